@@ -1,0 +1,68 @@
+#pragma once
+// The one seam between the database engine and the file system. Every read, write, sync and lock of a
+// table or index file goes through a DbFile, so that tests can make the n-th operation fail
+// (FaultInjector) and see the engine report it instead of passing it off as success.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace host::db {
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+class DbFile {
+public:
+    // Opens an existing file; throws host::Error naming the file and the OS code on failure.
+    static DbFile open(const std::string& path, OpenMode mode);
+    // Creates the file or truncates an existing one, for reading and writing.
+    static DbFile create(const std::string& path);
+
+    DbFile() = default;
+    DbFile(DbFile&& other) noexcept;
+    DbFile& operator=(DbFile&& other) noexcept;
+    DbFile(const DbFile&) = delete;
+    DbFile& operator=(const DbFile&) = delete;
+    ~DbFile();
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+
+    // Reads up to data.size() bytes at offset; answers the count read (short at the end of the file).
+    size_t readAt(uint64_t offset, std::span<char> data) const;
+    // Writes all of data at offset or throws host::Error.
+    void writeAt(uint64_t offset, std::span<const char> data);
+    uint64_t size() const;
+    void truncate(uint64_t length);
+    // Flushes the file's data to the disk; throws on failure.
+    void sync();
+    void close();
+
+    // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one
+    // process, conflict like two processes. tryLock answers false when another holder has the range.
+    bool tryLock(uint64_t offset, uint64_t length, bool exclusive = true);
+    // Waits until the range is free.
+    void lock(uint64_t offset, uint64_t length, bool exclusive = true);
+    void unlock(uint64_t offset, uint64_t length);
+
+    int fd() const { return fd_; }
+
+private:
+    DbFile(int fd, std::string path, bool readOnly) : fd_(fd), path_(std::move(path)), readOnly_(readOnly) {}
+
+    int fd_ = -1;
+    std::string path_;
+    bool readOnly_ = false;
+};
+
+// Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
+// "truncate") and the file's path; answering false makes the operation fail with EIO.
+// Not thread-safe to change while files are in use; tests set it and reset it around a case.
+using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
+void setFaultInjector(FaultInjector injector);
+
+}  // namespace host::db
