@@ -1,0 +1,35 @@
+#pragma once
+// Order of character index keys. The collation is a runtime setting that every process on a data
+// directory must share, since an index file does not record the order its keys were written in.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/settings.h"
+
+namespace host::db {
+
+// Weights of one collation: a permutation of the 256 byte values, so that comparing weights byte
+// by byte gives the collation's order and equal weights mean equal bytes.
+class CollationTable {
+public:
+    explicit CollationTable(Collation collation);
+
+    Collation collation() const { return collation_; }
+    uint8_t weight(uint8_t byte) const { return weight_[byte]; }
+    uint8_t byteOf(uint8_t weight) const { return byte_[weight]; }
+
+    // Three-way comparison of two keys of equal length n: negative, zero or positive.
+    int compare(const char* a, const char* b, size_t n) const;
+    int compare(std::string_view a, std::string_view b) const;
+
+private:
+    Collation collation_;
+    uint8_t weight_[256];
+    uint8_t byte_[256];
+};
+
+// The shared table of a collation; lives for the whole process.
+const CollationTable& collationTable(Collation collation);
+
+}  // namespace host::db

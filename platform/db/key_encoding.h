@@ -1,0 +1,26 @@
+#pragma once
+// Index keys as the bytes an NTX file holds: text blank-padded or cut to the key length, a date as
+// its DTOS text, a number as STR(value, length, decimals) with every character c of a negative
+// number's text replaced by 92 - c, so that byte order gives numeric order.
+
+#include <optional>
+#include <string>
+
+#include "platform/core/value.h"
+
+namespace host::db {
+
+// Key types an index can have: 'C' text, 'N' number, 'D' date.
+// The key of a value of the key's type; a value of another type is encoded as that type's empty
+// value ("", 0, the empty date). Always exactly length bytes.
+std::string encodeKey(const Value& value, char type, int length, int decimals);
+
+// The key bytes to seek with: text as given (no padding, so that a shorter text matches every key
+// that begins with it; a longer one cut to length); a number or a date as encodeKey does.
+// Nothing when the value's type does not fit the key type: such a seek finds nothing.
+std::optional<std::string> encodeSeekKey(const Value& value, char type, int length, int decimals);
+
+// Applies the 92 - c rule to STR text (as encodeKey does for a negative number).
+std::string negateNumericKey(std::string text);
+
+}  // namespace host::db

@@ -1,0 +1,84 @@
+#pragma once
+// Byte layout of NTX index files (see shared/formats/dbf-ntx.md). Every offset, size and limit of
+// the format lives here; the reader and the writer both take them from this file.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace host::db::ntx {
+
+inline constexpr uint32_t kPageSize = 1024;
+
+// Header page, at offset 0.
+inline constexpr uint32_t kSignatureAt = 0;   // uint16
+inline constexpr uint32_t kVersionAt = 2;     // uint16, increased on every change
+inline constexpr uint32_t kRootAt = 4;        // uint32, file offset of the root page
+inline constexpr uint32_t kFreeListAt = 8;    // uint32, first free page, 0 when none
+inline constexpr uint32_t kItemSizeAt = 12;   // uint16, key length + 8
+inline constexpr uint32_t kKeyLengthAt = 14;  // uint16
+inline constexpr uint32_t kDecimalsAt = 16;   // uint16
+inline constexpr uint32_t kMaxKeysAt = 18;    // uint16
+inline constexpr uint32_t kHalfPageAt = 20;   // uint16
+inline constexpr uint32_t kExpressionAt = 22;
+inline constexpr uint32_t kExpressionSize = 256;  // zero-terminated
+inline constexpr uint32_t kUniqueAt = 278;
+inline constexpr uint32_t kDescendingAt = 280;
+inline constexpr uint32_t kConditionAt = 282;
+inline constexpr uint32_t kConditionSize = 256;
+inline constexpr uint32_t kTagAt = 538;
+inline constexpr uint32_t kTagSize = 12;
+inline constexpr uint32_t kCustomAt = 550;
+// The fields a change rewrites: signature, version, root and free list.
+inline constexpr uint32_t kMutableHeaderSize = 12;
+
+inline constexpr uint16_t kSignature = 6;
+inline constexpr uint16_t kOldSignature = 3;
+
+// Pages: a key count, then maxKeys + 1 item offsets, then the items.
+inline constexpr uint32_t kCountAt = 0;       // uint16
+inline constexpr uint32_t kOffsetsAt = 2;     // uint16 each
+inline constexpr uint32_t kItemChildAt = 0;   // uint32 within an item; 0 in a leaf
+inline constexpr uint32_t kItemRecnoAt = 4;   // uint32 within an item
+inline constexpr uint32_t kItemKeyAt = 8;     // the key bytes within an item
+inline constexpr uint32_t kItemOverhead = 8;  // child and record number
+// A free page's first four bytes hold the next free page.
+inline constexpr uint32_t kNextFreeAt = 0;
+
+inline constexpr int kMinKeyLength = 1;
+// The longest key the common engines write.
+inline constexpr int kMaxKeyLength = 250;
+
+// Keys a page holds for a key length: floor(1022 / (length + 10)) - 1, made even when above 2.
+constexpr int maxKeys(int keyLength) {
+    int m = 1022 / (keyLength + 10) - 1;
+    if (m > 2 && m % 2 == 1)
+        --m;
+    return m;
+}
+
+constexpr uint32_t itemsAt(int maxKeys) {
+    return kOffsetsAt + 2 * uint32_t(maxKeys + 1);
+}
+
+// The format is little-endian, as are the machines this runs on; the accessors copy bytes as they are.
+static_assert(std::endian::native == std::endian::little);
+
+inline uint16_t get16(const char* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline uint32_t get32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void put16(char* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+inline void put32(char* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+}  // namespace host::db::ntx

@@ -1,0 +1,131 @@
+#pragma once
+// One NTX index file: a B-tree of fixed-length keys, each with a record number, ordered by the
+// collation and, among equal keys, by record number. Several processes may share the file; the
+// index serves pages from memory and notices other processes' changes by the header's version.
+//
+// Not thread-safe: one NtxIndex belongs to one thread at a time (the database engine runs in the
+// GUI thread). Two NtxIndex objects on one file, in one process or in two, share it like two
+// processes do.
+//
+// Failures throw host::Error: I/O failures carry the OS code, a damaged or foreign file names the
+// file and what is wrong with it (kDamaged). After a failed write the in-memory pages are dropped,
+// so the next call sees what the file holds.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/settings.h"
+
+namespace host::db {
+
+class NtxPageStore;
+
+struct IndexEntry {
+    std::string key;  // exactly keyLength() bytes
+    uint32_t recno = 0;
+
+    friend bool operator==(const IndexEntry&, const IndexEntry&) = default;
+};
+
+struct NtxOptions {
+    std::string keyExpression;  // stored as text, at most 255 bytes
+    int keyLength = 0;          // 1 to 250 bytes
+    int decimals = 0;           // of a numeric key, stored for other tools
+    bool unique = false;
+    Collation collation = Collation::German;
+};
+
+class NtxIndex {
+public:
+    // Generic codes of the errors this class raises besides the file seam's I/O errors.
+    static constexpr int kDamaged = 1020;  // a damaged or foreign index file
+    static constexpr int kBadOptions = 1021;
+
+    // Creates (or truncates) the file as an empty index and syncs it.
+    static std::unique_ptr<NtxIndex> create(const std::string& path, const NtxOptions& options);
+    // Opens an existing index; the collation is the process's setting, as the file does not say.
+    // Throws host::Error on a missing, damaged or foreign file.
+    static std::unique_ptr<NtxIndex> open(const std::string& path, bool readOnly,
+                                          Collation collation = settings::collation());
+
+    ~NtxIndex();
+    NtxIndex(const NtxIndex&) = delete;
+    NtxIndex& operator=(const NtxIndex&) = delete;
+
+    // Fills an empty index with the entries (any order; keys of keyLength() bytes) in one pass:
+    // sorts them, then writes full pages bottom-up. Much faster than inserting one by one.
+    // A unique index keeps the first record of each key. Throws when the index is not empty.
+    void build(std::vector<IndexEntry> entries);
+
+    // Adds an entry. A unique index that already holds the key keeps it and answers false.
+    // A key of the wrong length is cut or blank-padded.
+    bool insert(std::string_view key, uint32_t recno);
+    // Removes the entry; false when it is not there.
+    bool erase(std::string_view key, uint32_t recno);
+
+    // Walks in key order. next/prev take any entry (also one no longer in the index) and answer
+    // the neighbouring entry in the order, or nothing at the end.
+    std::optional<IndexEntry> first();
+    std::optional<IndexEntry> last();
+    std::optional<IndexEntry> next(const IndexEntry& entry);
+    std::optional<IndexEntry> prev(const IndexEntry& entry);
+
+    // A key shorter than keyLength() matches every key that begins with it; a longer one is cut.
+    // Exact: the first matching entry or nothing. Soft: the first entry not less than the key
+    // (by its leading bytes), or nothing past the last entry.
+    std::optional<IndexEntry> seek(std::string_view key, bool soft);
+
+    // 1-based position of the entry in the order; 0 when it is not in the index.
+    uint32_t keyNo(const IndexEntry& entry);
+    uint32_t count();
+
+    const std::string& keyExpression() const { return keyExpression_; }
+    int keyLength() const { return keyLength_; }
+    int decimals() const { return decimals_; }
+    bool unique() const { return unique_; }
+    Collation collation() const;
+    const std::string& path() const;
+
+    // Holds the file's write lock across many changes and writes the changed pages once, at the
+    // outermost endUpdate (a bulk append, a rebuild). Calls nest. Other processes wait meanwhile.
+    // endUpdate writes even when the caller is unwinding; pair them with UpdateScope.
+    void beginUpdate();
+    void endUpdate();
+
+    // Flushes the file to disk when it changed since the last sync.
+    void sync();
+
+    // Structural check of the whole file: key order, page fill, item offsets within the pages,
+    // child pointers, equal leaf depth, the free list, no page reached twice. Empty when sound,
+    // else a description of the first fault found.
+    std::string check();
+
+private:
+    NtxIndex();
+
+    std::unique_ptr<NtxPageStore> store_;
+    std::string keyExpression_;
+    int keyLength_ = 0;
+    int decimals_ = 0;
+    bool unique_ = false;
+};
+
+// beginUpdate in the constructor, endUpdate in the destructor. A failing endUpdate throws from
+// the destructor unless an exception is already on its way out (then that one wins).
+class NtxUpdateScope {
+public:
+    explicit NtxUpdateScope(NtxIndex& index);
+    ~NtxUpdateScope() noexcept(false);
+    NtxUpdateScope(const NtxUpdateScope&) = delete;
+    NtxUpdateScope& operator=(const NtxUpdateScope&) = delete;
+
+private:
+    NtxIndex& index_;
+    int uncaught_;
+};
+
+}  // namespace host::db
