@@ -1,0 +1,14 @@
+#include "library/application/Null.h"
+
+const host::Class& NULL_() {
+    static const host::Class kClass("Null");
+    return kClass;
+}
+
+const host::Class& Null::classObject() const {
+    return NULL_();
+}
+
+std::shared_ptr<Null> NULLOBJECT() {
+    return host::make<Null>();
+}

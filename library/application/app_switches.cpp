@@ -1,0 +1,72 @@
+#include "library/application/app_switches.h"
+
+#include "platform/core/cp850.h"
+#include "platform/core/settings.h"
+
+namespace {
+
+bool focusFrame = true;
+bool buttonFocusFrame = false;
+host::Value frameColors = host::Value::array({5, 7, 15});
+host::Block insertNotify;
+bool insertModeTouched = false;
+
+}  // namespace
+
+bool ENABLEFOCUSFRAME(std::optional<bool> lOn) {
+    if (lOn)
+        focusFrame = *lOn;
+    return focusFrame;
+}
+
+bool ENABLEBUTTONFOCUSFRAME(std::optional<bool> lOn) {
+    if (lOn)
+        buttonFocusFrame = *lOn;
+    return buttonFocusFrame;
+}
+
+host::Value SETFRAMECOLOR(const host::Value& aColors) {
+    if (aColors.isArray()) {
+        const host::Array& given = *aColors.array();
+        for (std::size_t i = 0; i < given.size() && i < 3; ++i)
+            (*frameColors.array())[i] = given[i];
+    }
+    return frameColors.deepCopy();
+}
+
+bool SETINSERTMODE(std::optional<bool> lMode, const host::Block& bNotify) {
+    if (bNotify)
+        insertNotify = bNotify;
+    if (lMode) {
+        bool previous = host::settings::setInsertMode(*lMode);
+        if (insertNotify)
+            insertNotify();
+        return previous;
+    }
+    if (!insertModeTouched) {
+        insertModeTouched = true;
+        host::settings::setInsertMode(true);
+    }
+    return host::settings::insertMode();
+}
+
+host::Value GETALTHOTKEY(const host::Value& cCaption) {
+    if (!cCaption.isText())
+        return 0;
+    const std::string& text = cCaption.text();
+    if (text.empty())
+        return {};
+    std::size_t mark = text.find('&');
+    if (mark == std::string::npos)
+        mark = text.find('~');
+    if (mark == std::string::npos)
+        return {};
+    if (mark + 1 >= text.size())
+        return 0x50000;
+    return 0x50000 + int(host::cp850::toUpper(static_cast<unsigned char>(text[mark + 1])));
+}
+
+int OSVERSION() {
+    // This system runs on Linux only: neither of the two named classes.
+    return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Process-wide switches of the library and small services around them. The switches are read by
+// controls when they are initialised, so a change reaches only controls made afterwards.
+// Called from the GUI thread (or any thread holding the host lock).
+
+#include <optional>
+
+#include "platform/core/value.h"
+
+// The focus-frame switch of edit controls (on at load); answers the value after the call.
+bool ENABLEFOCUSFRAME(std::optional<bool> lOn = {});
+// The focus-frame switch of push buttons (off at load); answers the value after the call.
+bool ENABLEBUTTONFOCUSFRAME(std::optional<bool> lOn = {});
+// The frame colours {focus, required, no focus}, 5, 7, 15 at load. An array replaces the leading
+// entries (at most three); answers a copy of the list after the call.
+host::Value SETFRAMECOLOR(const host::Value& aColors = {});
+// The runtime's insert mode; answers the mode before the call. A callable given once is kept and
+// evaluated after every call that sets the mode. The first call without a mode switches it on.
+bool SETINSERTMODE(std::optional<bool> lMode = {}, const host::Block& bNotify = {});
+// The Alt key code of a caption's hot-key mark ("&", else "~"): 0 for a non-text, nothing for an
+// empty text or a text without a mark.
+host::Value GETALTHOTKEY(const host::Value& cCaption);
+// The class of the operating system: 2 for "WINDOWS NT...", 0 for "OS/2...", else 1; computed once.
+int OSVERSION();
