@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace host {
 
@@ -78,6 +79,16 @@ bool isZero(const std::string& integerPart, const std::string& fraction) {
 
 }  // namespace
 
+int truncToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
 double roundHalfAway(double value, int decimals) {
     return std::strtod(fixed(value, decimals).c_str(), nullptr);
 }
@@ -113,8 +124,8 @@ std::string str(const Number& number) {
     return str(number.value, defaultWidth(number.decimals), number.decimals);
 }
 
-std::string str(double value, int decimals) {
-    return str(value, defaultWidth(decimals), decimals);
+std::string str(double value) {
+    return str(Number{value, 0});
 }
 
 Number val(std::string_view text) {

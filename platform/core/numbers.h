@@ -20,6 +20,10 @@ namespace host {
 
 inline constexpr int kDefaultNumberWidth = 10;
 
+// The whole part of a number as an int (truncated toward zero), held to the int range; NaN is 0.
+// For counts, positions and widths that arrive as runtime numbers.
+int truncToInt(double value);
+
 // Rounded half away from zero to the given decimals (0 to 15; others are taken as the nearest).
 double roundHalfAway(double value, int decimals);
 
@@ -34,9 +38,10 @@ std::string str(double value, int width, int decimals = 0);
 // The default width of a number with these decimals: 10, plus decimals + 1 when decimals > 0.
 int defaultWidth(int decimals);
 
-// The default conversion: str(value, defaultWidth(decimals), decimals).
+// The default conversion: str(value, defaultWidth(decimals), decimals). With a plain double the
+// number has no decimals; give a Number to keep them: str(Number{price, 2}).
 std::string str(const Number& number);
-std::string str(double value, int decimals = 0);
+std::string str(double value);
 
 // The runtime's VAL: the number at the start of the text: leading blanks, an optional sign,
 // digits with at most one "."; the first other character ends it. No number gives 0. The result

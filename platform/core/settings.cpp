@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/cp850.h"
+#include "platform/core/numbers.h"
 
 namespace host::settings {
 
@@ -70,7 +71,7 @@ Value setText(std::string State::*member, const std::optional<Value>& value) {
 
 Value setNumber(int State::*member, const std::optional<Value>& value) {
     if (value && value->isNumber())
-        return exchangeLocked(member, int(value->number()));
+        return exchangeLocked(member, truncToInt(value->number()));
     return readLocked(member);
 }
 
