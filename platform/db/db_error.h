@@ -1,0 +1,57 @@
+#pragma once
+// Errors of the database engine and the runtime's one replaceable error handler.
+//
+// Every failing engine call builds a host::Error (description in code page 850, file name, generic
+// code, OS code) and offers it to the error handler. The handler may
+//   - answer true: the engine tries the same operation again;
+//   - answer false: the engine's default handling applies, which is the failure answer of the call
+//     (a failed open leaves no table open, a failed index add leaves the table open without it, a
+//     failed field write writes nothing);
+//   - throw (a host::Break to a recovery point, say): the exception leaves the engine call, which
+//     has left its work area consistent.
+// With no handler installed the host::Error itself is thrown to the caller.
+
+#include <functional>
+#include <string>
+
+#include "platform/core/error.h"
+
+namespace host {
+
+// Generic codes of the runtime that the engine gives its errors.
+namespace gen {
+inline constexpr int kArgument = 1;
+inline constexpr int kNoAlias = 15;
+inline constexpr int kCreate = 20;
+inline constexpr int kOpen = 21;
+inline constexpr int kClose = 22;
+inline constexpr int kRead = 23;
+inline constexpr int kWrite = 24;
+inline constexpr int kUnsupported = 30;
+inline constexpr int kCorruption = 32;  // a damaged or foreign file, never an I/O failure
+inline constexpr int kDataType = 33;
+inline constexpr int kDataWidth = 34;
+inline constexpr int kNoTable = 35;
+inline constexpr int kUnlocked = 38;
+inline constexpr int kReadOnly = 39;
+inline constexpr int kAppendLock = 40;
+inline constexpr int kSharing = Error::kSharingViolation;  // 71: retryable sharing and lock conditions
+}  // namespace gen
+
+using ErrorHandler = std::function<bool(const Error&)>;
+
+// The process's error handler (empty: none). Set and read from the GUI thread.
+ErrorHandler errorHandler();
+// Installs a handler (empty removes it); answers the one it replaces, so a caller can put it back.
+ErrorHandler setErrorHandler(ErrorHandler handler);
+
+namespace db {
+
+[[noreturn]] void fail(std::string description, std::string fileName, int genCode, int osCode = 0);
+
+// Runs op; when it throws a host::Error, offers the error to the handler as described above.
+// Answers true when op completed, false when the handler chose the default handling.
+bool handled(const std::function<void()>& op);
+
+}  // namespace db
+}  // namespace host

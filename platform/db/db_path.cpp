@@ -1,0 +1,79 @@
+#include "platform/db/db_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/core/cp850.h"
+#include "platform/core/settings.h"
+
+namespace host::db {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name in any case; name itself when there is none.
+std::string matchEntry(const std::string& dir, const std::string& name) {
+    if (exists(dir + name))
+        return name;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!d)
+        return name;
+    std::string wanted = cp850::upper(name);
+    while (dirent* e = ::readdir(d.get()))
+        if (cp850::upper(e->d_name) == wanted)
+            return e->d_name;
+    return name;
+}
+
+}  // namespace
+
+std::string resolveDbPath(std::string_view name, std::string_view extension) {
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.find('/') == std::string::npos) {
+        std::string dir = settings::defaultPath();
+        for (char& c : dir)
+            if (c == '\\')
+                c = '/';
+        if (!dir.empty() && dir.back() != '/')
+            dir.push_back('/');
+        path = dir + path;
+    }
+    size_t slash = path.rfind('/');
+    size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('.', fileStart) == std::string::npos)
+        path += extension;
+
+    std::string resolved = path[0] == '/' ? "/" : "";
+    size_t at = resolved.size();
+    while (at <= path.size()) {
+        size_t next = path.find('/', at);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string part = path.substr(at, next - at);
+        if (!part.empty()) {
+            resolved += (part == "." || part == "..") ? part : matchEntry(resolved, part);
+            if (next < path.size())
+                resolved.push_back('/');
+        }
+        at = next + 1;
+    }
+    return resolved;
+}
+
+std::string baseName(std::string_view path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos ? file : file.substr(0, dot));
+}
+
+}  // namespace host::db

@@ -1,0 +1,18 @@
+#pragma once
+// Names of tables and index files as the program gives them, turned into paths on disk.
+
+#include <string>
+#include <string_view>
+
+namespace host::db {
+
+// "\" and "/" both separate directories. A name without a directory lies in the default path
+// (settings); a name without an extension gets the given one (".dbf", ".ntx"). Each component that
+// exists on disk is matched case-insensitively (an exact match first); the rest keep the case
+// given, so new files get the name as written.
+std::string resolveDbPath(std::string_view name, std::string_view extension);
+
+// The file name without directory and extension ("data/Lief.dbf" -> "Lief").
+std::string baseName(std::string_view path);
+
+}  // namespace host::db

@@ -1,0 +1,73 @@
+#pragma once
+// Byte layout of a DBF table and the lock offsets of the sharing convention: shared/formats/dbf-ntx.md.
+// The only place these numbers appear; the reader and the writer both take them from here.
+
+#include <cstdint>
+
+namespace host::db::dbf {
+
+inline constexpr uint8_t kVersion = 0x03;          // dBASE III, no memo file
+inline constexpr uint8_t kVersionWithMemo = 0x83;  // read: memo fields are not served
+inline constexpr uint8_t kCodePage850 = 0x02;
+
+inline constexpr uint32_t kHeaderSize = 32;
+inline constexpr uint32_t kDescriptorSize = 32;
+inline constexpr char kTerminator = 0x0D;
+inline constexpr char kEndOfFile = 0x1A;
+inline constexpr char kLive = ' ';
+inline constexpr char kDeleted = '*';
+
+// Header fields.
+inline constexpr uint32_t kOffVersion = 0;
+inline constexpr uint32_t kOffDate = 1;
+inline constexpr uint32_t kOffCount = 4;
+inline constexpr uint32_t kOffHeaderLength = 8;
+inline constexpr uint32_t kOffRecordLength = 10;
+// The dBASE "incomplete transaction" byte. Set while a writer changes a record and the index keys
+// that go with it, so that a writer killed in between leaves a mark (see pending-update below).
+inline constexpr uint32_t kOffIncomplete = 14;
+// Reserved multi-user bytes: while the mark is set, the record number being changed.
+inline constexpr uint32_t kOffPendingRecord = 16;
+inline constexpr uint32_t kOffLanguage = 29;
+
+// Field descriptor fields.
+inline constexpr uint32_t kOffFieldName = 0;
+inline constexpr uint32_t kFieldNameSize = 11;
+inline constexpr uint32_t kOffFieldType = 11;
+inline constexpr uint32_t kOffFieldWidth = 16;
+inline constexpr uint32_t kOffFieldDecimals = 17;
+
+inline constexpr uint32_t kMaxFields = 2046;  // a header length of 32 + 32 * n + 1 must fit 16 bits
+
+// Locks, far beyond the end of any table so that they never cover data.
+inline constexpr uint64_t kLockBase = 1'000'000'000;
+inline constexpr uint64_t kHeaderLock = kLockBase;  // held while appending and writing the count
+inline constexpr uint64_t kFileLockStart = kLockBase + 1;
+inline constexpr uint64_t kFileLockLength = 1'000'000'000;
+// An exclusive opener holds the whole range, the header byte, every record and the presence byte;
+// a shared opener holds a read lock on the presence byte for as long as it has the table open.
+inline constexpr uint64_t kPresenceLock = kFileLockStart + kFileLockLength;
+inline constexpr uint64_t kExclusiveStart = kLockBase;
+inline constexpr uint64_t kExclusiveLength = kPresenceLock + 1 - kLockBase;
+
+inline constexpr uint64_t recordLock(uint32_t recno) {
+    return kLockBase + recno;
+}
+
+inline uint16_t get16(const char* p) {
+    return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+}
+inline uint32_t get32(const char* p) {
+    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+           uint32_t(uint8_t(p[3])) << 24;
+}
+inline void put16(char* p, uint16_t v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+inline void put32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace host::db::dbf

@@ -1,0 +1,349 @@
+#include "platform/db/dbf_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "platform/core/clock.h"
+#include "platform/core/cp850.h"
+#include "platform/core/dates.h"
+#include "platform/db/db_error.h"
+#include "platform/db/dbf_format.h"
+
+namespace host::db {
+
+namespace {
+
+std::string upperTrimmed(std::string_view name) {
+    size_t b = name.find_first_not_of(' ');
+    size_t e = name.find_last_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return cp850::upper(name.substr(b, e - b + 1));
+}
+
+bool validFieldName(const std::string& name) {
+    if (name.empty() || name.size() > 10 || !(name[0] >= 'A' && name[0] <= 'Z'))
+        return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+[[noreturn]] void damaged(const std::string& path, const std::string& what) {
+    fail("damaged or foreign table: " + what, path, gen::kCorruption);
+}
+
+// The fields of a new table, checked, with their offsets; throws for an invalid structure.
+std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>& specs) {
+    auto invalid = [&](const std::string& what) {
+        fail("invalid table structure: " + what, path, gen::kArgument);
+    };
+    if (specs.empty())
+        invalid("no fields");
+    if (specs.size() > dbf::kMaxFields)
+        invalid("too many fields");
+    std::vector<Field> fields;
+    std::set<std::string> names;
+    uint32_t offset = 1;
+    for (const FieldSpec& spec : specs) {
+        Field f;
+        f.name = upperTrimmed(spec.name);
+        f.type = char(cp850::toUpper(uint8_t(spec.type)));
+        f.width = spec.width;
+        f.decimals = 0;
+        if (!validFieldName(f.name))
+            invalid("field name \"" + spec.name + "\"");
+        if (!names.insert(f.name).second)
+            invalid("field " + f.name + " named twice");
+        switch (f.type) {
+            case 'C':
+                if (f.width < 1 || f.width > 65535)
+                    invalid("width of field " + f.name);
+                break;
+            case 'N':
+                f.decimals = spec.decimals;
+                if (f.width < 1 || f.width > 20 || f.decimals > 15 ||
+                    (f.decimals > 0 && f.decimals + 2 > f.width))
+                    invalid("width or decimals of field " + f.name);
+                break;
+            case 'D':
+                f.width = 8;
+                break;
+            case 'L':
+                f.width = 1;
+                break;
+            default:
+                invalid("type \"" + std::string(1, spec.type) + "\" of field " + f.name);
+        }
+        f.offset = offset;
+        offset += f.width;
+        if (offset > 65535)
+            invalid("records longer than 65535 bytes");
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void putToday(char* p) {
+    YearMonthDay ymd = toYearMonthDay(clock::today());
+    p[0] = char(std::max(0, ymd.year - 1900) & 0xFF);
+    p[1] = char(ymd.month);
+    p[2] = char(ymd.day);
+}
+
+}  // namespace
+
+void DbfTable::create(const std::string& path, const std::vector<FieldSpec>& specs) {
+    std::vector<Field> fields = layOut(path, specs);
+    uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * uint32_t(fields.size()) + 1;
+    uint32_t recordLength = fields.back().offset + fields.back().width;
+
+    std::string bytes(headerLength + 1, '\0');
+    bytes[dbf::kOffVersion] = char(dbf::kVersion);
+    putToday(&bytes[dbf::kOffDate]);
+    dbf::put16(&bytes[dbf::kOffHeaderLength], uint16_t(headerLength));
+    dbf::put16(&bytes[dbf::kOffRecordLength], uint16_t(recordLength));
+    bytes[dbf::kOffLanguage] = char(dbf::kCodePage850);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char* d = &bytes[dbf::kHeaderSize + dbf::kDescriptorSize * i];
+        const Field& f = fields[i];
+        f.name.copy(d + dbf::kOffFieldName, f.name.size());
+        d[dbf::kOffFieldType] = f.type;
+        d[dbf::kOffFieldWidth] = char(f.width & 0xFF);
+        d[dbf::kOffFieldDecimals] = char(f.type == 'C' ? f.width >> 8 : f.decimals);
+    }
+    bytes[headerLength - 1] = dbf::kTerminator;
+    bytes[headerLength] = dbf::kEndOfFile;
+
+    // A new table appears whole or not at all: written beside its name, then renamed over it.
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    try {
+        DbFile file = DbFile::create(temp);
+        file.writeAt(0, bytes);
+        file.sync();
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        fail("cannot create table", path, gen::kCreate, err);
+    }
+    syncDirectoryOf(path);
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly, Sharing sharing) {
+    DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    bool exclusive = sharing == Sharing::Exclusive;
+    if (exclusive) {
+        if (!file.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength))
+            fail("table is in use by another station", path, gen::kSharing, EACCES);
+    } else if (!file.tryLock(dbf::kPresenceLock, 1, false)) {
+        fail("table is open exclusively by another station", path, gen::kSharing, EACCES);
+    }
+    std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
+    table->readHeader();
+    return table;
+}
+
+void DbfTable::readHeader() {
+    const std::string& p = path();
+    uint64_t size = file_.size();
+    char head[dbf::kHeaderSize];
+    if (size < dbf::kHeaderSize || file_.readAt(0, head) < dbf::kHeaderSize)
+        damaged(p, "the header is truncated");
+    uint8_t version = uint8_t(head[dbf::kOffVersion]);
+    if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31)
+        damaged(p, "unknown version byte " + std::to_string(version));
+    headerLength_ = dbf::get16(head + dbf::kOffHeaderLength);
+    recordLength_ = dbf::get16(head + dbf::kOffRecordLength);
+    count_ = dbf::get32(head + dbf::kOffCount);
+    if (headerLength_ < dbf::kHeaderSize + dbf::kDescriptorSize + 1)
+        damaged(p, "header length " + std::to_string(headerLength_) + " holds no field");
+    if (headerLength_ > size)
+        damaged(p, "the header is truncated");
+
+    std::string header(headerLength_, '\0');
+    if (file_.readAt(0, header) < headerLength_)
+        damaged(p, "the header is truncated");
+    fields_.clear();
+    std::set<std::string> names;
+    uint32_t offset = 1;
+    uint32_t at = dbf::kHeaderSize;
+    for (; at + dbf::kDescriptorSize <= headerLength_ && header[at] != dbf::kTerminator;
+         at += dbf::kDescriptorSize) {
+        const char* d = &header[at];
+        Field f;
+        f.name = upperTrimmed(std::string(d, strnlen(d, dbf::kFieldNameSize)));
+        f.type = char(cp850::toUpper(uint8_t(d[dbf::kOffFieldType])));
+        f.width = uint8_t(d[dbf::kOffFieldWidth]);
+        f.decimals = uint8_t(d[dbf::kOffFieldDecimals]);
+        if (f.type == 'C') {
+            f.width += f.decimals << 8;
+            f.decimals = 0;
+        } else if (f.type == 'F') {
+            f.type = 'N';  // dBASE IV floats are written like numbers
+        }
+        if (f.name.empty())
+            damaged(p, "field " + std::to_string(fields_.size() + 1) + " has no name");
+        if (f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M')
+            fail("field " + f.name + " has the type \"" + std::string(1, f.type) +
+                     "\", which is not supported",
+                 p, gen::kUnsupported);
+        if (f.width == 0)
+            damaged(p, "field " + f.name + " has width 0");
+        if (f.type == 'D' && f.width != 8)
+            damaged(p, "date field " + f.name + " is not 8 wide");
+        names.insert(f.name);
+        f.offset = offset;
+        offset += f.width;
+        fields_.push_back(f);
+    }
+    if (fields_.empty())
+        damaged(p, "no field descriptors");
+    if (at >= headerLength_ || header[at] != dbf::kTerminator)
+        damaged(p, "the field descriptors have no terminator");
+    if (offset != recordLength_)
+        damaged(p, "the record length " + std::to_string(recordLength_) + " does not match the fields (" +
+                       std::to_string(offset) + ")");
+    if (headerLength_ + uint64_t(count_) * recordLength_ > size)
+        damaged(p, "the header counts " + std::to_string(count_) + " records, the file holds only " +
+                       std::to_string((size - headerLength_) / recordLength_));
+}
+
+int DbfTable::fieldPos(std::string_view name) const {
+    std::string wanted = upperTrimmed(name);
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == wanted)
+            return int(i + 1);
+    return 0;
+}
+
+uint32_t DbfTable::refreshCount() {
+    char buf[4];
+    if (file_.readAt(dbf::kOffCount, buf) < 4)
+        damaged(path(), "the header is truncated");
+    count_ = dbf::get32(buf);
+    return count_;
+}
+
+void DbfTable::readRecord(uint32_t recno, std::string& bytes) const {
+    bytes.resize(recordLength_);
+    if (recno < 1 || file_.readAt(recordOffset(recno), bytes) < recordLength_)
+        damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
+}
+
+void DbfTable::writeRecord(uint32_t recno, const std::string& bytes) {
+    file_.writeAt(recordOffset(recno), bytes);
+}
+
+uint32_t DbfTable::beginAppend() {
+    lockHeader();
+    try {
+        return refreshCount() + 1;
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+}
+
+void DbfTable::writeAppended(uint32_t recno, const std::string& bytes) {
+    std::string data = bytes;
+    data.push_back(dbf::kEndOfFile);
+    file_.writeAt(recordOffset(recno), data);
+}
+
+void DbfTable::commitAppend(uint32_t recno) {
+    // Date, count and a cleared pending mark in one write.
+    char buf[dbf::kOffPendingRecord + 4 - dbf::kOffDate];
+    if (file_.readAt(dbf::kOffDate, buf) < sizeof buf)
+        damaged(path(), "the header is truncated");
+    putToday(buf);
+    dbf::put32(buf + dbf::kOffCount - dbf::kOffDate, recno);
+    buf[dbf::kOffIncomplete - dbf::kOffDate] = 0;
+    dbf::put32(buf + dbf::kOffPendingRecord - dbf::kOffDate, 0);
+    file_.writeAt(dbf::kOffDate, buf);
+    count_ = recno;
+}
+
+void DbfTable::endAppend() {
+    unlockHeader();
+}
+
+void DbfTable::lockHeader() {
+    if (!exclusive_ && !headerLocked_)
+        file_.lock(dbf::kHeaderLock, 1);
+    headerLocked_ = true;
+}
+
+void DbfTable::unlockHeader() {
+    if (!exclusive_ && headerLocked_)
+        file_.unlock(dbf::kHeaderLock, 1);
+    headerLocked_ = false;
+}
+
+void DbfTable::markPending(uint32_t recno) {
+    char buf[6] = {1, 0};
+    dbf::put32(buf + 2, recno);
+    file_.writeAt(dbf::kOffIncomplete, buf);
+}
+
+void DbfTable::clearPending() {
+    char buf[6] = {};
+    file_.writeAt(dbf::kOffIncomplete, buf);
+}
+
+std::optional<uint32_t> DbfTable::abandonedPending() {
+    // A writer that still lives holds the header lock while its mark is set; read under the lock.
+    bool takeLock = !exclusive_ && !headerLocked_;
+    if (takeLock && !file_.tryLock(dbf::kHeaderLock, 1))
+        return std::nullopt;
+    char buf[6];
+    size_t got = file_.readAt(dbf::kOffIncomplete, buf);
+    if (takeLock)
+        file_.unlock(dbf::kHeaderLock, 1);
+    if (got < sizeof buf || buf[0] != 1)
+        return std::nullopt;
+    return dbf::get32(buf + 2);
+}
+
+bool DbfTable::tryLockRecord(uint32_t recno) {
+    return exclusive_ || file_.tryLock(dbf::recordLock(recno), 1);
+}
+
+void DbfTable::unlockRecord(uint32_t recno) {
+    if (!exclusive_)
+        file_.unlock(dbf::recordLock(recno), 1);
+}
+
+bool DbfTable::tryLockFile() {
+    return exclusive_ || file_.tryLock(dbf::kFileLockStart, dbf::kFileLockLength);
+}
+
+void DbfTable::unlockFile() {
+    if (!exclusive_)
+        file_.unlock(dbf::kFileLockStart, dbf::kFileLockLength);
+}
+
+void DbfTable::sync() {
+    file_.sync();
+}
+
+}  // namespace host::db

@@ -1,0 +1,111 @@
+#pragma once
+// One DBF table file: its header and field list, records by number, appends under the header lock,
+// and the byte-range locks of the sharing convention. A work area holds one DbfTable on its own
+// file description, so its locks are its own (two work areas on one table conflict like two
+// processes).
+//
+// Not thread-safe: the engine runs in the GUI thread. Every failure throws host::Error: I/O with the
+// OS code, a damaged or foreign file with generic code 32 and what is wrong with it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/db_file.h"
+#include "platform/db/field_codec.h"
+
+namespace host::db {
+
+// A field of a table to create.
+struct FieldSpec {
+    std::string name;
+    char type = 'C';
+    uint32_t width = 0;
+    uint32_t decimals = 0;
+};
+
+enum class Sharing { Shared, Exclusive };
+
+class DbfTable {
+public:
+    // Writes a new, empty table (replacing a file of that name) and syncs it. Throws for an invalid
+    // structure (generic code 1) or an I/O failure; a half-written file is removed again.
+    static void create(const std::string& path, const std::vector<FieldSpec>& fields);
+
+    // Opens and checks the table. Shared: fails with code 71 while another holder has it
+    // exclusively. Exclusive: fails with code 71 while anyone else has it open.
+    static std::unique_ptr<DbfTable> open(const std::string& path, bool readOnly, Sharing sharing);
+
+    const std::string& path() const { return file_.path(); }
+    bool readOnly() const { return file_.readOnly(); }
+    bool exclusive() const { return exclusive_; }
+    const std::vector<Field>& fields() const { return fields_; }
+    uint32_t recordLength() const { return recordLength_; }
+
+    // 1-based; 0 when no field has the name (any case, blanks around it ignored).
+    int fieldPos(std::string_view name) const;
+
+    // The record count as last read from the header.
+    uint32_t recordCount() const { return count_; }
+    // Reads the count again from the file, to see other processes' appends.
+    uint32_t refreshCount();
+
+    // The record's bytes (deletion flag first). Throws when the file is shorter than the header says.
+    void readRecord(uint32_t recno, std::string& bytes) const;
+    void writeRecord(uint32_t recno, const std::string& bytes);
+    std::string blankRecord() const { return std::string(recordLength_, ' '); }
+
+    // Appending, in the order the file format asks for, under the header lock:
+    //   beginAppend (takes the header lock, answers the new record number),
+    //   writeAppended (the record and the end-of-file byte),
+    //   commitAppend (the new count in the header, which also clears a pending-update mark),
+    //   endAppend (releases the header lock; also when the append failed midway).
+    // A record is counted only once it is written; an append that fails before commitAppend leaves
+    // the count as it was.
+    uint32_t beginAppend();
+    void writeAppended(uint32_t recno, const std::string& bytes);
+    void commitAppend(uint32_t recno);
+    void endAppend();
+
+    // The header lock alone, for a record change that updates index keys.
+    void lockHeader();
+    void unlockHeader();
+
+    // The pending-update mark: set (under the header lock) before a record and its index keys are
+    // changed, cleared after. A mark left by a writer that died in between tells which record the
+    // indexes may disagree on.
+    void markPending(uint32_t recno);
+    void clearPending();
+    // The record of a mark left by a writer that is gone; nothing when there is none or its writer
+    // still works on it.
+    std::optional<uint32_t> abandonedPending();
+
+    // Locks of this table's file description; all answer at once, no waiting. With the table open
+    // exclusively they succeed without touching the file (the whole range is held already).
+    bool tryLockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    bool tryLockFile();
+    void unlockFile();
+
+    // Flushes the file to disk.
+    void sync();
+
+private:
+    DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {}
+    void readHeader();
+    uint64_t recordOffset(uint32_t recno) const {
+        return headerLength_ + uint64_t(recno - 1) * recordLength_;
+    }
+
+    DbFile file_;
+    bool exclusive_ = false;
+    bool headerLocked_ = false;
+    std::vector<Field> fields_;
+    uint32_t headerLength_ = 0;
+    uint32_t recordLength_ = 0;
+    uint32_t count_ = 0;
+};
+
+}  // namespace host::db

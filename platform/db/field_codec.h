@@ -1,0 +1,36 @@
+#pragma once
+// A DBF field and the conversion between its bytes in a record and the runtime's values.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/value.h"
+
+namespace host::db {
+
+struct Field {
+    std::string name;  // upper case, at most 10 characters
+    char type = 'C';   // 'C', 'N', 'D', 'L' or 'M'
+    uint32_t width = 0;
+    uint32_t decimals = 0;
+    uint32_t offset = 0;  // of the field's first byte within the record (the deletion flag is byte 0)
+};
+
+// The value the bytes stand for: 'C' the text at full width, 'N' the number with the field's
+// decimals (0 for blanks or a number the field could not hold), 'D' the date (empty for blanks or
+// no valid date), 'L' true for T/t/Y/y, 'M' the empty text (memo files are not served).
+Value decodeField(const Field& field, std::string_view bytes);
+
+// The bytes of the empty value: blanks, as dBASE writes a blank record ('L' reads as false).
+std::string emptyField(const Field& field);
+
+// The field's bytes for a value; throws host::Error (generic code 33) for a value of another type
+// and (34) for a number that does not fit the width with the field's decimals. A longer text is
+// cut at the width, as every dBASE engine does; a shorter one is padded with blanks.
+std::string encodeField(const Field& field, const Value& value);
+
+// The type code of field information: 4 numeric, 8 logical, 16 date, 1 character (and memo).
+int fieldTypeCode(char type);
+
+}  // namespace host::db

@@ -1,0 +1,41 @@
+#pragma once
+// An index of a work area's order list: the NTX file and the key expression it stores, which
+// computes the key of any record of the table.
+
+#include <memory>
+#include <string>
+
+#include "platform/db/dbf_table.h"
+#include "platform/db/key_expression.h"
+#include "platform/db/ntx_index.h"
+
+namespace host::db {
+
+class Order {
+public:
+    // Opens the index file and parses its stored key expression against the table's fields.
+    // Throws host::Error for a missing or damaged file and for an expression the evaluator does not
+    // know (the table cannot keep such an index up to date).
+    static std::unique_ptr<Order> open(const std::string& path, const DbfTable& table, bool readOnly);
+
+    // The key expression parsed against the table's fields; throws as open does.
+    static KeyExpression parse(const std::string& expression, const DbfTable& table);
+
+    Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table);
+
+    NtxIndex& index() { return *index_; }
+    const std::string& path() const { return index_->path(); }
+    // The file name without directory and extension, upper case.
+    std::string tag() const;
+    const KeyExpression& expression() const { return expression_; }
+
+    // The key of a record given by its bytes (deletion flag first).
+    std::string keyOf(const std::string& record) const;
+
+private:
+    std::unique_ptr<NtxIndex> index_;
+    KeyExpression expression_;
+    const std::vector<Field>* fields_;
+};
+
+}  // namespace host::db

@@ -1,0 +1,897 @@
+#include "platform/db/work_area.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/core/cp850.h"
+#include "platform/core/settings.h"
+#include "platform/db/db_error.h"
+#include "platform/db/db_path.h"
+#include "platform/db/key_encoding.h"
+
+namespace host::db {
+
+WorkArea::~WorkArea() {
+    try {
+        close();
+    } catch (...) {
+        // A destructor cannot report; close() has released everything on every path.
+    }
+}
+
+std::string WorkArea::fileName() const {
+    return used() ? table().path() : std::string();
+}
+
+bool WorkArea::readOnly() const {
+    return used() && table().readOnly();
+}
+
+bool WorkArea::shared() const {
+    return used() && !table().exclusive();
+}
+
+void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
+    table_ = std::move(table);
+    alias_ = std::move(alias);
+    if (!toFirst())
+        toEndPosition(true);
+}
+
+bool WorkArea::close() {
+    if (!used())
+        return true;
+    bool ok = handled([&] {
+        flush();
+        if (!table().readOnly())
+            table().sync();
+        for (auto& o : orders_)
+            o->index().sync();
+    });
+    orders_.clear();
+    table_.reset();  // closing the file description drops every lock of this area
+    alias_.clear();
+    order_ = 0;
+    locks_.clear();
+    fileLocked_ = false;
+    clients_.clear();
+    suspended_ = 0;
+    recno_ = 0;
+    eof_ = bof_ = true;
+    found_ = false;
+    dirty_ = false;
+    record_.clear();
+    disk_.clear();
+    entry_.reset();
+    return ok;
+}
+
+void WorkArea::requireTable() const {
+    if (!used())
+        fail("work area " + std::to_string(number_) + " is not in use", {}, gen::kNoTable);
+}
+
+void WorkArea::requireWritable(bool lockNeeded) const {
+    requireTable();
+    if (table().readOnly())
+        fail("table is open read-only", table().path(), gen::kReadOnly);
+    if (lockNeeded && !table().exclusive() && !fileLocked_ && !isLocked(recno_))
+        fail("lock required: record " + std::to_string(recno_) + " is not locked by this work area",
+             table().path(), gen::kUnlocked);
+}
+
+// --- Fields -------------------------------------------------------------------------------------
+
+int WorkArea::fieldCount() const {
+    return used() ? int(table().fields().size()) : 0;
+}
+
+std::string WorkArea::fieldName(int pos) const {
+    return pos >= 1 && pos <= fieldCount() ? table().fields()[size_t(pos - 1)].name : std::string();
+}
+
+int WorkArea::fieldPos(std::string_view name) const {
+    return used() ? table().fieldPos(name) : 0;
+}
+
+char WorkArea::fieldType(int pos) const {
+    return pos >= 1 && pos <= fieldCount() ? table().fields()[size_t(pos - 1)].type : char(0);
+}
+
+int WorkArea::fieldTypeCode(int pos) const {
+    char type = fieldType(pos);
+    return type ? db::fieldTypeCode(type) : 0;
+}
+
+int WorkArea::fieldWidth(int pos) const {
+    return pos >= 1 && pos <= fieldCount() ? int(table().fields()[size_t(pos - 1)].width) : 0;
+}
+
+int WorkArea::fieldDecimals(int pos) const {
+    return pos >= 1 && pos <= fieldCount() ? int(table().fields()[size_t(pos - 1)].decimals) : 0;
+}
+
+Value WorkArea::fieldGet(int pos) const {
+    if (pos < 1 || pos > fieldCount())
+        return {};
+    const Field& f = table().fields()[size_t(pos - 1)];
+    return decodeField(f, std::string_view(record_).substr(f.offset, f.width));
+}
+
+bool WorkArea::fieldPut(int pos, const Value& value) {
+    if (pos < 1 || pos > fieldCount() || eof_)
+        return false;
+    return handled([&] {
+        requireWritable(true);
+        const Field& f = table().fields()[size_t(pos - 1)];
+        std::string bytes = encodeField(f, value);
+        if (record_.compare(f.offset, f.width, bytes) != 0) {
+            record_.replace(f.offset, f.width, bytes);
+            dirty_ = true;
+        }
+    });
+}
+
+std::vector<Value> WorkArea::values() const {
+    std::vector<Value> all;
+    for (int i = 1; i <= fieldCount(); ++i)
+        all.push_back(fieldGet(i));
+    return all;
+}
+
+bool WorkArea::isDeleted() const {
+    return used() && !eof_ && !record_.empty() && record_[0] == '*';
+}
+
+// --- Buffer and positioning ------------------------------------------------------------------------
+
+void WorkArea::load(uint32_t recno) {
+    std::string bytes;
+    table().readRecord(recno, bytes);
+    record_ = bytes;
+    disk_ = std::move(bytes);
+    recno_ = recno;
+    eof_ = bof_ = false;
+    dirty_ = false;
+    entry_.reset();
+}
+
+void WorkArea::loadEntry(const IndexEntry& entry) {
+    load(entry.recno);
+    entry_ = entry;
+}
+
+void WorkArea::toEndPosition(bool emptyScope) {
+    recno_ = table().recordCount() + 1;
+    record_ = disk_ = table().blankRecord();
+    eof_ = true;
+    bof_ = emptyScope;
+    dirty_ = false;
+    entry_.reset();
+}
+
+bool WorkArea::passes(const std::string& record) const {
+    return !settings::deleted() || record.empty() || record[0] != '*';
+}
+
+void WorkArea::flush() {
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    struct KeyChange {
+        Order* order;
+        std::string before, after;
+    };
+    std::vector<KeyChange> changes;
+    for (auto& o : orders_) {
+        std::string before = o->keyOf(disk_);
+        std::string after = o->keyOf(record_);
+        if (before != after)
+            changes.push_back({o.get(), std::move(before), std::move(after)});
+    }
+    try {
+        if (changes.empty()) {
+            table().writeRecord(recno_, record_);
+        } else {
+            // The record goes first, then its keys; the mark tells others which record the indexes
+            // may disagree on should this process die in between.
+            table().lockHeader();
+            table().markPending(recno_);
+            table().writeRecord(recno_, record_);
+            for (KeyChange& c : changes) {
+                c.order->index().erase(c.before, recno_);
+                c.order->index().insert(c.after, recno_);
+            }
+            table().clearPending();
+            table().unlockHeader();
+        }
+    } catch (...) {
+        table().unlockHeader();
+        record_ = disk_;
+        entry_.reset();
+        throw;
+    }
+    disk_ = record_;
+    entry_.reset();
+}
+
+void WorkArea::notifyMove(int code) {
+    if (deletedSinceMove_) {
+        deletedSinceMove_ = false;
+        code = kNotifyAppend;
+    }
+    if (suspended_ > 0)
+        return;
+    // Copied: a client may register or deregister clients while it is notified.
+    std::vector<std::weak_ptr<NotificationClient>> clients = clients_;
+    for (auto& weak : clients)
+        if (auto client = weak.lock())
+            client->notify(kNotifyEvent, code);
+}
+
+std::optional<IndexEntry> WorkArea::currentEntry() {
+    if (!entry_)
+        entry_ = IndexEntry{controlling()->keyOf(disk_), recno_};
+    return entry_;
+}
+
+bool WorkArea::toFirst() {
+    uint32_t count = table().refreshCount();
+    if (Order* o = controlling()) {
+        for (auto e = o->index().first(); e; e = o->index().next(*e)) {
+            // Keys of a record another station is appending may be there before the record counts.
+            if (e->recno < 1 || e->recno > count)
+                continue;
+            std::string bytes;
+            table().readRecord(e->recno, bytes);
+            if (passes(bytes)) {
+                loadEntry(*e);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string bytes;
+    for (uint32_t r = 1; r <= count; ++r) {
+        table().readRecord(r, bytes);
+        if (passes(bytes)) {
+            load(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WorkArea::toLast() {
+    uint32_t count = table().refreshCount();
+    if (Order* o = controlling()) {
+        for (auto e = o->index().last(); e; e = o->index().prev(*e)) {
+            if (e->recno < 1 || e->recno > count)
+                continue;
+            std::string bytes;
+            table().readRecord(e->recno, bytes);
+            if (passes(bytes)) {
+                loadEntry(*e);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string bytes;
+    for (uint32_t r = count; r >= 1; --r) {
+        table().readRecord(r, bytes);
+        if (passes(bytes)) {
+            load(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WorkArea::step(bool forward) {
+    std::string bytes;
+    if (Order* o = controlling()) {
+        NtxIndex& index = o->index();
+        uint32_t count = table().recordCount();
+        for (auto e = currentEntry(); (e = forward ? index.next(*e) : index.prev(*e));) {
+            if (e->recno > count)
+                count = table().refreshCount();
+            if (e->recno < 1 || e->recno > count)
+                continue;
+            table().readRecord(e->recno, bytes);
+            if (passes(bytes)) {
+                loadEntry(*e);
+                return true;
+            }
+        }
+        return false;
+    }
+    for (uint32_t r = forward ? recno_ + 1 : recno_ - 1; r >= 1; forward ? ++r : --r) {
+        if (r > table().recordCount() && r > table().refreshCount())
+            return false;
+        table().readRecord(r, bytes);
+        if (passes(bytes)) {
+            load(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Moves ---------------------------------------------------------------------------------------
+
+uint32_t WorkArea::lastRec() {
+    if (!used())
+        return 0;
+    uint32_t count = table().recordCount();
+    handled([&] { count = table().refreshCount(); });
+    return count;
+}
+
+bool WorkArea::goTo(uint32_t recno) {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        uint32_t count = table().recordCount();
+        if (recno >= 1 && (recno <= count || recno <= (count = table().refreshCount())))
+            load(recno);
+        else
+            toEndPosition(count == 0);
+    });
+    notifyMove(kNotifyMove);
+    return ok;
+}
+
+bool WorkArea::goTop() {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        if (!toFirst())
+            toEndPosition(true);
+    });
+    notifyMove(kNotifyMove);
+    return ok;
+}
+
+bool WorkArea::goBottom() {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        if (!toLast())
+            toEndPosition(true);
+    });
+    notifyMove(kNotifyMove);
+    return ok;
+}
+
+bool WorkArea::skip(long n) {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        if (n == 0) {
+            // Another station's change of the record becomes visible here.
+            if (!eof_) {
+                bool bof = bof_;
+                load(recno_);
+                bof_ = bof;
+            }
+            return;
+        }
+        if (n > 0) {
+            bof_ = false;
+            for (long i = 0; i < n && !eof_; ++i)
+                if (!step(true))
+                    toEndPosition(false);
+            return;
+        }
+        long remaining = -n;
+        if (eof_) {
+            if (!toLast()) {
+                toEndPosition(true);
+                return;
+            }
+            --remaining;
+        }
+        for (; remaining > 0; --remaining) {
+            if (!step(false)) {
+                if (!toFirst())
+                    toEndPosition(true);
+                bof_ = true;
+                return;
+            }
+        }
+    });
+    notifyMove(kNotifySkip);
+    return ok;
+}
+
+long WorkArea::skipper(long n) {
+    long moved = 0;
+    if (!used() || lastRec() == 0)
+        return 0;
+    if (n == 0) {
+        if (!eof_)
+            skip(0);
+        return 0;
+    }
+    while (n > 0 && moved < n) {
+        skip(1);
+        if (eof_) {
+            skip(-1);
+            break;
+        }
+        ++moved;
+    }
+    while (n < 0 && moved > n) {
+        skip(-1);
+        if (bof_)
+            break;
+        --moved;
+    }
+    return moved;
+}
+
+// --- Orders --------------------------------------------------------------------------------------
+
+void WorkArea::repairAfterInterruptedUpdate(Order& order) {
+    table().lockHeader();
+    try {
+        if (auto recno = table().abandonedPending()) {
+            // A writer died between writing record *recno and its keys: drop whatever keys of that
+            // record the index holds and file the one the record gives now.
+            NtxIndex& index = order.index();
+            std::vector<IndexEntry> stale;
+            for (auto e = index.first(); e; e = index.next(*e))
+                if (e->recno == *recno)
+                    stale.push_back(*e);
+            if (!table().readOnly()) {
+                for (const IndexEntry& e : stale)
+                    index.erase(e.key, e.recno);
+                if (*recno >= 1 && *recno <= table().refreshCount()) {
+                    std::string bytes;
+                    table().readRecord(*recno, bytes);
+                    index.insert(order.keyOf(bytes), *recno);
+                }
+            } else if (!stale.empty() || *recno <= table().refreshCount()) {
+                fail("index may not match its table after an interrupted update of record " +
+                         std::to_string(*recno) + "; open the table for writing to repair it",
+                     order.path(), gen::kCorruption);
+            }
+        }
+    } catch (...) {
+        table().unlockHeader();
+        throw;
+    }
+    table().unlockHeader();
+}
+
+bool WorkArea::addIndex(const std::string& name) {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        std::string path = resolveDbPath(name, ".ntx");
+        std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
+        repairAfterInterruptedUpdate(*order);
+        orders_.push_back(std::move(order));
+        if (order_ == 0)
+            order_ = 1;
+    });
+    if (ok)
+        goTop();
+    return ok;
+}
+
+bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, const std::string& expression,
+                           const Block& key, bool unique) {
+    if (!used())
+        return false;
+    bool tookLock = false;
+    bool ok = handled([&] {
+        requireWritable(false);
+        flush();
+        std::string path = resolveDbPath(name, ".ntx");
+        if (!table().exclusive() && !fileLocked_) {
+            if (!table().tryLockFile())
+                fail("cannot create an index while another station holds locks on the table", table().path(),
+                     gen::kSharing, EACCES);
+            tookLock = true;
+        }
+        KeyExpression expr = Order::parse(expression, table());
+        std::vector<IndexEntry> entries;
+        uint32_t count = table().refreshCount();
+        entries.reserve(count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            load(r);
+            std::string k = key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
+                                : expr.evaluate([&](int i) { return fieldGet(i + 1); });
+            entries.push_back(IndexEntry{std::move(k), r});
+        }
+        // The index appears whole under its name or not at all.
+        std::string temp = path + ".tmp" + std::to_string(::getpid());
+        try {
+            NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};
+            std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
+            index->build(std::move(entries));
+            index->sync();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            int err = errno;
+            ::unlink(temp.c_str());
+            fail("cannot create index file", path, gen::kCreate, err);
+        }
+        orders_.push_back(Order::open(path, table(), false));
+        order_ = int(orders_.size());
+    });
+    if (tookLock)
+        table().unlockFile();
+    goTop();
+    return ok;
+}
+
+void WorkArea::clearOrders() {
+    handled([&] { flush(); });
+    orders_.clear();
+    order_ = 0;
+    entry_.reset();
+}
+
+bool WorkArea::setOrder(int order) {
+    if (order < 0 || order > orderCount())
+        return false;
+    handled([&] { flush(); });
+    order_ = order;
+    entry_.reset();
+    return true;
+}
+
+bool WorkArea::setOrder(const Value& order) {
+    if (order.isNumber())
+        return setOrder(int(order.number()));
+    if (order.isText()) {
+        std::string wanted = cp850::upper(order.text());
+        wanted.erase(wanted.find_last_not_of(' ') + 1);
+        for (int i = 1; i <= orderCount(); ++i)
+            if (orders_[size_t(i - 1)]->tag() == wanted)
+                return setOrder(i);
+    }
+    return false;
+}
+
+std::string WorkArea::orderKey() const {
+    return orderKey(order_);
+}
+
+std::string WorkArea::orderKey(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->index().keyExpression()
+                                               : std::string();
+}
+
+std::string WorkArea::orderTag(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->tag() : std::string();
+}
+
+std::string WorkArea::orderFile(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->path() : std::string();
+}
+
+bool WorkArea::seek(const Value& key, bool soft) {
+    if (!used())
+        return false;
+    found_ = false;
+    handled([&] {
+        flush();
+        Order* o = controlling();
+        const KeyExpression* expr = o ? &o->expression() : nullptr;
+        std::optional<std::string> k;
+        if (o)
+            k = encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals());
+        if (!k) {
+            toEndPosition(false);
+            return;
+        }
+        NtxIndex& index = o->index();
+        uint32_t count = table().refreshCount();
+        std::string bytes;
+        auto e = index.seek(*k, true);
+        for (; e; e = index.next(*e)) {
+            if (e->recno < 1 || e->recno > count)
+                continue;
+            table().readRecord(e->recno, bytes);
+            if (passes(bytes))
+                break;
+        }
+        std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
+        if (e && std::string_view(e->key).substr(0, prefix.size()) == prefix) {
+            found_ = true;
+            loadEntry(*e);
+        } else if (e && soft) {
+            loadEntry(*e);
+        } else {
+            toEndPosition(false);
+        }
+    });
+    notifyMove(kNotifyMove);
+    return found_;
+}
+
+uint32_t WorkArea::keyNo() {
+    if (!used() || eof_)
+        return 0;
+    Order* o = controlling();
+    if (!o)
+        return recno_;
+    uint32_t n = 0;
+    handled([&] { n = o->index().keyNo(*currentEntry()); });
+    return n;
+}
+
+uint32_t WorkArea::keyCount() {
+    if (!used())
+        return 0;
+    Order* o = controlling();
+    if (!o)
+        return lastRec();
+    uint32_t n = 0;
+    handled([&] { n = o->index().count(); });
+    return n;
+}
+
+int WorkArea::relativePosition() {
+    if (!used())
+        return 0;
+    if (eof_)
+        return 100;
+    uint32_t n = keyCount();
+    uint32_t k = keyNo();
+    if (n <= 1 || k == 0)
+        return 0;
+    return int(100.0 * (k - 1) / (n - 1));
+}
+
+std::string WorkArea::checkOrders() {
+    if (!used())
+        return {};
+    std::string fault;
+    handled([&] {
+        flush();
+        uint32_t count = table().refreshCount();
+        std::string bytes;
+        for (auto& o : orders_) {
+            NtxIndex& index = o->index();
+            if (std::string s = index.check(); !s.empty()) {
+                fault = o->tag() + ": " + s;
+                return;
+            }
+            std::vector<char> seen(count + 1, 0);
+            for (auto e = index.first(); e; e = index.next(*e)) {
+                if (e->recno < 1 || e->recno > count) {
+                    fault =
+                        o->tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
+                    return;
+                }
+                if (seen[e->recno]++) {
+                    fault = o->tag() + ": record " + std::to_string(e->recno) + " has two keys";
+                    return;
+                }
+                table().readRecord(e->recno, bytes);
+                if (o->keyOf(bytes) != e->key) {
+                    fault = o->tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
+                    return;
+                }
+            }
+            for (uint32_t r = 1; r <= count; ++r)
+                if (!seen[r]) {
+                    fault = o->tag() + ": record " + std::to_string(r) + " has no key";
+                    return;
+                }
+        }
+    });
+    return fault;
+}
+
+// --- Changes and locks ---------------------------------------------------------------------------
+
+void WorkArea::insertKeys(uint32_t recno, const std::string& record) {
+    for (auto& o : orders_)
+        o->index().insert(o->keyOf(record), recno);
+}
+
+bool WorkArea::appendBlank(bool releaseOthers) {
+    appendFailed_ = true;
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        requireWritable(false);
+        flush();
+        if (releaseOthers && !fileLocked_) {
+            for (uint32_t r : locks_)
+                table().unlockRecord(r);
+            locks_.clear();
+        }
+        std::string blank = table().blankRecord();
+        uint32_t recno = table().beginAppend();
+        bool locked = false;
+        size_t keyed = 0;
+        try {
+            if (!fileLocked_ && !table().exclusive()) {
+                if (!table().tryLockRecord(recno))
+                    fail("cannot append: record " + std::to_string(recno) + " is locked by another station",
+                         table().path(), gen::kSharing, EACCES);
+                locked = true;
+            }
+            if (!orders_.empty())
+                table().markPending(recno);
+            table().writeAppended(recno, blank);
+            for (; keyed < orders_.size(); ++keyed)
+                orders_[keyed]->index().insert(orders_[keyed]->keyOf(blank), recno);
+            table().commitAppend(recno);
+        } catch (...) {
+            // Take back the keys already filed, so that the record number, used again by the next
+            // append, is not filed twice. Should that fail too, the pending mark stays for a repair.
+            try {
+                for (size_t i = 0; i < keyed; ++i)
+                    orders_[i]->index().erase(orders_[i]->keyOf(blank), recno);
+            } catch (...) {
+            }
+            if (locked)
+                table().unlockRecord(recno);
+            table().endAppend();
+            throw;
+        }
+        table().endAppend();
+        if (!isLocked(recno))
+            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recno), recno);
+        record_ = disk_ = blank;
+        recno_ = recno;
+        eof_ = bof_ = false;
+        dirty_ = false;
+        entry_.reset();
+        appendFailed_ = false;
+    });
+    if (ok) {
+        deletedSinceMove_ = false;
+        notifyMove(kNotifyAppend);
+    }
+    return ok;
+}
+
+bool WorkArea::deleteMark() {
+    if (!used() || eof_)
+        return false;
+    return handled([&] {
+        requireWritable(true);
+        record_[0] = '*';
+        dirty_ = true;
+        flush();
+        deletedSinceMove_ = true;
+    });
+}
+
+bool WorkArea::recall() {
+    if (!used() || eof_)
+        return false;
+    return handled([&] {
+        requireWritable(true);
+        record_[0] = ' ';
+        dirty_ = true;
+        flush();
+    });
+}
+
+bool WorkArea::isLocked(uint32_t recno) const {
+    return std::binary_search(locks_.begin(), locks_.end(), recno);
+}
+
+std::vector<uint32_t> WorkArea::lockedRecords() const {
+    return locks_;
+}
+
+bool WorkArea::lockRecord(uint32_t recno) {
+    if (!used())
+        return false;
+    if (recno == 0)
+        recno = recno_;
+    bool locked = false;
+    handled([&] {
+        if (recno < 1 || (recno > table().recordCount() && recno > table().refreshCount()))
+            return;
+        if (!isLocked(recno)) {
+            if (!fileLocked_ && !table().tryLockRecord(recno))
+                return;
+            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recno), recno);
+        }
+        locked = true;
+    });
+    return locked;
+}
+
+void WorkArea::unlockRecord(uint32_t recno) {
+    if (!used() || !isLocked(recno))
+        return;
+    // The record's bytes reach the file before another station can take the lock.
+    if (recno == recno_)
+        handled([&] { flush(); });
+    if (!fileLocked_)
+        table().unlockRecord(recno);
+    locks_.erase(std::lower_bound(locks_.begin(), locks_.end(), recno));
+}
+
+void WorkArea::unlockAll() {
+    if (!used())
+        return;
+    handled([&] { flush(); });
+    if (fileLocked_) {
+        table().unlockFile();
+        fileLocked_ = false;
+    } else {
+        for (uint32_t r : locks_)
+            table().unlockRecord(r);
+    }
+    locks_.clear();
+}
+
+bool WorkArea::lockFile() {
+    if (!used())
+        return false;
+    if (fileLocked_)
+        return true;
+    bool locked = false;
+    handled([&] {
+        flush();
+        // The file lock takes over the ranges of this area's record locks.
+        if (table().tryLockFile()) {
+            locks_.clear();
+            fileLocked_ = locked = true;
+        }
+    });
+    return locked;
+}
+
+bool WorkArea::commit() {
+    if (!used())
+        return false;
+    return handled([&] {
+        flush();
+        if (table().readOnly())
+            return;
+        table().sync();
+        for (auto& o : orders_)
+            o->index().sync();
+    });
+}
+
+// --- Notifications -------------------------------------------------------------------------------
+
+void WorkArea::registerClient(const std::shared_ptr<NotificationClient>& client) {
+    for (auto& weak : clients_)
+        if (weak.lock() == client)
+            return;
+    std::erase_if(clients_, [](const auto& weak) { return weak.expired(); });
+    clients_.push_back(client);
+}
+
+void WorkArea::deregisterClient(const std::shared_ptr<NotificationClient>& client) {
+    std::erase_if(clients_, [&](const auto& weak) { return weak.expired() || weak.lock() == client; });
+}
+
+void WorkArea::suspendNotifications() {
+    ++suspended_;
+}
+
+void WorkArea::resumeNotifications() {
+    if (suspended_ > 0)
+        --suspended_;
+}
+
+}  // namespace host::db

@@ -1,0 +1,255 @@
+#pragma once
+// A work area of the database engine: one open table with its order list, its record pointer, the
+// record buffer, its locks and its notification clients. Areas are numbered from 1 and made by the
+// engine (database.h); an area with no table open answers neutral values (recno 0, eof and bof
+// true, no fields) and refuses every change.
+//
+// Threads: the engine runs in the GUI thread; a work area is not thread-safe.
+//
+// Failures: each call that can fail offers its host::Error to the error handler (db_error.h) and
+// answers its failure value when the handler lets the engine's default handling apply. The area
+// stays consistent on every path: a failed move leaves the pointer where it was or at the end
+// position, a failed write leaves the record as the file holds it.
+//
+// Record buffer: field writes change the area's copy of the current record; the copy and the index
+// keys that depend on it reach the file when the area leaves the record (any move, skip(0)
+// included), when the record's lock is released, on commit and on close.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/db/dbf_table.h"
+#include "platform/db/order.h"
+
+namespace host::db {
+
+// The database notification event and its codes.
+inline constexpr int kNotifyEvent = 1049600;
+enum NotifyCode : int {
+    kNotifySkip = 9,     // skip(n), skip(0) included
+    kNotifyMove = 10,    // goTop, goBottom, goTo, seek, adding an order
+    kNotifyAppend = 11,  // appendBlank, and the first move after a record was deleted
+};
+
+// A notification client of a work area (a record dialog, a browse).
+class NotificationClient {
+public:
+    virtual ~NotificationClient() = default;
+    // Called synchronously, in the moving thread, at the end of the move, with kNotifyEvent and a
+    // code. The client may use the engine (read the record, skip(0)); notifications it causes
+    // reach the clients too.
+    virtual void notify(int event, int code) = 0;
+};
+
+class WorkArea {
+public:
+    explicit WorkArea(int number) : number_(number) {}
+    WorkArea(const WorkArea&) = delete;
+    WorkArea& operator=(const WorkArea&) = delete;
+    ~WorkArea();
+
+    int number() const { return number_; }
+    // Used(): true while a table is open here.
+    bool used() const { return table_ != nullptr; }
+    // Alias(): "" for a free area.
+    const std::string& alias() const { return alias_; }
+    // The table's file, as resolved; "" for a free area.
+    std::string fileName() const;
+    bool readOnly() const;
+    bool shared() const;
+
+    // Takes over an opened table (the engine's open); the pointer goes to the first record.
+    void attach(std::unique_ptr<DbfTable> table, std::string alias);
+    // DbCloseArea(): writes the buffer, commits, drops locks, orders and clients. Answers false when
+    // the final write failed (the area is closed all the same).
+    bool close();
+
+    // --- Fields -------------------------------------------------------------------------------
+    // FCount(), FieldName(i), FieldPos(name) (0 for an unknown name), DbFieldInfo(type/len/dec).
+    int fieldCount() const;
+    std::string fieldName(int pos) const;
+    int fieldPos(std::string_view name) const;
+    // 'C', 'N', 'D', 'L' or 'M'; 0 for an unknown position.
+    char fieldType(int pos) const;
+    // The type code of field information: 4 numeric, 8 logical, 16 date, 1 otherwise; 0 unknown.
+    int fieldTypeCode(int pos) const;
+    int fieldWidth(int pos) const;
+    int fieldDecimals(int pos) const;
+
+    // FieldGet(pos): the value of the current record (at the end position every field's empty
+    // value: blanks of the width, 0, the empty date, false); nothing for an unknown position.
+    Value fieldGet(int pos) const;
+    Value fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
+    // FieldPut(pos, value): false for an unknown position or at the end position (nothing written).
+    // A value of the wrong type or a number too wide for the field is an error (codes 33, 34), as
+    // is a write on a shared table without this area's lock of the record or the file (38) and a
+    // write to a table opened read-only (39).
+    bool fieldPut(int pos, const Value& value);
+    bool fieldPut(std::string_view name, const Value& value) { return fieldPut(fieldPos(name), value); }
+    // Every field's value of the current record, in field order (the read buffer of a record form).
+    std::vector<Value> values() const;
+
+    // --- Record pointer -------------------------------------------------------------------------
+    // RecNo(): the current record; record count + 1 at the end position; 0 for a free area.
+    uint32_t recno() const { return recno_; }
+    // LastRec(): the record count from the header (read again, to see other stations' appends).
+    uint32_t lastRec();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Found(): the last seek found its key.
+    bool found() const { return found_; }
+    // Deleted(): the current record carries the deletion mark.
+    bool isDeleted() const;
+
+    // DbGoto(n): any n outside 1..LastRec() goes to the end position. Notifies kNotifyMove.
+    bool goTo(uint32_t recno);
+    // DbGoTop(), DbGoBottom(): first/last record of the controlling order that passes the deleted
+    // filter; the end position (eof and bof) when there is none. Notify kNotifyMove.
+    bool goTop();
+    bool goBottom();
+    // DbSkip(n): n records in the controlling order, passing over deleted records while the deleted
+    // filter is on. Past the last: the end position, eof. Before the first: on the first record,
+    // bof. skip(-1) from the end position reaches the last record. skip(0) reads the current record
+    // again from the file. Notifies kNotifySkip.
+    bool skip(long n = 1);
+    // DbSkipper(n) of the text-mode browse: moves at most n records, stopping at either end, and
+    // answers the signed count moved.
+    long skipper(long n);
+
+    // --- Orders ---------------------------------------------------------------------------------
+    // OrdListAdd(file): adds an index file to the order list (order numbers 1, 2, ... as added). The
+    // first one added becomes the controlling order; then the area goes to the first record of the
+    // controlling order. A missing or damaged file, or a key expression the engine cannot evaluate,
+    // is an error; the table stays open without that index.
+    bool addIndex(const std::string& path);
+    // OrdCreate(file, tag, expression, block, unique): builds a new index file over every record
+    // (deleted ones included) with keys from the block, evaluated on each record of this area, or
+    // from the expression when no block is given; takes the table's file lock for the time of the
+    // build (code 71 while another holder has locks) and adds the index to the order list as the
+    // controlling order. The file gets the name as given plus ".ntx" when it has no extension.
+    bool createIndex(const std::string& path, const std::string& tag, const std::string& expression,
+                     const Block& key = {}, bool unique = false);
+    // OrdListClear(): closes every index of the order list.
+    void clearOrders();
+    int orderCount() const { return int(orders_.size()); }
+    // OrdNumber(): the controlling order; 0 none (record number order).
+    int order() const { return order_; }
+    // OrdSetFocus(n): 0 natural order, 1..count an index; any other value leaves the order as it is
+    // and answers false. The record pointer stays on its record.
+    bool setOrder(int order);
+    // Also by tag name (any case) or by number; other values are ignored (answers false).
+    bool setOrder(const Value& order);
+    // OrdKey(): the key expression text of the controlling order; "" when none.
+    std::string orderKey() const;
+    // The key expression text and tag name of order n; "" for an unknown order.
+    std::string orderKey(int order) const;
+    std::string orderTag(int order) const;
+    std::string orderFile(int order) const;
+    // DbSeek(key, soft): a key shorter than the index key matches every key that begins with it; a
+    // longer one compares its first key-length bytes; numbers and dates are encoded as the index
+    // stores them. Found: on the first matching record that passes the deleted filter. Not found:
+    // soft on the next greater key (or the end position), else the end position. A key of another
+    // type than the order's finds nothing. Without a controlling order nothing is found. Notifies
+    // kNotifyMove.
+    bool seek(const Value& key, bool soft = false);
+    // OrdKeyNo(): the position of the current record in the controlling order from 1 (the record
+    // number without an order); 0 at the end position.
+    uint32_t keyNo();
+    // OrdKeyCount(): the keys of the controlling order (the record count without an order).
+    uint32_t keyCount();
+    // Relative position in per cent: Int(100 (k - 1) / (n - 1)) for key number k of n; 0 when
+    // n <= 1; 100 at the end position.
+    int relativePosition();
+    // Structural check of each index and its agreement with the table: every record once, under
+    // the key its record gives. Empty when all is sound, else the first fault found.
+    std::string checkOrders();
+
+    // --- Changes and locks ----------------------------------------------------------------------
+    // DbAppend(releaseOthers): appends a blank record, which becomes current and locked by this
+    // area; with releaseOthers the area's other record locks are released first. Notifies
+    // kNotifyAppend. A failure sets appendFailed() (NetErr()).
+    bool appendBlank(bool releaseOthers = true);
+    bool appendFailed() const { return appendFailed_; }
+    // DbDelete(), DbRecall(): set and clear the deletion mark of the current record (the lock rule
+    // of fieldPut applies). The next move after a delete notifies kNotifyAppend.
+    bool deleteMark();
+    bool recall();
+    // DbRLock(n): locks the record (default: the current one) at once, without waiting; keeps the
+    // locks already held. True also when this area holds it already or holds the file lock.
+    bool lockRecord(uint32_t recno = 0);
+    // DbRLockList(): this area's record locks, ascending.
+    std::vector<uint32_t> lockedRecords() const;
+    bool isLocked(uint32_t recno) const;
+    // DbRUnlock(n): writes the record if it is the current one and changed, then releases it.
+    void unlockRecord(uint32_t recno);
+    // DbUnlock(): writes the buffer and releases every record lock and the file lock.
+    void unlockAll();
+    // FLock(): releases the record locks and locks the whole table for this area.
+    bool lockFile();
+    bool fileLocked() const { return fileLocked_; }
+    // DbCommit(): writes the buffer and flushes the table and its indexes to disk.
+    bool commit();
+
+    // --- Notifications --------------------------------------------------------------------------
+    // DbRegisterClient / DbDeregisterClient. The area keeps a weak reference: a client that dies is
+    // dropped. Registering a client twice has no further effect; deregistering an unknown one none.
+    void registerClient(const std::shared_ptr<NotificationClient>& client);
+    void deregisterClient(const std::shared_ptr<NotificationClient>& client);
+    // Counted: notifications resume with the resume that matches the first suspend; a resume with
+    // nothing suspended does nothing.
+    void suspendNotifications();
+    void resumeNotifications();
+    bool notificationsSuspended() const { return suspended_ > 0; }
+
+private:
+    DbfTable& table() const { return *table_; }
+    Order* controlling() const { return order_ > 0 ? orders_[size_t(order_ - 1)].get() : nullptr; }
+    void requireTable() const;
+    void requireWritable(bool lockNeeded) const;
+
+    // Loads record recno into the buffer (both copies) and clears eof and bof.
+    void load(uint32_t recno);
+    void toEndPosition(bool emptyScope);
+    bool passes(const std::string& record) const;
+    void flush();
+    void notifyMove(int code);
+
+    // Moves in the controlling order; each answers false when it ran off the end.
+    bool toFirst();
+    bool toLast();
+    bool step(bool forward);
+    std::optional<IndexEntry> currentEntry();
+    void loadEntry(const IndexEntry& entry);
+
+    void repairAfterInterruptedUpdate(Order& order);
+    void insertKeys(uint32_t recno, const std::string& record);
+
+    int number_;
+    std::string alias_;
+    std::unique_ptr<DbfTable> table_;
+    std::vector<std::unique_ptr<Order>> orders_;
+    int order_ = 0;
+
+    uint32_t recno_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool found_ = false;
+    bool deletedSinceMove_ = false;
+    std::string record_;  // the current record as this area sees it, with unwritten changes
+    std::string disk_;    // the current record as last read from or written to the file
+    bool dirty_ = false;
+    std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
+
+    std::vector<uint32_t> locks_;  // ascending
+    bool fileLocked_ = false;
+    bool appendFailed_ = false;
+
+    std::vector<std::weak_ptr<NotificationClient>> clients_;
+    int suspended_ = 0;
+};
+
+}  // namespace host::db
