@@ -1,0 +1,42 @@
+#include "platform/gfx/font.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+std::optional<Font> Font::fromCompoundName(std::string_view name) {
+    auto dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    std::string_view sizeText = name.substr(0, dot);
+    while (!sizeText.empty() && sizeText.front() == ' ')
+        sizeText.remove_prefix(1);
+    int size = 0;
+    auto [end, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+    if (ec != std::errc() || end != sizeText.data() + sizeText.size() || size <= 0)
+        return std::nullopt;
+    std::string_view face = name.substr(dot + 1);
+    while (!face.empty() && face.back() == ' ')
+        face.remove_suffix(1);
+    if (face.empty())
+        return std::nullopt;
+    Font font;
+    font.face = std::string(face);
+    font.points = size;
+    return font;
+}
+
+std::string Font::compoundName() const {
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", points);
+    return std::string(size) + "." + face;
+}
+
+int screenEmPixels(double points) {
+    return std::max(1, int(std::lround(points * 96.0 / 72.0)));
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+#include "platform/qt/application.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace host::qt {
+
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/liberation/";
+constexpr const char* kFontFiles[] = {
+    "LiberationSans-Regular.ttf",    "LiberationSans-Bold.ttf",       "LiberationSans-Italic.ttf",
+    "LiberationSans-BoldItalic.ttf", "LiberationMono-Regular.ttf",    "LiberationMono-Bold.ttf",
+    "LiberationMono-Italic.ttf",     "LiberationMono-BoldItalic.ttf", "LiberationSerif-Regular.ttf",
+    "LiberationSerif-Bold.ttf",      "LiberationSerif-Italic.ttf",    "LiberationSerif-BoldItalic.ttf",
+};
+
+void loadFonts() {
+    int missing = 0;
+    for (const char* file : kFontFiles)
+        if (QFontDatabase::addApplicationFont(QString::fromUtf8(kFontDir) + QString::fromUtf8(file)) < 0)
+            ++missing;
+    if (missing)
+        std::fprintf(stderr,
+                     "vorovoz: %d Liberation font files missing in %s (package fonts-liberation); "
+                     "text falls back to the system's fonts and layouts may not fit\n",
+                     missing, kFontDir);
+}
+
+}  // namespace
+
+void ensureApplication() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!QGuiApplication::instance()) {
+            if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+                setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            // Qt keeps references to argc and argv for the application's whole life.
+            static int argc = 1;
+            static char name[] = "vorovoz";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);  // lives until the process ends
+        }
+        loadFonts();
+    });
+}
+
+}  // namespace host::qt
