@@ -6,6 +6,8 @@
 //
 // Canvases are not thread-safe: callers hold the host lock, as every drawing path does.
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -69,6 +71,16 @@ public:
     // The `source` pixels of `image` (y up from its bottom row, corners included) scaled to cover
     // `target` (corners included), nearest neighbour.
     virtual void drawImage(const Image& image, const Rect& source, const Rect& target, RasterOp op) = 0;
+
+    // Grows with every drawing operation, so the display can tell that pixels changed (other
+    // threads draw into a window's canvas under the host lock; this may be read without it).
+    std::uint64_t changeCount() const { return changes_.load(std::memory_order_acquire); }
+
+protected:
+    void changed() { changes_.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace host

@@ -52,4 +52,31 @@ private:
     PageUnits units_;
 };
 
+// A device on part of a canvas, placed by its owner: a window's drawing area inside its top-level
+// window's canvas. Origin, size and clip change as the window moves; the canvas may be swapped
+// (a resized backing image) or dropped (nothing is drawn).
+class RegionDevice : public Device {
+public:
+    RegionDevice(std::shared_ptr<Canvas> canvas, Point origin, Size size)
+        : canvas_(std::move(canvas)), origin_(origin), size_(size) {}
+
+    Canvas* canvas() override { return canvas_.get(); }
+    Point origin() const override { return origin_; }
+    Size size() const override { return size_; }
+    // The set clip, else the region's own rectangle.
+    Rect clip() const override { return clip_ ? *clip_ : Device::clip(); }
+
+    void setCanvas(std::shared_ptr<Canvas> canvas) { canvas_ = std::move(canvas); }
+    void setOrigin(Point origin) { origin_ = origin; }
+    void setSize(Size size) { size_ = size; }
+    // Canvas units; nothing = the region's own rectangle.
+    void setClip(std::optional<Rect> clip) { clip_ = clip; }
+
+private:
+    std::shared_ptr<Canvas> canvas_;
+    Point origin_;
+    Size size_;
+    std::optional<Rect> clip_;
+};
+
 }  // namespace host

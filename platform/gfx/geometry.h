@@ -26,6 +26,11 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
+struct SizeF {
+    double width = 0;
+    double height = 0;
+};
+
 // A rectangle given by two corner pixels, both included, as boxes name them: {0, 0, 9, 9} covers
 // 10 x 10 pixels. A rectangle whose x2 < x1 or y2 < y1 covers nothing.
 struct Rect {

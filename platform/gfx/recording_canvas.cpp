@@ -98,6 +98,7 @@ RecordingCanvas::RecordingCanvas(Size size, double unitsPerPoint)
     : size_(size), unitsPerPoint_(unitsPerPoint) {}
 
 void RecordingCanvas::drawLine(Point from, Point to, const Pen& pen) {
+    changed();
     CanvasOp op;
     op.kind = CanvasOp::Kind::line;
     op.from = from;
@@ -108,6 +109,7 @@ void RecordingCanvas::drawLine(Point from, Point to, const Pen& pen) {
 }
 
 void RecordingCanvas::drawRect(const Rect& rect, const Pen& pen) {
+    changed();
     CanvasOp op;
     op.kind = CanvasOp::Kind::rect;
     op.rect = rect;
@@ -117,6 +119,7 @@ void RecordingCanvas::drawRect(const Rect& rect, const Pen& pen) {
 }
 
 void RecordingCanvas::fillRect(const Rect& rect, Rgb color) {
+    changed();
     CanvasOp op;
     op.kind = CanvasOp::Kind::fill;
     op.rect = rect;
@@ -127,6 +130,7 @@ void RecordingCanvas::fillRect(const Rect& rect, Rgb color) {
 
 void RecordingCanvas::drawText(Point baselineStart, const Font& font, std::string_view cp850Text, Rgb color,
                                std::optional<Rgb> background) {
+    changed();
     CanvasOp op;
     op.kind = CanvasOp::Kind::text;
     op.from = baselineStart;
@@ -150,6 +154,7 @@ TextExtent RecordingCanvas::measureText(const Font& font, std::string_view cp850
 }
 
 void RecordingCanvas::drawImage(const Image& image, const Rect& source, const Rect& target, RasterOp op) {
+    changed();
     CanvasOp rec;
     rec.kind = CanvasOp::Kind::image;
     rec.rect = target;

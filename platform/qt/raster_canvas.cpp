@@ -54,6 +54,7 @@ void RasterCanvas::resize(Size size, Rgb background) {
     p.drawImage(0, next.height() - image_.height(), image_);
     p.end();
     image_ = std::move(next);
+    changed();
 }
 
 Rect RasterCanvas::effectiveClip() const {
@@ -98,12 +99,14 @@ void RasterCanvas::line(Point a, Point b, const Pen& pen, const Rect& clip) {
 }
 
 void RasterCanvas::drawLine(Point from, Point to, const Pen& pen) {
+    changed();
     Rect clip = effectiveClip();
     if (!clip.isEmpty())
         line(from, to, pen, clip);
 }
 
 void RasterCanvas::drawRect(const Rect& r, const Pen& pen) {
+    changed();
     Rect clip = effectiveClip();
     if (clip.isEmpty() || r.isEmpty())
         return;
@@ -114,6 +117,7 @@ void RasterCanvas::drawRect(const Rect& r, const Pen& pen) {
 }
 
 void RasterCanvas::fillRect(const Rect& rect, Rgb color) {
+    changed();
     Rect r = rect.intersected(effectiveClip());
     std::uint32_t c = argb(color);
     for (int y = r.y1; y <= r.y2; ++y) {
@@ -124,6 +128,7 @@ void RasterCanvas::fillRect(const Rect& rect, Rgb color) {
 
 void RasterCanvas::drawText(Point baselineStart, const Font& font, std::string_view cp850Text, Rgb color,
                             std::optional<Rgb> background) {
+    changed();
     Rect clip = effectiveClip();
     if (clip.isEmpty() || cp850Text.empty())
         return;
@@ -147,6 +152,7 @@ TextExtent RasterCanvas::measureText(const Font& font, std::string_view cp850Tex
 }
 
 void RasterCanvas::drawImage(const Image& image, const Rect& source, const Rect& target, RasterOp op) {
+    changed();
     Rect src = source.intersected({0, 0, image.width - 1, image.height - 1});
     Rect r = target.intersected(effectiveClip());
     if (src.isEmpty() || r.isEmpty())
