@@ -8,6 +8,7 @@
 
 namespace {
 
+// The default conversion with the given decimals, or the number's own when they are no number.
 std::string defaultText(const host::Value& number, const host::Value& decimals) {
     if (decimals.isNumber())
         return host::str(host::Number{number.number(), host::truncToInt(decimals.number())});
@@ -33,7 +34,7 @@ std::string ASSTRING(const host::Value& xValue, const host::Value& nDecimals) {
     switch (xValue.type()) {
         case host::Value::Type::Number:
             return host::text::trimLeft(
-                host::str(xValue.number(), nDecimals.isNumber() ? host::truncToInt(nDecimals.number()) : 0));
+                defaultText(xValue, nDecimals.isNumber() ? nDecimals : host::Value(0)));
         case host::Value::Type::Logical:
             return xValue.logical() ? ".T." : ".F.";
         case host::Value::Type::Date:
