@@ -239,6 +239,8 @@ bool Get::badDate() const {
 }
 
 bool Get::put(char c, Fit fit) {
+    if (fit == Fit::Insert && type_ == 'N' && pushLeft(c))
+        return true;
     char stored = c;
     if (!layout_.isEditable(pos_) || !accepts(pos_, c, stored))
         return false;
@@ -255,6 +257,26 @@ bool Get::put(char c, Fit fit) {
     buffer_[pos_ - 1] = stored;
     int next = nextEditable(pos_);
     pos_ = next ? next : int(buffer_.size()) + 1;
+    edited();
+    return true;
+}
+
+bool Get::pushLeft(char c) {
+    const bool atEnd = pos_ > int(buffer_.size()) && layout_.decimalPos == 0;
+    const bool intoFullInteger = layout_.isEditable(pos_) &&
+                                 (layout_.decimalPos == 0 || pos_ < layout_.decimalPos) &&
+                                 buffer_[sectionEnd(pos_) - 1] != ' ' && buffer_[pos_ - 1] != ' ';
+    if (!atEnd && !intoFullInteger)
+        return false;
+    std::vector<int> before;
+    for (int p = nextEditable(0); p && p < pos_; p = nextEditable(p))
+        before.push_back(p);
+    char stored = c;
+    if (before.empty() || buffer_[before.front() - 1] != ' ' || !accepts(before.back(), c, stored))
+        return false;
+    for (std::size_t i = 0; i + 1 < before.size(); ++i)
+        buffer_[before[i] - 1] = buffer_[before[i + 1] - 1];
+    buffer_[before.back() - 1] = stored;
     edited();
     return true;
 }

@@ -107,8 +107,10 @@ public:
     // Insert, Overstrike: put c at the cursor when the picture allows it there (a digit at "9",
     // upper case at "!", T/F/Y/N/J at "L"), inserting or replacing, and move the cursor on.
     // Inserting never pushes a character out of the section: when the section is full it only
-    // takes a blank under the cursor. Dates and logicals have a fixed form, so inserting there
-    // replaces. Answers false, and changes nothing, when c was refused.
+    // takes a blank under the cursor. A number stands right-aligned, so inserting at its end or
+    // into its full integer part moves the characters before the cursor left into a leading
+    // blank, as on a calculator, and the cursor stays. Dates and logicals have a fixed form, so
+    // inserting there replaces. Answers false, and changes nothing, when c was refused.
     bool insert(char c);
     bool overstrike(char c);
 
@@ -134,6 +136,7 @@ private:
     enum class Fit { Replace, Insert };
 
     bool put(char c, Fit fit);
+    bool pushLeft(char c);
     bool accepts(int pos, char c, char& stored) const;
     int firstEditable() const;
     int nextEditable(int pos) const;      // after pos; 0 when none

@@ -122,6 +122,41 @@ TEST_F(GetTest, InsertNeverPushesACharacterOut) {
     EXPECT_EQ(get->buffer(), "abc");
 }
 
+// A number stands right-aligned: typed at its end, digits come in from the right.
+TEST_F(GetTest, InsertIntoARightAlignedNumber) {
+    struct Case {
+        Number value;
+        const char* picture;
+        int start;  // 0: End
+        const char* keys;
+        const char* buffer;
+        int pos;
+    } cases[] = {
+        {{12, 0}, "99999", 0, "3", "  123", 6},
+        {{12, 0}, "99999", 0, "345", "12345", 6},
+        {{12, 0}, "99999", 0, "3456", "12345", 6},  // full: the last digit is refused
+        {{12, 0}, "99999", 4, "3", "  312", 4},     // before the "1"
+        {{12, 0}, "99999", 1, "3", "3  12", 2},     // a blank under the cursor is taken
+        {{12.5, 2}, "999.99", 2, "4", "412,50", 2},
+        {{123.5, 2}, "999.99", 1, "4", "123,50", 1},  // no room left of the cursor
+    };
+    for (const Case& c : cases) {
+        auto get = edit(Value(c.value), c.picture);
+        c.start ? get->setPos(c.start) : get->end();
+        type(*get, c.keys);
+        EXPECT_EQ(get->buffer(), c.buffer) << c.picture << " typing " << c.keys;
+        EXPECT_EQ(get->pos(), c.pos) << c.picture << " typing " << c.keys;
+    }
+
+    // A quantity field: End, BackSpace over the 0, then the new amount.
+    auto get = edit(Value(0), "9,999,999,999");
+    get->end();
+    get->backSpace();
+    type(*get, "1234");
+    EXPECT_EQ(get->buffer(), "        1.234");
+    EXPECT_EQ(get->untransform(), Value(1234));
+}
+
 TEST_F(GetTest, ThePictureDecidesWhatMayBeTyped) {
     struct Case {
         Value value;
