@@ -1,0 +1,64 @@
+#pragma once
+// Shared fixture of the database engine tests: a fresh temporary data directory as the default
+// path, the settings at their defaults, no error handler, every work area closed afterwards.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/settings.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/db_file.h"
+
+namespace host::db::test {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::reset();
+        char pattern[] = "/tmp/dbtest.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        settings::setDefaultPath(dir_);
+        setErrorHandler({});
+        setFaultInjector({});
+        select(1);
+    }
+    void TearDown() override {
+        setFaultInjector({});
+        setErrorHandler({});
+        closeAll();
+        select(1);
+        settings::reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // A table of suppliers: LIEFNAME C10, PLZ C5, PREIS N9.2, DATUM D, AKTIV L.
+    static std::vector<FieldSpec> supplierFields() {
+        return {{"LIEFNAME", 'C', 10, 0},
+                {"PLZ", 'C', 5, 0},
+                {"PREIS", 'N', 9, 2},
+                {"DATUM", 'D', 8, 0},
+                {"AKTIV", 'L', 1, 0}};
+    }
+
+    std::string dir_;
+};
+
+// An error handler that records each error and answers false (the engine's default handling).
+struct ErrorLog {
+    std::vector<Error> errors;
+    ErrorHandler handler() {
+        return [this](const Error& e) {
+            errors.push_back(e);
+            return false;
+        };
+    }
+};
+
+}  // namespace host::db::test
