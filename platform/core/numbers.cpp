@@ -186,6 +186,16 @@ Number divide(const Number& a, const Number& b) {
     return Number{a.value / b.value, divisionDecimals()};
 }
 
+int percentPosition(int64_t k, int64_t n, bool atEnd) {
+    if (atEnd)
+        return 100;
+    if (n <= 1)
+        return 0;
+    // Whole-number arithmetic: no rounding of a double can lift 99.999... to 100.
+    int64_t percent = 100 * (k - 1) / (n - 1);
+    return int(std::clamp<int64_t>(percent, 0, 100));
+}
+
 std::string formatNumber(double value, int decimals, Notation notation, bool groupThousands) {
     decimals = clampDecimals(decimals);
     std::string integerPart, fraction;

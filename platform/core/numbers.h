@@ -10,6 +10,7 @@
 // "         5", 5 with 2 decimals "         5.00". A number too wide for its width gives "*"
 // over the whole width.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ Number subtract(const Number& a, const Number& b);
 Number multiply(const Number& a, const Number& b);
 // Division by zero answers 0, as the runtime's error-free default (no exception).
 Number divide(const Number& a, const Number& b);
+
+// A record's relative position in per cent: position k (1-based key number in the controlling
+// order, or record number without one) of n records is Int(100 × (k − 1) / (n − 1)), held to
+// 0..100; 0 when n ≤ 1; 100 at the end position (past the last record).
+int percentPosition(int64_t k, int64_t n, bool atEnd = false);
 
 // The number with the given decimals in a notation, thousands grouped when asked:
 // formatNumber(1234567.891, 2, Notation::German) = "1.234.567,89";

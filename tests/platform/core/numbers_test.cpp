@@ -106,5 +106,19 @@ TEST(Numbers, NotationIsAnArgumentWithAProcessDefault) {
     settings::reset();
 }
 
+TEST(Numbers, PercentPosition) {
+    struct Case {
+        int64_t k, n;
+        bool atEnd;
+        int percent;
+    } cases[] = {
+        {1, 1, false, 0},     {1, 0, false, 0},  {1, 10, false, 0},   {10, 10, false, 100},
+        {5, 10, false, 44},   {2, 3, false, 50}, {7, 1000, false, 0}, {999, 1000, false, 99},
+        {11, 10, false, 100}, {0, 10, false, 0}, {3, 10, true, 100},  {1, 0, true, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(percentPosition(c.k, c.n, c.atEnd), c.percent) << c.k << "/" << c.n;
+}
+
 }  // namespace
 }  // namespace host
