@@ -18,6 +18,13 @@
 // on their left. Dates and logicals have a fixed form: typing replaces and deleting blanks, so a
 // day never slides into the month.
 //
+// An entry drives it like this: make it over the field binding and the picture, take
+// buffer().size() as the number of characters the entry accepts, setFocus(); after each key call
+// the editing operation the key stands for, then show buffer() and place the caret at pos(). A
+// picture with "@K" asks for the marking {pos(), length()}, so the first key replaces the text.
+// The entry reads the value back with untransform() and writes it itself; only assign() and
+// varPut() write the variable.
+//
 // Not thread-safe: one thread (the GUI thread) uses a Get.
 
 #include <string>

@@ -90,6 +90,7 @@ TEST_F(PictureTest, FormatsNumbers) {
         {{-5, 0}, "9999999999", Notation::German, "        -5"},
         {{-0.5, 2}, "999.99", Notation::German, " -0,50"},
         {{-0.001, 3}, "999.99", Notation::German, "  0,00"},
+        {{-12, 0}, "$999", Notation::German, "$-12"},
         // overflow: "*" over the whole width
         {{12345678901, 0}, "9,999,999,999", Notation::German, "*************"},
         {{1000000, 0}, "999,999", Notation::German, "*******"},
@@ -97,6 +98,7 @@ TEST_F(PictureTest, FormatsNumbers) {
         {{1234567890, 0}, "@$ 999,999,999", Notation::German, "***********"},
         {{-123456, 0}, "999,999", Notation::German, "*******"},
         {{1.5, 1}, ".99", Notation::German, "***"},
+        {{-123, 0}, "$999", Notation::German, "****"},  // the "-" would cover a literal
         // no template of digits: the default text's layout, in the notation
         {{5, 0}, "", Notation::German, "         5"},
         {{12.5, 2}, "", Notation::German, "        12,50"},
