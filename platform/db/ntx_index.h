@@ -22,7 +22,7 @@
 
 namespace host::db {
 
-class NtxPageStore;
+class NtxTree;
 
 struct IndexEntry {
     std::string key;  // exactly keyLength() bytes
@@ -107,7 +107,9 @@ public:
 private:
     NtxIndex();
 
-    std::unique_ptr<NtxPageStore> store_;
+    std::string fit(std::string_view key) const;
+
+    std::unique_ptr<NtxTree> tree_;
     std::string keyExpression_;
     int keyLength_ = 0;
     int decimals_ = 0;

@@ -1,0 +1,120 @@
+// Bulk build: the entries are sorted once and written as a balanced tree of nearly full pages,
+// page after page to the end of the file, without a single search.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/error.h"
+#include "platform/db/ntx_tree.h"
+
+namespace host::db {
+
+using namespace ntx;
+
+namespace {
+
+// Keys a tree of the height holds at most, saturating far beyond any file.
+uint64_t capacity(int height, int maxKeys) {
+    uint64_t cap = 0;
+    for (int h = 0; h < height; ++h) {
+        cap = uint64_t(maxKeys) + uint64_t(maxKeys + 1) * cap;
+        if (cap > (uint64_t(1) << 40))
+            return uint64_t(1) << 40;
+    }
+    return cap;
+}
+
+void translate(std::vector<IndexEntry>& entries, const uint8_t* table) {
+    for (IndexEntry& e : entries)
+        for (char& c : e.key)
+            c = char(table[uint8_t(c)]);
+}
+
+}  // namespace
+
+void NtxTree::build(std::vector<IndexEntry>& entries) {
+    {
+        NtxPage& root = store_->page(store_->root());
+        if (get16(root.data + kCountAt) != 0 || get32(root.data + get16(root.data + kOffsetsAt)) != 0)
+            throw Error("cannot build an index that already holds keys", store_->path(),
+                        NtxIndex::kBadOptions);
+    }
+    // Sorting collation weights instead of bytes lets the sort compare with memcmp.
+    const CollationTable& coll = store_->collation();
+    uint8_t toWeight[256], toByte[256];
+    for (int b = 0; b < 256; ++b) {
+        toWeight[b] = coll.weight(uint8_t(b));
+        toByte[b] = coll.byteOf(uint8_t(b));
+    }
+    bool identity = coll.collation() == Collation::Bytes;
+    if (!identity)
+        translate(entries, toWeight);
+    std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.recno < b.recno;
+    });
+    if (store_->layout().unique) {
+        auto end = std::unique(entries.begin(), entries.end(),
+                               [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
+        entries.erase(end, entries.end());
+    }
+    if (!identity)
+        translate(entries, toByte);
+
+    store_->truncateTree();
+    uint32_t root;
+    if (entries.empty()) {
+        root = writeSubtree(entries, 0, 0, 1);
+    } else {
+        int height = 1;
+        while (capacity(height, maxKeys_) < entries.size())
+            ++height;
+        root = writeSubtree(entries, 0, entries.size(), height);
+    }
+    store_->finishAppend();
+    store_->setRoot(root);
+}
+
+// Writes the n entries from first as a subtree of the height; answers its root page. Children
+// are written before their parent, so pages reach the file in order.
+uint32_t NtxTree::writeSubtree(const std::vector<IndexEntry>& entries, size_t first, size_t n, int height) {
+    char page[kPageSize] = {};
+    uint32_t base = itemsAt(maxKeys_);
+    for (int i = 0; i <= maxKeys_; ++i)
+        put16(page + kOffsetsAt + 2 * i, uint16_t(base + i * itemSize_));
+    auto item = [&](int i) { return page + base + size_t(i) * itemSize_; };
+    auto put = [&](int i, uint32_t child, const IndexEntry& e) {
+        char* p = item(i);
+        put32(p + kItemChildAt, child);
+        put32(p + kItemRecnoAt, e.recno);
+        std::memcpy(p + kItemKeyAt, e.key.data(), size_t(keyLength_));
+    };
+    if (height == 1) {
+        for (size_t i = 0; i < n; ++i)
+            put(int(i), 0, entries[first + i]);
+        put16(page + kCountAt, uint16_t(n));
+        return store_->appendPageRaw(page);
+    }
+    // As few children as the subtrees below can hold, the keys spread evenly over them; at least
+    // two, so that no page of the tree is left without a key.
+    uint64_t below = capacity(height - 1, maxKeys_);
+    size_t children = std::max<size_t>(2, size_t((n + 1 + below) / (below + 1)));
+    size_t spread = n - (children - 1);
+    size_t each = spread / children, extra = spread % children;
+    size_t at = first;
+    for (size_t c = 0; c < children; ++c) {
+        size_t size = each + (c < extra ? 1 : 0);
+        uint32_t child = writeSubtree(entries, at, size, height - 1);
+        at += size;
+        if (c + 1 < children) {
+            put(int(c), child, entries[at]);
+            ++at;
+        } else {
+            put32(item(int(c)) + kItemChildAt, child);
+        }
+    }
+    put16(page + kCountAt, uint16_t(children - 1));
+    return store_->appendPageRaw(page);
+}
+
+}  // namespace host::db

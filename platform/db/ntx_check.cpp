@@ -1,0 +1,128 @@
+// The structural check: everything an index file must satisfy, walked page by page.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/error.h"
+#include "platform/db/ntx_tree.h"
+
+namespace host::db {
+
+using namespace ntx;
+
+namespace {
+
+class Checker {
+public:
+    Checker(NtxPageStore& store, int keyLength, int maxKeys, int itemSize)
+        : store_(store), keyLength_(keyLength), maxKeys_(maxKeys), itemSize_(itemSize) {}
+
+    std::string run() {
+        uint64_t size = store_.fileSize();
+        if (size % kPageSize != 0)
+            return "file length " + std::to_string(size) + " is not a whole number of pages";
+        seen_.assign(size / kPageSize, 0);
+        if (std::string fault = walk(store_.root(), 0); !fault.empty())
+            return fault;
+        return checkFreeList();
+    }
+
+private:
+    static std::string at(uint32_t offset) { return " (page at " + std::to_string(offset) + ")"; }
+
+    std::string walk(uint32_t offset, int depth) {
+        if (depth >= NtxTree::kMaxDepth)
+            return "tree deeper than " + std::to_string(NtxTree::kMaxDepth) + " levels" + at(offset);
+        uint32_t n = offset / kPageSize;
+        if (offset % kPageSize != 0 || n == 0 || n >= seen_.size())
+            return "page offset " + std::to_string(offset) + " outside the file";
+        if (seen_[n])
+            return "page reached twice" + at(offset);
+        seen_[n] = 1;
+        char* d = store_.page(offset).data;
+        int k = get16(d + kCountAt);
+        if (k == 0 && depth > 0)
+            return "empty page inside the tree" + at(offset);
+        if (std::string fault = checkSlots(d, offset); !fault.empty())
+            return fault;
+        auto item = [&](int i) { return d + get16(d + kOffsetsAt + 2 * i); };
+        bool leaf = get32(item(0) + kItemChildAt) == 0;
+        if (leaf) {
+            if (leafDepth_ < 0)
+                leafDepth_ = depth;
+            else if (leafDepth_ != depth)
+                return "leaves at depths " + std::to_string(leafDepth_) + " and " + std::to_string(depth) +
+                       at(offset);
+        }
+        for (int i = 0; i <= k; ++i) {
+            if (!leaf) {
+                if (std::string fault = walk(get32(item(i) + kItemChildAt), depth + 1); !fault.empty())
+                    return fault;
+                // The walk below may have loaded pages; the page itself stays where it is.
+            }
+            if (i == k)
+                break;
+            const char* key = item(i) + kItemKeyAt;
+            uint32_t recno = get32(item(i) + kItemRecnoAt);
+            if (havePrevious_) {
+                int c = store_.collation().compare(previousKey_.data(), key, size_t(keyLength_));
+                if (c > 0 || (c == 0 && previousRecno_ >= recno))
+                    return "keys out of order" + at(offset);
+            }
+            previousKey_.assign(key, size_t(keyLength_));
+            previousRecno_ = recno;
+            havePrevious_ = true;
+        }
+        return {};
+    }
+
+    // Item offsets must name distinct, non-overlapping slots.
+    std::string checkSlots(const char* d, uint32_t offset) {
+        std::vector<uint16_t> slots(size_t(maxKeys_) + 1);
+        for (int i = 0; i <= maxKeys_; ++i)
+            slots[i] = get16(d + kOffsetsAt + 2 * i);
+        std::sort(slots.begin(), slots.end());
+        for (size_t i = 1; i < slots.size(); ++i)
+            if (slots[i] - slots[i - 1] < itemSize_)
+                return "overlapping items" + at(offset);
+        return {};
+    }
+
+    std::string checkFreeList() {
+        uint32_t offset = store_.freeList();
+        while (offset != 0) {
+            uint32_t n = offset / kPageSize;
+            if (offset % kPageSize != 0 || n == 0 || n >= seen_.size())
+                return "free list offset " + std::to_string(offset) + " outside the file";
+            if (seen_[n] == 1)
+                return "page both in the tree and in the free list" + at(offset);
+            if (seen_[n] == 2)
+                return "free list runs in a circle" + at(offset);
+            seen_[n] = 2;
+            offset = get32(store_.rawPage(offset) + kNextFreeAt);
+        }
+        return {};
+    }
+
+    NtxPageStore& store_;
+    int keyLength_;
+    int maxKeys_;
+    int itemSize_;
+    std::vector<uint8_t> seen_;  // 1 in the tree, 2 free
+    int leafDepth_ = -1;
+    bool havePrevious_ = false;
+    std::string previousKey_;
+    uint32_t previousRecno_ = 0;
+};
+
+}  // namespace
+
+std::string NtxTree::check() {
+    try {
+        return Checker(*store_, keyLength_, maxKeys_, itemSize_).run();
+    } catch (const Error& e) {
+        return e.description;
+    }
+}
+
+}  // namespace host::db

@@ -1,0 +1,137 @@
+#include "platform/db/ntx_index.h"
+
+#include <exception>
+
+#include "platform/core/error.h"
+#include "platform/db/ntx_tree.h"
+
+namespace host::db {
+
+NtxIndex::NtxIndex() = default;
+NtxIndex::~NtxIndex() = default;
+
+std::unique_ptr<NtxIndex> NtxIndex::create(const std::string& path, const NtxOptions& options) {
+    std::unique_ptr<NtxIndex> index(new NtxIndex());
+    index->tree_ = std::make_unique<NtxTree>(NtxPageStore::create(path, options));
+    const auto& l = index->tree_->store().layout();
+    index->keyExpression_ = l.expression;
+    index->keyLength_ = l.keyLength;
+    index->decimals_ = l.decimals;
+    index->unique_ = l.unique;
+    return index;
+}
+
+std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly, Collation collation) {
+    std::unique_ptr<NtxIndex> index(new NtxIndex());
+    index->tree_ = std::make_unique<NtxTree>(NtxPageStore::open(path, readOnly, collation));
+    const auto& l = index->tree_->store().layout();
+    index->keyExpression_ = l.expression;
+    index->keyLength_ = l.keyLength;
+    index->decimals_ = l.decimals;
+    index->unique_ = l.unique;
+    return index;
+}
+
+Collation NtxIndex::collation() const {
+    return tree_->store().collation().collation();
+}
+
+const std::string& NtxIndex::path() const {
+    return tree_->store().path();
+}
+
+std::string NtxIndex::fit(std::string_view key) const {
+    std::string k(key.substr(0, size_t(keyLength_)));
+    k.resize(size_t(keyLength_), ' ');
+    return k;
+}
+
+void NtxIndex::build(std::vector<IndexEntry> entries) {
+    for (IndexEntry& e : entries)
+        if (e.key.size() != size_t(keyLength_))
+            e.key = fit(e.key);
+    tree_->store().write([&] {
+        tree_->build(entries);
+        return 0;
+    });
+}
+
+bool NtxIndex::insert(std::string_view key, uint32_t recno) {
+    std::string k = fit(key);
+    return tree_->store().write([&] { return tree_->insert(k.data(), recno); });
+}
+
+bool NtxIndex::erase(std::string_view key, uint32_t recno) {
+    std::string k = fit(key);
+    return tree_->store().write([&] { return tree_->erase(k.data(), recno); });
+}
+
+std::optional<IndexEntry> NtxIndex::first() {
+    return tree_->store().read([&] { return tree_->first(); });
+}
+
+std::optional<IndexEntry> NtxIndex::last() {
+    return tree_->store().read([&] { return tree_->last(); });
+}
+
+std::optional<IndexEntry> NtxIndex::next(const IndexEntry& entry) {
+    if (entry.key.size() != size_t(keyLength_)) {
+        std::string k = fit(entry.key);
+        return tree_->store().read([&] { return tree_->next(k.data(), entry.recno); });
+    }
+    return tree_->store().read([&] { return tree_->next(entry.key.data(), entry.recno); });
+}
+
+std::optional<IndexEntry> NtxIndex::prev(const IndexEntry& entry) {
+    if (entry.key.size() != size_t(keyLength_)) {
+        std::string k = fit(entry.key);
+        return tree_->store().read([&] { return tree_->prev(k.data(), entry.recno); });
+    }
+    return tree_->store().read([&] { return tree_->prev(entry.key.data(), entry.recno); });
+}
+
+std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {
+    return tree_->store().read([&] { return tree_->seek(key, soft); });
+}
+
+uint32_t NtxIndex::keyNo(const IndexEntry& entry) {
+    std::string k = fit(entry.key);
+    return tree_->store().read([&] { return tree_->keyNo(k.data(), entry.recno); });
+}
+
+uint32_t NtxIndex::count() {
+    return tree_->store().read([&] { return tree_->count(); });
+}
+
+void NtxIndex::beginUpdate() {
+    tree_->store().beginUpdate();
+}
+
+void NtxIndex::endUpdate() {
+    tree_->store().endUpdate();
+}
+
+void NtxIndex::sync() {
+    tree_->store().sync();
+}
+
+std::string NtxIndex::check() {
+    return tree_->store().read([&] { return tree_->check(); });
+}
+
+NtxUpdateScope::NtxUpdateScope(NtxIndex& index) : index_(index), uncaught_(std::uncaught_exceptions()) {
+    index_.beginUpdate();
+}
+
+NtxUpdateScope::~NtxUpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() > uncaught_) {
+        try {
+            index_.endUpdate();
+        } catch (...) {
+        }
+        return;
+    }
+    index_.endUpdate();
+}
+
+}  // namespace host::db

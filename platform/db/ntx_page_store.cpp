@@ -1,0 +1,503 @@
+#include "platform/db/ntx_page_store.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/error.h"
+
+namespace host::db {
+
+using namespace ntx;
+
+namespace {
+
+// The write lock of the sharing convention: one byte far beyond any data.
+constexpr uint64_t kLockOffset = 1'000'000'000;
+constexpr uint64_t kLockLength = 1;
+// Pages read at once on a miss: neighbouring pages are usually wanted soon, and one larger read
+// costs about what a single page does.
+constexpr uint32_t kReadAhead = 16;
+// Bulk build output is written in runs of this size.
+constexpr size_t kAppendRun = 256 * kPageSize;
+
+std::string cString(const char* p, size_t size) {
+    return std::string(p, strnlen(p, size));
+}
+
+}  // namespace
+
+NtxPageStore::NtxPageStore(DbFile file, Collation collation)
+    : file_(std::move(file)), collation_(&collationTable(collation)) {}
+
+NtxPageStore::~NtxPageStore() {
+    // An update batch left open still holds changes the caller believes made.
+    if (updateDepth_ > 0 && !updateFailed_) {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
+    if (map_)
+        ::munmap(const_cast<char*>(map_), kPageSize);
+    if (lock_ != LockState::None)
+        file_.unlock(kLockOffset, kLockLength);
+}
+
+void NtxPageStore::damaged(const std::string& what) const {
+    throw Error("damaged index file: " + what, file_.path(), NtxIndex::kDamaged);
+}
+
+std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, const NtxOptions& options) {
+    auto bad = [&](const std::string& what) {
+        throw Error("cannot create index: " + what, path, NtxIndex::kBadOptions);
+    };
+    if (options.keyLength < kMinKeyLength || options.keyLength > kMaxKeyLength)
+        bad("key length " + std::to_string(options.keyLength) + " outside 1-" +
+            std::to_string(kMaxKeyLength));
+    if (options.keyExpression.size() >= kExpressionSize)
+        bad("key expression longer than " + std::to_string(kExpressionSize - 1) + " characters");
+    if (options.keyExpression.find('\0') != std::string::npos)
+        bad("key expression holds a zero byte");
+    if (options.decimals < 0 || options.decimals > options.keyLength)
+        bad("decimals outside the key");
+
+    std::unique_ptr<NtxPageStore> store(new NtxPageStore(DbFile::create(path), options.collation));
+    Layout& l = store->layout_;
+    l.keyLength = options.keyLength;
+    l.itemSize = options.keyLength + int(kItemOverhead);
+    l.maxKeys = maxKeys(options.keyLength);
+    l.halfPage = l.maxKeys / 2;
+    l.decimals = options.decimals;
+    l.unique = options.unique;
+    l.expression = options.keyExpression;
+
+    char header[kPageSize] = {};
+    put16(header + kSignatureAt, kSignature);
+    put16(header + kVersionAt, 1);
+    put32(header + kRootAt, kPageSize);
+    put32(header + kFreeListAt, 0);
+    put16(header + kItemSizeAt, uint16_t(l.itemSize));
+    put16(header + kKeyLengthAt, uint16_t(l.keyLength));
+    put16(header + kDecimalsAt, uint16_t(l.decimals));
+    put16(header + kMaxKeysAt, uint16_t(l.maxKeys));
+    put16(header + kHalfPageAt, uint16_t(l.halfPage));
+    std::memcpy(header + kExpressionAt, l.expression.data(), l.expression.size());
+    header[kUniqueAt] = l.unique ? 1 : 0;
+
+    // The root: an empty leaf whose item offsets are laid out in slot order.
+    char root[kPageSize] = {};
+    for (int i = 0; i <= l.maxKeys; ++i)
+        put16(root + kOffsetsAt + 2 * i, uint16_t(itemsAt(l.maxKeys) + i * l.itemSize));
+
+    store->file_.writeAt(0, {header, kPageSize});
+    store->file_.writeAt(kPageSize, {root, kPageSize});
+    store->file_.sync();
+    store->readHeader();
+    store->mapHeader();
+    return store;
+}
+
+std::unique_ptr<NtxPageStore> NtxPageStore::open(const std::string& path, bool readOnly,
+                                                 Collation collation) {
+    DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
+    store->readHeader();
+    store->mapHeader();
+    return store;
+}
+
+void NtxPageStore::readHeader() {
+    char h[kPageSize];
+    if (file_.readAt(0, {h, kPageSize}) < kPageSize)
+        damaged("shorter than its header");
+    signature_ = get16(h + kSignatureAt);
+    if (signature_ != kSignature && signature_ != kOldSignature)
+        damaged("not an NTX index (signature " + std::to_string(signature_) + ")");
+    Layout l;
+    l.keyLength = get16(h + kKeyLengthAt);
+    l.itemSize = get16(h + kItemSizeAt);
+    l.maxKeys = get16(h + kMaxKeysAt);
+    l.halfPage = get16(h + kHalfPageAt);
+    l.decimals = get16(h + kDecimalsAt);
+    l.unique = h[kUniqueAt] != 0;
+    if (l.keyLength < kMinKeyLength || l.keyLength > kMaxKeyLength)
+        damaged("key length " + std::to_string(l.keyLength));
+    if (l.itemSize != l.keyLength + int(kItemOverhead))
+        damaged("item size " + std::to_string(l.itemSize) + " for key length " + std::to_string(l.keyLength));
+    // Other tools may round the page capacity differently; any capacity whose items fit is usable.
+    if (l.maxKeys < 2 || itemsAt(l.maxKeys) + uint32_t(l.maxKeys + 1) * uint32_t(l.itemSize) > kPageSize)
+        damaged("maximum of " + std::to_string(l.maxKeys) + " keys a page");
+    if (l.halfPage < 1 || l.halfPage > l.maxKeys / 2)
+        damaged("half page of " + std::to_string(l.halfPage));
+    if (h[kExpressionAt + kExpressionSize - 1] != 0 &&
+        strnlen(h + kExpressionAt, kExpressionSize) == kExpressionSize)
+        damaged("key expression not terminated");
+    l.expression = cString(h + kExpressionAt, kExpressionSize);
+    if (h[kDescendingAt] != 0)
+        throw Error("descending indexes are not supported", file_.path(), NtxIndex::kDamaged);
+    if (h[kConditionAt] != 0)
+        throw Error("indexes with a condition are not supported", file_.path(), NtxIndex::kDamaged);
+    layout_ = l;
+    stale_ = true;
+    reloadState();
+}
+
+void NtxPageStore::mapHeader() {
+    // Readers check the version on every operation; a mapped header makes that a memory load
+    // instead of a read call. Without a mapping (some network file systems) a read serves.
+    void* p = ::mmap(nullptr, kPageSize, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    map_ = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
+}
+
+uint16_t NtxPageStore::mappedVersion() const {
+    if (map_)
+        return __atomic_load_n(reinterpret_cast<const uint16_t*>(map_ + kVersionAt), __ATOMIC_ACQUIRE);
+    char v[2];
+    if (file_.readAt(kVersionAt, {v, 2}) < 2)
+        damaged("shorter than its header");
+    return get16(v);
+}
+
+// Reads version, root and free list again and drops every cached page when they moved.
+// Called under a lock, or at open.
+void NtxPageStore::reloadState() {
+    // Every change moves the version, so an unchanged version means the cached state still holds.
+    if (!stale_ && mappedVersion() == version_)
+        return;
+    char h[kMutableHeaderSize];
+    if (file_.readAt(0, {h, kMutableHeaderSize}) < kMutableHeaderSize)
+        damaged("shorter than its header");
+    uint32_t root = get32(h + kRootAt);
+    uint32_t freeList = get32(h + kFreeListAt);
+    uint64_t size = file_.size();
+    if (root == 0 || root % kPageSize != 0 || root >= size)
+        damaged("root page offset " + std::to_string(root) + " outside the file");
+    if (freeList % kPageSize != 0 || freeList >= size)
+        damaged("free list offset " + std::to_string(freeList) + " outside the file");
+    dropCache();
+    version_ = get16(h + kVersionAt);
+    root_ = root;
+    freeList_ = freeList;
+    fileEnd_ = size;
+    headerChanged_ = false;
+    stale_ = false;
+}
+
+void NtxPageStore::dropCache() {
+    cache_.clear();
+    dirty_.clear();
+    ++generation_;
+}
+
+void NtxPageStore::lockShared() {
+    file_.lock(kLockOffset, kLockLength, false);
+    lock_ = LockState::Shared;
+}
+
+void NtxPageStore::lockExclusive() {
+    file_.lock(kLockOffset, kLockLength, true);
+    lock_ = LockState::Exclusive;
+}
+
+void NtxPageStore::unlock() {
+    lock_ = LockState::None;
+    file_.unlock(kLockOffset, kLockLength);
+}
+
+void NtxPageStore::beginRead() {
+    ++readDepth_;
+    if (lock_ != LockState::None)
+        return;
+    if (stale_ || mappedVersion() != version_) {
+        try {
+            lockShared();
+            reloadState();
+        } catch (...) {
+            endRead();
+            throw;
+        }
+    }
+}
+
+void NtxPageStore::endRead() {
+    if (--readDepth_ == 0 && lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
+        unlock();
+}
+
+void NtxPageStore::beginWrite() {
+    if (file_.readOnly())
+        throw Error("index opened read-only", file_.path(), NtxIndex::kBadOptions);
+    if (updateFailed_)
+        throw Error("earlier index changes of this update failed", file_.path(), NtxIndex::kDamaged);
+    if (writeDepth_++ > 0 || updateDepth_ > 0)
+        return;
+    try {
+        lockExclusive();
+        reloadState();
+    } catch (...) {
+        abortWrite();
+        throw;
+    }
+}
+
+void NtxPageStore::endWrite() {
+    if (--writeDepth_ > 0 || updateDepth_ > 0)
+        return;
+    try {
+        flush();
+    } catch (...) {
+        stale_ = true;
+        dropCache();
+        unlock();
+        throw;
+    }
+    unlock();
+}
+
+void NtxPageStore::abortWrite() {
+    // The cached pages may hold half a change; what the file holds is the truth again.
+    --writeDepth_;
+    stale_ = true;
+    dropCache();
+    if (updateDepth_ > 0)
+        updateFailed_ = true;
+    else if (writeDepth_ == 0 && lock_ != LockState::None)
+        unlock();
+}
+
+void NtxPageStore::beginUpdate() {
+    if (updateDepth_ == 0) {
+        beginWrite();
+        --writeDepth_;
+    }
+    ++updateDepth_;
+}
+
+void NtxPageStore::endUpdate() {
+    if (updateDepth_ == 0)
+        return;
+    if (--updateDepth_ > 0)
+        return;
+    if (updateFailed_) {
+        updateFailed_ = false;
+        if (lock_ != LockState::None)
+            unlock();
+        throw Error("index changes were not written: an earlier change failed", file_.path(),
+                    NtxIndex::kDamaged);
+    }
+    ++writeDepth_;
+    endWrite();
+}
+
+void NtxPageStore::flush() {
+    if (dirty_.empty() && !headerChanged_)
+        return;
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    // Neighbouring pages go out in one write: a bulk append changes runs of new pages.
+    std::string run;
+    uint32_t runStart = 0;
+    auto writeRun = [&] {
+        if (!run.empty())
+            file_.writeAt(uint64_t(runStart) * kPageSize, {run.data(), run.size()});
+        run.clear();
+    };
+    for (uint32_t n : dirty_) {
+        NtxPage& p = *cache_[n];
+        if (!run.empty() && n != runStart + run.size() / kPageSize)
+            writeRun();
+        if (run.empty())
+            runStart = n;
+        run.append(p.data, kPageSize);
+        p.dirty = false;
+    }
+    writeRun();
+    dirty_.clear();
+
+    char h[kMutableHeaderSize];
+    version_ = uint16_t(version_ + 1);
+    put16(h + kSignatureAt, signature_);
+    put16(h + kVersionAt, version_);
+    put32(h + kRootAt, root_);
+    put32(h + kFreeListAt, freeList_);
+    file_.writeAt(0, {h, kMutableHeaderSize});
+    headerChanged_ = false;
+    ++generation_;
+    unsynced_ = true;
+}
+
+void NtxPageStore::sync() {
+    if (!unsynced_)
+        return;
+    file_.sync();
+    unsynced_ = false;
+}
+
+NtxPage* NtxPageStore::loadPage(uint32_t offset) {
+    if (lock_ == LockState::None) {
+        lockShared();
+        // Pages cached so far belong to version_; a newer file would mix two trees.
+        if (mappedVersion() != version_) {
+            reloadState();
+            throw NtxRestart{};
+        }
+    }
+    if (offset >= fileEnd_)
+        fileEnd_ = file_.size();
+    if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
+        damaged("page offset " + std::to_string(offset) + " outside the file");
+    uint32_t first = offset / kPageSize;
+    uint32_t start = std::max(1u, first - first % kReadAhead);
+    std::vector<char> buffer(size_t(kReadAhead) * kPageSize);
+    size_t got = file_.readAt(uint64_t(start) * kPageSize, {buffer.data(), buffer.size()});
+    uint32_t pages = uint32_t(got / kPageSize);
+    if (first - start >= pages)
+        damaged("page at " + std::to_string(offset) + " cut short");
+    if (cache_.size() < start + pages)
+        cache_.resize(start + pages);
+    for (uint32_t i = 0; i < pages; ++i) {
+        auto& slot = cache_[start + i];
+        if (slot)
+            continue;
+        slot = std::make_unique<NtxPage>();
+        slot->offset = (start + i) * kPageSize;
+        std::memcpy(slot->data, buffer.data() + size_t(i) * kPageSize, kPageSize);
+    }
+    return cache_[first].get();
+}
+
+NtxPage& NtxPageStore::page(uint32_t offset) {
+    uint32_t n = offset / kPageSize;
+    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n].get() : nullptr;
+    if (!p)
+        p = loadPage(offset);
+    if (!p->checked)
+        checkPage(*p);
+    return *p;
+}
+
+// The checks that keep every later access within the page and the file. Order of keys and the
+// shape of the tree are left to check(): they cannot make an access go astray.
+void NtxPageStore::checkPage(NtxPage& page) {
+    const Layout& l = layout_;
+    auto where = [&] { return " in page at " + std::to_string(page.offset); };
+    int k = get16(page.data + kCountAt);
+    if (k > l.maxKeys)
+        damaged(std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit");
+    uint32_t low = itemsAt(l.maxKeys);
+    uint32_t high = kPageSize - uint32_t(l.itemSize);
+    for (int i = 0; i <= l.maxKeys; ++i) {
+        uint32_t off = get16(page.data + kOffsetsAt + 2 * i);
+        if (off < low || off > high)
+            damaged("item offset " + std::to_string(off) + where());
+    }
+    bool leaf = get32(page.data + get16(page.data + kOffsetsAt)) == 0;
+    for (int i = 0; i <= k; ++i) {
+        uint32_t child = get32(page.data + get16(page.data + kOffsetsAt + 2 * i));
+        if ((child == 0) != leaf)
+            damaged("leaf and branch items mixed" + where());
+        if (child % kPageSize != 0)
+            damaged("child page offset " + std::to_string(child) + where());
+    }
+    page.checked = true;
+}
+
+const char* NtxPageStore::rawPage(uint32_t offset) {
+    uint32_t n = offset / kPageSize;
+    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n].get() : nullptr;
+    return (p ? p : loadPage(offset))->data;
+}
+
+NtxPage& NtxPageStore::writable(uint32_t offset) {
+    NtxPage& p = page(offset);
+    if (!p.dirty) {
+        p.dirty = true;
+        dirty_.push_back(offset / kPageSize);
+    }
+    ++generation_;
+    return p;
+}
+
+NtxPage& NtxPageStore::allocate() {
+    uint32_t offset;
+    if (freeList_ != 0) {
+        offset = freeList_;
+        // A free page's content is not a tree page; read it raw.
+        uint32_t next = get32(rawPage(offset) + kNextFreeAt);
+        if (next % kPageSize != 0 || next == offset)
+            damaged("free list entry " + std::to_string(next) + " at page " + std::to_string(offset));
+        freeList_ = next;
+        headerChanged_ = true;
+    } else {
+        offset = uint32_t(std::max<uint64_t>(fileEnd_, kPageSize));
+        offset += (kPageSize - offset % kPageSize) % kPageSize;
+        if (uint64_t(offset) + kPageSize > UINT32_MAX)
+            throw Error("index file full", file_.path(), NtxIndex::kDamaged);
+        fileEnd_ = uint64_t(offset) + kPageSize;
+    }
+    uint32_t n = offset / kPageSize;
+    if (cache_.size() <= n)
+        cache_.resize(n + 1);
+    auto& slot = cache_[n];
+    if (!slot)
+        slot = std::make_unique<NtxPage>();
+    NtxPage& p = *slot;
+    std::memset(p.data, 0, kPageSize);
+    for (int i = 0; i <= layout_.maxKeys; ++i)
+        put16(p.data + kOffsetsAt + 2 * i, uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
+    p.offset = offset;
+    p.checked = true;
+    if (!p.dirty) {
+        p.dirty = true;
+        dirty_.push_back(n);
+    }
+    ++generation_;
+    return p;
+}
+
+void NtxPageStore::release(uint32_t offset) {
+    NtxPage& p = writable(offset);
+    std::memset(p.data, 0, kPageSize);
+    put32(p.data + kNextFreeAt, freeList_);
+    p.checked = false;
+    freeList_ = offset;
+    headerChanged_ = true;
+}
+
+void NtxPageStore::truncateTree() {
+    dropCache();
+    file_.truncate(kPageSize);
+    fileEnd_ = kPageSize;
+    freeList_ = 0;
+    headerChanged_ = true;
+    appendBuffer_.clear();
+    appendStart_ = kPageSize;
+}
+
+uint32_t NtxPageStore::appendPageRaw(const char* data) {
+    uint64_t offset = appendStart_ + appendBuffer_.size();
+    if (offset + kPageSize > UINT32_MAX)
+        throw Error("index file full", file_.path(), NtxIndex::kDamaged);
+    appendBuffer_.append(data, kPageSize);
+    if (appendBuffer_.size() >= kAppendRun) {
+        file_.writeAt(appendStart_, {appendBuffer_.data(), appendBuffer_.size()});
+        appendStart_ += appendBuffer_.size();
+        appendBuffer_.clear();
+    }
+    return uint32_t(offset);
+}
+
+void NtxPageStore::finishAppend() {
+    if (!appendBuffer_.empty())
+        file_.writeAt(appendStart_, {appendBuffer_.data(), appendBuffer_.size()});
+    appendStart_ += appendBuffer_.size();
+    appendBuffer_.clear();
+    appendBuffer_.shrink_to_fit();
+    fileEnd_ = appendStart_;
+    ++generation_;
+    headerChanged_ = true;
+}
+
+}  // namespace host::db

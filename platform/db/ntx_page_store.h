@@ -1,0 +1,185 @@
+#pragma once
+// The page layer under NtxIndex: the file, its header, a cache of its pages, and the sharing
+// protocol with other processes. Used by the index's B-tree code only.
+//
+// Every read of a page from the file happens under a lock on the index's write-lock byte (shared
+// for readers, exclusive for writers), so the pages cached at one version are a consistent
+// picture of the tree. A reader with everything cached takes no lock at all: it compares the
+// version in the mapped header with the one its pages belong to.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/collation.h"
+#include "platform/db/db_file.h"
+#include "platform/db/ntx_format.h"
+#include "platform/db/ntx_index.h"
+
+namespace host::db {
+
+struct NtxPage {
+    char data[ntx::kPageSize];
+    uint32_t offset = 0;
+    bool dirty = false;
+    bool checked = false;      // passed the structural checks of one page
+    int64_t subtreeCount = 0;  // keys in the subtree below, valid at countGeneration
+    uint64_t countGeneration = 0;
+};
+
+// Thrown by page() when reading a missing page shows that another process changed the file since
+// the cached pages were read; the operation starts again on fresh pages.
+struct NtxRestart {};
+
+class NtxPageStore {
+public:
+    struct Layout {
+        int keyLength = 0;
+        int itemSize = 0;
+        int maxKeys = 0;
+        int halfPage = 0;
+        int decimals = 0;
+        bool unique = false;
+        std::string expression;
+    };
+
+    static std::unique_ptr<NtxPageStore> create(const std::string& path, const NtxOptions& options);
+    static std::unique_ptr<NtxPageStore> open(const std::string& path, bool readOnly, Collation collation);
+    ~NtxPageStore();
+
+    const Layout& layout() const { return layout_; }
+    const CollationTable& collation() const { return *collation_; }
+    const std::string& path() const { return file_.path(); }
+    bool readOnly() const { return file_.readOnly(); }
+
+    uint32_t root() const { return root_; }
+    void setRoot(uint32_t offset) {
+        root_ = offset;
+        headerChanged_ = true;
+    }
+
+    // A page of the tree, checked on first use; throws host::Error (kDamaged) on a bad page.
+    // May throw NtxRestart inside a read operation.
+    NtxPage& page(uint32_t offset);
+    // The bytes of any page, unchecked (free pages, the structural check).
+    const char* rawPage(uint32_t offset);
+    // The same page, marked as changed (only inside a write operation).
+    NtxPage& writable(uint32_t offset);
+    // A new empty page, from the free list or the end of the file.
+    NtxPage& allocate();
+    // Puts a page no longer in the tree on the free list.
+    void release(uint32_t offset);
+
+    // Bumped whenever cached pages change or are dropped; positions remembered at one generation
+    // are valid only at that generation.
+    uint64_t generation() const { return generation_; }
+
+    // Runs a read operation: fresh pages when another process changed the file, restarts on
+    // NtxRestart.
+    template <class F>
+    auto read(F&& operation) {
+        // Nested operations belong to the outer one, which alone may start again.
+        if (readDepth_ > 0 || writeDepth_ > 0)
+            return operation();
+        beginRead();
+        for (;;) {
+            try {
+                auto result = operation();
+                endRead();
+                return result;
+            } catch (const NtxRestart&) {
+                continue;
+            } catch (...) {
+                endRead();
+                throw;
+            }
+        }
+    }
+
+    // Runs a change under the write lock; writes the changed pages and the header at the end of
+    // the outermost change or update batch. On failure the cached pages are dropped.
+    template <class F>
+    auto write(F&& operation) {
+        beginWrite();
+        try {
+            auto result = operation();
+            endWrite();
+            return result;
+        } catch (...) {
+            abortWrite();
+            throw;
+        }
+    }
+
+    void beginUpdate();
+    void endUpdate();
+
+    // Replaces the whole tree by pages written in order from the first page after the header
+    // (bulk build). Inside a write operation; pages are handed over one by one, in file order.
+    void truncateTree();
+    uint32_t appendPageRaw(const char* data);
+    void finishAppend();
+
+    void sync();
+
+    // Raw file size and page reads for the structural check (no caching, no checks).
+    uint64_t fileSize() const { return file_.size(); }
+    uint32_t freeList() const { return freeList_; }
+
+    [[noreturn]] void damaged(const std::string& what) const;
+
+private:
+    NtxPageStore(DbFile file, Collation collation);
+
+    void readHeader();
+    void mapHeader();
+    uint16_t mappedVersion() const;
+    void reloadState();
+    void dropCache();
+    NtxPage* loadPage(uint32_t offset);
+    void checkPage(NtxPage& page);
+
+    void beginRead();
+    void endRead();
+    void beginWrite();
+    void endWrite();
+    void abortWrite();
+    void flush();
+    void lockShared();
+    void lockExclusive();
+    void unlock();
+
+    enum class LockState { None, Shared, Exclusive };
+
+    DbFile file_;
+    const CollationTable* collation_;
+    Layout layout_;
+    uint16_t signature_ = ntx::kSignature;
+    const char* map_ = nullptr;  // the header page, mapped read-only; null when mapping failed
+
+    // Header state the cached pages belong to.
+    uint16_t version_ = 0;
+    bool stale_ = false;  // the header must be read again before the next use
+    uint32_t root_ = 0;
+    uint32_t freeList_ = 0;
+    uint64_t fileEnd_ = 0;
+    bool headerChanged_ = false;  // root or free list moved since the last flush
+
+    std::vector<std::unique_ptr<NtxPage>> cache_;  // by page number
+    std::vector<uint32_t> dirty_;
+    uint64_t generation_ = 1;
+
+    LockState lock_ = LockState::None;
+    int readDepth_ = 0;
+    int writeDepth_ = 0;
+    int updateDepth_ = 0;
+    bool updateFailed_ = false;
+    bool unsynced_ = false;
+
+    // Bulk build output, written in large runs.
+    std::string appendBuffer_;
+    uint64_t appendStart_ = 0;
+};
+
+}  // namespace host::db

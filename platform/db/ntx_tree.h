@@ -1,0 +1,83 @@
+#pragma once
+// The B-tree of an NTX file over its page store: search, walks, insert, erase, counting, bulk
+// build and the structural check. Every method runs inside one of the store's read or write
+// operations (NtxIndex arranges that); keys are exactly the key length.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/ntx_index.h"
+#include "platform/db/ntx_page_store.h"
+
+namespace host::db {
+
+class NtxTree {
+public:
+    explicit NtxTree(std::unique_ptr<NtxPageStore> store);
+
+    NtxPageStore& store() { return *store_; }
+
+    bool insert(const char* key, uint32_t recno);
+    bool erase(const char* key, uint32_t recno);
+
+    std::optional<IndexEntry> first();
+    std::optional<IndexEntry> last();
+    std::optional<IndexEntry> next(const char* key, uint32_t recno);
+    std::optional<IndexEntry> prev(const char* key, uint32_t recno);
+    std::optional<IndexEntry> seek(std::string_view prefix, bool soft);
+
+    uint32_t keyNo(const char* key, uint32_t recno);
+    uint32_t count();
+
+    // REQUIRES: an empty tree; keys of the key length.
+    void build(std::vector<IndexEntry>& entries);
+
+    std::string check();
+
+    // Deepest tree a file can hold; deeper means pages that point back up.
+    static constexpr int kMaxDepth = 32;
+
+    struct Path {
+        int depth = 0;
+        uint32_t page[kMaxDepth];
+        int pos[kMaxDepth];
+    };
+
+private:
+    template <class Before>
+    bool lowerBound(Path& path, Before before, bool toLeaf = false);
+    bool locate(Path& path, const char* key, uint32_t recno);
+    void push(Path& path, uint32_t page, int pos);
+    bool leftmost(Path& path, uint32_t page);
+    bool rightmost(Path& path, uint32_t page);
+    bool stepNext(Path& path);
+    bool stepPrev(Path& path);
+    IndexEntry entryAt(const Path& path);
+    std::optional<IndexEntry> remember(const Path& path, bool found);
+    int compareEntry(const char* keyA, uint32_t recnoA, const char* keyB, uint32_t recnoB) const;
+
+    void insertItem(Path& path, int level, int pos, uint32_t child, const char* key, uint32_t recno);
+    void removeItem(uint32_t page, int pos);
+    void rebalance(Path& path, int level);
+    int64_t countSubtree(uint32_t page, int depth);
+
+    uint32_t writeSubtree(const std::vector<IndexEntry>& entries, size_t first, size_t n, int height);
+
+    std::unique_ptr<NtxPageStore> store_;
+    int keyLength_;
+    int itemSize_;
+    int maxKeys_;
+    int halfPage_;
+
+    // The position of the entry last answered, so that walks step from it instead of searching.
+    Path hint_;
+    uint64_t hintGeneration_ = 0;
+    std::string hintKey_;
+    uint32_t hintRecno_ = 0;
+};
+
+}  // namespace host::db

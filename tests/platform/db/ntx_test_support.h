@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the index tests: a temporary directory, a model of an index's order, key makers.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/db/collation.h"
+#include "platform/db/ntx_index.h"
+
+namespace host::db {
+
+inline void PrintTo(const IndexEntry& e, std::ostream* os) {
+    *os << "{\"" << e.key << "\", " << e.recno << "}";
+}
+
+}  // namespace host::db
+
+namespace host::db::test {
+
+class NtxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ntxtest.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+// Orders entries as an index must: by the collation, then by record number.
+struct EntryOrder {
+    const CollationTable* table;
+    bool operator()(const IndexEntry& a, const IndexEntry& b) const {
+        int c = table->compare(a.key, b.key);
+        return c != 0 ? c < 0 : a.recno < b.recno;
+    }
+};
+using Model = std::set<IndexEntry, EntryOrder>;
+
+inline Model makeModel(Collation collation) {
+    return Model(EntryOrder{&collationTable(collation)});
+}
+
+// Every entry of the index, walking forward.
+inline std::vector<IndexEntry> walkForward(NtxIndex& index) {
+    std::vector<IndexEntry> out;
+    for (auto e = index.first(); e; e = index.next(*e))
+        out.push_back(*e);
+    return out;
+}
+
+inline std::vector<IndexEntry> walkBackward(NtxIndex& index) {
+    std::vector<IndexEntry> out;
+    for (auto e = index.last(); e; e = index.prev(*e))
+        out.push_back(*e);
+    return out;
+}
+
+}  // namespace host::db::test
