@@ -204,7 +204,7 @@ void DbfTable::readHeader() {
         if (f.name.empty())
             damaged(p, "field " + std::to_string(fields_.size() + 1) + " has no name");
         if (f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M')
-            fail("field " + f.name + " has the type \"" + std::string(1, f.type) +
+            fail("table field " + f.name + " has the type \"" + std::string(1, f.type) +
                      "\", which is not supported",
                  p, gen::kUnsupported);
         if (f.width == 0)

@@ -1,0 +1,257 @@
+#include "platform/db/dbf_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/db/dbf_format.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class DbfTableTest : public DbTest {
+protected:
+    // SUPPLIER.DBF with three records; answers the file's bytes.
+    std::string validTable() {
+        EXPECT_TRUE(createTable("SUPPLIER", supplierFields()));
+        EXPECT_TRUE(open("SUPPLIER"));
+        for (const char* name : {"ALPHA", "BETA", "GAMMA"}) {
+            EXPECT_TRUE(area().appendBlank());
+            EXPECT_TRUE(area().fieldPut("LIEFNAME", name));
+            EXPECT_TRUE(area().fieldPut("PREIS", Number{12.5, 2}));
+        }
+        EXPECT_TRUE(close());
+        return readFile(path("SUPPLIER.dbf"));
+    }
+
+    // Opens the file and reads every field of every record; answers the error, if any.
+    std::optional<Error> openAndWalk() {
+        try {
+            ErrorLog log;
+            std::unique_ptr<DbfTable> t = DbfTable::open(path("SUPPLIER.dbf"), true, Sharing::Shared);
+            std::string record;
+            for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+                t->readRecord(r, record);
+                for (const Field& f : t->fields())
+                    decodeField(f, std::string_view(record).substr(f.offset, f.width));
+            }
+            return std::nullopt;
+        } catch (const Error& e) {
+            return e;
+        }
+    }
+};
+
+TEST_F(DbfTableTest, CreatedFileHasTheDocumentedLayout) {
+    std::string bytes = validTable();
+    ASSERT_EQ(bytes.size(), 32u + 5 * 32 + 1 + 3 * 34 + 1);
+    EXPECT_EQ(uint8_t(bytes[0]), 0x03);
+    EXPECT_EQ(dbf::get32(&bytes[4]), 3u);
+    EXPECT_EQ(dbf::get16(&bytes[8]), 32 + 5 * 32 + 1);
+    EXPECT_EQ(dbf::get16(&bytes[10]), 1 + 10 + 5 + 9 + 8 + 1);
+    EXPECT_EQ(uint8_t(bytes[29]), 0x02);
+    EXPECT_EQ(bytes.substr(32, 11), std::string("LIEFNAME\0\0\0", 11));
+    EXPECT_EQ(bytes[32 + 64 + 11], 'N');
+    EXPECT_EQ(bytes[32 + 64 + 16], 9);
+    EXPECT_EQ(bytes[32 + 64 + 17], 2);
+    EXPECT_EQ(bytes[32 + 5 * 32], 0x0D);
+    size_t first = 32 + 5 * 32 + 1;
+    EXPECT_EQ(bytes.substr(first, 34),
+              " ALPHA     " + std::string(5, ' ') + "    12.50" + std::string(9, ' '));
+    EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+TEST_F(DbfTableTest, WideCharacterFieldsKeepTheirWidth) {
+    ASSERT_TRUE(createTable("WIDE", {{"BEM", 'C', 294, 0}}));
+    ASSERT_TRUE(open("WIDE"));
+    EXPECT_EQ(area().fieldWidth(1), 294);
+    ASSERT_TRUE(area().appendBlank());
+    std::string text(290, 'x');
+    ASSERT_TRUE(area().fieldPut("BEM", text));
+    close();
+    std::string bytes = readFile(path("WIDE.dbf"));
+    EXPECT_EQ(uint8_t(bytes[32 + 16]), 294 & 0xFF);
+    EXPECT_EQ(uint8_t(bytes[32 + 17]), 294 >> 8);
+    ASSERT_TRUE(open("WIDE"));
+    EXPECT_EQ(area().fieldGet("BEM"), Value(text + "    "));
+}
+
+TEST_F(DbfTableTest, InvalidStructuresAreRefused) {
+    const std::vector<std::vector<FieldSpec>> cases = {
+        {},
+        {{"", 'C', 10, 0}},
+        {{"TOOLONGNAME1", 'C', 10, 0}},
+        {{"A", 'C', 10, 0}, {"a", 'N', 5, 0}},
+        {{"A", 'X', 10, 0}},
+        {{"A", 'C', 0, 0}},
+        {{"A", 'N', 9, 8}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(createTable("BAD", cases[i])) << i;
+        ASSERT_EQ(log.errors.size(), 1u) << i;
+        EXPECT_EQ(log.errors[0].genCode, gen::kArgument) << i;
+        EXPECT_FALSE(std::filesystem::exists(path("BAD.dbf"))) << i;
+    }
+}
+
+TEST_F(DbfTableTest, DamagedFilesGiveAClearError) {
+    const std::string valid = validTable();
+    const size_t headerLength = 32 + 5 * 32 + 1;
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        int genCode;
+    };
+    const Case cases[] = {
+        {"empty file", [](std::string& b) { b.clear(); }, gen::kCorruption},
+        {"truncated header", [](std::string& b) { b.resize(20); }, gen::kCorruption},
+        {"truncated descriptors", [](std::string& b) { b.resize(100); }, gen::kCorruption},
+        {"unknown version", [](std::string& b) { b[0] = 0x00; }, gen::kCorruption},
+        {"header length beyond the file", [](std::string& b) { dbf::put16(&b[8], 60000); }, gen::kCorruption},
+        {"header length without fields", [](std::string& b) { dbf::put16(&b[8], 40); }, gen::kCorruption},
+        {"wrong record length", [](std::string& b) { dbf::put16(&b[10], 40); }, gen::kCorruption},
+        {"count beyond the file", [](std::string& b) { dbf::put32(&b[4], 4); }, gen::kCorruption},
+        {"huge count", [](std::string& b) { dbf::put32(&b[4], 0xFFFFFFFF); }, gen::kCorruption},
+        {"records cut off", [&](std::string& b) { b.resize(headerLength + 34 * 2 + 10); }, gen::kCorruption},
+        {"no terminator", [&](std::string& b) { b[headerLength - 1] = 'X'; }, gen::kCorruption},
+        {"width 0", [](std::string& b) { b[32 + 16] = 0; }, gen::kCorruption},
+        {"nameless field", [](std::string& b) { b[32] = 0; }, gen::kCorruption},
+        {"unsupported field type", [](std::string& b) { b[32 + 11] = 'B'; }, gen::kUnsupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = valid;
+        c.damage(bytes);
+        writeFile(path("SUPPLIER.dbf"), bytes);
+        std::optional<Error> error = openAndWalk();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->genCode, c.genCode);
+        EXPECT_EQ(error->fileName, path("SUPPLIER.dbf"));
+        EXPECT_NE(error->description.find("table"), std::string::npos) << error->description;
+
+        // Through the engine: the handler sees it, the area stays free.
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(open("SUPPLIER"));
+        EXPECT_EQ(log.errors.size(), 1u);
+        EXPECT_FALSE(used());
+        setErrorHandler({});
+    }
+}
+
+TEST_F(DbfTableTest, ExtraBytesAfterTheCountedRecordsAreNoRecords) {
+    std::string bytes = validTable();
+    bytes.pop_back();
+    bytes += std::string(34, 'Z') + "\x1A";  // a record written by an append that never counted it
+    writeFile(path("SUPPLIER.dbf"), bytes);
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_EQ(area().lastRec(), 3u);
+    ASSERT_TRUE(area().appendBlank());
+    EXPECT_EQ(area().recno(), 4u);
+    EXPECT_EQ(area().fieldGet("LIEFNAME"), Value(std::string(10, ' ')));
+}
+
+// Random damage to the header and the first records with a fixed seed: every outcome is a table
+// that opens or a host::Error, never a crash or a hang.
+TEST_F(DbfTableTest, FuzzedHeadersNeverCrash) {
+    const std::string valid = validTable();
+    std::mt19937 random(20240611);
+    int errors = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = valid;
+        int edits = 1 + int(random() % 4);
+        for (int i = 0; i < edits; ++i) {
+            size_t at = random() % std::min<size_t>(bytes.size(), 32 + 5 * 32 + 1 + 34);
+            bytes[at] = char(random() % 8 == 0 ? 0 : random());
+        }
+        if (random() % 5 == 0)
+            bytes.resize(random() % bytes.size());
+        writeFile(path("SUPPLIER.dbf"), bytes);
+        if (openAndWalk())
+            ++errors;
+    }
+    EXPECT_GT(errors, 100);  // the damage was real
+}
+
+// The n-th write or sync fails, for every n of an append-and-write scenario: the failure is
+// reported, the table opens afterwards, and the header counts only records written whole.
+TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
+    for (const char* operation : {"write", "sync"}) {
+        for (int failAt = 1; failAt <= 12; ++failAt) {
+            SCOPED_TRACE(std::string(operation) + " " + std::to_string(failAt));
+            ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+            ASSERT_TRUE(open("SUPPLIER"));
+            int seen = 0;
+            std::string table = path("SUPPLIER.dbf");
+            setFaultInjector([&](const char* op, const std::string& p) {
+                return !(p == table && std::string(op) == operation && ++seen == failAt);
+            });
+            ErrorLog log;
+            setErrorHandler(log.handler());
+            int completed = 0;
+            for (int i = 0; i < 3; ++i) {
+                bool ok = area().appendBlank() && area().fieldPut("LIEFNAME", "R" + std::to_string(i)) &&
+                          area().commit();
+                if (!ok)
+                    break;
+                ++completed;
+            }
+            setFaultInjector({});
+            if (seen >= failAt) {
+                ASSERT_FALSE(log.errors.empty());
+                EXPECT_EQ(log.errors[0].fileName, table);
+                EXPECT_EQ(log.errors[0].osCode, EIO);
+            }
+            closeAll();
+            setErrorHandler({});
+            ASSERT_TRUE(open("SUPPLIER"));
+            uint32_t count = area().lastRec();
+            EXPECT_GE(count, uint32_t(completed));
+            EXPECT_LE(count, uint32_t(completed) + 1);  // the failing round's append may have counted
+            for (area().goTop(); !area().eof(); area().skip()) {
+                std::string name = area().fieldGet("LIEFNAME").text();
+                EXPECT_TRUE(name == std::string(10, ' ') || name.starts_with("R")) << name;
+            }
+            closeAll();
+        }
+    }
+}
+
+TEST_F(DbfTableTest, FailedHeaderWriteLeavesTheRecordUncounted) {
+    validTable();
+    ASSERT_TRUE(open("SUPPLIER"));
+    std::string table = path("SUPPLIER.dbf");
+    int writes = 0;
+    // The second write of an append is the header; the first the record.
+    setFaultInjector([&](const char* op, const std::string& p) {
+        return !(p == table && std::string(op) == "write" && ++writes == 2);
+    });
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(area().appendBlank());
+    EXPECT_TRUE(area().appendFailed());
+    EXPECT_EQ(log.errors.size(), 1u);
+    setFaultInjector({});
+    EXPECT_EQ(area().lastRec(), 3u);
+    EXPECT_TRUE(area().lockedRecords().empty());
+    ASSERT_TRUE(area().appendBlank());
+    EXPECT_EQ(area().recno(), 4u);
+}
+
+}  // namespace
+}  // namespace host::db::test
