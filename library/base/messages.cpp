@@ -116,7 +116,7 @@ std::optional<int> wholeIn(const host::Value& v, int low, int high) {
     if (!v.isNumber())
         return std::nullopt;
     double n = v.number();
-    if (n < low || n > high || n != double(int(n)))
+    if (!(n >= low && n <= high) || n != double(int(n)))
         return std::nullopt;
     return int(n);
 }

@@ -98,8 +98,7 @@ bool blankAt(std::string_view text, int pos) {
 }  // namespace
 
 host::Value _APIGETTEXTMETRICS(const host::Value& nHwnd) {
-    host::ui_hooks::TextMetrics metrics =
-        host::ui_hooks::textMetrics(nHwnd.isNumber() ? int64_t(nHwnd.number()) : 0);
+    host::ui_hooks::TextMetrics metrics = host::ui_hooks::textMetrics(number(nHwnd));
     host::Array items;
     for (int32_t field : metrics)
         items.emplace_back(int(field));

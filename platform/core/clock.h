@@ -71,7 +71,9 @@ public:
     // Counts every set() and advance().
     uint64_t generation() const;
 
-    // Called after every move; answers a token for removeListener.
+    // Called after every move; answers a token for removeListener. A move running on another
+    // thread while removeListener returns may still call the listener once, so what it captures
+    // must outlive that (a process-wide waiter list, for instance).
     int addListener(Listener listener);
     void removeListener(int token);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/settings.h"
 
 namespace {
@@ -107,6 +109,8 @@ TEST_F(MessageTable, IdsOutsideTheFilledRangeGiveEmptyText) {
     EXPECT_EQ(GETRESMSG(1, 0), Value(""));
     EXPECT_EQ(GETRESMSG(1, 8), Value(""));
     EXPECT_EQ(GETRESMSG(1, 4.5), Value(""));
+    EXPECT_EQ(GETRESMSG(std::nan(""), 4), Value(""));
+    EXPECT_EQ(GETRESMSG(1e300), Value(""));
 }
 
 TEST_F(MessageTable, NonNumericLanguageMeansTheCurrentOne) {
