@@ -1,0 +1,370 @@
+#include "platform/sys/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "platform/core/cp850.h"
+#include "platform/core/settings.h"
+#include "platform/sys/file_names.h"
+
+namespace host::files {
+
+namespace {
+
+thread_local int tLastError = 0;
+
+int fail(int code) {
+    tLastError = code;
+    return -1;
+}
+
+bool failed(int code) {
+    tLastError = code;
+    return false;
+}
+
+int succeed() {
+    tLastError = 0;
+    return 0;
+}
+
+// An open descriptor; closed when the last user lets go, so a close from one thread never pulls the
+// descriptor from under a read running in another.
+struct OpenFile {
+    explicit OpenFile(int fd) : fd(fd) {}
+    ~OpenFile() { ::close(fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const int fd;
+};
+
+class HandleTable {
+public:
+    int add(int fd) {
+        std::lock_guard lock(mutex_);
+        int handle = next_++;
+        files_.emplace(handle, std::make_shared<OpenFile>(fd));
+        return handle;
+    }
+
+    std::shared_ptr<OpenFile> find(int handle) {
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(handle);
+        return it == files_.end() ? nullptr : it->second;
+    }
+
+    bool remove(int handle) {
+        std::shared_ptr<OpenFile> file;
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(handle);
+        if (it == files_.end())
+            return false;
+        file = std::move(it->second);
+        files_.erase(it);
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::shared_ptr<OpenFile>> files_;
+    int next_ = 1;
+};
+
+HandleTable& table() {
+    static HandleTable instance;
+    return instance;
+}
+
+std::shared_ptr<OpenFile> lookup(int handle) {
+    auto file = table().find(handle);
+    if (!file)
+        fail(EBADF);
+    return file;
+}
+
+bool writeAll(int fd, const char* data, size_t size, size_t* written) {
+    *written = 0;
+    while (*written < size) {
+        ssize_t n = ::write(fd, data + *written, size - *written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            tLastError = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        *written += size_t(n);
+    }
+    return true;
+}
+
+// A prefix or suffix names a file in the given directory, never one elsewhere.
+std::string withoutSeparators(std::string_view part) {
+    std::string os = cp850::toUtf8(part);
+    for (char& c : os)
+        if (isSeparator(c))
+            c = '_';
+    return os;
+}
+
+std::string randomLetters(int count) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += kLetters[pick(rng)];
+    return s;
+}
+
+// Creates dir/prefix + random + suffix exclusively; answers the descriptor and the chosen name part.
+int createExclusive(const std::string& osDir, const std::string& prefix, const std::string& suffix,
+                    mode_t mode, std::string* chosen) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix + randomLetters(6) + suffix;
+        std::string path = osDir.empty() ? name : osDir + (osDir.back() == '/' ? "" : "/") + name;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            *chosen = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+// A bare table or index name lies in the default path, where the database engine opens and creates it.
+bool isTableOrIndexName(std::string_view name) {
+    if (name.find_first_of("/\\:") != std::string_view::npos || name.size() < 4)
+        return false;
+    std::string ext = cp850::upper(name.substr(name.size() - 4));
+    return ext == ".DBF" || ext == ".NTX";
+}
+
+}  // namespace
+
+int open(std::string_view name, int mode) {
+    int flags;
+    switch (mode & 3) {
+        case kRead:
+            flags = O_RDONLY;
+            break;
+        case kWrite:
+            flags = O_WRONLY;
+            break;
+        case kReadWrite:
+            flags = O_RDWR;
+            break;
+        default:
+            return fail(EINVAL);
+    }
+    if (name.empty())
+        return fail(ENOENT);
+    int fd = ::open(osPath(name).c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    int code = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (code != 0) {
+        ::close(fd);
+        return fail(code);
+    }
+    succeed();
+    return table().add(fd);
+}
+
+int create(std::string_view name, int attribute) {
+    if (name.empty())
+        return fail(ENOENT);
+    mode_t mode = (attribute & kReadOnly) ? 0444 : 0666;
+    int fd = ::open(osPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(errno);
+    succeed();
+    return table().add(fd);
+}
+
+bool close(int handle) {
+    if (!table().remove(handle))
+        return failed(EBADF);
+    succeed();
+    return true;
+}
+
+int64_t read(int handle, std::string& buffer, int64_t count) {
+    auto file = lookup(handle);
+    if (!file)
+        return -1;
+    size_t wanted = count <= 0 ? 0 : std::min<size_t>(size_t(count), buffer.size());
+    size_t got = 0;
+    while (got < wanted) {
+        ssize_t n = ::read(file->fd, buffer.data() + got, wanted - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    succeed();
+    return int64_t(got);
+}
+
+std::string readString(int handle, int64_t count) {
+    auto file = lookup(handle);
+    if (!file)
+        return {};
+    // Read in pieces: a huge count must not allocate more than the file holds.
+    std::string text;
+    while (count > int64_t(text.size())) {
+        size_t piece = size_t(std::min<int64_t>(count - int64_t(text.size()), 65536));
+        size_t old = text.size();
+        text.resize(old + piece);
+        ssize_t n = ::read(file->fd, text.data() + old, piece);
+        if (n < 0 && errno == EINTR) {
+            text.resize(old);
+            continue;
+        }
+        if (n < 0) {
+            fail(errno);
+            return {};
+        }
+        text.resize(old + size_t(n));
+        if (n == 0)
+            break;
+    }
+    succeed();
+    return text;
+}
+
+int64_t write(int handle, std::string_view text, int64_t count) {
+    auto file = lookup(handle);
+    if (!file)
+        return -1;
+    size_t size = count < 0 ? text.size() : std::min<size_t>(size_t(count), text.size());
+    size_t written = 0;
+    if (!writeAll(file->fd, text.data(), size, &written))
+        return written > 0 ? int64_t(written) : -1;
+    succeed();
+    return int64_t(written);
+}
+
+int64_t seek(int handle, int64_t offset, int origin) {
+    auto file = lookup(handle);
+    if (!file)
+        return -1;
+    if (origin < kFromStart || origin > kFromEnd)
+        return fail(EINVAL);
+    int whence = origin == kFromCurrent ? SEEK_CUR : origin == kFromEnd ? SEEK_END : SEEK_SET;
+    off_t pos = ::lseek(file->fd, off_t(offset), whence);
+    if (pos < 0)
+        return fail(errno);
+    succeed();
+    return int64_t(pos);
+}
+
+bool erase(std::string_view name) {
+    if (name.empty())
+        return failed(ENOENT);
+    std::string path = osPath(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return failed(EISDIR);
+    if (::unlink(path.c_str()) != 0)
+        return failed(errno);
+    succeed();
+    return true;
+}
+
+bool exists(std::string_view name) {
+    std::string path =
+        isTableOrIndexName(name) ? settings::defaultPath() + std::string(name) : std::string(name);
+    struct stat st;
+    if (name.empty() || ::stat(osPath(path).c_str(), &st) != 0)
+        return failed(name.empty() ? ENOENT : errno);
+    if (S_ISDIR(st.st_mode))
+        return failed(EISDIR);
+    succeed();
+    return true;
+}
+
+int lastError() {
+    return tLastError;
+}
+
+void setLastError(int code) {
+    tLastError = code;
+}
+
+bool writeWhole(std::string_view name, std::string_view content) {
+    if (name.empty())
+        return failed(ENOENT);
+    const std::string path = osPath(name);
+    struct stat old;
+    const bool hadOld = ::lstat(path.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        return failed(EISDIR);
+    // Renaming over a file needs no write permission on it; refuse as truncating it would.
+    if (hadOld && S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) != 0)
+        return failed(errno);
+
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tempName;
+    int fd = createExclusive(dir, "." + base + ".", ".tmp", 0666, &tempName);
+    if (fd < 0)
+        return false;
+    const std::string tempPath = dir + (dir.back() == '/' ? "" : "/") + tempName;
+
+    size_t written = 0;
+    bool ok = writeAll(fd, content.data(), content.size(), &written);
+    if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+        ok = failed(errno);
+    if (ok && ::fsync(fd) != 0)
+        ok = failed(errno);
+    if (::close(fd) != 0 && ok)
+        ok = failed(errno);
+    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0)
+        ok = failed(errno);
+    if (!ok) {
+        int code = tLastError;
+        ::unlink(tempPath.c_str());
+        tLastError = code;
+        return false;
+    }
+    // The rename itself reaches the disk with the directory.
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    succeed();
+    return true;
+}
+
+TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {
+    std::string osDir = osPath(directory);
+    std::string chosen;
+    int fd = createExclusive(osDir, withoutSeparators(prefix), withoutSeparators(suffix), 0600, &chosen);
+    if (fd < 0)
+        return {};
+    succeed();
+    TempFile temp;
+    temp.handle = table().add(fd);
+    temp.name = std::string(directory);
+    if (!temp.name.empty() && !isSeparator(temp.name.back()))
+        temp.name += '/';
+    temp.name += fromOsPath(chosen);
+    return temp;
+}
+
+}  // namespace host::files

@@ -1,0 +1,78 @@
+#pragma once
+// The runtime's low-level file functions.
+//
+// A handle is a small positive number from the platform's own table, never an operating-system
+// descriptor, and never handed out twice in a process: a handle that was closed stays invalid, so a
+// second close or a late read fails cleanly instead of reaching a file opened since. Handle 0 and
+// negative numbers are never valid. Every function sets the calling thread's last error code
+// (lastError): 0 on success, the operating system's errno value on failure (2 no such file, 9 bad
+// handle, 13 access denied, 21 is a directory, ...). Names are system text resolved with osPath.
+// Safe to call from any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::files {
+
+// Open modes; the runtime's sharing bits above them are accepted and ignored.
+inline constexpr int kRead = 0;
+inline constexpr int kWrite = 1;
+inline constexpr int kReadWrite = 2;
+
+// Create attribute: read-only; other attribute bits (hidden, system) mean nothing here.
+inline constexpr int kReadOnly = 1;
+
+// Seek origins.
+inline constexpr int kFromStart = 0;
+inline constexpr int kFromCurrent = 1;
+inline constexpr int kFromEnd = 2;
+
+// Opens an existing file at position 0; a handle, or -1. A directory is not a file (error 21).
+int open(std::string_view name, int mode = kRead);
+// Creates a file, or empties an existing one, open for writing; a handle, or -1.
+int create(std::string_view name, int attribute = 0);
+// Closes the handle; false when it was not open.
+bool close(int handle);
+
+// Reads up to count bytes into the start of buffer, never more than buffer holds, and leaves the
+// buffer's length as it was. Answers the bytes read: 0 at the end of the file, -1 on failure.
+int64_t read(int handle, std::string& buffer, int64_t count);
+// Reads up to count bytes; "" at the end of the file or on failure.
+std::string readString(int handle, int64_t count);
+// Writes the first count bytes of text (all of it when count is negative or larger). Answers the
+// bytes written, fewer than asked when the file system took fewer (disk full), -1 when none.
+int64_t write(int handle, std::string_view text, int64_t count = -1);
+// Moves the file position; answers the new position from the start, or -1 (position unchanged).
+int64_t seek(int handle, int64_t offset, int origin = kFromStart);
+
+// Deletes a file (not a directory); false on failure.
+bool erase(std::string_view name);
+// True when a file (not a directory) of that name exists. A name without a directory that ends in
+// ".DBF" or ".NTX" (any case) is looked for in the runtime's default path, as the database engine
+// opens tables and indexes there; every other name relative to the current directory.
+bool exists(std::string_view name);
+
+// The error code of the calling thread's last file operation; 0 when it succeeded.
+int lastError();
+// Sets it; for the platform's other functions on files (directories) that report the same way.
+void setLastError(int code);
+
+// Replaces the whole content of a file, or creates it, so that the file is never seen half-written:
+// the text goes to a new file in the same directory, is flushed to the disk and then renamed over
+// the old name (a symbolic link of that name is replaced, not followed). A file we may not write
+// stays untouched. The new file keeps the old one's permissions. False on failure, with lastError
+// set and the old file as it was.
+bool writeWhole(std::string_view name, std::string_view content);
+
+// A new, empty file that did not exist before, created exclusively (no other process can have taken
+// the name) in directory with a name of prefix, six random characters and suffix. Readable and
+// writable by the owner only. The caller closes the handle. On failure the handle is -1 and the name
+// empty.
+struct TempFile {
+    int handle = -1;
+    std::string name;  // system text, the directory as given
+};
+TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix = {});
+
+}  // namespace host::files
