@@ -19,10 +19,15 @@ QFont screenFont(const Font& font);
 // The font sized in points, for painters whose device has its own resolution (PDF pages).
 QFont pointFont(const Font& font);
 
-// Draws a text with its base line starting at `baseline` in the painter's coordinates (y down).
-// For the logo face every "a" becomes the logo picture, fitted into that glyph's cell; the other
-// letters draw in the face the logo face maps to.
-void drawTextRun(QPainter& painter, QPointF baseline, const Font& font, const QFont& qfont,
-                 const QString& text, const QColor& color);
+// Draws a text on a screen canvas with its base line starting at `baseline` (painter coordinates,
+// y down), each letter at the whole-pixel advance screenTextExtent counts. For the logo face every
+// "a" becomes the logo picture fitted into that letter's cell; the other letters draw in the face
+// the logo face maps to.
+void drawScreenText(QPainter& painter, QPoint baseline, const Font& font, std::string_view cp850Text,
+                    const QColor& color);
+// The same for painters on devices with their own resolution (PDF pages): the font sized in
+// points, laid out by Qt.
+void drawPointText(QPainter& painter, QPointF baseline, const Font& font, std::string_view cp850Text,
+                   const QColor& color);
 
 }  // namespace host::qt

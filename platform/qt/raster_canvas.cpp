@@ -143,8 +143,8 @@ void RasterCanvas::drawText(Point baselineStart, const Font& font, std::string_v
     p.setRenderHint(QPainter::TextAntialiasing);
     // Row y holds the lowest pixels that stand on the base line, so the base line itself is the
     // lower edge of that row: image y = height - y.
-    drawTextRun(p, QPointF(baselineStart.x, image_.height() - baselineStart.y), font, screenFont(font),
-                toQString(cp850Text), QColor(color.r, color.g, color.b));
+    drawScreenText(p, QPoint(baselineStart.x, image_.height() - baselineStart.y), font, cp850Text,
+                   QColor(color.r, color.g, color.b));
 }
 
 TextExtent RasterCanvas::measureText(const Font& font, std::string_view cp850Text) const {
