@@ -1,6 +1,7 @@
 #include "platform/db/order.h"
 
 #include "platform/core/cp850.h"
+#include "platform/core/error.h"
 
 namespace host::db {
 
@@ -14,8 +15,14 @@ KeyExpression Order::parse(const std::string& expression, const DbfTable& table)
 
 std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& table, bool readOnly) {
     std::unique_ptr<NtxIndex> index = NtxIndex::open(path, readOnly);
-    KeyExpression expression = parse(index->keyExpression(), table);
-    return std::make_unique<Order>(std::move(index), std::move(expression), table);
+    try {
+        KeyExpression expression = parse(index->keyExpression(), table);
+        return std::make_unique<Order>(std::move(index), std::move(expression), table);
+    } catch (Error& e) {
+        if (e.fileName.empty())
+            e.fileName = path;
+        throw;
+    }
 }
 
 Order::Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table)
