@@ -1,5 +1,6 @@
 #include "library/application/app_switches.h"
 
+#include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
 
@@ -69,4 +70,30 @@ host::Value GETALTHOTKEY(const host::Value& cCaption) {
 int OSVERSION() {
     // This system runs on Linux only: neither of the two named classes.
     return 1;
+}
+
+bool ENABLETOOLTIP(std::optional<bool> lOn) {
+    auto dispatch = STARTDISPATCH();
+    if (!dispatch)
+        return false;
+    bool previous = dispatch->lTooltip;
+    if (lOn)
+        dispatch->lTooltip = *lOn;
+    return previous;
+}
+
+host::Value SETTOOLTIP(const host::Value& nSensitivity, const host::Value& nDuration,
+                       const host::Value& nColor) {
+    auto dispatch = STARTDISPATCH();
+    if (!dispatch)
+        return host::Value::array({});
+    host::Value previous =
+        host::Value::array({dispatch->nTipSensitivity, dispatch->nTipDuration, dispatch->nTipBgColor});
+    if (nSensitivity.isNumber())
+        dispatch->nTipSensitivity = nSensitivity.number() / 100;
+    if (nDuration.isNumber())
+        dispatch->nTipDuration = nDuration.number();
+    if (nColor.isNumber())
+        dispatch->nTipBgColor = int(nColor.number());
+    return previous;
 }

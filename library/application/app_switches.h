@@ -22,3 +22,11 @@ bool SETINSERTMODE(std::optional<bool> lMode = {}, const host::Block& bNotify = 
 host::Value GETALTHOTKEY(const host::Value& cCaption);
 // The class of the operating system: 2 for "WINDOWS NT...", 0 for "OS/2...", else 1; computed once.
 int OSVERSION();
+
+// The tooltip switch of the event-dispatch thread (started when there is none); answers the switch
+// before the call.
+bool ENABLETOOLTIP(std::optional<bool> lOn = {});
+// The tooltip delay (given in hundredths, kept in seconds), display time in seconds and background
+// colour; answers the three values before the call, in the stored units.
+host::Value SETTOOLTIP(const host::Value& nSensitivity = {}, const host::Value& nDuration = {},
+                       const host::Value& nColor = {});

@@ -1,15 +1,15 @@
 #include "library/dialogs/object_tests.h"
 
-#include "library/dialogs/message_table.h"
+#include "platform/core/status.h"
+#include "platform/gui/window.h"
 
 bool isLive(const host::ObjectRef& object) {
     if (!object)
         return false;
-    auto* receiver = dynamic_cast<MessageReceiver*>(object.get());
-    if (receiver && receiver->hasMessage("Status")) {
-        host::Value status = receiver->sendMessage("Status", {});
-        return status.isNumber() && status.number() == 1;
-    }
+    if (auto* window = dynamic_cast<const host::Window*>(object.get()))
+        return window->status() == 1;
+    if (auto* status = dynamic_cast<const host::HasStatus*>(object.get()))
+        return status->objectStatus() == 1;
     return true;
 }
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "library/dialogs/message_table.h"
+#include "platform/core/status.h"
 
 namespace {
 
 // A member that counts the messages it receives and can be marked destroyed.
-class Member : public host::Object, public MessageReceiver {
+class Member : public host::Object, public host::HasStatus, public MessageReceiver {
 public:
     int status = 1;
+
+    int objectStatus() const override { return status; }
     std::string log;
 
     bool hasMessage(std::string_view name) const override { return table().find(name) != nullptr; }
@@ -21,7 +24,6 @@ public:
 private:
     static const MessageTable<Member>& table() {
         static const MessageTable<Member> kTable{
-            {"Status", [](Member& m, const host::Args&) { return host::Value(m.status); }},
             {"disable",
              [](Member& m, const host::Args& a) {
                  m.log += "disable(" + std::to_string(a.size()) + ")";

@@ -1,0 +1,131 @@
+#include "library/application/app_functions.h"
+
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+
+namespace {
+
+host::ObjectRef applicationObject;
+
+vkDialog* appDialog() {
+    return dynamic_cast<vkDialog*>(GETAPP().get());
+}
+
+}  // namespace
+
+host::ObjectRef GETAPP(const host::Value& oWindow) {
+    if (oWindow.isObject() && isHostDialog(oWindow.object()))
+        applicationObject = oWindow.object();
+    if (!applicationObject)
+        applicationObject = applicationWindow();
+    return applicationObject;
+}
+
+host::ObjectRef APP(const host::Value& oWindow) {
+    return GETAPP(oWindow);
+}
+
+host::ObjectRef APPWINDOW() {
+    return GETAPP();
+}
+
+host::ObjectRef APPMENU() {
+    vkDialog* app = appDialog();
+    return app && app->AppMode() > 0 ? app->Menu() : host::ObjectRef();
+}
+
+host::ObjectRef APPTOOLBAR() {
+    vkDialog* app = appDialog();
+    return app && app->AppMode() > 0 ? app->Toolbar() : host::ObjectRef();
+}
+
+host::ObjectRef APPSTATUSBAR() {
+    vkDialog* app = appDialog();
+    return app && app->AppMode() > 0 ? app->Statusbar() : host::ObjectRef();
+}
+
+void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const host::Value& nTime,
+                      const host::Value& lTone) {
+    host::ObjectRef bar = APPSTATUSBAR();
+    if (bar)
+        sendMessage(host::Value(bar), "SetMessageEx", {cText, nColor, nTime, lTone});
+}
+
+namespace {
+
+void dispatch(const host::Event& event) {
+    if (event.target)
+        event.target->handleEvent(event.code, event.mp1, event.mp2);
+}
+
+}  // namespace
+
+void APPEXEC() {
+    if (appDialog()) {
+        for (;;) {
+            auto* app = appDialog();
+            if (!app || app->WantToClose())
+                return;
+            dispatch(host::AppEvent());
+        }
+    }
+    // Only a close of the application window itself ends the loop: closing any other dialog must
+    // not end the program.
+    for (;;) {
+        host::ObjectRef app = GETAPP();
+        host::Event event = host::AppEvent();
+        dispatch(event);
+        if (event.code == host::event::kClose && (event.target == app || windowStatus(app) == 0))
+            return;
+    }
+}
+
+void YIELDEVENTLOOP() {
+    while (host::NextAppEvent() > 0)
+        dispatch(host::AppEvent());
+}
+
+host::ObjectRef GETPARENT(const host::ObjectRef& oCtrl) {
+    host::ObjectRef parent = hostParent(oCtrl);
+    while (parent && isDrawingArea(parent))
+        parent = hostParent(parent);
+    return parent;
+}
+
+host::ObjectRef GETPARENTDIALOG(const host::ObjectRef& oWindow) {
+    host::ObjectRef app = GETAPP();
+    host::ObjectRef top = desktop();
+    for (host::ObjectRef w = oWindow; w; w = hostParent(w))
+        if (isHostDialog(w) || isA(w, "vkSdiView") || isA(w, "vkTabPage") || w == app || w == top)
+            return w;
+    return {};
+}
+
+host::ObjectRef GETACTIVEDIALOG() {
+    return GETPARENTDIALOG(focusWindow());
+}
+
+host::Value APPCHILDDIALOGS() {
+    host::Array result;
+    for (const host::ObjectRef& child : hostChildren(drawingAreaOf(GETAPP())))
+        if (isHostDialog(child))
+            result.push_back(child);
+    return host::Value::array(std::move(result));
+}
+
+host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl) {
+    host::ObjectRef previous = focusWindow();
+    if (!isLive(oCtrl))
+        return previous;
+    if (auto* dialog = dynamic_cast<vkDialog*>(oCtrl.get()))
+        dialog->SetFocus();
+    else if (hasMessage(host::Value(oCtrl), "SetFocus"))
+        sendMessage(host::Value(oCtrl), "SetFocus");
+    else
+        setFocusWindow(oCtrl);
+    return previous;
+}

@@ -1,0 +1,77 @@
+#include "library/dialogs/vkBaseDialog.h"
+
+#include "library/dialogs/window_access.h"
+
+namespace {
+
+std::shared_ptr<host::Window> windowArg(const host::Value& v) {
+    return std::dynamic_pointer_cast<host::Window>(v.object());
+}
+
+}  // namespace
+
+vkBaseDialog::vkBaseDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                           const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
+    : vkParent(oParent, oOwner) {
+    init(windowArg(oParent), windowArg(oOwner), toPoint(aPos), toSize(aSize), aPP,
+         lVisible.isLogical() ? lVisible.logical() : true);
+}
+
+const host::Class& VKBASEDIALOG() {
+    static const host::Class kClass("vkBaseDialog", {&hostDialogClass(), &VKPARENT()});
+    return kClass;
+}
+
+const host::Class& vkBaseDialog::classObject() const {
+    return VKBASEDIALOG();
+}
+
+void vkBaseDialog::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                          const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    std::optional<std::shared_ptr<host::Window>> parent, owner;
+    if (oParent.isObject())
+        parent = windowArg(oParent);
+    if (oOwner.isObject())
+        owner = windowArg(oOwner);
+    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
+           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
+           aPP.isArray() ? std::optional(aPP) : std::nullopt,
+           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    ParentCreate(oParent, oOwner);
+    host::ObjectRef self = shared_from_this();
+    aOrgWinPos = windowPos(self);
+    aOrgWinSize = windowSize(self);
+    aOrgDrawPos = windowPos(drawingArea());
+    aOrgDrawSize = windowSize(drawingArea());
+}
+
+void vkBaseDialog::Destroy() {
+    destroy();
+    ParentDestroy();
+}
+
+namespace {
+
+host::Value access(host::Value& stored, const host::Value& given) {
+    if (given.isArray())
+        stored = given;
+    return stored.deepCopy();
+}
+
+}  // namespace
+
+host::Value vkBaseDialog::OriginalDrawPos(const host::Value& aPos) {
+    return access(aOrgDrawPos, aPos);
+}
+
+host::Value vkBaseDialog::OriginalDrawSize(const host::Value& aSize) {
+    return access(aOrgDrawSize, aSize);
+}
+
+host::Value vkBaseDialog::OriginalWinPos(const host::Value& aPos) {
+    return access(aOrgWinPos, aPos);
+}
+
+host::Value vkBaseDialog::OriginalWinSize(const host::Value& aSize) {
+    return access(aOrgWinSize, aSize);
+}

@@ -1,0 +1,96 @@
+#include "library/dialogs/vkClientArea.h"
+
+#include "library/application/app_functions.h"
+#include "library/base/native_functions.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+#include "platform/gui/dialog.h"
+
+vkClientArea::vkClientArea(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                           const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
+    : vkParent(oParent, oOwner) {
+    init(std::dynamic_pointer_cast<host::Window>(oParent.object()),
+         std::dynamic_pointer_cast<host::Window>(oOwner.object()), toPoint(aPos), toSize(aSize), aPP,
+         lVisible.isLogical() ? lVisible.logical() : true);
+}
+
+const host::Class& VKCLIENTAREA() {
+    static const host::Class kClass("vkClientArea", {&hostStaticClass(), &VKPARENT()});
+    return kClass;
+}
+
+const host::Class& vkClientArea::classObject() const {
+    return VKCLIENTAREA();
+}
+
+void vkClientArea::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                          const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    std::optional<std::shared_ptr<host::Window>> parent, owner;
+    if (oParent.isObject())
+        parent = std::dynamic_pointer_cast<host::Window>(oParent.object());
+    if (oOwner.isObject())
+        owner = std::dynamic_pointer_cast<host::Window>(oOwner.object());
+    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
+           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
+           aPP.isArray() ? std::optional(aPP) : std::nullopt,
+           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    ParentCreate(oParent, oOwner);
+}
+
+void vkClientArea::Destroy() {
+    destroy();
+    ParentDestroy();
+}
+
+void vkClientArea::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
+    if (status() != 1)
+        return;
+    host::ObjectRef dialog = GetParent();
+    auto* d = asWindow(dialog);
+    switch (nEvent) {
+        case host::event::kLeftClick:
+            VKSETFOCUS(dialog);
+            break;
+        case host::event::kLeftDown:
+            if (d && _GETSHIFTSTATE() == 1 && dialog != GETAPP() && !lMove) {
+                aMPos = mp1.deepCopy();
+                // The frame stands in the dialog's own parent, where the dialog itself stands.
+                auto frame = host::make<host::Dialog>();
+                frame->init(d->parent(), {}, d->currentPos(), d->currentSize(),
+                            host::Value::array({host::Value::array({4, -255})}), false);
+                if (auto* source = dynamic_cast<host::Dialog*>(d))
+                    frame->setTitle(source->title());
+                frame->create();
+                frame->drawingArea()->setColorBG(-255);
+                frame->setColorBG(-255);
+                frame->show();
+                oMoveFrame = frame;
+                lMove = true;
+                captureMouse(true);
+            }
+            break;
+        case host::event::kMotion:
+        case host::event::kLeftUp:
+            if (lMove && d) {
+                host::PointF mouse = toPoint(mp1), start = toPoint(aMPos);
+                host::PointF place{d->currentPos().x + mouse.x - start.x,
+                                   d->currentPos().y + mouse.y - start.y};
+                if (nEvent == host::event::kMotion) {
+                    setWindowPos(oMoveFrame, host::Value::array({place.x, place.y}));
+                } else {
+                    captureMouse(false);
+                    if (auto* frame = asWindow(oMoveFrame))
+                        frame->destroy();
+                    oMoveFrame.reset();
+                    lMove = false;
+                    d->setPos(place);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    host::Static::handleEvent(nEvent, mp1, mp2);
+}

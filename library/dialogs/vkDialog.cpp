@@ -1,0 +1,319 @@
+#include "library/dialogs/vkDialog.h"
+
+#include "library/application/app_functions.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/focus.h"
+
+namespace {
+
+DialogBars& installedBars() {
+    static DialogBars bars;
+    return bars;
+}
+
+host::Value defaultPP() {
+    return host::Value::array({host::Value::array({4, 15}), host::Value::array({15, "8.Arial"})});
+}
+
+host::Value orDefault(const host::Value& v, host::Value fallback) {
+    return v.isArray() ? v : fallback;
+}
+
+}  // namespace
+
+DialogBars SetDialogBars(DialogBars bars) {
+    std::swap(bars, installedBars());
+    return bars;
+}
+
+const DialogBars& dialogBars() {
+    return installedBars();
+}
+
+vkDialog::vkDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                   const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
+    : vkBaseDialog(oParent, oOwner, orDefault(aPos, host::Value::array({0, 0})),
+                   orDefault(aSize, host::Value::array({600, 480})), orDefault(aPP, defaultPP()), lVisible),
+      aOriginPos(orDefault(aPos, host::Value::array({0, 0}))),
+      aOriginSize(orDefault(aSize, host::Value::array({600, 480}))) {
+    // The host's close handling ends the dialog; a raw pointer, since the slot lives on the dialog.
+    setSlot(host::Slot::close, host::Block([this](const host::Args&) {
+                EndDialog();
+                return host::Value();
+            }));
+    oClientArea = drawingArea();
+    oOldFocus = focusWindow();
+    oActDlg = GETACTIVEDIALOG();
+    EnableAutoScroll(true);
+    aClientSize = windowSize(oClientArea);
+}
+
+const host::Class& VKDIALOG() {
+    static const host::Class kClass("vkDialog",
+                                    {&VKBASEDIALOG(), &VKACCELERATOR(), &VKEDIT(), &VKCONTAINER()});
+    return kClass;
+}
+
+const host::Class& vkDialog::classObject() const {
+    return VKDIALOG();
+}
+
+std::shared_ptr<vkDialog> vkDialog::self() {
+    return std::static_pointer_cast<vkDialog>(shared_from_this());
+}
+
+host::ObjectRef vkDialog::AcceleratorDrawingArea() {
+    return drawingArea();
+}
+
+void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerArg, const host::Value& aPos,
+                      const host::Value& aSize, const host::Value& aPP, const host::Value& lVisibleArg) {
+    host::ObjectRef app = GETAPP();
+    if (status() == 1)
+        return;
+    host::Value oParent = oParentArg, oOwner = oOwnerArg;
+    host::Value lVisible = lVisibleArg.isLogical() ? lVisibleArg : host::Value(false);
+    host::Value pos = aPos, size = aSize;
+    if (pos.isArray())
+        aOriginPos = pos;
+    else
+        pos = windowPos(shared_from_this());
+    if (size.isArray())
+        aOriginSize = size;
+    else
+        size = windowSize(shared_from_this());
+    bool modeless = nModalState == 1;
+    auto* mdi = dynamic_cast<vkDialog*>(app.get());
+    // A modal dialog does not stand in the cascade of child windows: asking would use up a step.
+    if (modeless && mdi && isA(app, "vkApp") && lAutoPos && mdi->AppMode() == 3)
+        aOriginPos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
+    if (nAppMode > 1)
+        lEnableScroll = false;
+    if (nAppMode == 1)
+        oParent = desktop();
+    if (lCenter)
+        lVisible = false;
+
+    bool createMenu = false, createToolbar = false;
+    if (nAppMode <= 1 && oMenu && windowStatus(oMenu) == 0) {
+        createMenu = true;
+        createToolbar = oToolBar && windowStatus(oToolBar) == 0;
+    }
+    double toolbarHeight = 0;
+    auto growForToolbar = [&](host::Value& p, host::Value& s) {
+        if (!createToolbar)
+            return;
+        p = p.deepCopy();
+        s = s.deepCopy();
+        host::Value h = ::sendMessage(host::Value(oToolBar), "CalcDlgSize", {p, s});
+        toolbarHeight = h.number();
+    };
+    if (modeless) {
+        if (!oParent.isObject() && GetParent())
+            oParent = GetParent();
+        if (!oParent.isObject() && app && !isDesktop(app))
+            oParent = drawingAreaOf(app);
+        pos = aOriginPos;
+        growForToolbar(pos, size);
+        vkBaseDialog::Create(oParent, oOwner, pos, size, aPP, lVisible);
+    } else {
+        if (!oParent.isObject() && GetParent())
+            oParent = GetParent();
+        if (!oOwner.isObject() && GetOwner())
+            oOwner = GetOwner();
+        host::Value appPos = windowPos(app);
+        double caption = ::captionHeight() + 3;
+        aOriginPos =
+            host::Value::array({(*aOriginPos.array())[0].number() + (*appPos.array())[0].number(),
+                                (*aOriginPos.array())[1].number() + caption + (*appPos.array())[1].number()});
+        taskList(false);
+        sysMenu(lSysMenu);
+        minButton(false);
+        maxButton(false);
+        pos = aOriginPos;
+        growForToolbar(pos, size);
+        if (lChildResize)
+            border(2);
+        vkBaseDialog::Create(desktop(), app, pos, size, aPP, lVisible);
+        lFirstResize = true;
+        vkParent::oParent = oParent.isObject() ? std::weak_ptr<host::Object>(oParent.object())
+                                               : std::weak_ptr<host::Object>();
+        vkParent::oOwner =
+            oOwner.isObject() ? std::weak_ptr<host::Object>(oOwner.object()) : std::weak_ptr<host::Object>();
+        if (auto active = oActDlg.lock(); active && isHostDialog(active))
+            asWindow(active)->disable();
+    }
+    ContainerCreate();
+    if (lChildResize)
+        lEnableScroll = false;
+
+    host::Value winSize = windowSize(shared_from_this());
+    host::Value drawSize = windowSize(drawingArea());
+    host::Value drawPos = windowPos(drawingArea());
+    aClientSize = windowSize(oClientArea);
+    auto n = [](const host::Value& a, int i) { return (*a.array())[i].number(); };
+    aYDiff = host::Value::array({n(drawPos, 1), n(winSize, 1) - (n(drawSize, 1) + n(drawPos, 1))});
+    aXDiff = host::Value::array({n(drawPos, 0), n(winSize, 0) - (n(drawSize, 0) + n(drawPos, 0))});
+
+    if (createMenu) {
+        ::sendMessage(host::Value(oMenu), "Create");
+        if (createToolbar) {
+            host::Value area = windowSize(drawingArea());
+            setWindowSize(drawingArea(), host::Value::array({n(area, 0), n(area, 1) - toolbarHeight}));
+            ::sendMessage(host::Value(oToolBar), "Create");
+            ::sendMessage(host::Value(oToolBar), "Show");
+        }
+    }
+    if (nAppMode == 3)
+        lAccelerator = false;
+    if (lCenter) {
+        Center(oCenterParent.lock());
+    } else {
+        host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
+        host::Value ps = windowSize(hostParent(shared_from_this()));
+        double x = n(p, 0), y = n(p, 1);
+        if (x + n(s, 0) > n(ps, 0))
+            x = n(ps, 0) - n(s, 0);
+        if (y + n(s, 1) > n(ps, 1))
+            y = n(ps, 1) - n(s, 1);
+        setWindowPos(shared_from_this(), host::Value::array({x, y}));
+    }
+}
+
+void vkDialog::Refresh(std::optional<bool> lShow) {
+    RegisterControl();
+    if (lShow.value_or(true))
+        for (const host::ObjectRef& control : aControls)
+            ::sendMessage(host::Value(control), "Show");
+    SetFocus();
+}
+
+bool vkDialog::EnableChildResize(std::optional<bool> lOn) {
+    bool previous = lChildResize;
+    if (lOn && status() != 1) {
+        lChildResize = *lOn;
+        if (*lOn)
+            EnableAutoScroll(false);
+    }
+    return previous;
+}
+
+host::Block vkDialog::ResizeBlock(std::optional<host::Block> bBlock) {
+    host::Block previous = bResize;
+    if (bBlock)
+        bResize = *bBlock;
+    return previous;
+}
+
+host::Block vkDialog::SetQueryClose(const host::Value& bVeto) {
+    host::Block previous = bQueryClose;
+    if (bVeto.isBlock())
+        bQueryClose = bVeto.block();
+    return previous;
+}
+
+int vkDialog::dbSelect(const host::Value& nArea) {
+    int previous = nSelect;
+    if (nArea.isNumber())
+        nSelect = int(nArea.number());
+    return previous;
+}
+
+bool vkDialog::HasFocus(std::optional<bool> lFocus) {
+    bool previous = lHasFocus;
+    if (lFocus)
+        lHasFocus = *lFocus;
+    return previous;
+}
+
+host::Block vkDialog::XKeyboard() {
+    return bXKeyboard;
+}
+
+host::Block vkDialog::XKeyboard(const host::Block& bBlock) {
+    host::Block previous = bXKeyboard;
+    bXKeyboard = bBlock;
+    return previous;
+}
+
+host::Block vkDialog::XKeyboard(Clear) {
+    host::Block previous = bXKeyboard;
+    bXKeyboard = {};
+    return previous;
+}
+
+namespace {
+
+const MessageTable<vkDialog>& dialogMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkDialog> kTable{
+        {"Show",
+         [](vkDialog& d, A) {
+             d.Show();
+             return host::Value();
+         }},
+        {"Hide", [](vkDialog& d, A) { return host::Value(d.hide()); }},
+        {"Enable", [](vkDialog& d, A) { return host::Value(d.enable()); }},
+        {"Disable", [](vkDialog& d, A) { return host::Value(d.disable()); }},
+        {"Destroy",
+         [](vkDialog& d, A) {
+             d.Destroy();
+             return host::Value();
+         }},
+        {"SetFocus",
+         [](vkDialog& d, A) {
+             d.SetFocus();
+             return host::Value();
+         }},
+        {"EndDialog",
+         [](vkDialog& d, A a) {
+             d.EndDialog(host::arg(a, 0));
+             return host::Value();
+         }},
+        {"QueryClose",
+         [](vkDialog& d, A) {
+             d.QueryClose();
+             return host::Value();
+         }},
+        {"SetChangeState",
+         [](vkDialog& d, A a) {
+             return host::Value(d.SetChangeState(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2)));
+         }},
+        {"GetChangeState", [](vkDialog& d, A) { return host::Value(d.GetChangeState()); }},
+        {"WantToClose", [](vkDialog& d, A) { return host::Value(d.WantToClose()); }},
+        {"AppQueryClose", [](vkDialog& d, A) { return d.AppQueryClose(); }},
+        {"AppClose", [](vkDialog& d, A) { return d.AppClose(); }},
+        {"CopyMarked",
+         [](vkDialog& d, A) {
+             d.CopyMarked();
+             return host::Value();
+         }},
+        {"CutMarked",
+         [](vkDialog& d, A) {
+             d.CutMarked();
+             return host::Value();
+         }},
+        {"PasteMarked",
+         [](vkDialog& d, A) {
+             d.PasteMarked();
+             return host::Value();
+         }},
+        {"Refresh",
+         [](vkDialog& d, A) {
+             d.Refresh();
+             return host::Value();
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
+bool vkDialog::hasMessage(std::string_view name) const {
+    return dialogMessages().find(name) != nullptr;
+}
+
+host::Value vkDialog::sendMessage(std::string_view name, const host::Args& args) {
+    const auto* method = dialogMessages().find(name);
+    return method ? (*method)(*this, args) : host::Value();
+}

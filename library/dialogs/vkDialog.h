@@ -1,0 +1,245 @@
+#pragma once
+// The dialog class of the library: every window of the application is a vkDialog or derives from one.
+// It keeps a registry of its controls, their change state and validation, the focus memory, the
+// keyboard navigation, the modal run, the close protocol, placement, bars, resizing and scrolling.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/vkAccelerator.h"
+#include "library/dialogs/vkBaseDialog.h"
+#include "library/dialogs/vkContainer.h"
+#include "library/dialogs/vkEdit.h"
+
+// The menus and bars a dialog builds belong to the bars of the library; they install how each is made.
+// Every factory answers a new, not yet created object (or nothing when none can be made).
+struct DialogBars {
+    std::function<host::ObjectRef(const host::ObjectRef& dialog, const host::Value& aMenu)> menu;
+    std::function<host::ObjectRef(const host::ObjectRef& dialog)> hostMenuBar;
+    std::function<host::ObjectRef(const host::ObjectRef& dialog)> contextMenu;
+    std::function<host::ObjectRef(const host::ObjectRef& dialog, const host::ObjectRef& menu)> toolBar;
+    std::function<host::ObjectRef(const host::ObjectRef& dialog)> statusBar;
+    // The process's window-list menu, when the application has built one.
+    std::function<host::ObjectRef()> dynamicWinMenu;
+    // Pops the menu up at the position in its parent.
+    std::function<void(const host::ObjectRef& menu, const host::Value& aPos)> callContext;
+};
+// Installs the factories (the bars module, or a test); answers the ones installed before.
+DialogBars SetDialogBars(DialogBars bars);
+
+// The question AppQueryClose asks: (text, title, style, icon) → the message-box answer (6 is yes).
+using ConfirmFunction = std::function<int(const std::string&, const std::string&, int, int)>;
+ConfirmFunction SetDialogConfirm(ConfirmFunction confirm);
+
+// Ownership: the dialog owns its controls (through its window), menus, bars and child dialogs; its
+// links to other windows (the active dialog and focus window when it was made, the lifetime parent,
+// the dialog application) are weak. Callables stored on it must not hold the dialog itself.
+// GUI thread only. The dialog must live in a shared_ptr (host::make) before Create.
+class vkDialog : public vkBaseDialog,
+                 public vkAccelerator,
+                 public vkEdit,
+                 public vkContainer,
+                 public FocusFramePainter,
+                 public MessageReceiver {
+public:
+    vkDialog(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
+             const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
+
+    const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
+
+    using vkBaseDialog::GetOwner;
+    using vkBaseDialog::GetParent;
+
+    // Construction and showing.
+    void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
+                const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
+    virtual void Show();
+    virtual void Destroy();
+    void Refresh(std::optional<bool> lShow = {});
+
+    // Events and keys.
+    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
+    void Keyboard(int nKey) override;
+    void QueryClose();
+    bool HasFocus(std::optional<bool> lFocus = {});
+    void SetFocus(const host::ObjectRef& oCtrl = {});
+    void SetFocusTo(const host::Value& oCtrl = {}, const host::Value& lSet = {});
+    // Answers the block before the call; a block replaces it, Clear removes it.
+    enum class Clear { Block };
+    host::Block XKeyboard();
+    host::Block XKeyboard(const host::Block& bBlock);
+    host::Block XKeyboard(Clear);
+
+    // Focus memory.
+    void SetFirstFocusCtrl(const host::ObjectRef& oCtrl);
+    host::ObjectRef GetFirstFocusCtrl();
+    host::ObjectRef GetFirstEditCtrl();
+    void SetLastFocusCtrl(const host::ObjectRef& oCtrl);
+    host::ObjectRef GetLastFocusCtrl();
+    host::ObjectRef ClientArea() const { return oClientArea; }
+    bool EnableAccelerator(std::optional<bool> lOn = {}) override;
+    bool EnableAutoScroll(std::optional<bool> lOn = {});
+
+    // Modal run and end.
+    int getModalState() const { return nModalState; }
+    void setModalState(const host::Value& nState);
+    void SetModal();
+    host::Value ShowModal(const host::Block& bInit = {});
+    void EndDialog(const host::Value& xResult = {});
+
+    // Placement.
+    void Center(const host::ObjectRef& oRef = {});
+    void SetAppChildPos();
+    bool EnableAutoPos(std::optional<bool> lOn = {});
+
+    // Menus and bars.
+    host::ObjectRef Menu() const { return oMenu; }
+    host::ObjectRef Toolbar() const { return oToolBar; }
+    host::ObjectRef Statusbar() const { return oStatusbar; }
+    host::ObjectRef DynamicWinMenu() const { return oDynWinMenu; }
+    bool HasContextMenu() const { return lContext; }
+    host::ObjectRef CreateMenu(const host::Value& aMenu = {});
+    host::ObjectRef CreateToolbar();
+    host::ObjectRef CreateStatusbar();
+    host::ObjectRef CreateContextMenu(const host::Value& cTitle = {});
+
+    // Resizing and scrolling.
+    void DoResize(const host::Value& aOldSize, const host::Value& aNewSize);
+    void ResizeChilds(const host::Value& aOldSize, const host::Value& aNewSize);
+    void Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar, int nDirection);
+    bool IsScrollMode() const { return lScrollMode; }
+    bool EnableChildResize(std::optional<bool> lOn = {});
+    // The callable evaluated with (old size, new size, dialog) after each resize of the window.
+    host::Block ResizeBlock(std::optional<host::Block> bBlock = {});
+
+    // Registry.
+    void RegisterControl(const host::ObjectRef& oCtrl = {});
+    void UnregisterControl(const host::ObjectRef& oCtrl = {}) { DelChild(oCtrl); }
+    void RegisterAppendControl(const host::Value& xCtrls);
+    host::Value GetAllControls();
+    host::Value GetAppendControls();
+    host::Value GetEditControls();
+    void DelChild(const host::ObjectRef& oCtrl = {});
+    host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {});
+    void RegisterChildDialog(const std::shared_ptr<vkDialog>& oDlg);
+    void UnregisterChildDialog(const std::shared_ptr<vkDialog>& oDlg);
+    std::vector<std::shared_ptr<vkDialog>> GetChildDialogs() const { return aChildDlg; }
+    host::ObjectRef LifetimeParent(const std::shared_ptr<vkDialog>& oDlg = {});
+
+    // Change state and validation.
+    int SetChangeState(const host::Value& nState, const host::Value& lForce = {},
+                       const host::Value& xCargo = {});
+    int GetChangeState() const { return nChangeState; }
+    host::Value ChangeState(const host::Value& bBlock = {});
+    void SuspendChangeState() override { lSuspendState = true; }
+    void ResetChangeState() override { lSuspendState = false; }
+    bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});
+    host::Value GetChangedCtrl();
+    host::ObjectRef GetCurrentCtrl() override;
+
+    // Application mode and closing.
+    int AppMode(const host::Value& nMode = {});
+    void DialogApp(const host::ObjectRef& oApp);
+    host::Value AppQueryClose();
+    host::Value AppClose();
+    bool WantToClose() const { return lWantToClose; }
+    host::Block SetQueryClose(const host::Value& bVeto = {});
+    bool IsAppendMode() const { return lAppendMode; }
+    int dbSelect(const host::Value& nArea = {});
+
+    // Clipboard commands, focus frame and drag move.
+    void CopyMarked();
+    void CutMarked();
+    void PasteMarked();
+    void PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& nColor) override;
+    void HandleMove(const host::Value& aPos, int nMode);
+
+    // Whether Destroy has run.
+    bool IsDestroyed() const { return lDestroyed; }
+
+protected:
+    void ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut);
+    host::Value GetMaxPos();
+    void CreateDynamicWinMenu();
+
+    // The keyboard manager's questions to its owner.
+    void AcceleratorOwnerRegistry() override { GetAllControls(); }
+    void AcceleratorSetLastFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    host::ObjectRef AcceleratorDefaultButton() override { return oDefaultButton; }
+    host::ObjectRef AcceleratorDrawingArea() override;
+    host::ObjectRef AcceleratorArea() override { return oClientArea; }
+
+    std::shared_ptr<vkDialog> self();
+    void postClose();
+    void buildScrollBars();
+    void removeScrollBars();
+    void fullRegistration();
+    void collectEditControls();
+    void markAppendPairs();
+    int editPair(const host::ObjectRef& oCtrl) const;
+
+    bool lSysMenu = true;
+    std::vector<std::shared_ptr<vkDialog>> aChildDlg;
+    std::weak_ptr<vkDialog> oLifetimeParent;
+    bool lBuild = false;
+    bool lDestroyed = false;
+    bool lScrollMode = false;
+    bool lDlgReadOnly = false;
+    bool lSuspendState = false;
+    bool lFirstResize = false;
+    host::ObjectRef oClientArea;
+    std::weak_ptr<host::Object> oCenterParent;
+    host::ObjectRef oDefaultButton;
+    double nScrollPageX = 10, nScrollPageY = 10;
+    double nScrollStepX = 40, nScrollStepY = 20;
+    host::ObjectRef oStatusbar, oToolBar, oMenu, oDynWinMenu;
+    std::weak_ptr<host::Object> oOldFocus;
+    host::ObjectRef oSplash;
+    std::weak_ptr<host::Object> oActDlg;
+    host::Value aOriginPos, aOriginSize;
+    // Pairs {control, append-only flag}.
+    struct EditPair {
+        host::ObjectRef control;
+        bool appendOnly;
+    };
+    std::vector<EditPair> aEditControls;
+    host::ArrayRef aAppendControls = std::make_shared<host::Array>();
+    bool lContext = false;
+    bool lModal = false;
+    bool lWantToClose = false;
+    bool lAppendMode = false;
+    bool lHasFocus = false;
+    bool lEnableClose = true;
+    bool lChildResize = false;
+    host::Value aXDiff, aYDiff;
+    host::Value uDlgResult;
+    bool lEnableScroll = false;
+    bool lScatterEditCtrl = false;
+    bool lCenter = false;
+    bool lAutoPos = true;
+    int nModalState = 1;
+    host::ObjectRef oLastFocusCtrl;  // nothing stands for the dialog itself
+    std::weak_ptr<host::Object> oDlgApp;
+    host::ObjectRef oFirstFocusCtrl;
+    std::vector<host::ObjectRef> aControls;
+    std::vector<host::ObjectRef> aTmpControls;
+    host::ObjectRef oHScroll, oVScroll;
+    host::Block bQueryClose;
+    host::Block bXKeyboard;
+    int nChangeState = 0;
+    host::Block bChangeState;
+    int nAppMode = 0;
+    host::ObjectRef oFrame;
+    host::Value aMPos = host::Value::array({});
+    bool lMove = false;
+    host::ObjectRef oMoveFrame;
+    host::Value aClientSize;
+    int nSelect = 0;
+    host::Block bResize;
+};
+
+const host::Class& VKDIALOG();

@@ -1,0 +1,81 @@
+// The modal run of a dialog and the end of any dialog.
+
+#include "library/application/app_functions.h"
+#include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_queue.h"
+
+void vkDialog::setModalState(const host::Value& nState) {
+    if (nState.isNil())
+        return;
+    nModalState = int(nState.number());
+    host::Dialog::setModalState(nModalState);
+    if (nModalState == 2) {
+        taskList(false);
+        sysMenu(true);
+        minButton(false);
+        maxButton(false);
+    }
+}
+
+void vkDialog::SetModal() {
+    nModalState = 2;
+    border(1);
+}
+
+host::Value vkDialog::ShowModal(const host::Block& bInit) {
+    // A dialog that was never created drops every event, so nothing but code could end its loop.
+    if (status() != 1)
+        return uDlgResult;
+    std::shared_ptr<vkDialog> keep = self();
+    Show();
+    if (bInit)
+        bInit(keep);
+    setModalState(nModalState);
+    lModal = true;
+    // The loop also ends when the dialog is destroyed from outside (its lifetime parent or the
+    // application closing), which sets no close flag.
+    while (!lWantToClose && status() == 1) {
+        host::Event event = host::AppEvent();
+        if (event.target)
+            event.target->handleEvent(event.code, event.mp1, event.mp2);
+    }
+    setModalState(1);
+    host::Value result = uDlgResult;
+    Destroy();
+    YIELDEVENTLOOP();
+    // The windows remembered at Init may have been closed while the dialog ran.
+    if (host::ObjectRef active = oActDlg.lock(); isLive(active)) {
+        if (auto* dialog = dynamic_cast<host::Dialog*>(active.get())) {
+            dialog->enable();
+            int state = dialog->getModalState();
+            if (state != 1) {
+                if (auto* vk = dynamic_cast<vkDialog*>(dialog))
+                    vk->setModalState(state);
+                else
+                    dialog->setModalState(state);
+            }
+        }
+        setFocusWindow(active);
+    }
+    if (host::ObjectRef old = oOldFocus.lock(); isLive(old))
+        setFocusWindow(old);
+    YIELDEVENTLOOP();
+    return result;
+}
+
+void vkDialog::EndDialog(const host::Value& xResult) {
+    std::shared_ptr<vkDialog> keep = self();
+    if (bQueryClose && !lWantToClose) {
+        host::Value answer = bQueryClose(keep);
+        if (answer.isLogical() && !answer.logical())
+            return;
+        lWantToClose = true;
+    }
+    if (lModal && !xResult.isNil())
+        uDlgResult = xResult;
+    lWantToClose = true;
+    if (!lModal)
+        Destroy();
+}

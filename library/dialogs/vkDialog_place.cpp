@@ -1,0 +1,120 @@
+// Placement of a dialog, and the menus and bars it builds.
+
+#include "library/application/app_functions.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+
+const DialogBars& dialogBars();
+
+namespace {
+
+double n(const host::Value& a, int i) {
+    return a.isArray() && int(a.array()->size()) > i ? (*a.array())[i].number() : 0;
+}
+
+}  // namespace
+
+void vkDialog::Center(const host::ObjectRef& oRef) {
+    lCenter = true;
+    oCenterParent = oRef;
+    if (status() != 1)
+        return;
+    host::Value size = windowSize(shared_from_this());
+    host::ObjectRef ref = oRef ? oRef : host::ObjectRef(parent());
+    host::Value area;
+    double offX = 0, offY = 0;
+    if (isHostDialog(ref)) {
+        area = windowSize(drawingAreaOf(ref));
+        // The reference's drawing area on the desktop: a position relative to the reference's own
+        // parent would misplace a modal dialog over a child window of the application.
+        host::PointF onDesktop = asWindow(drawingAreaOf(ref))->positionOnDesktop();
+        offX = onDesktop.x;
+        offY = onDesktop.y;
+    } else if (isDesktop(ref)) {
+        area = windowSize(ref);
+    } else if (isDrawingArea(ref)) {
+        area = windowSize(ref);
+        host::Value p = windowPos(hostParent(ref));
+        offX = n(p, 0);
+        offY = n(p, 1);
+    } else {
+        area = windowSize(drawingAreaOf(GETAPP()));
+    }
+    double x, y;
+    if (n(size, 0) <= n(area, 0)) {
+        x = double(long((n(area, 0) - n(size, 0)) / 2));
+    } else {
+        x = 0;
+        offX = 0;
+    }
+    if (n(size, 1) <= n(area, 1)) {
+        y = double(long((n(area, 1) - n(size, 1)) / 2));
+    } else {
+        y = n(area, 1) - n(size, 1);
+        offY = 0;
+    }
+    if (getModalState() != 1) {
+        x += offX;
+        y += offY;
+    }
+    setWindowPos(shared_from_this(), host::Value::array({x, y}));
+}
+
+void vkDialog::SetAppChildPos() {
+    host::ObjectRef app = GETAPP();
+    auto* mdi = dynamic_cast<vkDialog*>(app.get());
+    if (!mdi || !isA(app, "vkApp") || mdi->AppMode() != 3)
+        return;
+    host::Value pos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
+    setWindowPos(shared_from_this(), pos, false);
+    aOriginPos = pos;
+}
+
+bool vkDialog::EnableAutoPos(std::optional<bool> lOn) {
+    bool previous = lAutoPos;
+    if (lOn && status() != 1)
+        lAutoPos = *lOn;
+    return previous;
+}
+
+host::ObjectRef vkDialog::CreateMenu(const host::Value& aMenu) {
+    const DialogBars& bars = dialogBars();
+    if (aMenu.isArray())
+        oMenu = bars.menu ? bars.menu(self(), aMenu) : host::ObjectRef();
+    else
+        oMenu = bars.hostMenuBar ? bars.hostMenuBar(self()) : host::ObjectRef();
+    return oMenu;
+}
+
+host::ObjectRef vkDialog::CreateToolbar() {
+    const DialogBars& bars = dialogBars();
+    oToolBar = bars.toolBar ? bars.toolBar(self(), oMenu) : host::ObjectRef();
+    return oToolBar;
+}
+
+host::ObjectRef vkDialog::CreateStatusbar() {
+    const DialogBars& bars = dialogBars();
+    if (nAppMode > 1 && bars.statusBar)
+        oStatusbar = bars.statusBar(self());
+    return oStatusbar;
+}
+
+host::ObjectRef vkDialog::CreateContextMenu(const host::Value& cTitle) {
+    const DialogBars& bars = dialogBars();
+    oMenu = bars.contextMenu ? bars.contextMenu(self()) : host::ObjectRef();
+    if (oMenu)
+        ::sendMessage(host::Value(oMenu), "Title", {cTitle.isText() ? cTitle : host::Value("")});
+    lContext = true;
+    return oMenu;
+}
+
+void vkDialog::CreateDynamicWinMenu() {
+    const DialogBars& bars = dialogBars();
+    oDynWinMenu = bars.dynamicWinMenu ? bars.dynamicWinMenu() : host::ObjectRef();
+    if (!oDynWinMenu)
+        return;
+    host::Value menu(oDynWinMenu);
+    ::sendMessage(menu, "addItem", {host::Value(self())});
+    host::Value item = ::sendMessage(menu, "GetItemNumber", {host::Value(self())});
+    ::sendMessage(menu, "CheckItem", {item, true});
+}

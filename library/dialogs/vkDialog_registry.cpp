@@ -1,0 +1,222 @@
+// The control registry of a dialog and its child dialogs.
+
+#include <algorithm>
+
+#include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+
+const DialogBars& dialogBars();
+
+namespace {
+
+bool isBar(const host::ObjectRef& o) {
+    return isA(o, "vkStatusBar") || isA(o, "vkToolBar");
+}
+
+bool isEditKind(const host::ObjectRef& o) {
+    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
+}
+
+bool isPushButtonKind(const host::ObjectRef& o) {
+    return isHostPushButton(o) || isA(o, "vkPushButton");
+}
+
+bool buttonIsDefault(const host::ObjectRef& o) {
+    host::Value answer = ::sendMessage(host::Value(o), "SetDefault");
+    return answer.isLogical() && answer.logical();
+}
+
+}  // namespace
+
+int vkDialog::editPair(const host::ObjectRef& oCtrl) const {
+    for (std::size_t i = 0; i < aEditControls.size(); ++i)
+        if (aEditControls[i].control == oCtrl)
+            return int(i);
+    return -1;
+}
+
+void vkDialog::markAppendPairs() {
+    for (const host::Value& control : *aAppendControls) {
+        int pair = editPair(control.object());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut) {
+    for (const host::ObjectRef& child : hostChildren(oParent)) {
+        if (!isLive(child) || isA(child, "vkClientArea") || isA(child, "vkArea") || isHostScrollBar(child) ||
+            (oSplash && child == oSplash) || isBar(child))
+            continue;
+        if (auto* link = dynamic_cast<vkParent*>(child.get()); link && isBar(link->GetParent()))
+            continue;
+        bool closed = isHostBrowse(child) || isA(child, "vkTabControl") || isA(child, "vkTabPage") ||
+                      isA(child, "vkSearchWin") || isA(child, "vkPushButton");
+        if (!hostChildren(child).empty() && lDescend && !closed) {
+            if (isA(child, "vkGroup") && lShortcut)
+                AddAccelerator({}, child);
+            ScatterChilds(child, lDescend, lEdit, lShortcut);
+        }
+        if (isA(child, "vkTabControl") || isA(child, "vkSearchWin")) {
+            aTmpControls.push_back(child);
+            continue;
+        }
+        if (isA(child, "vkTabDrawArea") || isA(child, "vkTabPage"))
+            continue;
+        if (lShortcut && !isA(child, "vkGroup"))
+            AddAccelerator({}, child);
+        aTmpControls.push_back(child);
+        if (!lEdit)
+            continue;
+        if (isA(child, "vkPushButton")) {
+            if (buttonIsDefault(child))
+                DefaultButton(child);
+        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
+            aEditControls.push_back({child, false});
+        }
+    }
+    if (lEdit)
+        markAppendPairs();
+}
+
+void vkDialog::fullRegistration() {
+    aTmpControls.clear();
+    aControls.clear();
+    aEditControls.clear();
+    if (lAccelerator)
+        Reset();
+    ScatterChilds(oClientArea, true, true, lAccelerator);
+    aControls = aTmpControls;
+    aTmpControls.clear();
+}
+
+void vkDialog::collectEditControls() {
+    aTmpControls.clear();
+    ScatterChilds(oClientArea, true, true, lAccelerator);
+    aControls = aTmpControls;
+    aTmpControls.clear();
+    lScatterEditCtrl = true;
+}
+
+void vkDialog::RegisterControl(const host::ObjectRef& oCtrl) {
+    if (!oCtrl) {
+        fullRegistration();
+        return;
+    }
+    if (isA(oCtrl, "vkClientArea") || isA(oCtrl, "vkArea") || isHostScrollBar(oCtrl))
+        return;
+    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
+        aControls.push_back(oCtrl);
+    if (isA(oCtrl, "vkPushButton")) {
+        if (buttonIsDefault(oCtrl))
+            DefaultButton(oCtrl);
+    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
+        aEditControls.push_back({oCtrl, false});
+    }
+    markAppendPairs();
+    if (lAccelerator)
+        Configure();
+}
+
+void vkDialog::RegisterAppendControl(const host::Value& xCtrls) {
+    host::Array list;
+    if (xCtrls.isObject())
+        list.push_back(xCtrls);
+    else if (xCtrls.isArray())
+        list = *xCtrls.array();
+    for (const host::Value& control : list) {
+        if (!control.isObject())
+            continue;
+        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
+            aAppendControls->push_back(control);
+        int pair = editPair(control.object());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+host::Value vkDialog::GetAllControls() {
+    if (aControls.empty())
+        fullRegistration();
+    host::Array copy(aControls.begin(), aControls.end());
+    return host::Value::array(std::move(copy));
+}
+
+host::Value vkDialog::GetAppendControls() {
+    if (aEditControls.empty())
+        collectEditControls();
+    return host::Value(aAppendControls);
+}
+
+host::Value vkDialog::GetEditControls() {
+    if (aEditControls.empty())
+        collectEditControls();
+    host::Array result;
+    for (const EditPair& pair : aEditControls)
+        if (!pair.appendOnly)
+            result.push_back(pair.control);
+    return host::Value::array(std::move(result));
+}
+
+void vkDialog::DelChild(const host::ObjectRef& oCtrl) {
+    if (!oCtrl) {
+        if (aControls.empty())
+            GetAllControls();
+        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls)) {
+            if (windowStatus(control) != 1)
+                continue;
+            if (::hasMessage(host::Value(control), "Hide"))
+                ::sendMessage(host::Value(control), "Hide");
+            else
+                asWindow(control)->hide();
+            if (auto w = std::dynamic_pointer_cast<host::Window>(control); w && w->parent())
+                w->parent()->delChild(w);
+        }
+        aControls.clear();
+        aEditControls.clear();
+        aAppendControls->clear();
+        return;
+    }
+    if (windowStatus(oCtrl) != 1)
+        return;
+    if (::hasMessage(host::Value(oCtrl), "Hide"))
+        ::sendMessage(host::Value(oCtrl), "Hide");
+    else
+        asWindow(oCtrl)->hide();
+    if (auto w = std::dynamic_pointer_cast<host::Window>(oCtrl); w && w->parent())
+        w->parent()->delChild(w);
+    std::erase(aControls, oCtrl);
+    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
+    std::erase(*aAppendControls, host::Value(oCtrl));
+}
+
+host::ObjectRef vkDialog::DefaultButton(const host::ObjectRef& oButton) {
+    host::ObjectRef previous = oDefaultButton;
+    if (isPushButtonKind(oButton))
+        oDefaultButton = oButton;
+    return previous;
+}
+
+void vkDialog::RegisterChildDialog(const std::shared_ptr<vkDialog>& oDlg) {
+    if (!oDlg || std::find(aChildDlg.begin(), aChildDlg.end(), oDlg) != aChildDlg.end())
+        return;
+    aChildDlg.push_back(oDlg);
+    oDlg->LifetimeParent(self());
+    if (oDynWinMenu)
+        ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(oDlg)});
+}
+
+void vkDialog::UnregisterChildDialog(const std::shared_ptr<vkDialog>& oDlg) {
+    std::erase(aChildDlg, oDlg);
+}
+
+host::ObjectRef vkDialog::LifetimeParent(const std::shared_ptr<vkDialog>& oDlg) {
+    if (oDlg) {
+        oLifetimeParent = oDlg;
+        oDlg->RegisterChildDialog(self());
+    }
+    if (auto parentDialog = oLifetimeParent.lock())
+        return parentDialog;
+    return GetParent();
+}

@@ -1,0 +1,251 @@
+// Showing, resizing, scrolling and destroying a dialog.
+
+#include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/vkClientArea.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/vkParent.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+#include "platform/gui/scroll_bar.h"
+
+const DialogBars& dialogBars();
+
+namespace {
+
+constexpr int kDialogScroll = host::event::kUser + 19;
+constexpr int kMinimised = 1, kNormal = 3;
+
+double n(const host::Value& a, int i) {
+    return a.isArray() && int(a.array()->size()) > i ? (*a.array())[i].number() : 0;
+}
+
+}  // namespace
+
+void vkDialog::Show() {
+    if (status() != 1)
+        return;
+    std::shared_ptr<vkDialog> keep = self();
+    if (lBuild || isA(host::ObjectRef(keep), "vkApp")) {
+        if (lAccelerator && AcceleratorStatus() != 1)
+            AcceleratorCreate();
+        if (nAppMode == 2 && (!lScatterEditCtrl || aControls.empty())) {
+            aTmpControls.clear();
+            ScatterChilds(drawingArea(), true, true, lAccelerator);
+            aControls = aTmpControls;
+            aTmpControls.clear();
+            lScatterEditCtrl = true;
+        }
+        show();
+        SetFocus(GetFirstFocusCtrl());
+        return;
+    }
+    if (!lScatterEditCtrl) {
+        aTmpControls.clear();
+        aEditControls.clear();
+        ScatterChilds(drawingArea(), true, true, lAccelerator);
+        aControls = aTmpControls;
+        aTmpControls.clear();
+        lScatterEditCtrl = true;
+    }
+    aClientSize = windowSize(drawingArea());
+    std::weak_ptr<vkDialog> weakSelf = keep;
+    if (lEnableScroll) {
+        lFirstResize = true;
+        host::Value max = GetMaxPos();
+        host::Value size = windowSize(drawingArea());
+        bool needScroll = false;
+        for (int i = 0; i < 2; ++i)
+            if (n(max, i) > n(size, i)) {
+                (*size.array())[i] = n(max, i) + 15;
+                needScroll = true;
+            }
+        aClientSize = size;
+        auto area = host::make<vkClientArea>(host::Value(drawingArea()), host::Value(),
+                                             host::Value::array({0, 0}), size);
+        area->clipSiblings(true);
+        area->Create();
+        oClientArea = area;
+        for (const host::ObjectRef& control : aControls)
+            if (hostParent(control) == host::ObjectRef(drawingArea()))
+                asWindow(control)->setParent(area);
+        if (needScroll)
+            postEvent(kDialogScroll, true, 0, keep);
+    } else if (nAppMode == 0) {
+        auto moveSlot = [weakSelf](int mode) {
+            return host::Block([weakSelf, mode](const host::Args& a) {
+                if (auto dialog = weakSelf.lock())
+                    dialog->HandleMove(host::arg(a, 0), mode);
+                return host::Value();
+            });
+        };
+        drawingArea()->setSlot(host::Slot::lbDown, moveSlot(1));
+        drawingArea()->setSlot(host::Slot::lbUp, moveSlot(0));
+        drawingArea()->setSlot(host::Slot::motion, moveSlot(2));
+    }
+    for (const host::ObjectRef& control : aControls) {
+        auto* hidden = dynamic_cast<HideQuery*>(control.get());
+        if (!hidden || !hidden->IsHidden()) {
+            if (::hasMessage(host::Value(control), "Show"))
+                ::sendMessage(host::Value(control), "Show");
+            else if (auto* w = asWindow(control))
+                w->show();
+        }
+    }
+    show();
+    if (lContext && oMenu) {
+        host::ObjectRef menu = oMenu;
+        std::weak_ptr<host::Object> weakMenu = menu;
+        asWindow(oClientArea)->setSlot(host::Slot::rbDown, host::Block([weakMenu](const host::Args& a) {
+                                           if (auto m = weakMenu.lock(); m && dialogBars().callContext)
+                                               dialogBars().callContext(m, host::arg(a, 0));
+                                           return host::Value();
+                                       }));
+    }
+    if (oLifetimeParent.expired() && !lModal)
+        CreateDynamicWinMenu();
+    if (lAccelerator && AcceleratorStatus() != 1)
+        AcceleratorCreate();
+    host::Value dialogSize = windowSize(keep);
+    for (const host::ObjectRef& child : hostChildren(oClientArea))
+        if (auto* anchored = dynamic_cast<vkParent*>(child.get())) {
+            host::Value pos = windowPos(child), size = windowSize(child);
+            anchored->OrgDistance(
+                host::Value::array({n(pos, 0), n(pos, 1), n(dialogSize, 0) - (n(pos, 0) + n(size, 0)),
+                                    n(dialogSize, 1) - (n(pos, 1) + n(size, 1))}));
+        }
+    if (isA(host::ObjectRef(keep), "vkDataDialog"))
+        return;
+    lBuild = true;
+    SetFocus(GetFirstFocusCtrl());
+    SetChangeState(nChangeState, true);
+}
+
+void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
+    // Only the first Show builds the dialog; a resize before it must not mark it built, or the
+    // scrolling area, anchors and first focus would never be made.
+    if (!lBuild)
+        return;
+    int frame = getFrameState();
+    host::Value areaSize = windowSize(drawingArea());
+    host::Value areaPos = windowPos(drawingArea());
+    if (frame == kMinimised || (frame == kNormal && n(areaSize, 1) <= 0))
+        return;
+    if (oToolBar) {
+        setWindowPos(oToolBar, host::Value::array({0, n(areaPos, 1) + n(areaSize, 1)}));
+        setWindowSize(
+            oToolBar,
+            host::Value::array({n(areaSize, 0), ::sendMessage(host::Value(oToolBar), "Height").number()}));
+    }
+    host::Value max = GetMaxPos();
+    host::Value size = areaSize.deepCopy();
+    for (int i = 0; i < 2; ++i)
+        if (n(max, i) > n(areaSize, i))
+            (*size.array())[i] = n(max, i) + 15;
+    setWindowSize(oClientArea, size);
+    if (lEnableScroll) {
+        host::Value client = windowSize(oClientArea);
+        bool raised = false;
+        for (int i = 0; i < 2; ++i)
+            if (n(areaSize, i) > n(aClientSize, i)) {
+                (*client.array())[i] = n(areaSize, i);
+                raised = true;
+            }
+        if (raised)
+            setWindowSize(oClientArea, client);
+        client = windowSize(oClientArea);
+        bool exceeds = n(areaSize, 0) < n(client, 0) || n(areaSize, 1) < n(client, 1);
+        postEvent(kDialogScroll, exceeds, 0, shared_from_this());
+    }
+    if (bResize)
+        bResize(aOldSize, aNewSize, self());
+    // Giving the focus back on every resize would move it into whichever window the application
+    // resized last (cascading, tiling): only a dialog that has the focus takes it back.
+    if (lHasFocus)
+        SetFocus();
+}
+
+void vkDialog::ResizeChilds(const host::Value& aOldSize, const host::Value& aNewSize) {
+    for (const host::ObjectRef& child : hostChildren(oClientArea))
+        if (auto* anchored = dynamic_cast<vkParent*>(child.get()))
+            anchored->vkDoResize(aOldSize, aNewSize);
+}
+
+void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar, int nDirection) {
+    auto bar = std::dynamic_pointer_cast<host::ScrollBar>(oScrollBar);
+    if (!bar)
+        return;
+    double position = n(mp1, 0);
+    int command = int(n(mp1, 1));
+    double step = nDirection == 1 ? nScrollStepX : nScrollStepY;
+    double page = nDirection == 2 ? nScrollPageY : nScrollPageX;
+    switch (command) {
+        case 1:
+            bar->setData(position - step);
+            break;
+        case 2:
+            bar->setData(position + step);
+            break;
+        case 3:
+            bar->setData(position - page);
+            break;
+        case 4:
+            bar->setData(position + page);
+            break;
+        case 7: {
+            host::Value pos = windowPos(oClientArea);
+            if (nDirection == 2)
+                (*pos.array())[1] = position - bar->range()[1];
+            else
+                (*pos.array())[0] = -position;
+            setWindowPos(oClientArea, pos);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+host::Value vkDialog::GetMaxPos() {
+    double x = 0, y = 0;
+    for (const host::ObjectRef& control : aControls) {
+        if (!windowVisible(control))
+            continue;
+        host::Value pos = windowPos(control), size = windowSize(control);
+        x = std::max(x, n(pos, 0) + n(size, 0));
+        y = std::max(y, n(pos, 1) + n(size, 1));
+    }
+    return host::Value::array({x, y});
+}
+
+void vkDialog::Destroy() {
+    if (status() != 1)
+        return;
+    std::shared_ptr<vkDialog> keep = self();
+    lDestroyed = true;
+    // Each child unregisters itself from this list while it is destroyed: walk a copy.
+    std::vector<std::shared_ptr<vkDialog>> children = aChildDlg;
+    for (const auto& child : children) {
+        child->hide();
+        child->Destroy();
+    }
+    aChildDlg.clear();
+    if (auto parentDialog = oLifetimeParent.lock())
+        parentDialog->UnregisterChildDialog(keep);
+    if (oDynWinMenu)
+        ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(keep)});
+    if (nAppMode == 1)
+        if (auto app = oDlgApp.lock()) {
+            ::sendMessage(host::Value(app), "Destroy");
+            oDlgApp.reset();
+        }
+    hide();
+    vkBaseDialog::Destroy();
+    AcceleratorDestroy();
+    ContainerDestroy();
+    oDynWinMenu.reset();
+    // Nothing stored on the dialog may keep a cycle alive.
+    bQueryClose = {};
+    bXKeyboard = {};
+    bChangeState = {};
+    bResize = {};
+}

@@ -1,0 +1,255 @@
+#include "library/dialogs/vkEventDispatch.h"
+
+#include "library/application/app_functions.h"
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/vkTooltip.h"
+#include "library/dialogs/window_access.h"
+#include "platform/core/clock.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/focus.h"
+#include "platform/gfx/ps.h"
+#include "platform/gui/static.h"
+#include "platform/threads/sleep.h"
+
+namespace {
+
+std::shared_ptr<vkEventDispatch>& instance() {
+    static std::shared_ptr<vkEventDispatch> dispatch;
+    return dispatch;
+}
+
+// Seconds on the platform clock; monotonic, so a pass across midnight does not stretch a delay.
+double now() {
+    return double(host::clock::elapsed().count()) / 1e6;
+}
+
+bool isToolBarButton(const std::shared_ptr<host::Window>& w) {
+    return w && host::isDerivedFrom(*w, "vkTbButton");
+}
+
+bool answers(const std::shared_ptr<host::Window>& w, const char* message) {
+    host::Value v = ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(w)), message);
+    return v.isLogical() ? v.logical() : v.number() != 0;
+}
+
+std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
+    if (auto* tip = dynamic_cast<vkTooltip*>(w.get()))
+        return tip->Tooltip();
+    return {};
+}
+
+}  // namespace
+
+vkEventDispatch::vkEventDispatch() : producerID(host::currentThreadId()) {}
+
+vkEventDispatch::~vkEventDispatch() = default;
+
+const host::Class& VKEVENTDISPATCH() {
+    static const host::Class kClass("vkEventDispatch", {&host::Thread().classObject()});
+    return kClass;
+}
+
+const host::Class& vkEventDispatch::classObject() const {
+    return VKEVENTDISPATCH();
+}
+
+std::shared_ptr<vkEventDispatch> STARTDISPATCH() {
+    if (!instance()) {
+        instance() = host::make<vkEventDispatch>();
+        instance()->start();
+    }
+    return instance();
+}
+
+bool vkEventDispatch::StopExecute(std::optional<bool> lStop) {
+    if (lStop) {
+        lStopExecute = *lStop;
+        if (*lStop)
+            hideTip();
+    }
+    return lStopExecute;
+}
+
+void vkEventDispatch::execute() {
+    while (!lStopExecute) {
+        host::Sleep(10);
+        if (lStopExecute)
+            break;
+        pass();
+    }
+}
+
+void vkEventDispatch::removeHoverFrame() {
+    auto last = oLastTB.lock();
+    if (last &&
+        ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(last)), "SwitchMode").number() ==
+            0 &&
+        answers(last, "Framed"))
+        ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(last)), "RemoveFrame");
+    oLastTB.reset();
+}
+
+void vkEventDispatch::pass() {
+    host::LastEvent event = host::LastAppEvent(producerID);
+    auto window = std::dynamic_pointer_cast<host::Window>(event.target.lock());
+    if (window && isDrawingArea(window))
+        window = window->parent();
+    if (window && window == oBlockedWin.lock())
+        return;
+    if (event.code == host::event::kMotion) {
+        oBlockedWin.reset();
+        if (isToolBarButton(window)) {
+            if (oLastTB.lock() != window)
+                removeHoverFrame();
+            host::Value button(std::static_pointer_cast<host::Object>(window));
+            if (::sendMessage(button, "SwitchMode").number() == 0 && !answers(window, "Framed"))
+                ::sendMessage(button, "PaintFrame");
+            oLastTB = window;
+        } else if (!oLastTB.expired()) {
+            removeHoverFrame();
+        }
+        if (!lTooltip) {
+            if (!oLastTipWin.expired()) {
+                hideTip();
+                oLastTipWin.reset();
+                restStart = showTime = 0;
+            }
+            return;
+        }
+        auto lastTip = oLastTipWin.lock();
+        if (window && lastTip && window->parent() == lastTip)
+            return;
+        auto lastMotion = oLastMotionWin.lock();
+        if (lastMotion && window == lastMotion && !tooltipOf(window).empty()) {
+            if (window != lastTip) {
+                if (restStart == 0 && nTipSensitivity > 0) {
+                    restStart = now();
+                } else if (nTipSensitivity == 0 || now() - restStart > nTipSensitivity) {
+                    aLastMotionPos = event.mp1.deepCopy();
+                    showTip();
+                    showTime = now();
+                }
+            } else {
+                if (nTipDuration > 0 && showTime > 0 && now() - showTime > nTipDuration) {
+                    hideTip();
+                    showTime = 0;
+                }
+                restStart = 0;
+            }
+            return;
+        }
+        oLastMotionWin = window;
+        oLastTipWin.reset();
+        restStart = showTime = 0;
+        hideTip();
+        return;
+    }
+    if (event.code != host::event::kPaint && event.code != 0 && lTooltip) {
+        if (window && window == oLastTipWin.lock())
+            oBlockedWin = window;
+        oLastMotionWin.reset();
+        restStart = showTime = 0;
+        hideTip();
+    }
+}
+
+void vkEventDispatch::showTip() {
+    if (lTipIsShown)
+        return;
+    auto window = oLastMotionWin.lock();
+    if (!window)
+        return;
+    DisplayToolTip(window);
+    if (oTip)
+        oTip->toFront();
+    lTipIsShown = true;
+    oLastTipWin = window;
+    oBlockedWin.reset();
+}
+
+void vkEventDispatch::hideTip() {
+    if (!lTipIsShown)
+        return;
+    if (oTip) {
+        oTip->hide();
+        oTip->destroy();
+    }
+    lTipIsShown = false;
+}
+
+void vkEventDispatch::DisplayToolTip(const std::shared_ptr<host::Window>& window) {
+    host::Value pos = CALCABSOLUTEPOSITION(aLastMotionPos, window);
+    host::PointF at = toPoint(pos);
+    at.x += 20;
+    at.y = std::max(0.0, at.y - 20);
+    std::string text = tooltipOf(window);
+    if (!oTip) {
+        oTip = host::make<host::Static>();
+        oTip->init(host::AppDesktop(), std::dynamic_pointer_cast<host::Window>(GETAPP()), {}, {},
+                   host::Value::array({host::Value::array({4, nTipBgColor}), host::Value::array({2, 1}),
+                                       host::Value::array({15, "7.MS Sans Serif"})}));
+        oTip->type(1);
+        oTip->options(4);
+    }
+    if (oTip->status() != 1)
+        oTip->create(std::nullopt, std::nullopt, at, host::SizeF{0, 0});
+    PaintTheTip(text);
+}
+
+void vkEventDispatch::PaintTheTip(const std::string& text) {
+    host::SizeF desk = host::AppDesktop()->currentSize();
+    host::PointF pos = oTip->currentPos();
+    oTip->show();
+    std::shared_ptr<host::PS> ps = oTip->lockPS();
+    if (!ps)
+        return;
+    host::TextBox box = ps->queryTextBox(text);
+    oTip->unlockPS(ps);
+    double minX = box[0].x, maxX = box[0].x, minY = box[0].y, maxY = box[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min<double>(minX, box[i].x);
+        maxX = std::max<double>(maxX, box[i].x);
+        minY = std::min<double>(minY, box[i].y);
+        maxY = std::max<double>(maxY, box[i].y);
+    }
+    double width = maxX - minX + 8, height = maxY - minY + 4;
+    if (pos.x + width > desk.width)
+        oTip->setPos({desk.width - width, pos.y}, host::Repaint::no);
+    oTip->setSize({width, height}, host::Repaint::no);
+    ps = oTip->lockPS();
+    if (!ps)
+        return;
+    ps->setAreaColor(nTipBgColor);
+    ps->box({0, 0}, {width, height}, host::kBoxFill);
+    ps->setAreaColor(1);
+    ps->setLineColor(1);
+    ps->box({0, 0}, {width - 1, height - 1});
+    ps->drawText(host::PointF{3, 3}, text);
+    oTip->unlockPS(ps);
+}
+
+host::Value CALCABSOLUTEPOSITION(const host::Value& aPos, const std::shared_ptr<host::Window>& oWindow) {
+    host::PointF result = toPoint(aPos);
+    if (!oWindow)
+        return host::Value::array({result.x, result.y});
+    host::PointF own = oWindow->currentPos();
+    bool final = false;
+    if (result.y < 0) {
+        result.y = host::AppDesktop()->currentSize().height + result.y - oWindow->currentSize().height;
+        result.x -= 10;
+        final = true;
+    }
+    if (isToolBarButton(oWindow))
+        result.y = -3;
+    else if (!final)
+        result.y += own.y;
+    if (final)
+        return host::Value::array({result.x, result.y});
+    result.x += own.x;
+    for (auto p = oWindow->parent(); p && p != host::AppDesktop(); p = p->parent()) {
+        result.x += p->currentPos().x;
+        result.y += p->currentPos().y;
+    }
+    return host::Value::array({result.x, result.y});
+}

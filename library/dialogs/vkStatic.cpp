@@ -1,0 +1,110 @@
+#include "library/dialogs/vkStatic.h"
+
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+
+vkStatic::vkStatic(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                   const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
+    : vkParent(oParent, oOwner) {
+    init(std::dynamic_pointer_cast<host::Window>(oParent.object()),
+         std::dynamic_pointer_cast<host::Window>(oOwner.object()), toPoint(aPos), toSize(aSize), aPP,
+         lVisible.isLogical() ? lVisible.logical() : true);
+}
+
+const host::Class& VKSTATIC() {
+    static const host::Class kClass("vkStatic", {&hostStaticClass(), &VKPARENT()});
+    return kClass;
+}
+
+const host::Class& vkStatic::classObject() const {
+    return VKSTATIC();
+}
+
+bool vkStatic::hasMessage(std::string_view name) const {
+    std::string upper = host::cp850::upper(name);
+    return upper == "SHOW" || upper == "HIDE" || upper == "ENABLE" || upper == "DISABLE" ||
+           upper == "ISHIDDEN";
+}
+
+host::Value vkStatic::sendMessage(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    if (upper == "SHOW")
+        Show();
+    else if (upper == "HIDE")
+        Hide(host::arg(args, 0));
+    else if (upper == "ENABLE")
+        return enable();
+    else if (upper == "DISABLE")
+        return disable();
+    else if (upper == "ISHIDDEN")
+        return lHidden;
+    return {};
+}
+
+void vkStatic::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                      const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    host::ObjectRef group = isA(oParent, "vkGroup") ? oParent.object() : host::ObjectRef();
+    if (!group && isA(GetParent(), "vkGroup"))
+        group = GetParent();
+    if (group)
+        ::sendMessage(host::Value(group), "AddItem", {host::Value(shared_from_this())});
+    std::optional<std::shared_ptr<host::Window>> parent, owner;
+    if (oParent.isObject())
+        parent = std::dynamic_pointer_cast<host::Window>(oParent.object());
+    if (oOwner.isObject())
+        owner = std::dynamic_pointer_cast<host::Window>(oOwner.object());
+    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
+           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
+           aPP.isArray() ? std::optional(aPP) : std::nullopt,
+           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    ParentCreate(oParent, oOwner);
+    host::ObjectRef logical = GetParent();
+    if (isHostDialog(logical)) {
+        host::PointF p = currentPos();
+        host::SizeF s = currentSize();
+        host::SizeF ps = toSize(windowSize(logical));
+        OrgDistance(host::Value::array({p.x, p.y, ps.width - (p.x + s.width), ps.height - (p.y + s.height)}));
+    }
+}
+
+void vkStatic::Destroy() {
+    destroy();
+    ParentDestroy();
+}
+
+void vkStatic::Show() {
+    lHidden = false;
+    show();
+}
+
+void vkStatic::Hide(const host::Value& lTemporary) {
+    if (!(lTemporary.isLogical() && lTemporary.logical()))
+        lHidden = true;
+    hide();
+}
+
+bool vkStatic::AutoAccelerator(std::optional<bool> lOn) {
+    bool previous = lAutoShortcut;
+    if (lOn)
+        lAutoShortcut = *lOn;
+    return previous;
+}
+
+void vkStatic::RbDown(const host::Value& aPos) {
+    host::ObjectRef logical = GetParent();
+    if (isA(logical, "vkTabDrawArea") || isA(logical, "vkTabPage"))
+        return;
+    if (aPos.isArray() && aPos.array()->size() >= 2) {
+        (*aPos.array())[0] = (*aPos.array())[0].number() + currentPos().x;
+        (*aPos.array())[1] = (*aPos.array())[1].number() + currentPos().y;
+    }
+    host::ObjectRef target = logical;
+    if (auto* dialog = dynamic_cast<vkDialog*>(logical.get()))
+        target = dialog->ClientArea();
+    else if (host::ObjectRef area = drawingAreaOf(logical))
+        target = area;
+    postEvent(host::event::kRightDown, aPos, {}, target);
+}

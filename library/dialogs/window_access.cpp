@@ -1,0 +1,242 @@
+#include "library/dialogs/window_access.h"
+
+#include "library/dialogs/message_table.h"
+#include "platform/core/status.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/focus.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/drawing_area.h"
+#include "platform/gui/push_button.h"
+#include "platform/gui/scroll_bar.h"
+#include "platform/gui/static.h"
+#include "platform/gui/system_metrics.h"
+#include "platform/gui/window.h"
+
+namespace {
+
+std::shared_ptr<host::Window> window(const host::ObjectRef& object) {
+    return std::dynamic_pointer_cast<host::Window>(object);
+}
+
+double at(const host::Value& array, std::size_t i) {
+    return array.isArray() && array.array()->size() > i ? (*array.array())[i].number() : 0;
+}
+
+bool derived(const host::ObjectRef& object, std::string_view name) {
+    return object && host::isDerivedFrom(*object, name);
+}
+
+}  // namespace
+
+host::Window* asWindow(const host::ObjectRef& object) {
+    return dynamic_cast<host::Window*>(object.get());
+}
+
+int windowStatus(const host::ObjectRef& object) {
+    if (auto* w = asWindow(object))
+        return w->status();
+    if (auto* s = dynamic_cast<const host::HasStatus*>(object.get()))
+        return s->objectStatus();
+    return -1;
+}
+
+host::ObjectRef hostParent(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    return w ? host::ObjectRef(w->parent()) : host::ObjectRef();
+}
+
+std::vector<host::ObjectRef> hostChildren(const host::ObjectRef& object) {
+    std::vector<host::ObjectRef> result;
+    if (auto* w = asWindow(object))
+        for (auto& child : w->childList())
+            result.push_back(child);
+    return result;
+}
+
+host::Value windowPos(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    host::PointF p = w ? w->currentPos() : host::PointF{};
+    return host::Value::array({p.x, p.y});
+}
+
+host::Value windowSize(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    host::SizeF s = w ? w->currentSize() : host::SizeF{};
+    return host::Value::array({s.width, s.height});
+}
+
+void setWindowPos(const host::ObjectRef& object, const host::Value& pos, bool repaint) {
+    if (auto* w = asWindow(object))
+        w->setPos({at(pos, 0), at(pos, 1)}, repaint ? host::Repaint::yes : host::Repaint::no);
+}
+
+void setWindowSize(const host::ObjectRef& object, const host::Value& size, bool repaint) {
+    if (auto* w = asWindow(object))
+        w->setSize({at(size, 0), at(size, 1)}, repaint ? host::Repaint::yes : host::Repaint::no);
+}
+
+bool windowEnabled(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    return w && w->isEnabled();
+}
+
+bool windowVisible(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    return w && w->isVisible();
+}
+
+bool windowTabStop(const host::ObjectRef& object) {
+    auto* w = asWindow(object);
+    return w && w->tabStop();
+}
+
+bool isA(const host::ObjectRef& object, std::string_view className) {
+    return derived(object, className);
+}
+
+bool isA(const host::Value& value, std::string_view className) {
+    return value.isObject() && derived(value.object(), className);
+}
+
+bool isDesktop(const host::ObjectRef& object) {
+    return object && object == host::ObjectRef(host::AppDesktop());
+}
+
+host::ObjectRef desktop() {
+    return host::AppDesktop();
+}
+
+host::ObjectRef applicationWindow() {
+    return host::SetAppWindow();
+}
+
+host::ObjectRef focusWindow() {
+    return host::SetAppFocus();
+}
+
+void setFocusWindow(const host::ObjectRef& object) {
+    if (auto w = window(object))
+        host::SetAppFocus(w);
+}
+
+void postEvent(int code, const host::Value& mp1, const host::Value& mp2, const host::ObjectRef& target) {
+    host::PostAppEvent(code, mp1, mp2, std::dynamic_pointer_cast<host::EventTarget>(target));
+}
+
+void clearTypeAhead() {
+    host::ClearTypeAhead();
+}
+
+host::PointF toPoint(const host::Value& v) {
+    return {at(v, 0), at(v, 1)};
+}
+
+host::SizeF toSize(const host::Value& v) {
+    return {at(v, 0), at(v, 1)};
+}
+
+const host::Class& hostStaticClass() {
+    static const host::Class& kClass = host::make<host::Static>()->classObject();
+    return kClass;
+}
+
+bool isHostStatic(const host::ObjectRef& object) {
+    return dynamic_cast<host::Static*>(object.get()) != nullptr;
+}
+
+int staticType(const host::ObjectRef& object) {
+    auto* s = dynamic_cast<host::Static*>(object.get());
+    return s ? s->type() : 0;
+}
+
+bool isHostPushButton(const host::ObjectRef& object) {
+    return dynamic_cast<host::PushButton*>(object.get()) != nullptr;
+}
+
+bool isHostScrollBar(const host::ObjectRef& object) {
+    return dynamic_cast<host::ScrollBar*>(object.get()) != nullptr;
+}
+
+// The host input parts come with their own module; until then they are known by their class names.
+bool isHostBrowse(const host::ObjectRef& object) {
+    return derived(object, "HostBrowse");
+}
+
+bool isHostMultiLineEntry(const host::ObjectRef& object) {
+    return derived(object, "HostMLE");
+}
+
+bool isHostSingleLineEntry(const host::ObjectRef& object) {
+    return derived(object, "HostSLE");
+}
+
+bool isHostRadioButton(const host::ObjectRef& object) {
+    return derived(object, "HostRadioButton");
+}
+
+bool isHostSettingControl(const host::ObjectRef& object) {
+    return derived(object, "HostCheckBox") || derived(object, "Host3State") || isHostRadioButton(object);
+}
+
+bool isHostSettingGroup(const host::ObjectRef& object) {
+    return derived(object, "HostSettingGroup");
+}
+
+bool isHostTabPage(const host::ObjectRef& object) {
+    return derived(object, "HostTabPage");
+}
+
+bool isDataBinding(const host::ObjectRef& object) {
+    return derived(object, "HostDataRef");
+}
+
+bool dataChanged(const host::ObjectRef& object) {
+    host::Value changed = ::sendMessage(host::Value(object), "changed");
+    return changed.isLogical() && changed.logical();
+}
+
+std::optional<std::string> windowCaption(const host::ObjectRef& object) {
+    host::Value caption;
+    if (auto* s = dynamic_cast<host::Static*>(object.get()))
+        caption = s->caption();
+    else if (auto* b = dynamic_cast<host::PushButton*>(object.get()))
+        caption = b->caption();
+    else
+        return std::nullopt;
+    return caption.isText() ? caption.text() : std::string();
+}
+
+void setWindowCaption(const host::ObjectRef& object, const std::string& caption) {
+    if (auto* s = dynamic_cast<host::Static*>(object.get()))
+        s->setCaption(caption);
+    else if (auto* b = dynamic_cast<host::PushButton*>(object.get()))
+        b->setCaption(caption);
+}
+
+double captionHeight() {
+    return host::metrics::captionHeight();
+}
+
+bool isHostDialog(const host::ObjectRef& object) {
+    return dynamic_cast<host::Dialog*>(object.get()) != nullptr;
+}
+
+bool isDrawingArea(const host::ObjectRef& object) {
+    return dynamic_cast<host::DrawingArea*>(object.get()) != nullptr;
+}
+
+host::ObjectRef drawingAreaOf(const host::ObjectRef& object) {
+    auto* dialog = dynamic_cast<host::Dialog*>(object.get());
+    return dialog ? host::ObjectRef(dialog->drawingArea()) : host::ObjectRef();
+}
+
+int frameState(const host::ObjectRef& object) {
+    auto* dialog = dynamic_cast<host::Dialog*>(object.get());
+    return dialog ? dialog->getFrameState() : 0;
+}
+
+const host::Class& hostDialogClass() {
+    // Descriptors live for the process; one throw-away dialog object answers it.
+    static const host::Class& kClass = host::make<host::Dialog>()->classObject();
+    return kClass;
+}
