@@ -1,0 +1,150 @@
+// Bulk build, page splits and merges, the free list, and update batches.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "ntx_test_support.h"
+#include "platform/core/error.h"
+#include "platform/db/db_file.h"
+
+namespace host::db::test {
+namespace {
+
+std::vector<IndexEntry> randomEntries(size_t n, int keyLength, uint32_t seed) {
+    std::mt19937 random(seed);
+    static const char kLetters[] = "ABCab\x8E\x84\xE1s 0";
+    std::vector<IndexEntry> entries;
+    for (size_t i = 0; i < n; ++i) {
+        std::string key;
+        for (int c = 0; c < keyLength; ++c)
+            key += kLetters[std::uniform_int_distribution<int>(0, int(sizeof kLetters) - 2)(random)];
+        entries.push_back({key, uint32_t(i + 1)});
+    }
+    return entries;
+}
+
+using NtxBuildTest = NtxTest;
+
+TEST_F(NtxBuildTest, BulkBuildEqualsIncrementalInsert) {
+    for (Collation collation : {Collation::German, Collation::Bytes}) {
+        auto entries = randomEntries(5000, 3, 7);  // short keys: many equal keys
+        auto built = NtxIndex::create(path("built.ntx"), {"K", 3, 0, false, collation});
+        built->build(entries);
+        auto inserted = NtxIndex::create(path("inserted.ntx"), {"K", 3, 0, false, collation});
+        for (const IndexEntry& e : entries)
+            inserted->insert(e.key, e.recno);
+        Model model = makeModel(collation);
+        model.insert(entries.begin(), entries.end());
+        std::vector<IndexEntry> expected(model.begin(), model.end());
+        EXPECT_EQ(built->check(), "");
+        EXPECT_EQ(walkForward(*built), expected);
+        EXPECT_EQ(walkForward(*inserted), expected);
+        EXPECT_EQ(built->count(), 5000u);
+        EXPECT_EQ(built->keyNo(expected[4321]), 4322u);
+        // A built index takes further changes like any other.
+        ASSERT_TRUE(built->erase(expected[10].key, expected[10].recno));
+        built->insert("\xFF\xFF\xFF", 9999);
+        EXPECT_EQ(built->check(), "");
+        EXPECT_EQ(built->last()->recno, 9999u);
+    }
+}
+
+TEST_F(NtxBuildTest, BuildGivesASoundTreeForEverySize) {
+    // Key length 250 leaves two keys a page, 40 eighteen, 10 fifty: deep and shallow trees.
+    for (int keyLength : {250, 40, 10}) {
+        std::vector<size_t> sizes;
+        for (size_t n = 0; n <= 20; ++n)
+            sizes.push_back(n);
+        for (size_t n : {31, 51, 52, 100, 257, 1000, 2601, 7000})
+            sizes.push_back(n);
+        for (size_t n : sizes) {
+            auto entries = randomEntries(n, keyLength, uint32_t(n));
+            auto index = NtxIndex::create(path("sizes.ntx"), {"K", keyLength, 0, false, Collation::German});
+            index->build(entries);
+            ASSERT_EQ(index->check(), "") << "key length " << keyLength << ", " << n << " keys";
+            ASSERT_EQ(index->count(), n);
+            ASSERT_EQ(walkForward(*index).size(), n);
+        }
+    }
+}
+
+TEST_F(NtxBuildTest, UniqueBuildKeepsTheFirstRecordOfEachKey) {
+    auto index = NtxIndex::create(path("u.ntx"), {"K", 2, 0, true, Collation::German});
+    index->build({{"bb", 5}, {"aa", 9}, {"bb", 2}, {"aa", 3}, {"cc", 1}});
+    EXPECT_EQ(walkForward(*index), (std::vector<IndexEntry>{{"aa", 3}, {"bb", 2}, {"cc", 1}}));
+    EXPECT_FALSE(index->insert("bb", 7));
+}
+
+TEST_F(NtxBuildTest, BuildRefusesAnIndexThatHoldsKeys) {
+    auto index = NtxIndex::create(path("full.ntx"), {"K", 2, 0, false, Collation::German});
+    index->insert("aa", 1);
+    EXPECT_THROW(index->build({{"bb", 2}}), Error);
+    EXPECT_EQ(walkForward(*index), (std::vector<IndexEntry>{{"aa", 1}}));
+}
+
+TEST_F(NtxBuildTest, EmptiedPagesAreReusedFromTheFreeList) {
+    auto index = NtxIndex::create(path("free.ntx"), {"K", 40, 0, false, Collation::German});
+    auto entries = randomEntries(3000, 40, 11);
+    for (const IndexEntry& e : entries)
+        index->insert(e.key, e.recno);
+    uint64_t grown = std::filesystem::file_size(path("free.ntx"));
+    for (const IndexEntry& e : entries)
+        ASSERT_TRUE(index->erase(e.key, e.recno));
+    EXPECT_EQ(index->check(), "");
+    EXPECT_EQ(index->count(), 0u);
+    EXPECT_FALSE(index->first());
+    // Filling it again takes the freed pages instead of growing the file.
+    for (const IndexEntry& e : entries)
+        index->insert(e.key, e.recno);
+    EXPECT_EQ(index->check(), "");
+    EXPECT_EQ(std::filesystem::file_size(path("free.ntx")), grown);
+}
+
+TEST_F(NtxBuildTest, UpdateBatchWritesOnceAndOthersSeeTheResult) {
+    auto writer = NtxIndex::create(path("batch.ntx"), {"K", 8, 0, false, Collation::German});
+    auto reader = NtxIndex::open(path("batch.ntx"), true, Collation::German);
+    EXPECT_EQ(reader->count(), 0u);
+    int writes = 0;
+    setFaultInjector([&](const char* op, const std::string&) {
+        writes += std::string(op) == "write";
+        return true;
+    });
+    {
+        NtxUpdateScope batch(*writer);
+        for (const IndexEntry& e : randomEntries(2000, 8, 3))
+            writer->insert(e.key, e.recno);
+    }
+    setFaultInjector({});
+    // The pages go out in runs, the header once; not a write per insert.
+    EXPECT_LT(writes, 200);
+    EXPECT_EQ(reader->count(), 2000u);
+    EXPECT_EQ(reader->check(), "");
+}
+
+TEST_F(NtxBuildTest, FailedWriteIsReportedAndTheFileStaysUsable) {
+    auto index = NtxIndex::create(path("fail.ntx"), {"K", 8, 0, false, Collation::German});
+    for (const IndexEntry& e : randomEntries(500, 8, 5))
+        index->insert(e.key, e.recno);
+    setFaultInjector([](const char* op, const std::string&) { return std::string(op) != "write"; });
+    EXPECT_THROW(index->insert("NEWKEY  ", 999), Error);
+    setFaultInjector({});
+    // Nothing reached the file, and the cache was dropped with the change.
+    EXPECT_EQ(index->count(), 500u);
+    EXPECT_EQ(index->check(), "");
+    EXPECT_TRUE(index->insert("NEWKEY  ", 999));
+    EXPECT_EQ(index->count(), 501u);
+
+    // A batch writes at its end, and a failure there is reported, not passed off as success.
+    index->beginUpdate();
+    index->insert("BATCH1  ", 1000);
+    setFaultInjector([](const char* op, const std::string&) { return std::string(op) != "write"; });
+    EXPECT_THROW(index->endUpdate(), Error);
+    setFaultInjector({});
+    EXPECT_EQ(index->count(), 501u);
+    EXPECT_EQ(index->check(), "");
+}
+
+}  // namespace
+}  // namespace host::db::test

@@ -1,0 +1,115 @@
+// Two processes, or two index objects of one process, on one index file.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "ntx_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+std::string keyOf(uint32_t n) {
+    char key[11];
+    std::snprintf(key, sizeof key, "%010u", n * 2654435761u % 1000003u);
+    return key;
+}
+
+// Runs body in a child process; answers whether it ended normally with status 0.
+template <class F>
+pid_t spawnChild(F body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 0;
+        try {
+            status = body() ? 0 : 1;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+bool childSucceeded(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+using NtxSharingTest = NtxTest;
+
+TEST_F(NtxSharingTest, TwoProcessesInsertingEndWithEveryKeyOnce) {
+    std::string file = path("shared.ntx");
+    NtxIndex::create(file, {"KEY", 10, 0, false, Collation::German});
+    auto insertRange = [&](uint32_t from, uint32_t to) {
+        auto index = NtxIndex::open(file, false, Collation::German);
+        for (uint32_t r = from; r <= to; ++r) {
+            index->insert(keyOf(r), r);
+            // Reads between the writes see the other process's pages as they change.
+            if (r % 50 == 0 && !index->seek(keyOf(r), false))
+                return false;
+        }
+        index->sync();
+        return true;
+    };
+    pid_t child = spawnChild([&] { return insertRange(1001, 2000); });
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(insertRange(1, 1000));
+    ASSERT_TRUE(childSucceeded(child));
+
+    auto index = NtxIndex::open(file, true, Collation::German);
+    EXPECT_EQ(index->check(), "");
+    std::vector<IndexEntry> all = walkForward(*index);
+    ASSERT_EQ(all.size(), 2000u);
+    std::vector<int> seen(2001, 0);
+    for (const IndexEntry& e : all) {
+        ASSERT_EQ(e.key, keyOf(e.recno));
+        ++seen[e.recno];
+    }
+    for (uint32_t r = 1; r <= 2000; ++r)
+        EXPECT_EQ(seen[r], 1) << "record " << r;
+}
+
+TEST_F(NtxSharingTest, CachedPagesGiveWayToAnotherProcesssChanges) {
+    std::string file = path("cached.ntx");
+    auto reader = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::Bytes});
+    for (uint32_t r = 1; r <= 500; ++r)
+        reader->insert(keyOf(r), r);
+    ASSERT_EQ(walkForward(*reader).size(), 500u);  // every page now cached
+
+    pid_t child = spawnChild([&] {
+        auto writer = NtxIndex::open(file, false, Collation::Bytes);
+        for (uint32_t r = 1; r <= 250; ++r)
+            writer->erase(keyOf(r), r);
+        for (uint32_t r = 501; r <= 1500; ++r)
+            writer->insert(keyOf(r), r);
+        return true;
+    });
+    ASSERT_TRUE(childSucceeded(child));
+
+    EXPECT_EQ(reader->count(), 1250u);
+    EXPECT_FALSE(reader->seek(keyOf(1), false));
+    EXPECT_EQ(reader->seek(keyOf(1500), false)->recno, 1500u);
+    EXPECT_EQ(walkForward(*reader).size(), 1250u);
+    EXPECT_EQ(reader->check(), "");
+}
+
+TEST_F(NtxSharingTest, TwoIndexObjectsOfOneProcessShareLikeTwoProcesses) {
+    std::string file = path("two.ntx");
+    auto a = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::German});
+    auto b = NtxIndex::open(file, false, Collation::German);
+    for (uint32_t r = 1; r <= 600; ++r) {
+        (r % 2 ? a : b)->insert(keyOf(r), r);
+        if (r % 100 == 0) {
+            ASSERT_EQ(a->count(), r);
+            ASSERT_EQ(b->count(), r);
+        }
+    }
+    EXPECT_EQ(walkForward(*a), walkForward(*b));
+    EXPECT_EQ(a->check(), "");
+}
+
+}  // namespace
+}  // namespace host::db::test
