@@ -1,0 +1,69 @@
+#include "platform/db/key_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/core/dates.h"
+
+namespace host::db {
+namespace {
+
+TEST(KeyEncoding, ValuesBecomeKeyBytes) {
+    struct Case {
+        Value value;
+        char type;
+        int length;
+        int decimals;
+        std::string key;
+    };
+    const Case cases[] = {
+        {Value("Meier"), 'C', 8, 0, "Meier   "},
+        {Value("Meierhofer"), 'C', 5, 0, "Meier"},
+        {Value(""), 'C', 3, 0, "   "},
+        {Value(makeDate(2024, 3, 9)), 'D', 8, 0, "20240309"},
+        {Value(Date{}), 'D', 8, 0, "        "},
+        {Value(Number{12.5, 2}), 'N', 8, 2, "   12.50"},
+        {Value(Number{0.0, 0}), 'N', 4, 0, "   0"},
+        // Negative: each character c becomes 92 - c (blank '<', '-' '/', '0' ',', '5' '\'', '9' '#').
+        {Value(Number{-12.5, 2}), 'N', 8, 2, negateNumericKey("  -12.50")},
+        {Value(Number{-9.0, 0}), 'N', 3, 0, "</#"},
+        // Too wide for the key: asterisks, as the runtime's STR writes them.
+        {Value(Number{123456.0, 0}), 'N', 4, 0, "****"},
+        // A value of another type counts as the key type's empty value.
+        {Value(7), 'C', 2, 0, "  "},
+        {Value("x"), 'D', 8, 0, "        "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(encodeKey(c.value, c.type, c.length, c.decimals), c.key) << c.key;
+}
+
+TEST(KeyEncoding, NumericKeysOfOneSignSortLikeTheirNumbers) {
+    std::mt19937 random(5);
+    for (int sign : {1, -1}) {
+        std::vector<double> numbers;
+        for (int i = 0; i < 300; ++i)
+            numbers.push_back(sign * std::uniform_int_distribution<int>(0, 999999)(random) / 100.0);
+        std::vector<std::string> keys;
+        for (double n : numbers)
+            keys.push_back(encodeKey(Value(Number{n, 2}), 'N', 10, 2));
+        std::sort(numbers.begin(), numbers.end());
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(keys[i], encodeKey(Value(Number{numbers[i], 2}), 'N', 10, 2));
+    }
+}
+
+TEST(KeyEncoding, SeekKeysKeepShortTextAndRefuseOtherTypes) {
+    EXPECT_EQ(encodeSeekKey(Value("Mei"), 'C', 8, 0), "Mei");
+    EXPECT_EQ(encodeSeekKey(Value("Meierhofer"), 'C', 5, 0), "Meier");
+    EXPECT_EQ(encodeSeekKey(Value(Number{3.0, 0}), 'N', 4, 0), "   3");
+    EXPECT_EQ(encodeSeekKey(Value(makeDate(1999, 12, 31)), 'D', 8, 0), "19991231");
+    EXPECT_EQ(encodeSeekKey(Value(5), 'C', 8, 0), std::nullopt);
+    EXPECT_EQ(encodeSeekKey(Value("5"), 'N', 4, 0), std::nullopt);
+    EXPECT_EQ(encodeSeekKey(Value(), 'D', 8, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace host::db
