@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,5 +62,40 @@ struct ErrorLog {
         };
     }
 };
+
+// Runs a program with an argument vector (no shell) and answers what it wrote to stdout; a start
+// failure or a non-zero exit status fails the test and answers "".
+inline std::string runProgram(const std::vector<std::string>& argv) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string output;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        output.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << argv[0] << " failed with status " << status << "; output:\n" << output;
+        return {};
+    }
+    return output;
+}
 
 }  // namespace host::db::test

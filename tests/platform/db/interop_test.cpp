@@ -1,0 +1,224 @@
+// Tables and indexes cross-read by DBF readers nobody here wrote: Perl's XBase (records and NTX
+// walks) and Python's dbf module (records, and tables it writes for the engine to read).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/core/cp850.h"
+#include "platform/core/dates.h"
+#include "platform/core/literal.h"
+#include "platform/core/numbers.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+using namespace std::string_literals;
+namespace {
+
+// Debian's interpreter, where python3-dbf lives (not a python3 earlier on the PATH).
+const char* kPython = "/usr/bin/python3";
+
+const char* kPerlDump = R"(
+use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($del, @f) = $t->get_record($i);
+    $f[2] = sprintf("%.2f", $f[2]) if defined $f[2];
+    $f[4] = defined $f[4] ? ($f[4] ? 1 : 0) : 0;
+    print join("|", $del ? 1 : 0, map { defined $_ ? $_ : "" } @f), "\n";
+}
+)";
+
+const char* kPerlWalk = R"(
+use XBase::Index;
+my $i = XBase::Index->new($ARGV[0], type => "C") or die XBase::Index->errstr;
+$i->prepare_select;
+while (my ($key, $recno) = $i->fetch) { print "$key|$recno\n"; }
+)";
+
+const char* kPythonDump = R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+for r in t:
+    name, plz, preis, datum, aktiv = list(r)[:5]
+    print("|".join([str(int(dbf.is_deleted(r))), name.rstrip(), plz.rstrip(), "%.2f" % preis,
+                    datum.strftime("%Y%m%d") if datum else "", str(int(bool(aktiv)))]))
+t.close()
+)";
+
+const char* kPythonWrite = R"(
+import dbf, sys, datetime
+t = dbf.Table(sys.argv[1], "NAME C(10); PREIS N(9,2); DATUM D; AKTIV L", codepage="cp850")
+t.open(dbf.READ_WRITE)
+rows = [("Zeta", 12.5, datetime.date(2024, 1, 2), True),
+        ("Müller", -3.25, None, False),
+        ("Mueller", 0, datetime.date(1999, 12, 31), None),
+        ("Abel", 99999.99, None, True),
+        ("Muster", 1.05, datetime.date(2000, 2, 29), False)]
+for row in rows:
+    t.append(row)
+dbf.delete(t[2])
+t.close()
+)";
+
+std::string trim(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+class InteropTest : public DbTest {
+protected:
+    // The engine's view of every record in record order, as the dump scripts print it.
+    static std::string engineDump(WorkArea& a, bool utf8, bool withBem) {
+        std::string out;
+        bool filter = settings::setDeleted(false);
+        int order = a.order();
+        a.setOrder(0);
+        for (a.goTop(); !a.eof(); a.skip()) {
+            std::string name = trim(a.fieldGet("LIEFNAME").text());
+            Date d = a.fieldGet("DATUM").date();
+            out += std::string(a.isDeleted() ? "1" : "0") + "|" + (utf8 ? cp850::toUtf8(name) : name) + "|" +
+                   trim(a.fieldGet("PLZ").text()) + "|" + fixed(a.fieldGet("PREIS").number(), 2) + "|" +
+                   (d.isEmpty() ? "" : dtos(d)) + "|" + (a.fieldGet("AKTIV").logical() ? "1" : "0");
+            if (withBem)
+                out += "|" + trim(a.fieldGet("BEM").text());
+            out += "\n";
+        }
+        a.setOrder(order);
+        settings::setDeleted(filter);
+        return out;
+    }
+
+    // "key|recno" lines of the index file in the engine's order.
+    static std::string engineWalk(const std::string& file) {
+        std::unique_ptr<NtxIndex> index = NtxIndex::open(file, true);
+        std::string out;
+        for (auto e = index->first(); e; e = index->next(*e))
+            out += e->key + "|" + std::to_string(e->recno) + "\n";
+        return out;
+    }
+};
+
+TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
+    std::vector<FieldSpec> fields = supplierFields();
+    fields.push_back({"BEM", 'C', 294, 0});
+    ASSERT_TRUE(createTable("SUPPLIER", fields));
+    ASSERT_TRUE(open("SUPPLIER"));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYDATE", "BYDATE", "dtos(DATUM) + LIEFNAME"));
+    // Enough records for branch pages in every index; names with umlauts and equal keys.
+    const std::vector<std::string> syllables = {"Ma", "Mü"_cp, "Mu", "Ä"_cp, "Ab",
+                                                "Zo", "ß"_cp,  "Sa", "ö"_cp, "O"};
+    for (int i = 0; i < 1200; ++i) {
+        ASSERT_TRUE(a.appendBlank());
+        std::string name =
+            syllables[size_t(i) % 10] + syllables[size_t(i / 10) % 10] + syllables[size_t(i / 100) % 10];
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", name));
+        ASSERT_TRUE(a.fieldPut("PLZ", std::to_string(10000 + (i * 37) % 500)));
+        ASSERT_TRUE(a.fieldPut("PREIS", Number{i * 1.25 - 500, 2}));
+        if (i % 7 != 0)
+            ASSERT_TRUE(a.fieldPut("DATUM", makeDate(1990 + i % 30, 1 + i % 12, 1 + i % 28)));
+        ASSERT_TRUE(a.fieldPut("AKTIV", i % 2 == 0));
+        ASSERT_TRUE(a.fieldPut("BEM", "Bemerkung " + std::to_string(i) + std::string(250, '.') + "Ende"));
+        if (i % 13 == 0)
+            ASSERT_TRUE(a.deleteMark());
+    }
+    // Changes after the appends move keys within the trees.
+    ASSERT_TRUE(a.lockFile());
+    for (uint32_t r = 5; r <= 1200; r += 50) {
+        a.goTo(r);
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "Geändert"_cp + std::to_string(r)));
+    }
+    ASSERT_TRUE(a.commit());
+    a.unlockAll();
+    ASSERT_EQ(a.checkOrders(), "");
+
+    std::string perl = runProgram({"perl", "-e", kPerlDump, path("SUPPLIER.dbf")});
+    EXPECT_EQ(perl, engineDump(a, false, true));
+
+    for (const char* index : {"BYNAME.ntx", "BYPLZ.ntx", "BYDATE.ntx"}) {
+        SCOPED_TRACE(index);
+        std::string walk = runProgram({"perl", "-e", kPerlWalk, path(index)});
+        EXPECT_EQ(std::count(walk.begin(), walk.end(), '\n'), 1200);
+        EXPECT_EQ(walk, engineWalk(path(index)));
+    }
+    // The engine's skips follow the same order.
+    a.setOrder(1);
+    std::string recnos, expected;
+    for (a.goTop(); !a.eof(); a.skip())
+        recnos += std::to_string(a.recno()) + " ";
+    std::istringstream lines(engineWalk(path("BYNAME.ntx")));
+    for (std::string line; std::getline(lines, line);)
+        expected += line.substr(line.rfind('|') + 1) + " ";
+    EXPECT_EQ(recnos, expected);
+
+    // Python's reader does not know character fields wider than 255; give it a copy without BEM.
+    fields.pop_back();
+    ASSERT_TRUE(createTable("NARROW", fields));
+    ASSERT_TRUE(open("NARROW", {.alias = "NARROW"}));
+    WorkArea& n = area();
+    settings::setDeleted(false);
+    for (a.goTop(); !a.eof(); a.skip()) {
+        ASSERT_TRUE(n.appendBlank());
+        for (int f = 1; f <= 5; ++f)
+            ASSERT_TRUE(n.fieldPut(f, a.fieldGet(f)));
+        if (a.isDeleted())
+            ASSERT_TRUE(n.deleteMark());
+    }
+    ASSERT_TRUE(n.commit());
+    std::string python = runProgram({kPython, "-c", kPythonDump, path("NARROW.dbf")});
+    EXPECT_EQ(python, engineDump(n, true, false));
+}
+
+TEST_F(InteropTest, EngineReadsAndIndexesWhatPythonWrites) {
+    runProgram({kPython, "-c", kPythonWrite, path("PYTABLE.DBF")});
+    ASSERT_TRUE(open("pytable"));
+    WorkArea& a = area();
+    EXPECT_EQ(a.alias(), "PYTABLE");
+    EXPECT_EQ(a.lastRec(), 5u);
+    EXPECT_EQ(a.fieldType(2), 'N');
+    EXPECT_EQ(a.fieldDecimals(2), 2);
+    std::string dump;
+    for (a.goTop(); !a.eof(); a.skip()) {
+        Date d = a.fieldGet("DATUM").date();
+        dump += std::string(a.isDeleted() ? "*" : " ") + trim(a.fieldGet("NAME").text()) + "|" +
+                fixed(a.fieldGet("PREIS").number(), a.fieldGet("PREIS").decimals()) + "|" +
+                (d.isEmpty() ? "" : dtos(d)) + "|" + (a.fieldGet("AKTIV").logical() ? "T" : "F") + "\n";
+    }
+    EXPECT_EQ(dump,
+              " Zeta|12.50|20240102|T\n"
+              " "s +
+                  "Müller"_cp + "|-3.25||F\n" +
+                  "*Mueller|0.00|19991231|F\n"
+                  " Abel|99999.99||T\n"
+                  " Muster|1.05|20000229|F\n");
+
+    ASSERT_TRUE(a.createIndex("PYNAME", "PYNAME", "NAME"));
+    settings::setDeleted(true);
+    std::string names;
+    for (a.goTop(); !a.eof(); a.skip())
+        names += trim(a.fieldGet("NAME").text()) + " ";
+    EXPECT_EQ(names, "Abel Muster "s + "Müller"_cp + " Zeta ");
+    EXPECT_TRUE(a.seek("Mü"_cp));
+    EXPECT_EQ(a.recno(), 2u);
+
+    // Changed by the engine, read back by Python.
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("PREIS", Number{7.5, 2}));
+    ASSERT_TRUE(a.commit());
+    a.unlockAll();
+    std::string python = runProgram(
+        {kPython, "-c",
+         "import dbf,sys\nt=dbf.Table(sys.argv[1]);t.open(dbf.READ_ONLY);print('%.2f' % t[1].preis)",
+         path("PYTABLE.DBF")});
+    EXPECT_EQ(python, "7.50\n");
+    EXPECT_EQ(runProgram({"perl", "-e", kPerlWalk, path("PYNAME.ntx")}), engineWalk(path("PYNAME.ntx")));
+}
+
+}  // namespace
+}  // namespace host::db::test
