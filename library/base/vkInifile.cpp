@@ -1,0 +1,255 @@
+#include "library/base/vkInifile.h"
+
+#include "library/base/conversions.h"
+#include "library/base/line_arrays.h"
+#include "library/base/windows_api.h"
+#include "platform/core/cp850.h"
+#include "platform/core/dates.h"
+#include "platform/core/numbers.h"
+#include "platform/core/text.h"
+#include "platform/sys/file_names.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A text that becomes (part of) a line of the file: a line break in it would start a new line,
+// possibly a new section, when the file is read again.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+std::string sectionName(const host::Value& cSection) {
+    return host::text::trim(oneLine(cSection.text()));
+}
+
+std::string valueText(const host::Value& xValue) {
+    if (xValue.isLogical())
+        return xValue.logical() ? "1" : "0";
+    if (xValue.isDate())
+        return host::dtos(xValue.date());
+    if (xValue.isText())
+        return xValue.text();
+    return ASSTRING(xValue);
+}
+
+// Everything after the first "=", trailing blanks removed; "" for a line without "=".
+std::string entryValue(const std::string& line) {
+    size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : host::text::trimRight(line.substr(eq + 1));
+}
+
+std::string keyOf(const std::string& line) {
+    return line.substr(0, line.find('='));
+}
+
+std::string withSeparator(const std::string& path) {
+    if (!path.empty() && host::files::isSeparator(path.back()))
+        return path;
+    return path + "/";
+}
+
+}  // namespace
+
+std::string GETINIFILE(const host::Value& cFile) {
+    if (!cFile.isText() || cFile.isEmpty())
+        return {};
+    const std::string& name = cFile.text();
+    if (name.find(':') != std::string::npos)
+        return name;
+    if (host::files::exists(name))
+        return name.find_first_of("\\/") == std::string::npos ? GETCURRENTDIR() + name : name;
+    for (const std::string& dir : {GETCURRENTDIR(), GETWINDOWSDIR(), GETSYSTEMDIR()}) {
+        // A directory the system cannot tell is no place to look, not the root.
+        if (!dir.empty() && host::files::exists(dir + name))
+            return dir + name;
+    }
+    return name;
+}
+
+const host::Class& VKINIFILE() {
+    static const host::Class kClass("vkInifile", {&VKBASEFILE()});
+    return kClass;
+}
+
+vkInifile::vkInifile(const host::Value& cName) {
+    Init(cName);
+}
+
+const host::Class& vkInifile::classObject() const {
+    return VKINIFILE();
+}
+
+vkInifile& vkInifile::Init(const host::Value& cName) {
+    std::string resolved = GETINIFILE(cName);
+    vkBaseFile::Init(resolved);
+    aLines.clear();
+    if (!resolved.empty() && host::files::exists(resolved))
+        Read();
+    return *this;
+}
+
+vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
+    if (cName.isText() && !isBlank(cName.text())) {
+        std::string resolved = GETINIFILE(cName);
+        if (host::files::exists(resolved))
+            File(resolved);
+    }
+    if (isBlank(cFile) || !host::files::exists(cFile)) {
+        if (nLines)
+            *nLines = -1;
+        return *this;
+    }
+    aLines = AFILEREAD(cFile);
+    if (nLines)
+        *nLines = int64_t(aLines.size());
+    return *this;
+}
+
+vkInifile& vkInifile::Write(const host::Value& cName, int64_t* nResult) {
+    std::string target = cName.isText() && !isBlank(cName.text()) ? cName.text() : cFile;
+    int64_t result = isBlank(target) ? -1 : AFILEWRITE(target, aLines, false);
+    if (nResult)
+        *nResult = result;
+    return *this;
+}
+
+std::optional<vkInifile::Section> vkInifile::findSection(const std::string& name) const {
+    const std::string header = "[" + host::cp850::upper(name) + "]";
+    for (size_t i = 0; i < aLines.size(); ++i) {
+        if (host::cp850::upper(aLines[i]) != header)
+            continue;
+        size_t end = i + 1;
+        while (end < aLines.size() && !aLines[end].starts_with('['))
+            ++end;
+        return Section{i, end};
+    }
+    return std::nullopt;
+}
+
+size_t vkInifile::findEntry(const Section& section, std::string_view key) const {
+    const std::string wanted = host::cp850::upper(key);
+    for (size_t i = section.header + 1; i < section.end; ++i) {
+        std::string line = host::cp850::upper(aLines[i]);
+        if (line == wanted ||
+            (line.starts_with(wanted) && line.size() > wanted.size() && line[wanted.size()] == '='))
+            return i;
+    }
+    return std::string::npos;
+}
+
+host::Value vkInifile::GetEntry(const host::Value& cSection, const host::Value& cKey,
+                                const host::Value& xDefault, std::string_view cType) const {
+    const std::string name = sectionName(cSection);
+    if (name.empty())
+        return "";
+    auto section = findSection(name);
+    if (!section || section->header + 1 == aLines.size())
+        return xDefault.isNil() ? host::Value("") : xDefault;
+    if (!cKey.isText() || cKey.isEmpty()) {
+        host::Array lines;
+        for (size_t i = section->header + 1; i < section->end; ++i)
+            lines.emplace_back(host::text::trimRight(aLines[i]));
+        return host::Value::array(std::move(lines));
+    }
+    size_t entry = findEntry(*section, oneLine(cKey.text()));
+    std::string value = entry == std::string::npos ? std::string() : entryValue(aLines[entry]);
+    if (value.empty() && !xDefault.isNil())
+        return xDefault;
+    if (cType == "N")
+        return host::Value(host::val(value));
+    if (cType == "D")
+        return host::Value(host::dateFromDtos(value));
+    if (cType == "L")
+        return host::Value(!value.empty() && value != "0");
+    return host::Value(value);
+}
+
+host::Value vkInifile::GetPathEntry(const host::Value& cSection, const host::Value& cKey,
+                                    const host::Value& xDefault) const {
+    host::Value result = GetEntry(cSection, cKey, xDefault);
+    if (result.isText())
+        return isBlank(result.text()) ? result : host::Value(withSeparator(result.text()));
+    if (result.isArray() && result.array()) {
+        // A new array: a default array belongs to the caller and stays as it was.
+        host::Array paths;
+        for (const host::Value& item : *result.array())
+            paths.push_back(item.isText() ? host::Value(withSeparator(item.text())) : item);
+        return host::Value::array(std::move(paths));
+    }
+    return result;
+}
+
+host::Value vkInifile::GetSection(const host::Value& cSection) const {
+    host::Array pairs;
+    const std::string name = sectionName(cSection);
+    auto section = name.empty() ? std::nullopt : findSection(name);
+    if (!section || section->header + 1 == aLines.size())
+        return host::Value::array(std::move(pairs));
+    for (size_t i = section->header + 1; i < section->end; ++i) {
+        const std::string& line = aLines[i];
+        std::string key = host::cp850::upper(host::text::trimRight(keyOf(line)));
+        pairs.push_back(host::Value::array({key, entryValue(line)}));
+    }
+    return host::Value::array(std::move(pairs));
+}
+
+vkInifile* vkInifile::SetEntry(const host::Value& cSection, const host::Value& xKey,
+                               const host::Value& xValue) {
+    return setEntries(cSection, xKey, xValue, true);
+}
+
+vkInifile* vkInifile::SetDefault(const host::Value& cSection, const host::Value& xKey,
+                                 const host::Value& xValue) {
+    return setEntries(cSection, xKey, xValue, false);
+}
+
+vkInifile* vkInifile::setEntries(const host::Value& cSection, const host::Value& xKey,
+                                 const host::Value& xValue, bool replace) {
+    const std::string name = sectionName(cSection);
+    if (name.empty())
+        return nullptr;
+    const std::string value = oneLine(valueText(xValue));
+    if (!findSection(name)) {
+        aLines.emplace_back();
+        aLines.push_back("[" + host::cp850::upper(name) + "]");
+        if (xKey.isText()) {
+            aLines.push_back(oneLine(xKey.text()) + "=" + value);
+        } else if (xKey.isArray() && xKey.array()) {
+            for (const host::Value& item : *xKey.array())
+                aLines.push_back(oneLine(item.text()));
+        }
+        return this;
+    }
+    if (xKey.isText()) {
+        std::string key = oneLine(xKey.text());
+        setLine(name, key, key + "=" + value, replace);
+    } else if (xKey.isArray() && xKey.array()) {
+        for (const host::Value& item : *xKey.array()) {
+            std::string line = oneLine(item.text());
+            setLine(name, keyOf(line), line, replace);
+        }
+    }
+    return this;
+}
+
+void vkInifile::setLine(const std::string& sectionName, std::string_view key, const std::string& line,
+                        bool replace) {
+    Section section = *findSection(sectionName);
+    size_t entry = findEntry(section, key);
+    if (entry != std::string::npos) {
+        if (replace)
+            aLines[entry] = line;
+        return;
+    }
+    // The new entry takes the place of the section's last line, so it lands before the blank line
+    // that ends a section the class added.
+    size_t at = section.end == section.header + 1 ? section.header + 1 : section.end - 1;
+    aLines.insert(aLines.begin() + std::ptrdiff_t(at), line);
+}

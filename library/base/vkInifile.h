@@ -1,0 +1,89 @@
+#pragma once
+// A settings file of "[" section "]" headers and key "=" value entries, held in memory as its lines.
+//
+// Lookups compare section names and keys in capitals; a key matches a line that is the key alone or
+// begins with the key and "=", so WIDTH never finds WIDTHMAX=1024. A value is everything after the
+// first "=", trailing blanks removed, so values may hold "=". Lines the class does not understand
+// (comments, text before the first header) stay and are written back unchanged.
+//
+// Changes stay in memory until Write, which replaces the file as a whole: the old file stays intact
+// until the new one is complete on disk, and a failure is reported through Write's result. Texts
+// written into the lines never carry a line break (each carriage return or line feed becomes a
+// blank), so no value can add a line or a section. Each object works on its own copy of the lines:
+// the last Write wins. GUI thread, or one caller at a time.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/base/vkBaseFile.h"
+
+// The settings file to use for cFile: a name with a colon unchanged; an existing file under its
+// own name (a bare name then prefixed with the current directory); else the first of the current,
+// the Windows and the system directory (GETCURRENTDIR, GETWINDOWSDIR, GETSYSTEMDIR) that holds it;
+// else cFile unchanged. "" for no name.
+std::string GETINIFILE(const host::Value& cFile = {});
+
+class vkInifile : public vkBaseFile {
+public:
+    // Runs Init.
+    explicit vkInifile(const host::Value& cName = {});
+
+    const host::Class& classObject() const override;
+
+    // Resolves the name with GETINIFILE and reads the file when it exists.
+    vkInifile& Init(const host::Value& cName = {});
+    // Reads the file again, under cName when that names an existing settings file (which becomes the
+    // held name). *nLines receives the number of lines, or -1 when there was no file (the lines then
+    // stay as they were).
+    vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
+    // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
+    // resolved) or else the held name. *nResult receives the bytes written, or -1 when nothing was
+    // written (no name, or the file could not be replaced: the old file is then unchanged).
+    vkInifile& Write(const host::Value& cName = {}, int64_t* nResult = nullptr);
+
+    // The value of cKey in section cSection; see the class comment for the matching. Without a key:
+    // an array of the section's lines. A missing section, entry or value gives xDefault when given
+    // (unconverted), else "". cType "N", "D" or "L" converts a value found (or the "" of a missing
+    // one when no default is given) to a number, a date from YYYYMMDD, or a logical ("" and "0" are
+    // false). An empty section name gives "".
+    host::Value GetEntry(const host::Value& cSection, const host::Value& cKey = {},
+                         const host::Value& xDefault = {}, std::string_view cType = {}) const;
+    // GetEntry without type; a non-blank text (each text of an array) not ending in a separator
+    // gets "/" appended.
+    host::Value GetPathEntry(const host::Value& cSection, const host::Value& cKey = {},
+                             const host::Value& xDefault = {}) const;
+    // {key, value} pairs of every line of the section: key in capitals, both without trailing blanks.
+    host::Value GetSection(const host::Value& cSection) const;
+
+    // Sets cKey (a text) or each entry line of an array to xValue in memory: a logical as "1"/"0",
+    // a date as YYYYMMDD, a text as it is, anything else as ASSTRING gives it. A missing section is
+    // appended after an empty line; a missing entry goes after the section's last line but one (so
+    // before the blank line that ends a section the class added). Answers this object, or nullptr
+    // (nothing changed) when the section name is empty.
+    vkInifile* SetEntry(const host::Value& cSection, const host::Value& xKey, const host::Value& xValue = {});
+    // As SetEntry, but entries that exist (even empty ones) stay as they are.
+    vkInifile* SetDefault(const host::Value& cSection, const host::Value& xKey,
+                          const host::Value& xValue = {});
+
+protected:
+    std::vector<std::string> aLines;
+
+private:
+    struct Section {
+        size_t header;  // index of the header line
+        size_t end;     // index after its last line
+    };
+
+    std::optional<Section> findSection(const std::string& name) const;
+    // Index of the entry of key (compared in capitals, not trimmed) in the section, or npos.
+    size_t findEntry(const Section& section, std::string_view key) const;
+    vkInifile* setEntries(const host::Value& cSection, const host::Value& xKey, const host::Value& xValue,
+                          bool replace);
+    void setLine(const std::string& sectionName, std::string_view key, const std::string& line, bool replace);
+};
+
+// The class object of vkInifile, made on the first call (after vkBaseFile's).
+const host::Class& VKINIFILE();
