@@ -39,4 +39,33 @@ int screenEmPixels(double points) {
     return std::max(1, int(std::lround(points * 96.0 / 72.0)));
 }
 
+std::array<std::int32_t, 20> textMetricsRecord(const Font& font) {
+    FontMetrics m = screenFontMetrics(font);
+    // Pitch and family: the low bit set means variable pitch (sic), 2 vector, 4 TrueType; the
+    // family in the high nibble: roman 0x10, swiss 0x20, modern (fixed pitch) 0x30.
+    std::string family = mappedFamily(font.face);
+    int familyBits = family == "Liberation Mono" ? 0x30 : family == "Liberation Serif" ? 0x10 : 0x20;
+    int pitchAndFamily = familyBits | (m.fixedPitch ? 0 : 0x01) | 0x02 | 0x04;
+    return {m.height,
+            m.ascent,
+            m.descent,
+            m.internalLeading,
+            m.externalLeading,
+            m.averageCharWidth,
+            m.maxCharWidth,
+            m.weight,
+            0,
+            96,
+            96,
+            32,
+            255,
+            31,
+            32,
+            m.italic,
+            m.underline,
+            m.strikeOut,
+            pitchAndFamily,
+            0};
+}
+
 }  // namespace host

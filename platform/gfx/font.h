@@ -3,6 +3,8 @@
 // "10.Courier New"). Faces are mapped to the Liberation faces by the Qt backend, which also gives
 // every text extent: nothing outside platform/qt measures text.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,5 +81,11 @@ TextExtent screenTextExtent(const Font& font, std::string_view cp850Text);
 // Width and height (ascent + descent) of a text in the font of a compound name, in screen
 // pixels; an invalid name measures in the default font. For the text-metric hooks of the library.
 Size textExtent(std::string_view compoundFontName, std::string_view cp850Text);
+
+// The 20 fields of the window system's text-metric record for a font, in its order: height,
+// ascent, descent, internal leading, external leading, average width, maximum width, weight,
+// overhang, digitised aspect x and y, first, last, default and break character, italic,
+// underlined, struck out, pitch and family, character set.
+std::array<std::int32_t, 20> textMetricsRecord(const Font& font);
 
 }  // namespace host

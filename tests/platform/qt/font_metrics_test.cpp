@@ -129,5 +129,20 @@ TEST(FontMetricsTest, TextExtentHookTakesCompoundNames) {
     EXPECT_EQ(textExtent("10.Courier New", "ß"_cp).width, textExtent("10.Courier New", "s").width);
 }
 
+TEST(FontMetricsTest, TextMetricRecordFollowsTheFont) {
+    auto arial = textMetricsRecord(*Font::fromCompoundName("8.Arial"));
+    FontMetrics m = screenFontMetrics(*Font::fromCompoundName("8.Arial"));
+    EXPECT_EQ(arial[0], 13);
+    EXPECT_EQ(arial[0], arial[1] + arial[2]);
+    EXPECT_EQ(arial[5], m.averageCharWidth);
+    EXPECT_EQ(arial[7], 400);
+    EXPECT_EQ(arial[18] & 0xF0, 0x20);  // swiss
+    EXPECT_EQ(arial[18] & 0x01, 0x01);  // variable pitch
+    auto courier = textMetricsRecord(*Font::fromCompoundName("10.Courier New"));
+    EXPECT_EQ(courier[18] & 0xF0, 0x30);
+    EXPECT_EQ(courier[18] & 0x01, 0);
+    EXPECT_EQ(courier[5], courier[6]);  // every letter as wide as the widest
+}
+
 }  // namespace
 }  // namespace host
