@@ -25,9 +25,19 @@ std::string encodeKey(const Value& value, char type, int length, int decimals) {
         case 'N': {
             double n = value.isNumber() ? value.number() : 0.0;
             std::string text = str(n, length, decimals);
+            if (text.find('*') != std::string::npos)
+                return fitted(std::move(text), length);
+            // Zeros instead of STR's leading blanks, and the sign in front: only then does byte
+            // order give numeric order across signs ('-' turns into '/', before every '0').
             // The sign decides after rounding: -0.001 at two decimals is written as 0.00.
-            if (text.find('-') != std::string::npos)
+            size_t minus = text.find('-');
+            for (char& c : text)
+                if (c == ' ' || c == '-')
+                    c = '0';
+            if (minus != std::string::npos) {
+                text[0] = '-';
                 text = negateNumericKey(std::move(text));
+            }
             return fitted(std::move(text), length);
         }
         case 'D':

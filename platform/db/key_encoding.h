@@ -1,7 +1,8 @@
 #pragma once
 // Index keys as the bytes an NTX file holds: text blank-padded or cut to the key length, a date as
-// its DTOS text, a number as STR(value, length, decimals) with every character c of a negative
-// number's text replaced by 92 - c, so that byte order gives numeric order.
+// its DTOS text, a number as STR(value, length, decimals) with zeros for the leading blanks and,
+// for a negative number, "-" in front and every character c then replaced by 92 - c, so that
+// byte order gives numeric order ("-3.25" in 7: "-003.25" → "/,,'.*'", before "0000.00").
 
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ std::string encodeKey(const Value& value, char type, int length, int decimals);
 // Nothing when the value's type does not fit the key type: such a seek finds nothing.
 std::optional<std::string> encodeSeekKey(const Value& value, char type, int length, int decimals);
 
-// Applies the 92 - c rule to STR text (as encodeKey does for a negative number).
+// Applies the 92 - c rule (as encodeKey does to the text of a negative number).
 std::string negateNumericKey(std::string text);
 
 }  // namespace host::db

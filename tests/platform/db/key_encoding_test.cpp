@@ -24,13 +24,16 @@ TEST(KeyEncoding, ValuesBecomeKeyBytes) {
         {Value(""), 'C', 3, 0, "   "},
         {Value(makeDate(2024, 3, 9)), 'D', 8, 0, "20240309"},
         {Value(Date{}), 'D', 8, 0, "        "},
-        {Value(Number{12.5, 2}), 'N', 8, 2, "   12.50"},
-        {Value(Number{0.0, 0}), 'N', 4, 0, "   0"},
-        // Negative: each character c becomes 92 - c (blank '<', '-' '/', '0' ',', '5' '\'', '9' '#').
-        {Value(Number{-12.5, 2}), 'N', 8, 2, negateNumericKey("  -12.50")},
-        {Value(Number{-9.0, 0}), 'N', 3, 0, "</#"},
+        {Value(Number{12.5, 2}), 'N', 8, 2, "00012.50"},
+        {Value(Number{0.0, 0}), 'N', 4, 0, "0000"},
+        {Value(Number{-0.001, 2}), 'N', 5, 2, "00.00"},
+        // Negative: zero-filled behind the sign, then each character c becomes 92 - c
+        // ('-' '/', '0' ',', '1' '+', '2' '*', '5' '\'', '9' '#', '.' stays).
+        {Value(Number{-12.5, 2}), 'N', 8, 2, "/,,+*.',"},
+        {Value(Number{-9.0, 0}), 'N', 3, 0, "/,#"},
         // Too wide for the key: asterisks, as the runtime's STR writes them.
         {Value(Number{123456.0, 0}), 'N', 4, 0, "****"},
+        {Value(Number{-123.0, 0}), 'N', 3, 0, "***"},
         // A value of another type counts as the key type's empty value.
         {Value(7), 'C', 2, 0, "  "},
         {Value("x"), 'D', 8, 0, "        "},
@@ -39,12 +42,12 @@ TEST(KeyEncoding, ValuesBecomeKeyBytes) {
         EXPECT_EQ(encodeKey(c.value, c.type, c.length, c.decimals), c.key) << c.key;
 }
 
-TEST(KeyEncoding, NumericKeysOfOneSignSortLikeTheirNumbers) {
+TEST(KeyEncoding, NumericKeysSortLikeTheirNumbers) {
     std::mt19937 random(5);
-    for (int sign : {1, -1}) {
-        std::vector<double> numbers;
+    for (int range : {999999, 999, 9999999}) {
+        std::vector<double> numbers = {0.0, -0.01, 0.01};
         for (int i = 0; i < 300; ++i)
-            numbers.push_back(sign * std::uniform_int_distribution<int>(0, 999999)(random) / 100.0);
+            numbers.push_back(std::uniform_int_distribution<int>(-range, range)(random) / 100.0);
         std::vector<std::string> keys;
         for (double n : numbers)
             keys.push_back(encodeKey(Value(Number{n, 2}), 'N', 10, 2));
@@ -58,7 +61,7 @@ TEST(KeyEncoding, NumericKeysOfOneSignSortLikeTheirNumbers) {
 TEST(KeyEncoding, SeekKeysKeepShortTextAndRefuseOtherTypes) {
     EXPECT_EQ(encodeSeekKey(Value("Mei"), 'C', 8, 0), "Mei");
     EXPECT_EQ(encodeSeekKey(Value("Meierhofer"), 'C', 5, 0), "Meier");
-    EXPECT_EQ(encodeSeekKey(Value(Number{3.0, 0}), 'N', 4, 0), "   3");
+    EXPECT_EQ(encodeSeekKey(Value(Number{3.0, 0}), 'N', 4, 0), "0003");
     EXPECT_EQ(encodeSeekKey(Value(makeDate(1999, 12, 31)), 'D', 8, 0), "19991231");
     EXPECT_EQ(encodeSeekKey(Value(5), 'C', 8, 0), std::nullopt);
     EXPECT_EQ(encodeSeekKey(Value("5"), 'N', 4, 0), std::nullopt);

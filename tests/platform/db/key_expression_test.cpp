@@ -54,8 +54,8 @@ TEST(KeyExpression, EvaluatesTheFormsIndexFilesUse) {
         {"TRIM(LIEFNR)+NAME", 'C', 16, "A1m\x81ller        "},
         {"RTRIM(LIEFNR)+'-'", 'C', 7, "A1-    "},
         {"FIELD->LIEFNR", 'C', 6, "A1    "},
-        {"PREIS", 'N', 9, "    12.50"},
-        {"MENGE", 'N', 5, negateNumericKey("   -3")},
+        {"PREIS", 'N', 9, "000012.50"},
+        {"MENGE", 'N', 5, "/,,,)"},  // -3 as "-0003", each character c as 92 - c
         {"DATUM", 'D', 8, "20240309"},
         {"(LIEFNR)", 'C', 6, "A1    "},
     };
