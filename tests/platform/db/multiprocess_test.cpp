@@ -1,0 +1,230 @@
+// Several processes on one table: record locks, concurrent appends with index updates, and
+// processes killed in the middle of their work. Children are forked; they report through pipes
+// and leave with _exit, so that they never run the parent's exit procedure on inherited areas.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <set>
+
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+class Pipe {
+public:
+    Pipe() { EXPECT_EQ(::pipe(fd_), 0); }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void put(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
+    // The next byte, or 0 when the writer is gone.
+    char get() {
+        char c = 0;
+        return ::read(fd_[0], &c, 1) == 1 ? c : 0;
+    }
+    void closeRead() {
+        if (fd_[0] >= 0)
+            ::close(fd_[0]);
+        fd_[0] = -1;
+    }
+    void closeWrite() {
+        if (fd_[1] >= 0)
+            ::close(fd_[1]);
+        fd_[1] = -1;
+    }
+
+private:
+    int fd_[2] = {-1, -1};
+};
+
+// Runs body in a child process; the child's exit status is 0 when body answers true.
+template <class F>
+pid_t spawn(F body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            selectFree();
+            ok = body();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MultiProcessTest : public DbTest {
+protected:
+    void makeTable(bool withIndexes) {
+        ASSERT_TRUE(createTable("SHARED", supplierFields()));
+        ASSERT_TRUE(open("SHARED"));
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().appendBlank());
+        if (withIndexes) {
+            ASSERT_TRUE(area().createIndex("SHNAME", "SHNAME", "LIEFNAME"));
+            ASSERT_TRUE(area().createIndex("SHPLZ", "SHPLZ", "PLZ + LIEFNAME"));
+        }
+        ASSERT_TRUE(close());
+    }
+    static bool openWithIndexes() {
+        return open("SHARED") && area().addIndex("SHNAME") && area().addIndex("SHPLZ");
+    }
+};
+
+TEST_F(MultiProcessTest, ARecordLockedByOneProcessCannotBeLockedByAnother) {
+    makeTable(false);
+    ASSERT_TRUE(open("SHARED"));
+    WorkArea& mine = area();
+    ASSERT_TRUE(mine.lockRecord(1));
+
+    // The child sees record 1 held, record 2 free, and the file lock refused.
+    pid_t child = spawn(
+        [] { return open("SHARED") && !area().lockRecord(1) && area().lockRecord(2) && !area().lockFile(); });
+    EXPECT_EQ(exitStatus(child), 0);
+
+    // A lock held by the child refuses ours until the child is gone.
+    Pipe locked, release;
+    child = spawn([&] {
+        if (!open("SHARED") || !area().lockRecord(2))
+            return false;
+        locked.put('L');
+        return release.get() == 'G';
+    });
+    ASSERT_EQ(locked.get(), 'L');
+    EXPECT_FALSE(mine.lockRecord(2));
+    EXPECT_FALSE(mine.lockFile());
+    release.put('G');
+    EXPECT_EQ(exitStatus(child), 0);
+    EXPECT_TRUE(mine.lockRecord(2));
+}
+
+TEST_F(MultiProcessTest, TwoProcessesAppendingEndWithEveryRecordOnceInTableAndIndexes) {
+    makeTable(true);
+    constexpr int kPerProcess = 1000;
+    std::vector<pid_t> children;
+    for (char who : {'A', 'B'}) {
+        children.push_back(spawn([who] {
+            if (!openWithIndexes())
+                return false;
+            WorkArea& a = area();
+            for (int i = 0; i < kPerProcess; ++i) {
+                std::string name = std::string(1, who) + std::to_string(i);
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) ||
+                    !a.fieldPut("PLZ", std::to_string(i % 97)))
+                    return false;
+                a.unlockAll();
+            }
+            return a.commit();
+        }));
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(exitStatus(child), 0);
+
+    ASSERT_TRUE(openWithIndexes());
+    WorkArea& a = area();
+    EXPECT_EQ(a.lastRec(), 2u + 2 * kPerProcess);
+    std::map<std::string, int> seen;
+    for (uint32_t r = 3; r <= a.lastRec(); ++r) {
+        a.goTo(r);
+        std::string name = a.fieldGet("LIEFNAME").text();
+        ++seen[name.substr(0, name.find(' '))];
+    }
+    EXPECT_EQ(seen.size(), size_t(2 * kPerProcess));
+    for (auto& [name, count] : seen)
+        EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(a.checkOrders(), "");  // both indexes: structure, every record once, right keys
+    for (int order : {1, 2}) {
+        a.setOrder(order);
+        uint32_t walked = 0;
+        for (a.goTop(); !a.eof(); a.skip())
+            ++walked;
+        EXPECT_EQ(walked, 2u + 2 * kPerProcess);
+    }
+}
+
+// A child appends records until it is killed; the parent kills it after a random number of
+// completed records and checks what the files hold.
+TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
+    makeTable(true);
+    std::mt19937 random(4711);
+    uint32_t expectedAtLeast = 2;
+    int rounds = 0, reported = 0;
+    std::set<uint32_t> blanks = {1, 2};  // appended but killed before their name was written
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (rounds < 60 && std::chrono::steady_clock::now() < deadline) {
+        ++rounds;
+        Pipe progress;
+        pid_t child = spawn([&] {
+            progress.closeRead();
+            if (!openWithIndexes())
+                return false;
+            WorkArea& a = area();
+            for (int i = 0;; ++i) {
+                if (!a.appendBlank() ||
+                    !a.fieldPut("LIEFNAME", "K" + std::to_string(rounds) + "-" + std::to_string(i)))
+                    return false;
+                a.unlockAll();
+                progress.put('+');
+            }
+        });
+        progress.closeWrite();
+        int wait = 1 + int(random() % 40);
+        int acknowledged = 0;
+        while (acknowledged < wait && progress.get() == '+')
+            ++acknowledged;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        while (progress.get() == '+')
+            ++acknowledged;
+        expectedAtLeast += uint32_t(acknowledged);
+
+        // The table opens; it counts every acknowledged record and at most the one in flight.
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SHARED")) << "round " << rounds;
+        WorkArea& a = area();
+        uint32_t count = a.lastRec();
+        EXPECT_GE(count, expectedAtLeast);
+        EXPECT_LE(count, expectedAtLeast + 1);
+        for (uint32_t r = 3; r <= count; ++r) {
+            a.goTo(r);
+            std::string name = a.fieldGet("LIEFNAME").text();
+            if (name == std::string(10, ' ') && r == count)
+                blanks.insert(r);
+            EXPECT_TRUE(name[0] == 'K' || blanks.count(r)) << r << ": " << name;
+        }
+        expectedAtLeast = count;
+
+        // The indexes match, or the engine says clearly that they do not.
+        bool added = a.addIndex("SHNAME") && a.addIndex("SHPLZ");
+        std::string fault = added ? a.checkOrders() : log.errors.back().description;
+        if (!fault.empty()) {
+            ++reported;
+            ADD_FAILURE() << "round " << rounds << ": " << fault;  // shows what a kill can leave
+            a.clearOrders();
+            ASSERT_TRUE(a.createIndex("SHNAME", "SHNAME", "LIEFNAME"));
+            ASSERT_TRUE(a.createIndex("SHPLZ", "SHPLZ", "PLZ + LIEFNAME"));
+        }
+        ASSERT_TRUE(close());
+        setErrorHandler({});
+    }
+    EXPECT_GE(rounds, 5);
+    EXPECT_EQ(reported, 0);
+}
+
+}  // namespace
+}  // namespace host::db::test
