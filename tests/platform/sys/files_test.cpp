@@ -227,6 +227,18 @@ TEST(WriteWhole, ADiskThatFillsUpLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(dir.entryCount(), 1u);
 }
 
+TEST(WriteWhole, LeavesAFileWeMayNotWriteUntouched) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes every file";
+    ScratchDir dir;
+    dir.write("ro.ini", "keep");
+    fs::permissions(dir / "ro.ini", fs::perms::owner_read);
+    EXPECT_FALSE(files::writeWhole(dir / "ro.ini", "new"));
+    EXPECT_EQ(files::lastError(), EACCES);
+    EXPECT_EQ(dir.read("ro.ini"), "keep");
+    EXPECT_EQ(dir.entryCount(), 1u);
+}
+
 TEST(WriteWhole, RefusesDirectoriesAndMissingDirectories) {
     ScratchDir dir;
     fs::create_directory(dir / "sub");
