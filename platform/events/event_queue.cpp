@@ -1,0 +1,231 @@
+#include "platform/events/event_queue.h"
+
+#include <deque>
+#include <map>
+
+#include "platform/events/event_codes.h"
+#include "platform/events/input_state.h"
+#include "platform/threads/platform_wait.h"
+#include "platform/threads/settle.h"
+#include "platform/threads/thread.h"
+
+namespace host {
+
+void EventTarget::handleEvent(int, const Value&, const Value&) {}
+
+namespace {
+
+// Guarded by detail::stateMutex(), so that platform waits can test the queue.
+struct QueueState {
+    std::deque<Event> events;
+    std::map<int, LastEvent> last;
+    detail::DisplayLoop display;
+    std::thread::id displayThread;
+    std::function<void()> idleHook;
+};
+
+QueueState& queue() {
+    static QueueState q;
+    return q;
+}
+
+Value copied(const Value& v) {
+    return v.isArray() ? v.deepCopy() : v;
+}
+
+std::function<void()> wakeLocked() {
+    return queue().display.wake;
+}
+
+void appendLocked(Event e) {
+    queue().events.push_back(std::move(e));
+    detail::notifyAll();
+}
+
+bool takeLocked(Event& out) {
+    auto& events = queue().events;
+    if (events.empty())
+        return false;
+    out = std::move(events.front());
+    events.pop_front();
+    return true;
+}
+
+}  // namespace
+
+Event AppEvent() {
+    Event e;
+    for (;;) {
+        std::function<void()> idle;
+        std::function<void()> flush;
+        std::function<void()> waitForInput;
+        {
+            std::lock_guard lk(detail::stateMutex());
+            if (takeLocked(e)) {
+                queue().last[currentThreadId()] = {e.code, e.mp1, e.mp2, e.target};
+                detail::setDispatchingInput(e.fromInput);
+                return e;
+            }
+            bool displayThread =
+                queue().display.waitForInput && queue().displayThread == std::this_thread::get_id();
+            if (displayThread) {
+                flush = queue().display.flush;
+                waitForInput = queue().display.waitForInput;
+            } else if (!detail::isStartedThread()) {
+                idle = queue().idleHook;
+            }
+        }
+        if (waitForInput) {
+            flush();
+            waitForInput();
+            continue;
+        }
+        if (idle) {
+            idle();
+            if (NextAppEvent())
+                continue;
+            detail::settleThreads();
+            if (NextAppEvent())
+                continue;
+        }
+        detail::waitUntil([] { return !queue().events.empty(); }, std::nullopt, detail::TimePasses::no);
+    }
+}
+
+int NextAppEvent() {
+    std::lock_guard lk(detail::stateMutex());
+    return queue().events.empty() ? 0 : queue().events.front().code;
+}
+
+void PostAppEvent(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
+    if (!target)
+        return;
+    std::function<void()> wake;
+    {
+        std::lock_guard lk(detail::stateMutex());
+        appendLocked({code, copied(mp1), copied(mp2), target});
+        wake = wakeLocked();
+    }
+    if (wake)
+        wake();
+}
+
+LastEvent LastAppEvent(int threadId) {
+    std::lock_guard lk(detail::stateMutex());
+    auto it = queue().last.find(threadId);
+    return it == queue().last.end() ? LastEvent{} : it->second;
+}
+
+LastEvent LastAppEvent(const Thread& thread) {
+    return LastAppEvent(thread.threadId());
+}
+
+void ClearTypeAhead() {
+    // Released after the lock: the last reference to a target may go with its event.
+    std::deque<Event> keep;
+    std::lock_guard lk(detail::stateMutex());
+    auto& events = queue().events;
+    for (auto it = events.begin(); it != events.end();) {
+        if (it->code == event::kKeyboard) {
+            keep.push_back(std::move(*it));
+            it = events.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int DispatchQueuedEvents() {
+    int count;
+    {
+        std::lock_guard lk(detail::stateMutex());
+        count = int(queue().events.size());
+    }
+    // Only what was queued on entry: events posted by the handlers wait for the next round.
+    int done = 0;
+    for (; done < count; ++done) {
+        Event e;
+        {
+            std::lock_guard lk(detail::stateMutex());
+            if (!takeLocked(e))
+                break;
+            queue().last[currentThreadId()] = {e.code, e.mp1, e.mp2, e.target};
+        }
+        detail::setDispatchingInput(e.fromInput);
+        e.target->handleEvent(e.code, e.mp1, e.mp2);
+        detail::setDispatchingInput(false);
+    }
+    return done;
+}
+
+namespace detail {
+
+void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
+    if (!target)
+        return;
+    std::function<void()> wake;
+    {
+        std::lock_guard lk(stateMutex());
+        appendLocked({code, copied(mp1), copied(mp2), target, true});
+        wake = wakeLocked();
+    }
+    if (wake)
+        wake();
+}
+
+void queuePaint(const std::shared_ptr<EventTarget>& target) {
+    if (!target)
+        return;
+    std::function<void()> wake;
+    {
+        std::lock_guard lk(stateMutex());
+        std::erase_if(queue().events,
+                      [&](const Event& e) { return e.code == event::kPaint && e.target == target; });
+        appendLocked({event::kPaint, Value(), Value(), target});
+        wake = wakeLocked();
+    }
+    if (wake)
+        wake();
+}
+
+bool paintQueued(const EventTarget* target) {
+    std::lock_guard lk(stateMutex());
+    for (const Event& e : queue().events)
+        if (e.code == event::kPaint && e.target.get() == target)
+            return true;
+    return false;
+}
+
+void installDisplayLoop(DisplayLoop loop) {
+    std::lock_guard lk(stateMutex());
+    queue().display = std::move(loop);
+    queue().displayThread = std::this_thread::get_id();
+}
+
+void removeDisplayLoop() {
+    std::lock_guard lk(stateMutex());
+    queue().display = {};
+    queue().displayThread = {};
+}
+
+}  // namespace detail
+
+namespace test {
+
+void setIdleHook(std::function<void()> hook) {
+    std::lock_guard lk(detail::stateMutex());
+    queue().idleHook = std::move(hook);
+}
+
+void settle() {
+    for (;;) {
+        while (DispatchQueuedEvents() > 0) {
+        }
+        detail::settleThreads();
+        if (!NextAppEvent())
+            return;
+    }
+}
+
+}  // namespace test
+}  // namespace host

@@ -1,0 +1,83 @@
+#pragma once
+// The one process-wide event queue: (code, mp1, mp2, target), first in, first out. Every thread
+// may post; the library's loops fetch and dispatch (event.target->handleEvent(...)).
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/value.h"
+#include "platform/events/event_target.h"
+
+namespace host {
+
+class Thread;
+
+struct Event {
+    int code = 0;
+    Value mp1;
+    Value mp2;
+    // Kept alive by the queue entry: events for a destroyed window still reach its object.
+    std::shared_ptr<EventTarget> target;
+    // Queued by the input layer (real user input) rather than posted.
+    bool fromInput = false;
+};
+
+// Fetches the next event, waiting while the queue is empty (with the host lock released; with a
+// display, Qt delivers input meanwhile). Remembered as the calling thread's last event.
+Event AppEvent();
+// The code of the next event without taking it; 0 when the queue is empty.
+int NextAppEvent();
+// Appends an event after every queued one. A target of nothing posts nothing. Array parameters
+// are copied at the post, so later changes of the caller's array do not reach the receiver.
+// Safe from any thread, with or without the host lock.
+void PostAppEvent(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target);
+
+// The event a thread fetched last, as it stood when fetched; the target is held weakly (nothing
+// once the object is gone). An empty event (code 0) before that thread's first fetch.
+struct LastEvent {
+    int code = 0;
+    Value mp1;
+    Value mp2;
+    std::weak_ptr<EventTarget> target;
+};
+LastEvent LastAppEvent(int threadId);
+LastEvent LastAppEvent(const Thread& thread);
+
+// Removes every queued keyboard event (type-ahead).
+void ClearTypeAhead();
+
+// Fetches and dispatches every event queued at this moment, without waiting; answers how many.
+int DispatchQueuedEvents();
+
+namespace detail {
+
+// Queues an event of the input layer (Event::fromInput): parts apply native effects of keys only
+// for these.
+void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target);
+
+// Queues a paint for the target, moving an already queued paint of it to the end, so that windows
+// painted over others are painted after them.
+void queuePaint(const std::shared_ptr<EventTarget>& target);
+// True while a paint for the target is queued.
+bool paintQueued(const EventTarget* target);
+
+// The display joins the queue: the GUI thread's AppEvent runs waitForInput while the queue is
+// empty, after flush(); a post from another thread calls wake(). Installed by platform/qt.
+struct DisplayLoop {
+    std::function<void()> flush;
+    std::function<void()> waitForInput;  // called without the host lock
+    std::function<void()> wake;          // any thread
+};
+void installDisplayLoop(DisplayLoop loop);
+void removeDisplayLoop();
+
+}  // namespace detail
+
+namespace test {
+
+// Runs when AppEvent on a thread the platform did not start would wait on an empty queue, so that
+// a test can answer a modal dialog or a box from inside its loop. Nothing removes the hook.
+void setIdleHook(std::function<void()> hook);
+
+}  // namespace test
+}  // namespace host

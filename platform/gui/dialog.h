@@ -1,0 +1,140 @@
+#pragma once
+// The dialog window: a frame with border, title bar and buttons drawn by the host, around a
+// drawing area that holds the controls. Top-level dialogs are children of the desktop and shown
+// by the display in windows of their own; dialogs whose parent is another dialog's drawing area
+// (child windows of the main window) are drawn inside it, frame included, and are moved,
+// resized, minimised, maximised and activated with the mouse like top-level windows.
+//
+// currentSize() is the outer size; the drawing area's size is the inner size. A size change of
+// the frame (by the user, setSize, a frame state or a menu bar) updates the drawing area at once,
+// keeping its position and its distances to the right and top of the client region (the insets
+// tool bars took), and then queues one resize event {old, new} to the dialog. Creating a dialog
+// queues one resize event {size, size}.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gui/drawing_area.h"
+#include "platform/gui/window.h"
+
+namespace host {
+
+inline constexpr int kFrameMinimized = 1;
+inline constexpr int kFrameMaximized = 2;
+inline constexpr int kFrameNormal = 3;
+
+inline constexpr int kModeless = 1;
+inline constexpr int kApplicationModal = 2;
+
+class Dialog : public Window {
+public:
+    Dialog();
+    const Class& classObject() const override;
+
+    // Made with the dialog, so its slots and colours can be set before creation; created, as
+    // the dialog's first child, when the dialog is.
+    std::shared_ptr<DrawingArea> drawingArea() const { return drawingArea_; }
+
+    // The title shown at create; changing it later does not retitle (setTitle does).
+    std::string title(std::optional<std::string> v = {});
+    // Retitles the window and stores the title.
+    void setTitle(std::string title);
+    // The title the frame shows.
+    const std::string& shownTitle() const { return shownTitle_; }
+
+    // Frame options, read at create: each answers the value before the call.
+    int icon(std::optional<int> v = {}) { return swapOption(icon_, v); }
+    bool taskList(std::optional<bool> v = {}) { return swapOption(taskList_, v); }
+    int border(std::optional<int> v = {}) { return swapOption(border_, v); }
+    bool sysMenu(std::optional<bool> v = {}) { return swapOption(sysMenu_, v); }
+    bool minButton(std::optional<bool> v = {}) { return swapOption(minButton_, v); }
+    bool maxButton(std::optional<bool> v = {}) { return swapOption(maxButton_, v); }
+    bool hideButton(std::optional<bool> v = {}) { return swapOption(hideButton_, v); }
+    bool titleBar(std::optional<bool> v = {}) { return swapOption(titleBar_, v); }
+
+    // 1 minimised, 2 maximised, 3 normal.
+    int getFrameState() const { return frameState_; }
+    bool setFrameState(int state);
+
+    // 1 modeless, 2 application-modal: user input reaches only this dialog and what lies inside.
+    int setModalState(int state);
+    int getModalState() const { return modalState_; }
+
+    // The window rectangle {x1, y1, x2, y2} (x2, y2 = outer width and height) for a drawing area
+    // of the given rectangle's size.
+    std::array<double, 4> calcFrameRect(std::array<double, 4> inner) const;
+
+    // The client region (inside border, title bar and menu bar), in the dialog's coordinates.
+    PointF clientPos() const;
+    SizeF clientSize() const;
+    // Height the menu bar takes from the client region; set by the menu bar. Shrinks the drawing
+    // area at once.
+    void setMenuBarHeight(double height);
+    double menuBarHeight() const { return menuBarHeight_; }
+
+    bool isFrame() const override { return true; }
+    bool takesFocusOnClick() const override { return false; }
+    void handleEvent(int code, const Value& mp1, const Value& mp2) override;
+    bool nativeMouse(MouseAction action, int button, PointF local) override;
+
+    // Where the title bar's buttons lie, in the dialog's coordinates (empty when not shown).
+    enum class FrameButton { close, maximize, minimize };
+    Rect frameButtonRect(FrameButton b) const;
+    Rect titleBarRect() const;
+
+protected:
+    void created() override;
+    void destroying() override;
+    void sizeChanged(SizeF oldSize) override;
+    void drawLook(PS& ps) override;
+    bool useKey(int key) override;
+
+private:
+    template <class T>
+    static T swapOption(T& member, std::optional<T>& v) {
+        T old = member;
+        if (v)
+            member = *v;
+        return old;
+    }
+    int frameBorder() const;
+    int captionHeight() const;
+    bool isChildFrame() const;
+    void layoutDrawingArea(SizeF oldSize);
+    void placeMinimized();
+
+    std::shared_ptr<DrawingArea> drawingArea_;
+    std::string title_;
+    std::string shownTitle_;
+    int icon_ = 0;
+    bool taskList_ = true;
+    int border_ = 2;
+    bool sysMenu_ = true;
+    bool minButton_ = true;
+    bool maxButton_ = true;
+    bool hideButton_ = false;
+    bool titleBar_ = true;
+    int frameState_ = kFrameNormal;
+    int modalState_ = kModeless;
+    double menuBarHeight_ = 0;
+    PointF normalPos_;
+    SizeF normalSize_;
+    // Distances of the drawing area to the right and top of the client region.
+    double gapRight_ = 0;
+    double gapTop_ = 0;
+    bool collapsed_ = false;
+
+    // A gesture on the frame: moving by the title bar or sizing by a border.
+    struct Gesture {
+        enum class Kind { none, move, size, button } kind = Kind::none;
+        bool left = false, right = false, top = false, bottom = false;
+        PointF startDesktop;
+        PointF startPos;
+        SizeF startSize;
+        FrameButton button = FrameButton::close;
+    } gesture_;
+};
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include "platform/gui/window_device.h"
+
+#include <mutex>
+
+#include "platform/gfx/recording_canvas.h"
+#include "platform/gui/window.h"
+
+namespace host {
+
+Canvas* WindowDevice::canvas() {
+    auto w = window_.lock();
+    if (!w || !w->isShowing())
+        return nullptr;
+    auto top = w->topLevel();
+    return top ? top->canvas().get() : nullptr;
+}
+
+Point WindowDevice::origin() const {
+    auto w = window_.lock();
+    if (!w)
+        return {};
+    Rect r = w->rectInTopLevel();
+    return {r.x1, r.y1};
+}
+
+Size WindowDevice::size() const {
+    auto w = window_.lock();
+    if (!w)
+        return {};
+    SizeF s = w->currentSize();
+    return {roundCoordinate(s.width), roundCoordinate(s.height)};
+}
+
+Rect WindowDevice::clip() const {
+    auto w = window_.lock();
+    if (!w)
+        return {};
+    Rect r = w->rectInTopLevel();
+    for (auto p = w->parent(); p && p->parent(); p = p->parent())
+        r = r.intersected(p->rectInTopLevel());
+    return r;
+}
+
+void WindowDevice::drawn(const Rect&) {
+    if (auto w = window_.lock())
+        if (auto top = w->topLevel())
+            top->markCanvasChanged();
+    detail::canvasChanged();
+}
+
+namespace detail {
+namespace {
+
+std::mutex gHookMutex;
+CanvasFactory gFactory;
+std::function<void()> gChanged;
+
+}  // namespace
+
+void setCanvasFactory(CanvasFactory factory) {
+    std::lock_guard lk(gHookMutex);
+    gFactory = std::move(factory);
+}
+
+std::shared_ptr<Canvas> makeCanvas(Size size) {
+    CanvasFactory factory;
+    {
+        std::lock_guard lk(gHookMutex);
+        factory = gFactory;
+    }
+    if (factory)
+        return factory(size);
+    return std::make_shared<RecordingCanvas>(size);
+}
+
+void setCanvasChangedHook(std::function<void()> hook) {
+    std::lock_guard lk(gHookMutex);
+    gChanged = std::move(hook);
+}
+
+void canvasChanged() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lk(gHookMutex);
+        hook = gChanged;
+    }
+    if (hook)
+        hook();
+}
+
+}  // namespace detail
+}  // namespace host
