@@ -39,8 +39,8 @@ public:
     vkFile& Create(std::string_view cName = {}, int nAttribute = 0);
     vkFile& Close();
 
-    // Answers the handle; a number above 0 replaces it (closing a held one first) and the object
-    // goes on from the line that holds the new handle's position.
+    // Answers the handle; a number above 0 replaces it (closing a held one first, unless it is the
+    // same handle again) and the object goes on from the line that holds the handle's position.
     int Handle(std::optional<int> nHandle = {});
     // Makes the object work on its handle from the handle's present position.
     vkFile& configure();
