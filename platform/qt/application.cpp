@@ -49,3 +49,9 @@ void ensureApplication() {
 }
 
 }  // namespace host::qt
+
+// Fontconfig keeps its caches until the process ends and never frees them; the leak checker of
+// the sanitizer builds would fail every program that draws text. Nothing of ours is hidden.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
