@@ -1,0 +1,341 @@
+#include "platform/db/order.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/dates.h"
+#include "platform/core/literal.h"
+#include "platform/db/dbf_format.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+using namespace std::string_literals;
+namespace {
+
+class OrderTest : public DbTest {
+protected:
+    // SUPPLIER.DBF holding the given names (PLZ = position, PREIS = prices[i] when given), open in a
+    // new area with no index.
+    WorkArea& suppliers(const std::vector<std::string>& names, const std::vector<double>& prices = {}) {
+        EXPECT_TRUE(createTable("SUPPLIER", supplierFields()));
+        EXPECT_TRUE(open("SUPPLIER"));
+        WorkArea& a = area();
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_TRUE(a.appendBlank());
+            EXPECT_TRUE(a.fieldPut("LIEFNAME", names[i]));
+            EXPECT_TRUE(a.fieldPut("PLZ", std::to_string(i + 1)));
+            if (i < prices.size())
+                EXPECT_TRUE(a.fieldPut("PREIS", Number{prices[i], 2}));
+        }
+        a.unlockAll();
+        return a;
+    }
+
+    static std::string trim(std::string s) {
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    // The names in the controlling order, forwards and, to check skipping back, backwards.
+    static std::string walk(WorkArea& a) {
+        std::string forward, backward;
+        for (a.goTop(); !a.eof(); a.skip())
+            forward += trim(a.fieldGet("LIEFNAME").text()) + " ";
+        for (a.goBottom(); !a.bof(); a.skip(-1))
+            backward.insert(0, trim(a.fieldGet("LIEFNAME").text()) + " ");
+        EXPECT_EQ(forward, backward);
+        return forward;
+    }
+    static Block field(const char* name) {
+        std::string n = name;
+        return Block([n](const Args&) { return area().fieldGet(n); });
+    }
+};
+
+TEST_F(OrderTest, KeysFollowTheCollationSetting) {
+    std::vector<std::string> names = {"Zeta", "Müller"_cp, "Mzab", "Mabel", "Nagel", "Mueller"};
+    WorkArea& a = suppliers(names);
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME", field("LIEFNAME")));
+    EXPECT_EQ(walk(a), "Mabel Mueller "s + "Müller"_cp + " Mzab Nagel Zeta ");
+    EXPECT_EQ(a.checkOrders(), "");
+    a.close();
+
+    settings::setCollation(Collation::Bytes);
+    WorkArea& b = suppliers(names);
+    ASSERT_TRUE(b.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    EXPECT_EQ(walk(b), "Mabel Mueller Mzab "s + "Müller"_cp + " Nagel Zeta ");
+}
+
+TEST_F(OrderTest, OrderListControllingOrderAndKeyExpressions) {
+    WorkArea& a = suppliers({"B", "C", "A"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+    a.close();
+
+    ASSERT_TRUE(open("SUPPLIER"));
+    WorkArea& b = area();
+    struct Codes : NotificationClient {
+        std::vector<int> codes;
+        void notify(int, int code) override { codes.push_back(code); }
+    };
+    auto client = std::make_shared<Codes>();
+    b.registerClient(client);
+    b.goBottom();
+    EXPECT_EQ(b.order(), 0);
+    EXPECT_EQ(b.orderKey(), "");
+    ASSERT_TRUE(b.addIndex("byplz"));
+    ASSERT_TRUE(b.addIndex("BYNAME.NTX"));
+    EXPECT_EQ(b.orderCount(), 2);
+    EXPECT_EQ(b.order(), 1);   // the first one added controls
+    EXPECT_EQ(b.recno(), 1u);  // on the first record of that order
+    EXPECT_EQ(b.orderKey(), "PLZ + LIEFNAME");
+    EXPECT_EQ(b.orderTag(2), "BYNAME");
+    EXPECT_EQ(walk(b), "B C A ");
+
+    b.goTo(2);
+    EXPECT_TRUE(b.setOrder(Value("byname")));
+    EXPECT_EQ(b.recno(), 2u);  // the pointer stays on its record
+    EXPECT_EQ(b.orderKey(), "LIEFNAME");
+    b.skip(-1);
+    EXPECT_EQ(b.fieldGet("LIEFNAME"), Value("B         "));
+    EXPECT_FALSE(b.setOrder(3));
+    EXPECT_FALSE(b.setOrder(Value("nosuch")));
+    EXPECT_FALSE(b.setOrder(Value(true)));
+    EXPECT_EQ(b.order(), 2);
+    EXPECT_TRUE(b.setOrder(0));
+    EXPECT_EQ(walk(b), "B C A ");
+    EXPECT_FALSE(client->codes.empty());
+    EXPECT_EQ(client->codes[1], kNotifyMove);  // the move of each add
+}
+
+TEST_F(OrderTest, EveryIndexFollowsAppendsFieldWritesAndDeletes) {
+    WorkArea& a = suppliers({"D", "B"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+    ASSERT_TRUE(a.setOrder(1));
+    ASSERT_TRUE(a.appendBlank());  // a blank key sorts first
+    EXPECT_EQ(a.keyNo(), 1u);
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "A"));
+    ASSERT_TRUE(a.fieldPut("PLZ", "9"));
+    ASSERT_TRUE(a.appendBlank());
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "C"));
+    a.goTo(1);  // the move writes record 4 and its keys
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "E"));
+    a.unlockAll();
+    EXPECT_EQ(walk(a), "A B C E ");
+    EXPECT_EQ(a.checkOrders(), "");
+
+    a.goTo(2);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.deleteMark());
+    a.unlockAll();
+    EXPECT_EQ(walk(a), "A B C E ");  // the filter is off
+    settings::setDeleted(true);
+    EXPECT_EQ(walk(a), "A C E ");
+    a.setOrder(2);
+    EXPECT_EQ(walk(a), "C E A ");  // "C" kept the blank PLZ of its append
+    EXPECT_EQ(a.checkOrders(), "");
+    a.close();
+
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    ASSERT_TRUE(area().addIndex("BYPLZ"));
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(walk(area()), "A C E ");
+}
+
+TEST_F(OrderTest, SeekExactSoftAndByPrefix) {
+    WorkArea& a = suppliers({"MEIER", "MAIER", "MEYER", "MEIERHOFF", "SCHMIDT"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    struct Case {
+        Value key;
+        bool soft;
+        bool found;
+        const char* landsOn;  // "" for the end position
+    };
+    const Case cases[] = {
+        {"MEIER", false, true, "MEIER"},
+        {"MEIER     ", false, true, "MEIER"},  // padded to the key length
+        {"MEI", false, true, "MEIER"},         // a prefix matches
+        {"MEIERHOFF", false, true, "MEIERHOFF"},
+        {"MEIERHOFFXYZ", false, false, ""},  // longer than the key: its first 10 bytes
+        {"MEIERHOFFX", false, false, ""},
+        {"MEIERHOFFX", true, false, "MEYER"},
+        {"MF", true, false, "SCHMIDT"},
+        {"ZZ", true, false, ""},
+        {"ZZ", false, false, ""},
+        {"", false, true, "MAIER"},
+        {12, false, false, ""},  // another type than the order's
+        {Value(), true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.typeLetter() + std::string(":") + c.key.text());
+        a.goTo(2);
+        EXPECT_EQ(a.seek(c.key, c.soft), c.found);
+        EXPECT_EQ(a.found(), c.found);
+        EXPECT_EQ(trim(a.fieldGet("LIEFNAME").text()), c.landsOn);
+        EXPECT_EQ(a.eof(), std::string(c.landsOn).empty());
+    }
+    // The deleted filter applies to seeks.
+    ASSERT_TRUE(a.seek("MEIER"));
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.deleteMark());
+    a.unlockAll();
+    settings::setDeleted(true);
+    EXPECT_TRUE(a.seek("MEIER"));
+    EXPECT_EQ(trim(a.fieldGet("LIEFNAME").text()), "MEIERHOFF");
+    EXPECT_FALSE(a.seek("MEIER   "s + " "));  // 9 bytes "MEIER    " match only MEIER itself
+    EXPECT_TRUE(a.eof());
+    // Without an order nothing is found.
+    a.setOrder(0);
+    EXPECT_FALSE(a.seek("MAIER"));
+    EXPECT_TRUE(a.eof());
+}
+
+TEST_F(OrderTest, DateAndNumberKeysSortByValue) {
+    WorkArea& a = suppliers({"P1", "P2", "P3", "P4"}, {10.5, -3.25, 0, -100});
+    a.goTo(1);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("DATUM", makeDate(2023, 5, 1)));
+    a.goTo(3);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("DATUM", makeDate(1999, 12, 31)));
+    a.unlockAll();
+    ASSERT_TRUE(a.createIndex("BYDATE", "BYDATE", "dtos(DATUM) + LIEFNAME"));
+    EXPECT_EQ(walk(a), "P2 P4 P3 P1 ");  // the empty date (8 blanks) first
+    EXPECT_TRUE(a.seek("19991231"));
+    EXPECT_EQ(a.recno(), 3u);
+
+    ASSERT_TRUE(a.createIndex("BYPRICE", "BYPRICE", "PREIS"));
+    EXPECT_EQ(walk(a), "P4 P2 P3 P1 ");
+    EXPECT_TRUE(a.seek(Number{-3.25, 2}));
+    EXPECT_EQ(a.recno(), 2u);
+    EXPECT_FALSE(a.seek(Number{1, 0}, true));
+    EXPECT_EQ(a.recno(), 1u);
+    EXPECT_FALSE(a.seek("10.50"));  // a text on a numeric order finds nothing
+    EXPECT_TRUE(a.eof());
+}
+
+TEST_F(OrderTest, KeyNumberAndRelativePosition) {
+    WorkArea& a = suppliers({"E", "D", "C", "B", "A"});
+    a.goTop();
+    EXPECT_EQ(a.relativePosition(), 0);  // first record in record order
+    a.goTo(3);
+    EXPECT_EQ(a.keyNo(), 3u);
+    EXPECT_EQ(a.relativePosition(), 50);
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    a.goTo(2);  // "D": 4th of 5
+    EXPECT_EQ(a.keyNo(), 4u);
+    EXPECT_EQ(a.keyCount(), 5u);
+    EXPECT_EQ(a.relativePosition(), 75);
+    a.goTo(1);
+    EXPECT_EQ(a.relativePosition(), 100);
+    a.goTo(5);
+    EXPECT_EQ(a.relativePosition(), 0);
+    a.skip(-1);
+    a.goTo(0);
+    EXPECT_EQ(a.keyNo(), 0u);
+    EXPECT_EQ(a.relativePosition(), 100);
+}
+
+TEST_F(OrderTest, IndexFilesThatCannotServeAreErrorsAndTheTableStaysOpen) {
+    WorkArea& a = suppliers({"A", "B"});
+    ASSERT_TRUE(a.createIndex("GOOD", "GOOD", "LIEFNAME"));
+    a.close();
+    // An index whose stored expression the evaluator does not know.
+    {
+        NtxOptions options{"IIF(AKTIV, LIEFNAME, PLZ)", 10, 0, false, Collation::German};
+        NtxIndex::create(path("FOREIGN.ntx"), options);
+    }
+    std::filesystem::copy_file(path("GOOD.ntx"), path("CUT.ntx"));
+    std::filesystem::resize_file(path("CUT.ntx"), 700);
+
+    ASSERT_TRUE(open("SUPPLIER"));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    for (const char* name : {"FOREIGN", "CUT", "MISSING"}) {
+        SCOPED_TRACE(name);
+        log.errors.clear();
+        EXPECT_FALSE(area().addIndex(name));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_FALSE(log.errors[0].description.empty());
+        EXPECT_NE(log.errors[0].fileName.find(name), std::string::npos) << log.errors[0].fileName;
+    }
+    EXPECT_EQ(log.errors[0].osCode, ENOENT);
+    EXPECT_TRUE(used());
+    EXPECT_EQ(area().orderCount(), 0);
+    EXPECT_TRUE(area().addIndex("GOOD"));
+    EXPECT_EQ(walk(area()), "A B ");
+}
+
+TEST_F(OrderTest, CreatingAnIndexNeedsTheTableFreeOfOtherLocks) {
+    suppliers({"A", "B"});
+    int first = selected();
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().lockRecord(1));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(area(first).createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, Error::kSharingViolation);
+    EXPECT_FALSE(std::filesystem::exists(path("BYNAME.ntx")));
+    area().unlockAll();
+    EXPECT_TRUE(area(first).createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    // The build's file lock is gone again.
+    EXPECT_TRUE(area().lockRecord(1));
+}
+
+// A writer that died between a record and its keys leaves the pending mark; the next area that
+// opens the index files it for the record's present key.
+TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOnOpen) {
+    WorkArea& a = suppliers({"A", "B", "C"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    a.close();
+
+    // Record 2 becomes "Z" on disk while its key stays "B", and a key of a record 4 that never counted.
+    {
+        std::unique_ptr<DbfTable> t = DbfTable::open(path("SUPPLIER.dbf"), false, Sharing::Shared);
+        std::string record;
+        t->readRecord(2, record);
+        record.replace(1, 10, "Z         ");
+        t->writeRecord(2, record);
+        t->markPending(2);
+        std::unique_ptr<NtxIndex> index = NtxIndex::open(path("BYNAME.ntx"), false);
+        index->insert("Q         ", 4);
+        index->sync();
+    }
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_NE(area().checkOrders(), "");  // record 4 was not the marked one
+    EXPECT_EQ(walk(area()), "A C Z ");    // the stray key of record 4 is passed over
+    EXPECT_TRUE(area().seek("Z"));
+    EXPECT_FALSE(area().seek("B"));
+}
+
+TEST_F(OrderTest, AppendKeysAreTakenBackWhenTheAppendFails) {
+    WorkArea& a = suppliers({"A"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    std::string table = path("SUPPLIER.dbf");
+    int writes = 0;
+    // mark, record, then the count: fail the count.
+    setFaultInjector([&](const char* op, const std::string& p) {
+        return !(p == table && std::string(op) == "write" && ++writes == 3);
+    });
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(a.appendBlank());
+    setFaultInjector({});
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(a.lastRec(), 1u);
+    EXPECT_EQ(a.checkOrders(), "");
+    ASSERT_TRUE(a.appendBlank());
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
+    a.commit();
+    EXPECT_EQ(a.checkOrders(), "");
+    EXPECT_EQ(walk(a), "A B ");
+}
+
+}  // namespace
+}  // namespace host::db::test
