@@ -42,12 +42,12 @@ bool patternOn(LineType type, int step) {
 }  // namespace
 
 RasterCanvas::RasterCanvas(Size size, Rgb background)
-    : image_(std::max(0, size.width), std::max(0, size.height), QImage::Format_ARGB32) {
+    : image_(std::max(0, size.width), std::max(0, size.height), QImage::Format_RGB32) {
     image_.fill(QColor(background.r, background.g, background.b));
 }
 
 void RasterCanvas::resize(Size size, Rgb background) {
-    QImage next(std::max(0, size.width), std::max(0, size.height), QImage::Format_ARGB32);
+    QImage next(std::max(0, size.width), std::max(0, size.height), QImage::Format_RGB32);
     next.fill(QColor(background.r, background.g, background.b));
     QPainter p(&next);
     // Keep the lower-left corners together: the model counts from there.

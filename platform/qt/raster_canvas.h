@@ -3,7 +3,8 @@
 // pixel by pixel where the runtime is exact about pixels (lines with both ends, boxes on their
 // corner pixels, pictures scaled nearest-neighbour, the OR raster operation) and through Qt for
 // text. Coordinates are y up; row height - 1 - y of the image is pixel row y (the one place where
-// y turns round). Not thread-safe: used under the host lock.
+// y turns round). The image is Format_RGB32: every pixel opaque, 0xFFRRGGBB, Qt's fastest format
+// to paint and to show. Not thread-safe: used under the host lock.
 
 #include <QImage>
 #include <string>

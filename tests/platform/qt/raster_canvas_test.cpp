@@ -248,7 +248,7 @@ TEST(RasterPs, ScreenshotOfASmallSceneIsWrittenAsPng) {
     ASSERT_TRUE(canvas->savePng(path));
     QImage back(QString::fromStdString(path));
     ASSERT_EQ(back.size(), QSize(240, 140));
-    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), canvas->qimage());
+    EXPECT_EQ(back.convertToFormat(canvas->qimage().format()), canvas->qimage());
     EXPECT_EQ(canvas->pixel(4, 135), kWhite);
     EXPECT_EQ(canvas->pixel(235, 4), (Rgb{128, 128, 128}));
     EXPECT_EQ(canvas->pixel(60, 60), kGrey);
