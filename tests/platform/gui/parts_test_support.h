@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the tests of the input parts: the UI fixture with an in-memory clipboard, the runtime
+// insert mode put back after each test, and helpers that type as a user does.
+
+#include <string>
+
+#include "platform/core/literal.h"
+#include "platform/core/settings.h"
+#include "platform/events/input.h"
+#include "platform/events/key_codes.h"
+#include "platform/gui/clipboard.h"
+#include "tests/platform/events/ui_test_support.h"
+
+namespace host::testing {
+
+class PartTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        insertWas_ = settings::insertMode();
+        settings::setInsertMode(true);
+    }
+    void TearDown() override {
+        settings::setInsertMode(insertWas_);
+        UiTest::TearDown();
+    }
+    // Types each byte of a code page 850 text as a key, then runs the queue.
+    void type(const std::string& text) {
+        for (unsigned char c : text)
+            input::key(c);
+        run();
+    }
+    void press(int key) {
+        input::key(key);
+        run();
+    }
+    template <class T>
+    std::shared_ptr<T> part(const std::shared_ptr<Window>& parent, PointF pos, SizeF size) {
+        auto w = make<T>();
+        w->init(parent, {}, pos, size);
+        w->create();
+        return w;
+    }
+
+    ScopedMemoryClipboard clipboard;
+
+private:
+    bool insertWas_ = true;
+};
+
+}  // namespace host::testing
