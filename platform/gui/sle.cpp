@@ -21,7 +21,9 @@ using settings::setInsertMode;
 
 constexpr int kPad = 3;  // frame and margin before the first character
 
-bool isBlank(char c) { return c == ' '; }
+bool isBlank(char c) {
+    return c == ' ';
+}
 
 // The single line a pasted text gives: it ends at the first line break.
 std::string firstLine(const std::string& s) {
@@ -64,10 +66,16 @@ bool Sle::unReadable(std::optional<bool> v) {
     invalidateRect();
     return old;
 }
-bool Sle::editable(std::optional<bool> v) { return swapSetting(editable_, v); }
-bool Sle::autoKeyboard(std::optional<bool> v) { return swapSetting(autoKeyboard_, v); }
+bool Sle::editable(std::optional<bool> v) {
+    return swapSetting(editable_, v);
+}
+bool Sle::autoKeyboard(std::optional<bool> v) {
+    return swapSetting(autoKeyboard_, v);
+}
 
-void Sle::showValue(const Value& v) { setText(v.isText() ? v.text() : std::string()); }
+void Sle::showValue(const Value& v) {
+    setText(v.isText() ? v.text() : std::string());
+}
 
 void Sle::setText(const std::string& text) {
     text_ = text;
@@ -76,7 +84,9 @@ void Sle::setText(const std::string& text) {
     invalidateRect();
 }
 
-void Sle::clear() { setText(""); }
+void Sle::clear() {
+    setText("");
+}
 
 void Sle::setMarked(int start, int end) {
     int max = int(text_.size()) + 1;
@@ -91,7 +101,9 @@ void Sle::setFirstChar(int n) {
     invalidateRect();
 }
 
-std::string Sle::shown() const { return unReadable_ ? std::string(text_.size(), '*') : text_; }
+std::string Sle::shown() const {
+    return unReadable_ ? std::string(text_.size(), '*') : text_;
+}
 
 bool Sle::hasFocusLook() const {
     if (auto p = focusProxy_.lock())
@@ -99,9 +111,13 @@ bool Sle::hasFocusLook() const {
     return hasInputFocus();
 }
 
-bool Sle::overstrike() const { return !insertMode(); }
+bool Sle::overstrike() const {
+    return !insertMode();
+}
 
-int Sle::widthOf(std::string_view s) const { return s.empty() ? 0 : textExtent(fontCompoundName(), s).width; }
+int Sle::widthOf(std::string_view s) const {
+    return s.empty() ? 0 : textExtent(fontCompoundName(), s).width;
+}
 
 // x of the first shown character.
 int Sle::textX() const {
@@ -118,8 +134,10 @@ int Sle::positionAt(double x) const {
     int left = textX();
     int pos = firstChar_;
     for (; pos <= int(s.size()); ++pos) {
-        int from = widthOf(std::string_view(s).substr(std::size_t(firstChar_ - 1), std::size_t(pos - firstChar_)));
-        int to = widthOf(std::string_view(s).substr(std::size_t(firstChar_ - 1), std::size_t(pos - firstChar_ + 1)));
+        int from =
+            widthOf(std::string_view(s).substr(std::size_t(firstChar_ - 1), std::size_t(pos - firstChar_)));
+        int to = widthOf(
+            std::string_view(s).substr(std::size_t(firstChar_ - 1), std::size_t(pos - firstChar_ + 1)));
         if (x < left + (from + to) / 2.0)
             break;
     }
@@ -133,8 +151,8 @@ void Sle::ensureCaretVisible() {
     }
     int field = roundCoordinate(currentSize().width) - 2 * kPad;
     std::string s = shown();
-    while (firstChar_ < caret_ &&
-           widthOf(std::string_view(s).substr(std::size_t(firstChar_ - 1), std::size_t(caret_ - firstChar_))) > field)
+    while (firstChar_ < caret_ && widthOf(std::string_view(s).substr(
+                                      std::size_t(firstChar_ - 1), std::size_t(caret_ - firstChar_))) > field)
         ++firstChar_;
 }
 
@@ -239,36 +257,50 @@ bool Sle::pasteMarked() {
 bool Sle::getKey(int key) {
     Get& g = *get_;
     switch (key) {
-    case key::kLeft: getEdit::apply(g, Op::left); break;
-    case key::kRight: getEdit::apply(g, Op::right); break;
-    case key::kHome: getEdit::apply(g, Op::home); break;
-    case key::kEnd: getEdit::apply(g, Op::end); break;
-    case key::kBackspace:
-        if (!editable_) break;
-        marked() ? removeMarked() : getEdit::apply(g, Op::backSpace);
-        break;
-    case key::kDelete:
-        if (!editable_) break;
-        marked() ? removeMarked() : getEdit::apply(g, Op::deleteChar);
-        break;
-    case key::ctrlLetter('T'):
-        if (editable_) getEdit::apply(g, Op::delWordRight);
-        break;
-    case key::kCtrlBackspace:
-        if (editable_) getEdit::apply(g, Op::delWordLeft);
-        break;
-    case key::ctrlLetter('Y'):
-        if (editable_) getEdit::apply(g, Op::delEnd);
-        break;
-    default:
-        if (key < 32 || key > 255)
-            return false;
-        if (!editable_) break;
-        removeMarked();
-        if (getEdit::type(g) == 'N' && (key == '.' || key == ','))
-            getEdit::apply(g, Op::toDecPos);
-        else
-            getEdit::put(g, char(key), insertMode());
+        case key::kLeft:
+            getEdit::apply(g, Op::left);
+            break;
+        case key::kRight:
+            getEdit::apply(g, Op::right);
+            break;
+        case key::kHome:
+            getEdit::apply(g, Op::home);
+            break;
+        case key::kEnd:
+            getEdit::apply(g, Op::end);
+            break;
+        case key::kBackspace:
+            if (!editable_)
+                break;
+            marked() ? removeMarked() : getEdit::apply(g, Op::backSpace);
+            break;
+        case key::kDelete:
+            if (!editable_)
+                break;
+            marked() ? removeMarked() : getEdit::apply(g, Op::deleteChar);
+            break;
+        case key::ctrlLetter('T'):
+            if (editable_)
+                getEdit::apply(g, Op::delWordRight);
+            break;
+        case key::kCtrlBackspace:
+            if (editable_)
+                getEdit::apply(g, Op::delWordLeft);
+            break;
+        case key::ctrlLetter('Y'):
+            if (editable_)
+                getEdit::apply(g, Op::delEnd);
+            break;
+        default:
+            if (key < 32 || key > 255)
+                return false;
+            if (!editable_)
+                break;
+            removeMarked();
+            if (getEdit::type(g) == 'N' && (key == '.' || key == ','))
+                getEdit::apply(g, Op::toDecPos);
+            else
+                getEdit::put(g, char(key), insertMode());
     }
     syncFromGet();
     return true;
@@ -276,71 +308,112 @@ bool Sle::getKey(int key) {
 
 bool Sle::editKey(int key) {
     switch (key) {
-    case key::kShift + key::kLeft: moveCaret(caret_ - 1, true); return true;
-    case key::kShift + key::kRight: moveCaret(caret_ + 1, true); return true;
-    case key::kShift + key::kHome: moveCaret(1, true); return true;
-    case key::kShift + key::kEnd: moveCaret(int(text_.size()) + 1, true); return true;
-    case key::kInsert: setInsertMode(!insertMode()); invalidateRect(); return true;
-    case key::ctrlLetter('C'):
-    case key::kCtrl + key::kInsert: copyMarked(); return true;
-    case key::ctrlLetter('X'):
-    case key::kShift + key::kDelete:
-        if (editable_) cutMarked();
-        return true;
-    case key::ctrlLetter('V'):
-    case key::kShift + key::kInsert:
-        if (editable_) pasteMarked();
-        return true;
-    default: break;
+        case key::kShift + key::kLeft:
+            moveCaret(caret_ - 1, true);
+            return true;
+        case key::kShift + key::kRight:
+            moveCaret(caret_ + 1, true);
+            return true;
+        case key::kShift + key::kHome:
+            moveCaret(1, true);
+            return true;
+        case key::kShift + key::kEnd:
+            moveCaret(int(text_.size()) + 1, true);
+            return true;
+        case key::kInsert:
+            setInsertMode(!insertMode());
+            invalidateRect();
+            return true;
+        case key::ctrlLetter('C'):
+        case key::kCtrl + key::kInsert:
+            copyMarked();
+            return true;
+        case key::ctrlLetter('X'):
+        case key::kShift + key::kDelete:
+            if (editable_)
+                cutMarked();
+            return true;
+        case key::ctrlLetter('V'):
+        case key::kShift + key::kInsert:
+            if (editable_)
+                pasteMarked();
+            return true;
+        default:
+            break;
     }
     if (get_)
         return getKey(key);
     switch (key) {
-    case key::kLeft: moveCaret(marked() ? std::min(anchor_, caret_) : caret_ - 1, false); return true;
-    case key::kRight: moveCaret(marked() ? std::max(anchor_, caret_) : caret_ + 1, false); return true;
-    case key::kHome: moveCaret(1, false); return true;
-    case key::kEnd: moveCaret(int(text_.size()) + 1, false); return true;
-    case key::kBackspace:
-        if (!editable_) return true;
-        if (marked()) removeMarked();
-        else if (caret_ > 1) { text_.erase(std::size_t(caret_ - 2), 1); caret_ = anchor_ = caret_ - 1; }
-        break;
-    case key::kDelete:
-        if (!editable_) return true;
-        if (marked()) removeMarked();
-        else if (caret_ <= int(text_.size())) text_.erase(std::size_t(caret_ - 1), 1);
-        break;
-    case key::ctrlLetter('T'): {
-        if (!editable_) return true;
-        std::size_t at = std::size_t(caret_ - 1), end = at;
-        while (end < text_.size() && !isBlank(text_[end])) ++end;
-        while (end < text_.size() && isBlank(text_[end])) ++end;
-        text_.erase(at, end - at);
-        anchor_ = caret_;
-        break;
-    }
-    case key::kCtrlBackspace: {
-        if (!editable_) return true;
-        std::size_t at = std::size_t(caret_ - 1), start = at;
-        while (start > 0 && isBlank(text_[start - 1])) --start;
-        while (start > 0 && !isBlank(text_[start - 1])) --start;
-        text_.erase(start, at - start);
-        caret_ = anchor_ = int(start) + 1;
-        break;
-    }
-    default:
-        if (key < 32 || key > 255)
-            return false;
-        if (!editable_) return true;
-        removeMarked();
-        putText(std::string(1, char(key)));
+        case key::kLeft:
+            moveCaret(marked() ? std::min(anchor_, caret_) : caret_ - 1, false);
+            return true;
+        case key::kRight:
+            moveCaret(marked() ? std::max(anchor_, caret_) : caret_ + 1, false);
+            return true;
+        case key::kHome:
+            moveCaret(1, false);
+            return true;
+        case key::kEnd:
+            moveCaret(int(text_.size()) + 1, false);
+            return true;
+        case key::kBackspace:
+            if (!editable_)
+                return true;
+            if (marked())
+                removeMarked();
+            else if (caret_ > 1) {
+                text_.erase(std::size_t(caret_ - 2), 1);
+                caret_ = anchor_ = caret_ - 1;
+            }
+            break;
+        case key::kDelete:
+            if (!editable_)
+                return true;
+            if (marked())
+                removeMarked();
+            else if (caret_ <= int(text_.size()))
+                text_.erase(std::size_t(caret_ - 1), 1);
+            break;
+        case key::ctrlLetter('T'): {
+            if (!editable_)
+                return true;
+            std::size_t at = std::size_t(caret_ - 1), end = at;
+            while (end < text_.size() && !isBlank(text_[end]))
+                ++end;
+            while (end < text_.size() && isBlank(text_[end]))
+                ++end;
+            text_.erase(at, end - at);
+            anchor_ = caret_;
+            break;
+        }
+        case key::kCtrlBackspace: {
+            if (!editable_)
+                return true;
+            std::size_t at = std::size_t(caret_ - 1), start = at;
+            while (start > 0 && isBlank(text_[start - 1]))
+                --start;
+            while (start > 0 && !isBlank(text_[start - 1]))
+                --start;
+            text_.erase(start, at - start);
+            caret_ = anchor_ = int(start) + 1;
+            break;
+        }
+        default:
+            if (key < 32 || key > 255)
+                return false;
+            if (!editable_)
+                return true;
+            removeMarked();
+            putText(std::string(1, char(key)));
     }
     ensureCaretVisible();
     invalidateRect();
     return true;
 }
 
-bool Sle::useKey(int key) { return autoKeyboard_ && editKey(key); }
+bool Sle::useKey(int key) {
+    return autoKeyboard_ && editKey(key);
+}
 
 void Sle::handleEvent(int code, const Value& mp1, const Value& mp2) {
     // The caret and the focus look follow the focus.
@@ -363,27 +436,29 @@ bool Sle::nativeMouse(MouseAction action, int button, PointF local) {
     if (auto p = focusProxy_.lock(); p && action != MouseAction::up)
         SetAppFocus(p);
     switch (action) {
-    case MouseAction::down:
-        tracking_ = true;
-        moveCaret(positionAt(local.x), input::shiftDown());
-        break;
-    case MouseAction::doubleClick: {
-        tracking_ = false;
-        int pos = std::min(positionAt(local.x), std::max(1, int(text_.size())));
-        if (text_.empty())
+        case MouseAction::down:
+            tracking_ = true;
+            moveCaret(positionAt(local.x), input::shiftDown());
             break;
-        bool blank = isBlank(text_[std::size_t(pos - 1)]);
-        int s = pos, e = pos;
-        while (s > 1 && isBlank(text_[std::size_t(s - 2)]) == blank) --s;
-        while (e <= int(text_.size()) && isBlank(text_[std::size_t(e - 1)]) == blank) ++e;
-        setMarked(s, e);
-        break;
-    }
-    case MouseAction::up:
-        tracking_ = false;
-        break;
-    case MouseAction::move:
-        break;
+        case MouseAction::doubleClick: {
+            tracking_ = false;
+            int pos = std::min(positionAt(local.x), std::max(1, int(text_.size())));
+            if (text_.empty())
+                break;
+            bool blank = isBlank(text_[std::size_t(pos - 1)]);
+            int s = pos, e = pos;
+            while (s > 1 && isBlank(text_[std::size_t(s - 2)]) == blank)
+                --s;
+            while (e <= int(text_.size()) && isBlank(text_[std::size_t(e - 1)]) == blank)
+                ++e;
+            setMarked(s, e);
+            break;
+        }
+        case MouseAction::up:
+            tracking_ = false;
+            break;
+        case MouseAction::move:
+            break;
     }
     return false;
 }
@@ -427,7 +502,8 @@ void Sle::drawLook(PS& ps) {
             ps.setAreaColor(kColorNeutral);
             ps.box({double(cx), double(bottom)}, {double(cx + w - 1), double(bottom + h - 1)}, kBoxFill);
             ps.setTextColor(kMarkTextColor);
-            ps.drawText(PointF{double(cx), double(baseline)}, std::string_view(s).substr(std::size_t(caret_ - 1), 1));
+            ps.drawText(PointF{double(cx), double(baseline)},
+                        std::string_view(s).substr(std::size_t(caret_ - 1), 1));
         } else {
             ps.setLineColor(kColorNeutral);
             ps.drawLine(PointF{double(cx), double(bottom)}, PointF{double(cx), double(bottom + h - 1)});
