@@ -1,0 +1,139 @@
+#include "platform/qt/display.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <map>
+
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/focus.h"
+#include "platform/gfx/palette.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/window_device.h"
+#include "platform/qt/application.h"
+#include "platform/qt/event_loop.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/raster_canvas.h"
+
+namespace host::qt {
+namespace {
+
+struct DisplayState {
+    bool running = false;
+    std::map<const Window*, std::unique_ptr<QtWindow>> windows;
+    std::weak_ptr<Window> activated;
+};
+
+DisplayState& state() {
+    static DisplayState s;
+    return s;
+}
+
+Rgb faceColor() {
+    return paletteColor(kColorPaleGray).value_or(Rgb{192, 192, 192});
+}
+
+std::shared_ptr<Canvas> rasterCanvas(Size size) {
+    return std::make_shared<RasterCanvas>(Size{std::max(1, size.width), std::max(1, size.height)},
+                                          faceColor());
+}
+
+void paintOrder(const std::shared_ptr<Window>& w, std::vector<std::shared_ptr<Window>>& out) {
+    out.push_back(w);
+    for (auto& c : w->zOrder())
+        if (c->status() == 1 && c->isVisible())
+            paintOrder(c, out);
+}
+
+}  // namespace
+
+void startDisplay() {
+    if (state().running)
+        return;
+    ensureApplication();
+    state().running = true;
+    detail::setCanvasFactory(rasterCanvas);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect avail = screen->availableGeometry();
+        setScreenFrame({avail.left(), avail.top(), avail.height()});
+        test::setDesktopSize({double(avail.width()), double(avail.height())});
+    }
+    for (auto& top : AppDesktop()->childList())
+        if (top->status() == 1) {
+            SizeF s = top->currentSize();
+            top->setCanvas(rasterCanvas({roundCoordinate(s.width), roundCoordinate(s.height)}));
+        }
+    joinEventLoops();
+}
+
+void stopDisplay() {
+    if (!state().running)
+        return;
+    leaveEventLoops();
+    state().windows.clear();
+    detail::setCanvasFactory({});
+    state().running = false;
+}
+
+bool displayRunning() {
+    return state().running;
+}
+
+void syncDisplay() {
+    auto& s = state();
+    if (!s.running)
+        return;
+    std::map<const Window*, std::unique_ptr<QtWindow>> keep;
+    for (auto& top : AppDesktop()->zOrder()) {
+        if (!top->isShowing())
+            continue;
+        auto it = s.windows.find(top.get());
+        std::unique_ptr<QtWindow> qw;
+        if (it != s.windows.end() && it->second->hostWindow() == top) {
+            qw = std::move(it->second);
+            s.windows.erase(it);
+        } else {
+            qw = std::make_unique<QtWindow>(top);
+        }
+        qw->sync();
+        keep[top.get()] = std::move(qw);
+    }
+    // Windows destroyed or hidden since the last time go away with the rest.
+    s.windows = std::move(keep);
+    auto frame = activeFrame();
+    auto top = frame ? frame->topLevel() : nullptr;
+    if (top && top != s.activated.lock()) {
+        s.activated = top;
+        auto it = s.windows.find(top.get());
+        if (it != s.windows.end()) {
+            it->second->raise();
+            it->second->requestActivate();
+        }
+    }
+}
+
+unsigned long nativeWindowId(const std::shared_ptr<Window>& top) {
+    auto it = state().windows.find(top.get());
+    return it == state().windows.end() ? 0 : static_cast<unsigned long>(it->second->winId());
+}
+
+std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
+    ensureApplication();
+    SizeF s = top->currentSize();
+    auto canvas = std::make_shared<RasterCanvas>(
+        Size{std::max(1, roundCoordinate(s.width)), std::max(1, roundCoordinate(s.height))}, faceColor());
+    auto previous = top->canvas();
+    top->setCanvas(canvas);
+    std::vector<std::shared_ptr<Window>> order;
+    paintOrder(top, order);
+    for (auto& w : order)
+        w->handleEvent(event::kPaint, Value(), Value());
+    top->setCanvas(previous);
+    return canvas;
+}
+
+bool renderToPng(const std::shared_ptr<Window>& top, const std::string& path) {
+    return render(top)->savePng(path);
+}
+
+}  // namespace host::qt

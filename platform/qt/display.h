@@ -1,0 +1,40 @@
+#pragma once
+// The display: every showing top-level host window in a Qt window of its own, Qt's input fed to
+// the input layer, and Qt's event loop joined to AppEvent (while the host queue is empty the GUI
+// thread runs Qt's loop; a post or drawing from another thread wakes it). Without it the window
+// model runs headless: windows draw into recording canvases and nothing reaches a screen.
+//
+// Start it on the GUI thread with the host lock held; everything here runs on that thread.
+
+#include <memory>
+#include <string>
+
+namespace host {
+class Window;
+}
+
+namespace host::qt {
+
+class RasterCanvas;
+
+// Makes the Qt application if needed, gives top-level windows raster canvases from now on (and to
+// those already there), sets the desktop to the screen's available size and joins the loops.
+void startDisplay();
+void stopDisplay();
+bool displayRunning();
+
+// Shows what changed: new, moved, retitled and repainted top-level windows. AppEvent does this
+// before it waits; tests call it to see the windows at once.
+void syncDisplay();
+
+// The window system's id of the Qt window showing a top-level window (an X11 window id), 0 when
+// it is not shown.
+unsigned long nativeWindowId(const std::shared_ptr<Window>& top);
+
+// Paints a top-level window with everything inside it (its own look and the library's painting,
+// synchronously) onto a new raster canvas, and answers it. Works headless (offscreen Qt).
+std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top);
+// The same, written as a PNG file; false when the file cannot be written.
+bool renderToPng(const std::shared_ptr<Window>& top, const std::string& path);
+
+}  // namespace host::qt

@@ -1,0 +1,126 @@
+#include "platform/qt/display_keys.h"
+
+#include <QKeyEvent>
+
+#include "platform/core/cp850.h"
+#include "platform/events/key_codes.h"
+
+namespace host::qt {
+namespace {
+
+// Windows virtual-key numbers of the keys without a character.
+int virtualKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_PageUp:
+            return key::vk::kPgUp;
+        case Qt::Key_PageDown:
+            return key::vk::kPgDn;
+        case Qt::Key_End:
+            return key::vk::kEnd;
+        case Qt::Key_Home:
+            return key::vk::kHome;
+        case Qt::Key_Left:
+            return key::vk::kLeft;
+        case Qt::Key_Up:
+            return key::vk::kUp;
+        case Qt::Key_Right:
+            return key::vk::kRight;
+        case Qt::Key_Down:
+            return key::vk::kDown;
+        case Qt::Key_Insert:
+            return key::vk::kInsert;
+        case Qt::Key_Delete:
+            return key::vk::kDelete;
+        default:
+            if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+                return key::vk::kF1 + (qtKey - Qt::Key_F1);
+            return 0;
+    }
+}
+
+bool isModifierKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_ScrollLock:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The code page 850 byte of a one-character text; -1 for other texts and characters the code
+// page lacks (those are dropped, not turned into "?").
+int singleCharacter(const QString& text) {
+    auto codepoints = text.toUcs4();
+    return codepoints.size() == 1 ? cp850::fromUnicode(codepoints[0]) : -1;
+}
+
+}  // namespace
+
+int runtimeKeyCode(const QKeyEvent& event) {
+    int qtKey = event.key();
+    if (isModifierKey(qtKey))
+        return 0;
+    Qt::KeyboardModifiers mods = event.modifiers();
+    bool shift = mods & Qt::ShiftModifier;
+    bool ctrl = mods & Qt::ControlModifier;
+    bool alt = mods & Qt::AltModifier;
+    // AltGr arrives as Ctrl+Alt on some systems: a typed character wins then.
+    QString text = event.text();
+    bool printable =
+        text.size() == 1 ? text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 : text.size() > 1;
+
+    switch (qtKey) {
+        case Qt::Key_Tab:
+            return ctrl ? key::kCtrlTab : shift ? key::kShiftTab : key::kTab;
+        case Qt::Key_Backtab:
+            return key::kShiftTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return key::kEnter;
+        case Qt::Key_Escape:
+            return key::kEsc;
+        case Qt::Key_Backspace:
+            return ctrl ? key::kCtrlBackspace : key::kBackspace;
+        default:
+            break;
+    }
+    if (int vk = virtualKey(qtKey)) {
+        int code = key::kVirtual + vk;
+        if (shift)
+            code += key::kShift;
+        if (alt)
+            code += key::kAlt;
+        if (ctrl)
+            code += key::kCtrl;
+        return code;
+    }
+    bool letter = qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z;
+    bool digit = qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9;
+    if (ctrl && !alt) {
+        if (letter)
+            return qtKey - Qt::Key_A + 1;
+        if (digit)
+            return key::kCtrl + key::kVirtual + qtKey;
+        return 0;
+    }
+    if (alt && !ctrl) {
+        if (letter || digit)
+            return key::alt(qtKey);
+        // Alt with another character: the upper-cased code page 850 character.
+        int c = printable ? singleCharacter(text) : -1;
+        return c < 0 ? 0 : key::alt(cp850::toUpper(static_cast<unsigned char>(c)));
+    }
+    int c = printable ? singleCharacter(text) : -1;
+    return c < 0 ? 0 : c;
+}
+
+}  // namespace host::qt

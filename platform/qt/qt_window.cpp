@@ -1,0 +1,208 @@
+#include "platform/qt/qt_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "platform/core/cp850.h"
+#include "platform/events/focus.h"
+#include "platform/events/input.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/window.h"
+#include "platform/qt/display_keys.h"
+#include "platform/qt/raster_canvas.h"
+#include "platform/threads/host_lock.h"
+#include "platform/threads/platform_wait.h"
+
+namespace host::qt {
+namespace {
+
+ScreenFrame gFrame;
+
+input::Button buttonOf(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::RightButton:
+            return input::Button::right;
+        case Qt::MiddleButton:
+            return input::Button::middle;
+        default:
+            return input::Button::left;
+    }
+}
+
+void noteModifiers(Qt::KeyboardModifiers mods) {
+    input::setModifiers(mods & Qt::ShiftModifier, mods & Qt::ControlModifier);
+}
+
+// Qt stamps input with the window system's clock. The smallest gap seen between the platform
+// clock and that stamp is the offset of promptly handled input; input that waited in the window
+// system's queue while the program was busy maps to the moment the user acted.
+input::Timestamp platformTime(const QInputEvent* event) {
+    static std::int64_t offset = std::numeric_limits<std::int64_t>::max();
+    std::int64_t now = detail::nowMillis();
+    std::int64_t stamp = std::int64_t(event->timestamp());
+    if (stamp == 0)
+        return std::nullopt;
+    offset = std::min(offset, now - stamp);
+    return stamp + offset;
+}
+
+}  // namespace
+
+ScreenFrame screenFrame() {
+    return gFrame;
+}
+void setScreenFrame(ScreenFrame frame) {
+    gFrame = frame;
+}
+
+QtWindow::QtWindow(std::weak_ptr<host::Window> window) : window_(std::move(window)) {
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+QRect QtWindow::modelGeometry() const {
+    auto w = window_.lock();
+    if (!w)
+        return {};
+    PointF pos = w->currentPos();
+    SizeF size = w->currentSize();
+    int width = std::max(1, roundCoordinate(size.width));
+    int height = std::max(1, roundCoordinate(size.height));
+    int top = gFrame.top + gFrame.height - (roundCoordinate(pos.y) + height);
+    return {gFrame.left + roundCoordinate(pos.x), top, width, height};
+}
+
+void QtWindow::sync() {
+    auto w = window_.lock();
+    if (!w)
+        return;
+    syncing_ = true;
+    QRect g = modelGeometry();
+    if (geometry() != g)
+        setGeometry(g);
+    if (auto d = std::dynamic_pointer_cast<Dialog>(w)) {
+        QString title = QString::fromStdString(cp850::toUtf8(d->shownTitle()));
+        if (this->title() != title)
+            setTitle(title);
+        int state = d->getFrameState();
+        if (state != shownState_) {
+            shownState_ = state;
+            setWindowStates(state == kFrameMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+        }
+    }
+    if (!isVisible())
+        show();
+    if (w->canvasGeneration() != shownGeneration_) {
+        shownGeneration_ = w->canvasGeneration();
+        update();
+    }
+    syncing_ = false;
+}
+
+PointF QtWindow::toDesktop(const QPointF& local) const {
+    auto w = window_.lock();
+    if (!w)
+        return {};
+    PointF pos = w->currentPos();
+    double height = w->currentSize().height;
+    // Pixel rows count down from the top in Qt and up from the bottom in the model.
+    return {pos.x + std::floor(local.x()), pos.y + height - 1 - std::floor(local.y())};
+}
+
+void QtWindow::paintEvent(QPaintEvent*) {
+    HostLockGuard hold;
+    auto w = window_.lock();
+    if (!w)
+        return;
+    QPainter painter(this);
+    if (auto raster = std::dynamic_pointer_cast<RasterCanvas>(w->canvas()))
+        painter.drawImage(0, 0, raster->qimage());
+    else
+        painter.fillRect(QRect(QPoint(0, 0), size()), QColor(0xC0, 0xC0, 0xC0));
+}
+
+void QtWindow::mousePressEvent(QMouseEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    input::pressAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+}
+
+void QtWindow::mouseReleaseEvent(QMouseEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    input::releaseAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+}
+
+void QtWindow::mouseMoveEvent(QMouseEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    input::moveAt(toDesktop(event->position()));
+}
+
+void QtWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    input::doubleClickAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+}
+
+void QtWindow::keyPressEvent(QKeyEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    if (int code = runtimeKeyCode(*event))
+        input::key(code);
+}
+
+void QtWindow::keyReleaseEvent(QKeyEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+}
+
+void QtWindow::resizeEvent(QResizeEvent*) {
+    if (syncing_)
+        return;
+    HostLockGuard hold;
+    auto w = window_.lock();
+    if (!w || modelGeometry().size() == size())
+        return;
+    // The window system resized the window (its top edge stays where it is on the screen).
+    SizeF size{double(width()), double(height())};
+    PointF pos = w->currentPos();
+    pos.y += w->currentSize().height - size.height;
+    w->setPos(pos);
+    input::resize(w, size);
+}
+
+void QtWindow::moveEvent(QMoveEvent*) {
+    if (syncing_)
+        return;
+    HostLockGuard hold;
+    auto w = window_.lock();
+    if (!w || modelGeometry().topLeft() == position())
+        return;
+    double x = position().x() - gFrame.left;
+    double y = gFrame.top + gFrame.height - position().y() - w->currentSize().height;
+    w->setPos({x, y});
+}
+
+void QtWindow::focusInEvent(QFocusEvent*) {
+    HostLockGuard hold;
+    if (auto w = window_.lock(); w && w->isFrame() && activeFrame() != w)
+        activateFrame(w);
+}
+
+bool QtWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        // Closing is the program's decision: the close event goes to the frame, the window stays.
+        event->ignore();
+        HostLockGuard hold;
+        if (auto w = window_.lock())
+            input::close(w);
+        return true;
+    }
+    return QRasterWindow::event(event);
+}
+
+}  // namespace host::qt

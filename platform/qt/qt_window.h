@@ -1,0 +1,59 @@
+#pragma once
+// The Qt window that shows one top-level host window: it paints the window's backing image and
+// turns Qt's input into host input. Frameless: the host draws border and title bar itself.
+// Lives on the GUI thread; every handler takes the host lock.
+
+#include <QRasterWindow>
+#include <memory>
+
+#include "platform/gui/window_geometry.h"
+
+namespace host {
+class Window;
+}
+
+namespace host::qt {
+
+class QtWindow : public QRasterWindow {
+public:
+    explicit QtWindow(std::weak_ptr<host::Window> window);
+
+    // Applies the model's geometry, title and frame state, and repaints when the backing canvas
+    // changed since the last time. REQUIRES: the host lock.
+    void sync();
+    std::shared_ptr<host::Window> hostWindow() const { return window_.lock(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    PointF toDesktop(const QPointF& local) const;
+    QRect modelGeometry() const;
+
+    std::weak_ptr<host::Window> window_;
+    unsigned long shownGeneration_ = ~0ul;
+    int shownState_ = 0;
+    bool syncing_ = false;
+};
+
+// Where the desktop's lower-left corner lies on the screen, and its height, for turning the
+// model's y-up positions into Qt's y-down ones.
+struct ScreenFrame {
+    int left = 0;
+    int top = 0;
+    int height = 768;
+};
+ScreenFrame screenFrame();
+void setScreenFrame(ScreenFrame frame);
+
+}  // namespace host::qt

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include "platform/events/key_codes.h"
+#include "platform/qt/application.h"
+#include "platform/qt/display_keys.h"
+
+namespace host::qt {
+namespace {
+
+struct KeyCase {
+    int qtKey;
+    Qt::KeyboardModifiers mods;
+    const char* text;  // UTF-8
+    int expected;
+};
+
+TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
+    ensureApplication();
+    const KeyCase cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", 'a'},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
+        {Qt::Key_Udiaeresis, Qt::NoModifier, "\xC3\xBC", 0x81},  // ü in code page 850
+        {Qt::Key_unknown, Qt::NoModifier, "\xE2\x82\xAC", 0},    // € is not in code page 850: dropped
+        {Qt::Key_Tab, Qt::NoModifier, "\t", key::kTab},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", 131081},
+        {Qt::Key_Tab, Qt::ControlModifier, "", 589833},
+        {Qt::Key_Return, Qt::NoModifier, "\r", 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 27},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
+        {Qt::Key_Backspace, Qt::ControlModifier, "", 127},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", 3},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", 22},
+        {Qt::Key_H, Qt::ControlModifier, "\x08", 8},
+        {Qt::Key_PageUp, Qt::NoModifier, "", 65569},
+        {Qt::Key_Down, Qt::NoModifier, "", 65576},
+        {Qt::Key_Delete, Qt::NoModifier, "", 65582},
+        {Qt::Key_End, Qt::ShiftModifier, "", 0x30023},
+        {Qt::Key_Insert, Qt::ShiftModifier, "", 196653},
+        {Qt::Key_F2, Qt::NoModifier, "", 65649},
+        {Qt::Key_F4, Qt::AltModifier, "", 327795},
+        {Qt::Key_F4, Qt::ControlModifier, "", 589939},
+        {Qt::Key_Left, Qt::ControlModifier, "", 589861},
+        {Qt::Key_Right, Qt::ControlModifier, "", 589863},
+        {Qt::Key_Home, Qt::AltModifier, "", 327716},
+        {Qt::Key_S, Qt::AltModifier, "s", 327763},
+        {Qt::Key_0, Qt::AltModifier, "0", 327728},
+        {Qt::Key_5, Qt::ControlModifier, "5", 589877},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", 0},
+        {Qt::Key_Control, Qt::ControlModifier, "", 0},
+    };
+    for (const KeyCase& c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods, QString::fromUtf8(c.text));
+        EXPECT_EQ(runtimeKeyCode(e), c.expected)
+            << "Qt key " << std::hex << c.qtKey << " mods " << c.mods.toInt();
+    }
+}
+
+}  // namespace
+}  // namespace host::qt
