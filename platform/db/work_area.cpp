@@ -444,14 +444,15 @@ void WorkArea::repairAfterInterruptedUpdate(Order& order) {
     table().lockHeader();
     try {
         if (auto recno = table().abandonedPending()) {
-            // A writer died between writing record *recno and its keys: drop whatever keys of that
-            // record the index holds and file the one the record gives now.
+            // A writer died while it changed record *recno and its keys. Drop whatever keys of that
+            // record the index holds and file the one the record gives now; then, since a page
+            // update may have been cut short too, check the whole index against the table.
             NtxIndex& index = order.index();
-            std::vector<IndexEntry> stale;
-            for (auto e = index.first(); e; e = index.next(*e))
-                if (e->recno == *recno)
-                    stale.push_back(*e);
             if (!table().readOnly()) {
+                std::vector<IndexEntry> stale;
+                for (auto e = index.first(); e; e = index.next(*e))
+                    if (e->recno == *recno)
+                        stale.push_back(*e);
                 for (const IndexEntry& e : stale)
                     index.erase(e.key, e.recno);
                 if (*recno >= 1 && *recno <= table().refreshCount()) {
@@ -459,11 +460,11 @@ void WorkArea::repairAfterInterruptedUpdate(Order& order) {
                     table().readRecord(*recno, bytes);
                     index.insert(order.keyOf(bytes), *recno);
                 }
-            } else if (!stale.empty() || *recno <= table().refreshCount()) {
-                fail("index may not match its table after an interrupted update of record " +
-                         std::to_string(*recno) + "; open the table for writing to repair it",
-                     order.path(), gen::kCorruption);
             }
+            if (std::string fault = verify(order); !fault.empty())
+                fail("index does not match its table after an interrupted update (" + fault +
+                         "); create the index again",
+                     order.path(), gen::kCorruption);
         }
     } catch (...) {
         table().unlockHeader();
@@ -659,43 +660,37 @@ int WorkArea::relativePosition() {
     return int(100.0 * (k - 1) / (n - 1));
 }
 
+std::string WorkArea::verify(Order& order) {
+    NtxIndex& index = order.index();
+    if (std::string s = index.check(); !s.empty())
+        return order.tag() + ": " + s;
+    uint32_t count = table().refreshCount();
+    std::vector<char> seen(count + 1, 0);
+    std::string bytes;
+    for (auto e = index.first(); e; e = index.next(*e)) {
+        if (e->recno < 1 || e->recno > count)
+            return order.tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
+        if (seen[e->recno]++)
+            return order.tag() + ": record " + std::to_string(e->recno) + " has two keys";
+        table().readRecord(e->recno, bytes);
+        if (order.keyOf(bytes) != e->key)
+            return order.tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
+    }
+    for (uint32_t r = 1; r <= count; ++r)
+        if (!seen[r])
+            return order.tag() + ": record " + std::to_string(r) + " has no key";
+    return {};
+}
+
 std::string WorkArea::checkOrders() {
     if (!used())
         return {};
     std::string fault;
     handled([&] {
         flush();
-        uint32_t count = table().refreshCount();
-        std::string bytes;
-        for (auto& o : orders_) {
-            NtxIndex& index = o->index();
-            if (std::string s = index.check(); !s.empty()) {
-                fault = o->tag() + ": " + s;
+        for (auto& o : orders_)
+            if (!(fault = verify(*o)).empty())
                 return;
-            }
-            std::vector<char> seen(count + 1, 0);
-            for (auto e = index.first(); e; e = index.next(*e)) {
-                if (e->recno < 1 || e->recno > count) {
-                    fault =
-                        o->tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
-                    return;
-                }
-                if (seen[e->recno]++) {
-                    fault = o->tag() + ": record " + std::to_string(e->recno) + " has two keys";
-                    return;
-                }
-                table().readRecord(e->recno, bytes);
-                if (o->keyOf(bytes) != e->key) {
-                    fault = o->tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
-                    return;
-                }
-            }
-            for (uint32_t r = 1; r <= count; ++r)
-                if (!seen[r]) {
-                    fault = o->tag() + ": record " + std::to_string(r) + " has no key";
-                    return;
-                }
-        }
     });
     return fault;
 }

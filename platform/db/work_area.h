@@ -124,7 +124,9 @@ public:
     // OrdListAdd(file): adds an index file to the order list (order numbers 1, 2, ... as added). The
     // first one added becomes the controlling order; then the area goes to the first record of the
     // controlling order. A missing or damaged file, or a key expression the engine cannot evaluate,
-    // is an error; the table stays open without that index.
+    // is an error; the table stays open without that index. When a writer died while it changed a
+    // record and its keys (the table's pending mark), the index is repaired for that record and then
+    // checked whole against the table; an index that still disagrees is reported as damaged (32).
     bool addIndex(const std::string& path);
     // OrdCreate(file, tag, expression, block, unique): builds a new index file over every record
     // (deleted ones included) with keys from the block, evaluated on each record of this area, or
@@ -225,6 +227,8 @@ private:
     std::optional<IndexEntry> currentEntry();
     void loadEntry(const IndexEntry& entry);
 
+    // Every record once in the order, under the key its record gives; empty when so.
+    std::string verify(Order& order);
     void repairAfterInterruptedUpdate(Order& order);
     void insertKeys(uint32_t recno, const std::string& record);
 

@@ -223,14 +223,18 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
                 damaged = true;
             }
         }
+        // An index left disagreeing with the table is reported when it is added.
+        if (!damaged && !(a.addIndex("SHNAME") && a.addIndex("SHPLZ"))) {
+            EXPECT_EQ(log.errors.back().genCode, gen::kCorruption) << log.errors.back().description;
+            damaged = true;
+        }
         if (damaged) {
             ++reported;
+            a.clearOrders();
             ASSERT_TRUE(a.createIndex("SHNAME", "SHNAME", "LIEFNAME"));
             ASSERT_TRUE(a.createIndex("SHPLZ", "SHPLZ", "PLZ + LIEFNAME"));
-        } else {
-            ASSERT_TRUE(a.addIndex("SHNAME") && a.addIndex("SHPLZ")) << log.errors.back().description;
-            EXPECT_EQ(a.checkOrders(), "") << "round " << rounds;
         }
+        EXPECT_EQ(a.checkOrders(), "") << "round " << rounds;
         ASSERT_TRUE(close());
         setErrorHandler({});
     }

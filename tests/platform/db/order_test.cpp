@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -288,30 +289,48 @@ TEST_F(OrderTest, CreatingAnIndexNeedsTheTableFreeOfOtherLocks) {
 }
 
 // A writer that died between a record and its keys leaves the pending mark; the next area that
-// opens the index files it for the record's present key.
-TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOnOpen) {
+// opens the index files it under the record's present key, then checks the whole index.
+TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOrReportedOnOpen) {
     WorkArea& a = suppliers({"A", "B", "C"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     a.close();
 
-    // Record 2 becomes "Z" on disk while its key stays "B", and a key of a record 4 that never counted.
-    {
+    // Record 2 becomes "Z" on disk while its key stays "B".
+    auto dieWhileChanging = [&](uint32_t recno, const char* name) {
         std::unique_ptr<DbfTable> t = DbfTable::open(path("SUPPLIER.dbf"), false, Sharing::Shared);
         std::string record;
-        t->readRecord(2, record);
-        record.replace(1, 10, "Z         ");
-        t->writeRecord(2, record);
-        t->markPending(2);
-        std::unique_ptr<NtxIndex> index = NtxIndex::open(path("BYNAME.ntx"), false);
-        index->insert("Q         ", 4);
-        index->sync();
-    }
+        t->readRecord(recno, record);
+        record.replace(1, 10, std::string(name) + std::string(10 - strlen(name), ' '));
+        t->markPending(recno);
+        t->writeRecord(recno, record);
+    };
+    dieWhileChanging(2, "Z");
     ASSERT_TRUE(open("SUPPLIER"));
     ASSERT_TRUE(area().addIndex("BYNAME"));
-    EXPECT_NE(area().checkOrders(), "");  // record 4 was not the marked one
-    EXPECT_EQ(walk(area()), "A C Z ");    // the stray key of record 4 is passed over
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(walk(area()), "A C Z ");
     EXPECT_TRUE(area().seek("Z"));
     EXPECT_FALSE(area().seek("B"));
+    close();
+
+    // A key of a record that was not the marked one: a cut-short page update, say. Reported.
+    dieWhileChanging(1, "Y");
+    {
+        std::unique_ptr<NtxIndex> index = NtxIndex::open(path("BYNAME.ntx"), false);
+        ASSERT_TRUE(index->erase("C         ", 3));
+        index->sync();
+    }
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_FALSE(area().addIndex("BYNAME"));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+    EXPECT_NE(log.errors[0].description.find("record 3 has no key"), std::string::npos)
+        << log.errors[0].description;
+    EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+    EXPECT_TRUE(used());
+    EXPECT_EQ(area().orderCount(), 0);
 }
 
 TEST_F(OrderTest, AppendKeysAreTakenBackWhenTheAppendFails) {
