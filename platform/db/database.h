@@ -56,12 +56,19 @@ bool used(int number = 0);
 Value evalInArea(std::string_view alias, const Block& fn);
 
 // --- Tables (DbUseArea, DbCreate, DbCloseArea, DbCloseAll) -------------------------------------------------
+// The runtime's defaults; the setters chain: open("LIEF", OpenOptions().setShared(false)).
 struct OpenOptions {
     bool newArea = true;
-    std::string engine;                // "" or nothing: the default engine
+    std::string engine;                // "": the default engine
     std::optional<std::string> alias;  // nothing: derived from the file name
     bool shared = true;
     bool readOnly = false;
+
+    OpenOptions& setNewArea(bool on) { return newArea = on, *this; }
+    OpenOptions& setEngine(std::string name) { return engine = std::move(name), *this; }
+    OpenOptions& setAlias(std::optional<std::string> name) { return alias = std::move(name), *this; }
+    OpenOptions& setShared(bool on) { return shared = on, *this; }
+    OpenOptions& setReadOnly(bool on) { return readOnly = on, *this; }
 };
 
 // Opens the table in the selected area, or first selects the lowest free area (newArea); a table

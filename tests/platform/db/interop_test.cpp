@@ -121,12 +121,14 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
         ASSERT_TRUE(a.fieldPut("LIEFNAME", name));
         ASSERT_TRUE(a.fieldPut("PLZ", std::to_string(10000 + (i * 37) % 500)));
         ASSERT_TRUE(a.fieldPut("PREIS", Number{i * 1.25 - 500, 2}));
-        if (i % 7 != 0)
+        if (i % 7 != 0) {
             ASSERT_TRUE(a.fieldPut("DATUM", makeDate(1990 + i % 30, 1 + i % 12, 1 + i % 28)));
+        }
         ASSERT_TRUE(a.fieldPut("AKTIV", i % 2 == 0));
         ASSERT_TRUE(a.fieldPut("BEM", "Bemerkung " + std::to_string(i) + std::string(250, '.') + "Ende"));
-        if (i % 13 == 0)
+        if (i % 13 == 0) {
             ASSERT_TRUE(a.deleteMark());
+        }
     }
     // Changes after the appends move keys within the trees.
     ASSERT_TRUE(a.lockFile());
@@ -160,15 +162,16 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
     // Python's reader does not know character fields wider than 255; give it a copy without BEM.
     fields.pop_back();
     ASSERT_TRUE(createTable("NARROW", fields));
-    ASSERT_TRUE(open("NARROW", {.alias = "NARROW"}));
+    ASSERT_TRUE(open("NARROW", OpenOptions().setAlias("NARROW")));
     WorkArea& n = area();
     settings::setDeleted(false);
     for (a.goTop(); !a.eof(); a.skip()) {
         ASSERT_TRUE(n.appendBlank());
         for (int f = 1; f <= 5; ++f)
             ASSERT_TRUE(n.fieldPut(f, a.fieldGet(f)));
-        if (a.isDeleted())
+        if (a.isDeleted()) {
             ASSERT_TRUE(n.deleteMark());
+        }
     }
     ASSERT_TRUE(n.commit());
     std::string python = runProgram({kPython, "-c", kPythonDump, path("NARROW.dbf")});

@@ -27,8 +27,9 @@ protected:
             EXPECT_TRUE(a.appendBlank());
             EXPECT_TRUE(a.fieldPut("LIEFNAME", names[i]));
             EXPECT_TRUE(a.fieldPut("PLZ", std::to_string(i + 1)));
-            if (i < prices.size())
+            if (i < prices.size()) {
                 EXPECT_TRUE(a.fieldPut("PREIS", Number{prices[i], 2}));
+            }
         }
         a.unlockAll();
         return a;

@@ -307,7 +307,7 @@ TEST_F(WorkAreaTest, NotificationsReachClientsOnEveryMove) {
     a.skip(0);
     EXPECT_EQ(client->codes, std::vector<int>{9});
     a.close();
-    ASSERT_TRUE(open("SUPPLIER", {.newArea = false}));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setNewArea(false)));
     area().skip(0);
     EXPECT_EQ(client->codes, std::vector<int>{9});
 }
@@ -384,7 +384,7 @@ TEST_F(WorkAreaTest, WritesNeedTheLockOnASharedTable) {
     EXPECT_EQ(log.errors.size(), 2u);
 
     close();
-    ASSERT_TRUE(open("SUPPLIER", {.readOnly = true}));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setReadOnly(true)));
     area().goTo(1);
     ASSERT_TRUE(area().lockRecord());
     EXPECT_FALSE(area().fieldPut("PLZ", "3"));
@@ -410,14 +410,14 @@ TEST_F(WorkAreaTest, ExclusiveOpenConflictsWithEveryOtherOpen) {
     openSuppliers(1);
     ErrorLog log;
     setErrorHandler(log.handler());
-    EXPECT_FALSE(open("SUPPLIER", {.shared = false}));
+    EXPECT_FALSE(open("SUPPLIER", OpenOptions().setShared(false)));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].genCode, Error::kSharingViolation);
     EXPECT_FALSE(used());
     EXPECT_EQ(alias(), "");
     closeAll();
 
-    ASSERT_TRUE(open("SUPPLIER", {.shared = false}));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
     int exclusiveArea = selected();
     EXPECT_FALSE(open("SUPPLIER"));
     EXPECT_EQ(log.errors.back().genCode, Error::kSharingViolation);
@@ -433,12 +433,12 @@ TEST_F(WorkAreaTest, AliasesAreUniqueAndSelectable) {
     openSuppliers(1);
     ASSERT_TRUE(open(dir_ + "/supplier.DBF"));
     EXPECT_EQ(alias(), "SUPPLIER_2");
-    ASSERT_TRUE(open("SUPPLIER", {.alias = "lief"}));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setAlias("lief")));
     EXPECT_EQ(alias(), "LIEF");
     EXPECT_EQ(selected(), 3);
     ErrorLog log;
     setErrorHandler(log.handler());
-    EXPECT_FALSE(open("SUPPLIER", {.alias = "Lief"}));
+    EXPECT_FALSE(open("SUPPLIER", OpenOptions().setAlias("Lief")));
     EXPECT_EQ(log.errors.back().genCode, gen::kNoAlias);
     EXPECT_EQ(selected(), 4);  // the free area stays selected, empty
     EXPECT_FALSE(used());
@@ -451,7 +451,7 @@ TEST_F(WorkAreaTest, AliasesAreUniqueAndSelectable) {
 
     close(1);
     EXPECT_EQ(selectFree(), 1);
-    ASSERT_TRUE(open("SUPPLIER", {.newArea = false}));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setNewArea(false)));
     EXPECT_EQ(alias(), "SUPPLIER");
 }
 
