@@ -9,7 +9,9 @@
 
 namespace {
 
-host::ObjectRef applicationObject;
+// Never destroyed: windows must not be released by the exit handlers, after the platform's own
+// registries are gone.
+host::ObjectRef& applicationObject = *new host::ObjectRef;
 
 vkDialog* appDialog() {
     return dynamic_cast<vkDialog*>(GETAPP().get());

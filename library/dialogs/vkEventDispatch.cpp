@@ -15,8 +15,9 @@
 namespace {
 
 std::shared_ptr<vkEventDispatch>& instance() {
-    static std::shared_ptr<vkEventDispatch> dispatch;
-    return dispatch;
+    // Never destroyed: its tip window must not be released by the exit handlers.
+    static auto* dispatch = new std::shared_ptr<vkEventDispatch>;
+    return *dispatch;
 }
 
 // Seconds on the platform clock; monotonic, so a pass across midnight does not stretch a delay.
