@@ -37,8 +37,15 @@ bool WorkArea::shared() const {
 void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
     table_ = std::move(table);
     alias_ = std::move(alias);
-    if (!toFirst())
-        toEndPosition(true);
+    try {
+        if (!toFirst())
+            toEndPosition(true);
+    } catch (...) {
+        // A table whose first record cannot be read is not opened.
+        table_.reset();
+        alias_.clear();
+        throw;
+    }
 }
 
 bool WorkArea::close() {
