@@ -360,24 +360,28 @@ void indexAlone(Fixture& f) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        std::vector<db::IndexEntry> entries;
-        entries.reserve(f.n);
-        for (size_t i = 0; i < f.n; ++i)
-            entries.push_back({f.offers[i].liefnr + host::dtos(f.offers[i].datum), uint32_t(i + 1)});
-        std::vector<db::IndexEntry> copy = entries;
+        auto makeEntries = [&] {
+            std::vector<db::IndexEntry> entries;
+            entries.reserve(f.n);
+            for (size_t i = 0; i < f.n; ++i)
+                entries.push_back({f.offers[i].liefnr + host::dtos(f.offers[i].datum), uint32_t(i + 1)});
+            return entries;
+        };
+        // The build first, so that the peak it leaves is its own (with the entries it is given).
+        std::vector<db::IndexEntry> entries = makeEntries();
+        long before = peakKilobytes();
+        auto index = db::NtxIndex::create(f.dir + "/ALONE.NTX",
+                                          {"LIEFNR+DTOS(DATUM)", 14, 0, false, host::Collation::German});
+        double buildSeconds = timed([&] { index->build(std::move(entries)); });
+        long after = peakKilobytes();
+        std::vector<db::IndexEntry> copy = makeEntries();
         double sortSeconds = timed([&] {
             std::sort(copy.begin(), copy.end(), [](const db::IndexEntry& a, const db::IndexEntry& b) {
                 int c = a.key.compare(b.key);
                 return c != 0 ? c < 0 : a.recno < b.recno;
             });
         });
-        copy = {};
-        copy.shrink_to_fit();
-        long before = peakKilobytes();
-        auto index = db::NtxIndex::create(f.dir + "/ALONE.NTX",
-                                          {"LIEFNR+DTOS(DATUM)", 14, 0, false, host::Collation::German});
-        double buildSeconds = timed([&] { index->build(std::move(entries)); });
-        double values[4] = {buildSeconds, sortSeconds, double(before), double(peakKilobytes())};
+        double values[4] = {buildSeconds, sortSeconds, double(before), double(after)};
         ssize_t ignored = ::write(fds[1], values, sizeof values);
         (void)ignored;
         ::_exit(0);
@@ -390,8 +394,10 @@ void indexAlone(Fixture& f) {
     check(got == sizeof values, "index build child");
     std::printf("NTX build of %zu keys (14 bytes): %.3f s; std::sort of the same keys: %.3f s; ratio %.2f\n",
                 f.n, values[0], values[1], values[0] / values[1]);
-    std::printf("  peak memory of the build process: %.0f MB (%.0f MB before the build, entries included)\n",
-                values[3] / 1024, values[2] / 1024);
+    std::printf(
+        "  peak memory of the build process: %.0f MB (%.0f MB before the build: the process with its "
+        "entries)\n",
+        values[3] / 1024, values[2] / 1024);
 }
 
 // The two indexes alone, filled one key at a time: each change on its own (lock, pages, header,
