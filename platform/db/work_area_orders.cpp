@@ -1,0 +1,275 @@
+// The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
+// and repair of an index against its table.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/core/cp850.h"
+#include "platform/core/settings.h"
+#include "platform/db/db_error.h"
+#include "platform/db/db_path.h"
+#include "platform/db/key_encoding.h"
+#include "platform/db/work_area.h"
+
+namespace host::db {
+
+// --- Orders --------------------------------------------------------------------------------------
+
+void WorkArea::repairAfterInterruptedUpdate(Order& order) {
+    table().lockHeader();
+    try {
+        if (auto recno = table().abandonedPending()) {
+            // A writer died while it changed record *recno and its keys. Drop whatever keys of that
+            // record the index holds and file the one the record gives now; then, since a page
+            // update may have been cut short too, check the whole index against the table.
+            NtxIndex& index = order.index();
+            if (!table().readOnly()) {
+                std::vector<IndexEntry> stale;
+                for (auto e = index.first(); e; e = index.next(*e))
+                    if (e->recno == *recno)
+                        stale.push_back(*e);
+                for (const IndexEntry& e : stale)
+                    index.erase(e.key, e.recno);
+                if (*recno >= 1 && *recno <= table().refreshCount()) {
+                    std::string bytes;
+                    table().readRecord(*recno, bytes);
+                    index.insert(order.keyOf(bytes), *recno);
+                }
+            }
+            if (std::string fault = verify(order); !fault.empty())
+                fail("index does not match its table after an interrupted update (" + fault +
+                         "); create the index again",
+                     order.path(), gen::kCorruption);
+        }
+    } catch (...) {
+        table().unlockHeader();
+        throw;
+    }
+    table().unlockHeader();
+}
+
+bool WorkArea::addIndex(const std::string& name) {
+    if (!used())
+        return false;
+    bool ok = handled([&] {
+        flush();
+        std::string path = resolveDbPath(name, ".ntx");
+        std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
+        repairAfterInterruptedUpdate(*order);
+        orders_.push_back(std::move(order));
+        if (order_ == 0)
+            order_ = 1;
+    });
+    if (ok)
+        goTop();
+    return ok;
+}
+
+bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, const std::string& expression,
+                           const Block& key, bool unique) {
+    if (!used())
+        return false;
+    bool tookLock = false;
+    bool ok = handled([&] {
+        requireWritable(false);
+        flush();
+        std::string path = resolveDbPath(name, ".ntx");
+        if (!table().exclusive() && !fileLocked_) {
+            if (!table().tryLockFile())
+                fail("cannot create an index while another station holds locks on the table", table().path(),
+                     gen::kSharing, EACCES);
+            tookLock = true;
+        }
+        KeyExpression expr = Order::parse(expression, table());
+        std::vector<IndexEntry> entries;
+        uint32_t count = table().refreshCount();
+        entries.reserve(count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            load(r);
+            std::string k = key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
+                                : expr.evaluate([&](int i) { return fieldGet(i + 1); });
+            entries.push_back(IndexEntry{std::move(k), r});
+        }
+        // The index appears whole under its name or not at all.
+        std::string temp = path + ".tmp" + std::to_string(::getpid());
+        try {
+            NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};
+            std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
+            index->build(std::move(entries));
+            index->sync();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            int err = errno;
+            ::unlink(temp.c_str());
+            fail("cannot create index file", path, gen::kCreate, err);
+        }
+        orders_.push_back(Order::open(path, table(), false));
+        order_ = int(orders_.size());
+    });
+    if (tookLock)
+        table().unlockFile();
+    goTop();
+    return ok;
+}
+
+void WorkArea::clearOrders() {
+    handled([&] { flush(); });
+    orders_.clear();
+    order_ = 0;
+    entry_.reset();
+}
+
+bool WorkArea::setOrder(int order) {
+    if (order < 0 || order > orderCount())
+        return false;
+    handled([&] { flush(); });
+    order_ = order;
+    entry_.reset();
+    return true;
+}
+
+bool WorkArea::setOrder(const Value& order) {
+    if (order.isNumber())
+        return setOrder(int(order.number()));
+    if (order.isText()) {
+        std::string wanted = cp850::upper(order.text());
+        wanted.erase(wanted.find_last_not_of(' ') + 1);
+        for (int i = 1; i <= orderCount(); ++i)
+            if (orders_[size_t(i - 1)]->tag() == wanted)
+                return setOrder(i);
+    }
+    return false;
+}
+
+std::string WorkArea::orderKey() const {
+    return orderKey(order_);
+}
+
+std::string WorkArea::orderKey(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->index().keyExpression()
+                                               : std::string();
+}
+
+std::string WorkArea::orderTag(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->tag() : std::string();
+}
+
+std::string WorkArea::orderFile(int order) const {
+    return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->path() : std::string();
+}
+
+bool WorkArea::seek(const Value& key, bool soft) {
+    if (!used())
+        return false;
+    found_ = false;
+    handled([&] {
+        flush();
+        Order* o = controlling();
+        const KeyExpression* expr = o ? &o->expression() : nullptr;
+        std::optional<std::string> k;
+        if (o)
+            k = encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals());
+        if (!k) {
+            toEndPosition(false);
+            return;
+        }
+        NtxIndex& index = o->index();
+        uint32_t count = table().refreshCount();
+        std::string bytes;
+        auto e = index.seek(*k, true);
+        for (; e; e = index.next(*e)) {
+            if (e->recno < 1 || e->recno > count)
+                continue;
+            table().readRecord(e->recno, bytes);
+            if (passes(bytes))
+                break;
+        }
+        std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
+        if (e && std::string_view(e->key).substr(0, prefix.size()) == prefix) {
+            found_ = true;
+            loadEntry(*e);
+        } else if (e && soft) {
+            loadEntry(*e);
+        } else {
+            toEndPosition(false);
+        }
+    });
+    notifyMove(kNotifyMove);
+    return found_;
+}
+
+uint32_t WorkArea::keyNo() {
+    if (!used() || eof_)
+        return 0;
+    Order* o = controlling();
+    if (!o)
+        return recno_;
+    uint32_t n = 0;
+    handled([&] { n = o->index().keyNo(*currentEntry()); });
+    return n;
+}
+
+uint32_t WorkArea::keyCount() {
+    if (!used())
+        return 0;
+    Order* o = controlling();
+    if (!o)
+        return lastRec();
+    uint32_t n = 0;
+    handled([&] { n = o->index().count(); });
+    return n;
+}
+
+int WorkArea::relativePosition() {
+    if (!used())
+        return 0;
+    if (eof_)
+        return 100;
+    uint32_t n = keyCount();
+    uint32_t k = keyNo();
+    if (n <= 1 || k == 0)
+        return 0;
+    return int(100.0 * (k - 1) / (n - 1));
+}
+
+std::string WorkArea::verify(Order& order) {
+    NtxIndex& index = order.index();
+    if (std::string s = index.check(); !s.empty())
+        return order.tag() + ": " + s;
+    uint32_t count = table().refreshCount();
+    std::vector<char> seen(count + 1, 0);
+    std::string bytes;
+    for (auto e = index.first(); e; e = index.next(*e)) {
+        if (e->recno < 1 || e->recno > count)
+            return order.tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
+        if (seen[e->recno]++)
+            return order.tag() + ": record " + std::to_string(e->recno) + " has two keys";
+        table().readRecord(e->recno, bytes);
+        if (order.keyOf(bytes) != e->key)
+            return order.tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
+    }
+    for (uint32_t r = 1; r <= count; ++r)
+        if (!seen[r])
+            return order.tag() + ": record " + std::to_string(r) + " has no key";
+    return {};
+}
+
+std::string WorkArea::checkOrders() {
+    if (!used())
+        return {};
+    std::string fault;
+    handled([&] {
+        flush();
+        for (auto& o : orders_)
+            if (!(fault = verify(*o)).empty())
+                return;
+    });
+    return fault;
+}
+
+}  // namespace host::db
