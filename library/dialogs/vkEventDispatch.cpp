@@ -114,7 +114,7 @@ void vkEventDispatch::pass() {
             if (!oLastTipWin.expired()) {
                 hideTip();
                 oLastTipWin.reset();
-                restStart = showTime = 0;
+                restStart = showTime = kNotTiming;
             }
             return;
         }
@@ -124,7 +124,7 @@ void vkEventDispatch::pass() {
         auto lastMotion = oLastMotionWin.lock();
         if (lastMotion && window == lastMotion && !tooltipOf(window).empty()) {
             if (window != lastTip) {
-                if (restStart == 0 && nTipSensitivity > 0) {
+                if (restStart == kNotTiming && nTipSensitivity > 0) {
                     restStart = now();
                 } else if (nTipSensitivity == 0 || now() - restStart > nTipSensitivity) {
                     aLastMotionPos = event.mp1.deepCopy();
@@ -132,17 +132,17 @@ void vkEventDispatch::pass() {
                     showTime = now();
                 }
             } else {
-                if (nTipDuration > 0 && showTime > 0 && now() - showTime > nTipDuration) {
+                if (nTipDuration > 0 && showTime != kNotTiming && now() - showTime > nTipDuration) {
                     hideTip();
-                    showTime = 0;
+                    showTime = kNotTiming;
                 }
-                restStart = 0;
+                restStart = kNotTiming;
             }
             return;
         }
         oLastMotionWin = window;
         oLastTipWin.reset();
-        restStart = showTime = 0;
+        restStart = showTime = kNotTiming;
         hideTip();
         return;
     }
@@ -150,7 +150,7 @@ void vkEventDispatch::pass() {
         if (window && window == oLastTipWin.lock())
             oBlockedWin = window;
         oLastMotionWin.reset();
-        restStart = showTime = 0;
+        restStart = showTime = kNotTiming;
         hideTip();
     }
 }

@@ -52,8 +52,10 @@ private:
     std::weak_ptr<host::Window> oLastMotionWin, oLastTipWin, oBlockedWin, oLastTB;
     std::shared_ptr<host::Static> oTip;
     host::Value aLastMotionPos;
-    double restStart = 0;  // seconds on the platform clock; 0 while not timing
-    double showTime = 0;
+    // Seconds on the platform clock, which may well start at 0; kNotTiming while not timing.
+    static constexpr double kNotTiming = -1;
+    double restStart = kNotTiming;
+    double showTime = kNotTiming;
 };
 
 // Creates and starts the process's instance when there is none; answers it.

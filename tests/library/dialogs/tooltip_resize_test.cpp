@@ -1,0 +1,98 @@
+// Tooltips after their delay and for their duration, and resizing with anchors and scrolling.
+
+#include <chrono>
+
+#include "library/dialogs/vkEventDispatch.h"
+#include "library/dialogs/window_access.h"
+#include "tests/library/dialogs/form_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TipTest : public DialogTest {};
+
+TEST_F(TipTest, TipShowsAfterTheDelayAndHidesAfterItsDuration) {
+    auto d = host::make<vkDialog>();
+    d->EnableAutoScroll(false);
+    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
+    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
+    field->Tooltip("Name des Lieferanten");
+    d->Show();
+    drain();
+    // Stepped by hand: each pass() is one turn of the thread.
+    auto dispatch = host::make<vkEventDispatch>();
+    dispatch->lTooltip = true;
+    dispatch->nTipSensitivity = 1.5;
+    dispatch->nTipDuration = 3;
+
+    host::input::move(field, {5, 5});
+    drain();
+    dispatch->pass();  // the window is recorded
+    dispatch->pass();  // the rest begins
+    clock->advance(1s);
+    dispatch->pass();
+    EXPECT_FALSE(dispatch->TipIsShown());
+    clock->advance(600ms);
+    dispatch->pass();
+    ASSERT_TRUE(dispatch->TipIsShown());
+    EXPECT_EQ(dispatch->TipWindow()->status(), 1);
+    clock->advance(3100ms);
+    dispatch->pass();
+    EXPECT_FALSE(dispatch->TipIsShown());
+    // It does not come back while the pointer stays.
+    clock->advance(2s);
+    dispatch->pass();
+    EXPECT_FALSE(dispatch->TipIsShown());
+}
+
+TEST_F(TipTest, TheThreadLeavesADestroyedWindowAlone) {
+    auto d = host::make<vkDialog>();
+    d->EnableAutoScroll(false);
+    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
+    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
+    field->Tooltip("Tipp");
+    d->Show();
+    auto dispatch = host::make<vkEventDispatch>();
+    dispatch->lTooltip = true;
+    host::input::move(field, {5, 5});
+    drain();
+    dispatch->pass();
+    dispatch->pass();
+    ASSERT_TRUE(dispatch->TipIsShown());
+    d->Destroy();
+    field.reset();
+    dispatch->pass();
+    dispatch->StopExecute(true);
+    EXPECT_FALSE(dispatch->TipIsShown());
+}
+
+class ResizeTest : public DialogTest {};
+
+TEST_F(ResizeTest, AnchoredControlsFollowTheDialogAndTheClientAreaScrolls) {
+    auto d = host::make<vkDialog>();
+    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({400, 300}));
+    auto area = d->drawingArea();
+    host::SizeF inner = area->currentSize();
+    auto stay = place<TestEntry>(area, 10, 10, 50, 20);
+    auto right = place<TestEntry>(area, 200, 10, 50, 20);
+    auto wide = place<TestEntry>(area, inner.width + 100, 40, 50, 20);  // beyond the right edge
+    right->SetResizePos(2);
+    d->Show();
+    drain();
+    // The client area grows past the drawing area and the dialog gets its scroll bars.
+    EXPECT_EQ(d->ClientArea()->className(), "vkClientArea");
+    host::Value client = windowSize(d->ClientArea());
+    EXPECT_EQ((*client.array())[0].number(), inner.width + 150 + 15);
+    EXPECT_TRUE(d->IsScrollMode());
+    EXPECT_EQ(stay->parent(), std::dynamic_pointer_cast<host::Window>(d->ClientArea()));
+
+    d->ResizeChilds(host::Value(), host::Value());
+    d->setSize({500, 300});
+    d->ResizeChilds(host::Value(), host::Value());
+    EXPECT_EQ(right->currentPos().x, 300);
+    EXPECT_EQ(stay->currentPos().x, 10);
+    (void)wide;
+}
+
+}  // namespace
