@@ -55,6 +55,7 @@ bool takeLocked(Event& out) {
 
 Event AppEvent() {
     Event e;
+    const int thread = currentThreadId();  // before the state lock: the first call registers
     for (;;) {
         std::function<void()> idle;
         std::function<void()> flush;
@@ -62,7 +63,7 @@ Event AppEvent() {
         {
             std::lock_guard lk(detail::stateMutex());
             if (takeLocked(e)) {
-                queue().last[currentThreadId()] = {e.code, e.mp1, e.mp2, e.target};
+                queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
                 detail::setDispatchingInput(e.fromInput);
                 return e;
             }
@@ -136,6 +137,7 @@ void ClearTypeAhead() {
 }
 
 int DispatchQueuedEvents() {
+    const int thread = currentThreadId();
     int count;
     {
         std::lock_guard lk(detail::stateMutex());
@@ -149,7 +151,7 @@ int DispatchQueuedEvents() {
             std::lock_guard lk(detail::stateMutex());
             if (!takeLocked(e))
                 break;
-            queue().last[currentThreadId()] = {e.code, e.mp1, e.mp2, e.target};
+            queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
         }
         detail::setDispatchingInput(e.fromInput);
         e.target->handleEvent(e.code, e.mp1, e.mp2);

@@ -117,6 +117,11 @@ unsigned long nativeWindowId(const std::shared_ptr<Window>& top) {
     return it == state().windows.end() ? 0 : static_cast<unsigned long>(it->second->winId());
 }
 
+bool windowExposed(const std::shared_ptr<Window>& top) {
+    auto it = state().windows.find(top.get());
+    return it != state().windows.end() && it->second->isExposed();
+}
+
 std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
     ensureApplication();
     SizeF s = top->currentSize();

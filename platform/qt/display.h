@@ -31,6 +31,9 @@ void syncDisplay();
 // it is not shown.
 unsigned long nativeWindowId(const std::shared_ptr<Window>& top);
 
+// Whether the window system shows the Qt window of a top-level window (mapped and exposed).
+bool windowExposed(const std::shared_ptr<Window>& top);
+
 // Paints a top-level window with everything inside it (its own look and the library's painting,
 // synchronously) onto a new raster canvas, and answers it. Works headless (offscreen Qt).
 std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top);

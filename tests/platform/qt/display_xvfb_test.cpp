@@ -1,0 +1,161 @@
+// The display under a real X server: a dialog opens in a window of its own, xdotool sends it a
+// key and a click through the server, and the events arrive in the host queue. The test starts
+// itself again under xvfb-run (Qt's platform is fixed per process, and the other tests of this
+// executable run offscreen); it skips when xvfb-run or xdotool is missing.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/focus.h"
+#include "platform/gui/dialog.h"
+#include "platform/qt/display.h"
+#include "platform/threads/host_lock.h"
+#include "platform/threads/signal.h"
+#include "platform/threads/thread.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+constexpr const char* kChildVariable = "VOROVOZ_DISPLAY_CHILD";
+
+std::string findInPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+// Starts a program with an argument vector and the given environment; answers its process id.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    return env;
+}
+
+TEST(DisplayUnderX, OpensADialogAndSeesKeyAndClickSentThroughTheServer) {
+    if (std::getenv(kChildVariable))
+        GTEST_SKIP() << "the child run";
+    std::string xvfb = findInPath("xvfb-run");
+    if (xvfb.empty() || findInPath("xdotool").empty() || findInPath("xauth").empty())
+        GTEST_SKIP() << "needs xvfb-run, xauth and xdotool (packages xvfb, xauth, xdotool)";
+    std::filesystem::path marker = std::filesystem::path(TEST_BINARY_DIR) / "display_xvfb.ok";
+    std::filesystem::remove(marker);
+    std::vector<std::string> env;
+    for (auto& e : currentEnvironment())
+        if (e.rfind("QT_QPA_PLATFORM=", 0) != 0 && e.rfind("DISPLAY=", 0) != 0 &&
+            e.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            env.push_back(e);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back(std::string(kChildVariable) + "=" + marker.string());
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    pid_t pid = spawn(
+        {xvfb, "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=DisplayUnderX.ChildRun"}, env);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the run under xvfb-run did not see the events";
+}
+
+// Runs only inside xvfb-run, started by the test above.
+TEST(DisplayUnderX, ChildRun) {
+    const char* marker = std::getenv(kChildVariable);
+    if (!marker)
+        GTEST_SKIP() << "started by DisplayUnderX.OpensADialogAndSeesKeyAndClickSentThroughTheServer";
+    HostLockGuard hold;
+    qt::startDisplay();
+    auto d = make<Dialog>();
+    d->init({}, {}, {100, 300}, {300, 200});
+    d->title("Xvfb");
+    d->create();
+    SetAppFocus(d);
+    qt::syncDisplay();
+    // The server maps the window in its own time; wait for it, bounded.
+    auto start = std::chrono::steady_clock::now();
+    while (!qt::windowExposed(d) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        HostLockRelease release;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(qt::windowExposed(d));
+    std::string id = std::to_string(qt::nativeWindowId(d));
+    auto env = currentEnvironment();
+    pid_t keyPid = spawn({"xdotool", "key", "--window", id, "a"}, env);
+    pid_t clickPid = spawn({"xdotool", "mousemove", "--window", id, "20", "60", "click", "1"}, env);
+
+    // A guard ends the wait should the events never come.
+    constexpr int kGiveUp = event::kUser + 999;
+    auto done = make<Signal>();
+    auto guard = make<Thread>();
+    guard->start(Block([&](const Args&) {
+        if (!done->wait(1500))
+            PostAppEvent(kGiveUp, Value(), Value(), d);
+        return Value();
+    }));
+    bool sawKey = false, sawClick = false;
+    while (!(sawKey && sawClick)) {
+        Event e = AppEvent();
+        if (e.code == kGiveUp)
+            break;
+        if (e.code == event::kKeyboard && e.target == d && e.mp1.number() == 'a')
+            sawKey = true;
+        if (e.code == event::kLeftDown && e.target == d->drawingArea() && e.fromInput)
+            sawClick = true;
+        e.target->handleEvent(e.code, e.mp1, e.mp2);
+    }
+    done->signal();
+    guard->synchronize(0);
+    EXPECT_EQ(waitFor(keyPid), 0);
+    EXPECT_EQ(waitFor(clickPid), 0);
+    EXPECT_TRUE(sawKey);
+    EXPECT_TRUE(sawClick);
+    d->destroy();
+    qt::stopDisplay();
+    if (sawKey && sawClick)
+        std::ofstream(marker) << "ok\n";
+}
+
+}  // namespace
+}  // namespace host
