@@ -17,7 +17,7 @@ constexpr int kPad = 2;
 // Keys the library's list box hands to its dialog itself before it gives them to the part.
 bool forwardedByLibrary(int key) {
     return (key >= 1 && key <= 26 && key != key::kTab) ||
-           (key >= key::kCtrl + 0x30 && key <= key::kCtrl + 0x39) ||
+           (key >= key::ctrl(key::kVirtual + '0') && key <= key::ctrl(key::kVirtual + '9')) ||
            (key >= key::kCtrl + key::f(1) && key <= key::kCtrl + key::f(12));
 }
 }  // namespace

@@ -111,8 +111,11 @@ TEST_F(MenuTest, AltLetterOpensArrowsMoveEnterRunsTheActionAndTheFocusStays) {
     EXPECT_TRUE(Menu::openMenus().empty());
     EXPECT_EQ(log, "action2(2,nil,file) ");
     EXPECT_EQ(SetAppFocus(), sle);
-    // The entry saw neither the menu keys nor a focus change.
-    EXPECT_EQ(trace.take().find("sle"), std::string::npos);
+    // The entry saw the key that opened the menu on its way to the dialog, and nothing after it:
+    // neither the menu keys nor a focus change.
+    std::string t = trace.take();
+    EXPECT_EQ(t.find("key(sle 327748) key(d 327748)"), 0u) << t;
+    EXPECT_EQ(t.find("sle", 5), std::string::npos) << t;
     type("x");  // the keys are the entry's again
     EXPECT_EQ(sle->text(), "x");
 }

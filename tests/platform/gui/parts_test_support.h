@@ -13,6 +13,13 @@
 
 namespace host::testing {
 
+// valueText with logicals as T and F.
+inline std::string valueOf(const Value& v) {
+    if (v.isLogical())
+        return v.logical() ? "T" : "F";
+    return valueText(v);
+}
+
 class PartTest : public UiTest {
 protected:
     void SetUp() override {
@@ -24,15 +31,15 @@ protected:
         settings::setInsertMode(insertWas_);
         UiTest::TearDown();
     }
-    // Types each byte of a code page 850 text as a key, then runs the queue.
+    // Types each byte of a code page 850 text as a key, then runs the queue (the trace stays).
     void type(const std::string& text) {
         for (unsigned char c : text)
             input::key(c);
-        run();
+        test::settle();
     }
     void press(int key) {
         input::key(key);
-        run();
+        test::settle();
     }
     template <class T>
     std::shared_ptr<T> part(const std::shared_ptr<Window>& parent, PointF pos, SizeF size) {

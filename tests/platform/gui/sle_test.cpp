@@ -70,7 +70,7 @@ TEST_F(SleTest, NotEditableMovesAndCopiesButChangesNothing) {
     EXPECT_EQ(sle->text(), "fest");
     press(key::ctrlLetter('C'));
     EXPECT_EQ(clipboard->text(), "fest");
-    EXPECT_EQ(trace.take(), "");  // all of them were the entry's own keys
+    EXPECT_EQ(trace.take().find("key(d"), std::string::npos);  // all of them were the entry's own keys
 }
 
 TEST_F(SleTest, ShiftKeysMarkAndTypingReplacesTheMarking) {
