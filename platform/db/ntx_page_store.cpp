@@ -296,6 +296,10 @@ void NtxPageStore::flush() {
         return;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    // New pages go out before the pages that point to them, and the header last, so that a
+    // process killed in between leaves at worst pages nothing points to, never a pointer to a
+    // page that is not there.
+    std::stable_partition(dirty_.begin(), dirty_.end(), [&](uint32_t n) { return cache_[n]->fresh; });
     // Neighbouring pages go out in one write: a bulk append changes runs of new pages.
     std::string run;
     uint32_t runStart = 0;
@@ -312,6 +316,7 @@ void NtxPageStore::flush() {
             runStart = n;
         run.append(p.data, kPageSize);
         p.dirty = false;
+        p.fresh = false;
     }
     writeRun();
     dirty_.clear();
@@ -449,6 +454,7 @@ NtxPage& NtxPageStore::allocate() {
         put16(p.data + kOffsetsAt + 2 * i, uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
     p.offset = offset;
     p.checked = true;
+    p.fresh = true;
     if (!p.dirty) {
         p.dirty = true;
         dirty_.push_back(n);

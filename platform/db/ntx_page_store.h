@@ -23,6 +23,7 @@ struct NtxPage {
     char data[ntx::kPageSize];
     uint32_t offset = 0;
     bool dirty = false;
+    bool fresh = false;        // allocated by the change being written; nothing points to it yet on disk
     bool checked = false;      // passed the structural checks of one page
     int64_t subtreeCount = 0;  // keys in the subtree below, valid at countGeneration
     uint64_t countGeneration = 0;

@@ -146,5 +146,59 @@ TEST_F(NtxBuildTest, FailedWriteIsReportedAndTheFileStaysUsable) {
     EXPECT_EQ(index->check(), "");
 }
 
+// A change cut short after any of its writes (a process killed, a disk failing) must never leave
+// a page pointing to one that is not in the file: new pages are written before the pages that
+// point to them, the header last.
+TEST_F(NtxBuildTest, ChangesCutShortNeverPointPastTheFile) {
+    auto key = [](size_t i) {
+        char k[41];
+        std::snprintf(k, sizeof k, "K%039zu", i);
+        return std::string(k);
+    };
+    // Ascending keys all go to the last leaf; find the insert that splits it below the root (the
+    // file grows by one page, and the root is changed to point to the new one).
+    size_t splitting = 0;
+    {
+        auto scratch = NtxIndex::create(path("scratch.ntx"), {"K", 40, 0, false, Collation::German});
+        uint64_t size = std::filesystem::file_size(path("scratch.ntx"));
+        for (size_t i = 0; splitting == 0; ++i) {
+            scratch->insert(key(i), uint32_t(i + 1));
+            uint64_t now = std::filesystem::file_size(path("scratch.ntx"));
+            if (now == size + 1024 && i > 20)
+                splitting = i;
+            size = now;
+        }
+    }
+    for (int failAt = 1; failAt <= 4; ++failAt) {
+        std::string file = path("cut.ntx");
+        auto index = NtxIndex::create(file, {"K", 40, 0, false, Collation::German});
+        for (size_t i = 0; i < splitting; ++i)
+            index->insert(key(i), uint32_t(i + 1));
+        int writes = 0;
+        setFaultInjector([&](const char* op, const std::string&) {
+            return std::string(op) != "write" || ++writes < failAt;
+        });
+        bool failed = false;
+        try {
+            index->insert(key(splitting), uint32_t(splitting + 1));
+        } catch (const Error&) {
+            failed = true;
+        }
+        setFaultInjector({});
+        index.reset();
+        auto reopened = NtxIndex::open(file, true, Collation::German);
+        std::string fault = reopened->check();
+        // Between the first and the last write the tree may lack the keys that moved (the work
+        // area's check against the table finds that and rebuilds); a dangling page it never has.
+        EXPECT_EQ(fault.find("outside the file"), std::string::npos)
+            << "failing write " << failAt << ": " << fault;
+        EXPECT_TRUE(failed);
+        if (failAt == 1) {
+            EXPECT_EQ(fault, "");
+            EXPECT_EQ(reopened->count(), splitting);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test
