@@ -1,5 +1,7 @@
 #include "platform/events/input.h"
 
+#include <atomic>
+
 #include "platform/events/app_keys.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -20,8 +22,9 @@ struct MouseState {
     // The window a button went down on: it follows the gesture natively (a button un-presses when
     // the pointer leaves it) and gets the click when the button comes up over it again.
     std::weak_ptr<Window> pressed;
-    bool shift = false;
-    bool ctrl = false;
+    // Read by the library's key-state queries from any thread.
+    std::atomic<bool> shift = false;
+    std::atomic<bool> ctrl = false;
 };
 
 MouseState& mouse() {

@@ -9,7 +9,7 @@
 // is application-modal only that window and the windows inside it. Native effects (a button
 // pressed, a title bar dragged) happen here, before the events are queued.
 //
-// Every function requires the host lock.
+// Every function requires the host lock, except shiftDown() and ctrlDown().
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,8 @@ using Timestamp = std::optional<std::int64_t>;
 // A key press with its runtime key code (modifiers included).
 void key(int code);
 
-// The Shift and Ctrl keys as the display (or a test) reports them.
+// The Shift and Ctrl keys as the display (or a test) reports them; the queries are safe from any
+// thread without the host lock.
 void setModifiers(bool shift, bool ctrl);
 bool shiftDown();
 bool ctrlDown();

@@ -1,5 +1,7 @@
 #include "platform/gui/desktop.h"
 
+#include "platform/gui/hooks_connection.h"
+
 namespace host {
 
 const Class& Desktop::classObject() const {
@@ -13,6 +15,7 @@ std::shared_ptr<Desktop> Desktop::instance() {
         auto d = make<Desktop>();
         d->init({}, {}, {0, 0}, {1024, 768});
         d->createRoot();
+        detail::connectHooks();
         return d;
     }();
     return desktop;
