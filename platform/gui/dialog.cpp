@@ -68,7 +68,6 @@ SizeF Dialog::clientSize() const {
 void Dialog::setMenuBarHeight(double height) {
     if (height == menuBarHeight_)
         return;
-    SizeF size = currentSize();
     // The drawing area keeps its distance to the top of the client region above the menu bar.
     double delta = height - menuBarHeight_;
     menuBarHeight_ = height;
@@ -77,7 +76,6 @@ void Dialog::setMenuBarHeight(double height) {
         drawingArea_->setSize({da.width, std::max(0.0, da.height - delta)});
         invalidateRect();
     }
-    (void)size;
 }
 
 std::array<double, 4> Dialog::calcFrameRect(std::array<double, 4> inner) const {

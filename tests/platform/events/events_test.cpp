@@ -104,6 +104,21 @@ TEST_F(QueueTest, EventsForADestroyedWindowStillReachItsObjectHarmlessly) {
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(QueueTest, TheIdleHookAnswersANestedLoopThatWouldWait) {
+    auto a = dialog("a");
+    run();
+    int idleCalls = 0;
+    test::setIdleHook([&] {
+        ++idleCalls;
+        PostAppEvent(event::kClose, Value(), Value(), a);
+    });
+    // A modal loop of the library: fetch until the close event comes.
+    Event e = AppEvent();
+    test::setIdleHook({});
+    EXPECT_EQ(e.code, event::kClose);
+    EXPECT_EQ(idleCalls, 1);
+}
+
 using FocusTest = UiTest;
 
 TEST_F(FocusTest, FocusChangesAtOnceAndQueuesLostThenGainedWithDisplayFocusFirst) {
