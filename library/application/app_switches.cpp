@@ -1,8 +1,15 @@
 #include "library/application/app_switches.h"
 
+#include <algorithm>
+
+#include "library/application/app_functions.h"
+#include "library/base/windows_api.h"
 #include "library/dialogs/vkEventDispatch.h"
+#include "library/dialogs/window_access.h"
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
+#include "platform/gfx/geometry.h"
+#include "platform/gfx/ps.h"
 
 namespace {
 
@@ -65,6 +72,45 @@ host::Value GETALTHOTKEY(const host::Value& cCaption) {
     if (mark + 1 >= text.size())
         return 0x50000;
     return 0x50000 + int(host::cp850::toUpper(static_cast<unsigned char>(text[mark + 1])));
+}
+
+void DRAWLINE(const host::Value& oPS, const host::Value& nColor, const host::Value& aStart,
+              const host::Value& aEnd) {
+    auto* ps = oPS.isObject() ? dynamic_cast<host::PS*>(oPS.object().get()) : nullptr;
+    if (!ps)
+        return;
+    // Only the colour is given: the other line attributes stay as the space has them.
+    host::Array attributes(4);
+    attributes[0] = nColor;
+    ps->setLineAttributes(attributes);
+    ps->drawLine(toPoint(aStart), toPoint(aEnd));
+}
+
+host::Value CLIENTTOSCREEN(const host::ObjectRef& oWindow, const host::Value& aPos) {
+    host::ObjectRef desk = desktop();
+    host::ObjectRef app = GETAPP();
+    if (oWindow == desk)
+        return host::Value::array({0, 0});
+    host::PointF given = aPos.isArray() ? toPoint(aPos) : host::PointF{};
+    host::PointF own = toPoint(windowPos(oWindow));
+    double x = own.x + given.x, y = own.y + given.y;
+    for (host::ObjectRef p = hostParent(oWindow); p && p != desk; p = hostParent(p)) {
+        host::PointF at = toPoint(windowPos(p));
+        x += at.x;
+        y += at.y;
+        if (p == app)
+            break;
+    }
+    return host::Value::array({x, y});
+}
+
+std::string GETRESSTRING(int nId, const host::Value& nLength) {
+    long length = nLength.isNumber() ? long(nLength.number()) : 101;
+    std::string buffer(std::size_t(std::max(0L, length)), ' ');
+    APILOADSTRING(0, nId, buffer, length);
+    if (std::size_t zero = buffer.find('\0'); zero != std::string::npos)
+        buffer.resize(zero);
+    return buffer;
 }
 
 int OSVERSION() {

@@ -20,6 +20,17 @@ bool SETINSERTMODE(std::optional<bool> lMode = {}, const host::Block& bNotify = 
 // The Alt key code of a caption's hot-key mark ("&", else "~"): 0 for a non-text, nothing for an
 // empty text or a text without a mark.
 host::Value GETALTHOTKEY(const host::Value& cCaption);
+// Draws one line from aStart to aEnd in the colour on a presentation space; anything else that is
+// given as oPS draws nothing. The space keeps the colour as its line colour afterwards.
+void DRAWLINE(const host::Value& oPS, const host::Value& nColor, const host::Value& aStart,
+              const host::Value& aEnd);
+// The desktop position of aPos ({x, y}, anything else counts as {0, 0}) given relative to the
+// window: the positions of the window and of its parents up to the application window or the
+// desktop are added. {0, 0} for the desktop itself. Answers a new array.
+host::Value CLIENTTOSCREEN(const host::ObjectRef& oWindow, const host::Value& aPos);
+// String nId of the program's string table, at most nLength - 1 characters (101 when nLength is no
+// number); a text of nLength blanks when there is no such string.
+std::string GETRESSTRING(int nId, const host::Value& nLength = {});
 // The class of the operating system: 2 for "WINDOWS NT...", 0 for "OS/2...", else 1; computed once.
 int OSVERSION();
 

@@ -1,5 +1,7 @@
 #include "library/dialogs/vkEventDispatch.h"
 
+#include <utility>
+
 #include "library/application/app_functions.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkTooltip.h"
@@ -55,11 +57,22 @@ const host::Class& vkEventDispatch::classObject() const {
     return VKEVENTDISPATCH();
 }
 
+std::shared_ptr<vkEventDispatch> vkEventDispatch::Init() {
+    lTooltip = false;
+    nTipSensitivity = nTipDuration = 0;
+    nTipBgColor = 0;
+    lStopExecute = false;
+    producerID = host::currentThreadId();
+    auto self = std::static_pointer_cast<vkEventDispatch>(shared_from_this());
+    std::shared_ptr<vkEventDispatch> older = std::exchange(instance(), self);
+    if (older && older != self)
+        older->StopExecute(true);
+    return self;
+}
+
 std::shared_ptr<vkEventDispatch> STARTDISPATCH() {
-    if (!instance()) {
-        instance() = host::make<vkEventDispatch>();
-        instance()->start();
-    }
+    if (!instance())
+        host::make<vkEventDispatch>()->Init()->start();
     return instance();
 }
 

@@ -13,7 +13,8 @@ class Window;
 class Static;
 }  // namespace host
 
-// One instance per process (STARTDISPATCH); a newer instance replaces and stops the older one. The
+// One instance per process (STARTDISPATCH); an instance initialised later (the dialog application's
+// own) replaces the older one, which is stopped: nothing could reach it any more to stop it. The
 // thread runs under the host lock like every platform thread, so the windows and switches it reads
 // are never changed at the same moment by the GUI thread. It holds windows weakly: a window the GUI
 // thread destroys is simply gone for it.
@@ -24,6 +25,9 @@ public:
 
     const host::Class& classObject() const override;
 
+    // Sets the defaults, watches the calling thread's events and makes this the process's instance,
+    // stopping the one it replaces. Call it on the GUI thread before start(); answers the object.
+    std::shared_ptr<vkEventDispatch> Init();
     void execute() override;
     // A logical given sets the stop request; answers it. A stop hides a tip that is up.
     bool StopExecute(std::optional<bool> lStop = {});

@@ -4,12 +4,18 @@
 #include "platform/core/status.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
+#include "platform/gui/check_box.h"
+#include "platform/gui/data_binding.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing_area.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/radio_button.h"
 #include "platform/gui/scroll_bar.h"
+#include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 #include "platform/gui/system_metrics.h"
+#include "platform/gui/three_state.h"
 #include "platform/gui/window.h"
 
 namespace {
@@ -157,25 +163,27 @@ bool isHostScrollBar(const host::ObjectRef& object) {
     return dynamic_cast<host::ScrollBar*>(object.get()) != nullptr;
 }
 
-// The host input parts come with their own module; until then they are known by their class names.
-bool isHostBrowse(const host::ObjectRef& object) {
-    return derived(object, "HostBrowse");
-}
-
 bool isHostMultiLineEntry(const host::ObjectRef& object) {
-    return derived(object, "HostMLE");
+    return dynamic_cast<host::Mle*>(object.get()) != nullptr;
 }
 
 bool isHostSingleLineEntry(const host::ObjectRef& object) {
-    return derived(object, "HostSLE");
+    return dynamic_cast<host::Sle*>(object.get()) != nullptr;
 }
 
 bool isHostRadioButton(const host::ObjectRef& object) {
-    return derived(object, "HostRadioButton");
+    return dynamic_cast<host::RadioButton*>(object.get()) != nullptr;
 }
 
 bool isHostSettingControl(const host::ObjectRef& object) {
-    return derived(object, "HostCheckBox") || derived(object, "Host3State") || isHostRadioButton(object);
+    return dynamic_cast<host::CheckBox*>(object.get()) || dynamic_cast<host::ThreeState*>(object.get()) ||
+           isHostRadioButton(object);
+}
+
+// The browse, the setting group and the tab page have no host part of their own yet; a part that
+// comes later is recognised by the class name it will carry.
+bool isHostBrowse(const host::ObjectRef& object) {
+    return derived(object, "HostBrowse");
 }
 
 bool isHostSettingGroup(const host::ObjectRef& object) {
@@ -187,10 +195,12 @@ bool isHostTabPage(const host::ObjectRef& object) {
 }
 
 bool isDataBinding(const host::ObjectRef& object) {
-    return derived(object, "HostDataRef");
+    return dynamic_cast<host::DataBinding*>(object.get()) || derived(object, "HostDataBinding");
 }
 
 bool dataChanged(const host::ObjectRef& object) {
+    if (auto* binding = dynamic_cast<host::DataBinding*>(object.get()))
+        return binding->changed();
     host::Value changed = ::sendMessage(host::Value(object), "changed");
     return changed.isLogical() && changed.logical();
 }

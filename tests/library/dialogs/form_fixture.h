@@ -17,6 +17,7 @@
 #include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
 #include "platform/events/input.h"
+#include "platform/gui/data_binding.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/threads/host_lock.h"
@@ -42,8 +43,8 @@ public:
     TestEntry() { tabStop(true); }
 
     const host::Class& classObject() const override {
-        static const host::Class kData("HostDataRef");
-        static const host::Class kClass("TestEntry", {&kData, &VKPARENT(), &VKEDIT(), &VKTOOLTIP()});
+        static const host::Class kClass("TestEntry",
+                                        {&host::dataBindingClass(), &VKPARENT(), &VKEDIT(), &VKTOOLTIP()});
         return kClass;
     }
     bool Changed() override { return changed; }
