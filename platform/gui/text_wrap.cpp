@@ -28,11 +28,9 @@ TextWrap::TextWrap(const std::string& text, bool wordWrap, int wrapWidth, const 
         } while (from < shownEnd);
         if (brk == std::string::npos)
             break;
+        // After a final line break comes an empty last line, where the caret can stand.
         at = brk + 1;
     }
-    // A text ending in a line break has an empty last line where the caret can stand.
-    if (!text.empty() && text.back() == '\n')
-        lines_.push_back({int(text.size()) + 1, 0});
 }
 
 int TextWrap::lineFromChar(int pos) const {
