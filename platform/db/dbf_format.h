@@ -28,6 +28,10 @@ inline constexpr uint32_t kOffRecordLength = 10;
 inline constexpr uint32_t kOffIncomplete = 14;
 // Reserved multi-user bytes: while the mark is set, the record number being changed.
 inline constexpr uint32_t kOffPendingRecord = 16;
+// Reserved multi-user bytes: a record that is appended and counted but whose index keys its writer
+// files only once the record's values are final (0: none). The writer holds the record's lock
+// meanwhile, so a mark whose record lock is free was left by a writer that is gone.
+inline constexpr uint32_t kOffAppendPending = 20;
 inline constexpr uint32_t kOffLanguage = 29;
 
 // Field descriptor fields.

@@ -1,8 +1,10 @@
 #include "platform/db/dbf_table.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -163,6 +165,40 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     return table;
 }
 
+DbfTable::~DbfTable() {
+    unmap();
+}
+
+void DbfTable::map(uint64_t size) {
+    unmap();
+    // Room to grow, so that appends (ours or another process's) seldom need a new mapping. Pages
+    // past the end of the file are never touched: covered() checks every read against the size.
+    uint64_t length = std::max<uint64_t>(size * 2, 1 << 20);
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    if (p == MAP_FAILED)
+        return;  // some network file systems cannot map; read calls serve then
+    map_ = static_cast<const char*>(p);
+    mapLength_ = length;
+}
+
+void DbfTable::unmap() {
+    if (map_)
+        ::munmap(const_cast<char*>(map_), mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+}
+
+bool DbfTable::covered(uint64_t end) {
+    if (end <= fileSize_)
+        return true;
+    fileSize_ = file_.size();
+    if (end > fileSize_)
+        return false;
+    if (map_ && fileSize_ > mapLength_)
+        map(fileSize_);
+    return true;
+}
+
 void DbfTable::readHeader() {
     const std::string& p = path();
     uint64_t size = file_.size();
@@ -226,6 +262,9 @@ void DbfTable::readHeader() {
     if (headerLength_ + uint64_t(count_) * recordLength_ > size)
         damaged(p, "the header counts " + std::to_string(count_) + " records, the file holds only " +
                        std::to_string((size - headerLength_) / recordLength_));
+    std::memcpy(head_, head, sizeof head_);
+    fileSize_ = size;
+    map(size);
 }
 
 int DbfTable::fieldPos(std::string_view name) const {
@@ -237,6 +276,12 @@ int DbfTable::fieldPos(std::string_view name) const {
 }
 
 uint32_t DbfTable::refreshCount() {
+    if (map_) {
+        // The header lies within the file (checked at open) and the mapping; an aligned load sees
+        // another process's count whole.
+        count_ = __atomic_load_n(reinterpret_cast<const uint32_t*>(map_ + dbf::kOffCount), __ATOMIC_ACQUIRE);
+        return count_;
+    }
     char buf[4];
     if (file_.readAt(dbf::kOffCount, buf) < 4)
         damaged(path(), "the header is truncated");
@@ -244,9 +289,14 @@ uint32_t DbfTable::refreshCount() {
     return count_;
 }
 
-void DbfTable::readRecord(uint32_t recno, std::string& bytes) const {
+void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
     bytes.resize(recordLength_);
-    if (recno < 1 || file_.readAt(recordOffset(recno), bytes) < recordLength_)
+    uint64_t offset = recno < 1 ? 0 : recordOffset(recno);
+    if (recno < 1 || !covered(offset + recordLength_))
+        damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
+    if (map_)
+        std::memcpy(bytes.data(), map_ + offset, recordLength_);
+    else if (file_.readAt(offset, bytes) < recordLength_)
         damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
@@ -257,7 +307,13 @@ void DbfTable::writeRecord(uint32_t recno, const std::string& bytes) {
 uint32_t DbfTable::beginAppend() {
     lockHeader();
     try {
-        return refreshCount() + 1;
+        // The header as it is now: another station may have appended, or set an append mark.
+        if (map_)
+            std::memcpy(head_, map_, sizeof head_);
+        else if (file_.readAt(0, {head_, sizeof head_}) < sizeof head_)
+            damaged(path(), "the header is truncated");
+        count_ = dbf::get32(head_ + dbf::kOffCount);
+        return count_ + 1;
     } catch (...) {
         unlockHeader();
         throw;
@@ -270,16 +326,19 @@ void DbfTable::writeAppended(uint32_t recno, const std::string& bytes) {
     file_.writeAt(recordOffset(recno), data);
 }
 
-void DbfTable::commitAppend(uint32_t recno) {
-    // Date, count and a cleared pending mark in one write.
-    char buf[dbf::kOffPendingRecord + 4 - dbf::kOffDate];
-    if (file_.readAt(dbf::kOffDate, buf) < sizeof buf)
-        damaged(path(), "the header is truncated");
-    putToday(buf);
-    dbf::put32(buf + dbf::kOffCount - dbf::kOffDate, recno);
-    buf[dbf::kOffIncomplete - dbf::kOffDate] = 0;
-    dbf::put32(buf + dbf::kOffPendingRecord - dbf::kOffDate, 0);
-    file_.writeAt(dbf::kOffDate, buf);
+void DbfTable::commitAppend(uint32_t recno, bool deferKeys) {
+    // Date, count, a cleared pending mark and the append mark in one write. The bytes between come
+    // from the header as beginAppend read it, under the same lock.
+    char buf[dbf::kOffAppendPending + 4];
+    std::memcpy(buf, head_, sizeof buf);
+    putToday(buf + dbf::kOffDate);
+    dbf::put32(buf + dbf::kOffCount, recno);
+    buf[dbf::kOffIncomplete] = 0;
+    dbf::put32(buf + dbf::kOffPendingRecord, 0);
+    if (deferKeys)
+        dbf::put32(buf + dbf::kOffAppendPending, recno);
+    file_.writeAt(dbf::kOffDate, {buf + dbf::kOffDate, sizeof buf - dbf::kOffDate});
+    std::memcpy(head_, buf, sizeof buf);
     count_ = recno;
 }
 
@@ -322,6 +381,32 @@ std::optional<uint32_t> DbfTable::abandonedPending() {
     if (got < sizeof buf || buf[0] != 1)
         return std::nullopt;
     return dbf::get32(buf + 2);
+}
+
+uint32_t DbfTable::appendMark() {
+    char buf[4];
+    if (map_)
+        std::memcpy(buf, map_ + dbf::kOffAppendPending, sizeof buf);
+    else if (file_.readAt(dbf::kOffAppendPending, buf) < sizeof buf)
+        damaged(path(), "the header is truncated");
+    dbf::put32(head_ + dbf::kOffAppendPending, dbf::get32(buf));
+    return dbf::get32(buf);
+}
+
+void DbfTable::setAppendMark(uint32_t recno) {
+    char buf[4];
+    dbf::put32(buf, recno);
+    file_.writeAt(dbf::kOffAppendPending, buf);
+    dbf::put32(head_ + dbf::kOffAppendPending, recno);
+}
+
+bool DbfTable::recordLockFree(uint32_t recno) {
+    if (exclusive_)
+        return true;
+    if (!file_.tryLock(dbf::recordLock(recno), 1))
+        return false;
+    file_.unlock(dbf::recordLock(recno), 1);
+    return true;
 }
 
 bool DbfTable::tryLockRecord(uint32_t recno) {

@@ -49,24 +49,28 @@ public:
 
     // The record count as last read from the header.
     uint32_t recordCount() const { return count_; }
-    // Reads the count again from the file, to see other processes' appends.
+    // Reads the count again from the file, to see other processes' appends. Served from the mapped
+    // header: no system call.
     uint32_t refreshCount();
 
-    // The record's bytes (deletion flag first). Throws when the file is shorter than the header says.
-    void readRecord(uint32_t recno, std::string& bytes) const;
+    // The record's bytes (deletion flag first), from the shared mapping of the file, which shows
+    // other processes' writes as soon as they are made. Throws when the file is shorter than the
+    // header says.
+    void readRecord(uint32_t recno, std::string& bytes);
     void writeRecord(uint32_t recno, const std::string& bytes);
     std::string blankRecord() const { return std::string(recordLength_, ' '); }
 
     // Appending, in the order the file format asks for, under the header lock:
     //   beginAppend (takes the header lock, answers the new record number),
     //   writeAppended (the record and the end-of-file byte),
-    //   commitAppend (the new count in the header, which also clears a pending-update mark),
+    //   commitAppend (the new count in the header, which also clears a pending-update mark; with
+    //     deferKeys the append mark names the new record, whose keys are filed later),
     //   endAppend (releases the header lock; also when the append failed midway).
     // A record is counted only once it is written; an append that fails before commitAppend leaves
     // the count as it was.
     uint32_t beginAppend();
     void writeAppended(uint32_t recno, const std::string& bytes);
-    void commitAppend(uint32_t recno);
+    void commitAppend(uint32_t recno, bool deferKeys = false);
     void endAppend();
 
     // The header lock alone, for a record change that updates index keys.
@@ -82,6 +86,14 @@ public:
     // still works on it.
     std::optional<uint32_t> abandonedPending();
 
+    // The append mark (see commitAppend): the record named, 0 for none. Read and written under the
+    // header lock. Whether its writer still lives shows in the record's lock (recordLockFree).
+    uint32_t appendMark();
+    void setAppendMark(uint32_t recno);
+    // Whether another holder has the record's lock, tested without keeping it. Only meaningful for a
+    // record this table object does not hold itself.
+    bool recordLockFree(uint32_t recno);
+
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).
     bool tryLockRecord(uint32_t recno);
@@ -92,9 +104,18 @@ public:
     // Flushes the file to disk.
     void sync();
 
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
 private:
     DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {}
     void readHeader();
+    // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
+    void map(uint64_t size);
+    void unmap();
+    // Makes sure [0, end) lies within the file and the mapping; false when the file is shorter.
+    bool covered(uint64_t end);
     uint64_t recordOffset(uint32_t recno) const {
         return headerLength_ + uint64_t(recno - 1) * recordLength_;
     }
@@ -106,6 +127,11 @@ private:
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;
     uint32_t count_ = 0;
+    char head_[32] = {};  // the header's first bytes as last read or written under the header lock
+
+    const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
+    uint64_t mapLength_ = 0;
+    uint64_t fileSize_ = 0;  // the file size last seen; every byte below it is mapped
 };
 
 }  // namespace host::db

@@ -217,7 +217,10 @@ private:
     void load(uint32_t recno);
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
+    // Writes the buffer and files or changes its keys; the two paths below.
     void flush();
+    void writeChanges();
+    void fileAppendedKeys();
     void notifyMove(int code);
 
     // Moves in the controlling order; each answers false when it ran off the end.
@@ -230,7 +233,11 @@ private:
     // Every record once in the order, under the key its record gives; empty when so.
     std::string verify(Order& order);
     void repairAfterInterruptedUpdate(Order& order);
-    void insertKeys(uint32_t recno, const std::string& record);
+    // The append mark's record: whether its writer is gone, and filing its missing keys.
+    bool appendAbandoned(uint32_t recno);
+    // Files the record's key in the order unless it is there; true when it was missing.
+    bool repairAppended(uint32_t recno, Order& order);
+    void giveUpUnkeyed(uint32_t recno);
 
     int number_;
     std::string alias_;
@@ -246,6 +253,9 @@ private:
     std::string record_;  // the current record as this area sees it, with unwritten changes
     std::string disk_;    // the current record as last read from or written to the file
     bool dirty_ = false;
+    // An appended record of this area, counted but not yet in the indexes: its keys are filed once,
+    // when the record is flushed with its final values. 0 when none.
+    uint32_t unkeyed_ = 0;
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
 
     std::vector<uint32_t> locks_;  // ascending

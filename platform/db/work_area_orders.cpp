@@ -43,6 +43,16 @@ void WorkArea::repairAfterInterruptedUpdate(Order& order) {
                          "); create the index again",
                      order.path(), gen::kCorruption);
         }
+        // An appended record whose writer died before filing its keys. The mark stays until the next
+        // append takes it over, so that every index of the table opened meanwhile gets the repair.
+        if (uint32_t mark = table().appendMark(); mark != 0 && appendAbandoned(mark)) {
+            repairAppended(mark, order);
+            // A page update of that writer may have been cut short too.
+            if (std::string fault = verify(order); !fault.empty())
+                fail("index does not match its table after an interrupted append (" + fault +
+                         "); create the index again",
+                     order.path(), gen::kCorruption);
+        }
     } catch (...) {
         table().unlockHeader();
         throw;
@@ -210,7 +220,12 @@ uint32_t WorkArea::keyNo() {
     if (!o)
         return recno_;
     uint32_t n = 0;
-    handled([&] { n = o->index().keyNo(*currentEntry()); });
+    handled([&] {
+        // An appended record takes its place in the order once its keys are filed.
+        if (unkeyed_ == recno_)
+            flush();
+        n = o->index().keyNo(*currentEntry());
+    });
     return n;
 }
 

@@ -334,14 +334,14 @@ TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOrReportedOnOpen) {
     EXPECT_EQ(area().orderCount(), 0);
 }
 
-TEST_F(OrderTest, AppendKeysAreTakenBackWhenTheAppendFails) {
+TEST_F(OrderTest, AFailedAppendLeavesNoRecordAndNoKey) {
     WorkArea& a = suppliers({"A"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     std::string table = path("SUPPLIER.dbf");
     int writes = 0;
-    // mark, record, then the count: fail the count.
+    // The record, then the count: fail the count.
     setFaultInjector([&](const char* op, const std::string& p) {
-        return !(p == table && std::string(op) == "write" && ++writes == 3);
+        return !(p == table && std::string(op) == "write" && ++writes == 2);
     });
     ErrorLog log;
     setErrorHandler(log.handler());
@@ -353,6 +353,33 @@ TEST_F(OrderTest, AppendKeysAreTakenBackWhenTheAppendFails) {
     ASSERT_TRUE(a.appendBlank());
     ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
     a.commit();
+    EXPECT_EQ(a.checkOrders(), "");
+    EXPECT_EQ(walk(a), "A B ");
+}
+
+// An appended record's keys are filed once its values are final. When the second index refuses
+// its key, the first index's key is taken back, and the next flush files both once.
+TEST_F(OrderTest, KeysOfAnAppendFiledHalfwayAreTakenBack) {
+    WorkArea& a = suppliers({"A"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+    ASSERT_TRUE(a.appendBlank());
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
+    ASSERT_TRUE(a.fieldPut("PLZ", "1"));
+    std::string second = path("BYPLZ.ntx");
+    setFaultInjector(
+        [&](const char* op, const std::string& p) { return !(p == second && std::string(op) == "write"); });
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(a.commit());
+    setFaultInjector({});
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value("B         "));  // the file holds the record
+    {
+        std::unique_ptr<NtxIndex> first = NtxIndex::open(path("BYNAME.ntx"), true);
+        EXPECT_EQ(first->count(), 1u);  // only record 1's key
+    }
+    EXPECT_TRUE(a.commit());
     EXPECT_EQ(a.checkOrders(), "");
     EXPECT_EQ(walk(a), "A B ");
 }
