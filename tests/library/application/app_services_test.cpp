@@ -7,6 +7,7 @@
 #include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
+#include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
@@ -55,7 +56,6 @@ TEST(GETRESSTRING, ReadsTheProgramsStringTable) {
 
 class WindowServices : public ::testing::Test {
 protected:
-    int threadId = host::currentThreadId();
     host::HostLockGuard lock;
 };
 
@@ -111,6 +111,32 @@ TEST_F(WindowServices, ClientToScreenAddsTheChainUpToTheApplicationWindow) {
     EXPECT_EQ(numbers(CLIENTTOSCREEN(other, pair(3, 4))), (N{303, 204}));
     other->destroy();
     app->destroy();
+}
+
+// Records the events it gets and posts a follow-up for 1048700.
+class Relay : public host::Window {
+public:
+    std::vector<int> codes;
+    void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override {
+        codes.push_back(code);
+        if (code == 1048700)
+            host::PostAppEvent(code + 1, {}, {}, std::dynamic_pointer_cast<host::Window>(shared_from_this()));
+        host::Window::handleEvent(code, mp1, mp2);
+    }
+};
+
+TEST_F(WindowServices, YieldEventLoopDispatchesWhatIsWaitingAndWhatItsHandlersPostWithoutWaiting) {
+    auto relay = host::make<Relay>();
+    relay->init({}, {}, {0, 0}, {10, 10});
+    relay->create();
+    YIELDEVENTLOOP();  // its first paint
+    relay->codes.clear();
+    host::PostAppEvent(1048700, {}, {}, relay);
+    YIELDEVENTLOOP();
+    EXPECT_EQ(relay->codes, (std::vector<int>{1048700, 1048701}));
+    YIELDEVENTLOOP();  // an empty queue returns at once
+    EXPECT_EQ(host::NextAppEvent(), 0);
+    relay->destroy();
 }
 
 // One process-wide instance: the order of these steps matters, so they form one test.

@@ -21,6 +21,7 @@
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/threads/host_lock.h"
+#include "platform/threads/settle.h"
 #include "platform/threads/thread.h"
 
 // An entry field: takes typed characters, reports each edit to its dialog, validates against a rule.
@@ -105,8 +106,6 @@ inline std::shared_ptr<host::Static> label(const std::shared_ptr<host::Window>& 
 
 class DialogTest : public ::testing::Test {
 protected:
-    // The thread's record exists before the queue first asks for it while holding its own lock.
-    int threadId = host::currentThreadId();
     host::HostLockGuard lock;
     std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::Date{2460000}, 9);
 
@@ -115,8 +114,8 @@ protected:
         host::clock::install(nullptr);
     }
 
-    // Runs the queue until it is empty.
-    static void drain() { YIELDEVENTLOOP(); }
+    // Runs the queue until it is empty and every started thread waits.
+    static void drain() { host::test::settle(); }
 
     static void press(int key) {
         host::input::key(key);
