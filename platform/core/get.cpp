@@ -284,14 +284,14 @@ bool Get::pushLeft(char c) {
 bool Get::accepts(int pos, char c, char& stored) const {
     stored = c;
     switch (layout_.at(pos)) {
-        case Slot::Digit:
+        case PictureSlot::Digit:
             return isDigit(c) || (type_ == 'N' && c == '-');
-        case Slot::Any:
+        case PictureSlot::Any:
             return true;
-        case Slot::Upper:
+        case PictureSlot::Upper:
             stored = char(cp850::toUpper(static_cast<unsigned char>(c)));
             return true;
-        case Slot::Logical:
+        case PictureSlot::Logical:
             switch (cp850::toUpper(static_cast<unsigned char>(c))) {
                 case 'T':
                 case 'Y':
@@ -365,7 +365,7 @@ void Get::showSeparators() {
     const char group = settings::notation() == Notation::German ? '.' : ',';
     bool digitOnLeft = false;
     for (int p = 1; p <= int(buffer_.size()); ++p) {
-        if (layout_.at(p) == Slot::Separator)
+        if (layout_.at(p) == PictureSlot::Separator)
             buffer_[p - 1] = digitOnLeft ? group : ' ';
         else if (layout_.isEditable(p) && isDigit(buffer_[p - 1]))
             digitOnLeft = true;

@@ -115,18 +115,18 @@ std::string formatText(const std::string& text, const Picture& picture) {
     return out;
 }
 
-Slot textSlot(char maskChar, bool upperAll) {
+PictureSlot textSlot(char maskChar, bool upperAll) {
     switch (maskChar) {
         case '9':
-            return Slot::Digit;
+            return PictureSlot::Digit;
         case 'X':
-            return upperAll ? Slot::Upper : Slot::Any;
+            return upperAll ? PictureSlot::Upper : PictureSlot::Any;
         case '!':
-            return Slot::Upper;
+            return PictureSlot::Upper;
         case 'L':
-            return Slot::Logical;
+            return PictureSlot::Logical;
         default:
-            return Slot::Literal;
+            return PictureSlot::Literal;
     }
 }
 
@@ -160,13 +160,13 @@ int Picture::decimals() const {
     return int(std::count(mask_.begin() + std::ptrdiff_t(point), mask_.end(), '9'));
 }
 
-Slot BufferLayout::at(int pos) const {
-    return pos >= 1 && pos <= length() ? slots[std::size_t(pos - 1)] : Slot::Literal;
+PictureSlot BufferLayout::at(int pos) const {
+    return pos >= 1 && pos <= length() ? slots[std::size_t(pos - 1)] : PictureSlot::Literal;
 }
 
 bool BufferLayout::isEditable(int pos) const {
-    Slot s = at(pos);
-    return s != Slot::Literal && s != Slot::Separator;
+    PictureSlot s = at(pos);
+    return s != PictureSlot::Literal && s != PictureSlot::Separator;
 }
 
 std::string transform(const Value& value, std::string_view picture) {
@@ -231,7 +231,7 @@ BufferLayout bufferLayout(const Value& value, std::string_view pictureText) {
         case Value::Type::Text: {
             const bool upperAll = picture.hasFunction('!');
             if (picture.mask().empty()) {
-                layout.slots.assign(value.text().size(), upperAll ? Slot::Upper : Slot::Any);
+                layout.slots.assign(value.text().size(), upperAll ? PictureSlot::Upper : PictureSlot::Any);
             } else {
                 for (char c : picture.mask())
                     layout.slots.push_back(textSlot(c, upperAll));
@@ -243,11 +243,11 @@ BufferLayout bufferLayout(const Value& value, std::string_view pictureText) {
             std::size_t point = mask.find('.');
             for (std::size_t k = 0; k < mask.size(); ++k) {
                 if (mask[k] == '9')
-                    layout.slots.push_back(Slot::Digit);
+                    layout.slots.push_back(PictureSlot::Digit);
                 else if (mask[k] == ',' && k < point)
-                    layout.slots.push_back(Slot::Separator);
+                    layout.slots.push_back(PictureSlot::Separator);
                 else
-                    layout.slots.push_back(Slot::Literal);
+                    layout.slots.push_back(PictureSlot::Literal);
             }
             if (point != std::string::npos)
                 layout.decimalPos = int(point) + 1;
@@ -255,10 +255,10 @@ BufferLayout bufferLayout(const Value& value, std::string_view pictureText) {
         }
         case Value::Type::Date:
             for (char c : settings::dateFormat())
-                layout.slots.push_back(isDateLetter(c) ? Slot::Digit : Slot::Literal);
+                layout.slots.push_back(isDateLetter(c) ? PictureSlot::Digit : PictureSlot::Literal);
             break;
         case Value::Type::Logical:
-            layout.slots.push_back(Slot::Logical);
+            layout.slots.push_back(PictureSlot::Logical);
             break;
         default:
             break;

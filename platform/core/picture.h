@@ -63,7 +63,7 @@ private:
 };
 
 // What the edit engine may put at one position of a formatted text.
-enum class Slot : char {
+enum class PictureSlot : char {
     Literal,    // fixed: a date separator, the decimal point, a character copied from the template
     Separator,  // a number's thousands separator: blank or the separator, never typed
     Digit,      // "9": a digit; in a number also "-"
@@ -74,13 +74,13 @@ enum class Slot : char {
 
 // Position by position, what may be edited in the text transform(value, picture) gives.
 struct BufferLayout {
-    std::vector<Slot> slots;
+    std::vector<PictureSlot> slots;
     // 1-based position of a number's decimal point; 0 when it has none.
     int decimalPos = 0;
 
     int length() const { return int(slots.size()); }
-    // Slot of a 1-based position; Literal outside the text.
-    Slot at(int pos) const;
+    // PictureSlot of a 1-based position; Literal outside the text.
+    PictureSlot at(int pos) const;
     bool isEditable(int pos) const;
 };
 

@@ -206,7 +206,7 @@ TEST_F(PictureTest, NumbersSurviveTheRoundTrip) {
 TEST_F(PictureTest, LaysOutEditablePositions) {
     auto slots = [](const BufferLayout& layout) {
         std::string out;
-        for (Slot s : layout.slots)
+        for (PictureSlot s : layout.slots)
             out += "LSDAUB"[int(s)];
         return out;
     };
