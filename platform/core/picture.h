@@ -79,7 +79,7 @@ struct BufferLayout {
     int decimalPos = 0;
 
     int length() const { return int(slots.size()); }
-    // PictureSlot of a 1-based position; Literal outside the text.
+    // The kind of a 1-based position; Literal outside the text.
     PictureSlot at(int pos) const;
     bool isEditable(int pos) const;
 };
