@@ -53,7 +53,8 @@ DbFile DbFile::create(const std::string& path) {
     return DbFile(fd, path, false);
 }
 
-DbFile::DbFile(DbFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), readOnly_(other.readOnly_) {
+DbFile::DbFile(DbFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), readOnly_(other.readOnly_) {
     other.fd_ = -1;
 }
 

@@ -337,6 +337,9 @@ void DbfTable::commitAppend(uint32_t recno, bool deferKeys) {
     dbf::put32(buf + dbf::kOffPendingRecord, 0);
     if (deferKeys)
         dbf::put32(buf + dbf::kOffAppendPending, recno);
+    else if (markFiled_)
+        dbf::put32(buf + dbf::kOffAppendPending, 0);
+    markFiled_ = false;
     file_.writeAt(dbf::kOffDate, {buf + dbf::kOffDate, sizeof buf - dbf::kOffDate});
     std::memcpy(head_, buf, sizeof buf);
     count_ = recno;
@@ -384,6 +387,8 @@ std::optional<uint32_t> DbfTable::abandonedPending() {
 }
 
 uint32_t DbfTable::appendMark() {
+    if (markFiled_)
+        return 0;
     char buf[4];
     if (map_)
         std::memcpy(buf, map_ + dbf::kOffAppendPending, sizeof buf);
@@ -398,6 +403,16 @@ void DbfTable::setAppendMark(uint32_t recno) {
     dbf::put32(buf, recno);
     file_.writeAt(dbf::kOffAppendPending, buf);
     dbf::put32(head_ + dbf::kOffAppendPending, recno);
+    markFiled_ = false;
+}
+
+void DbfTable::clearAppendMark(uint32_t recno) {
+    if (dbf::get32(head_ + dbf::kOffAppendPending) != recno)
+        return;
+    if (exclusive_)
+        markFiled_ = true;
+    else
+        setAppendMark(0);
 }
 
 bool DbfTable::recordLockFree(uint32_t recno) {
@@ -428,6 +443,8 @@ void DbfTable::unlockFile() {
 }
 
 void DbfTable::sync() {
+    if (markFiled_)
+        setAppendMark(0);
     file_.sync();
 }
 

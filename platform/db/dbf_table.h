@@ -90,6 +90,10 @@ public:
     // header lock. Whether its writer still lives shows in the record's lock (recordLockFree).
     uint32_t appendMark();
     void setAppendMark(uint32_t recno);
+    // The keys of the marked record are filed. On a shared table the mark goes at once; on an
+    // exclusive one with the next header write or sync, as nobody else reads it meanwhile (a mark
+    // left by a crash then costs the next opener a check that finds the keys in place).
+    void clearAppendMark(uint32_t recno);
     // Whether another holder has the record's lock, tested without keeping it. Only meaningful for a
     // record this table object does not hold itself.
     bool recordLockFree(uint32_t recno);
@@ -127,7 +131,9 @@ private:
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;
     uint32_t count_ = 0;
-    char head_[32] = {};  // the header's first bytes as last read or written under the header lock
+    char head_[32] = {};
+    bool markFiled_ = false;  // the append mark in the file names a record whose keys are filed  // the
+                              // header's first bytes as last read or written under the header lock
 
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
     uint64_t mapLength_ = 0;

@@ -111,6 +111,10 @@ void NtxIndex::endUpdate() {
     tree_->store().endUpdate();
 }
 
+void NtxIndex::holdWriteLock(bool on) {
+    tree_->store().holdWriteLock(on);
+}
+
 void NtxIndex::sync() {
     tree_->store().sync();
 }

@@ -96,6 +96,12 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // Keeps the file's write lock from one change to the next until called with false (or the index
+    // is closed): each change still writes its pages at once, but takes no lock and writes the header
+    // only when the root or the free list moved. For an index whose table this process has open
+    // exclusively: nobody else changes it, and a reader that tries waits for the end of the hold.
+    void holdWriteLock(bool on);
+
     // Flushes the file to disk when it changed since the last sync.
     void sync();
 

@@ -41,6 +41,7 @@ NtxPageStore::~NtxPageStore() {
     }
     if (map_)
         ::munmap(const_cast<char*>(map_), kPageSize);
+    holding_ = false;
     if (lock_ != LockState::None)
         file_.unlock(kLockOffset, kLockLength);
 }
@@ -234,7 +235,8 @@ void NtxPageStore::beginWrite() {
     if (writeDepth_++ > 0 || updateDepth_ > 0)
         return;
     try {
-        lockExclusive();
+        if (!holding_)
+            lockExclusive();
         reloadState();
     } catch (...) {
         abortWrite();
@@ -250,10 +252,12 @@ void NtxPageStore::endWrite() {
     } catch (...) {
         stale_ = true;
         dropCache();
-        unlock();
+        if (!holding_)
+            unlock();
         throw;
     }
-    unlock();
+    if (!holding_)
+        unlock();
 }
 
 void NtxPageStore::abortWrite() {
@@ -263,8 +267,31 @@ void NtxPageStore::abortWrite() {
     dropCache();
     if (updateDepth_ > 0)
         updateFailed_ = true;
-    else if (writeDepth_ == 0 && lock_ != LockState::None)
+    else if (writeDepth_ == 0 && lock_ != LockState::None && !holding_)
         unlock();
+}
+
+void NtxPageStore::holdWriteLock(bool on) {
+    if (on == holding_)
+        return;
+    if (!on) {
+        holding_ = false;
+        if (writeDepth_ == 0 && updateDepth_ == 0 && lock_ != LockState::None)
+            unlock();
+        return;
+    }
+    // Moving the version once, now, sends every reader with cached pages to the lock, which it gets
+    // only after the hold; so the changes made meanwhile need not move it again.
+    beginWrite();
+    try {
+        headerChanged_ = true;
+        flush();
+    } catch (...) {
+        abortWrite();
+        throw;
+    }
+    --writeDepth_;
+    holding_ = true;
 }
 
 void NtxPageStore::beginUpdate() {
@@ -282,7 +309,7 @@ void NtxPageStore::endUpdate() {
         return;
     if (updateFailed_) {
         updateFailed_ = false;
-        if (lock_ != LockState::None)
+        if (lock_ != LockState::None && !holding_)
             unlock();
         throw Error("index changes were not written: an earlier change failed", file_.path(),
                     NtxIndex::kDamaged);
@@ -320,6 +347,10 @@ void NtxPageStore::flush() {
     }
     writeRun();
     dirty_.clear();
+    ++generation_;
+    unsynced_ = true;
+    if (holding_ && !headerChanged_)
+        return;  // no reader can look before the hold ends; root and free list stand
 
     char h[kMutableHeaderSize];
     version_ = uint16_t(version_ + 1);
@@ -329,8 +360,6 @@ void NtxPageStore::flush() {
     put32(h + kFreeListAt, freeList_);
     file_.writeAt(0, {h, kMutableHeaderSize});
     headerChanged_ = false;
-    ++generation_;
-    unsynced_ = true;
 }
 
 void NtxPageStore::sync() {

@@ -115,6 +115,8 @@ public:
 
     void beginUpdate();
     void endUpdate();
+    // See NtxIndex::holdWriteLock.
+    void holdWriteLock(bool on);
 
     // Replaces the whole tree by pages written in order from the first page after the header
     // (bulk build). Inside a write operation; pages are handed over one by one, in file order.
@@ -175,6 +177,7 @@ private:
     int readDepth_ = 0;
     int writeDepth_ = 0;
     int updateDepth_ = 0;
+    bool holding_ = false;  // the write lock stays between changes (holdWriteLock)
     bool updateFailed_ = false;
     bool unsynced_ = false;
 

@@ -239,7 +239,7 @@ void WorkArea::fileAppendedKeys() {
     try {
         for (; filed < orders_.size(); ++filed)
             orders_[filed]->index().insert(orders_[filed]->keyOf(record_), recno_);
-        table().setAppendMark(0);
+        table().clearAppendMark(recno_);
     } catch (...) {
         // Keys filed only in some indexes are taken back, so that the next attempt (or the next
         // opener's repair) files each key once.

@@ -230,6 +230,8 @@ private:
     std::optional<IndexEntry> currentEntry();
     void loadEntry(const IndexEntry& entry);
 
+    // Adds an opened index to the order list.
+    void adopt(std::unique_ptr<Order> order);
     // Every record once in the order, under the key its record gives; empty when so.
     std::string verify(Order& order);
     void repairAfterInterruptedUpdate(Order& order);

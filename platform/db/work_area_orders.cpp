@@ -60,6 +60,14 @@ void WorkArea::repairAfterInterruptedUpdate(Order& order) {
     table().unlockHeader();
 }
 
+void WorkArea::adopt(std::unique_ptr<Order> order) {
+    // With the table open exclusively nobody else changes its indexes: keeping their write locks
+    // saves two lock calls and a header write for every key.
+    if (table().exclusive() && !table().readOnly())
+        order->index().holdWriteLock(true);
+    orders_.push_back(std::move(order));
+}
+
 bool WorkArea::addIndex(const std::string& name) {
     if (!used())
         return false;
@@ -68,7 +76,7 @@ bool WorkArea::addIndex(const std::string& name) {
         std::string path = resolveDbPath(name, ".ntx");
         std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
         repairAfterInterruptedUpdate(*order);
-        orders_.push_back(std::move(order));
+        adopt(std::move(order));
         if (order_ == 0)
             order_ = 1;
     });
@@ -118,7 +126,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             ::unlink(temp.c_str());
             fail("cannot create index file", path, gen::kCreate, err);
         }
-        orders_.push_back(Order::open(path, table(), false));
+        adopt(Order::open(path, table(), false));
         order_ = int(orders_.size());
     });
     if (tookLock)
