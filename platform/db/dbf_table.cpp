@@ -201,10 +201,12 @@ bool DbfTable::covered(uint64_t end) {
 
 void DbfTable::readHeader() {
     const std::string& p = path();
-    uint64_t size = file_.size();
     char head[dbf::kHeaderSize];
-    if (size < dbf::kHeaderSize || file_.readAt(0, head) < dbf::kHeaderSize)
+    if (file_.readAt(0, head) < dbf::kHeaderSize)
         damaged(p, "the header is truncated");
+    // The size after the count: another station writes a record before it counts it, so every
+    // record the count names lies within the size read afterwards.
+    uint64_t size = file_.size();
     uint8_t version = uint8_t(head[dbf::kOffVersion]);
     if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31)
         damaged(p, "unknown version byte " + std::to_string(version));
