@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/settings.h"
+#include "platform/core/yield_point.h"
 #include "platform/db/db_error.h"
 
 namespace host::db {
@@ -255,6 +256,8 @@ void WorkArea::fileAppendedKeys() {
 }
 
 void WorkArea::notifyMove(int code) {
+    // Every move is a cheap place for a long loop on the GUI thread to let the display keep up.
+    yieldPoint();
     if (deletedSinceMove_) {
         deletedSinceMove_ = false;
         code = kNotifyAppend;

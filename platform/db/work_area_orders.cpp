@@ -8,12 +8,20 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
+#include "platform/core/yield_point.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_path.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/work_area.h"
 
 namespace host::db {
+
+namespace {
+
+// Records read between two yield points while an index is built.
+constexpr uint32_t kYieldEvery = 4096;
+
+}  // namespace
 
 // --- Orders --------------------------------------------------------------------------------------
 
@@ -105,6 +113,8 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         uint32_t count = table().refreshCount();
         entries.reserve(count);
         for (uint32_t r = 1; r <= count; ++r) {
+            if (r % kYieldEvery == 0)
+                yieldPoint();
             load(r);
             std::string k = key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
                                 : expr.evaluate([&](int i) { return fieldGet(i + 1); });

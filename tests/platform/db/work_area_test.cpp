@@ -7,6 +7,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
+#include "platform/core/yield_point.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
@@ -310,6 +311,35 @@ TEST_F(WorkAreaTest, NotificationsReachClientsOnEveryMove) {
     ASSERT_TRUE(open("SUPPLIER", OpenOptions().setNewArea(false)));
     area().skip(0);
     EXPECT_EQ(client->codes, std::vector<int>{9});
+}
+
+// Long loops on the GUI thread rely on the engine's yield points to let the display keep up: one at
+// every move, notifications suspended or not, and some while an index is built.
+TEST_F(WorkAreaTest, MovesAndIndexBuildsReachTheYieldPoint) {
+    WorkArea& a = openSuppliers(3);
+    int yields = 0;
+    setYieldHandler([&] { ++yields; });
+    struct Uninstall {
+        ~Uninstall() { setYieldHandler({}); }
+    } uninstall;
+    a.suspendNotifications();
+    int moves = 0;
+    for (a.goTop(); !a.eof(); a.skip())
+        moves += 1;
+    a.skip(0);
+    a.goTo(2);
+    a.seek(Value("A"));            // no order: finds nothing, still a move
+    EXPECT_EQ(yields, moves + 4);  // goTop, the skips (the last one reaches the end), skip(0), goTo, seek
+
+    // An index build over many records yields while it reads them.
+    a.close();
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+    WorkArea& big = area();
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_TRUE(big.appendBlank());
+    yields = 0;
+    ASSERT_TRUE(big.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    EXPECT_GE(yields, 2 + 1);  // while reading the records, then the move to the top
 }
 
 TEST_F(WorkAreaTest, ClientMayUseTheEngineWhileNotified) {
