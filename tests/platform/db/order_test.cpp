@@ -1,6 +1,8 @@
 #include "platform/db/order.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -332,6 +334,39 @@ TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOrReportedOnOpen) {
     EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
     EXPECT_TRUE(used());
     EXPECT_EQ(area().orderCount(), 0);
+}
+
+// A writer that appends a record and dies before the record is flushed leaves it counted without
+// keys; the append mark names it, and every area that opens an index files its key.
+TEST_F(OrderTest, KeysOfAnAppendWhoseWriterDiedAreFiledOnOpen) {
+    WorkArea& a = suppliers({"B", "C"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+    a.close();
+    pid_t child = ::fork();
+    if (child == 0) {
+        bool ok = open("SUPPLIER") && area().addIndex("BYNAME") && area().addIndex("BYPLZ") &&
+                  area().appendBlank() && area().fieldPut("LIEFNAME", "A");
+        ::_exit(ok ? 0 : 1);  // gone before the record's keys were filed
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_EQ(area().lastRec(), 3u);
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(walk(area()), " B C ");  // the record as the file holds it: blank
+    // The mark stays for indexes not opened yet; the second gets its repair too.
+    ASSERT_TRUE(area().addIndex("BYPLZ"));
+    EXPECT_EQ(area().checkOrders(), "");
+    // The next append takes the mark over and files its own keys once.
+    ASSERT_TRUE(area().appendBlank());
+    ASSERT_TRUE(area().fieldPut("LIEFNAME", "D"));
+    area().unlockAll();
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(walk(area()), " B C D ");
 }
 
 TEST_F(OrderTest, AFailedAppendLeavesNoRecordAndNoKey) {
