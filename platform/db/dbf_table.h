@@ -79,7 +79,9 @@ public:
 
     // The pending-update mark: set (under the header lock) before a record and its index keys are
     // changed, cleared after. A mark left by a writer that died in between tells which record the
-    // indexes may disagree on.
+    // indexes may disagree on. The next completed write by anyone clears it, so an index that no
+    // process opened between the crash and that write misses the repair; writers keep every index
+    // of a table open, and an index left out of a write is out of date for that write anyway.
     void markPending(uint32_t recno);
     void clearPending();
     // The record of a mark left by a writer that is gone; nothing when there is none or its writer
