@@ -156,7 +156,12 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     aXDiff = host::Value::array({n(drawPos, 0), n(winSize, 0) - (n(drawSize, 0) + n(drawPos, 0))});
 
     if (createMenu) {
-        ::sendMessage(host::Value(oMenu), "Create");
+        // The host window's own menu bar is a host part, not a library bar: it has no Create message
+        // and would stay uncreated, its prompts never shown.
+        if (::hasMessage(host::Value(oMenu), "Create"))
+            ::sendMessage(host::Value(oMenu), "Create");
+        else if (auto* bar = asWindow(oMenu))
+            bar->create();
         if (createToolbar) {
             host::Value area = windowSize(drawingArea());
             setWindowSize(drawingArea(), host::Value::array({n(area, 0), n(area, 1) - toolbarHeight}));
