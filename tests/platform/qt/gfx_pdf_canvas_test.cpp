@@ -33,7 +33,9 @@ protected:
     void SetUp() override {
         ensureApplication();
         std::filesystem::create_directories(TEST_BINARY_DIR);
-        path_ = QString::fromStdString(std::string(TEST_BINARY_DIR) + "/gfx_page.pdf");
+        // CTest runs each test in its own process, side by side: one file per test.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        path_ = QString::fromStdString(std::string(TEST_BINARY_DIR) + "/gfx_page_" + name + ".pdf");
     }
 
     // Writes one A4 page drawn by `draw` on a PS in 0.1 mm.
