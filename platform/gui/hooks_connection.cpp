@@ -1,12 +1,17 @@
 #include "platform/gui/hooks_connection.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/ui_hooks.h"
+#include "platform/core/yield_point.h"
 #include "platform/events/input.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/system_metrics.h"
 #include "platform/sys/window_hooks.h"
 #include "platform/threads/host_lock.h"
+#include "platform/threads/platform_wait.h"
 
 namespace host::detail {
 namespace {
@@ -78,7 +83,25 @@ bool convert(long handle, window_hooks::Point& p, int sign) {
 
 }  // namespace
 
+void installYieldHandler(std::function<void()> flush) {
+    setYieldHandler([flush = std::move(flush)] {
+        static thread_local Millis last = nowMillis();
+        Millis now = nowMillis();
+        if (now - last < 50)
+            return;
+        last = now;
+        {
+            // The lock goes to whoever waits for it; a moment of real time lets them take it.
+            HostLockRelease release;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (flush)
+            flush();
+    });
+}
+
 void connectHooks() {
+    installYieldHandler({});
     ui_hooks::setTextExtentHook([](std::string_view text, std::string_view font) {
         Size s = textExtent(font, text);
         return ui_hooks::TextExtent{s.width, s.height};

@@ -2,9 +2,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QThread>
 #include <atomic>
 
 #include "platform/events/event_queue.h"
+#include "platform/gui/hooks_connection.h"
 #include "platform/gui/window_device.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
@@ -34,10 +36,20 @@ void joinEventLoops() {
         .wake = wake,
     });
     detail::setCanvasChangedHook(wake);
+    // A long loop on the GUI thread shows its progress: what other threads drew is painted, but no
+    // input is delivered until the loop returns to AppEvent.
+    QThread* gui = QCoreApplication::instance()->thread();
+    detail::installYieldHandler([gui] {
+        if (QThread::currentThread() != gui)
+            return;
+        syncDisplay();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 void leaveEventLoops() {
     detail::setCanvasChangedHook({});
+    detail::installYieldHandler({});
     detail::removeDisplayLoop();
     gDispatcher = nullptr;
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/core/ui_hooks.h"
+#include "platform/core/yield_point.h"
 #include "platform/events/input.h"
 #include "platform/gfx/font.h"
 #include "platform/sys/window_hooks.h"
+#include "platform/threads/thread.h"
 #include "tests/platform/events/ui_test_support.h"
 
 namespace host::testing {
@@ -42,6 +46,29 @@ TEST_F(HooksConnectionTest, TheBaseServicesAskTheWindowModel) {
     EXPECT_EQ(hooked.height, w.height);
     auto metrics = ui_hooks::textMetrics(s->hwnd());
     EXPECT_EQ(metrics[0], screenFontMetrics(kDefaultFont).height);
+}
+
+TEST_F(HooksConnectionTest, ALongLoopOnTheGuiThreadLetsOtherThreadsRunAtItsYieldPoints) {
+    auto a = dialog("a");
+    run();
+    std::atomic<bool> ran = false;
+    auto worker = make<Thread>();
+    worker->start(Block([&](const Args&) {
+        ran = true;
+        return Value();
+    }));
+    // The loop holds the host lock throughout; only its yield points let the worker in, and only
+    // once 50 ms of the platform clock have passed since the last.
+    auto clock = clock::manual();
+    for (int i = 0; i < 1000 && !ran; ++i)
+        yieldPoint();
+    EXPECT_FALSE(ran);
+    for (int i = 0; i < 1000 && !ran; ++i) {
+        clock->advance(std::chrono::milliseconds(50));
+        yieldPoint();
+    }
+    EXPECT_TRUE(ran);
+    worker->synchronize(0);
 }
 
 }  // namespace
