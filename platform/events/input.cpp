@@ -103,6 +103,12 @@ void pressImpl(PointF desktop, Button b, Timestamp t, bool doubleClick) {
 }  // namespace
 
 void key(int code) {
+    // An open menu reads the keys without taking the focus: a focus change would make the entry
+    // being typed in validate and reformat itself.
+    if (auto grab = detail::keyGrab(); allowed(grab)) {
+        detail::postInput(event::kKeyboard, Value(code), Value(), grab);
+        return;
+    }
     if (detail::runAppKey(code))
         return;
     auto focus = SetAppFocus();

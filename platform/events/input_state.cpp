@@ -12,6 +12,7 @@ namespace {
 
 struct InputState {
     std::weak_ptr<Window> capture;
+    std::weak_ptr<Window> keyGrab;
     std::vector<std::weak_ptr<Window>> modal;
     std::map<const Window*, std::int64_t> enabledAt;
 };
@@ -35,6 +36,15 @@ void setCapture(const std::shared_ptr<Window>& w, const Window* requester) {
 
 std::shared_ptr<Window> captureWindow() {
     return state().capture.lock();
+}
+
+void setKeyGrab(const std::shared_ptr<Window>& w) {
+    state().keyGrab = w;
+}
+
+std::shared_ptr<Window> keyGrab() {
+    auto w = state().keyGrab.lock();
+    return w && w->status() == 1 ? w : nullptr;
 }
 
 void setModal(const std::shared_ptr<Window>& w, bool modal) {
@@ -85,6 +95,8 @@ void forgetInputState(const Window* w) {
     auto& s = state();
     if (s.capture.lock().get() == w)
         s.capture.reset();
+    if (s.keyGrab.lock().get() == w)
+        s.keyGrab.reset();
     std::erase_if(s.modal, [&](auto& x) { return x.expired() || x.lock().get() == w; });
     s.enabledAt.erase(w);
 }

@@ -16,6 +16,12 @@ namespace detail {
 void setCapture(const std::shared_ptr<Window>& w, const Window* requester);
 std::shared_ptr<Window> captureWindow();
 
+// Key grab: while a created window holds it (an open menu), typed keys go to it instead of the
+// focus window, before the application's key bindings; the focus does not move. nullptr releases.
+// A grab window outside the application-modal window gets nothing: keys then take their usual way.
+void setKeyGrab(const std::shared_ptr<Window>& w);
+std::shared_ptr<Window> keyGrab();
+
 // Application-modal windows, most recent last; input reaches only the most recent one and the
 // windows inside it.
 void setModal(const std::shared_ptr<Window>& w, bool modal);

@@ -12,6 +12,14 @@
 namespace host {
 namespace {
 
+// Offers a key no window of a frame used to the parts in the frame's own strip.
+bool offerFrameKey(Dialog& frame, int key) {
+    for (auto& c : frame.childList())
+        if (c != frame.drawingArea() && c->status() == 1 && c->frameKey(key))
+            return true;
+    return false;
+}
+
 Value sizeValue(SizeF s) {
     return Value::array({Value(s.width), Value(s.height)});
 }
@@ -105,6 +113,9 @@ void Dialog::destroying() {
 
 void Dialog::sizeChanged(SizeF oldSize) {
     layoutDrawingArea(oldSize);
+    for (auto& c : childList())
+        if (c != drawingArea_ && c->status() == 1)
+            c->frameResized();
     PostAppEvent(event::kResize, sizeValue(oldSize), sizeValue(currentSize()), selfWindow());
 }
 
@@ -206,8 +217,19 @@ void Dialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 bool Dialog::useKey(int key) {
+    if (isChildFrame() && childFrameKey(key))
+        return true;
+    if (offerFrameKey(*this, key))
+        return true;
+    // A child window shares the menu bar of the main window it lies in.
+    if (auto outer = isChildFrame() ? std::dynamic_pointer_cast<Dialog>(parent()->parent()) : nullptr)
+        return offerFrameKey(*outer, key);
+    return false;
+}
+
+bool Dialog::childFrameKey(int key) {
     // Ctrl+F6 steps through the child windows of the main window.
-    if (key != key::ctrl(key::f(6)) || !isChildFrame())
+    if (key != key::ctrl(key::f(6)))
         return false;
     auto p = parent();
     for (auto& c : p->zOrder()) {

@@ -102,6 +102,8 @@ private:
     int frameBorder() const;
     int captionHeight() const;
     bool isChildFrame() const;
+    // The keys of a child window's frame (activate the next one, size, move).
+    bool childFrameKey(int key);
     void layoutDrawingArea(SizeF oldSize);
     void placeMinimized();
 

@@ -201,6 +201,13 @@ public:
     virtual bool takesFocusOnClick() const { return false; }
     // True for dialogs (frames): the end of the key chain and the unit of display focus.
     virtual bool isFrame() const { return false; }
+    // Parts that live in a frame's own strip (a menu bar) hear of what the frame did not use.
+    // frameKey: a key no window of the frame used; answers whether the part took it. A frame
+    // offers it to its own children other than the drawing area, and a child window's frame then
+    // to the children of the frame around it.
+    virtual bool frameKey(int /*key*/) { return false; }
+    // The frame's geometry changed (called after the drawing area was laid out anew).
+    virtual void frameResized() {}
     // Native effect of a mouse action before its events are queued (pressing a button, dragging
     // a title bar); answers true when the part consumed it, so no events are queued.
     enum class MouseAction { down, up, move, doubleClick };

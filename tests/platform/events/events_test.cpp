@@ -2,6 +2,7 @@
 
 #include "platform/events/app_keys.h"
 #include "platform/events/input.h"
+#include "platform/events/input_state.h"
 #include "platform/events/key_codes.h"
 #include "platform/threads/sleep.h"
 #include "platform/threads/thread.h"
@@ -249,6 +250,56 @@ TEST_F(KeyTest, AnApplicationKeyBindingTakesTheKeyFirst) {
     EXPECT_TRUE(SetAppEvent(altX).isNil());
     input::key(altX);
     EXPECT_EQ(run(), "key(a 327768)");
+}
+
+TEST_F(KeyTest, AKeyGrabTakesTypedKeysBeforeBindingsWithoutMovingTheFocus) {
+    auto a = dialog("a");
+    auto entry = child<TracedStatic>("entry", a->drawingArea(), {10, 10}, {80, 20});
+    auto menu = child<TracedStatic>("menu", a->drawingArea(), {10, 40}, {80, 60});
+    int bound = 0;
+    SetAppEvent(key::f(2), Value(Block([&](const Args&) {
+                    ++bound;
+                    return Value();
+                })));
+    SetAppFocus(entry);
+    run();
+    detail::setKeyGrab(menu);
+    EXPECT_EQ(detail::keyGrab(), menu);
+    input::key('x');
+    input::key(key::f(2));
+    // No focus events: the entry must not think the user left it.
+    EXPECT_EQ(run(), "key(menu 120) key(a 120) key(menu 65649) key(a 65649)");
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(SetAppFocus(), entry);
+    // Posted keys are no typed keys: they go where they are posted.
+    PostAppEvent(event::kKeyboard, Value('p'), Value(), entry);
+    EXPECT_EQ(run(), "key(entry 112) key(a 112)");
+
+    // A grab window outside the application-modal window gets nothing; keys take their usual way.
+    auto box = dialog("box");
+    SetAppFocus(box);
+    box->setModalState(kApplicationModal);
+    run();
+    input::key('y');
+    EXPECT_EQ(run(), "key(box 121)");
+    box->setModalState(kModeless);
+    SetAppFocus(entry);
+    run();
+
+    // Released, or its window destroyed, the grab ends.
+    detail::setKeyGrab(nullptr);
+    input::key(key::f(2));
+    input::key('z');
+    EXPECT_EQ(run(), "key(entry 122) key(a 122)");
+    EXPECT_EQ(bound, 1);
+    detail::setKeyGrab(menu);
+    menu->destroy();
+    EXPECT_EQ(detail::keyGrab(), nullptr);
+    menu->create();
+    EXPECT_EQ(detail::keyGrab(), nullptr);
+    input::key('z');
+    EXPECT_EQ(run(), "key(entry 122) key(a 122)");
+    SetAppEvent(key::f(2), Value());
 }
 
 using MouseTest = UiTest;
