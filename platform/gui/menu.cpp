@@ -1,13 +1,12 @@
 #include "platform/gui/menu.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/core/cp850.h"
-#include "platform/events/app_keys.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
+#include "platform/events/input_state.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/menu_bar.h"
@@ -19,48 +18,12 @@ namespace {
 constexpr int kTextLeft = 20;  // room for the check mark
 constexpr int kArrowRoom = 18;
 
-// Keys go to the open menus without moving the focus (a focus change would make the library
-// validate the entry being typed in). The input layer has no key grab yet, so the menus borrow the
-// application-wide bindings for the keys they use while open and give the old bindings back.
-class KeyGrab {
-public:
-    void take() {
-        if (taken_)
-            return;
-        taken_ = true;
-        std::vector<int> keys = {key::kUp,    key::kDown, key::kLeft, key::kRight,
-                                 key::kEnter, key::kEsc,  key::f(10)};
-        for (int c = 32; c < 256; ++c)
-            keys.push_back(c);
-        for (int c = 'A'; c <= 'Z'; ++c)
-            keys.push_back(key::alt(c));
-        for (int k : keys) {
-            saved_[k] = SetAppEvent(k);
-            SetAppEvent(k, Value(Block([](const Args& a) {
-                            Menu::menuKey(int(arg(a, 0).number()));
-                            return Value();
-                        })));
-        }
-    }
-    void release() {
-        if (!taken_)
-            return;
-        taken_ = false;
-        for (auto& [k, v] : saved_)
-            SetAppEvent(k, v);
-        saved_.clear();
-    }
-
-private:
-    bool taken_ = false;
-    std::map<int, Value> saved_;
-};
-
 struct Session {
     std::weak_ptr<MenuBar> bar;
     std::vector<std::shared_ptr<Menu>> chain;  // open pop-ups, outermost first
-    std::shared_ptr<Window> root;              // holds the mouse capture
-    KeyGrab grab;
+    // Holds the mouse capture and the key grab: keys reach the open menus without moving the
+    // focus (a focus change would make the library validate the entry being typed in).
+    std::shared_ptr<Window> root;
     bool active = false;
 };
 
@@ -118,7 +81,7 @@ void startSession(const std::shared_ptr<Window>& root, const std::shared_ptr<Men
     s.root = root;
     s.bar = bar;
     root->captureMouse(true);
-    s.grab.take();
+    detail::setKeyGrab(root);
 }
 
 // Routes a mouse action of the session (the root holds the capture) to the open menu under it.
@@ -423,8 +386,8 @@ void Menu::closeAll() {
     s.bar.reset();
     if (s.root)
         s.root->captureMouse(false);
+    detail::setKeyGrab(nullptr);
     s.root.reset();
-    s.grab.release();
 }
 
 std::vector<std::shared_ptr<Window>> Menu::openMenus() {
@@ -519,6 +482,13 @@ void Menu::handleEvent(int code, const Value& mp1, const Value& mp2) {
             it->action(mp1, Value(), Value(keep));
             return;
         }
+    }
+    // A menu never holds the focus: a key addressed to it came through the key grab of an open
+    // menu, and one that arrives after the menus closed is dropped rather than handed up.
+    if (code == event::kKeyboard) {
+        if (session().active && session().root.get() == this && mp1.isNumber())
+            menuKey(int(mp1.number()));
+        return;
     }
     if (code == event::kMotion && session().active && session().root.get() == this && mp1.isArray()) {
         const Array& p = *mp1.array();

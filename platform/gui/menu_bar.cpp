@@ -34,7 +34,7 @@ void MenuBar::created() {
     open_ = false;
     if (auto d = std::dynamic_pointer_cast<Dialog>(parent()))
         d->setMenuBarHeight(kHeight);
-    layout();
+    frameResized();
 }
 
 void MenuBar::destroying() {
@@ -43,7 +43,7 @@ void MenuBar::destroying() {
         d->setMenuBarHeight(0);
 }
 
-void MenuBar::layout() {
+void MenuBar::frameResized() {
     auto d = std::dynamic_pointer_cast<Dialog>(parent());
     if (!d)
         return;
@@ -113,13 +113,6 @@ bool MenuBar::nativeMouse(MouseAction action, int button, PointF local) {
         return false;
     openPrompt(pos, false);
     return true;
-}
-
-void MenuBar::handleEvent(int code, const Value& mp1, const Value& mp2) {
-    // The bar follows the dialog's width until the dialog places it itself.
-    if (code == event::kPaint)
-        layout();
-    Menu::handleEvent(code, mp1, mp2);
 }
 
 void MenuBar::drawLook(PS& ps) {

@@ -24,7 +24,7 @@ public:
 
     // A key the dialog did not use: F10 opens the first prompt, Alt with a prompt's hot key opens
     // that prompt. Answers whether the bar took the key.
-    bool frameKey(int key);
+    bool frameKey(int key) override;
     // Opens the pull-down of prompt pos (an item without sub menu is chosen at once).
     void openPrompt(int pos, bool highlightFirst);
     // A key while a prompt is highlighted and its pull-down closed.
@@ -32,9 +32,8 @@ public:
 
     int itemAt(PointF local) const override;
     bool nativeMouse(MouseAction action, int button, PointF local) override;
-    void handleEvent(int code, const Value& mp1, const Value& mp2) override;
-    // Places the bar in its dialog's strip.
-    void layout();
+    // Places the bar in its dialog's strip, across the dialog's width.
+    void frameResized() override;
     // The rectangle of prompt pos in the bar.
     Rect promptRect(int pos) const;
 

@@ -7,29 +7,11 @@
 namespace host::testing {
 namespace {
 
-// Hands the keys the dialog does not use to its menu bar, as the dialog's default key handling
-// does once it offers them to its frame children.
-class BarDialog : public TracedDialog {
-public:
-    using TracedDialog::TracedDialog;
-
-protected:
-    bool useKey(int key) override {
-        if (TracedDialog::useKey(key))
-            return true;
-        auto bar = MenuBar::of(std::static_pointer_cast<Dialog>(selfWindow()));
-        return bar && bar->frameKey(key);
-    }
-};
-
 class MenuTest : public PartTest {
 protected:
     void SetUp() override {
         PartTest::SetUp();
-        d = make<BarDialog>("d", &trace);
-        d->init({}, {}, {100, 100}, {400, 300});
-        d->create();
-        windows_.push_back(d);
+        d = dialog("d", {100, 100}, {400, 300});
         sle = make<Traced<Sle>>("sle", &trace);
         sle->init(d->drawingArea(), {}, {10, 10}, {150, 22});
         sle->create();
@@ -78,7 +60,7 @@ protected:
         return {};
     }
 
-    std::shared_ptr<BarDialog> d;
+    std::shared_ptr<TracedDialog> d;
     std::shared_ptr<Traced<Sle>> sle;
     std::shared_ptr<Menu> file, edit;
     std::shared_ptr<MenuBar> bar;
@@ -118,6 +100,46 @@ TEST_F(MenuTest, AltLetterOpensArrowsMoveEnterRunsTheActionAndTheFocusStays) {
     EXPECT_EQ(t.find("sle", 5), std::string::npos) << t;
     type("x");  // the keys are the entry's again
     EXPECT_EQ(sle->text(), "x");
+}
+
+TEST_F(MenuTest, F10FromTheEntryOpensTheFirstPromptWithoutMovingTheFocus) {
+    trace.take();
+    press(key::f(10));
+    ASSERT_TRUE(file->isOpen());
+    EXPECT_EQ(bar->highlighted(), 1);
+    press(key::kDown);
+    press(key::kEsc);
+    EXPECT_TRUE(Menu::openMenus().empty());
+    // The key went the user's way (entry, then its dialog, which offered it to the bar); the menu
+    // keys went to the menu alone, and the entry never lost the focus.
+    EXPECT_EQ(trace.take(), "key(sle 65657) key(d 65657)");
+    EXPECT_EQ(SetAppFocus(), sle);
+}
+
+TEST_F(MenuTest, AChildWindowOpensTheMenuBarOfTheMainWindowAroundIt) {
+    auto child = dialog("child", {10, 40}, {200, 150}, d->drawingArea());
+    auto inner = make<Traced<Sle>>("inner", &trace);
+    inner->init(child->drawingArea(), {}, {5, 5}, {100, 22});
+    inner->create();
+    SetAppFocus(inner);
+    run();
+    press(key::alt('B'));
+    EXPECT_TRUE(edit->isOpen());
+    press(key::kEsc);
+    EXPECT_EQ(SetAppFocus(), inner);
+}
+
+TEST_F(MenuTest, TheBarFollowsTheDialogWhenTheUserResizesIt) {
+    input::resize(d, {520, 340});
+    run();
+    SizeF da = d->drawingArea()->currentSize();
+    PointF dp = d->drawingArea()->currentPos();
+    EXPECT_EQ(bar->currentSize().width, da.width);
+    EXPECT_EQ(bar->currentPos().y, dp.y + da.height);
+    // The prompts still open where they are drawn.
+    input::click(bar, promptCentre(2));
+    run();
+    EXPECT_TRUE(edit->isOpen());
 }
 
 TEST_F(MenuTest, EscClosesOneLevelAndHotKeysChooseInTheOpenMenu) {
@@ -191,10 +213,7 @@ TEST_F(MenuTest, ItemsWithoutActionCallItemSelectedAndHighlightingCallsItemMarke
 }
 
 TEST_F(MenuTest, OneSubMenuHangsInTwoBarsAndOpensInsideEach) {
-    auto d2 = make<BarDialog>("d2", &trace);
-    d2->init({}, {}, {600, 100}, {300, 200});
-    d2->create();
-    windows_.push_back(d2);
+    auto d2 = dialog("d2", {600, 100}, {300, 200});
     auto bar2 = MenuBar::of(d2);
     bar2->addItem(Value::array({Value(file), Value()}));
     run();
