@@ -262,11 +262,15 @@ class MoveTest : public DialogTest {
 protected:
     ~MoveTest() override { host::input::setModifiers(false, false); }
 
-    // Host dialogs beside the moved one in its parent: the ghost frame while a move is on.
-    static std::vector<host::ObjectRef> ghosts(const std::shared_ptr<vkDialog>& d) {
+    std::vector<host::ObjectRef> before;
+
+    // Host dialogs that came beside the moved one in its parent since the test began: the ghost frame
+    // while a move is on.
+    std::vector<host::ObjectRef> ghosts(const std::shared_ptr<vkDialog>& d) const {
         std::vector<host::ObjectRef> out;
         for (const host::ObjectRef& w : hostChildren(hostParent(d)))
-            if (w != host::ObjectRef(d) && isHostDialog(w) && windowStatus(w) == 1)
+            if (w != host::ObjectRef(d) && isHostDialog(w) && windowStatus(w) == 1 &&
+                std::ranges::find(before, w) == before.end())
                 out.push_back(w);
         return out;
     }
@@ -278,6 +282,7 @@ TEST_F(MoveTest, ShiftDragMovesAGhostFrameAndTheDialogFollowsOnRelease) {
     d->Create();
     d->Show();
     drain();
+    before = hostChildren(hostParent(d));
     auto area = d->drawingArea();
     host::PointF start = d->currentPos();
 

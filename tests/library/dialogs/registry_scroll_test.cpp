@@ -1,0 +1,239 @@
+// The control registry of a dialog (which children the walk takes, in which order, the append-only
+// marks, removal and the default button) and the dialog's own scroll bars.
+
+#include "library/dialogs/vkArea.h"
+#include "library/dialogs/window_access.h"
+#include "platform/gui/scroll_bar.h"
+#include "tests/library/dialogs/form_fixture.h"
+
+namespace {
+
+host::Value pair(double a, double b) {
+    return host::Value::array({a, b});
+}
+
+// A window of a class known to the walk by name; a push button answers its default flag.
+class Kind : public host::Window, public vkParent, public MessageReceiver {
+public:
+    std::string name;
+    bool isDefault = false;
+    const host::Class& classObject() const override {
+        static const host::Class kPush("vkPushButton"), kBrowse("HostBrowse"), kSearch("vkSearchWin"),
+            kPage("vkTabPage"), kDraw("vkTabDrawArea"), kStatus("vkStatusBar"), kTool("vkToolBar"),
+            kPlain("TestWindow", {&VKPARENT()});
+        for (const host::Class* c : {&kPush, &kBrowse, &kSearch, &kPage, &kDraw, &kStatus, &kTool})
+            if (c->name() == name)
+                return *c;
+        return kPlain;
+    }
+    bool hasMessage(std::string_view m) const override { return host::cp850::upper(m) == "SETDEFAULT"; }
+    host::Value sendMessage(std::string_view, const host::Args&) override { return isDefault; }
+};
+
+std::shared_ptr<Kind> kind(const std::shared_ptr<host::Window>& parent, const std::string& name, double y) {
+    auto k = host::make<Kind>();
+    k->name = name;
+    k->init(parent, {}, {10, y}, {100, 20});
+    k->create();
+    return k;
+}
+
+class OpenDialog : public vkDialog {
+public:
+    using vkDialog::GetMaxPos;
+    using vkDialog::vkDialog;
+};
+
+class RegistryTest : public DialogTest {
+protected:
+    std::shared_ptr<OpenDialog> dialog =
+        host::make<OpenDialog>(host::Value(), host::Value(), pair(20, 20), pair(500, 400));
+    std::shared_ptr<host::Window> area;
+
+    RegistryTest() {
+        dialog->EnableAutoScroll(false);
+        dialog->Create();
+        area = dialog->drawingArea();
+    }
+    ~RegistryTest() override { dialog->Destroy(); }
+};
+
+TEST_F(RegistryTest, TheWalkTakesEachKindOfChildByItsPrecedence) {
+    auto plain = kind(area, "container", 10);
+    auto inPlain = place<TestEntry>(plain, 0, 0, 50, 20);
+    auto browse = kind(area, "HostBrowse", 40);
+    place<TestEntry>(browse, 0, 0, 50, 20);  // a browse is not looked into
+    auto search = kind(area, "vkSearchWin", 70);
+    place<TestEntry>(search, 0, 0, 50, 20);
+    auto page = kind(area, "vkTabPage", 100);
+    place<TestEntry>(page, 0, 0, 50, 20);
+    auto drawArea = kind(area, "vkTabDrawArea", 130);
+    auto inDrawArea = place<TestEntry>(drawArea, 0, 0, 50, 20);
+    auto button = kind(area, "vkPushButton", 160);
+    place<TestEntry>(button, 0, 0, 50, 20);
+    auto status = kind(area, "vkStatusBar", 190);
+    place<TestEntry>(status, 0, 0, 50, 20);
+    auto tool = kind(area, "vkToolBar", 220);
+    auto onTool = place<TestEntry>(area, 10, 250, 50, 20);  // sits in the area, belongs to the tool bar
+    onTool->ParentCreate(host::Value(std::static_pointer_cast<host::Object>(tool)));
+    auto fenced = host::make<vkArea>(host::Value(std::static_pointer_cast<host::Object>(area)), host::Value(),
+                                     pair(10, 280), pair(100, 40));
+    fenced->Create();
+    place<TestEntry>(fenced, 0, 0, 50, 20);
+    auto bar = host::make<host::ScrollBar>();
+    bar->init(area, {}, {200, 10}, {15, 100});
+    bar->create();
+    auto last = place<TestEntry>(area, 300, 10, 50, 20);
+
+    // Contents come before their container; closed kinds are taken without their contents.
+    EXPECT_EQ(*dialog->GetAllControls().array(),
+              (host::Array{inPlain, plain, browse, search, inDrawArea, button, last}));
+    EXPECT_EQ(*dialog->GetEditControls().array(), (host::Array{inPlain, inDrawArea, last}));
+    std::vector<host::ObjectRef> keyed;
+    for (const auto& entry : dialog->ShortCutTable())
+        keyed.push_back(entry.control);
+    EXPECT_EQ(std::count(keyed.begin(), keyed.end(), host::ObjectRef(search)), 0);
+    EXPECT_EQ(std::count(keyed.begin(), keyed.end(), host::ObjectRef(page)), 0);
+}
+
+TEST_F(RegistryTest, AppendOnlyMarksAcrossRegistrationsAndRemoval) {
+    auto number = place<TestEntry>(area, 10, 300, 80, 20);
+    auto name = place<TestEntry>(area, 10, 270, 80, 20);
+    // Marked before the registry exists: the first walk gives it its flag.
+    dialog->RegisterAppendControl(host::Value(std::static_pointer_cast<host::Object>(number)));
+    EXPECT_EQ(*dialog->GetEditControls().array(), (host::Array{name}));
+    EXPECT_EQ(*dialog->GetAppendControls().array(), (host::Array{number}));
+
+    // A full registration keeps the marks.
+    dialog->RegisterControl();
+    EXPECT_EQ(*dialog->GetEditControls().array(), (host::Array{name}));
+
+    // The getter answers the live list: a control appended to it is an append-only control.
+    auto later = place<TestEntry>(area, 10, 240, 80, 20);
+    dialog->GetAppendControls().array()->push_back(
+        host::Value(std::static_pointer_cast<host::Object>(later)));
+    dialog->RegisterControl(later);
+    dialog->RegisterControl(later);
+    EXPECT_EQ(*dialog->GetEditControls().array(), (host::Array{name}));
+    EXPECT_EQ(dialog->GetAllControls().array()->size(), 3u);
+
+    // A control not yet created is not removed; removing every control drops the marks too.
+    auto uncreated = host::make<TestEntry>();
+    uncreated->init(area, {}, {10, 10}, {50, 20});
+    dialog->RegisterControl(uncreated);
+    dialog->DelChild(uncreated);
+    EXPECT_EQ(dialog->GetAllControls().array()->size(), 4u);
+    dialog->DelChild(name);
+    EXPECT_EQ(name->status(), 0);
+    EXPECT_EQ(std::ranges::count(hostChildren(area), host::ObjectRef(name)), 0);
+    EXPECT_EQ(*dialog->GetEditControls().array(), (host::Array{uncreated}));
+    dialog->UnregisterControl();
+    EXPECT_EQ(number->status(), 0);
+    EXPECT_EQ(later->status(), 0);
+    EXPECT_TRUE(dialog->GetAppendControls().array()->empty());
+}
+
+TEST_F(RegistryTest, TheLastDefaultButtonOfTheWalkWinsAndTheDefaultCannotBeCleared) {
+    auto first = kind(area, "vkPushButton", 10);
+    auto second = kind(area, "vkPushButton", 40);
+    auto other = kind(area, "vkPushButton", 70);
+    first->isDefault = second->isDefault = true;
+    dialog->RegisterControl();
+    EXPECT_EQ(dialog->DefaultButton(), host::ObjectRef(second));
+    for (const host::ObjectRef& wrong :
+         {host::ObjectRef(), host::ObjectRef(place<TestEntry>(area, 10, 100, 50, 20))})
+        EXPECT_EQ(dialog->DefaultButton(wrong), host::ObjectRef(second));
+    EXPECT_EQ(dialog->DefaultButton(other), host::ObjectRef(second));
+    EXPECT_EQ(dialog->DefaultButton(), host::ObjectRef(other));
+    // A walk that finds no default keeps the one there is.
+    first->isDefault = second->isDefault = false;
+    dialog->RegisterControl();
+    EXPECT_EQ(dialog->DefaultButton(), host::ObjectRef(other));
+}
+
+TEST_F(RegistryTest, LifetimeParentAnswersTheLogicalParentUntilOneIsTied) {
+    auto owner = host::make<vkDialog>(host::Value(std::static_pointer_cast<host::Object>(area)),
+                                      host::Value(), pair(10, 10), pair(100, 80));
+    owner->EnableAutoScroll(false);
+    owner->Create();
+    EXPECT_EQ(owner->LifetimeParent(), host::ObjectRef(dialog));
+    auto tie = host::make<vkDialog>();
+    owner->LifetimeParent(tie);
+    owner->LifetimeParent(tie);
+    EXPECT_EQ(owner->LifetimeParent(), host::ObjectRef(tie));
+    EXPECT_EQ(tie->GetChildDialogs().size(), 1u);
+    tie->UnregisterChildDialog(owner);
+    EXPECT_TRUE(tie->GetChildDialogs().empty());
+    EXPECT_EQ(owner->LifetimeParent(), host::ObjectRef(tie));  // the child keeps its link
+}
+
+TEST_F(RegistryTest, HiddenControlsDoNotCountForTheExtentAndStayHidden) {
+    auto shown = place<TestEntry>(area, 10, 10, 100, 20);
+    auto gone = place<TestEntry>(area, 300, 300, 100, 20);
+    gone->hide();
+    dialog->RegisterControl();
+    host::Value max = dialog->GetMaxPos();
+    EXPECT_EQ((*max.array())[0].number(), 110);
+    EXPECT_EQ((*max.array())[1].number(), 30);
+    (void)shown;
+}
+
+// ---------------------------------------------------------------- scrolling
+
+TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
+    auto d = host::make<vkDialog>(host::Value(), host::Value(), pair(20, 20), pair(400, 300));
+    d->Create();
+    host::SizeF area = d->drawingArea()->currentSize();
+    place<TestEntry>(d->drawingArea(), area.width + 100 - 50, 10, 50, 20);   // x + width: 100 beyond
+    place<TestEntry>(d->drawingArea(), 10, area.height + 200 - 20, 50, 20);  // y + height: 200 beyond
+    d->Show();
+    drain();
+    ASSERT_TRUE(d->IsScrollMode());
+    std::shared_ptr<host::ScrollBar> h, v;
+    for (const host::ObjectRef& w : hostChildren(d->drawingArea()))
+        if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w))
+            (bar->type() == host::kScrollVertical ? v : h) = bar;
+    ASSERT_TRUE(h && v);
+    // The client area reaches 15 pixels beyond the furthest control; the range 15 more.
+    EXPECT_EQ(h->range()[1], 100 + 15 + 15);
+    EXPECT_EQ(v->range()[1], 200 + 15 + 15);
+    EXPECT_EQ(v->getData(), v->range()[1]);  // the vertical bar starts at the top
+
+    auto client = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
+    struct Case {
+        std::shared_ptr<host::ScrollBar> bar;
+        int direction;
+        double position;
+        int command;
+        double data;  // the bar's value afterwards
+        double x, y;  // the client area's position afterwards
+    } cases[] = {
+        {h, 1, 80, 2, 120, 0, 0},                // a step forward moves the bar only
+        {h, 1, 120, 7, 120, -120, 0},            // then the client area follows it
+        {h, 1, 120, 1, 80, -120, 0},             // a step back
+        {h, 1, 80, 4, 80 + 130.0 / 4, -120, 0},  // a page is a quarter of the range
+        {h, 1, 80, 3, 80 - 130.0 / 4, -120, 0},
+        {v, 2, 100, 7, 230, -120, 100 - 230},  // y counts down from the top of the range
+        {v, 2, 100, 1, 80, -120, 100 - 230},   // the vertical step is 20
+        {v, 2, 100, 5, 80, -120, 100 - 230},   // other commands change nothing
+        {v, 2, 100, 6, 80, -120, 100 - 230},
+        {v, 2, 230, 7, 80, -120, 0},  // at the top of the range y is 0
+    };
+    for (const Case& c : cases) {
+        d->Scroll(host::Value::array({c.position, c.command}), c.bar, c.direction);
+        EXPECT_EQ(c.bar->getData(), c.data) << c.direction << " " << c.command;
+        EXPECT_EQ(client->currentPos().x, c.x) << c.direction << " " << c.command;
+        EXPECT_EQ(client->currentPos().y, c.y) << c.direction << " " << c.command;
+    }
+
+    // Enlarged until nothing exceeds: the bars go and the client area returns to the corner.
+    host::input::resize(d, {d->currentSize().width + 200, d->currentSize().height + 300});
+    drain();
+    EXPECT_FALSE(d->IsScrollMode());
+    EXPECT_EQ(client->currentPos().x, 0);
+    EXPECT_EQ(client->currentPos().y, 0);
+    EXPECT_EQ(client->currentSize().width, d->drawingArea()->currentSize().width);
+    d->Destroy();
+}
+
+}  // namespace
