@@ -322,21 +322,6 @@ TEST_F(MoveTest, ShiftDragMovesAGhostFrameAndTheDialogFollowsOnRelease) {
 
 // ---------------------------------------------------------------- real host parts
 
-// The host dialog does not yet offer the keys nobody used to its menu bar; this dialog does, as the
-// host's default key handling is to.
-class MenuBarDialog : public vkDialog {
-public:
-    using vkDialog::vkDialog;
-
-protected:
-    bool useKey(int key) override {
-        if (vkDialog::useKey(key))
-            return true;
-        auto bar = host::MenuBar::of(std::static_pointer_cast<host::Dialog>(selfWindow()));
-        return bar && bar->frameKey(key);
-    }
-};
-
 TEST_F(DialogTest, AFormOfHostPartsWithTheDialogsOwnMenuBar) {
     DialogBars bars;
     bars.hostMenuBar = [](const host::ObjectRef& d) -> host::ObjectRef {
@@ -344,7 +329,7 @@ TEST_F(DialogTest, AFormOfHostPartsWithTheDialogsOwnMenuBar) {
     };
     DialogBars previous = SetDialogBars(bars);
 
-    auto d = host::make<MenuBarDialog>(host::Value(), host::Value(), pair(20, 300), pair(400, 300));
+    auto d = host::make<vkDialog>(host::Value(), host::Value(), pair(20, 300), pair(400, 300));
     d->EnableAutoScroll(false);
     auto menuBar = std::dynamic_pointer_cast<host::MenuBar>(d->CreateMenu());
     ASSERT_TRUE(menuBar);
