@@ -109,6 +109,7 @@ void Dialog::created() {
 
 void Dialog::destroying() {
     setModalState(kModeless);
+    endKeyGesture(true);
 }
 
 void Dialog::sizeChanged(SizeF oldSize) {
@@ -211,6 +212,18 @@ void Dialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
         case event::kResize:
             // The geometry is already applied when the event arrives.
             return;
+        case event::kKeyboard:
+            // Moving or sizing by keyboard reads the keys (they come here through the key grab).
+            if (keyGesture_ != KeyGesture::none) {
+                keyGestureKey(int(mp1.number()));
+                return;
+            }
+            Window::handleEvent(code, mp1, mp2);
+            return;
+        case event::kDisplayFocusLost:
+            endKeyGesture(true);
+            Window::handleEvent(code, mp1, mp2);
+            return;
         default:
             Window::handleEvent(code, mp1, mp2);
     }
@@ -225,20 +238,6 @@ bool Dialog::useKey(int key) {
     if (auto outer = isChildFrame() ? std::dynamic_pointer_cast<Dialog>(parent()->parent()) : nullptr)
         return offerFrameKey(*outer, key);
     return false;
-}
-
-bool Dialog::childFrameKey(int key) {
-    // Ctrl+F6 steps through the child windows of the main window.
-    if (key != key::ctrl(key::f(6)))
-        return false;
-    auto p = parent();
-    for (auto& c : p->zOrder()) {
-        if (c.get() != this && c->isFrame() && c->status() == 1 && c->isVisible()) {
-            activateFrame(c);
-            return true;
-        }
-    }
-    return true;
 }
 
 }  // namespace host

@@ -102,8 +102,16 @@ private:
     int frameBorder() const;
     int captionHeight() const;
     bool isChildFrame() const;
-    // The keys of a child window's frame (activate the next one, size, move).
+    // The keys of a child window's frame (activate the next one, restore, maximise, minimise,
+    // move, size).
     bool childFrameKey(int key);
+    void activateNextChild(bool backwards);
+    // Moving or sizing by keyboard: arrows move the frame or its lower-right corner, Enter keeps,
+    // Esc puts the frame back; the frame holds the key grab meanwhile.
+    enum class KeyGesture { none, move, size };
+    void startKeyGesture(KeyGesture kind);
+    void keyGestureKey(int key);
+    void endKeyGesture(bool keep);
     void layoutDrawingArea(SizeF oldSize);
     void placeMinimized();
 
@@ -127,6 +135,10 @@ private:
     double gapRight_ = 0;
     double gapTop_ = 0;
     bool collapsed_ = false;
+
+    KeyGesture keyGesture_ = KeyGesture::none;
+    PointF keyGestureStartPos_;
+    SizeF keyGestureStartSize_;
 
     // A gesture on the frame: moving by the title bar or sizing by a border.
     struct Gesture {

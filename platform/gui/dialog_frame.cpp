@@ -1,11 +1,13 @@
 // The frame of a dialog: border, title bar and its buttons, drawn by the host, and the mouse
-// gestures on them.
+// and keyboard gestures on them.
 
 #include <algorithm>
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
+#include "platform/events/input_state.h"
+#include "platform/events/key_codes.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/system_metrics.h"
@@ -28,6 +30,8 @@ void fill(PS& ps, const Rect& r, int color) {
 }
 
 constexpr int kMinimumWidth = 100;
+// How far one arrow key moves or sizes a frame.
+constexpr double kKeyStep = 8;
 
 }  // namespace
 
@@ -216,6 +220,94 @@ bool Dialog::nativeMouse(MouseAction action, int button, PointF local) {
         return true;
     }
     return true;
+}
+
+bool Dialog::childFrameKey(int key) {
+    // The keys users of child windows know from other desktop programs; Ctrl+F4 (close) is the
+    // library's.
+    switch (key) {
+        case key::ctrl(key::f(6)):
+            activateNextChild(false);
+            return true;
+        case key::kShift + key::ctrl(key::f(6)):
+            activateNextChild(true);
+            return true;
+        case key::ctrl(key::f(5)):
+            setFrameState(kFrameNormal);
+            return true;
+        case key::ctrl(key::f(10)):
+            if (maxButton_)
+                setFrameState(kFrameMaximized);
+            return true;
+        case key::ctrl(key::f(9)):
+            if (minButton_)
+                setFrameState(kFrameMinimized);
+            return true;
+        case key::ctrl(key::f(7)):
+            if (frameState_ != kFrameMaximized)
+                startKeyGesture(KeyGesture::move);
+            return true;
+        case key::ctrl(key::f(8)):
+            if (frameState_ == kFrameNormal && metrics::sizingBorder(border()))
+                startKeyGesture(KeyGesture::size);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Dialog::activateNextChild(bool backwards) {
+    auto frames = parent()->zOrder();
+    std::erase_if(frames, [this](auto& c) {
+        return c.get() == this || !c->isFrame() || c->status() != 1 || !c->isVisible();
+    });
+    if (frames.empty())
+        return;
+    if (backwards) {
+        // The active window goes to the back, so that stepping on reaches every window in turn.
+        toBack();
+        activateFrame(frames.back());
+    } else {
+        activateFrame(frames.front());
+    }
+}
+
+void Dialog::startKeyGesture(KeyGesture kind) {
+    keyGesture_ = kind;
+    keyGestureStartPos_ = currentPos();
+    keyGestureStartSize_ = currentSize();
+    detail::setKeyGrab(selfWindow());
+}
+
+void Dialog::keyGestureKey(int key) {
+    double dx = key == key::kRight ? kKeyStep : key == key::kLeft ? -kKeyStep : 0;
+    double dy = key == key::kUp ? kKeyStep : key == key::kDown ? -kKeyStep : 0;
+    if (key == key::kEnter || key == key::kEsc) {
+        endKeyGesture(key == key::kEnter);
+        return;
+    }
+    if (dx == 0 && dy == 0)
+        return;  // other keys do nothing until the gesture ends
+    PointF pos = currentPos();
+    if (keyGesture_ == KeyGesture::move) {
+        setPos({pos.x + dx, pos.y + dy});
+        return;
+    }
+    // Sizing moves the lower-right corner; the top-left corner stays.
+    SizeF size = currentSize();
+    double width = std::max(double(kMinimumWidth), size.width + dx);
+    double height = std::max(captionHeight() + 2.0 * frameBorder(), size.height - dy);
+    setPosAndSize({pos.x, pos.y + size.height - height}, {width, height});
+}
+
+void Dialog::endKeyGesture(bool keep) {
+    if (keyGesture_ == KeyGesture::none)
+        return;
+    keyGesture_ = KeyGesture::none;
+    if (detail::keyGrab().get() == this)
+        detail::setKeyGrab(nullptr);
+    if (!keep)
+        setPosAndSize(keyGestureStartPos_, keyGestureStartSize_);
 }
 
 }  // namespace host
