@@ -157,9 +157,13 @@ public:
     std::string setFontCompoundName(std::optional<std::string> name = {});
     std::string fontCompoundName() const { return font_; }
     Value presParams() const { return pp_; }
-    // setPointer(module, id, kind): stored for the display (kind 1 resource pointer, 2 system).
+    // setPointer(module, id, kind): the mouse pointer over this window, shown by the display
+    // (kind 1 pointer id of the resource file module, "" the program; kind 2 system pointer id;
+    // 0 none set: the parent's pointer applies).
     void setPointer(std::string module, int id, int kind);
     int pointerId() const { return pointerId_; }
+    int pointerKind() const { return pointerKind_; }
+    const std::string& pointerModule() const { return pointerModule_; }
 
     // --- Callback slots ---
     Block slot(Slot s) const { return slots_[std::size_t(s)]; }

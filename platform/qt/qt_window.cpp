@@ -10,6 +10,7 @@
 #include "platform/core/cp850.h"
 #include "platform/events/focus.h"
 #include "platform/events/input.h"
+#include "platform/events/input_state.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/window.h"
 #include "platform/qt/display_keys.h"
@@ -95,6 +96,9 @@ void QtWindow::sync() {
     }
     if (!isVisible())
         show();
+    // The program may change a pointer while the mouse rests (a tool-bar button disabled).
+    if (lastMouse_)
+        applyPointer(*lastMouse_);
     if (w->canvasGeneration() != shownGeneration_) {
         shownGeneration_ = w->canvasGeneration();
         update();
@@ -110,6 +114,18 @@ PointF QtWindow::toDesktop(const QPointF& local) const {
     double height = w->currentSize().height;
     // Pixel rows count down from the top in Qt and up from the bottom in the model.
     return {pos.x + std::floor(local.x()), pos.y + height - 1 - std::floor(local.y())};
+}
+
+void QtWindow::applyPointer(PointF desktop) {
+    lastMouse_ = desktop;
+    auto over = detail::captureWindow();
+    if (!over)
+        over = AppDesktop()->childAt(desktop);
+    PointerChoice choice = pointerOf(over);
+    if (choice == shownPointer_)
+        return;
+    shownPointer_ = choice;
+    setCursor(cursorFor(choice));
 }
 
 void QtWindow::paintEvent(QPaintEvent*) {
@@ -128,18 +144,21 @@ void QtWindow::mousePressEvent(QMouseEvent* event) {
     HostLockGuard hold;
     noteModifiers(event->modifiers());
     input::pressAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+    applyPointer(toDesktop(event->position()));
 }
 
 void QtWindow::mouseReleaseEvent(QMouseEvent* event) {
     HostLockGuard hold;
     noteModifiers(event->modifiers());
     input::releaseAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+    applyPointer(toDesktop(event->position()));
 }
 
 void QtWindow::mouseMoveEvent(QMouseEvent* event) {
     HostLockGuard hold;
     noteModifiers(event->modifiers());
     input::moveAt(toDesktop(event->position()));
+    applyPointer(toDesktop(event->position()));
 }
 
 void QtWindow::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -194,6 +213,8 @@ void QtWindow::focusInEvent(QFocusEvent*) {
 }
 
 bool QtWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        lastMouse_.reset();
     if (event->type() == QEvent::Close) {
         // Closing is the program's decision: the close event goes to the frame, the window stays.
         event->ignore();

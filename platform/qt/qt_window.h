@@ -5,8 +5,10 @@
 
 #include <QRasterWindow>
 #include <memory>
+#include <optional>
 
 #include "platform/gui/window_geometry.h"
+#include "platform/qt/display_pointer.h"
 
 namespace host {
 class Window;
@@ -39,11 +41,15 @@ protected:
 private:
     PointF toDesktop(const QPointF& local) const;
     QRect modelGeometry() const;
+    // Shows the pointer of the window the mouse is over (or that holds the capture).
+    void applyPointer(PointF desktop);
 
     std::weak_ptr<host::Window> window_;
     unsigned long shownGeneration_ = ~0ul;
     int shownState_ = 0;
     bool syncing_ = false;
+    PointerChoice shownPointer_;
+    std::optional<PointF> lastMouse_;  // desktop coordinates, while the mouse is over the window
 };
 
 // Where the desktop's lower-left corner lies on the screen, and its height, for turning the
