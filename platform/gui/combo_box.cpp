@@ -27,9 +27,11 @@ public:
 protected:
     void drawLook(PS& ps) override {
         Size s = ps.size();
-        drawRaisedFace(ps, {0, 0, s.width - 1, s.height - 1}, false);
+        // Pressed in while the list is open, as the user sees which state a click will change.
+        bool open = box_->isListOpen();
+        drawRaisedFace(ps, {0, 0, s.width - 1, s.height - 1}, open);
         ps.setLineColor(acceptsInput() ? kColorNeutral : kDisabledTextColor);
-        int cx = s.width / 2, cy = s.height / 2 + 2;
+        int cx = s.width / 2 + (open ? 1 : 0), cy = s.height / 2 + 2 - (open ? 1 : 0);
         for (int k = 0; k < 4; ++k)
             ps.drawLine(PointF{double(cx - 3 + k), double(cy - k)},
                         PointF{double(cx + 3 - k), double(cy - k)});
@@ -106,6 +108,8 @@ void ComboBox::openList(bool open) {
     open_ = open;
     layout();
     invalidateRect();
+    if (button_)
+        button_->invalidateRect();
 }
 
 void ComboBox::showValue(const Value& v) {
@@ -129,7 +133,16 @@ bool ComboBox::useKey(int key) {
         keyMove_ = false;
         return true;
     }
-    return type_ != kComboDropDownList && entry_->editKey(key);
+    if (type_ == kComboDropDownList) {
+        // A drop-down list has no text to type into: a character picks the next row it begins.
+        if (key < key::kSpace || key > 255)
+            return false;
+        keyMove_ = true;
+        bool found = list_->jumpToInitial(static_cast<unsigned char>(key));
+        keyMove_ = false;
+        return found;
+    }
+    return entry_->editKey(key);
 }
 
 void ComboBox::handleEvent(int code, const Value& mp1, const Value& mp2) {

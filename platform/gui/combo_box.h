@@ -6,7 +6,8 @@
 //
 // The box holds the focus itself (its parts pass clicks on to it). Keys it uses: Up and Down move
 // the marked row (the entry shows it), Alt+Down and F4 open and close the list, Enter and Esc
-// close an open list; types 1 and 2 also use their entry's editing keys. Every other key goes to
+// close an open list; types 1 and 2 also use their entry's editing keys, type 3 a typed character
+// that begins a row (it marks the next such row). Every other key goes to
 // the host parent. A change of the marked row the user makes queues the item-marked event
 // (1048850) to the box after the entry shows the row.
 

@@ -37,8 +37,9 @@ public:
     virtual Value getData();
     // undo: shows the value last set again; answers it.
     Value undo();
-    // editBuffer: the value shown, nothing written.
-    Value editBuffer() const { return shownValue(); }
+    // editBuffer: the value shown, nothing written (a part that edits a number as text answers
+    // the text).
+    virtual Value editBuffer() const { return shownValue(); }
 
 protected:
     // The part shows a value of its kind (a logical, a text, a number, marked rows) and answers

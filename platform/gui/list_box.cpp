@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/focus.h"
@@ -244,6 +245,20 @@ bool ListBox::listKey(int key) {
         return true;
     }
     return forwardedByLibrary(key);
+}
+
+bool ListBox::jumpToInitial(unsigned char c) {
+    unsigned char wanted = cp850::toUpper(c);
+    int n = numItems();
+    for (int i = 1; i <= n; ++i) {
+        int row = (cursor_ - 1 + i + n) % n + 1;
+        const std::string& text = items_[std::size_t(row - 1)];
+        if (!text.empty() && cp850::toUpper(static_cast<unsigned char>(text[0])) == wanted) {
+            moveCursor(row, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ListBox::useKey(int key) {

@@ -69,6 +69,9 @@ public:
     void setUserMarkHook(std::function<void()> hook) { userMarkHook_ = std::move(hook); }
     // Applies a key as the part would; answers whether it used it.
     bool listKey(int key);
+    // Moves the cursor, as the user does, to the next row after it whose text starts with the
+    // character (either case), going round past the end; false when no row does.
+    bool jumpToInitial(unsigned char c);
     // The row under a point of the part, 0 when none.
     int rowAt(PointF local) const;
     int rowHeight() const;

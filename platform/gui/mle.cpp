@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kPad = 3;
 constexpr int kScrollBarWidth = 15;
+// Pixels one step of the horizontal scroll bar moves; the sideways offset is always a multiple.
+constexpr int kHStep = 8;
 
 // Clipboard text with any line ends becomes CR LF, as the entry keeps its text.
 std::string withCrLf(const std::string& s) {
@@ -30,6 +32,28 @@ std::string withCrLf(const std::string& s) {
 }
 
 }  // namespace
+
+// A scroll bar of the entry: it moves the entry's view rather than evaluating a slot, so the
+// library sees the entry alone.
+class MleScrollBar : public ScrollBar {
+public:
+    explicit MleScrollBar(const std::shared_ptr<Mle>& owner) : owner_(owner) {}
+    void handleEvent(int code, const Value& mp1, const Value& mp2) override {
+        if (code != event::kScroll) {
+            ScrollBar::handleEvent(code, mp1, mp2);
+            return;
+        }
+        int command = mp1.isArray() && mp1.array()->size() > 1 ? int((*mp1.array())[1].number()) : 0;
+        // The slider already stands where the user left it; the view follows the slider as it is
+        // now, so a notice that arrives late cannot move the view back.
+        if (auto m = owner_.lock();
+            m && status() == 1 && (command == kScrollSliderMoving || command == kScrollEnded))
+            m->scrolledTo(*this, getData());
+    }
+
+private:
+    std::weak_ptr<Mle> owner_;  // the entry owns the bar
+};
 
 Mle::Mle() {
     tabStop(true);
@@ -54,14 +78,20 @@ bool Mle::editable(std::optional<bool> v) {
 }
 bool Mle::wordWrap(std::optional<bool> v) {
     bool old = swapSetting(wordWrap_, v);
+    if (status() == 1)
+        ensureCaretVisible();
     invalidateRect();
     return old;
 }
 bool Mle::horizScroll(std::optional<bool> v) {
-    return swapSetting(horizScroll_, v);
+    bool old = swapSetting(horizScroll_, v);
+    placeBars();
+    invalidateRect();
+    return old;
 }
 bool Mle::vertScroll(std::optional<bool> v) {
     bool old = swapSetting(vertScroll_, v);
+    placeBars();
     invalidateRect();
     return old;
 }
@@ -71,12 +101,98 @@ void Mle::showValue(const Value& v) {
     undoBuffer_ = text_;
     caret_ = anchor_ = 1;
     topLine_ = 1;
+    leftPx_ = 0;
+    syncBars();
     invalidateRect();
 }
 
 void Mle::clear() {
     text_.clear();
     caret_ = anchor_ = topLine_ = 1;
+    leftPx_ = 0;
+    syncBars();
+    invalidateRect();
+}
+
+void Mle::created() {
+    placeBars();
+}
+
+void Mle::sizeChanged(SizeF oldSize) {
+    placeBars();
+    ensureCaretVisible();
+    Window::sizeChanged(oldSize);
+}
+
+void Mle::placeBars() {
+    if (status() != 1)
+        return;
+    SizeF s = currentSize();
+    const double bar = kScrollBarWidth;
+    auto self = selfWindow();
+    auto ensure = [&](std::shared_ptr<ScrollBar>& b, int type) {
+        if (b)
+            return;
+        b = host::make<MleScrollBar>(std::static_pointer_cast<Mle>(self));
+        b->type(type);
+        b->create(self, self, PointF{}, SizeF{}, presParams(), true);
+    };
+    if (vertScroll_) {
+        ensure(vBar_, kScrollVertical);
+        double bottom = 2 + (horizScroll_ ? bar : 0);
+        vBar_->setPosAndSize({s.width - 2 - bar, bottom}, {bar, std::max(0.0, s.height - 2 - bottom)});
+        vBar_->show();
+    } else if (vBar_) {
+        vBar_->hide();
+    }
+    if (horizScroll_) {
+        ensure(hBar_, kScrollHorizontal);
+        hBar_->setPosAndSize({2, 2}, {std::max(0.0, s.width - 4 - (vertScroll_ ? bar : 0)), bar});
+        hBar_->show();
+    } else if (hBar_) {
+        hBar_->hide();
+    }
+    syncBars();
+}
+
+int Mle::lineWidthPx(int line, const TextWrap& wrap) const {
+    const auto& l = wrap.lines()[std::size_t(line - 1)];
+    if (l.length == 0)
+        return 0;
+    return textExtent(fontCompoundName(),
+                      std::string_view(text_).substr(std::size_t(l.start - 1), std::size_t(l.length)))
+        .width;
+}
+
+void Mle::syncBars() {
+    if (status() != 1)
+        return;
+    TextWrap wrap = layout();
+    int lines = int(wrap.lines().size());
+    if (vBar_) {
+        vBar_->setRange({1, double(std::max(1, lines - visibleLines() + 1))});
+        vBar_->pageSize(visibleLines());
+        vBar_->setData(topLine_);
+    }
+    if (hBar_) {
+        int widest = 0;
+        for (int i = 1; i <= lines; ++i)
+            widest = std::max(widest, lineWidthPx(i, wrap));
+        // One pixel more than the widest line leaves room for the caret at its end.
+        int over = std::max(0, widest + 1 - wrapWidth());
+        hBar_->setRange({0, double(std::max((over + kHStep - 1) / kHStep, leftPx_ / kHStep))});
+        hBar_->pageSize(std::max(1, wrapWidth() / kHStep));
+        hBar_->setData(leftPx_ / kHStep);
+    }
+}
+
+void Mle::scrolledTo(const ScrollBar& bar, double position) {
+    if (&bar == vBar_.get()) {
+        int lines = int(layout().lines().size());
+        topLine_ = std::clamp(int(position + 0.5), 1, std::max(1, lines));
+    } else {
+        leftPx_ = std::max(0, int(position + 0.5)) * kHStep;
+    }
     invalidateRect();
 }
 
@@ -88,8 +204,12 @@ int Mle::lineHeightPx() const {
     return std::max(1, textExtent(fontCompoundName(), "Ag").height);
 }
 
+int Mle::textHeight() const {
+    return roundCoordinate(currentSize().height) - 2 * kPad - (horizScroll_ ? kScrollBarWidth : 0);
+}
+
 int Mle::visibleLines() const {
-    return std::max(1, (roundCoordinate(currentSize().height) - 2 * kPad) / lineHeightPx());
+    return std::max(1, textHeight() / lineHeightPx());
 }
 
 TextWrap Mle::layout() const {
@@ -129,11 +249,28 @@ void Mle::moveLines(int delta, bool extend) {
 }
 
 void Mle::ensureCaretVisible() {
-    int line = layout().lineFromChar(caret_);
+    TextWrap wrap = layout();
+    int line = wrap.lineFromChar(caret_);
     if (line < topLine_)
         topLine_ = line;
     else if (line >= topLine_ + visibleLines())
         topLine_ = line - visibleLines() + 1;
+    if (wordWrap_ && !horizScroll_) {
+        leftPx_ = 0;
+    } else {
+        int start = wrap.charFromLine(line);
+        int x = caret_ > start
+                    ? textExtent(fontCompoundName(), std::string_view(text_).substr(
+                                                         std::size_t(start - 1), std::size_t(caret_ - start)))
+                          .width
+                    : 0;
+        int room = wrapWidth();
+        if (x < leftPx_)
+            leftPx_ = x / kHStep * kHStep;
+        else if (x > leftPx_ + room - 2)
+            leftPx_ = (x - room + 2 + kHStep - 1) / kHStep * kHStep;
+    }
+    syncBars();
 }
 
 void Mle::removeMarked() {
@@ -299,7 +436,7 @@ int Mle::positionAt(PointF local) const {
         int w1 =
             textExtent(font, std::string_view(text_).substr(std::size_t(l.start - 1), std::size_t(i + 1)))
                 .width;
-        if (local.x - kPad < (w0 + w1) / 2.0)
+        if (local.x - kPad + leftPx_ < (w0 + w1) / 2.0)
             break;
         pos = l.start + i + 1;
     }
@@ -332,22 +469,34 @@ void Mle::drawLook(PS& ps) {
     TextWrap wrap = layout();
     int h = lineHeight(ps);
     int top = size.height - kPad;
+    int room = wrapWidth();
     bool focus = hasInputFocus();
     int s1 = std::min(anchor_, caret_), s2 = std::max(anchor_, caret_);
-    for (int i = topLine_; i <= int(wrap.lines().size()); ++i) {
+    int last = std::min(int(wrap.lines().size()), topLine_ + visibleLines() - 1);
+    for (int i = topLine_; i <= last; ++i) {
         int bottom = top - (i - topLine_ + 1) * h;
-        if (bottom < kPad - h)
-            break;
         const auto& l = wrap.lines()[std::size_t(i - 1)];
         std::string_view line =
             std::string_view(text_).substr(std::size_t(l.start - 1), std::size_t(l.length));
+        auto widthTo = [&](int pos) {
+            return textWidth(ps, line.substr(0, std::size_t(std::clamp(pos - l.start, 0, l.length))));
+        };
+        auto xAt = [&](int pos) { return kPad + widthTo(pos) - leftPx_; };
+        // The characters that lie wholly inside the field: nothing may be drawn over its frame.
+        int from = l.start, to = l.start + l.length;
+        if (leftPx_ > 0 || textWidth(ps, line) > room) {
+            while (from < to && widthTo(from) < leftPx_)
+                ++from;
+            int end = from;
+            while (end < to && widthTo(end + 1) - leftPx_ <= room)
+                ++end;
+            to = end;
+        }
+        std::string_view shown = line.substr(std::size_t(from - l.start), std::size_t(to - from));
         int baseline = bottom + descent(ps);
         ps.setTextColor(enabled ? colorFG() : kDisabledTextColor);
-        ps.drawText(PointF{double(kPad), double(baseline)}, line);
-        auto xAt = [&](int pos) {
-            return kPad + textWidth(ps, line.substr(0, std::size_t(std::clamp(pos - l.start, 0, l.length))));
-        };
-        int a = std::max(s1, l.start), b = std::min(s2, l.start + l.length);
+        ps.drawText(PointF{double(xAt(from)), double(baseline)}, shown);
+        int a = std::max(s1, from), b = std::min(s2, to);
         if (focus && a < b) {
             ps.setAreaColor(kMarkColor);
             ps.box({double(xAt(a)), double(bottom)}, {double(xAt(b) - 1), double(bottom + h - 1)}, kBoxFill);
@@ -355,15 +504,13 @@ void Mle::drawLook(PS& ps) {
             ps.drawText(PointF{double(xAt(a)), double(baseline)},
                         line.substr(std::size_t(a - l.start), std::size_t(b - a)));
         }
-        if (focus && enabled && s1 == s2 && wrap.lineFromChar(caret_) == i) {
+        int caretX = xAt(caret_);
+        if (focus && enabled && s1 == s2 && wrap.lineFromChar(caret_) == i && caretX >= kPad &&
+            caretX <= kPad + room) {
             ps.setLineColor(kColorNeutral);
-            ps.drawLine(PointF{double(xAt(caret_)), double(bottom)},
-                        PointF{double(xAt(caret_)), double(bottom + h - 1)});
+            ps.drawLine(PointF{double(caretX), double(bottom)},
+                        PointF{double(caretX), double(bottom + h - 1)});
         }
-    }
-    if (vertScroll_) {
-        Rect bar{size.width - 2 - kScrollBarWidth, 2, size.width - 3, size.height - 3};
-        drawRaisedFace(ps, bar, false);
     }
 }
 

@@ -11,12 +11,19 @@
 // must not hand them up a second time. Every other key, Tab included, goes to the host parent.
 //
 // getData answers the text without writing through the binding (the library's entry writes).
+//
+// The view follows the caret. With vertScroll the field has a vertical scroll bar at its right
+// (clicks and dragging move the lines shown; the caret stays where it is); with horizScroll one at
+// its bottom, and the lines no longer wrap. Without word wrap a line wider than the field scrolls
+// sideways to keep the caret in view.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/gui/data_binding.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/text_wrap.h"
 #include "platform/gui/window.h"
 
@@ -53,19 +60,36 @@ public:
     int charFromLine(int line) const { return layout().charFromLine(line); }
     // The first line shown.
     int topLine() const { return topLine_; }
+    // How far the lines are scrolled to the left, in pixels.
+    int scrolledLeft() const { return leftPx_; }
+    // The scroll bars while vertScroll or horizScroll is on and the entry is created, else null.
+    std::shared_ptr<ScrollBar> vertBar() const { return vertScroll_ ? vBar_ : nullptr; }
+    std::shared_ptr<ScrollBar> horizBar() const { return horizScroll_ ? hBar_ : nullptr; }
 
     bool takesFocusOnClick() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 
 protected:
+    void created() override;
+    void sizeChanged(SizeF oldSize) override;
     void drawLook(PS& ps) override;
     bool useKey(int key) override;
     void showValue(const Value& v) override;
     Value shownValue() const override { return Value(text_); }
 
 private:
+    friend class MleScrollBar;
+
     int wrapWidth() const;
+    int textHeight() const;
+    int lineWidthPx(int line, const TextWrap& wrap) const;
+    // Makes, places and shows or hides the scroll bars as the settings say.
+    void placeBars();
+    // Brings the bars' ranges and sliders in line with the view.
+    void syncBars();
+    // A scroll bar moved the view.
+    void scrolledTo(const ScrollBar& bar, double position);
     int visibleLines() const;
     int lineHeightPx() const;
     void moveCaret(int pos, bool extend);
@@ -81,11 +105,13 @@ private:
     int caret_ = 1;
     int anchor_ = 1;
     int topLine_ = 1;
+    int leftPx_ = 0;
     bool editable_ = true;
     bool wordWrap_ = true;
     bool horizScroll_ = false;
     bool vertScroll_ = false;
     bool tracking_ = false;
+    std::shared_ptr<ScrollBar> vBar_, hBar_;
 };
 
 }  // namespace host

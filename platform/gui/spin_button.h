@@ -25,8 +25,10 @@ public:
     long maximum() const { return max_; }
     // The value shown (getData answers it as a number).
     long value() const;
-    // EditBuffer as text: what the field shows.
+    // What the field shows; editBuffer answers it as a text, so that the library can compare it
+    // with the text of the value it last set (an emptied field counts as unchanged there).
     const std::string& text() const { return text_; }
+    Value editBuffer() const override { return Value(text_); }
 
     bool takesFocusOnClick() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;

@@ -37,6 +37,35 @@ TEST_F(ComboBoxTest, ArrowsMarkARowTheEntryShowsItAndTheBoxIsTold) {
     EXPECT_EQ(c->entry()->text(), "Frau");
 }
 
+TEST_F(ComboBoxTest, ADropDownListJumpsToTheNextRowATypedLetterBegins) {
+    auto c = combo(kComboDropDownList);
+    c->addItem("Ärztin"_cp);
+    run();
+    struct Step {
+        std::string typed;
+        std::string shown;
+        const char* events;
+    };
+    const Step steps[] = {
+        {"f", "Frau", "key(combo 102) 1048850(combo)"},
+        {"F", "Firma", "key(combo 70) 1048850(combo)"},
+        {"f", "Frau", "key(combo 102) 1048850(combo)"},  // round past the end
+        {"h", "Herr", "key(combo 104) 1048850(combo)"},
+        {"ä"_cp, "Ärztin"_cp, "key(combo 132) 1048850(combo)"},  // either case, umlauts too
+        {"x", "Ärztin"_cp, "key(combo 120) key(d 120)"},         // no row: the dialog gets the key
+    };
+    for (const Step& s : steps) {
+        type(s.typed);
+        EXPECT_EQ(c->entry()->text(), s.shown) << s.typed;
+        EXPECT_EQ(run(), s.events) << s.typed;
+    }
+    // An open list stays open while letters move in it.
+    press(key::f(4));
+    type("f");
+    EXPECT_TRUE(c->isListOpen());
+    EXPECT_EQ(valueText(c->list()->getData()), "{2}");
+}
+
 TEST_F(ComboBoxTest, DropDownOpensByKeyAndMouseAndClosesOnAPick) {
     auto c = combo(kComboDropDown);
     EXPECT_FALSE(c->isListOpen());

@@ -1,5 +1,7 @@
 #include "platform/gui/mle.h"
 
+#include "platform/gfx/recording_canvas.h"
+
 #include "platform/gui/text_wrap.h"
 #include "tests/platform/gui/parts_test_support.h"
 
@@ -105,6 +107,105 @@ TEST_F(MleTest, GetDataDoesNotWriteAndPasteMakesCrLf) {
     press(key::ctrl(key::kEnd));
     press(key::ctrlLetter('V'));
     EXPECT_EQ(mle->text(), "aus dem Feldx\r\ny");
+}
+
+// Numbered lines "z1" to "zN" with CR LF between them.
+std::string numberedLines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += (i > 1 ? "\r\n" : "") + std::string("z") + std::to_string(i);
+    return text;
+}
+
+// The texts drawn since the canvas was last cleared, in quotes as the recording lists them.
+std::string drawnTexts(const std::shared_ptr<Window>& top) {
+    auto canvas = std::dynamic_pointer_cast<RecordingCanvas>(top->canvas());
+    std::string out;
+    for (const std::string& line : canvas->lines())
+        if (line.rfind("text ", 0) == 0)
+            out += line.substr(line.find('"')) + " ";
+    return out;
+}
+
+TEST_F(MleTest, TheVerticalBarScrollsTheLinesByClickAndDragWithoutMovingTheCaret) {
+    mle->vertScroll(true);
+    mle->setData(Value(numberedLines(30)));
+    run();
+    auto bar = mle->vertBar();
+    ASSERT_TRUE(bar);
+    int shown = int(bar->pageSize());
+    ASSERT_GT(shown, 2);
+    EXPECT_EQ(bar->range()[1], 30 - shown + 1);
+    // The bar lies inside the field's right edge, and the lines wrap before it.
+    EXPECT_EQ(bar->currentPos().x + bar->currentSize().width, mle->currentSize().width - 2);
+
+    double h = bar->currentSize().height, w = bar->currentSize().width;
+    // The slider, just below the upper arrow, dragged to the bottom shows the last lines.
+    input::drag(bar, {w / 2, h - w - 3}, {w / 2, 0});
+    run();
+    EXPECT_EQ(mle->topLine(), 30 - shown + 1);
+    mle->invalidateRect();
+    std::dynamic_pointer_cast<RecordingCanvas>(d->canvas())->clear();
+    run();
+    std::string texts = drawnTexts(d);
+    EXPECT_NE(texts.find("\"z30\""), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("\"z1\""), std::string::npos) << texts;
+
+    input::click(bar, {w / 2, h - 2});  // the upper arrow
+    run();
+    EXPECT_EQ(mle->topLine(), 30 - shown);
+    input::click(bar, {w / 2, h - w - 2});  // the track above the slider: a page back
+    run();
+    EXPECT_EQ(mle->topLine(), 30 - 2 * shown);
+    EXPECT_EQ(SetAppFocus(), mle);
+    EXPECT_EQ((mle->queryMarked()), (std::array<int, 2>{1, 1}));
+
+    // A key brings the caret back into view, and the slider follows.
+    press(key::kDown);
+    EXPECT_EQ(mle->topLine(), 2);
+    EXPECT_EQ(bar->getData(), 2);
+    press(key::ctrl(key::kEnd));
+    EXPECT_EQ(mle->topLine(), 30 - shown + 1);
+    press(key::kPgUp);  // the caret goes a page up, to the line above the view
+    EXPECT_EQ(mle->topLine(), 30 - shown);
+    EXPECT_EQ(bar->getData(), mle->topLine());
+}
+
+TEST_F(MleTest, WithoutWordWrapALongLineScrollsSidewaysWithTheCaret) {
+    mle->wordWrap(false);
+    std::string longLine;
+    for (int i = 0; i < 8; ++i)
+        longLine += "abcdefghij";
+    type(longLine);
+    EXPECT_EQ(mle->layout().lines().size(), 1u);
+    int left = mle->scrolledLeft();
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(left % 8, 0);
+    // The start of the line is out of sight: it is not drawn over the frame.
+    mle->invalidateRect();
+    std::dynamic_pointer_cast<RecordingCanvas>(d->canvas())->clear();
+    run();
+    std::string texts = drawnTexts(d);
+    EXPECT_EQ(texts.find("\"abcdefghij"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("hij\""), std::string::npos) << texts;
+    press(key::kHome);
+    EXPECT_EQ(mle->scrolledLeft(), 0);
+    EXPECT_FALSE(mle->horizBar());  // no bar without the setting
+
+    // With the horizontal bar the lines do not wrap either, and the bar moves them.
+    mle->wordWrap(true);
+    mle->horizScroll(true);
+    run();
+    auto bar = mle->horizBar();
+    ASSERT_TRUE(bar);
+    EXPECT_GT(bar->range()[1], 0);
+    EXPECT_EQ(mle->layout().lines().size(), 1u);
+    input::click(bar, {bar->currentSize().width - 3, bar->currentSize().height / 2});  // the right arrow
+    run();
+    EXPECT_EQ(mle->scrolledLeft(), 8);
+    press(key::kEnd);
+    EXPECT_EQ(bar->getData(), mle->scrolledLeft() / 8);
+    EXPECT_EQ(bar->getData(), bar->range()[1]);
 }
 
 }  // namespace

@@ -36,7 +36,12 @@ TEST_F(SpinButtonTest, ArrowsStayInsideTheLimitsAndReportAfterTheChange) {
     run();
     EXPECT_EQ(spin->value(), 6);
     spin->setData(Value(99));
-    EXPECT_EQ(spin->editBuffer(), Value(7));
+    EXPECT_EQ(spin->getData(), Value(7));  // held inside the limits
+    // The edit buffer is the text the user edits, comparable with the text of a value.
+    EXPECT_EQ(spin->editBuffer(), Value("7"));
+    press(key::kBackspace);
+    EXPECT_EQ(spin->editBuffer(), Value(""));
+    EXPECT_EQ(spin->getData(), Value(5));  // an empty field counts as the lower limit
 }
 
 }  // namespace
