@@ -44,9 +44,11 @@ TEST_F(PartsScreenshotTest, EveryPartAndAnOpenMenu) {
     combo->addItem("Herr");
     combo->addItem("Frau");
     combo->create();
+    combo->setData(Value("Frau"));
     auto spin = part<SpinButton>(area, {10, 60}, {80, 24});
     sle->setData(Value("Müller"_cp));
-    mle->setData(Value("Erste Zeile\r\nzweite Zeile mit mehr Text, die umbricht"));
+    mle->vertScroll(true);
+    mle->setData(Value("Erste Zeile\r\nzweite Zeile mit mehr Text, die umbricht\r\n3\r\n4\r\n5\r\n6"));
     check->setCaption("~Geprüft"_cp);
     check->selection(true);
     three->setCaption("~Dreiwertig");
@@ -80,8 +82,21 @@ TEST_F(PartsScreenshotTest, EveryPartAndAnOpenMenu) {
     EXPECT_EQ(inside(sle, 170, 4), "FFFFFF");  // the entry's field, right of the text
     Rect sr = sle->rectInTopLevel();
     EXPECT_EQ(rgb(canvas->pixel(sr.x1 + 5, sr.y1 + 1)), "C0C0C0");  // the frame's inner bottom edge
-    EXPECT_EQ(inside(mle, 170, 70), "FFFFFF");
-    EXPECT_EQ(inside(check, 10, 14), "FFFFFF");  // inside the check box's indicator
+    EXPECT_EQ(inside(mle, 150, 70), "FFFFFF");
+    EXPECT_EQ(inside(mle, 180 - 9, 2 + 15 + 3), "808080");  // the slider of its scroll bar, at the top
+    // Each toggle's indicator, 13 pixels square, centred in the part's height: white inside, and
+    // its state marked in the middle.
+    EXPECT_EQ(inside(check, 10, 14), "FFFFFF");
+    EXPECT_EQ(inside(three, 2, 10), "FFFFFF");
+    EXPECT_EQ(inside(three, 6, 10), "808080");  // undetermined
+    EXPECT_EQ(inside(radio, 2, 10), "FFFFFF");
+    EXPECT_EQ(inside(radio, 6, 10), "000000");  // selected
+    // The spin button's field left of its number, and its upper arrow.
+    EXPECT_EQ(inside(spin, 10, 12), "FFFFFF");
+    EXPECT_EQ(inside(spin, 80 - 2 - 8, 7), "000000");
+    // The drop-down list shows its closed strip with the arrow button; below it lies the dialog.
+    EXPECT_EQ(inside(combo, 180 - 9, 9), "000000");
+    EXPECT_EQ(inside(combo, 90, 60), "C0C0C0");
     Rect lr = list->rectInTopLevel();
     int row2 = lr.y2 - 2 - list->rowHeight() - list->rowHeight() / 2;
     EXPECT_EQ(rgb(canvas->pixel(lr.x2 - 10, row2)), "000080");  // the marked row
