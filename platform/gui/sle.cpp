@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/get.h"
 #include "platform/core/settings.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/focus.h"
@@ -9,13 +10,11 @@
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/clipboard.h"
-#include "platform/gui/get_edit.h"
 #include "platform/gui/part_look.h"
 
 namespace host {
 namespace {
 
-using getEdit::Op;
 using settings::insertMode;
 using settings::setInsertMode;
 
@@ -161,14 +160,14 @@ void Sle::moveCaret(int pos, bool extend) {
     if (!extend)
         anchor_ = caret_;
     if (get_)
-        getEdit::setPos(*get_, caret_);
+        get_->setPos(caret_);
     ensureCaretVisible();
     invalidateRect();
 }
 
 void Sle::syncFromGet() {
-    text_ = getEdit::buffer(*get_);
-    caret_ = anchor_ = getEdit::pos(*get_);
+    text_ = get_->buffer();
+    caret_ = anchor_ = get_->pos();
     ensureCaretVisible();
     invalidateRect();
 }
@@ -177,7 +176,7 @@ void Sle::editWith(std::shared_ptr<Get> get) {
     get_ = std::move(get);
     if (!get_)
         return;
-    bufferLength_ = int(getEdit::buffer(*get_).size());
+    bufferLength_ = int(get_->buffer().size());
     syncFromGet();
 }
 
@@ -187,9 +186,9 @@ void Sle::removeMarked() {
     int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
     if (get_) {
         // The Get shifts only editable positions, so it deletes character by character.
-        getEdit::setPos(*get_, e);
+        get_->setPos(e);
         for (int i = s; i < e; ++i)
-            getEdit::apply(*get_, Op::backSpace);
+            get_->backSpace();
         syncFromGet();
         return;
     }
@@ -201,7 +200,7 @@ void Sle::removeMarked() {
 void Sle::putText(const std::string& s) {
     if (get_) {
         for (char c : s)
-            getEdit::put(*get_, c, insertMode());
+            insertMode() ? get_->insert(c) : get_->overstrike(c);
         syncFromGet();
         return;
     }
@@ -258,38 +257,38 @@ bool Sle::getKey(int key) {
     Get& g = *get_;
     switch (key) {
         case key::kLeft:
-            getEdit::apply(g, Op::left);
+            g.left();
             break;
         case key::kRight:
-            getEdit::apply(g, Op::right);
+            g.right();
             break;
         case key::kHome:
-            getEdit::apply(g, Op::home);
+            g.home();
             break;
         case key::kEnd:
-            getEdit::apply(g, Op::end);
+            g.end();
             break;
         case key::kBackspace:
             if (!editable_)
                 break;
-            marked() ? removeMarked() : getEdit::apply(g, Op::backSpace);
+            marked() ? removeMarked() : g.backSpace();
             break;
         case key::kDelete:
             if (!editable_)
                 break;
-            marked() ? removeMarked() : getEdit::apply(g, Op::deleteChar);
+            marked() ? removeMarked() : g.deleteChar();
             break;
         case key::ctrlLetter('T'):
             if (editable_)
-                getEdit::apply(g, Op::delWordRight);
+                g.delWordRight();
             break;
         case key::kCtrlBackspace:
             if (editable_)
-                getEdit::apply(g, Op::delWordLeft);
+                g.delWordLeft();
             break;
         case key::ctrlLetter('Y'):
             if (editable_)
-                getEdit::apply(g, Op::delEnd);
+                g.delEnd();
             break;
         default:
             if (key < 32 || key > 255)
@@ -297,10 +296,10 @@ bool Sle::getKey(int key) {
             if (!editable_)
                 break;
             removeMarked();
-            if (getEdit::type(g) == 'N' && (key == '.' || key == ','))
-                getEdit::apply(g, Op::toDecPos);
+            if (g.type() == 'N' && (key == '.' || key == ','))
+                g.toDecPos();
             else
-                getEdit::put(g, char(key), insertMode());
+                insertMode() ? g.insert(char(key)) : g.overstrike(char(key));
     }
     syncFromGet();
     return true;

@@ -1,6 +1,6 @@
 #include "platform/gui/sle.h"
 
-#include "platform/gui/get_edit.h"
+#include "platform/core/get.h"
 #include "tests/platform/gui/parts_test_support.h"
 
 namespace host::testing {
@@ -179,12 +179,13 @@ TEST_P(SleGetTest, TypingGoesThroughThePicture) {
     const GetCase& c = GetParam();
     settings::setInsertMode(c.insert);
     Value var = c.value;
-    auto get = getEdit::make(Block([&var](const Args& a) {
-                                 if (!a.empty() && !a[0].isNil())
-                                     var = a[0];
-                                 return var;
-                             }),
-                             c.picture);
+    auto get = make<Get>(Block([&var](const Args& a) {
+                             if (!a.empty() && !a[0].isNil())
+                                 var = a[0];
+                             return var;
+                         }),
+                         "", c.picture);
+    get->setFocus();
     sle->editWith(get);
     for (const char* k = c.keys; *k; ++k) {
         switch (*k) {
