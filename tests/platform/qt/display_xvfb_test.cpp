@@ -86,18 +86,21 @@ TEST(DisplayUnderX, OpensADialogAndSeesKeyAndClickSentThroughTheServer) {
     std::filesystem::path marker = std::filesystem::path(TEST_BINARY_DIR) / "display_xvfb.ok";
     std::filesystem::remove(marker);
     std::vector<std::string> env;
-    std::string lsan = "LSAN_OPTIONS=";
+    std::string lsan = "LSAN_OPTIONS=", tsan = "TSAN_OPTIONS=";
     for (auto& e : currentEnvironment()) {
         if (e.rfind("LSAN_OPTIONS=", 0) == 0)
             lsan = e + ":";
+        else if (e.rfind("TSAN_OPTIONS=", 0) == 0)
+            tsan = e + ":";
         else if (e.rfind("QT_QPA_PLATFORM=", 0) != 0 && e.rfind("DISPLAY=", 0) != 0 &&
                  e.rfind("WAYLAND_DISPLAY=", 0) != 0)
             env.push_back(e);
     }
-    // Under the address sanitizer the child checks for leaks; the session bus library Qt's X11
-    // platform loads keeps a buffer to the end, which is not ours to mend.
-    env.push_back(lsan +
-                  "suppressions=" + (std::filesystem::path(TEST_SOURCE_DIR) / "lsan_system.supp").string());
+    // Under the sanitizers the child checks too; the session bus that Qt's X11 platform uses keeps
+    // a buffer to the end and runs a thread of Qt's own: neither is ours to mend.
+    std::filesystem::path source(TEST_SOURCE_DIR);
+    env.push_back(lsan + "suppressions=" + (source / "lsan_system.supp").string());
+    env.push_back(tsan + "suppressions=" + (source / "tsan_system.supp").string());
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back(std::string(kChildVariable) + "=" + marker.string());
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
