@@ -1,0 +1,53 @@
+#pragma once
+// How the record functions and the record navigator tell the user: the confirmation box, the error
+// box and the timed status-bar message. The library's own boxes are not built yet, so these stand in
+// for them behind one replaceable set of callables: the application (or a test) installs its own,
+// and by default the platform's alert box and the application's status bar are used.
+//
+// GUI thread only.
+
+#include <functional>
+#include <string>
+
+#include "platform/core/value.h"
+
+// Return codes of a confirmation box, and the styles and icons the data functions use.
+namespace data_box {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kAbort = 3;
+inline constexpr int kRetry = 4;
+inline constexpr int kIgnore = 5;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+
+inline constexpr int kStyleOk = 0;
+inline constexpr int kStyleAbortRetryIgnore = 2;
+inline constexpr int kStyleYesNo = 4;
+
+inline constexpr int kIconStop = 16;
+inline constexpr int kIconQuestion = 32;
+inline constexpr int kIconExclamation = 48;
+}  // namespace data_box
+
+struct DataMessages {
+    // (owner or nothing, text with ";" line breaks, title, style, icon) -> the return code.
+    std::function<int(const host::Value& owner, const std::string& text, const std::string& title, int style,
+                      int icon)>
+        confirm;
+    // (text, colour, time, tone flag): a timed status-bar message.
+    std::function<void(const host::Value& text, const host::Value& color, const host::Value& time,
+                       const host::Value& tone)>
+        status;
+};
+
+// Installs the callables (an empty one restores its default); answers the set installed before.
+DataMessages SetDataMessages(DataMessages messages);
+
+// The confirmation box: answers the return code of the pressed button.
+int DataConfirmBox(const host::Value& owner, const std::string& text, const std::string& title, int style,
+                   int icon);
+// The error box: one OK button and the exclamation icon, no owner. Answers false.
+bool DataErrorBox(const std::string& text, const std::string& title = "Error");
+// A timed message in the application's status bar with the bar's default time.
+void DataStatusMessage(const std::string& text, bool tone);

@@ -1,0 +1,243 @@
+#include "library/data/record_functions.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "library/base/messages.h"
+#include "library/data/data_messages.h"
+#include "library/data/notification_bracket.h"
+#include "platform/db/database.h"
+#include "platform/threads/sleep.h"
+
+namespace {
+
+constexpr double kLockPause = 100;  // hundredths of a second between lock attempts
+// Without a wait count a lock is retried until it succeeds; after as many silent attempts as the
+// wait count 10 allows, the user is asked after each further attempt, so that a record held by a
+// station that went away cannot freeze the application for good.
+constexpr int kSilentAttempts = 12;
+
+std::string message(int number) {
+    return GETRESMSG(number).text();
+}
+
+bool ask(int text, int title) {
+    return DataConfirmBox({}, message(text), message(title), data_box::kStyleYesNo,
+                          data_box::kIconQuestion) != data_box::kNo;
+}
+
+void lockFailureBox() {
+    DataErrorBox(message(7), message(8));
+}
+
+uint32_t recordOf(const host::Value& nRecno) {
+    return nRecno.isNumber() ? uint32_t(std::max(0.0, nRecno.number())) : host::db::area().recno();
+}
+
+bool inLockList(uint32_t recno) {
+    std::vector<uint32_t> locks = host::db::area().lockedRecords();
+    return std::find(locks.begin(), locks.end(), recno) != locks.end();
+}
+
+// A field given by name or position, as the position in the selected area's table; 0 when the table
+// has no such field.
+int positionOf(const host::Value& field) {
+    host::db::WorkArea& area = host::db::area();
+    int pos = 0;
+    if (field.isNumber())
+        pos = int(field.number());
+    else if (field.isText())
+        pos = area.fieldPos(field.text());
+    return pos >= 1 && pos <= area.fieldCount() ? pos : 0;
+}
+
+// The fields and values of a write, resolved before anything changes.
+struct FieldValues {
+    std::vector<int> positions;
+    std::vector<host::Value> values;
+};
+
+std::optional<FieldValues> resolve(const host::Value& xField, const host::Value& xValue) {
+    FieldValues out;
+    if (!xField.isArray()) {
+        int pos = positionOf(xField);
+        if (pos == 0)
+            return std::nullopt;
+        out.positions.push_back(pos);
+        out.values.push_back(xValue);
+        return out;
+    }
+    const host::Array& fields = *xField.array();
+    if (!xValue.isArray() || xValue.array()->size() < fields.size())
+        return std::nullopt;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        int pos = positionOf(fields[i]);
+        if (pos == 0)
+            return std::nullopt;
+        out.positions.push_back(pos);
+        out.values.push_back((*xValue.array())[i]);
+    }
+    return out;
+}
+
+// Puts the values; when one is refused, puts back what was written before it so that the record
+// keeps the values the file holds, and answers false.
+bool putAll(const FieldValues& write) {
+    host::db::WorkArea& area = host::db::area();
+    std::vector<host::Value> before = area.values();
+    for (size_t i = 0; i < write.positions.size(); ++i) {
+        if (area.fieldPut(write.positions[i], write.values[i]))
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            area.fieldPut(write.positions[j], before[size_t(write.positions[j] - 1)]);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::Value& lAsk) {
+    uint32_t recno = recordOf(nRecno);
+    if (inLockList(recno))
+        return true;
+    double wait = nWait.isNumber() ? nWait.number() : 0;
+    bool askAlways = lAsk.isLogical() && lAsk.logical();
+
+    host::db::WorkArea& area = host::db::area();
+    NotificationBracket bracket;
+    int pauses = 0;
+    int attempts = 0;
+    bool locked = false;
+    for (;;) {
+        locked = area.lockRecord(recno);
+        ++attempts;
+        if (locked)
+            break;
+        bool unbounded = wait == 0 && !askAlways;
+        if (!askAlways && !unbounded && pauses > wait)
+            break;
+        if ((askAlways || (unbounded && attempts >= kSilentAttempts)) && !ask(11, 8))
+            break;
+        host::Sleep(kLockPause);
+        if (wait > 0)
+            ++pauses;
+    }
+    if (!locked)
+        lockFailureBox();
+    return locked;
+}
+
+bool ISRECLOCKED(const host::Value& nRecno) {
+    return inLockList(recordOf(nRecno));
+}
+
+bool DBRECAPPEND(const host::Value& lAsk, const host::Value& lRelease) {
+    if (lAsk.isLogical() && lAsk.logical() && !ask(5, 6))
+        return false;
+    host::db::WorkArea& area = host::db::area();
+    NotificationBracket bracket;
+    bool appended = lRelease.isLogical() ? area.appendBlank(lRelease.logical()) : area.appendBlank();
+    if (!appended || area.appendFailed()) {
+        lockFailureBox();
+        return false;
+    }
+    return true;
+}
+
+bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::Value& bAfterDelete) {
+    host::db::WorkArea& area = host::db::area();
+    uint32_t recno = area.recno();
+    if (lAsk.isLogical() && lAsk.logical() && !ask(9, 10))
+        return false;
+    double wait = nWait.isNumber() ? nWait.number() : 0;
+
+    NotificationBracket bracket;
+    if (!inLockList(recno)) {
+        bool locked = false;
+        for (int attempt = 0;; ++attempt) {
+            locked = area.lockRecord(recno);
+            if (locked || attempt >= wait)
+                break;
+            host::Sleep(kLockPause);
+        }
+        if (!locked) {
+            lockFailureBox();
+            return false;
+        }
+    }
+    area.deleteMark();
+    if (bAfterDelete.isBlock())
+        bAfterDelete.block()();
+    bracket.resume();
+    area.unlockRecord(recno);
+    return true;
+}
+
+bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk, const host::Value& nWait) {
+    host::db::WorkArea& area = host::db::area();
+    uint32_t recno = area.recno();
+    nNeighbour = 0;
+    NotificationBracket bracket;
+    area.skip(1);
+    if (!area.eof()) {
+        nNeighbour = area.recno();
+    } else {
+        area.skip(-2);
+        if (!area.bof())
+            nNeighbour = area.recno();
+    }
+    area.goTo(recno);
+    return DBRECDELETE(lAsk, nWait);
+}
+
+bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue) {
+    // Checked before anything is appended or locked: bad arguments must leave no blank record behind.
+    std::optional<FieldValues> write = resolve(xField, xValue);
+    if (!write)
+        return false;
+    if (xField.isArray()) {
+        host::Array& fields = *xField.array();
+        for (size_t i = 0; i < write->positions.size(); ++i)
+            fields[i] = write->positions[i];
+    }
+
+    host::db::WorkArea& area = host::db::area();
+    NotificationBracket bracket;
+    std::optional<uint32_t> ownLock;
+    if (area.eof()) {
+        if (!DBRECAPPEND())
+            return false;
+        ownLock = area.recno();
+    } else if (!inLockList(area.recno())) {
+        if (!DBRECLOCK({}, 10))
+            return false;
+        ownLock = area.recno();
+    }
+    bool written = putAll(*write) && area.commit();
+    bracket.resume();
+    // After the commit: the record reaches the disk before another station can lock it.
+    if (ownLock)
+        area.unlockRecord(*ownLock);
+    return written;
+}
+
+bool DBRECAPPENDDATA(const host::Value& xField, const host::Value& xValue, const host::Value& lAsk,
+                     const host::Value& lRelease) {
+    // As in DBRECWRITEDATA: arguments that cannot be written must not leave a blank record behind.
+    if (!resolve(xField, xValue))
+        return false;
+    NotificationBracket bracket;
+    if (!DBRECAPPEND(lAsk, lRelease))
+        return false;
+    return DBRECWRITEDATA(xField, xValue);
+}
+
+int DBSET2ORDER(const host::Value& xOrder) {
+    host::db::WorkArea& area = host::db::area();
+    int previous = area.order();
+    if (!xOrder.isNil())
+        area.setOrder(xOrder);
+    return previous;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Fixture of the record-function tests: a temporary data directory with a supplier table, a manual
+// clock (so that the one-second lock pauses cost nothing and can be counted), and the boxes and
+// status messages recorded instead of shown, with scripted answers.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "library/data/data_messages.h"
+#include "platform/core/clock.h"
+#include "platform/core/dates.h"
+#include "platform/core/literal.h"
+#include "platform/threads/host_lock.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace data_test {
+
+struct BoxCall {
+    host::Value owner;
+    std::string text;
+    std::string title;
+    int style = 0;
+    int icon = 0;
+};
+
+class DataTest : public host::db::test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        clock_ = host::clock::installManual(host::makeDate(2024, 3, 1), 8);
+        host::HostLock::lock();
+        previous_ =
+            SetDataMessages({[this](const host::Value& owner, const std::string& text,
+                                    const std::string& title, int style, int icon) {
+                                 boxes.push_back({owner, text, title, style, icon});
+                                 if (answers.empty())
+                                     return style == data_box::kStyleYesNo ? data_box::kYes : data_box::kOk;
+                                 int answer = answers.front();
+                                 answers.pop_front();
+                                 return answer;
+                             },
+                             [this](const host::Value& text, const host::Value&, const host::Value&,
+                                    const host::Value& tone) {
+                                 statuses.push_back(text.text());
+                                 EXPECT_TRUE(tone.logical());
+                             }});
+    }
+    void TearDown() override {
+        SetDataMessages(previous_);
+        host::HostLock::unlock();
+        host::clock::install(nullptr);
+        DbTest::TearDown();
+    }
+
+    // LIEF.DBF with the supplier fields and one record per name, open shared in area 1 (alias LIEF).
+    void makeSuppliers(const std::vector<std::string>& names, const std::string& file = "LIEF") {
+        ASSERT_TRUE(host::db::createTable(file, supplierFields()));
+        host::db::select(1);
+        ASSERT_TRUE(host::db::open(file, host::db::OpenOptions().setNewArea(false)));
+        host::db::WorkArea& area = host::db::area();
+        for (const std::string& name : names) {
+            ASSERT_TRUE(area.appendBlank());
+            ASSERT_TRUE(area.fieldPut("LIEFNAME", name));
+        }
+        area.commit();
+        area.unlockAll();
+        area.goTop();
+    }
+
+    // Opens the table again in another work area (another lock holder in this process) and selects
+    // area 1 again; answers the other area's number.
+    int secondArea(const std::string& file = "LIEF") {
+        int before = host::db::selected();
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open(file, host::db::OpenOptions().setNewArea(false)));
+        int number = host::db::selected();
+        host::db::select(before);
+        return number;
+    }
+
+    std::string name(int area = 0) { return host::db::area(area).fieldGet("LIEFNAME").text(); }
+
+    // Whole seconds the code under test paused since the last call.
+    int pausedSeconds() {
+        auto now = clock_->elapsed();
+        int seconds = int(std::chrono::duration_cast<std::chrono::seconds>(now - mark_).count());
+        mark_ = now;
+        return seconds;
+    }
+
+    std::shared_ptr<host::ManualClock> clock_;
+    std::chrono::microseconds mark_{0};
+    std::vector<BoxCall> boxes;
+    std::deque<int> answers;
+    std::vector<std::string> statuses;
+
+private:
+    DataMessages previous_;
+};
+
+// A notification client that counts what reaches it.
+class NotifyProbe : public host::db::NotificationClient {
+public:
+    void notify(int event, int code) override {
+        EXPECT_EQ(event, host::db::kNotifyEvent);
+        codes.push_back(code);
+    }
+    std::vector<int> codes;
+};
+
+}  // namespace data_test

@@ -1,0 +1,420 @@
+#include "library/data/record_functions.h"
+
+#include <gtest/gtest.h>
+
+#include "library/base/messages.h"
+#include "tests/library/data/data_test_support.h"
+
+namespace {
+
+using data_test::DataTest;
+using data_test::NotifyProbe;
+using host::Value;
+
+std::string msg(int n) {
+    return GETRESMSG(n).text();
+}
+
+class RecordLockTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        makeSuppliers({"Adler", "Bauer", "Conrad"});
+        probe_ = std::make_shared<NotifyProbe>();
+        host::db::area().registerClient(probe_);
+    }
+    // No notification reached the registered client, and every suspension was resumed.
+    void expectBracketClosed() {
+        EXPECT_TRUE(probe_->codes.empty());
+        EXPECT_FALSE(host::db::area().notificationsSuspended());
+    }
+    // Moves the test itself makes are not the functions' notifications.
+    void moveTo(uint32_t recno) {
+        host::db::area().goTo(recno);
+        probe_->codes.clear();
+    }
+    std::shared_ptr<NotifyProbe> probe_;
+};
+
+TEST_F(RecordLockTest, LocksAFreeRecordAtOnceAndKeepsIt) {
+    moveTo(2);
+    EXPECT_TRUE(DBRECLOCK());
+    EXPECT_TRUE(ISRECLOCKED());
+    EXPECT_TRUE(ISRECLOCKED(2));
+    EXPECT_FALSE(ISRECLOCKED(1));
+    EXPECT_EQ(pausedSeconds(), 0);
+    EXPECT_TRUE(boxes.empty());
+    expectBracketClosed();
+
+    // The lock is real: another holder in this process is refused.
+    int other = secondArea();
+    EXPECT_FALSE(host::db::area(other).lockRecord(2));
+}
+
+TEST_F(RecordLockTest, AlreadyLockedRecordAnswersWithoutAttemptOrBracket) {
+    host::db::area().lockRecord(1);
+    host::db::area().suspendNotifications();  // a record cycle's bracket around the call
+    EXPECT_TRUE(DBRECLOCK(1));
+    host::db::area().resumeNotifications();
+    EXPECT_FALSE(host::db::area().notificationsSuspended());
+    EXPECT_EQ(pausedSeconds(), 0);
+}
+
+// Another work area holds record 2 for the whole call.
+struct HeldCase {
+    const char* label;
+    Value wait;
+    int pauses;
+};
+
+TEST_F(RecordLockTest, RecordHeldElsewhereIsRetriedAsTheWaitCountSays) {
+    const HeldCase cases[] = {
+        {"wait 10: 12 attempts, 11 pauses", 10, 11},
+        {"wait 1: 3 attempts, 2 pauses", 1, 2},
+        {"wait -1: one attempt", -1, 0},
+        {"wait as text counts as 0, which asks after 12 silent attempts", "x", 11},
+    };
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        boxes.clear();
+        answers = {data_box::kNo};  // only the unbounded wait asks; its No gives up
+        pausedSeconds();
+        EXPECT_FALSE(DBRECLOCK(2, c.wait));
+        EXPECT_EQ(pausedSeconds(), c.pauses);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, msg(7));
+        EXPECT_EQ(boxes.back().title, msg(8));
+        EXPECT_EQ(boxes.back().icon, data_box::kIconExclamation);
+        EXPECT_FALSE(ISRECLOCKED(2));
+        expectBracketClosed();
+    }
+}
+
+TEST_F(RecordLockTest, UnboundedWaitAsksAfterTheSilentAttemptsAndGoesOnAfterYes) {
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    // Yes twice, then No: 12 silent attempts, then three questions with a pause after each Yes.
+    answers = {data_box::kYes, data_box::kYes, data_box::kNo};
+    EXPECT_FALSE(DBRECLOCK(2));
+    EXPECT_EQ(pausedSeconds(), 11 + 2);
+    ASSERT_EQ(boxes.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[size_t(i)].text, msg(11));
+        EXPECT_EQ(boxes[size_t(i)].style, data_box::kStyleYesNo);
+        EXPECT_EQ(boxes[size_t(i)].icon, data_box::kIconQuestion);
+    }
+    EXPECT_EQ(boxes[3].text, msg(7));
+    expectBracketClosed();
+}
+
+TEST_F(RecordLockTest, UnboundedWaitSucceedsOnceTheHolderLetsGo) {
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    // The other holder releases while the user is asked the first time.
+    DataMessages recording = SetDataMessages({});
+    SetDataMessages(
+        {[&](const Value& owner, const std::string& text, const std::string& title, int style, int icon) {
+             host::db::area(other).unlockAll();
+             return recording.confirm(owner, text, title, style, icon);
+         },
+         recording.status});
+    EXPECT_TRUE(DBRECLOCK(2));
+    EXPECT_TRUE(ISRECLOCKED(2));
+    ASSERT_EQ(boxes.size(), 1u);  // the question only, no failure box
+    EXPECT_EQ(boxes[0].text, msg(11));
+    SetDataMessages(recording);
+}
+
+TEST_F(RecordLockTest, AskingWaitsAfterEachYesAndGivesUpAfterNo) {
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    answers = {data_box::kYes, data_box::kNo};
+    EXPECT_FALSE(DBRECLOCK(2, 10, true));
+    EXPECT_EQ(pausedSeconds(), 1);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, msg(11));
+    EXPECT_EQ(boxes[0].title, msg(8));
+    EXPECT_EQ(boxes[2].text, msg(7));
+    expectBracketClosed();
+}
+
+TEST_F(RecordLockTest, LockHeldByAnotherProcessIsRefused) {
+    moveTo(3);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        host::db::closeAll();
+        host::db::select(1);
+        bool ok = host::db::open("LIEF", host::db::OpenOptions().setNewArea(false)) &&
+                  host::db::area().lockRecord(3);
+        char c = ok ? '1' : '0';
+        (void)::write(ready[1], &c, 1);
+        (void)::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_FALSE(DBRECLOCK({}, 1));
+    EXPECT_EQ(pausedSeconds(), 2);
+    (void)::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(DBRECLOCK({}, -1));
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+class RecordChangeTest : public RecordLockTest {};
+
+TEST_F(RecordChangeTest, AppendLeavesANewLockedUncommittedRecord) {
+    EXPECT_TRUE(DBRECAPPEND());
+    host::db::WorkArea& area = host::db::area();
+    EXPECT_EQ(area.recno(), 4u);
+    EXPECT_TRUE(ISRECLOCKED(4));
+    expectBracketClosed();
+}
+
+TEST_F(RecordChangeTest, AppendQuestionNoChangesNothing) {
+    answers = {data_box::kNo};
+    EXPECT_FALSE(DBRECAPPEND(true));
+    EXPECT_EQ(host::db::area().lastRec(), 3u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, msg(5));
+    EXPECT_EQ(boxes[0].title, msg(6));
+}
+
+TEST_F(RecordChangeTest, ReleaseFlagReachesTheEngine) {
+    host::db::area().lockRecord(1);
+    EXPECT_TRUE(DBRECAPPEND(false, false));
+    EXPECT_TRUE(ISRECLOCKED(1));
+    EXPECT_TRUE(DBRECAPPEND());  // omitted: the engine's default releases the others
+    EXPECT_FALSE(ISRECLOCKED(1));
+}
+
+TEST_F(RecordChangeTest, FailedAppendIsReportedAsFailure) {
+    host::db::test::ErrorLog log;
+    host::setErrorHandler(log.handler());
+    host::db::select(9);  // an area with no table: the engine refuses the append
+    EXPECT_FALSE(DBRECAPPEND());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, msg(7));
+    EXPECT_FALSE(host::db::area().notificationsSuspended());
+}
+
+TEST_F(RecordChangeTest, DeleteMakesOneAttemptByDefaultAndReleasesTheLock) {
+    moveTo(2);
+    EXPECT_TRUE(DBRECDELETE());
+    EXPECT_TRUE(host::db::area().isDeleted());
+    EXPECT_FALSE(ISRECLOCKED(2));
+    expectBracketClosed();
+
+    // A lock held before the call is released as well.
+    moveTo(1);
+    host::db::area().lockRecord(1);
+    EXPECT_TRUE(DBRECDELETE());
+    EXPECT_FALSE(ISRECLOCKED(1));
+
+    // The deletion mark reaches the file: another area reads it.
+    int other = secondArea();
+    host::db::area(other).goTo(2);
+    EXPECT_TRUE(host::db::area(other).isDeleted());
+}
+
+TEST_F(RecordChangeTest, DeleteOfARecordHeldElsewhereFailsAfterItsAttempts) {
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(3));
+    moveTo(3);
+    bool called = false;
+    EXPECT_FALSE(DBRECDELETE(false, 2, host::Block([&](const host::Args&) {
+                                 called = true;
+                                 return Value();
+                             })));
+    EXPECT_EQ(pausedSeconds(), 2);  // 3 attempts
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(host::db::area().isDeleted());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, msg(7));
+    expectBracketClosed();
+}
+
+TEST_F(RecordChangeTest, DeleteRunsTheAfterDeleteCallableAndHonoursTheQuestion) {
+    moveTo(1);
+    answers = {data_box::kNo};
+    EXPECT_FALSE(DBRECDELETE(true));
+    EXPECT_FALSE(host::db::area().isDeleted());
+    EXPECT_EQ(boxes[0].text, msg(9));
+    EXPECT_EQ(boxes[0].title, msg(10));
+
+    int calls = 0;
+    EXPECT_TRUE(DBRECDELETE(true, 0, host::Block([&](const host::Args&) {
+                                ++calls;
+                                EXPECT_TRUE(host::db::area().isDeleted());
+                                return Value();
+                            })));
+    EXPECT_EQ(calls, 1);
+}
+
+struct NeighbourCase {
+    const char* label;
+    std::vector<std::string> names;
+    uint32_t current;
+    int answer;
+    double neighbour;
+    bool deleted;
+};
+
+TEST_F(RecordChangeTest, DeleteExSetsTheNeighbour) {
+    const NeighbourCase cases[] = {
+        {"middle: the next one", {"A", "B", "C"}, 2, data_box::kYes, 3, true},
+        {"last: the one before", {"A", "B", "C"}, 3, data_box::kYes, 2, true},
+        {"only record: none", {"A"}, 1, data_box::kYes, 0, true},
+        {"No: neighbour set all the same", {"A", "B", "C"}, 1, data_box::kNo, 2, false},
+    };
+    int n = 0;
+    for (const NeighbourCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = "T" + std::to_string(++n);
+        makeSuppliers(c.names, file);
+        host::db::area().goTo(c.current);
+        answers = {c.answer};
+        Value neighbour = 99;
+        EXPECT_EQ(DBRECDELETEEX(neighbour, true), c.deleted);
+        EXPECT_EQ(neighbour.number(), c.neighbour);
+        EXPECT_EQ(host::db::area().recno(), c.current);
+        EXPECT_EQ(host::db::area().isDeleted(), c.deleted);
+        EXPECT_FALSE(host::db::area().notificationsSuspended());
+    }
+}
+
+TEST_F(RecordChangeTest, DeleteExFollowsTheActiveOrder) {
+    makeSuppliers({"Conrad", "Bauer", "Adler"}, "REV");
+    host::db::WorkArea& area = host::db::area();
+    ASSERT_TRUE(area.createIndex(path("REVNAME"), "REVNAME", "LIEFNAME"));
+    area.goTo(1);  // Conrad: last in name order, after Bauer (2)
+    Value neighbour;
+    EXPECT_TRUE(DBRECDELETEEX(neighbour));
+    EXPECT_EQ(neighbour.number(), 2);
+}
+
+TEST_F(RecordChangeTest, WriteDataLocksWritesCommitsAndReleases) {
+    moveTo(2);
+    EXPECT_TRUE(DBRECWRITEDATA("PLZ", "12345"));
+    EXPECT_FALSE(ISRECLOCKED(2));
+    expectBracketClosed();
+    int other = secondArea();
+    host::db::area(other).goTo(2);
+    EXPECT_EQ(host::db::area(other).fieldGet("PLZ").text(), "12345");
+    // Released: the other station can lock it now.
+    EXPECT_TRUE(host::db::area(other).lockRecord(2));
+}
+
+TEST_F(RecordChangeTest, WriteDataKeepsTheCallersLock) {
+    moveTo(1);
+    ASSERT_TRUE(DBRECLOCK());
+    EXPECT_TRUE(DBRECWRITEDATA(2, "99999"));
+    EXPECT_TRUE(ISRECLOCKED(1));
+    // Committed although still locked: another area reads the new value from the file.
+    int other = secondArea();
+    host::db::area(other).goTo(1);
+    EXPECT_EQ(host::db::area(other).fieldGet("PLZ").text(), "99999");
+}
+
+TEST_F(RecordChangeTest, WriteDataAtEndOfFileAppendsTheRecord) {
+    moveTo(0);
+    ASSERT_TRUE(host::db::area().eof());
+    Value fields = Value::array({"LIEFNAME", 3, "plz"});
+    EXPECT_TRUE(DBRECWRITEDATA(fields, Value::array({"Dorn", host::Number{12.5, 2}, "01234"})));
+    host::db::WorkArea& area = host::db::area();
+    EXPECT_EQ(area.recno(), 4u);
+    EXPECT_EQ(name(), "Dorn      ");
+    EXPECT_FALSE(ISRECLOCKED(4));
+    // The caller's field array holds positions now.
+    EXPECT_EQ((*fields.array())[0], Value(1));
+    EXPECT_EQ((*fields.array())[2], Value(2));
+    int other = secondArea();
+    host::db::area(other).goTo(4);
+    EXPECT_EQ(host::db::area(other).fieldGet("PREIS").number(), 12.5);
+}
+
+TEST_F(RecordChangeTest, WriteDataWithRecordHeldElsewhereWritesNothing) {
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(1));
+    moveTo(1);
+    EXPECT_FALSE(DBRECWRITEDATA("PLZ", "55555"));
+    EXPECT_EQ(pausedSeconds(), 11);
+    EXPECT_EQ(boxes.size(), 1u);
+    host::db::area().skip(0);
+    EXPECT_EQ(host::db::area().fieldGet("PLZ").text(), "     ");
+}
+
+struct BadWriteCase {
+    const char* label;
+    Value fields;
+    Value values;
+};
+
+TEST_F(RecordChangeTest, WriteDataRefusesArgumentsThatDoNotMatchAndAppendsNothing) {
+    const BadWriteCase cases[] = {
+        {"values not an array", Value::array({"PLZ"}), "1"},
+        {"too few values", Value::array({"PLZ", "LIEFNAME"}), Value::array({"1"})},
+        {"unknown field name", "NOSUCH", "x"},
+        {"unknown field in an array", Value::array({"PLZ", "NOSUCH"}), Value::array({"1", "2"})},
+        {"position out of range", 9, "x"},
+        {"field of no usable type", Value(true), "x"},
+    };
+    for (const BadWriteCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        moveTo(0);
+        EXPECT_FALSE(DBRECWRITEDATA(c.fields, c.values));
+        EXPECT_FALSE(DBRECAPPENDDATA(c.fields, c.values));
+        EXPECT_EQ(host::db::area().lastRec(), 3u);
+        EXPECT_TRUE(host::db::area().lockedRecords().empty());
+        expectBracketClosed();
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RecordChangeTest, WriteDataPutsBackWhatItWroteWhenAFieldRefusesItsValue) {
+    host::db::test::ErrorLog log;
+    host::setErrorHandler(log.handler());
+    moveTo(1);
+    // The second value does not fit its field: the first must not reach the file either.
+    EXPECT_FALSE(DBRECWRITEDATA(Value::array({"PLZ", "PREIS"}), Value::array({"77777", "text"})));
+    EXPECT_FALSE(log.errors.empty());
+    EXPECT_FALSE(ISRECLOCKED(1));
+    int other = secondArea();
+    host::db::area(other).goTo(1);
+    EXPECT_EQ(host::db::area(other).fieldGet("PLZ").text(), "     ");
+}
+
+TEST_F(RecordChangeTest, AppendDataLeavesTheNewRecordWrittenAndLocked) {
+    EXPECT_TRUE(DBRECAPPENDDATA("LIEFNAME", "Ernst"));
+    EXPECT_EQ(host::db::area().recno(), 4u);
+    EXPECT_TRUE(ISRECLOCKED(4));
+    expectBracketClosed();
+    int other = secondArea();
+    host::db::area(other).goTo(4);
+    EXPECT_EQ(name(other), "Ernst     ");
+
+    answers = {data_box::kNo};
+    EXPECT_FALSE(DBRECAPPENDDATA("LIEFNAME", "Franz", true));
+    EXPECT_EQ(host::db::area().lastRec(), 4u);
+}
+
+TEST_F(RecordChangeTest, Set2OrderAnswersThePreviousOrder) {
+    host::db::WorkArea& area = host::db::area();
+    ASSERT_TRUE(area.createIndex(path("LIEFNAM"), "LIEFNAM", "LIEFNAME"));
+    EXPECT_EQ(DBSET2ORDER(), 1);
+    EXPECT_EQ(area.order(), 1);
+    EXPECT_EQ(DBSET2ORDER(0), 1);
+    EXPECT_EQ(area.order(), 0);
+    EXPECT_EQ(DBSET2ORDER("liefnam"), 0);
+    EXPECT_EQ(area.order(), 1);
+}
+
+}  // namespace
