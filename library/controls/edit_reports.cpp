@@ -1,0 +1,78 @@
+#include "library/controls/edit_reports.h"
+
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+
+namespace {
+
+ControlTone& toneFunction() {
+    static ControlTone tone;
+    return tone;
+}
+
+}  // namespace
+
+std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::string_view name,
+                                      const host::Args& args) {
+    if (!oParent)
+        return std::nullopt;
+    if (auto* dialog = dynamic_cast<vkDialog*>(oParent.get())) {
+        std::string upper = host::cp850::upper(name);
+        host::Value a0 = host::arg(args, 0);
+        if (upper == "SETCHANGESTATE")
+            return host::Value(dialog->SetChangeState(a0, host::arg(args, 1), host::arg(args, 2)));
+        if (upper == "SETLASTFOCUSCTRL") {
+            dialog->SetLastFocusCtrl(a0.object());
+            return host::Value(oParent);
+        }
+        if (upper == "ENABLEFOCUSFRAME")
+            return host::Value(dialog->EnableFocusFrame());
+        if (upper == "CLIENTAREA")
+            return host::Value(dialog->ClientArea());
+        if (upper == "SETCURRENT")
+            return std::nullopt;
+    }
+    host::Value parent(oParent);
+    if (!hasMessage(parent, name))
+        return std::nullopt;
+    return sendMessage(parent, name, args);
+}
+
+host::ObjectRef contextTarget(const host::ObjectRef& oParent) {
+    if (std::optional<host::Value> area = tellParent(oParent, "ClientArea"); area && area->isObject())
+        return area->object();
+    if (host::ObjectRef area = drawingAreaOf(oParent))
+        return area;
+    if (std::optional<host::Value> area = tellParent(oParent, "drawingArea"); area && area->isObject())
+        return area->object();
+    return oParent;
+}
+
+void joinGroup(const host::Value& oParentArg, const host::ObjectRef& oLogicalParent,
+               const host::ObjectRef& oCtrl) {
+    host::ObjectRef group;
+    if (isA(oParentArg, "vkGroup"))
+        group = oParentArg.object();
+    else if (isA(oLogicalParent, "vkGroup"))
+        group = oLogicalParent;
+    if (group)
+        sendMessage(host::Value(group), "AddItem", {host::Value(oCtrl)});
+}
+
+ControlTone SetControlTone(ControlTone tone) {
+    std::swap(tone, toneFunction());
+    return tone;
+}
+
+void controlTone(int frequency) {
+    if (toneFunction())
+        toneFunction()(frequency);
+}
+
+void showControlMessage(const std::string& cMessage, const host::ObjectRef& oBar) {
+    if (oBar)
+        sendMessage(host::Value(oBar), "SetMessageEx", {host::Value(cMessage), 10, 200, true});
+    else
+        controlTone(880);
+}

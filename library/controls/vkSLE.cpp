@@ -1,0 +1,337 @@
+// The single-line entry: its structure, picture and the transfer of values between the binding,
+// the hidden editor and the screen.
+
+#include "library/controls/vkSLE.h"
+
+#include "library/application/app_switches.h"
+#include "library/base/native_functions.h"
+#include "platform/core/numbers.h"
+#include "platform/core/picture.h"
+#include "platform/core/settings.h"
+
+namespace {
+
+// The entry font (the platform's national text for entry fields).
+constexpr const char* kEntryFont = "8.Arial";
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<vkSLE> vkSLE::New(const host::Value& oParent, const host::Value& oOwner,
+                                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                                  const host::Value& lVisible) {
+    auto sle = host::make<vkSLE>();
+    sle->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    return sle;
+}
+
+const host::Class& VKSLE() {
+    static const host::Class kClass("vkSLE",
+                                    {&hostPartClass<host::Sle>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    return kClass;
+}
+
+const host::Class& vkSLE::classObject() const {
+    return VKSLE();
+}
+
+void vkSLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                 const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    host::Value pp = aPP.isArray() ? aPP : host::Value::array({});
+    pp.array()->push_back(host::Value::array({host::kPPFont, kEntryFont}));
+    EditControl::Init(oParent, oOwner, aPos, aSize, pp, lVisible);
+    cPicture.clear();
+    lSecret = lRequired = lSetData = lChanged = false;
+    lInsert = SETINSERTMODE();
+    lHidden = lKey = false;
+}
+
+void vkSLE::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                   const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    autoKeyboard(false);
+    joinGroup(oParent, GetParent(), self());
+    createPart(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    eventMask(3);
+    takeDialogFrame();
+    bool load = false;
+    if (!dataLink()) {
+        if (uBuffer.isNil())
+            uBuffer = std::string(100, ' ');
+        std::weak_ptr<host::Object> weak = self();
+        // The binding holds the field weakly: a callable on an object never keeps it alive.
+        dataLink(host::Block([weak](const host::Args& args) -> host::Value {
+            auto field = std::static_pointer_cast<vkSLE>(weak.lock());
+            if (!field)
+                return {};
+            if (!args.empty() && !host::arg(args, 0).isNil())
+                field->uBuffer = host::arg(args, 0);
+            return field->uBuffer;
+        }));
+        load = true;
+    }
+    if (cPicture.empty())
+        CreatePicture();
+    if (unReadable())
+        lSecret = true;
+    if (load)
+        SetData();
+    SetInsertMode(SETINSERTMODE());
+}
+
+void vkSLE::CreatePicture() {
+    host::Value value = dataLink() ? dataLink()() : host::Value();
+    if (value.isNumber()) {
+        std::string text = host::str(host::Number{value.number(), value.decimals()});
+        int n = int(text.size());
+        int p = _RATNEXT(".", text, 1);
+        cPicture = p > 0 ? std::string(p - 1, '9') + "." + std::string(n - p, '9') : std::string(n, '9');
+        align(host::kSleAlignRight);
+    } else if (value.isDate()) {
+        cPicture = "@D";
+    } else if (value.isLogical()) {
+        cPicture = "L";
+    }
+}
+
+void vkSLE::makeEditor() {
+    oGet = host::make<InvisibleGet>(host::Value(), host::Value(), dataLink(), "", cPicture);
+    bufferLength(int(oGet->buffer().size()));
+    oGet->setFocus();
+    if (oGet->type() == 'N')
+        align(host::kSleAlignRight);
+}
+
+InvisibleGet& vkSLE::editor() {
+    if (!oGet)
+        makeEditor();
+    return *oGet;
+}
+
+std::string vkSLE::formatted(const host::Value& xValue) const {
+    return host::transform(xValue, oGet->picture());
+}
+
+host::Value vkSLE::SetData(const host::Value& xValue, const host::Value& lCheck) {
+    if (status() != 1) {
+        if (!xValue.isNil())
+            uBuffer = xValue;
+        return host::Value(self());
+    }
+    InvisibleGet& get = editor();
+    host::Value value = xValue;
+    if (value.isNil() && dataLink()) {
+        value = dataLink()();
+        if (!value.isNil())
+            lSetData = false;
+    } else {
+        lSetData = true;
+    }
+    if (!value.isNil()) {
+        bool check = lCheck.isLogical() ? lCheck.logical() : true;
+        get.updateBuffer();
+        get.setBuffer(formatted(value));
+        if (lSetData && check)
+            CheckChangeState();
+    } else {
+        get.updateBuffer();
+    }
+    std::string result = get.buffer();
+    SetEditBuffer(get.buffer());
+    get.home();
+    setFirstChar(1);
+    lChanged = false;
+    SetInsertMode(SETINSERTMODE());
+    int pos = get.pos();
+    if (host::settings::insertMode())
+        setMarked(pos, pos);
+    else
+        setMarked(pos, pos + 1);
+    if (cPicture.rfind("@K", 0) == 0)
+        setMarked(get.pos(), get.length());
+    lSetData = true;
+    return result;
+}
+
+void vkSLE::SetEditBuffer(const std::string& cText) {
+    cShownBuffer = cText;
+    setText(lSecret ? std::string(trimRight(cText).size(), '*') : cText);
+}
+
+void vkSLE::CheckChangeState() {
+    InvisibleGet& get = editor();
+    if (shownBuffer() == get.buffer())
+        return;
+    SetEditBuffer(get.buffer());
+    if (lNotify)
+        tellParent(GetParent(), "SetChangeState", {1, host::Value(), host::Value(self())});
+    lChanged = true;
+}
+
+bool vkSLE::Changed() {
+    if (lChanged)
+        return true;
+    InvisibleGet& get = editor();
+    std::string shown = shownBuffer();
+    std::string start = formatted(get.original());
+    if (trimRight(shown).size() != trimRight(start).size())
+        return true;
+    return !host::nonExactEquals(host::Value(shown), host::Value(start));
+}
+
+host::Value vkSLE::editedValue() {
+    host::Value value = editor().untransform();
+    if (lSecret && value.isText()) {
+        std::string text = value.text();
+        for (char& c : text)
+            if (c == 31)
+                c = ' ';
+        value = text;
+    }
+    return value;
+}
+
+host::Value vkSLE::GetData(const host::Value& lWrite) {
+    host::Value value = editedValue();
+    bool write = lWrite.isLogical() ? lWrite.logical() : true;
+    if (write && dataLink())
+        dataLink()(value);
+    return value;
+}
+
+host::Value vkSLE::GetValue() {
+    return editedValue();
+}
+
+host::Value vkSLE::Undo() {
+    InvisibleGet& get = editor();
+    get.undo();
+    get.setBuffer(formatted(get.original()));
+    lChanged = false;
+    SetEditBuffer(get.buffer());
+    return host::Value(self());
+}
+
+void vkSLE::Clear() {
+    InvisibleGet& get = editor();
+    get.home();
+    setFirstChar(1);
+    clear();
+    get.setBuffer("");
+    SetEditBuffer(get.buffer());
+}
+
+void vkSLE::ReConfigure(const host::Value& xPicture, const host::Value& bLink) {
+    // A picture given is kept: the caller asks for it by giving it.
+    if (xPicture.isText())
+        cPicture = xPicture.text();
+    else
+        CreatePicture();
+    if (bLink.isBlock())
+        dataLink(bLink.block());
+    oGet.reset();
+    SetData();
+}
+
+bool vkSLE::SetInsertMode(std::optional<bool> lMode) {
+    bool previous = lInsert;
+    if (lMode && *lMode != lInsert) {
+        SETINSERTMODE(*lMode);
+        lInsert = *lMode;
+    }
+    return previous;
+}
+
+void vkSLE::Notify(const host::Value& x1, const host::Value& x2, const host::Value& x3) {
+    if (bNotifyBlock)
+        bNotifyBlock(x1, x2, x3, self());
+}
+
+void vkSLE::Enable() {
+    enable();
+    if (IsFocusFrame() && lRequired)
+        PaintFocusFrame(frameColor(2));
+}
+
+void vkSLE::Disable() {
+    disable();
+    if (IsFocusFrame())
+        PaintFocusFrame(15);
+}
+
+void vkSLE::SetRequiredFrame() {
+    if (isEnabled() && lRequired && IsFocusFrame())
+        PaintFocusFrame(frameColor(2));
+}
+
+bool vkSLE::SetRequired(std::optional<bool> lOn) {
+    bool previous = lRequired;
+    if (lOn)
+        lRequired = *lOn;
+    return previous;
+}
+
+std::shared_ptr<host::Window> vkSLE::setParent(const host::Value& oParent) {
+    std::shared_ptr<host::Window> previous = parent();
+    if (auto window = asPart(oParent))
+        host::Sle::setParent(window);
+    return previous;
+}
+
+std::string vkSLE::Picture(std::optional<std::string> xPicture) {
+    if (xPicture)
+        cPicture = *xPicture;
+    return cPicture;
+}
+
+bool vkSLE::Secret(std::optional<bool> lOn) {
+    if (lOn)
+        lSecret = *lOn;
+    return lSecret;
+}
+
+host::Block vkSLE::NotifyBlock(std::optional<host::Block> bBlock) {
+    host::Block previous = bNotifyBlock;
+    if (bBlock && *bBlock)
+        bNotifyBlock = *bBlock;
+    return previous;
+}
+
+host::Block vkSLE::OnCutPaste(std::optional<host::Block> bBlock) {
+    host::Block previous = bCutPaste;
+    if (bBlock && *bBlock)
+        bCutPaste = *bBlock;
+    return previous;
+}
+
+bool vkSLE::hasMessageExtra(std::string_view name) const {
+    std::string upper = host::cp850::upper(name);
+    return upper == "CHANGED" || upper == "SETREQUIRED" || upper == "COPYMARKED" || upper == "CUTMARKED" ||
+           upper == "PASTEMARKED" || upper == "SETREQUIREDFRAME" || upper == "GETVALUE";
+}
+
+host::Value vkSLE::messageExtra(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    host::Value a0 = host::arg(args, 0);
+    if (upper == "CHANGED")
+        return Changed();
+    if (upper == "SETREQUIRED")
+        return SetRequired(a0.isLogical() ? std::optional(a0.logical()) : std::nullopt);
+    if (upper == "COPYMARKED")
+        CopyMarked();
+    else if (upper == "CUTMARKED")
+        CutMarked();
+    else if (upper == "PASTEMARKED")
+        PasteMarked();
+    else if (upper == "SETREQUIREDFRAME")
+        SetRequiredFrame();
+    else if (upper == "GETVALUE")
+        return GetValue();
+    return host::Value(self());
+}

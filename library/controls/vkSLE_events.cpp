@@ -1,0 +1,133 @@
+// The single-line entry's events, focus and validation.
+
+#include "library/application/app_functions.h"
+#include "library/base/messages.h"
+#include "library/base/native_functions.h"
+#include "library/controls/vkSLE.h"
+#include "library/dialogs/vkDialog.h"
+#include "platform/core/picture.h"
+#include "platform/core/settings.h"
+
+void vkSLE::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
+    if (status() != 1)
+        return;
+    switch (nEvent) {
+        case host::event::kKeyboard:
+            takeKeyboardSlot();
+            lKey = true;
+            break;
+        case host::event::kRightDown:
+            forwardRightClick(mp1);
+            break;
+        case host::event::kLeftUp:
+            placeCursor();
+            break;
+        case host::event::kRightUp:
+            return;
+        case host::event::kLeftDoubleClick:
+            markWord(mp1);
+            return;
+        case host::event::kPaint:
+            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : lRequired ? 2 : 3));
+            break;
+        case host::event::kFocusGained:
+            focusGained();
+            break;
+        case host::event::kFocusLost:
+            focusLost();
+            break;
+        default:
+            break;
+    }
+    host::Sle::handleEvent(nEvent, mp1, mp2);
+}
+
+// A click puts the editor's cursor where the host part put its caret; an untouched empty entry
+// starts at its first position whatever was clicked.
+void vkSLE::placeCursor() {
+    if (!oGet)
+        SetData();
+    std::array<int, 2> marked = QueryMarked();
+    oGet->setPos(marked[0]);
+    int start = marked[0];
+    if (marked[0] != marked[1])
+        return;
+    if (oGet->buffer().find_first_not_of(' ') == std::string::npos && !lKey) {
+        oGet->home();
+        setFirstChar(1);
+        start = 1;
+    }
+    if (host::settings::insertMode())
+        setMarked(start, start);
+    else
+        setMarked(start, start + 1);
+}
+
+// The run of blanks or non-blanks under the pointer. The position comes from the host part's own
+// hit test, which counts the display's scrolling and margins, and is kept inside the buffer.
+void vkSLE::markWord(const host::Value& mp1) {
+    const std::string& buffer = editor().buffer();
+    if (buffer.empty() || !mp1.isArray() || mp1.array()->empty())
+        return;
+    int pos = std::clamp(positionAt((*mp1.array())[0].number()), 1, int(buffer.size()));
+    setMarked(_GETWORDSTART(buffer, pos), _GETWORDEND(buffer, pos));
+}
+
+void vkSLE::focusGained() {
+    host::ObjectRef parent = GetParent();
+    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
+    tellParent(parent, "SetCurrent", {host::Value(self())});
+    if (cPicture.find("@K") != std::string::npos) {
+        if (!oGet)
+            SetData();
+        setMarked(oGet->pos(), oGet->length());
+    }
+    if (bPreBlock)
+        bPreBlock(self());
+    PaintFocusFrame(frameColor(1));
+}
+
+void vkSLE::focusLost() {
+    if (!oGet)
+        SetData();
+    if (host::ObjectRef bar = APPSTATUSBAR())
+        ::sendMessage(host::Value(bar), "SetMessage");
+    if (oGet->type() == 'N') {
+        host::Value value = oGet->untransform(oGet->buffer());
+        oGet->setBuffer(host::transform(value, cPicture));
+        SetEditBuffer(oGet->buffer());
+    }
+    Validate(false);
+    PaintFocusFrame(frameColor(lRequired ? 2 : 3));
+}
+
+bool vkSLE::Validate(bool lAll) {
+    InvisibleGet& get = editor();
+    bool result = true;
+    std::string message;
+    host::Value value = get.untransform();
+    host::Block post = validate();
+    if (get.type() == 'D' && get.badDate()) {
+        message = GETRESMSG(19).text();
+        result = false;
+        if (post)
+            post(self(), lAll);
+    } else if (lRequired && value.isEmpty()) {
+        message = GETRESMSG(20).text();
+        result = false;
+        if (post)
+            post(self(), lAll);
+    }
+    if (result && post) {
+        host::Value answer = post(self(), lAll);
+        result = answer.isLogical() && answer.logical();
+    }
+    if (!result && !message.empty() && !lAll) {
+        host::ObjectRef app = GETAPP();
+        host::ObjectRef bar;
+        if (auto* dialog = dynamic_cast<vkDialog*>(app.get()); dialog && isA(app, "vkApp"))
+            bar = dialog->Statusbar();
+        showControlMessage(message, bar);
+    }
+    return result;
+}

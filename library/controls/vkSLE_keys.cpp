@@ -1,0 +1,268 @@
+// The single-line entry's keyboard editing, marking and clipboard.
+
+#include <algorithm>
+
+#include "library/application/app_switches.h"
+#include "library/controls/vkSLE.h"
+#include "platform/core/settings.h"
+#include "platform/gui/clipboard.h"
+
+namespace {
+
+constexpr int kCtrlF1 = 0x90070;
+constexpr int kShiftRight = 0x30027, kShiftLeft = 0x30025, kShiftEnd = 0x30023, kShiftHome = 0x30024;
+constexpr int kRight = 0x10027, kLeft = 0x10025, kCtrlRight = 0x90027, kCtrlLeft = 0x90025;
+constexpr int kHome = 0x10024, kEnd = 0x10023, kInsert = 0x1002D, kShiftInsert = 0x3002D;
+constexpr int kCtrlInsert = 0x9002D, kDelete = 0x1002E, kShiftDelete = 0x3002E;
+constexpr int kCtrlC = 3, kCtrlT = 20, kCtrlU = 21, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kCtrlZ = 26;
+constexpr int kBackspace = 8, kCtrlBackspace = 127;
+
+bool isShiftMarking(int key) {
+    return key == kShiftRight || key == kShiftLeft || key == kShiftEnd || key == kShiftHome;
+}
+
+}  // namespace
+
+std::array<int, 2> vkSLE::QueryMarked() const {
+    std::array<int, 2> marked = queryMarked();
+    if (marked[1] < marked[0])
+        std::swap(marked[0], marked[1]);
+    return marked;
+}
+
+void vkSLE::Keyboard(int nKey) {
+    std::array<int, 2> marked = QueryMarked();
+    SetInsertMode(SETINSERTMODE());
+    InvisibleGet& get = editor();
+    bool handled = true;
+    bool canEdit = editable();
+    switch (nKey) {
+        case kShiftRight:
+            get.setPos(get.pos() + 1);
+            marked[1] = get.pos();
+            setMarked(marked[0], marked[1]);
+            break;
+        case kShiftLeft:
+            get.setPos(get.pos() - 1);
+            marked[0] = get.pos();
+            setMarked(marked[0], marked[1]);
+            break;
+        case kShiftEnd:
+            marked[1] = bufferLength() + 1;
+            get.setPos(bufferLength());
+            setMarked(marked[0], marked[1]);
+            break;
+        case kShiftHome:
+            get.setPos(1);
+            marked[0] = 1;
+            setMarked(marked[0], marked[1]);
+            break;
+        case kCtrlU:
+        case kCtrlZ:
+            Undo();
+            break;
+        case kRight:
+            get.right();
+            break;
+        case kLeft:
+            get.left();
+            break;
+        case kCtrlRight:
+        case kCtrlLeft:
+            switchTabPage(nKey);
+            break;
+        case kHome:
+            get.home();
+            setFirstChar(1);
+            break;
+        case kEnd:
+            get.end();
+            break;
+        case kInsert:
+            SETINSERTMODE(!SETINSERTMODE());
+            SetInsertMode(SETINSERTMODE());
+            break;
+        case kShiftInsert:
+        case kCtrlV:
+            if (canEdit)
+                PasteMarked();
+            break;
+        case kCtrlInsert:
+        case kCtrlC:
+            CopyMarked();
+            break;
+        case kBackspace:
+        case kDelete:
+            if (canEdit)
+                deleteAtCursor(nKey == kBackspace);
+            break;
+        case kShiftDelete:
+        case kCtrlX:
+            if (canEdit)
+                CutMarked();
+            break;
+        case kCtrlT:
+            if (canEdit)
+                get.delWordRight();
+            break;
+        case kCtrlY:
+            if (canEdit)
+                get.delEnd();
+            break;
+        case kCtrlBackspace:
+            if (canEdit)
+                get.delWordLeft();
+            break;
+        default:
+            if (nKey == kCtrlF1 && vkHelpLink.isObject())
+                ::sendMessage(vkHelpLink, "ShowHelpLink");
+            else if (nKey >= 32 && nKey <= 255)
+                typeCharacter(nKey);
+            else
+                handled = false;
+            break;
+    }
+    CheckChangeState();
+    if (!isShiftMarking(nKey))
+        setCursorShape();
+    if (!handled)
+        host::Sle::Keyboard(nKey);
+    runKeyboardHook(nKey);
+}
+
+void vkSLE::setCursorShape() {
+    int pos = editor().pos();
+    if (SetInsertMode())
+        setMarked(pos, pos);
+    else
+        setMarked(pos, pos + 1);
+}
+
+// Backspace and Delete: a marking made by the user goes; with nothing marked (in overstrike mode
+// the one-character block is the cursor, not a marking) the character left of or under the cursor.
+void vkSLE::deleteAtCursor(bool backwards) {
+    std::array<int, 2> marked = QueryMarked();
+    int length = marked[1] - marked[0];
+    bool userMarking = SetInsertMode() ? length > 0 : length > 1;
+    if (userMarking)
+        DeleteMarked();
+    else if (backwards)
+        editor().backSpace();
+    else
+        editor().deleteChar();
+}
+
+void vkSLE::typeCharacter(int nKey) {
+    char c = char(nKey);
+    if (lSecret && c == ' ')
+        c = 31;
+    if (editable())
+        DeleteMarked();
+    InvisibleGet& get = editor();
+    if (get.type() == 'N' && (c == '.' || c == ',')) {
+        get.toDecPos();
+        return;
+    }
+    if (!editable())
+        return;
+    if (SetInsertMode())
+        get.insert(c);
+    else
+        get.overstrike(c);
+}
+
+void vkSLE::switchTabPage(int nKey) {
+    host::ObjectRef parent = GetParent();
+    host::ObjectRef page;
+    if (isA(parent, "vkTabPage")) {
+        page = parent;
+    } else if (isA(parent, "vkGroup")) {
+        std::optional<host::Value> outer = tellParent(parent, "GetParent");
+        if (outer && isA(*outer, "vkTabPage"))
+            page = outer->object();
+    }
+    if (!page)
+        return;
+    host::Value control = ::sendMessage(host::Value(page), "TabControl");
+    if (control.isObject())
+        postEvent(host::event::kKeyboard, nKey, host::Value(), control.object());
+}
+
+void vkSLE::CopyMarked() {
+    // A secret entry never hands its text out.
+    if (lSecret)
+        return;
+    std::array<int, 2> marked = QueryMarked();
+    const std::string& buffer = editor().buffer();
+    std::string text;
+    if (marked[0] >= 1 && marked[0] <= int(buffer.size()))
+        text = buffer.substr(std::size_t(marked[0] - 1), std::size_t(marked[1] - marked[0]));
+    host::Clipboard clipboard;
+    if (clipboard.open()) {
+        clipboard.setBuffer(text);
+        clipboard.close();
+    }
+}
+
+void vkSLE::DeleteMarked() {
+    std::array<int, 2> marked = QueryMarked();
+    InvisibleGet& get = editor();
+    if (marked[0] != marked[1]) {
+        int end = marked[1];
+        if (!SetInsertMode())
+            --end;
+        for (int pos = end; pos > marked[0]; --pos) {
+            get.setPos(pos);
+            get.backSpace();
+        }
+    }
+    UpdateBuffer();
+    if (bCutPaste)
+        bCutPaste(host::Value(), host::Value(), self());
+}
+
+void vkSLE::CutMarked() {
+    if (lSecret)
+        return;
+    // In overstrike mode the last marked character is the cursor and stays: copy only what goes.
+    if (!SetInsertMode()) {
+        std::array<int, 2> marked = QueryMarked();
+        if (marked[1] - marked[0] > 1)
+            setMarked(marked[0], marked[1] - 1);
+        CopyMarked();
+        setMarked(marked[0], marked[1]);
+    } else {
+        CopyMarked();
+    }
+    DeleteMarked();
+}
+
+void vkSLE::PasteMarked() {
+    std::array<int, 2> marked = QueryMarked();
+    host::Clipboard clipboard;
+    clipboard.open();
+    host::Value data = clipboard.getBuffer(host::kClipboardText);
+    clipboard.close();
+    std::string text = data.isText() ? data.text() : std::string();
+    // One line of text: line breaks and other control characters from the clipboard are dropped.
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
+    InvisibleGet& get = editor();
+    get.setPos(marked[0]);
+    int count = marked[1] - marked[0] <= 1 ? 0 : std::min(int(text.size()), marked[1] - marked[0]);
+    if (count == 0) {
+        const std::string& buffer = get.buffer();
+        std::size_t start = std::size_t(std::max(1, marked[0]) - 1);
+        std::size_t rest = host::settings::insertMode() ? start : start + text.size();
+        std::string result = buffer.substr(0, std::min(start, buffer.size())) + text;
+        if (rest < buffer.size())
+            result += buffer.substr(rest);
+        get.setBuffer(result);
+        get.setPos(marked[0]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            get.overstrike(text[std::size_t(i)]);
+    }
+    UpdateBuffer();
+    if (bCutPaste)
+        bCutPaste(host::Value(), host::Value(), self());
+}

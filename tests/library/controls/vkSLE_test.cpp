@@ -1,0 +1,357 @@
+// The single-line entry in a real dialog, bound to a real table: loading, typing, change state,
+// pictures in German notation, validation, marking and the clipboard.
+
+#include "library/controls/vkSLE.h"
+#include "library/base/messages.h"
+#include "platform/core/dates.h"
+#include "tests/library/controls/controls_fixture.h"
+
+namespace {
+
+constexpr int kBackspace = 8, kDelete = 0x1002E, kInsert = 0x1002D, kHome = 0x10024, kEnd = 0x10023;
+constexpr int kShiftRight = 0x30027, kCtrlC = 3, kCtrlV = 22, kCtrlX = 24, kCtrlZ = 26, kTab = 9;
+
+class SleTest : public ControlsTest {
+protected:
+    std::shared_ptr<vkSLE> name, price, date;
+
+    void buildSupplierForm() {
+        openSuppliers("Müller"_cp, 1234.5, host::makeDate(2024, 3, 15), true);
+        host::settings::setDateFormat("dd.mm.yyyy");
+        showDialog();
+        name = make<vkSLE>(80, 200);
+        name->dataLink(host::db::fieldBlock("LIEFNAME"));
+        name->Create();
+        price = make<vkSLE>(80, 170);
+        price->dataLink(host::db::fieldBlock("PREIS"));
+        price->Picture("@K 99999.99");
+        price->Create();
+        date = make<vkSLE>(80, 140);
+        date->dataLink(host::db::fieldBlock("DATUM"));
+        date->Create();
+        finishDialog();
+        for (auto& field : {name, price, date})
+            field->SetData();
+    }
+};
+
+TEST_F(SleTest, ReadsTheRecordThroughItsPicturesInGermanNotation) {
+    buildSupplierForm();
+    EXPECT_EQ(name->text(), "Müller    "_cp);
+    EXPECT_EQ(price->text(), " 1234,50");
+    EXPECT_EQ(date->text(), "15.03.2024");
+    EXPECT_EQ(date->Picture(), "@D");
+    EXPECT_EQ(price->align(), host::kSleAlignRight);
+    // Reading reports nothing to the dialog.
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_FALSE(name->Changed());
+}
+
+TEST_F(SleTest, TypingEditsTheBufferMovesTheDialogToEditedAndGetDataWritesTheTable) {
+    buildSupplierForm();
+    name->SetFocus();
+    drain();
+    host::input::key(kEnd);
+    type("-Al");
+    EXPECT_EQ(name->text(), "Müller-Al "_cp);
+    EXPECT_TRUE(name->Changed());
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(stateCalls, std::vector<int>{2});
+    // The table is untouched until the record is written.
+    EXPECT_EQ(reread("LIEFNAME").text(), "Müller    "_cp);
+
+    host::Value changed = dialog->GetChangedCtrl();
+    ASSERT_EQ(changed.array()->size(), 1u);
+    EXPECT_EQ((*(*changed.array())[0].array())[0].object(), host::ObjectRef(name));
+    EXPECT_EQ(textOf(name->GetData()), "Müller-Al "_cp);
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("LIEFNAME").text(), "Müller-Al "_cp);
+}
+
+TEST_F(SleTest, TheFirstKeyReplacesAKPictureAndLeavingReformatsTheNumber) {
+    buildSupplierForm();
+    price->SetFocus();
+    drain();
+    type("77,5");
+    EXPECT_EQ(price->text(), "   77,5 ");
+    host::input::key(kTab);
+    drain();
+    EXPECT_EQ(price->text(), "   77,50");
+    EXPECT_EQ(price->GetData().number(), 77.5);
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("PREIS").number(), 77.5);
+}
+
+TEST_F(SleTest, ThousandsPictureShowsGermanGroupsAndReadsBackTheNumber) {
+    showDialog();
+    auto total = make<vkSLE>(80, 200);
+    total->Picture("9,999,999.99");
+    total->SetData(host::Value(host::Number{1234567.89, 2}));
+    total->Create();
+    finishDialog();
+    EXPECT_EQ(total->text(), "1.234.567,89");
+    EXPECT_EQ(total->GetValue().number(), 1234567.89);
+}
+
+TEST_F(SleTest, AnUnboundFieldEditsOneHundredBlanksOrTheValueGivenBeforeCreate) {
+    showDialog();
+    auto free = make<vkSLE>(80, 200);
+    free->Create();
+    auto day = make<vkSLE>(80, 170);
+    day->SetData(host::makeDate(2024, 1, 2));
+    day->Create();
+    auto flag = make<vkSLE>(80, 140);
+    flag->SetData(true);
+    flag->Create();
+    finishDialog();
+    EXPECT_EQ(free->bufferLength(), 100);
+    EXPECT_EQ(free->GetData().text(), std::string(100, ' '));
+    EXPECT_EQ(day->Picture(), "@D");
+    EXPECT_EQ(day->GetValue(), host::Value(host::makeDate(2024, 1, 2)));
+    EXPECT_EQ(flag->Picture(), "L");
+    EXPECT_EQ(flag->text(), "T");
+}
+
+TEST_F(SleTest, SetDataWithAValueReportsADifferentTextUnlessTheCheckIsOff) {
+    buildSupplierForm();
+    name->SetData("Meier", false);
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    name->SetData("Schulz");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    // No key was typed, yet the text differs from the record: the dialog writes it.
+    EXPECT_TRUE(name->Changed());
+    // Not written until GetData.
+    EXPECT_EQ(reread("LIEFNAME").text(), "Müller    "_cp);
+}
+
+TEST_F(SleTest, UndoShowsTheStartValueWithoutAReport) {
+    buildSupplierForm();
+    name->SetFocus();
+    drain();
+    type("X");
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    host::input::key(kCtrlZ);
+    drain();
+    EXPECT_EQ(name->text(), "Müller    "_cp);
+    EXPECT_FALSE(name->Changed());
+    EXPECT_EQ(stateCalls.size(), 1u);
+}
+
+TEST_F(SleTest, TheNextRecordIsTheNewBaselineOfChanged) {
+    buildSupplierForm();
+    host::db::WorkArea& work = host::db::area();
+    ASSERT_TRUE(work.appendBlank());
+    work.fieldPut("LIEFNAME", host::Value("Zander"));
+    ASSERT_TRUE(work.commit());
+    name->SetData();
+    EXPECT_EQ(name->text(), "Zander    ");
+    EXPECT_FALSE(name->Changed());
+    name->Undo();
+    EXPECT_EQ(name->text(), "Zander    ");
+}
+
+TEST_F(SleTest, BadDateAndEmptyRequiredValueFailWithTheirMessagesOrSilentlyForAll) {
+    buildSupplierForm();
+    date->SetFocus();
+    drain();
+    type("31022023");
+    EXPECT_EQ(date->text(), "31.02.2023");
+    EXPECT_FALSE(date->Validate(true));
+    EXPECT_TRUE(tones.empty());
+    EXPECT_FALSE(date->Validate(false));
+    EXPECT_EQ(tones, std::vector<int>{880});
+
+    host::ObjectRef failed;
+    EXPECT_FALSE(dialog->ValidateAll(&failed));
+    EXPECT_EQ(failed, host::ObjectRef(date));
+
+    price->SetRequired(true);
+    price->SetData(0);
+    EXPECT_FALSE(price->Validate(true));
+    EXPECT_FALSE(price->Validate(false));
+    EXPECT_EQ(tones, (std::vector<int>{880, 880}));
+}
+
+TEST_F(SleTest, ThePostValidationCallableRunsOnceAndCountsOnlyAfterTheChecks) {
+    buildSupplierForm();
+    int calls = 0;
+    bool answer = false;
+    name->PostValidate(host::Block([&](const host::Args& a) {
+        ++calls;
+        EXPECT_TRUE(host::arg(a, 1).logical());
+        return host::Value(answer);
+    }));
+    EXPECT_FALSE(name->Validate(true));
+    answer = true;
+    EXPECT_TRUE(name->Validate(true));
+    name->SetRequired(true);
+    name->SetData("   ");
+    EXPECT_FALSE(name->Validate(true));
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(SleTest, ShiftMarkingBackspaceAndOverstrikeEditing) {
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    field->SetData("abcdef");
+    field->Create();
+    finishDialog();
+    field->SetFocus();
+    drain();
+    host::input::key(kHome);
+    host::input::key(kShiftRight);
+    host::input::key(kShiftRight);
+    drain();
+    EXPECT_EQ(field->QueryMarked(), (std::array<int, 2>{1, 3}));
+    host::input::key(kBackspace);
+    drain();
+    EXPECT_EQ(field->text(), "cdef  ");
+    EXPECT_EQ(field->oGet->pos(), 1);
+
+    // Overstrike: the block cursor is no marking, so Backspace and Delete still delete.
+    host::input::key(kInsert);
+    drain();
+    EXPECT_FALSE(SETINSERTMODE());
+    host::input::key(kDelete);
+    drain();
+    EXPECT_EQ(field->text(), "def   ");
+    type("X");
+    EXPECT_EQ(field->text(), "Xef   ");
+    host::input::key(kBackspace);
+    drain();
+    EXPECT_EQ(field->text(), "ef    ");
+}
+
+TEST_F(SleTest, ClipboardCopyCutAndPasteThroughTheKeys) {
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    field->SetData("Hallo Welt");
+    field->Create();
+    finishDialog();
+    field->SetFocus();
+    drain();
+    host::input::key(kHome);
+    for (int i = 0; i < 5; ++i)
+        host::input::key(kShiftRight);
+    host::input::key(kCtrlC);
+    drain();
+    EXPECT_EQ(host::pasteText().value_or("?"), "Hallo");
+    // After a copy the marking is the cursor again.
+    EXPECT_EQ(field->QueryMarked()[0], field->QueryMarked()[1]);
+
+    host::input::key(kHome);
+    for (int i = 0; i < 6; ++i)
+        host::input::key(kShiftRight);
+    host::input::key(kCtrlX);
+    drain();
+    EXPECT_EQ(field->text(), "Welt      ");
+
+    // A pasted line break never reaches the one-line buffer, and the buffer keeps its length.
+    host::copyText("ab\r\ncd");
+    host::input::key(kEnd);
+    host::input::key(kCtrlV);
+    drain();
+    EXPECT_EQ(field->text(), "Weltabcd  ");
+}
+
+TEST_F(SleTest, ASecretEntryShowsStarsReportsOnlyRealEditsAndNeverCopies) {
+    showDialog();
+    auto password = make<vkSLE>(80, 200);
+    password->SetData("geheim    ");
+    password->Secret(true);
+    password->Create();
+    finishDialog();
+    EXPECT_EQ(password->text(), "******");
+    password->SetFocus();
+    drain();
+    host::input::key(kEnd);
+    drain();
+    // A cursor key changes nothing: the stars are not the buffer.
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_FALSE(password->Changed());
+    type(" x");
+    EXPECT_EQ(password->text(), "********");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(password->GetValue().text(), "geheim x  ");
+
+    host::copyText("vorher");
+    host::input::key(kHome);
+    for (int i = 0; i < 6; ++i)
+        host::input::key(kShiftRight);
+    host::input::key(kCtrlC);
+    host::input::key(kCtrlX);
+    drain();
+    EXPECT_EQ(host::pasteText().value_or("?"), "vorher");
+    EXPECT_EQ(password->GetValue().text(), "geheim x  ");
+}
+
+TEST_F(SleTest, TheKeyboardSlotBecomesTheHookAndRunsAfterTheEntryForEveryKey) {
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    field->Create();
+    finishDialog();
+    std::vector<int> keys;
+    field->setSlot(host::Slot::keyboard, host::Block([&](const host::Args& a) {
+                       keys.push_back(int(host::arg(a, 0).number()));
+                       EXPECT_TRUE(host::arg(a, 1).isNil());
+                       return host::Value();
+                   }));
+    field->SetFocus();
+    drain();
+    type("a");
+    host::input::key(0x10070);  // F1: not the entry's
+    drain();
+    EXPECT_EQ(keys, (std::vector<int>{'a', 0x10070}));
+    EXPECT_FALSE(bool(field->slot(host::Slot::keyboard)));
+    EXPECT_EQ(field->text().substr(0, 1), "a");
+}
+
+TEST_F(SleTest, EventsBeforeCreateAreIgnoredAndGiveNoFocus) {
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    field->handleEvent(host::event::kKeyboard, 'x', {});
+    EXPECT_EQ(field->SetFocus(), host::ObjectRef());
+    EXPECT_EQ(field->SetData("abc"), host::Value(std::static_pointer_cast<host::Object>(field)));
+    EXPECT_EQ(field->uBuffer.text(), "abc");
+    EXPECT_FALSE(field->oGet);
+}
+
+TEST_F(SleTest, ADoubleClickMarksTheWordUnderThePointerAndIsNotPassedOn) {
+    showDialog();
+    auto field = make<vkSLE>(80, 200, 200, 20);
+    field->SetData("eins zwei drei");
+    field->Create();
+    finishDialog();
+    field->SetFocus();
+    drain();
+    double x = 0;
+    while (field->positionAt(x) < 7)
+        ++x;
+    field->handleEvent(host::event::kLeftDoubleClick, host::Value::array({x, 5}), {});
+    EXPECT_EQ(field->QueryMarked(), (std::array<int, 2>{6, 10}));
+    // Far beyond the text: the last run, never outside the buffer.
+    field->handleEvent(host::event::kLeftDoubleClick, host::Value::array({190, 5}), {});
+    EXPECT_EQ(field->QueryMarked()[1], 15);
+}
+
+TEST_F(SleTest, ARightClickReachesTheClientAreaInItsCoordinates) {
+    showDialog();
+    auto field = make<vkSLE>(100, 50);
+    field->Create();
+    finishDialog();
+    host::Value seen;
+    dialog->ClientArea();
+    auto client = std::dynamic_pointer_cast<host::Window>(dialog->ClientArea());
+    ASSERT_TRUE(client);
+    client->setSlot(host::Slot::rbDown, host::Block([&](const host::Args& a) {
+                        seen = host::arg(a, 0);
+                        return host::Value();
+                    }));
+    field->handleEvent(host::event::kRightDown, host::Value::array({3, 4}), {});
+    drain();
+    ASSERT_TRUE(seen.isArray());
+    EXPECT_EQ((*seen.array())[0].number(), 103);
+    EXPECT_EQ((*seen.array())[1].number(), 54);
+}
+
+}  // namespace
