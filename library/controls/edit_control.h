@@ -78,7 +78,8 @@ public:
                 tellParent(GetParent(), "SetCurrent", {host::Value(self())});
                 break;
             case host::event::kSelection:
-                reportChange();
+                if (reportsSelection())
+                    reportChange();
                 break;
             case host::event::kPaint:
                 if (IsFocusFrame())
@@ -279,7 +280,9 @@ protected:
         if (isA(parent, "vkGroup"))
             postEvent(host::event::kSelection, groupValue(), host::Value(self()), parent);
     }
+    // The value posted to a group with a selection, and whether a selection is reported at all.
     virtual host::Value groupValue() { return Part::editBuffer(); }
+    virtual bool reportsSelection() { return true; }
 
     // The context click forward: a copy of the position, moved into the parent's coordinates, goes
     // to the parent's client area; the host part keeps the position it was given.
