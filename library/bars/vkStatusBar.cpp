@@ -1,0 +1,416 @@
+#include "library/bars/vkStatusBar.h"
+
+#include "library/application/app_functions.h"
+#include "library/bars/vkGrapItem.h"
+#include "library/bars/vkStatusThread.h"
+#include "library/bars/vkTextItem.h"
+#include "library/dialogs/vkDialog.h"
+#include "platform/core/clock.h"
+#include "platform/core/literal.h"
+#include "platform/gfx/ps.h"
+#include "platform/gui/dialog.h"
+
+namespace {
+
+using host::Value;
+
+vkDialog* appDialog(const host::ObjectRef& o) {
+    auto* d = dynamic_cast<vkDialog*>(o.get());
+    return d && d->AppMode() > 0 ? d : nullptr;
+}
+
+host::Window* win(const Value& v) {
+    return v.isObject() ? dynamic_cast<host::Window*>(v.object().get()) : nullptr;
+}
+
+double num(const Value& v) {
+    return v.isNumber() ? v.number() : 0;
+}
+
+bool isItem(const Value& v) {
+    return v.isObject() &&
+           (host::isDerivedFrom(*v.object(), "vkItem") || host::isDerivedFrom(*v.object(), "vkTextItem"));
+}
+
+void setFlag(const Value& item, bool on) {
+    ::sendMessage(item, "lResize", {on});
+}
+
+bool flag(const Value& item) {
+    return ::sendMessage(item, "lResize").logical();
+}
+
+const Value& itemPP() {
+    static const Value pp = Value::array({Value::array({4, 15})});
+    return pp;
+}
+
+}  // namespace
+
+const host::Class& VKSTATUSBAR() {
+    static const host::Class c("vkStatusBar", {&VKSTATIC(), &VKTOOLTIP(), &VKCONTAINER()});
+    return c;
+}
+
+const host::Class& vkStatusBar::classObject() const {
+    return VKSTATUSBAR();
+}
+
+double vkStatusBar::measureHeight(const host::ObjectRef& parent) const {
+    auto* w = dynamic_cast<host::Window*>(parent.get());
+    auto ps = w ? w->lockPS() : nullptr;
+    if (!ps)
+        return 28;
+    host::Font previous = ps->font();
+    ps->setFontCompoundName("10.Arial");
+    host::TextBox box = ps->queryTextBox("ÄÜWQqg&g~g"_cp);
+    ps->setFont(previous);
+    w->unlockPS(ps);
+    return double(box[0].y - box[1].y) + 4;
+}
+
+vkStatusBar::vkStatusBar(const Value& oParent) {
+    host::ObjectRef parent = oParent.isObject() ? oParent.object() : GETAPP();
+    vkDialog* dialog = appDialog(parent);
+    if (!dialog)
+        return;
+    double height = dialog->status() == 1 ? measureHeight(parent) : 28;
+    init(std::dynamic_pointer_cast<host::Window>(parent), {}, {0, 0}, {dialog->currentSize().width, height},
+         Value::array({Value::array({4, 15}), Value::array({15, "10.Arial"})}), false);
+    vkParent::oParent = parent;
+    nHeight = currentSize().height;
+    lInit = true;
+}
+
+vkStatusBar::~vkStatusBar() {
+    if (oThread)
+        oThread->Stop();
+}
+
+void vkStatusBar::Create(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&) {
+    if (status() != 1) {
+        host::ObjectRef parent = GetParent();
+        vkDialog* dialog = appDialog(parent);
+        if (!dialog || !lInit)
+            return;
+        double height = measureHeight(parent);
+        double width = dialog->drawingArea()->currentSize().width;
+        vkStatic::Create(Value(), Value(), Value::array({0, 0}), Value::array({width, height}));
+        ContainerCreate();
+        nHeight = currentSize().height;
+        BuildStatusMsg();
+    }
+    Repaint();
+    SetMessage("", 0);
+}
+
+void vkStatusBar::Destroy() {
+    // A restore after the bar is gone must find nothing to touch.
+    restoreDue_.reset();
+    if (oThread) {
+        oThread->Stop();
+        oThread.reset();
+    }
+    vkStatic::Destroy();
+}
+
+void vkStatusBar::BuildStatusMsg() {
+    if (oMsgItem)
+        return;
+    auto item = host::make<vkTextItem>(Value(shared_from_this()), 200);
+    item->SymName("StatusMsg");
+    item->Style(3);
+    item->Color(1);
+    item->Statusbar(Value(shared_from_this()));
+    oMsgItem = item;
+    aItemStack.insert(aItemStack.begin(), Value(oMsgItem));
+}
+
+void vkStatusBar::AddItem(const Value& oItem) {
+    if (!isItem(oItem))
+        return;
+    aItemStack.push_back(oItem);
+    ::sendMessage(oItem, "Statusbar", {Value(shared_from_this())});
+}
+
+void vkStatusBar::AddMessageItem(const Value& oItem) {
+    if (!oItem.isObject() || !host::isDerivedFrom(*oItem.object(), "vkTextItem"))
+        return;
+    if (auto* s = dynamic_cast<host::Static*>(oItem.object().get()))
+        s->type(host::kStaticText);
+    auto found = std::find_if(aItemStack.begin(), aItemStack.end(), [&](const Value& v) {
+        return oMsgItem && v.isObject() && v.object() == oMsgItem;
+    });
+    if (found != aItemStack.end()) {
+        if (auto* old = win(*found); old && old->status() == 1) {
+            old->hide();
+            ::sendMessage(*found, "Destroy");
+            old->destroy();
+        }
+        aItemStack.erase(found);
+        aItemStack.push_back(oItem);
+    } else {
+        AddItem(oItem);
+    }
+    oMsgItem = oItem.object();
+    nMsgWidth = num(::sendMessage(oItem, "Width"));
+}
+
+host::ObjectRef vkStatusBar::GetItem(const Value& cName) const {
+    if (!cName.isText())
+        return nullptr;
+    const std::string& s = cName.text();
+    std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    if (b == std::string::npos)
+        return nullptr;
+    std::string name = host::cp850::upper(s.substr(b, e - b + 1));
+    for (const Value& item : aItemStack) {
+        Value sym = ::sendMessage(item, "SymName");
+        if (sym.isText() && sym.text() == name)
+            return item.object();
+    }
+    return nullptr;
+}
+
+void vkStatusBar::Resize(const Value&, const Value&) {
+    if (status() != 1)
+        return;
+    double W = currentSize().width, H = currentSize().height;
+    if (oGrap)
+        oGrap->hide();
+    double h = H - 2;
+    if (!aItemStack.empty() && aItemStack.front().isObject() && aItemStack.front().object() == oMsgItem)
+        layoutFromRight(W, h);
+    else
+        layoutFromLeft(W, h);
+    auto* frame = dynamic_cast<host::Dialog*>(GetParent().get());
+    if (frame && frame->getFrameState() == 1)
+        return;
+    if (!oGrap) {
+        oGrap = host::make<vkGrapItem>(Value(shared_from_this()));
+        oGrap->Create(Value(shared_from_this()));
+    } else {
+        oGrap->setGrapPos();
+    }
+    oGrap->show();
+}
+
+void vkStatusBar::layoutFromRight(double W, double h) {
+    double x = W - h;
+    bool hideRest = false, resize = false;
+    for (std::size_t i = aItemStack.size(); i >= 1; --i) {
+        const Value& item = aItemStack[i - 1];
+        host::Window* w = win(item);
+        double width = num(::sendMessage(item, "Width"));
+        if (hideRest) {
+            w->hide();
+            continue;
+        }
+        if (i == 1) {
+            width = std::min(x - 15, nMsgMaxWidth);
+            x = 2;
+            if (width <= 0) {
+                w->hide();
+                return;
+            }
+            resize = true;
+            setFlag(item, true);
+        } else if (x - (width + 5) <= 2) {
+            hideRest = true;
+            w->hide();
+            continue;
+        } else {
+            x -= width + 5;
+        }
+        if (num(::sendMessage(item, "Style")) == 4)
+            continue;
+        if (w->status() != 1) {
+            ::sendMessage(item, "Create",
+                          {Value(shared_from_this()), Value(), Value::array({x, 0}), Value::array({width, h}),
+                           itemPP()});
+            if (resize)
+                setFlag(item, false);
+            continue;
+        }
+        w->setPos({x, 0});
+        if (resize) {
+            w->setSize({width, w->currentSize().height});
+            w->show();
+            return;
+        }
+        if (flag(item)) {
+            setFlag(item, false);
+            w->setSize({width, w->currentSize().height});
+        }
+        w->show();
+    }
+}
+
+void vkStatusBar::layoutFromLeft(double W, double h) {
+    double x = 2;
+    for (std::size_t i = 0; i < aItemStack.size(); ++i) {
+        const Value& item = aItemStack[i];
+        host::Window* w = win(item);
+        double width = item.object() == oMsgItem ? nMsgWidth : num(::sendMessage(item, "Width"));
+        bool cut = false;
+        if (x + width + 5 >= W) {
+            width = W - x - 5;
+            cut = true;
+            setFlag(item, true);
+        }
+        // An item cut to nothing, and every item after a cut one, has no room: it stays hidden
+        // rather than be given a negative width.
+        if (width <= 0) {
+            for (std::size_t j = i; j < aItemStack.size(); ++j)
+                win(aItemStack[j])->hide();
+            return;
+        }
+        if (num(::sendMessage(item, "Style")) != 4) {
+            if (w->status() != 1) {
+                ::sendMessage(item, "Create",
+                              {Value(shared_from_this()), Value(), Value::array({x, 0}),
+                               Value::array({width, h}), itemPP(), true});
+            } else {
+                w->setPos({x, 0});
+                if (cut || flag(item)) {
+                    if (!cut)
+                        setFlag(item, false);
+                    w->setSize({width, w->currentSize().height});
+                }
+                w->show();
+            }
+        }
+        if (cut) {
+            for (std::size_t j = i + 1; j < aItemStack.size(); ++j)
+                win(aItemStack[j])->hide();
+            return;
+        }
+        x += width + 5;
+    }
+}
+
+void vkStatusBar::Show() {
+    vkStatic::Show();
+    for (const Value& item : aItemStack)
+        if (auto* w = win(item); w && w->status() == 1)
+            ::sendMessage(item, "Show");
+}
+
+void vkStatusBar::RestoreStandingText() {
+    restoreDue_.reset();
+    SetMessage();
+}
+
+void vkStatusBar::SetMessage(const Value& cText, const Value& nTime, const Value& lTone,
+                             const Value& lKeepColor) {
+    if (!oMsgItem)
+        return;
+    bool keep = lKeepColor.isLogical() && lKeepColor.logical();
+    (void)lTone;
+    double time = nTime.isNumber() ? nTime.number() : 100;
+    Value item(oMsgItem);
+    // Any new message (or the standing text) replaces what shows: a restore still pending for an
+    // older timed message must not cut it short.
+    restoreDue_.reset();
+    if (!cText.isText()) {
+        ::sendMessage(item, "SetCaption", {cStaticMsg, keep});
+        cCurrentMsg = cStaticMsg;
+        return;
+    }
+    std::string text = " " + cText.text();
+    ::sendMessage(item, "SetCaption", {text, keep});
+    cCurrentMsg = text;
+    if (time > 0) {
+        restoreDue_ =
+            host::clock::elapsed() + std::chrono::microseconds(static_cast<long long>(time * 10000));
+        if (!oThread)
+            oThread = host::make<vkStatusThread>(std::static_pointer_cast<vkStatusBar>(shared_from_this()));
+        if (!oThread->start())
+            oThread->Wake();
+    } else if (time == 0) {
+        cStaticMsg = text;
+        cCurrentMsg = text;
+        ::sendMessage(item, "SetCaption", {text, false});
+    }
+    if (oThread && !restoreDue_)
+        oThread->Wake();
+}
+
+void vkStatusBar::SetMessageEx(const Value& cText, const Value& nColor, const Value& nTime,
+                               const Value& lTone) {
+    Value old;
+    if (nColor.isNumber())
+        old = SetTextColor(nColor);
+    SetMessage(cText, nTime, lTone, false);
+    if (old.isNumber())
+        SetTextColor(old);
+}
+
+Value vkStatusBar::SetTextColor(const Value& nColor) {
+    if (!oMsgItem)
+        return 0;
+    return ::sendMessage(Value(oMsgItem), "SetTextColor", {nColor});
+}
+
+bool vkStatusBar::SendCtrlGroup(const Value& nGroupID, const Value& cMessage, const Value& a1,
+                                const Value& a2, const Value& a3) {
+    if (!nGroupID.isNumber() || !cMessage.isText() || cMessage.text().empty())
+        return false;
+    Value members = GetCtrlGroup(nGroupID);
+    bool sent = false;
+    for (const Value& name : host::Array(*members.array())) {
+        Value item(GetItem(name));
+        if (item.isObject() && ::hasMessage(item, cMessage.text())) {
+            ::sendMessage(item, cMessage.text(), {a1, a2, a3});
+            sent = true;
+        }
+    }
+    return sent;
+}
+
+bool vkStatusBar::hasMessage(std::string_view name) const {
+    static const char* const kNames[] = {
+        "CREATE",  "RESIZE",       "REPAINT", "SETMESSAGE",    "SETMESSAGEEX", "ADDITEM", "ADDMESSAGEITEM",
+        "GETITEM", "SETTEXTCOLOR", "HEIGHT",  "SENDCTRLGROUP", "ADDCTRLGROUP", "DESTROY", "TOOLTIP"};
+    std::string upper = host::cp850::upper(name);
+    for (const char* n : kNames)
+        if (upper == n)
+            return true;
+    return vkStatic::hasMessage(name);
+}
+
+Value vkStatusBar::sendMessage(std::string_view name, const host::Args& args) {
+    using host::arg;
+    std::string upper = host::cp850::upper(name);
+    if (upper == "CREATE")
+        Create();
+    else if (upper == "RESIZE" || upper == "REPAINT")
+        Resize();
+    else if (upper == "SETMESSAGE")
+        SetMessage(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3));
+    else if (upper == "SETMESSAGEEX")
+        SetMessageEx(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3));
+    else if (upper == "ADDITEM")
+        AddItem(arg(args, 0));
+    else if (upper == "ADDMESSAGEITEM")
+        AddMessageItem(arg(args, 0));
+    else if (upper == "GETITEM")
+        return Value(GetItem(arg(args, 0)));
+    else if (upper == "SETTEXTCOLOR")
+        return SetTextColor(arg(args, 0));
+    else if (upper == "HEIGHT")
+        return nHeight;
+    else if (upper == "SENDCTRLGROUP")
+        return SendCtrlGroup(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3), arg(args, 4));
+    else if (upper == "ADDCTRLGROUP")
+        return AddCtrlGroup(arg(args, 0), arg(args, 1));
+    else if (upper == "DESTROY")
+        Destroy();
+    else if (upper == "SHOW")
+        Show();
+    else if (upper == "TOOLTIP")
+        return Tooltip(arg(args, 0).isText() ? std::optional(arg(args, 0).text()) : std::nullopt);
+    else
+        return vkStatic::sendMessage(name, args);
+    return {};
+}

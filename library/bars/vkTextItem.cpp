@@ -1,0 +1,168 @@
+#include "library/bars/vkTextItem.h"
+
+#include "platform/core/text.h"
+
+namespace {
+
+using host::Value;
+
+const Value& itemPP() {
+    static const Value pp = Value::array({Value::array({4, 15}), Value::array({15, "8.Helv"})});
+    return pp;
+}
+
+std::string trimUpper(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : host::cp850::upper(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+const host::Class& VKTEXTITEM() {
+    static const host::Class c("vkTextItem", {&VKSTATIC(), &VKTOOLTIP()});
+    return c;
+}
+
+const host::Class& vkTextItem::classObject() const {
+    return VKTEXTITEM();
+}
+
+vkTextItem::vkTextItem(const Value& oParent, const Value& width)
+    : vkStatic(oParent, Value(), Value(), Value(), itemPP(), true) {
+    nWidth = width.isNumber() ? width.number() : 0;
+    if (oParent.isObject() && host::isDerivedFrom(*oParent.object(), "vkStatusBar"))
+        oStatusbar = oParent.object();
+}
+
+void vkTextItem::Create(const Value& oParent, const Value& oOwner, const Value& aPos, const Value& aSize,
+                        const Value&, const Value&) {
+    if (status() == 1)
+        return;
+    if (dwStyle == 3)
+        type(host::kStaticRecessedBox);
+    else if (dwStyle == 2)
+        type(host::kStaticRaisedBox);
+    (void)oOwner;
+    vkStatic::Create(oParent, Value(), aPos, aSize);
+    host::SizeF size = currentSize();
+    oText = host::make<host::Static>();
+    oText->init(std::static_pointer_cast<host::Window>(shared_from_this()), {}, {2, 1},
+                {size.width - 4, size.height - 2}, itemPP());
+    oText->setCaption(cCaption);
+    oText->options(options() == 0 ? host::kTextVCenter : options());
+    oText->setColorFG(nColor);
+    oText->create();
+    lBuild = true;
+}
+
+void vkTextItem::Resize(const Value& oldSize, const Value& newSize) {
+    auto width = [](const Value& s) {
+        return s.isArray() && !s.array()->empty() ? (*s.array())[0].number() : 0.0;
+    };
+    if (width(oldSize) == width(newSize))
+        return;
+    host::SizeF size = currentSize();
+    if (oText)
+        oText->setSize({size.width - 4, size.height - 2});
+}
+
+std::string vkTextItem::SetCaption(const Value& cText, const Value& lKeepColor) {
+    std::string previous = cCaption;
+    bool keep = lKeepColor.isLogical() && lKeepColor.logical();
+    if (cText.isText()) {
+        cCaption = cText.text();
+        if (oText) {
+            if (!keep)
+                oText->setColorFG(nColor);
+            oText->setCaption(cCaption);
+        }
+    }
+    return previous;
+}
+
+std::string vkTextItem::ItemCaption(const Value& cText) {
+    if (cText.isText())
+        return SetCaption(cText, false);
+    return cCaption;
+}
+
+int vkTextItem::Style(const Value& nStyle) {
+    int previous = dwStyle;
+    if (nStyle.isNumber() && nStyle.number() > 0)
+        dwStyle = int(nStyle.number());
+    return previous;
+}
+
+int vkTextItem::Color(const Value& color) {
+    int previous = nColor;
+    if (color.isNumber())
+        SetTextColor(color);
+    return previous;
+}
+
+int vkTextItem::SetTextColor(const Value& color) {
+    int previous = nColor;
+    if (color.isNumber())
+        nColor = int(color.number());
+    return previous;
+}
+
+std::string vkTextItem::SymName(const Value& cName) {
+    std::string previous = cSymName;
+    if (cName.isText() && !trimUpper(cName.text()).empty())
+        cSymName = trimUpper(cName.text());
+    return previous;
+}
+
+host::ObjectRef vkTextItem::Statusbar(const Value& oBar) {
+    host::ObjectRef previous = oStatusbar.lock();
+    if (oBar.isObject())
+        oStatusbar = oBar.object();
+    return previous;
+}
+
+bool vkTextItem::hasMessage(std::string_view name) const {
+    static const char* const kNames[] = {"SETCAPTION", "ITEMCAPTION", "STYLE",        "COLOR",
+                                         "SYMNAME",    "STATUSBAR",   "SETTEXTCOLOR", "WIDTH",
+                                         "TOOLTIP",    "CREATE",      "LRESIZE"};
+    std::string upper = host::cp850::upper(name);
+    for (const char* n : kNames)
+        if (upper == n)
+            return true;
+    return vkStatic::hasMessage(name);
+}
+
+Value vkTextItem::sendMessage(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    Value a = host::arg(args, 0);
+    if (upper == "SETCAPTION")
+        return SetCaption(a, host::arg(args, 1));
+    if (upper == "ITEMCAPTION")
+        return ItemCaption(a);
+    if (upper == "STYLE")
+        return Style(a);
+    if (upper == "COLOR")
+        return Color(a);
+    if (upper == "SYMNAME")
+        return SymName(a);
+    if (upper == "STATUSBAR")
+        return Value(Statusbar(a));
+    if (upper == "SETTEXTCOLOR")
+        return SetTextColor(a);
+    if (upper == "WIDTH")
+        return nWidth;
+    if (upper == "TOOLTIP")
+        return Tooltip(a.isText() ? std::optional(a.text()) : std::nullopt);
+    if (upper == "LRESIZE") {
+        bool previous = lResize;
+        if (a.isLogical())
+            lResize = a.logical();
+        return previous;
+    }
+    if (upper == "CREATE") {
+        Create(a, host::arg(args, 1), host::arg(args, 2), host::arg(args, 3), host::arg(args, 4),
+               host::arg(args, 5));
+        return {};
+    }
+    return vkStatic::sendMessage(name, args);
+}

@@ -1,0 +1,226 @@
+// Menus built from definitions, driven through the input layer, and their items by id.
+
+#include "library/bars/vkContextMenu.h"
+#include "library/bars/vkMenu.h"
+#include "platform/gui/sle.h"
+#include "tests/library/bars/bars_fixture.h"
+
+namespace {
+
+using host::Value;
+
+constexpr int kAltD = 0x50044, kAltB = 0x50042, kDown = 0x10028, kEnter = 13;
+
+class MenuTest : public BarsTest {
+protected:
+    std::vector<std::string> ran;
+
+    host::Block action(const std::string& name) {
+        return host::Block([this, name](const host::Args& a) {
+            ran.push_back(name + ":" + std::to_string(int(host::arg(a, 0).number())));
+            return Value();
+        });
+    }
+
+    // A dialog with two prompts; the first carries the window list.
+    std::pair<std::shared_ptr<vkDialog>, std::shared_ptr<vkMenu>> built() {
+        auto d = dialog();
+        auto menu = std::dynamic_pointer_cast<vkMenu>(
+            d->CreateMenu(Value::array({Value::array({100, "~Datei"}), Value::array({200, "~Bearbeiten"})})));
+        menu->AddItem(100, 1001, "~Neu", action("neu"), "Neuer Satz");
+        menu->AddItem(100, -2);
+        menu->AddItem(100, 1003, "~Ende", action("ende"));
+        menu->AddItem(200, 2001, "~Kopieren", action("kopieren"), "", Value(), Value(), true);
+        menu->AddItem(200, 2002, "~Mehr",
+                      Value::array({Value::array({2101, "~Eins", action("eins")}), Value::array({-2}),
+                                    Value::array({2103, "~Drei", action("drei")})}));
+        menu->AddItem(200, 2003, "~Einfügen"_cp, action("einfuegen"), "", Value(), Value(), Value(), false);
+        menu->AddItem(999, 9999, "nirgends");
+        d->Create();
+        d->Show();
+        drain();
+        return {d, menu};
+    }
+};
+
+TEST_F(MenuTest, BuildsRowsPromptsAndStatusTexts) {
+    auto [d, menu] = built();
+    EXPECT_EQ(menu->Status(), 1);
+    auto bar = menu->GetMenuBar();
+    ASSERT_EQ(bar->numItems(), 2);
+    // The first prompt is the process's window-list menu.
+    auto win = __CREATEDYNAMICWINMENU();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->title(), "~Datei");
+    EXPECT_EQ(win->NormCount(), 3 + 1);  // three normal entries and the separator before the dialog
+    EXPECT_TRUE(menu->isItemChecked(2001));
+    EXPECT_FALSE(menu->isItemEnabled(2003));
+    EXPECT_FALSE(menu->isItemEnabled(9999));
+    // Nested rows come before the row of the entry that opens them.
+    std::vector<double> ids;
+    for (const Value& row : *menu->GetMenuItems())
+        ids.push_back((*row.array())[0].number());
+    EXPECT_EQ(ids, (std::vector<double>{100, 1001, 0, 1003, 200, 2001, 2101, -2, 2103, 2002, 2003}));
+    Value ex = menu->GetItemEx(1001);
+    ASSERT_EQ(ex.array()->size(), 7u);
+    EXPECT_EQ((*ex.array())[0].text(), "~Neu");
+    EXPECT_EQ((*ex.array())[4].text(), "Neuer Satz");
+    EXPECT_TRUE(menu->GetItemEx(4711).array()->empty());
+}
+
+TEST_F(MenuTest, AltLetterArrowsAndEnterRunTheItemsAction) {
+    auto [d, menu] = built();
+    // Keys reach the menu bar as keys no window of the dialog used, from the focused entry.
+    auto entry = host::make<host::Sle>();
+    entry->init(d->drawingArea(), {}, {10, 10}, {100, 20});
+    entry->create();
+    host::SetAppFocus(entry);
+    drain();
+    press(kAltB);
+    EXPECT_EQ(host::Menu::openMenus().size(), 2u);
+    press(kEnter);
+    EXPECT_EQ(ran, std::vector<std::string>{"kopieren:1"});
+    press(kAltD);
+    press(kDown);
+    press(kEnter);
+    // The pull-down opens on its first entry; Down skips the separator and lands on "Ende", the
+    // third entry.
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran.back(), "ende:3");
+}
+
+TEST_F(MenuTest, ActivateRunsActionsOrTheProcedureOnlyForEnabledItems) {
+    auto d = dialog();
+    auto menu =
+        std::dynamic_pointer_cast<vkMenu>(d->CreateMenu(Value::array({Value::array({100, "~Datei"})})));
+    menu->AddItem(100, 1001, "~Neu", action("neu"));
+    menu->AddItem(100, 1002, "~Ohne");
+    EXPECT_TRUE(menu->MenuProcedure(host::Block([](const host::Args&) { return Value(); })).isNil());
+    d->Create();
+    // After Create the procedure can no longer change.
+    Value held = menu->MenuProcedure(host::Block([](const host::Args&) { return Value(1); }));
+    EXPECT_TRUE(held.isBlock());
+    EXPECT_TRUE(menu->MenuProcedure().block().sameAs(held.block()));
+
+    EXPECT_TRUE(menu->Activate(1001));
+    EXPECT_EQ(ran, std::vector<std::string>{"neu:1001"});
+    EXPECT_TRUE(menu->Activate(1002));  // no action, a procedure is set
+    EXPECT_FALSE(menu->Activate(4711));
+    menu->disableItem(1001);
+    EXPECT_FALSE(menu->Activate(1001));
+    EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST_F(MenuTest, ControlGroupsOfIdsEnableAndDisable) {
+    auto [d, menu] = built();
+    menu->AddCtrlGroup(5, Value::array({1001, 1003}));
+    struct Case {
+        Value group, message;
+        bool result;
+    };
+    for (const Case& c : {Case{5, "DisableItem", true}, Case{5, "", false}, Case{6, "DisableItem", false},
+                          Case{"5", "DisableItem", false}, Case{5, "NoSuchMessage", false}})
+        EXPECT_EQ(menu->SendCtrlGroup(c.group, c.message), c.result) << c.message.text();
+    EXPECT_FALSE(menu->isItemEnabled(1001));
+    EXPECT_FALSE(menu->isItemEnabled(1003));
+    EXPECT_TRUE(menu->SendCtrlGroup(5, "enableitem"));
+    EXPECT_TRUE(menu->isItemEnabled(1001));
+    EXPECT_TRUE(menu->isItemEnabled(1003));
+    menu->disableAllItem();
+    EXPECT_FALSE(menu->isItemEnabled(100));  // the prompts too
+    menu->enableAllItem();
+    EXPECT_TRUE(menu->isItemEnabled(2003));
+}
+
+TEST_F(MenuTest, DeletingAnItemKeepsLaterIdsOnTheirOwnItems) {
+    auto [d, menu] = built();
+    ASSERT_TRUE(menu->delItem(2001));
+    // The host moved the later items up; lookups by id must follow.
+    Value moved = menu->getItem(2003);
+    ASSERT_TRUE(moved.isArray());
+    EXPECT_EQ((*moved.array())[0].text(), "~Einfügen"_cp);
+    EXPECT_FALSE(menu->isItemEnabled(2003));
+    menu->enableItem(2003);
+    EXPECT_TRUE(menu->isItemEnabled(2003));
+    EXPECT_TRUE(menu->getItem(2001).isNil());
+    // All separators share id 0: deleting 0 removes the first one only.
+    EXPECT_TRUE(menu->isItemEnabled(1003));
+}
+
+TEST_F(MenuTest, WindowListPromptFollowsSetAutoUpdate) {
+    struct Case {
+        Value autoUpdate;
+        int carrier;  // the prompt (1-based) whose sub menu is the window list
+    };
+    for (const Case& c : {Case{2, 2}, Case{300, 3}, Case{7, 1}, Case{Value(), 1}}) {
+        auto d = dialog();
+        auto menu = std::dynamic_pointer_cast<vkMenu>(d->CreateMenu(
+            Value::array({Value::array({100, "A"}), Value::array({200, "B"}), Value::array({300, "C"})})));
+        menu->SetAutoUpdate(c.autoUpdate);
+        d->Create();
+        Value entry = menu->GetMenuBar()->getItem(c.carrier);
+        EXPECT_EQ((*entry.array())[0].object(), host::ObjectRef(__CREATEDYNAMICWINMENU())) << c.carrier;
+        d->Destroy();
+        __RESETDYNAMICWINMENU();
+    }
+}
+
+TEST_F(MenuTest, WindowListFollowsChildDialogs) {
+    auto [app, menu] = built();
+    auto win = __CREATEDYNAMICWINMENU();
+    int normal = win->NormCount();
+    auto a = dialog(), b = dialog();
+    a->title("Lieferanten");
+    b->title("Anfragen");
+    a->Create();
+    a->Show();
+    b->Create();
+    b->Show();
+    drain();
+    ASSERT_EQ(win->WindowCount(), 3);
+    int posB = win->GetItemNumber(Value(b));
+    EXPECT_EQ((*win->getItem(posB).array())[0], Value("~3 Anfragen"));
+    EXPECT_TRUE(win->isItemChecked(posB));
+    a->Destroy();
+    drain();
+    ASSERT_EQ(win->WindowCount(), 2);
+    EXPECT_EQ((*win->getItem(win->GetItemNumber(Value(b))).array())[0], Value("~2 Anfragen"));
+    EXPECT_EQ(win->GetItemObject(normal), nullptr);  // a normal entry names no window
+    win->ActivateWin(win->GetItemNumber(Value(b)));
+    EXPECT_EQ(host::SetAppFocus()->topLevel(), std::dynamic_pointer_cast<host::Window>(b));
+}
+
+TEST_F(MenuTest, ContextMenuRecordsTheIdsItDisabled) {
+    auto d = dialog();
+    auto context = std::dynamic_pointer_cast<vkContextMenu>(d->CreateContextMenu("Satz"));
+    context->AddItem(Value(), 1001, "~Kopieren", action("kopieren"));
+    context->AddItem(Value(), 1002, "~Löschen"_cp, action("loeschen"));
+    context->AddItem(Value(), 1003, "~Drucken", action("drucken"));
+    // Disabled before the host items exist: the item must still come up disabled.
+    context->disableItem(Value::array({1002, 1002}));
+    d->Create();
+    d->Show();
+    drain();
+    EXPECT_EQ(context->DisabledItems().size(), 1u);
+    EXPECT_FALSE(context->isItemEnabled(1002));
+    context->disableItem(Value::array({1001, 1003}));
+    context->enableItem(Value::array({1001, 1003}));
+    ASSERT_EQ(context->DisabledItems().size(), 1u);
+    EXPECT_EQ(context->DisabledItems()[0].number(), 1002);
+    context->enableItem("1002");
+    EXPECT_FALSE(context->isItemEnabled(1002));
+    context->enableAllItem();
+    EXPECT_TRUE(context->isItemEnabled(1002));
+    EXPECT_TRUE(context->DisabledItems().empty());
+
+    // A right click in the client area pops it up; Enter chooses its first item.
+    host::input::click(std::dynamic_pointer_cast<host::Window>(d->ClientArea()), {30, 30},
+                       host::input::Button::right);
+    drain();
+    EXPECT_TRUE(context->GetMenuBar()->isOpen());
+    press(kDown);
+    press(kEnter);
+    EXPECT_EQ(ran, std::vector<std::string>{"kopieren:1"});
+}
+
+}  // namespace
