@@ -284,9 +284,20 @@ bool erase(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// A bare table or index name in the default path; the path may be given with or without its separator.
+std::string inDefaultPath(std::string_view name) {
+    std::string dir = settings::defaultPath();
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    return dir + std::string(name);
+}
+
+}  // namespace
+
 bool exists(std::string_view name) {
-    std::string path =
-        isTableOrIndexName(name) ? settings::defaultPath() + std::string(name) : std::string(name);
+    std::string path = isTableOrIndexName(name) ? inDefaultPath(name) : std::string(name);
     struct stat st;
     if (name.empty() || ::stat(osPath(path).c_str(), &st) != 0)
         return failed(name.empty() ? ENOENT : errno);

@@ -171,6 +171,8 @@ TEST(FileExists, BareTableAndIndexNamesAreLookedForInTheDefaultPath) {
     EXPECT_TRUE(files::exists("user1.ntx"));
     EXPECT_FALSE(files::exists("LISTE.TXT"));
     EXPECT_TRUE(files::exists("data/LISTE.TXT"));
+    host::settings::setDefaultPath("data");  // no separator at the end
+    EXPECT_TRUE(files::exists("USER.DBF"));
     host::settings::setDefaultPath("");
     EXPECT_FALSE(files::exists("USER.DBF"));
     host::settings::reset();
