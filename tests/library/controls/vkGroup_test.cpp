@@ -1,0 +1,100 @@
+// The control group's member list with its hot keys, the walks over it, and focus leaving a group
+// that is disabled.
+
+#include <gmock/gmock.h>
+
+#include "library/controls/vkGroup.h"
+#include "platform/gui/sle.h"
+#include "tests/library/dialogs/form_fixture.h"
+
+namespace {
+
+using host::Value;
+
+Value obj(const std::shared_ptr<host::Object>& o) {
+    return Value(o);
+}
+
+class GroupTest : public DialogTest {
+protected:
+    std::shared_ptr<vkDialog> dialog = host::make<vkDialog>();
+    std::shared_ptr<vkGroup> group;
+
+    void SetUp() override {
+        dialog->EnableAutoScroll(false);
+        dialog->Create(Value(), Value(), Value::array({10, 10}), Value::array({400, 300}));
+        group = host::make<vkGroup>(obj(dialog->drawingArea()), Value(), Value::array({100, 200}),
+                                    Value::array({200, 90}));
+        group->Create();
+    }
+    std::shared_ptr<TestEntry> entry(double y) {
+        auto e = place<TestEntry>(group, 10, y, 100, 20);
+        group->AddItem(obj(e));
+        return e;
+    }
+};
+
+TEST_F(GroupTest, ALabelHandsItsHotkeyToTheNextMemberAndSeekSkipsTheCurrentOne) {
+    auto label = host::make<host::Static>();
+    label->setCaption("&Drucken");
+    group->AddItem(obj(label));
+    auto e1 = entry(60);
+    auto e2 = entry(30);
+    EXPECT_EQ(group->GetItemCount(), 2);
+    EXPECT_TRUE(group->Hotkeys()[0] == Value(0x50044));
+    EXPECT_TRUE(group->Hotkeys()[1] == Value(0));
+    group->AddItem(obj(e1));  // a second call keeps one entry
+    EXPECT_EQ(group->GetItemCount(), 2);
+    group->SetFocusTo(2);
+    drain();
+    EXPECT_EQ(host::SetAppFocus(), e2);
+    group->Keyboard(0x50044);
+    EXPECT_EQ(group->GetCurrentPos(), 1);
+    EXPECT_EQ(host::SetAppFocus(), e1);
+}
+
+TEST_F(GroupTest, WalksWrapPassOverDisabledMembersAndStayBounded) {
+    auto a = entry(60), b = entry(40), c = entry(20), d = entry(0), e = entry(70);
+    struct Case {
+        Value (vkGroup::*walk)(const Value&);
+        Value x;
+        std::shared_ptr<TestEntry> expected;
+    };
+    for (const Case& k : {Case{&vkGroup::GetPrevItemEx, 3, b}, Case{&vkGroup::GetPrevItemEx, 1, e},
+                          Case{&vkGroup::GetNextItemEx, 5, a}, Case{&vkGroup::GetNextItemEx, Value(), b}})
+        EXPECT_EQ((group.get()->*k.walk)(k.x).object(), host::ObjectRef(k.expected));
+    group->SetFocusTo(2);
+    c->disable();
+    EXPECT_EQ(group->GetNextItem().object(), host::ObjectRef(d));
+    for (auto& m : {a, c, d, e})
+        m->disable();
+    EXPECT_EQ(group->GetNextItem().object(), host::ObjectRef(b));  // only the current one is left
+    EXPECT_EQ(group->GetFirstItemPos(), 2);
+    // A shorter member list leaves the current position beyond its end: the walk still ends.
+    group->AddItem(Value::array({obj(a), obj(c)}));
+    group->SetCurrent(c);
+    group->AddItem(Value::array({obj(a)}));
+    EXPECT_TRUE(host::isDerivedFrom(*group->GetNextItem().object(), "Null"));
+}
+
+TEST_F(GroupTest, DisablingTheWholeGroupMovesAFocusInsideItToTheNextTabStop) {
+    auto before = place<TestEntry>(dialog->drawingArea(), 100, 100, 100, 20);
+    auto a = entry(60);
+    auto after = place<TestEntry>(dialog->drawingArea(), 100, 20, 100, 20);
+    dialog->Show();
+    drain();
+    host::SetAppFocus(after);
+    drain();
+    group->Disable();  // the focus was elsewhere: it stays
+    drain();
+    EXPECT_EQ(host::SetAppFocus(), after);
+    group->Enable();
+    group->SetFocusTo(1);
+    drain();
+    group->Disable();
+    drain();
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_EQ(host::SetAppFocus(), before);  // the group was made first: the next tab stop
+}
+
+}  // namespace
