@@ -53,14 +53,14 @@ std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>&
     std::vector<Field> fields;
     std::set<std::string> names;
     uint32_t offset = 1;
-    for (const FieldSpec& spec : specs) {
+    for (const FieldSpec& given : specs) {
         Field f;
-        f.name = upperTrimmed(spec.name);
-        f.type = char(cp850::toUpper(uint8_t(spec.type)));
-        f.width = spec.width;
+        f.name = upperTrimmed(given.name);
+        f.type = char(cp850::toUpper(uint8_t(given.type)));
+        f.width = given.width;
         f.decimals = 0;
         if (!validFieldName(f.name))
-            invalid("field name \"" + spec.name + "\"");
+            invalid("field name \"" + given.name + "\"");
         if (!names.insert(f.name).second)
             invalid("field " + f.name + " named twice");
         switch (f.type) {
@@ -69,7 +69,7 @@ std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>&
                     invalid("width of field " + f.name);
                 break;
             case 'N':
-                f.decimals = spec.decimals;
+                f.decimals = given.decimals;
                 if (f.width < 1 || f.width > 20 || f.decimals > 15 ||
                     (f.decimals > 0 && f.decimals + 2 > f.width))
                     invalid("width or decimals of field " + f.name);
@@ -81,7 +81,7 @@ std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>&
                 f.width = 1;
                 break;
             default:
-                invalid("type \"" + std::string(1, spec.type) + "\" of field " + f.name);
+                invalid("type \"" + std::string(1, given.type) + "\" of field " + f.name);
         }
         f.offset = offset;
         offset += f.width;
