@@ -1,0 +1,337 @@
+#include "library/controls/vkComboBox.h"
+
+#include "library/base/conversions.h"
+#include "platform/core/dates.h"
+#include "platform/core/text.h"
+
+namespace {
+
+std::string displayText(const host::Value& v) {
+    return v.isText() ? v.text() : ASSTRING(v);
+}
+
+// Text of a value for the entry field: a number keeps its decimals.
+std::string asText(const host::Value& v) {
+    return v.isNumber() ? ASSTRING(v, v.decimals()) : ASSTRING(v);
+}
+
+}  // namespace
+
+std::shared_ptr<vkComboBox> vkComboBox::New(const host::Value& oParent, const host::Value& oOwner,
+                                            const host::Value& aPos, const host::Value& aSize,
+                                            const host::Value& aPP, const host::Value& lVisible) {
+    auto box = host::make<vkComboBox>();
+    box->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    return box;
+}
+
+const host::Class& VKCOMBOBOX() {
+    static const host::Class kClass("vkComboBox",
+                                    {&hostPartClass<host::ComboBox>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    return kClass;
+}
+
+const host::Class& vkComboBox::classObject() const {
+    return VKCOMBOBOX();
+}
+
+void vkComboBox::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                      const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    aDisplay.clear();
+    aData.clear();
+    nDefSelect = 0;
+    nTransType = 1;
+    cSleData.clear();
+    cValtype.clear();
+    nListPos = 0;
+}
+
+void vkComboBox::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                        const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    joinGroup(oParent, GetParent(), self());
+    createPart(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    takeDialogFrame();
+    for (const std::string& text : aDisplay)
+        addItem(text);
+    if (type() == host::kComboDropDownList && !(nDefSelect >= 1 && nDefSelect <= rowCount()))
+        nDefSelect = 1;
+    if (nDefSelect >= 1 && nDefSelect <= rowCount())
+        entry()->setText(aDisplay[std::size_t(nDefSelect - 1)]);
+    takeDataLink();
+}
+
+void vkComboBox::takeDataLink() {
+    if (host::Block link = dataLink()) {
+        bDataLink = link;
+        dataLink(host::Block());
+    }
+}
+
+std::string vkComboBox::entryText() const {
+    return entry()->text();
+}
+
+// --- Rows ---
+
+bool vkComboBox::isRow(const host::Value& n, int from) const {
+    return n.isNumber() && n.number() == int(n.number()) && n.number() >= from && n.number() <= rowCount();
+}
+
+void vkComboBox::AddItem(const host::Value& xItem) {
+    bool created = status() == 1;
+    auto add = [&](const host::Value& display, const host::Value& value) {
+        aDisplay.push_back(displayText(display));
+        aData.push_back(value);
+        if (created)
+            addItem(aDisplay.back());
+    };
+    if (xItem.isText()) {
+        add(xItem, xItem);
+    } else if (xItem.isArray() && !xItem.array()->empty()) {
+        const host::Value& first = xItem.array()->front();
+        bool pairs = first.isArray() && first.array()->size() >= 2;
+        for (const host::Value& item : *xItem.array()) {
+            if (pairs && item.isArray() && item.array()->size() >= 2)
+                add((*item.array())[0], (*item.array())[1]);
+            else
+                add(item, item);
+        }
+    }
+}
+
+bool vkComboBox::InsItem(const host::Value& nPos, const host::Value& xItem) {
+    if (!isRow(nPos, 0))
+        return false;
+    int pos = std::max(1, int(nPos.number()));
+    host::Value display, value;
+    if (xItem.isArray() && xItem.array()->size() >= 2) {
+        display = (*xItem.array())[0];
+        value = (*xItem.array())[1];
+    } else if (xItem.isText()) {
+        display = value = xItem;
+    } else {
+        return true;
+    }
+    if (status() == 1)
+        list()->insItem(pos, displayText(display));
+    aDisplay.insert(aDisplay.begin() + (pos - 1), displayText(display));
+    aData.insert(aData.begin() + (pos - 1), value);
+    return true;
+}
+
+bool vkComboBox::SetItem(const host::Value& nPos, const host::Value& xItem) {
+    if (!isRow(nPos))
+        return false;
+    host::Value display, value;
+    if (xItem.isArray()) {
+        if (xItem.array()->size() < 2)
+            return false;
+        display = (*xItem.array())[0];
+        value = (*xItem.array())[1];
+    } else {
+        display = value = xItem;
+    }
+    int pos = int(nPos.number());
+    // A row the host list refused stays as it was, and the caller is told so.
+    if (status() == 1 && !list()->setItem(pos, displayText(display)))
+        return false;
+    aDisplay[std::size_t(pos - 1)] = displayText(display);
+    aData[std::size_t(pos - 1)] = value;
+    return true;
+}
+
+void vkComboBox::DelItem(const host::Value& nPos) {
+    int marked = GetSelected();
+    bool created = status() == 1;
+    if (nPos.isNil()) {
+        list()->clear();
+        aDisplay.clear();
+        aData.clear();
+        return;
+    }
+    if (!isRow(nPos))
+        return;
+    int pos = int(nPos.number());
+    aDisplay.erase(aDisplay.begin() + (pos - 1));
+    aData.erase(aData.begin() + (pos - 1));
+    if (created)
+        list()->delItem(pos);
+    // The rows after the removed one move up: the marked row and the remembered row numbers
+    // follow them, so that Undo and Changed still mean the same row. The removed row itself
+    // gives way to row 1.
+    auto follow = [pos](int& row) {
+        if (row > pos)
+            --row;
+        else if (row == pos)
+            row = 1;
+    };
+    if (marked == pos) {
+        SelectItem(1);
+    } else if (marked > pos && created) {
+        list()->setData(host::Value::array({marked - 1}), true);
+    }
+    if (nDefSelect >= pos)
+        follow(nDefSelect);
+    if (nListPos >= pos)
+        follow(nListPos);
+    if (nDefSelect > rowCount())
+        nDefSelect = 0;
+    if (nListPos > rowCount())
+        nListPos = 0;
+}
+
+void vkComboBox::Clear() {
+    list()->clear();
+    aDisplay.clear();
+    aData.clear();
+}
+
+std::string vkComboBox::GetItem(const host::Value& nPos) const {
+    return isRow(nPos) ? aDisplay[std::size_t(nPos.number() - 1)] : std::string();
+}
+
+host::Value vkComboBox::GetItemData(const host::Value& nPos) const {
+    return isRow(nPos) ? aData[std::size_t(nPos.number() - 1)] : host::Value();
+}
+
+// --- Selection ---
+
+void vkComboBox::SelectItem(const host::Value& nPos) {
+    if (!isRow(nPos, 0))
+        return;
+    int pos = int(nPos.number());
+    if (status() != 1) {
+        nDefSelect = nListPos = pos;
+        return;
+    }
+    if (pos == 0)
+        return;
+    entry()->setText(aDisplay[std::size_t(pos - 1)]);
+    list()->setData(host::Value::array({pos}), true);
+    nListPos = pos;
+}
+
+int vkComboBox::GetSelected() const {
+    std::vector<int> marked = list()->markedRows();
+    return marked.empty() ? 0 : marked.front();
+}
+
+host::Value vkComboBox::GetSelectedString() {
+    if (int row = GetSelected(); row >= 1 && row <= rowCount())
+        return aDisplay[std::size_t(row - 1)];
+    if (type() == host::kComboDropDown)
+        return entryText();
+    return std::string();
+}
+
+host::Value vkComboBox::GetSelectedData() const {
+    if (int row = GetSelected(); row >= 1 && row <= rowCount())
+        return aData[std::size_t(row - 1)];
+    return {};
+}
+
+int vkComboBox::TransferType(const host::Value& nType) {
+    int previous = nTransType;
+    if (nType.isNumber() && (nType.number() == 1 || nType.number() == 2))
+        nTransType = int(nType.number());
+    return previous;
+}
+
+// --- Value transfer ---
+
+host::Value vkComboBox::SetData(const host::Value& xValue) {
+    takeDataLink();
+    host::Value value = xValue;
+    if (value.isNil()) {
+        if (!bDataLink)
+            return GetData(false);
+        value = bDataLink();
+    }
+    cValtype = std::string(1, value.typeLetter());
+    host::Value answer = value;
+    if (nTransType == 1) {
+        if (value.isNumber()) {
+            if (isRow(value)) {
+                SelectItem(value);
+                nDefSelect = int(value.number());
+            }
+        } else if (value.isText()) {
+            std::string given = host::text::trimRight(value.text());
+            std::string wanted = host::cp850::upper(given);
+            answer = wanted;
+            int found = 0;
+            for (int row = 1; row <= rowCount() && !found; ++row)
+                if (host::nonExactEquals(
+                        host::cp850::upper(host::text::trimRight(aDisplay[std::size_t(row - 1)])),
+                        host::Value(wanted)))
+                    found = row;
+            if (found) {
+                SelectItem(found);
+                nDefSelect = found;
+            } else {
+                // The text goes into the entry field as the field holds it: shown in capitals it
+                // would be written back in capitals with the first key typed.
+                entry()->setText(given);
+                nDefSelect = 0;
+            }
+        }
+    } else {
+        int found = 0;
+        for (int row = 1; row <= rowCount() && !found; ++row)
+            if (host::nonExactEquals(aData[std::size_t(row - 1)], value))
+                found = row;
+        if (found) {
+            SelectItem(found);
+            nDefSelect = found;
+        } else {
+            entry()->setText(asText(value));
+            nDefSelect = 0;
+        }
+    }
+    cSleData = entryText();
+    return answer;
+}
+
+host::Value vkComboBox::GetData(bool lWrite) {
+    takeDataLink();
+    host::Value value;
+    if (nTransType == 1) {
+        value = GetSelectedString();
+        // A numeric field loaded with a row number gets the row number back, not the number the
+        // row's text happens to begin with.
+        if (cValtype == "N" && GetSelected() > 0)
+            value = GetSelected();
+    } else {
+        value = GetSelectedData();
+        if (value.isNil() && type() == host::kComboDropDown)
+            value = entryText();
+    }
+    if (cValtype == "C" && !value.isText())
+        value = asText(value);
+    else if (cValtype == "N" && !value.isNumber())
+        value = value.isText() ? host::Value(CASTN(value)) : host::Value(0);
+    else if (cValtype == "D" && value.isText())
+        value = host::textToDate(value.text());
+    else if (cValtype == "L" && !value.isLogical())
+        value = CASTL(value);
+    if (lWrite && bDataLink)
+        bDataLink(value);
+    return value;
+}
+
+host::Value vkComboBox::Undo() {
+    SelectItem(nDefSelect);
+    return host::Value(self());
+}
+
+bool vkComboBox::Changed() {
+    if (nDefSelect > 0)
+        return GetSelected() != nDefSelect;
+    if (type() == host::kComboDropDown)
+        // Text the user shortened or cleared is a change as much as text added.
+        return host::text::trimRight(cSleData) != host::text::trimRight(entryText());
+    return GetSelected() > 0;
+}

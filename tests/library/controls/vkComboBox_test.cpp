@@ -1,0 +1,295 @@
+// The combo box in a real dialog over a real table: rows and default rows, loading and writing a
+// field by display text, row value or row number, typing into a free entry field, the change state,
+// the keys each combo type keeps or hands to the dialog, and the right click.
+
+#include "library/controls/vkComboBox.h"
+#include "platform/core/dates.h"
+#include "platform/events/key_codes.h"
+#include "tests/library/controls/controls_fixture.h"
+
+namespace {
+
+using host::Value;
+
+// Shows the remembered default row and entry text that Changed and Undo work from.
+class ProbeCombo : public vkComboBox {
+public:
+    using vkComboBox::cSleData;
+    using vkComboBox::nDefSelect;
+};
+
+class ComboBoxTest : public ControlsTest {
+protected:
+    std::vector<int> dialogKeys;
+
+    std::shared_ptr<ProbeCombo> combo(int type, std::initializer_list<Value> rows = {}, double x = 80) {
+        auto box = host::make<ProbeCombo>();
+        box->Init(area(), {}, Value::array({x, 60}), Value::array({150, 160}));
+        box->type(type);
+        for (const Value& row : rows)
+            box->AddItem(row);
+        return box;
+    }
+    void recordDialogKeys() {
+        dialog->XKeyboard(host::Block([this](const host::Args& a) {
+            dialogKeys.push_back(int(host::arg(a, 0).number()));
+            return Value();
+        }));
+    }
+};
+
+TEST_F(ComboBoxTest, ReadsTheFieldAndAKeyMarkingAnotherRowIsWrittenOnlyByGetData) {
+    openSuppliers("Frau", 1, host::makeDate(2024, 1, 1), false);
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {"Herr", "Frau"});
+    box->dataLink(host::db::fieldBlock("LIEFNAME"));
+    box->Create();
+    finishDialog();
+    EXPECT_FALSE(box->dataLink());
+    EXPECT_EQ(box->SetData(), Value("FRAU"));
+    EXPECT_EQ(box->GetSelected(), 2);
+    EXPECT_EQ(box->entry()->text(), "Frau");
+    EXPECT_FALSE(box->Changed());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+
+    box->SetFocus();
+    drain();
+    host::input::key(host::key::kUp);
+    drain();
+    EXPECT_EQ(box->GetSelected(), 1);
+    EXPECT_EQ(box->GetSelectedPos(), 1);
+    EXPECT_TRUE(box->Changed());
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(reread("LIEFNAME").text(), "Frau      ");
+    EXPECT_EQ(box->GetData(false), Value("Herr"));
+    EXPECT_EQ(reread("LIEFNAME").text(), "Frau      ");
+    EXPECT_EQ(box->GetData(), Value("Herr"));
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("LIEFNAME").text(), "Herr      ");
+    box->Undo();
+    EXPECT_EQ(box->GetSelected(), 2);
+    EXPECT_FALSE(box->Changed());
+}
+
+TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {"Herr", "Frau"});
+    box->Create();
+    finishDialog();
+    struct Case {
+        Value given;
+        Value answer;
+        int marked;
+        int defaultRow;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"he", "HE", 1, 1, "Herr"},
+        {"   ", "", 1, 1, "Herr"},
+        {2, 2, 2, 2, "Frau"},
+        // No row: the text goes to the entry field as given, the row marked before stays marked.
+        {"Firma  ", "FIRMA", 2, 0, "Firma"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(box->SetData(c.given), c.answer) << c.entry;
+        EXPECT_EQ(box->GetSelected(), c.marked) << c.entry;
+        EXPECT_EQ(box->nDefSelect, c.defaultRow) << c.entry;
+        EXPECT_EQ(box->entry()->text(), c.entry);
+        EXPECT_EQ(box->cSleData, c.entry);
+    }
+    // A drop-down list showing a text that is no row counts as changed at once.
+    EXPECT_TRUE(box->Changed());
+    box->SetData(1);
+    box->SetData(3);
+    EXPECT_EQ(box->nDefSelect, 1);
+    EXPECT_EQ(box->GetSelected(), 1);
+}
+
+TEST_F(ComboBoxTest, RowValuesAreFoundByTheirBeginningAndAMissShowsTheValueAsText) {
+    showDialog();
+    auto box = combo(host::kComboDropDown, {});
+    box->AddItem(Value::array({Value::array({"Beta", "AB"}), Value::array({"Alpha", "A"})}));
+    box->TransferType(2);
+    box->Create();
+    finishDialog();
+    box->SetData("A");
+    EXPECT_EQ(box->GetSelected(), 1);
+    EXPECT_EQ(box->GetData(), Value("AB"));
+    box->list()->setData(Value::array({1}), false);
+    box->SetData(5.25);
+    EXPECT_EQ(box->nDefSelect, 0);
+    EXPECT_EQ(box->entry()->text(), "5.25");
+    // Read back from the entry field, as the type it was given.
+    EXPECT_EQ(box->GetData().number(), 5.25);
+}
+
+TEST_F(ComboBoxTest, ANumericFieldLoadedWithARowNumberGetsARowNumberBack) {
+    openSuppliers("Kern", 2, host::makeDate(2024, 1, 1), false);
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {"Lieferung", "Abholung", "Post"});
+    box->dataLink(host::db::fieldBlock("PREIS"));
+    box->Create();
+    finishDialog();
+    box->SetData();
+    EXPECT_EQ(box->entry()->text(), "Abholung");
+    box->SelectItem(3);
+    EXPECT_EQ(box->GetData().number(), 3);
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("PREIS").number(), 3);
+}
+
+TEST_F(ComboBoxTest, TypingInAFreeEntryFieldReportsEachKeyAndAnyDifferentTextIsAChange) {
+    openSuppliers("Lieferant", 1, host::makeDate(2024, 1, 1), false);
+    showDialog();
+    auto box = combo(host::kComboDropDown, {"Kunde", "Spedition"});
+    box->dataLink(host::db::fieldBlock("LIEFNAME"));
+    box->Create();
+    finishDialog();
+    box->SetData();
+    EXPECT_EQ(box->entry()->text(), "Lieferant");
+    EXPECT_FALSE(box->Changed());
+    box->SetFocus();
+    drain();
+    host::input::key(host::key::kEnd);
+    type("en");
+    EXPECT_EQ(box->entry()->text(), "Lieferanten");
+    EXPECT_TRUE(box->Changed());
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(box->GetData(), Value("Lieferanten"));
+    // Shortened or emptied text is a change too, or the user's edit would never be saved.
+    for (int i = 0; i < 5; ++i)
+        host::input::key(host::key::kBackspace);
+    drain();
+    EXPECT_EQ(box->entry()->text(), "Liefer");
+    EXPECT_TRUE(box->Changed());
+    box->entry()->setText("");
+    EXPECT_TRUE(box->Changed());
+    ASSERT_TRUE(host::db::area().commit());
+    box->GetData();
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("LIEFNAME").text(), "          ");
+}
+
+TEST_F(ComboBoxTest, RowFormsPositionsAndDeletion) {
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {});
+    box->AddItem(Value::array({"A", 10}));  // a bare pair is two rows
+    EXPECT_EQ(box->GetItem(2), "10");
+    box->Clear();
+    box->AddItem(Value::array({}));
+    box->AddItem(5);
+    EXPECT_EQ(box->GetItem(1), "");
+    EXPECT_TRUE(box->InsItem(0, "X"));
+    EXPECT_FALSE(box->InsItem(2, "Y"));
+    EXPECT_TRUE(box->InsItem(1, Value::array({"W", 1})));
+    EXPECT_EQ(box->GetItem(1), "W");
+    EXPECT_EQ(box->GetItemData(1), Value(1));
+    EXPECT_FALSE(box->SetItem(2, Value::array({"Z"})));
+    EXPECT_TRUE(box->SetItem(2, 7));
+    EXPECT_EQ(box->GetItem(2), "7");
+    EXPECT_TRUE(box->GetItemData(0).isNil());
+    EXPECT_EQ(box->TransferType(3), 1);
+    EXPECT_EQ(box->TransferType(2), 1);
+
+    box->Clear();
+    box->AddItem(Value::array({"A", "B", "C", "D"}));
+    box->Create();
+    finishDialog();
+    box->TransferType(1);
+    box->SetData("C");
+    // Removing a row above the marked one keeps the same row marked and remembered.
+    box->DelItem(2);
+    EXPECT_EQ(box->GetSelected(), 2);
+    EXPECT_EQ(box->GetItem(2), "C");
+    EXPECT_FALSE(box->Changed());
+    box->DelItem(2);
+    EXPECT_EQ(box->GetSelected(), 1);
+    box->DelItem();
+    EXPECT_EQ(box->list()->numItems(), 0);
+}
+
+TEST_F(ComboBoxTest, RowsAndTheDefaultRowGivenBeforeCreateReachTheWindow) {
+    showDialog();
+    auto list = combo(host::kComboDropDownList, {"A", "B"});
+    auto chosen = combo(host::kComboDropDown, {"A", "B"}, 250);
+    chosen->SelectItem(2);
+    auto empty = combo(host::kComboDropDownList, {}, 250);
+    EXPECT_EQ(list->SetFocus(), host::ObjectRef());
+    list->handleEvent(host::event::kItemMarked, {}, {});
+    list->Create();
+    chosen->Create();
+    empty->Create();
+    finishDialog();
+    EXPECT_EQ(list->nDefSelect, 1);
+    EXPECT_EQ(list->entry()->text(), "A");
+    EXPECT_EQ(empty->nDefSelect, 1);
+    EXPECT_EQ(chosen->entry()->text(), "B");
+    EXPECT_EQ(chosen->GetSelected(), 0);
+    EXPECT_EQ(chosen->list()->numItems(), 2);
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    // Without a marked row only the free entry field has a text to give.
+    chosen->entry()->setText("frei");
+    list->entry()->setText("frei");
+    EXPECT_EQ(chosen->GetSelectedString(), Value("frei"));
+    EXPECT_EQ(list->GetSelectedString(), Value(""));
+    EXPECT_TRUE(chosen->GetSelectedData().isNil());
+    EXPECT_TRUE(host::isDerivedFrom(*list, "vkComboBox"));
+    EXPECT_EQ(&VKCOMBOBOX(), &VKCOMBOBOX());
+}
+
+TEST_F(ComboBoxTest, ADropDownListLeavesTheDialogsKeysToTheDialogAlone) {
+    showDialog();
+    auto list = combo(host::kComboDropDownList, {"A", "B"});
+    list->Create();
+    auto free = combo(host::kComboDropDown, {"A", "B"}, 250);
+    free->Create();
+    finishDialog();
+    recordDialogKeys();
+    std::vector<int> hooked;
+    auto hook = host::Block([&](const host::Args& a) {
+        hooked.push_back(int(host::arg(a, 0).number()));
+        return Value();
+    });
+    list->XKeyboard(hook);
+    free->XKeyboard(hook);
+    struct Case {
+        int key;
+        bool parentOnly;
+    };
+    const Case cases[] = {{0x5005A, true}, {0x5005B, false}, {2, true},        {0x90039, true},
+                          {0x9007B, true}, {0x50073, true},  {0x10028, false}, {'x', false}};
+    for (const Case& c : cases) {
+        for (auto& box : {list, free}) {
+            box->SetFocus();
+            drain();
+            dialogKeys.clear();
+            hooked.clear();
+            host::input::key(c.key);
+            drain();
+            bool parentOnly = c.parentOnly && box == list;
+            EXPECT_EQ(hooked.empty(), parentOnly) << std::hex << c.key << " type " << box->type();
+            if (parentOnly) {
+                EXPECT_EQ(dialogKeys, std::vector<int>{c.key}) << std::hex << c.key;
+            }
+        }
+    }
+}
+
+TEST_F(ComboBoxTest, ARightClickGoesToTheDialogShiftedIntoItsCoordinates) {
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {"A"});
+    box->Create();
+    finishDialog();
+    std::vector<Value> seen;
+    asWindow(dialog->ClientArea())->setSlot(host::Slot::rbDown, host::Block([&](const host::Args& a) {
+                                                seen.push_back(host::arg(a, 0).deepCopy());
+                                                return Value();
+                                            }));
+    box->handleEvent(host::event::kRightDown, Value::array({3, 4}), {});
+    drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ((*seen[0].array())[0].number(), 83);
+    EXPECT_EQ((*seen[0].array())[1].number(), 64);
+}
+
+}  // namespace
