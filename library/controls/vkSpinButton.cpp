@@ -1,0 +1,147 @@
+#include "library/controls/vkSpinButton.h"
+
+#include "library/application/app_functions.h"
+
+std::shared_ptr<vkSpinButton> vkSpinButton::New(const host::Value& oParent, const host::Value& oOwner,
+                                                const host::Value& aPos, const host::Value& aSize,
+                                                const host::Value& aPP, const host::Value& lVisible) {
+    auto spin = host::make<vkSpinButton>();
+    spin->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    return spin;
+}
+
+const host::Class& VKSPINBUTTON() {
+    static const host::Class kClass(
+        "vkSpinButton", {&hostPartClass<host::SpinButton>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    return kClass;
+}
+
+const host::Class& vkSpinButton::classObject() const {
+    return VKSPINBUTTON();
+}
+
+void vkSpinButton::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                        const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    aRange[0] = aRange[1] = 0;
+    nDefSelect = 0;
+    lLimits = false;
+}
+
+void vkSpinButton::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                          const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    joinGroup(oParent, GetParent(), self());
+    createPart(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    eventMask(3);
+    takeDialogFrame();
+    // Limits set by the application reach the part even when they lie at or below zero (a range
+    // of -10 to 0 would otherwise leave the part's own 0 to 100 in force).
+    if (aRange[1] > 0 || lLimits) {
+        setNumLimits(aRange[0], aRange[1]);
+        host::SpinButton::setData(host::Value(nDefSelect));
+    }
+    if (host::Block link = dataLink()) {
+        bDataLink = link;
+        dataLink(host::Block());
+    }
+}
+
+void vkSpinButton::SetNumLimits(const host::Value& nMin, const host::Value& nMax) {
+    if (!nMin.isNumber() || !nMax.isNumber())
+        return;
+    aRange[0] = long(nMin.number());
+    aRange[1] = long(nMax.number());
+    nDefSelect = aRange[0];
+    lLimits = true;
+    if (status() == 1)
+        setNumLimits(aRange[0], aRange[1]);
+}
+
+host::Value vkSpinButton::SetData(const host::Value& xValue) {
+    host::Value value = xValue;
+    if (value.isNil()) {
+        if (!bDataLink)
+            return editBuffer();
+        value = bDataLink();
+    }
+    if (value.isNumber()) {
+        nDefSelect = long(value.number());
+        if (status() == 1)
+            host::SpinButton::setData(value);
+    }
+    return value;
+}
+
+host::Value vkSpinButton::GetData() {
+    if (status() != 1)
+        return nDefSelect;
+    host::Value value = host::Value(this->value());
+    if (bDataLink)
+        bDataLink(value);
+    return value;
+}
+
+bool vkSpinButton::Changed() {
+    // Compared as numbers: 7 shown against 70 set is a change the user made, not a match.
+    return status() == 1 && value() != nDefSelect;
+}
+
+void vkSpinButton::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
+    if (status() != 1)
+        return;
+    host::ObjectRef parent = GetParent();
+    switch (nEvent) {
+        case host::event::kKeyboard:
+            takeKeyboardSlot();
+            break;
+        case host::event::kRightDown:
+            forwardRightClick(mp1);
+            break;
+        case host::event::kFocusGained:
+            tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
+            tellParent(parent, "SetCurrent", {host::Value(self())});
+            if (bPreBlock)
+                bPreBlock(self());
+            PaintFocusFrame(frameColor(1));
+            break;
+        case host::event::kFocusLost:
+            if (host::ObjectRef bar = APPSTATUSBAR())
+                ::sendMessage(host::Value(bar), "SetMessage");
+            Validate(false);
+            PaintFocusFrame(frameColor(3));
+            break;
+        case host::event::kPaint:
+            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : 3));
+            break;
+        case host::event::kSpinUp:
+        case host::event::kSpinDown:
+            if (lNotify)
+                tellParent(parent, "SetChangeState", {1, host::Value(), host::Value(self())});
+            break;
+        default:
+            break;
+    }
+    host::SpinButton::handleEvent(nEvent, mp1, mp2);
+}
+
+host::ObjectRef vkSpinButton::SetFocus() {
+    if (status() != 1)
+        return {};
+    return EditControl::SetFocus();
+}
+
+bool vkSpinButton::hasMessageExtra(std::string_view name) const {
+    std::string upper = host::cp850::upper(name);
+    return upper == "CHANGED" || upper == "SETNUMLIMITS";
+}
+
+host::Value vkSpinButton::messageExtra(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    if (upper == "CHANGED")
+        return Changed();
+    if (upper == "SETNUMLIMITS")
+        SetNumLimits(host::arg(args, 0), host::arg(args, 1));
+    return host::Value(self());
+}
