@@ -1,0 +1,523 @@
+#include "library/data/vkDataDialog.h"
+
+#include "library/application/app_functions.h"
+#include "library/base/messages.h"
+#include "library/data/data_messages.h"
+#include "library/data/notification_bracket.h"
+#include "library/data/record_functions.h"
+#include "library/dialogs/window_access.h"
+#include "platform/db/database.h"
+#include "platform/gui/data_binding.h"
+
+namespace {
+
+// Selects the bound work area for the time of an operation and the caller's one again on every way
+// out. Unbound, the selection is not touched.
+class AreaBracket {
+public:
+    explicit AreaBracket(int bound) : before_(host::db::selected()), bound_(bound > 0) {
+        if (bound_)
+            host::db::select(bound);
+    }
+    ~AreaBracket() { restore(); }
+    AreaBracket(const AreaBracket&) = delete;
+    AreaBracket& operator=(const AreaBracket&) = delete;
+    void restore() {
+        if (bound_)
+            host::db::select(before_);
+        bound_ = false;
+    }
+
+private:
+    int before_;
+    bool bound_;
+};
+
+bool isTreeOrBrowse(const host::ObjectRef& control) {
+    return isHostBrowse(control) || isA(control, "HostTreeView");
+}
+
+bool hasCallableLink(const host::ObjectRef& control) {
+    auto* binding = dynamic_cast<host::DataBinding*>(control.get());
+    return binding != nullptr && bool(binding->dataLink());
+}
+
+}  // namespace
+
+vkDataDialog::vkDataDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                           const host::Value& aSize, const host::Value& aPP, const host::Value&)
+    : vkDialog(oParent.isObject() ? oParent : host::Value(GETAPP()), oOwner, aPos, aSize, aPP, false) {
+    border(2);
+    aEditControls.clear();
+    aAppendControls->clear();
+    lAppendMode = false;
+    lBuild = false;
+    lEnableAppend = false;
+    lDlgReadOnly = false;
+    lUndo = false;
+}
+
+const host::Class& VKDATADIALOG() {
+    static const host::Class kClass("vkDataDialog", {&VKDIALOG(), &VKNAVIGATEDB()});
+    return kClass;
+}
+
+const host::Class& vkDataDialog::classObject() const {
+    return VKDATADIALOG();
+}
+
+std::shared_ptr<host::db::NotificationClient> vkDataDialog::client() {
+    return std::shared_ptr<host::db::NotificationClient>(shared_from_this(), this);
+}
+
+void vkDataDialog::registerClient(int nArea) {
+    if (nArea > 0)
+        host::db::area(nArea).registerClient(client());
+}
+
+void vkDataDialog::sendAll(std::string_view message) {
+    for (const EditPair& pair : aEditControls)
+        ::sendMessage(host::Value(pair.control), message);
+}
+
+void vkDataDialog::sendAppendControls(std::string_view message) {
+    // A copy: a control may leave the registry while it is told.
+    host::Array controls = *aAppendControls;
+    for (const host::Value& control : controls)
+        ::sendMessage(control, message);
+}
+
+// --- Window life ----------------------------------------------------------------------------------
+
+void vkDataDialog::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                          const host::Value& aSize, const host::Value& aPP, const host::Value&) {
+    if (status() == 1)
+        return;
+    vkDialog::Create(oParent, oOwner, aPos, aSize, aPP, false);
+    if (nDbSelect > 0) {
+        lAppendMode = host::db::area(nDbSelect).eof();
+        CheckRecordPos();
+    }
+}
+
+void vkDataDialog::configure(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                             const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    auto window = [](const host::Value& v) -> std::optional<std::shared_ptr<host::Window>> {
+        if (!v.isObject())
+            return std::nullopt;
+        return std::dynamic_pointer_cast<host::Window>(v.object());
+    };
+    std::optional<host::PointF> pos;
+    if (aPos.isArray() && aPos.array()->size() >= 2)
+        pos = host::PointF{(*aPos.array())[0].number(), (*aPos.array())[1].number()};
+    std::optional<host::SizeF> size;
+    if (aSize.isArray() && aSize.array()->size() >= 2)
+        size = host::SizeF{(*aSize.array())[0].number(), (*aSize.array())[1].number()};
+    host::Window::configure(window(oParent), window(oOwner), pos, size,
+                            aPP.isArray() ? std::optional(aPP) : std::nullopt,
+                            lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    if (nDbSelect != 0) {
+        host::db::select(nDbSelect);
+        lAppendMode = host::db::area().eof();
+        CheckRecordPos();
+    }
+}
+
+void vkDataDialog::Show() {
+    if (status() != 1)
+        return;
+    vkDialog::Show();
+    if (lBuild)
+        return;
+    lBuild = true;
+    readData();
+    vkDialog::SetFocus(GetFirstFocusCtrl());
+    SetChangeState(nChangeState, true);
+}
+
+void vkDataDialog::Destroy() {
+    if (lDestroyed)
+        return;
+    if (nDbSelect > 0 && host::db::used(nDbSelect))
+        host::db::area(nDbSelect).deregisterClient(client());
+    vkDialog::Destroy();
+    vkNavigateDB::Destroy();
+    // A dialog never created is not marked by the dialog core; the table must be closed once only.
+    lDestroyed = true;
+}
+
+bool vkDataDialog::Use(const host::Value& xFile, const host::Value& lClose, const host::Value& lIndex,
+                       const host::Value& lShared, const host::Value& lReadOnly, const host::Value& cDbe) {
+    if (nDbSelect > 0)
+        return false;
+    bool used = vkNavigateDB::Use(xFile, lClose, lIndex, lShared, lReadOnly, cDbe);
+    if (used)
+        registerClient(nDbSelect);
+    return used;
+}
+
+int vkDataDialog::ConnectDB(const host::Value& xArea) {
+    if (xArea.isNil() || nDbSelect > 0)
+        return nDbSelect;
+    int bound = vkNavigateDB::ConnectDB(xArea);
+    registerClient(bound);
+    return bound;
+}
+
+void vkDataDialog::Notify(int nEvent, int nCode) {
+    if (nEvent != host::db::kNotifyEvent || nDbSelect <= 0)
+        return;
+    AreaBracket area(nDbSelect);
+    NotificationBracket quiet(nDbSelect);
+    if (nCode == host::db::kNotifySkip || nCode == host::db::kNotifyMove ||
+        nCode == host::db::kNotifyAppend) {
+        CheckRecordPos();
+        readData();
+    }
+}
+
+// --- The record cycle -----------------------------------------------------------------------------
+
+vkDataDialog& vkDataDialog::readData() {
+    AreaBracket area(nDbSelect);
+    if (nDbSelect > 0) {
+        if (!(host::db::area().eof() && lAppendMode)) {
+            // The re-read is this operation's own move: the dialog reads the controls below, and
+            // letting the notification in would read them twice and report the state twice.
+            NotificationBracket quiet(nDbSelect);
+            vkNavigateDB::Skip(0);
+        }
+        SetReadBuffer();
+    }
+    // A copy: a read callable may change the registry.
+    std::vector<EditPair> controls = aEditControls;
+    for (const EditPair& pair : controls) {
+        const host::ObjectRef& control = pair.control;
+        if (!control || isTreeOrBrowse(control))
+            continue;
+        if (bReadBlock.isBlock())
+            bReadBlock.block()(host::Value(shared_from_this()), host::Value(control));
+        else if (hasCallableLink(control) || ::hasMessage(host::Value(control), "SetData"))
+            ::sendMessage(host::Value(control), "SetData");
+        if (!lBuild && ::hasMessage(host::Value(control), "SetRequiredFrame"))
+            ::sendMessage(host::Value(control), "SetRequiredFrame");
+    }
+    int state = 0;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        state = 5;
+    } else if (nDbSelect > 0 && host::db::area().eof()) {
+        lAppendMode = true;
+        sendAppendControls("Enable");
+        state = 3;
+    } else if (nDbSelect > 0) {
+        lAppendMode = false;
+        sendAppendControls("Disable");
+    }
+    area.restore();
+    if (lBuild)
+        SetChangeState(state);
+    return *this;
+}
+
+bool vkDataDialog::appendData(const host::Value& lAsk) {
+    if (nDbSelect <= 0)
+        return false;
+    if (lAppendMode)
+        return true;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        SetChangeState(5);
+        // Nothing was started: a caller must not take the refusal for a new record.
+        return false;
+    }
+    if (lAsk.isLogical() && lAsk.logical() &&
+        DataConfirmBox(host::Value(ClientArea()), GETRESMSG(3).text(), GETRESMSG(4).text(),
+                       data_box::kStyleYesNo, data_box::kIconQuestion) == data_box::kNo)
+        return false;
+    {
+        AreaBracket area(nDbSelect);
+        int start = int(host::db::area().recno());
+        NotificationBracket quiet(nDbSelect);
+        lAppendMode = true;
+        if (bAppendBlock.isBlock()) {
+            bAppendBlock.block()(host::Value(shared_from_this()));
+            SetPreviousRec(start);
+            quiet.resume();
+        } else {
+            if (!vkNavigateDB::Append())
+                lAppendMode = false;
+            quiet.resume();
+            readData();
+        }
+    }
+    vkDialog::SetFocus(GetFirstFocusCtrl());
+    SetChangeState(3);
+    return lAppendMode;
+}
+
+bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
+                             const host::Value& bAfterWrite) {
+    bool lValidate = lValidateArg.isLogical() ? lValidateArg.logical() : true;
+    if (aEditControls.empty())
+        return true;
+    bool bound = nDbSelect > 0;
+    AreaBracket area(nDbSelect);
+    std::optional<NotificationBracket> quiet;
+    if (bound)
+        quiet.emplace(nDbSelect);
+    if (bound && host::db::area().eof())
+        lAppendMode = true;
+
+    if (bound && !lAppendMode && !CheckReadBuffer()) {
+        quiet.reset();
+        area.restore();
+        readData();
+        return false;
+    }
+    if (lValidate) {
+        host::ObjectRef failed;
+        if (!ValidateAll(&failed)) {
+            if (failed)
+                vkDialog::SetFocus(failed);
+            return false;
+        }
+    }
+
+    // Whatever happens from here on, no lock of this operation may outlive it.
+    bool relatedLocked = false;
+    uint32_t lockedRecord = 0;
+    struct Release {
+        vkDataDialog& dialog;
+        bool& related;
+        uint32_t& record;
+        int area;
+        ~Release() {
+            if (record != 0)
+                host::db::area(area).unlockRecord(record);
+            if (related)
+                dialog.UnlockDbContainer(true);
+        }
+    } release{*this, relatedLocked, lockedRecord, nDbSelect};
+
+    bool result = LockDbContainer(true, {}, {}, lAppendMode);
+    relatedLocked = true;
+    if (result && bound) {
+        if (host::db::area().eof())
+            result = DBRECAPPEND();
+        else
+            result = DBRECLOCK({}, 10, false);
+        if (result)
+            lockedRecord = host::db::area().recno();
+    }
+    if (result) {
+        host::Value changed = GetChangedCtrl();
+        for (const host::Value& pair : *changed.array()) {
+            host::Value control = (*pair.array())[0];
+            if (bWriteBlock.isBlock())
+                bWriteBlock.block()(host::Value(shared_from_this()), control, lAppendMode);
+            else
+                ::sendMessage(control, "GetData");
+        }
+        if (bAfterWrite.isBlock())
+            bAfterWrite.block()(host::Value(shared_from_this()), lAppendMode);
+        if (bound) {
+            host::db::WorkArea& work = host::db::area();
+            // The data reaches the disk before the lock goes: another station that locks the record
+            // the moment it is free must read the new values, not the old ones.
+            result = work.commit();
+            work.unlockRecord(lockedRecord);
+            lockedRecord = 0;
+            quiet.reset();
+            if (result) {
+                // With notifications on, the dialog (and every other client) reads the stored
+                // record again, which renews the read buffer for the next save.
+                work.skip(0);
+                if (lAppendMode) {
+                    sendAppendControls("Disable");
+                    lAppendMode = false;
+                }
+            }
+        }
+    }
+    quiet.reset();
+    relatedLocked = false;
+    UnlockDbContainer(true);
+    area.restore();
+    if (result)
+        SetChangeState(0);
+    vkDialog::SetFocus();
+    return result;
+}
+
+bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait) {
+    if (nDbSelect <= 0)
+        return false;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        SetChangeState(5);
+        // Nothing was deleted: callers that go on to delete dependent records must not be told so.
+        return false;
+    }
+    bool result = false;
+    {
+        AreaBracket area(nDbSelect);
+        NotificationBracket quiet(nDbSelect);
+        if (bDeleteBlock.isBlock()) {
+            host::Value answer = bDeleteBlock.block()(host::Value(shared_from_this()));
+            result = answer.isLogical() ? answer.logical() : true;
+        } else {
+            host::Value neighbour;
+            result = DBRECDELETEEX(neighbour, lAsk, nWait);
+            if (result) {
+                vkNavigateDB::Goto(neighbour.isNumber() ? neighbour : host::Value(0));
+                readData();
+            }
+        }
+    }
+    vkDialog::SetFocus(GetFirstFocusCtrl());
+    return result;
+}
+
+vkDataDialog& vkDataDialog::UndoAll() {
+    lUndo = true;
+    if (lAppendMode && nChangeState == 3) {
+        lAppendMode = false;
+        // The move reaches Notify, which checks the position and reads the record gone back to.
+        vkNavigateDB::Goto(nPreviousRec);
+    } else {
+        readData();
+    }
+    lUndo = false;
+    return *this;
+}
+
+bool vkDataDialog::SetReadOnly(const host::Value& lReadOnly) {
+    bool before = lDlgReadOnly;
+    if (!lReadOnly.isLogical())
+        return before;
+    lDlgReadOnly = lReadOnly.logical();
+    if (!lBuild)
+        return before;
+    if (lDlgReadOnly) {
+        SetChangeState(5);
+    } else {
+        SetChangeState(0);
+        // Read-only mode disabled every control; without this the form would stay uneditable. The
+        // re-read below disables the append-only ones again outside append mode.
+        if (before)
+            sendAll("Enable");
+    }
+    readData();
+    return before;
+}
+
+vkDataDialog& vkDataDialog::CheckRecordPos() {
+    lLastDbMove = true;
+    if (nDbSelect <= 0)
+        return *this;
+    int text = 0;
+    if (IsEof()) {
+        if (!lAppendMode) {
+            AreaBracket area(nDbSelect);
+            host::db::area().skip(-1);
+            text = 16;
+            lLastDbMove = false;
+        } else {
+            text = 17;
+            sendAppendControls("Enable");
+        }
+    } else if (IsBof()) {
+        text = 18;
+        lLastDbMove = false;
+    }
+    if (text != 0)
+        DataStatusMessage(GETRESMSG(text).text(), true);
+    if (!IsEof() && lAppendMode) {
+        lAppendMode = false;
+        sendAppendControls("Disable");
+    }
+    return *this;
+}
+
+bool vkDataDialog::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControls) {
+    AreaBracket area(nDbSelect);
+    return vkDialog::ValidateAll(oFailed, aControls);
+}
+
+host::Value vkDataDialog::GetChangedCtrl() {
+    AreaBracket area(nDbSelect);
+    return vkDialog::GetChangedCtrl();
+}
+
+// --- Messages by name -------------------------------------------------------------------------------
+
+namespace {
+
+const MessageTable<vkDataDialog>& dataDialogMessages() {
+    using A = const host::Args&;
+    using D = vkDataDialog;
+    static const MessageTable<vkDataDialog> kTable{
+        {"Show",
+         [](D& d, A) {
+             d.Show();
+             return host::Value();
+         }},
+        {"Destroy",
+         [](D& d, A) {
+             d.Destroy();
+             return host::Value();
+         }},
+        {"Use",
+         [](D& d, A a) {
+             return host::Value(d.Use(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2), host::arg(a, 3),
+                                      host::arg(a, 4), host::arg(a, 5)));
+         }},
+        {"ConnectDB", [](D& d, A a) { return host::Value(d.ConnectDB(host::arg(a, 0))); }},
+        {"dbSelect", [](D& d, A) { return host::Value(d.dbSelect()); }},
+        {"Append", [](D& d, A a) { return host::Value(d.Append(host::arg(a, 0))); }},
+        {"readData",
+         [](D& d, A) {
+             d.readData();
+             return host::Value();
+         }},
+        {"writeData",
+         [](D& d, A a) {
+             return host::Value(
+                 d.writeData(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2), host::arg(a, 3)));
+         }},
+        {"deleteData", [](D& d, A a) { return host::Value(d.deleteData(host::arg(a, 0), host::arg(a, 1))); }},
+        {"appendData", [](D& d, A a) { return host::Value(d.appendData(host::arg(a, 0))); }},
+        {"UndoAll",
+         [](D& d, A) {
+             d.UndoAll();
+             return host::Value();
+         }},
+        {"SetReadOnly", [](D& d, A a) { return host::Value(d.SetReadOnly(host::arg(a, 0))); }},
+        {"GetChangedCtrl", [](D& d, A) { return d.GetChangedCtrl(); }},
+        {"Skip", [](D& d, A a) { return host::Value(d.Skip(host::arg(a, 0))); }},
+        {"GoTop",
+         [](D& d, A) {
+             d.GoTop();
+             return host::Value();
+         }},
+        {"GoBottom",
+         [](D& d, A) {
+             d.GoBottom();
+             return host::Value();
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
+bool vkDataDialog::hasMessage(std::string_view name) const {
+    return dataDialogMessages().find(name) != nullptr || vkDialog::hasMessage(name);
+}
+
+host::Value vkDataDialog::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = dataDialogMessages().find(name))
+        return (*method)(*this, args);
+    return vkDialog::sendMessage(name, args);
+}
