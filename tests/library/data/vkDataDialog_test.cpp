@@ -335,4 +335,31 @@ TEST_F(DataDialogTest, DestroyDeregistersAndKeepsAConnectedWorkAreaOpen) {
     dialog.reset();
 }
 
+TEST_F(DataDialogTest, AnEmptyTableStartsInAppendModeAndTheFirstSaveAppends) {
+    openForm({});
+    EXPECT_TRUE(dialog->IsAppendMode());
+    EXPECT_EQ(dialog->GetChangeState(), 3);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), 3);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), GETRESMSG(17).text());
+    typeInto(name, "Erster");
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(host::db::area(1).lastRec(), 1u);
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Erster");
+    EXPECT_FALSE(dialog->IsAppendMode());
+}
+
+TEST_F(DataDialogTest, ADialogWithoutEditControlsHasNothingToWrite) {
+    makeSuppliers({"Alpha"});
+    dialog = host::make<vkDataDialog>();
+    dialog->ConnectDB(host::Value(1));
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
+    dialog->Show();
+    EXPECT_TRUE(dialog->writeData());
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
+}
+
 }  // namespace
