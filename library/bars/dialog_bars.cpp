@@ -4,6 +4,7 @@
 #include "library/bars/vkDynamicWinMenu.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/bars/vkToolBar.h"
 #include "platform/gui/menu_bar.h"
 
 DialogBars InstallDialogBars() {
@@ -17,6 +18,9 @@ DialogBars InstallDialogBars() {
     };
     bars.contextMenu = [](const host::ObjectRef& dialog) -> host::ObjectRef {
         return host::make<vkContextMenu>(host::Value(dialog));
+    };
+    bars.toolBar = [](const host::ObjectRef& dialog, const host::ObjectRef& menu) -> host::ObjectRef {
+        return host::make<vkToolBar>(host::Value(dialog), host::Value(menu));
     };
     bars.statusBar = [](const host::ObjectRef& dialog) -> host::ObjectRef {
         auto bar = host::make<vkStatusBar>(host::Value(dialog));

@@ -1,0 +1,221 @@
+#include "library/bars/vkTbButton.h"
+
+#include "library/bars/vkToolBar.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/ps.h"
+
+namespace {
+
+using host::Value;
+
+constexpr int kLight = 0, kDark = 8, kFace = 15;
+
+}  // namespace
+
+const host::Class& VKTBBUTTON() {
+    static const host::Class kClass("vkTbButton", {&VKSTATIC(), &VKTOOLTIP()});
+    return kClass;
+}
+
+const host::Class& vkTbButton::classObject() const {
+    return VKTBBUTTON();
+}
+
+vkTbButton::vkTbButton(const Value& toolbar, const Value& id, const Value& aPos, const Value& aSize,
+                       const Value& cTooltip, const Value& separator)
+    : vkStatic(toolbar, Value(), aPos, aSize, Value(), false) {
+    type(host::kStaticText);
+    if (toolbar.isObject())
+        oToolbar = toolbar.object();
+    wID = id.isNumber() ? int(id.number()) : 0;
+    if (cTooltip.isText())
+        vkTooltip::Tooltip(cTooltip.text());
+    lSeparator = separator.isLogical() && separator.logical();
+}
+
+void vkTbButton::Create(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&) {
+    vkStatic::Create();
+    if (!lSeparator)
+        setPointer("", 2500, 1);
+    if (nSwitchMode == 1 || nSwitchMode == 2)
+        PaintFrame(nSwitchMode);
+}
+
+void vkTbButton::Activate() {
+    if (lSeparator)
+        return;
+    auto bar = std::dynamic_pointer_cast<vkToolBar>(oToolbar.lock());
+    if (!bar)
+        return;
+    if (wID == 249 || wID == 250) {
+        bar->Repaint(wID);
+        return;
+    }
+    for (const Value& row : *bar->aTbButton) {
+        const host::Array& r = *row.array();
+        if (r[0].isNumber() && r[0].number() == wID) {
+            if (r[2].isBlock()) {
+                // The row may be replaced by the action itself; hold the callable while it runs.
+                host::Block action = r[2].block();
+                action(Value(wID), Value(nSwitchMode));
+                return;
+            }
+            break;
+        }
+    }
+    if (host::ObjectRef menu = bar->Menu())
+        ::sendMessage(Value(menu), "Activate", {Value(wID)});
+}
+
+void vkTbButton::handleEvent(int code, const Value& mp1, const Value& mp2) {
+    auto keep = shared_from_this();
+    if (!lSeparator && code == host::event::kLeftDown) {
+        lPressed = true;
+        if (nSwitchMode == 0)
+            PaintFrame(2);
+    } else if (!lSeparator && code == host::event::kLeftUp && lPressed) {
+        lPressed = false;
+        if (nSwitchMode == 1) {
+            PaintFrame(2);
+            nSwitchMode = 2;
+        } else if (nSwitchMode == 2) {
+            PaintFrame(1);
+            nSwitchMode = 1;
+        } else {
+            PaintFrame(2);
+        }
+        Activate();
+    } else if (code == host::event::kPaint && status() == 1 && isShowing()) {
+        PaintBitmap();
+        if (!lSeparator && (nSwitchMode == 1 || nSwitchMode == 2))
+            PaintFrame(nSwitchMode);
+    }
+    vkStatic::handleEvent(code, mp1, mp2);
+}
+
+void vkTbButton::Hide(const Value&) {
+    vkStatic::Hide();
+    if (nSwitchMode != 0)
+        RemoveFrame();
+}
+
+void vkTbButton::frameLines(int first, int second) {
+    auto ps = lockPS();
+    if (!ps)
+        return;
+    host::SizeF s = currentSize();
+    double w = s.width, h = s.height;
+    auto line = [&](int color, host::PointF from, host::PointF to) {
+        ps->setLineAttributes({Value(color), {}, {}, {}});
+        ps->drawLine(from, to);
+    };
+    if (first == kFace) {
+        line(kFace, {0, 0}, {w, 0});
+        line(kFace, {w - 1, 0}, {w - 1, h});
+        line(kFace, {0, 0}, {0, h - 1});
+        line(kFace, {0, h - 1}, {w - 1, h - 1});
+    } else {
+        line(first, {0, 1}, {0, h - 1});
+        line(first, {0, h - 1}, {w - 1, h - 1});
+        line(second, {0, 0}, {w, 0});
+        line(second, {w - 1, 0}, {w - 1, h});
+    }
+    unlockPS(ps);
+    lFramed = first != kFace;
+}
+
+void vkTbButton::PaintFrame(const Value& nKind) {
+    if (lSeparator)
+        return;
+    bool sunken = nKind.isNumber() && nKind.number() == 2;
+    sunken ? frameLines(kDark, kLight) : frameLines(kLight, kDark);
+}
+
+void vkTbButton::RemoveFrame() {
+    if (lSeparator)
+        return;
+    frameLines(kFace, kFace);
+}
+
+Value vkTbButton::SetCaption(const Value& nBitmap) {
+    Value previous = hBmp;
+    if (nBitmap.isNumber())
+        hBmp = nBitmap;
+    return previous;
+}
+
+std::string vkTbButton::SetTooltip(const Value& cText) {
+    return vkTooltip::Tooltip(cText.isText() ? std::optional(cText.text()) : std::nullopt);
+}
+
+void vkTbButton::PaintBitmap() {
+    auto ps = lockPS();
+    if (!ps)
+        return;
+    host::SizeF s = currentSize();
+    double inset = lSeparator ? 2 : 4;
+    host::Bitmap bitmap;
+    if (hBmp.isNumber() && bitmap.load("", int(hBmp.number()))) {
+        host::RectF target{2, 2, s.width - inset, s.height - inset};
+        host::RectF source{0, 0, double(bitmap.xSize()), double(bitmap.ySize())};
+        // A disabled separator keeps its look; only commands grey out.
+        if (isEnabled() || lSeparator)
+            bitmap.draw(*ps, target, source, host::kRopSourceCopy, 3);
+        else
+            bitmap.draw(*ps, target, source, host::kRopSourcePaint);
+        bitmap.destroy();
+    }
+    unlockPS(ps);
+}
+
+int vkTbButton::SwitchMode(const Value& nMode) {
+    if (nMode.isNumber()) {
+        double m = nMode.number();
+        if (m >= 0 && m <= 2 && m == int(m) && int(m) != nSwitchMode) {
+            nSwitchMode = int(m);
+            PaintFrame(nSwitchMode);
+        }
+    }
+    return nSwitchMode;
+}
+
+bool vkTbButton::hasMessage(std::string_view name) const {
+    static const char* const kNames[] = {"ACTIVATE",   "PAINTFRAME",  "REMOVEFRAME", "SETCAPTION",
+                                         "SETTOOLTIP", "PAINTBITMAP", "FRAMED",      "SWITCHMODE",
+                                         "TOOLTIP",    "CREATE"};
+    std::string upper = host::cp850::upper(name);
+    for (const char* n : kNames)
+        if (upper == n)
+            return true;
+    return vkStatic::hasMessage(name);
+}
+
+Value vkTbButton::sendMessage(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    Value a = host::arg(args, 0);
+    if (upper == "ACTIVATE")
+        Activate();
+    else if (upper == "PAINTFRAME")
+        PaintFrame(a);
+    else if (upper == "REMOVEFRAME")
+        RemoveFrame();
+    else if (upper == "SETCAPTION")
+        return SetCaption(a);
+    else if (upper == "SETTOOLTIP" || upper == "TOOLTIP")
+        return SetTooltip(a);
+    else if (upper == "PAINTBITMAP")
+        PaintBitmap();
+    else if (upper == "FRAMED")
+        return Framed();
+    else if (upper == "SWITCHMODE")
+        return SwitchMode(a);
+    else if (upper == "CREATE")
+        Create();
+    else if (upper == "HIDE")
+        Hide();
+    else
+        return vkStatic::sendMessage(name, args);
+    return Value(shared_from_this());
+}
