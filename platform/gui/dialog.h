@@ -45,14 +45,14 @@ public:
     const std::string& shownTitle() const { return shownTitle_; }
 
     // Frame options, read at create: each answers the value before the call.
-    int icon(std::optional<int> v = {}) { return swapOption(icon_, v); }
-    bool taskList(std::optional<bool> v = {}) { return swapOption(taskList_, v); }
-    int border(std::optional<int> v = {}) { return swapOption(border_, v); }
-    bool sysMenu(std::optional<bool> v = {}) { return swapOption(sysMenu_, v); }
-    bool minButton(std::optional<bool> v = {}) { return swapOption(minButton_, v); }
-    bool maxButton(std::optional<bool> v = {}) { return swapOption(maxButton_, v); }
-    bool hideButton(std::optional<bool> v = {}) { return swapOption(hideButton_, v); }
-    bool titleBar(std::optional<bool> v = {}) { return swapOption(titleBar_, v); }
+    int icon(std::optional<int> v = {}) { return swapSetting(icon_, v); }
+    bool taskList(std::optional<bool> v = {}) { return swapSetting(taskList_, v); }
+    int border(std::optional<int> v = {}) { return swapSetting(border_, v); }
+    bool sysMenu(std::optional<bool> v = {}) { return swapSetting(sysMenu_, v); }
+    bool minButton(std::optional<bool> v = {}) { return swapSetting(minButton_, v); }
+    bool maxButton(std::optional<bool> v = {}) { return swapSetting(maxButton_, v); }
+    bool hideButton(std::optional<bool> v = {}) { return swapSetting(hideButton_, v); }
+    bool titleBar(std::optional<bool> v = {}) { return swapSetting(titleBar_, v); }
 
     // 1 minimised, 2 maximised, 3 normal.
     int getFrameState() const { return frameState_; }
@@ -92,13 +92,6 @@ protected:
     bool useKey(int key) override;
 
 private:
-    template <class T>
-    static T swapOption(T& member, std::optional<T>& v) {
-        T old = member;
-        if (v)
-            member = *v;
-        return old;
-    }
     int frameBorder() const;
     int captionHeight() const;
     bool isChildFrame() const;

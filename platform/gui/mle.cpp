@@ -65,14 +65,6 @@ const Class& Mle::classObject() const {
     return c;
 }
 
-template <class T>
-static T swapSetting(T& member, std::optional<T>& v) {
-    T old = member;
-    if (v)
-        member = *v;
-    return old;
-}
-
 bool Mle::editable(std::optional<bool> v) {
     return swapSetting(editable_, v);
 }

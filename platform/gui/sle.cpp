@@ -42,14 +42,6 @@ const Class& Sle::classObject() const {
     return c;
 }
 
-template <class T>
-static T swapSetting(T& member, std::optional<T>& v) {
-    T old = member;
-    if (v)
-        member = *v;
-    return old;
-}
-
 int Sle::bufferLength(std::optional<int> v) {
     if (v && *v < 0)
         v.reset();

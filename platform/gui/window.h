@@ -141,12 +141,12 @@ public:
     bool captureMouse(bool capture);
 
     // --- Properties: each answers the value held before the call and stores one given ---
-    bool tabStop(std::optional<bool> v = {}) { return swap(tabStop_, v); }
-    int group(std::optional<int> v = {}) { return swap(group_, v); }
-    bool clipSiblings(std::optional<bool> v = {}) { return swap(clipSiblings_, v); }
-    bool clipParent(std::optional<bool> v = {}) { return swap(clipParent_, v); }
-    Value cargo(std::optional<Value> v = {}) { return swap(cargo_, v); }
-    int eventMask(std::optional<int> v = {}) { return swap(eventMask_, v); }
+    bool tabStop(std::optional<bool> v = {}) { return swapSetting(tabStop_, v); }
+    int group(std::optional<int> v = {}) { return swapSetting(group_, v); }
+    bool clipSiblings(std::optional<bool> v = {}) { return swapSetting(clipSiblings_, v); }
+    bool clipParent(std::optional<bool> v = {}) { return swapSetting(clipParent_, v); }
+    Value cargo(std::optional<Value> v = {}) { return swapSetting(cargo_, v); }
+    int eventMask(std::optional<int> v = {}) { return swapSetting(eventMask_, v); }
 
     // Colour numbers; setting repaints.
     int setColorBG(int color);
@@ -240,14 +240,16 @@ protected:
     std::shared_ptr<Window> selfWindow() { return std::static_pointer_cast<Window>(shared_from_this()); }
     Value evalSlot(Slot s, const Value& mp1 = {}, const Value& mp2 = {});
 
-private:
+    // The property pattern: answers the member as it was and stores v when one is given.
     template <class T>
-    static T swap(T& member, std::optional<T>& v) {
+    static T swapSetting(T& member, std::optional<T>& v) {
         T old = member;
         if (v)
             member = *v;
         return old;
     }
+
+private:
     void attachTo(const std::shared_ptr<Window>& parent);
     void detachFromParent();
     void applyPresParams();
