@@ -32,7 +32,7 @@ void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
     table_ = std::move(table);
     alias_ = std::move(alias);
     try {
-        if (!toFirst())
+        if (!toEdge(true))
             toEndPosition(true);
     } catch (...) {
         // A table whose first record cannot be read is not opened.
@@ -277,10 +277,11 @@ std::optional<IndexEntry> WorkArea::currentEntry() {
     return entry_;
 }
 
-bool WorkArea::toFirst() {
+bool WorkArea::toEdge(bool top) {
     uint32_t count = table().refreshCount();
     if (Order* o = controlling()) {
-        for (auto e = o->index().first(); e; e = o->index().next(*e)) {
+        NtxIndex& index = o->index();
+        for (auto e = top ? index.first() : index.last(); e; e = top ? index.next(*e) : index.prev(*e)) {
             // Keys of a record another station is appending may be there before the record counts.
             if (e->recno < 1 || e->recno > count)
                 continue;
@@ -294,33 +295,7 @@ bool WorkArea::toFirst() {
         return false;
     }
     std::string bytes;
-    for (uint32_t r = 1; r <= count; ++r) {
-        table().readRecord(r, bytes);
-        if (passes(bytes)) {
-            load(r);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool WorkArea::toLast() {
-    uint32_t count = table().refreshCount();
-    if (Order* o = controlling()) {
-        for (auto e = o->index().last(); e; e = o->index().prev(*e)) {
-            if (e->recno < 1 || e->recno > count)
-                continue;
-            std::string bytes;
-            table().readRecord(e->recno, bytes);
-            if (passes(bytes)) {
-                loadEntry(*e);
-                return true;
-            }
-        }
-        return false;
-    }
-    std::string bytes;
-    for (uint32_t r = count; r >= 1; --r) {
+    for (uint32_t r = top ? 1 : count; r >= 1 && r <= count; top ? ++r : --r) {
         table().readRecord(r, bytes);
         if (passes(bytes)) {
             load(r);
@@ -390,7 +365,7 @@ bool WorkArea::goTop() {
         return false;
     bool ok = handled([&] {
         flush();
-        if (!toFirst())
+        if (!toEdge(true))
             toEndPosition(true);
     });
     notifyMove(kNotifyMove);
@@ -402,7 +377,7 @@ bool WorkArea::goBottom() {
         return false;
     bool ok = handled([&] {
         flush();
-        if (!toLast())
+        if (!toEdge(false))
             toEndPosition(true);
     });
     notifyMove(kNotifyMove);
@@ -432,7 +407,7 @@ bool WorkArea::skip(long n) {
         }
         long remaining = -n;
         if (eof_) {
-            if (!toLast()) {
+            if (!toEdge(false)) {
                 toEndPosition(true);
                 return;
             }
@@ -440,7 +415,7 @@ bool WorkArea::skip(long n) {
         }
         for (; remaining > 0; --remaining) {
             if (!step(false)) {
-                if (!toFirst())
+                if (!toEdge(true))
                     toEndPosition(true);
                 bof_ = true;
                 return;

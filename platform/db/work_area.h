@@ -223,9 +223,9 @@ private:
     void fileAppendedKeys();
     void notifyMove(int code);
 
-    // Moves in the controlling order; each answers false when it ran off the end.
-    bool toFirst();
-    bool toLast();
+    // Moves in the controlling order; each answers false when it ran off the end. toEdge goes to
+    // the first record in scope from the top or from the bottom.
+    bool toEdge(bool top);
     bool step(bool forward);
     std::optional<IndexEntry> currentEntry();
     void loadEntry(const IndexEntry& entry);
