@@ -1,0 +1,224 @@
+#include "library/bars/vkItem.h"
+
+#include "library/dialogs/window_access.h"
+#include "platform/core/text.h"
+#include "platform/threads/sleep.h"
+
+namespace {
+
+using host::Value;
+
+std::string trimUpper(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : host::cp850::upper(s.substr(b, e - b + 1));
+}
+
+}  // namespace
+
+const host::Class& VKFLASHTHREAD() {
+    static const host::Class kClass("vkFlashThread", {&host::Thread().classObject()});
+    return kClass;
+}
+
+vkFlashThread::vkFlashThread(const std::shared_ptr<vkItem>& item, const Value& nSleep)
+    : wSleep(nSleep.isNumber() && nSleep.number() > 100 ? nSleep.number() : 100), oItem(item) {}
+
+const host::Class& vkFlashThread::classObject() const {
+    return VKFLASHTHREAD();
+}
+
+void vkFlashThread::execute() {
+    while (!lTerminate) {
+        host::Sleep(wSleep);
+        if (lTerminate)
+            break;
+        auto item = oItem.lock();
+        if (!item || item->status() != 1)
+            break;
+        item->SwitchBitmap();
+    }
+    lTerminate = true;
+    if (auto item = oItem.lock(); item && item->status() == 1)
+        item->SwitchBitmap(0);
+}
+
+void vkFlashThread::Stop() {
+    lTerminate = true;
+    if (auto item = oItem.lock())
+        item->SwitchBitmap(0);
+}
+
+const host::Class& VKITEM() {
+    static const host::Class kClass("vkItem", {&VKPUSHBUTTON()});
+    return kClass;
+}
+
+const host::Class& vkItem::classObject() const {
+    return VKITEM();
+}
+
+vkItem::vkItem(const Value& oParent, const Value& width)
+    : vkPushButton(oParent, Value(), Value(), Value(), Value(), true, true), nWidth(width) {
+    dwStyle = 3;
+    options(16384);
+    if (oParent.isObject() && host::isDerivedFrom(*oParent.object(), "vkStatusBar"))
+        oStatusbar = oParent.object();
+}
+
+vkItem::~vkItem() {
+    if (oFlashThread)
+        oFlashThread->lTerminate = true;
+}
+
+void vkItem::Create(const Value& oParent, const Value&, const Value& aPos, const Value& aSize,
+                    const Value& aPP, const Value&) {
+    if (status() == 1)
+        return;
+    if (dwStyle == 1)
+        type(host::kStaticText);
+    vkPushButton::Create(oParent, Value(), aPos, aSize, aPP);
+    if (dwStyle == 0)
+        SetPointer("", 2500, 1);
+}
+
+void vkItem::Destroy() {
+    FlashOff();
+    vkPushButton::Destroy();
+}
+
+void vkItem::SwitchBitmap(const Value& nPos) {
+    const host::Array& list = *aBmp.array();
+    double n = double(list.size());
+    if (n == 0)
+        return;
+    if (nPos.isNumber()) {
+        double p = nPos.number();
+        if (p == 0) {
+            hBitmap = hStdBitmap.isNumber() ? int(hStdBitmap.number()) : 0;
+            Configure();
+            return;
+        }
+        if (p >= 1 && p <= n)
+            nActBmp = std::trunc(p);
+    } else {
+        nActBmp = !nActBmp.isNumber() || nActBmp.number() >= n ? 1 : nActBmp.number() + 1;
+    }
+    // A position chosen outside the list before any was in turn starts at the first bitmap.
+    if (!nActBmp.isNumber() || nActBmp.number() < 1 || nActBmp.number() > n)
+        nActBmp = 1;
+    const Value& next = list[std::size_t(nActBmp.number()) - 1];
+    if (!nPos.isNumber() && next == hFlashBmp)
+        return;
+    hFlashBmp = next;
+    if (hFlashBmp.isNumber())
+        hBitmap = int(hFlashBmp.number());
+    Configure();
+}
+
+void vkItem::FlashOn() {
+    if (aBmp.array()->empty())
+        return;
+    FlashOff();
+    SwitchBitmap(1);
+    oFlashThread = host::make<vkFlashThread>(std::static_pointer_cast<vkItem>(shared_from_this()), 100);
+    oFlashThread->lTerminate = false;
+    oFlashThread->start();
+}
+
+void vkItem::FlashOff() {
+    if (oFlashThread)
+        oFlashThread->Stop();
+    oFlashThread.reset();
+}
+
+Value vkItem::Style(const Value& nStyle) {
+    Value previous = dwStyle;
+    if (nStyle.isNumber())
+        dwStyle = int(nStyle.number());
+    return previous;
+}
+
+Value vkItem::Color(const Value& color) {
+    Value previous = nColor;
+    if (color.isNumber()) {
+        nColor = color;
+        if (!host::isDerivedFrom(*this, "vkProgressItem"))
+            SetTextColor(color);
+    }
+    return previous;
+}
+
+std::string vkItem::SymName(const Value& cName) {
+    std::string previous = cSymName;
+    if (cName.isText() && !trimUpper(cName.text()).empty())
+        cSymName = trimUpper(cName.text());
+    return previous;
+}
+
+host::ObjectRef vkItem::Statusbar(const Value& oBar) {
+    host::ObjectRef previous = oStatusbar.lock();
+    if (oBar.isObject())
+        oStatusbar = oBar.object();
+    return previous;
+}
+
+Value vkItem::AlternateBitmap(const Value& aList) {
+    Value previous = aBmp;
+    if (aList.isArray())
+        aBmp = aList;
+    return previous;
+}
+
+std::string vkItem::ItemCaption(const Value& cText) {
+    std::string previous = GetCaption();
+    if (cText.isText())
+        SetCaption(cText, true);
+    return previous;
+}
+
+bool vkItem::hasMessage(std::string_view name) const {
+    static const char* const kNames[] = {"FLASHON",     "FLASHOFF", "SWITCHBITMAP", "STYLE",
+                                         "COLOR",       "SYMNAME",  "STATUSBAR",    "ALTERNATEBITMAP",
+                                         "ITEMCAPTION", "WIDTH",    "LRESIZE",      "CREATE"};
+    std::string upper = host::cp850::upper(name);
+    for (const char* n : kNames)
+        if (upper == n)
+            return true;
+    return vkPushButton::hasMessage(name);
+}
+
+Value vkItem::sendMessage(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    Value a = host::arg(args, 0);
+    Value self(shared_from_this());
+    if (upper == "FLASHON")
+        FlashOn();
+    else if (upper == "FLASHOFF")
+        FlashOff();
+    else if (upper == "SWITCHBITMAP")
+        SwitchBitmap(a);
+    else if (upper == "STYLE")
+        return Style(a);
+    else if (upper == "COLOR")
+        return Color(a);
+    else if (upper == "SYMNAME")
+        return SymName(a);
+    else if (upper == "STATUSBAR")
+        return Value(Statusbar(a));
+    else if (upper == "ALTERNATEBITMAP")
+        return AlternateBitmap(a);
+    else if (upper == "ITEMCAPTION")
+        return ItemCaption(a);
+    else if (upper == "WIDTH")
+        return nWidth;
+    else if (upper == "LRESIZE") {
+        bool previous = lResize;
+        if (a.isLogical())
+            lResize = a.logical();
+        return previous;
+    } else if (upper == "CREATE")
+        Create(a, host::arg(args, 1), host::arg(args, 2), host::arg(args, 3), host::arg(args, 4));
+    else
+        return vkPushButton::sendMessage(name, args);
+    return self;
+}
