@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/error.h"
@@ -18,6 +19,7 @@ FaultInjector& injector() {
 }
 
 // Generic codes of the runtime for file errors.
+constexpr int kGenCreate = 20;
 constexpr int kGenOpen = 21;
 constexpr int kGenRead = 23;
 constexpr int kGenWrite = 24;
@@ -164,6 +166,22 @@ void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
 
 void DbFile::unlock(uint64_t offset, uint64_t length) {
     lockCommand(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
+}
+
+void replaceWhole(const std::string& path, const std::string& what,
+                  const std::function<void(const std::string& temp)>& fill) {
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    try {
+        fill(temp);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw Error(what, path, kGenCreate, err);
+    }
 }
 
 }  // namespace host::db

@@ -65,4 +65,10 @@ private:
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);
 
+// Makes a new file appear under path whole or not at all: fill writes it under the temporary name
+// it is given, beside path, and a rename then puts it in place. When fill throws, or the rename
+// fails (a host::Error with the description what), the temporary file is removed.
+void replaceWhole(const std::string& path, const std::string& what,
+                  const std::function<void(const std::string& temp)>& fill);
+
 }  // namespace host::db

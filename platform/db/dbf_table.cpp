@@ -133,21 +133,12 @@ void DbfTable::create(const std::string& path, const std::vector<FieldSpec>& spe
     bytes[headerLength - 1] = dbf::kTerminator;
     bytes[headerLength] = dbf::kEndOfFile;
 
-    // A new table appears whole or not at all: written beside its name, then renamed over it.
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    try {
+    // A new table appears whole or not at all, and its name survives a crash.
+    replaceWhole(path, "cannot create table", [&](const std::string& temp) {
         DbFile file = DbFile::create(temp);
         file.writeAt(0, bytes);
         file.sync();
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        fail("cannot create table", path, gen::kCreate, err);
-    }
+    });
     syncDirectoryOf(path);
 }
 

@@ -1,8 +1,6 @@
 // The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
 // and repair of an index against its table.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -10,6 +8,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/yield_point.h"
 #include "platform/db/db_error.h"
+#include "platform/db/db_file.h"
 #include "platform/db/db_path.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/work_area.h"
@@ -121,21 +120,12 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             entries.push_back(IndexEntry{std::move(k), r});
         }
         // The index appears whole under its name or not at all.
-        std::string temp = path + ".tmp" + std::to_string(::getpid());
-        try {
+        replaceWhole(path, "cannot create index file", [&](const std::string& temp) {
             NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};
             std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
             index->build(std::move(entries));
             index->sync();
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
-        }
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            int err = errno;
-            ::unlink(temp.c_str());
-            fail("cannot create index file", path, gen::kCreate, err);
-        }
+        });
         adopt(Order::open(path, table(), false));
         order_ = int(orders_.size());
     });
