@@ -218,12 +218,16 @@ const Menu::Item* Menu::item(int pos) const {
     return pos >= 1 && pos <= numItems() ? &items_[std::size_t(pos - 1)] : nullptr;
 }
 
-bool Menu::checkItem(int pos, bool check) {
+bool Menu::setItemFlag(int pos, bool Item::*flag, bool on) {
     if (!item(pos))
         return false;
-    items_[std::size_t(pos - 1)].checked = check;
+    items_[std::size_t(pos - 1)].*flag = on;
     invalidateRect();
     return true;
+}
+
+bool Menu::checkItem(int pos, bool check) {
+    return setItemFlag(pos, &Item::checked, check);
 }
 
 bool Menu::isItemChecked(int pos) const {
@@ -231,19 +235,11 @@ bool Menu::isItemChecked(int pos) const {
 }
 
 bool Menu::enableItem(int pos) {
-    if (!item(pos))
-        return false;
-    items_[std::size_t(pos - 1)].enabled = true;
-    invalidateRect();
-    return true;
+    return setItemFlag(pos, &Item::enabled, true);
 }
 
 bool Menu::disableItem(int pos) {
-    if (!item(pos))
-        return false;
-    items_[std::size_t(pos - 1)].enabled = false;
-    invalidateRect();
-    return true;
+    return setItemFlag(pos, &Item::enabled, false);
 }
 
 bool Menu::isItemEnabled(int pos) const {

@@ -116,6 +116,8 @@ protected:
 
 private:
     friend class MenuBar;
+    // Sets one flag of item pos and shows the change; false when there is no such item.
+    bool setItemFlag(int pos, bool Item::*flag, bool on);
     std::string title_;
 };
 
