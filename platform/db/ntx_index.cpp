@@ -7,29 +7,22 @@
 
 namespace host::db {
 
-NtxIndex::NtxIndex() = default;
+NtxIndex::NtxIndex(std::unique_ptr<NtxPageStore> store) : tree_(std::make_unique<NtxTree>(std::move(store))) {
+    const auto& l = tree_->store().layout();
+    keyExpression_ = l.expression;
+    keyLength_ = l.keyLength;
+    decimals_ = l.decimals;
+    unique_ = l.unique;
+}
+
 NtxIndex::~NtxIndex() = default;
 
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::string& path, const NtxOptions& options) {
-    std::unique_ptr<NtxIndex> index(new NtxIndex());
-    index->tree_ = std::make_unique<NtxTree>(NtxPageStore::create(path, options));
-    const auto& l = index->tree_->store().layout();
-    index->keyExpression_ = l.expression;
-    index->keyLength_ = l.keyLength;
-    index->decimals_ = l.decimals;
-    index->unique_ = l.unique;
-    return index;
+    return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::create(path, options)));
 }
 
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly, Collation collation) {
-    std::unique_ptr<NtxIndex> index(new NtxIndex());
-    index->tree_ = std::make_unique<NtxTree>(NtxPageStore::open(path, readOnly, collation));
-    const auto& l = index->tree_->store().layout();
-    index->keyExpression_ = l.expression;
-    index->keyLength_ = l.keyLength;
-    index->decimals_ = l.decimals;
-    index->unique_ = l.unique;
-    return index;
+    return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::open(path, readOnly, collation)));
 }
 
 Collation NtxIndex::collation() const {

@@ -22,6 +22,7 @@
 
 namespace host::db {
 
+class NtxPageStore;
 class NtxTree;
 
 struct IndexEntry {
@@ -111,7 +112,8 @@ public:
     std::string check();
 
 private:
-    NtxIndex();
+    // Takes the key layout from the store's header.
+    explicit NtxIndex(std::unique_ptr<NtxPageStore> store);
 
     std::string fit(std::string_view key) const;
 
