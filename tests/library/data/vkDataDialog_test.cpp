@@ -28,6 +28,9 @@ protected:
     void SetUp() override {
         DataTest::SetUp();
         host::settings::setDeleted(true);
+        // The first query of the process switches insert mode on; make that happen now, so that every
+        // test types in overstrike mode whether it runs alone or after others.
+        SETINSERTMODE();
         SETINSERTMODE(false);
     }
     void TearDown() override {
