@@ -28,13 +28,11 @@ void eraseOne(std::vector<Window*>& v, const Window* w) {
     v.erase(std::remove(v.begin(), v.end(), w), v.end());
 }
 
-// Windows of a top-level window in the order they are painted: each window before its
-// children, siblings bottom to top.
-void paintOrder(const std::shared_ptr<Window>& w, std::vector<std::shared_ptr<Window>>& out) {
+void addInPaintOrder(const std::shared_ptr<Window>& w, std::vector<std::shared_ptr<Window>>& out) {
     out.push_back(w);
     for (auto& c : w->zOrder())
         if (c->status() == 1 && c->isVisible())
-            paintOrder(c, out);
+            addInPaintOrder(c, out);
 }
 
 }  // namespace
@@ -483,8 +481,7 @@ void Window::invalidateRect() {
     auto top = topLevel();
     if (!top)
         return;
-    std::vector<std::shared_ptr<Window>> order;
-    paintOrder(top, order);
+    std::vector<std::shared_ptr<Window>> order = paintOrder(top);
     Rect dirty = rectInTopLevel();
     bool reached = false;
     for (auto& w : order) {
@@ -513,6 +510,12 @@ std::shared_ptr<Window> Window::childAt(PointF p) {
 
 bool Window::nativeMouse(MouseAction, int, PointF) {
     return false;
+}
+
+std::vector<std::shared_ptr<Window>> paintOrder(const std::shared_ptr<Window>& top) {
+    std::vector<std::shared_ptr<Window>> order;
+    addInPaintOrder(top, order);
+    return order;
 }
 
 }  // namespace host

@@ -286,4 +286,8 @@ private:
     unsigned long canvasGeneration_ = 0;
 };
 
+// The top-level window top and its created, visible windows in the order they are painted: each
+// window before its children, siblings bottom to top.
+std::vector<std::shared_ptr<Window>> paintOrder(const std::shared_ptr<Window>& top);
+
 }  // namespace host

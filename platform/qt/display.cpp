@@ -38,13 +38,6 @@ std::shared_ptr<Canvas> rasterCanvas(Size size) {
                                           faceColor());
 }
 
-void paintOrder(const std::shared_ptr<Window>& w, std::vector<std::shared_ptr<Window>>& out) {
-    out.push_back(w);
-    for (auto& c : w->zOrder())
-        if (c->status() == 1 && c->isVisible())
-            paintOrder(c, out);
-}
-
 }  // namespace
 
 void startDisplay() {
@@ -129,9 +122,7 @@ std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
         Size{std::max(1, roundCoordinate(s.width)), std::max(1, roundCoordinate(s.height))}, faceColor());
     auto previous = top->canvas();
     top->setCanvas(canvas);
-    std::vector<std::shared_ptr<Window>> order;
-    paintOrder(top, order);
-    for (auto& w : order)
+    for (auto& w : paintOrder(top))
         w->handleEvent(event::kPaint, Value(), Value());
     top->setCanvas(previous);
     return canvas;
