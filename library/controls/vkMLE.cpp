@@ -1,0 +1,276 @@
+// The multi-line entry: its structure, the transfer of the text to and from the binding, the change
+// checks, validation and the clipboard.
+
+#include "library/controls/vkMLE.h"
+
+#include <algorithm>
+
+#include "library/application/app_functions.h"
+#include "library/application/app_switches.h"
+#include "library/base/messages.h"
+#include "library/dialogs/vkDialog.h"
+#include "platform/core/text.h"
+#include "platform/events/key_codes.h"
+#include "platform/gui/clipboard.h"
+
+namespace {
+
+// The entry font (the platform's national text for entry fields).
+constexpr const char* kEntryFont = "8.Arial";
+
+// Clipboard text with any line ends, as the host part pastes it: with CR LF line ends.
+std::string withCrLf(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            continue;
+        if (s[i] == '\r' || s[i] == '\n')
+            out += "\r\n";
+        else
+            out += s[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<vkMLE> vkMLE::New(const host::Value& oParent, const host::Value& oOwner,
+                                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                                  const host::Value& lVisible) {
+    auto mle = host::make<vkMLE>();
+    mle->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    return mle;
+}
+
+const host::Class& VKMLE() {
+    static const host::Class kClass("vkMLE",
+                                    {&hostPartClass<host::Mle>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    return kClass;
+}
+
+const host::Class& vkMLE::classObject() const {
+    return VKMLE();
+}
+
+void vkMLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                 const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    host::Value pp = aPP.isArray() ? aPP : host::Value::array({});
+    pp.array()->push_back(host::Value::array({host::kPPFont, kEntryFont}));
+    EditControl::Init(oParent, oOwner, aPos, aSize, pp, lVisible);
+    lRequired = lSetData = lChanged = false;
+    lInsert = SETINSERTMODE();
+    lHidden = false;
+    lCanResize = false;
+}
+
+void vkMLE::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                   const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    joinGroup(oParent, GetParent(), self());
+    group(4);
+    createPart(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    takeDialogFrame();
+    // The logical parent is known only now; a group takes a control once, so asking again is safe.
+    joinGroup(host::Value(), GetParent(), self());
+    eventMask(3);
+    host::PointF pos = currentPos();
+    host::SizeF size = currentSize();
+    host::Value parentSize = windowSize(GetParent());
+    if (parentSize.isArray() && parentSize.array()->size() >= 2) {
+        double w = (*parentSize.array())[0].number(), h = (*parentSize.array())[1].number();
+        OrgDistance(host::Value::array({pos.x, pos.y, w - (pos.x + size.width), h - (pos.y + size.height)}));
+    }
+}
+
+host::Value vkMLE::SetData(const host::Value& xValue, const host::Value& lCheck) {
+    if (status() != 1)
+        return host::Value(self());
+    host::Value value = xValue;
+    if (value.isNil() && dataLink()) {
+        value = dataLink()();
+        if (value.isText())
+            nFieldWidth = int(value.text().size());
+    }
+    if (!value.isNil()) {
+        bool check = lCheck.isLogical() ? lCheck.logical() : true;
+        host::Mle::setData(value);
+        if (lSetData && check)
+            CheckChangeState();
+    }
+    lSetData = true;
+    lChanged = false;
+    return value;
+}
+
+host::Value vkMLE::GetData(const host::Value& lWrite) {
+    // The host part's getData never writes, so the field is written once, and only when asked.
+    host::Value value = host::Mle::getData();
+    bool write = lWrite.isLogical() ? lWrite.logical() : true;
+    if (write && dataLink())
+        dataLink()(value);
+    return value;
+}
+
+host::Value vkMLE::Undo() {
+    return SetData(host::Value(undoBuffer()));
+}
+
+bool vkMLE::Changed() {
+    if (lChanged)
+        return true;
+    std::string shown = host::text::trimRight(text());
+    std::string start = host::text::trimRight(undoBuffer());
+    return shown.size() != start.size() || shown != start;
+}
+
+void vkMLE::CheckChangeState() {
+    host::ObjectRef parent = GetParent();
+    if (text() == undoBuffer())
+        return;
+    if (lNotify)
+        tellParent(parent, "SetChangeState", {1, host::Value(), host::Value(self())});
+    lChanged = true;
+}
+
+bool vkMLE::Validate(bool lAll) {
+    bool result = true;
+    std::string message;
+    if (lRequired && host::Value(text()).isEmpty()) {
+        message = GETRESMSG(20).text();
+        result = false;
+    }
+    if (host::Block post = validate(); result && post) {
+        host::Value answer = post(self(), lAll);
+        result = answer.isLogical() && answer.logical();
+    }
+    if (!result && !message.empty() && !lAll) {
+        host::ObjectRef bar;
+        if (auto* dialog = dynamic_cast<vkDialog*>(GETAPP().get()))
+            bar = dialog->Statusbar();
+        showControlMessage(message, bar);
+    }
+    return result;
+}
+
+bool vkMLE::fits(const std::string& cText) const {
+    if (nFieldWidth <= 0)
+        return true;
+    std::array<int, 2> marked = queryMarked();
+    auto start = std::size_t(std::min(marked[0], marked[1]) - 1);
+    auto end = std::size_t(std::max(marked[0], marked[1]) - 1);
+    std::string result = text().substr(0, start) + cText + text().substr(end);
+    return int(host::text::trimRight(result).size()) <= nFieldWidth;
+}
+
+std::optional<std::string> vkMLE::insertedBy(int nKey) const {
+    namespace key = host::key;
+    if (nKey >= 32 && nKey <= 255)
+        return std::string(1, char(nKey));
+    if (nKey == key::kEnter)
+        return std::string("\r\n");
+    if (nKey == key::ctrlLetter('V') || nKey == key::kShift + key::kInsert)
+        return withCrLf(host::pasteText().value_or(""));
+    return std::nullopt;
+}
+
+void vkMLE::PasteMarked() {
+    // A read-only entry takes no text, and a text the field could not hold is refused whole rather
+    // than cut when the record is written.
+    if (editable()) {
+        std::string clip = host::pasteText().value_or("");
+        if (fits(withCrLf(clip)))
+            pasteMarked();
+        else
+            controlTone(880);
+    }
+    lChanged = true;
+    if (bCutPaste)
+        bCutPaste(host::Value(), host::Value(), self());
+}
+
+void vkMLE::DeleteMarked() {
+    if (editable())
+        deleteMarked();
+    lChanged = true;
+    if (bCutPaste)
+        bCutPaste(host::Value(), host::Value(), self());
+}
+
+void vkMLE::CutMarked() {
+    copyMarked();
+    DeleteMarked();
+}
+
+bool vkMLE::SetInsertMode(std::optional<bool> lMode) {
+    bool previous = lInsert;
+    if (lMode && *lMode != lInsert) {
+        SETINSERTMODE(*lMode);
+        lInsert = *lMode;
+    }
+    return previous;
+}
+
+void vkMLE::Enable() {
+    enable();
+    if (IsFocusFrame() && lRequired)
+        PaintFocusFrame(frameColor(2));
+}
+
+void vkMLE::Disable() {
+    disable();
+    if (IsFocusFrame())
+        PaintFocusFrame(15);
+}
+
+void vkMLE::SetRequiredFrame() {
+    if (isEnabled() && lRequired && IsFocusFrame())
+        PaintFocusFrame(frameColor(2));
+}
+
+bool vkMLE::SetRequired(std::optional<bool> lOn) {
+    bool previous = lRequired;
+    if (lOn)
+        lRequired = *lOn;
+    return previous;
+}
+
+std::shared_ptr<host::Window> vkMLE::setParent(const host::Value& oParent) {
+    std::shared_ptr<host::Window> previous = parent();
+    if (auto window = asPart(oParent))
+        host::Mle::setParent(window);
+    return previous;
+}
+
+host::Block vkMLE::OnCutPaste(std::optional<host::Block> bBlock) {
+    host::Block previous = bCutPaste;
+    if (bBlock && *bBlock)
+        bCutPaste = *bBlock;
+    return previous;
+}
+
+bool vkMLE::hasMessageExtra(std::string_view name) const {
+    std::string upper = host::cp850::upper(name);
+    return upper == "CHANGED" || upper == "SETREQUIRED" || upper == "COPYMARKED" || upper == "CUTMARKED" ||
+           upper == "PASTEMARKED" || upper == "DELETEMARKED" || upper == "SETREQUIREDFRAME";
+}
+
+host::Value vkMLE::messageExtra(std::string_view name, const host::Args& args) {
+    std::string upper = host::cp850::upper(name);
+    host::Value a0 = host::arg(args, 0);
+    if (upper == "CHANGED")
+        return Changed();
+    if (upper == "SETREQUIRED")
+        return SetRequired(a0.isLogical() ? std::optional(a0.logical()) : std::nullopt);
+    if (upper == "COPYMARKED")
+        copyMarked();
+    else if (upper == "CUTMARKED")
+        CutMarked();
+    else if (upper == "PASTEMARKED")
+        PasteMarked();
+    else if (upper == "DELETEMARKED")
+        DeleteMarked();
+    else if (upper == "SETREQUIREDFRAME")
+        SetRequiredFrame();
+    return host::Value(self());
+}

@@ -1,0 +1,102 @@
+// The multi-line entry's keys and events.
+
+#include "library/application/app_functions.h"
+#include "library/application/app_switches.h"
+#include "library/controls/vkMLE.h"
+#include "platform/events/key_codes.h"
+
+namespace {
+
+constexpr int kGroupCurrentItem = host::event::kUser + 11;
+constexpr int kEditChanged = host::event::kUser + 23;
+
+// Esc, Ctrl+Tab and Ctrl+PgUp to Ctrl+Down belong to the dialog; the entry hands them on itself and
+// the host part counts them as used, so the dialog sees each once.
+bool isDialogKey(int nKey) {
+    namespace key = host::key;
+    return nKey == key::kEsc || nKey == key::kCtrlTab ||
+           (nKey >= key::kCtrl + key::kPgUp && nKey <= key::kCtrl + key::kDown);
+}
+
+}  // namespace
+
+void vkMLE::Keyboard(int nKey) {
+    namespace key = host::key;
+    host::ObjectRef parent = GetParent();
+    SetInsertMode(SETINSERTMODE());
+    if (nKey == key::kTab && isA(parent, "vkGroup")) {
+        postEvent(kGroupCurrentItem, nKey, host::Value(), parent);
+        return;
+    }
+    bool toHost = true;
+    if (isDialogKey(nKey)) {
+        postEvent(host::event::kKeyboard, nKey, host::Value(), parent);
+    } else if (nKey == key::ctrlLetter('U')) {
+        Undo();
+    } else if (nKey == key::kInsert) {
+        SETINSERTMODE(!SETINSERTMODE());
+        SetInsertMode(SETINSERTMODE());
+    } else if (nKey == key::kDelete) {
+        // With a marking, DeleteMarked has done the Delete key's work; the host part would
+        // otherwise take the character after the marking as well.
+        std::array<int, 2> marked = queryMarked();
+        DeleteMarked();
+        toHost = marked[0] == marked[1];
+    } else if (std::optional<std::string> added = insertedBy(nKey); added && editable() && !fits(*added)) {
+        // The field could not hold the text: the key is refused rather than the text cut on writing.
+        controlTone(880);
+        toHost = false;
+    }
+    CheckChangeState();
+    if (toHost)
+        host::Mle::Keyboard(nKey);
+    postEvent(kEditChanged, host::Value(), host::Value(), self());
+    runKeyboardHook(nKey);
+}
+
+void vkMLE::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
+    if (status() != 1)
+        return;
+    switch (nEvent) {
+        case kEditChanged:
+            CheckChangeState();
+            break;
+        case host::event::kKeyboard:
+            takeKeyboardSlot();
+            break;
+        case host::event::kRightUp:
+            // The host part has no context menu of its own; the dialog's opens on the button down.
+            return;
+        case host::event::kRightDown:
+            forwardRightClick(mp1);
+            break;
+        case host::event::kPaint:
+            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : lRequired ? 2 : 3));
+            break;
+        case host::event::kFocusGained:
+            focusGained();
+            break;
+        case host::event::kFocusLost:
+            focusLost();
+            break;
+        default:
+            break;
+    }
+    host::Mle::handleEvent(nEvent, mp1, mp2);
+}
+
+void vkMLE::focusGained() {
+    host::ObjectRef parent = GetParent();
+    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
+    tellParent(parent, "SetCurrent", {host::Value(self())});
+    if (bPreBlock)
+        bPreBlock(self());
+    PaintFocusFrame(frameColor(1));
+}
+
+void vkMLE::focusLost() {
+    if (host::ObjectRef bar = APPSTATUSBAR())
+        ::sendMessage(host::Value(bar), "SetMessage");
+    Validate(false);
+    PaintFocusFrame(frameColor(lRequired ? 2 : 3));
+}
