@@ -2,19 +2,10 @@
 
 #include "library/dialogs/window_access.h"
 
-namespace {
-
-std::shared_ptr<host::Window> windowArg(const host::Value& v) {
-    return std::dynamic_pointer_cast<host::Window>(v.object());
-}
-
-}  // namespace
-
 vkBaseDialog::vkBaseDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                            const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
     : vkParent(oParent, oOwner) {
-    init(windowArg(oParent), windowArg(oOwner), toPoint(aPos), toSize(aSize), aPP,
-         lVisible.isLogical() ? lVisible.logical() : true);
+    initWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKBASEDIALOG() {
@@ -28,15 +19,7 @@ const host::Class& vkBaseDialog::classObject() const {
 
 void vkBaseDialog::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                           const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
-    std::optional<std::shared_ptr<host::Window>> parent, owner;
-    if (oParent.isObject())
-        parent = windowArg(oParent);
-    if (oOwner.isObject())
-        owner = windowArg(oOwner);
-    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
-           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
-           aPP.isArray() ? std::optional(aPP) : std::nullopt,
-           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    createWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
     ParentCreate(oParent, oOwner);
     host::ObjectRef self = shared_from_this();
     aOrgWinPos = windowPos(self);

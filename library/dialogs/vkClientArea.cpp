@@ -9,9 +9,7 @@
 vkClientArea::vkClientArea(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                            const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
     : vkParent(oParent, oOwner) {
-    init(std::dynamic_pointer_cast<host::Window>(oParent.object()),
-         std::dynamic_pointer_cast<host::Window>(oOwner.object()), toPoint(aPos), toSize(aSize), aPP,
-         lVisible.isLogical() ? lVisible.logical() : true);
+    initWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKCLIENTAREA() {
@@ -27,15 +25,7 @@ void vkClientArea::Create(const host::Value& oParent, const host::Value& oOwner,
                           const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     if (status() == 1)
         return;
-    std::optional<std::shared_ptr<host::Window>> parent, owner;
-    if (oParent.isObject())
-        parent = std::dynamic_pointer_cast<host::Window>(oParent.object());
-    if (oOwner.isObject())
-        owner = std::dynamic_pointer_cast<host::Window>(oOwner.object());
-    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
-           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
-           aPP.isArray() ? std::optional(aPP) : std::nullopt,
-           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    createWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
     ParentCreate(oParent, oOwner);
 }
 

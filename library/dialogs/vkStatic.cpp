@@ -7,9 +7,7 @@
 vkStatic::vkStatic(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                    const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
     : vkParent(oParent, oOwner) {
-    init(std::dynamic_pointer_cast<host::Window>(oParent.object()),
-         std::dynamic_pointer_cast<host::Window>(oOwner.object()), toPoint(aPos), toSize(aSize), aPP,
-         lVisible.isLogical() ? lVisible.logical() : true);
+    initWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKSTATIC() {
@@ -51,15 +49,7 @@ void vkStatic::Create(const host::Value& oParent, const host::Value& oOwner, con
         group = GetParent();
     if (group)
         ::sendMessage(host::Value(group), "AddItem", {host::Value(shared_from_this())});
-    std::optional<std::shared_ptr<host::Window>> parent, owner;
-    if (oParent.isObject())
-        parent = std::dynamic_pointer_cast<host::Window>(oParent.object());
-    if (oOwner.isObject())
-        owner = std::dynamic_pointer_cast<host::Window>(oOwner.object());
-    create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
-           aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
-           aPP.isArray() ? std::optional(aPP) : std::nullopt,
-           lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+    createWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
     ParentCreate(oParent, oOwner);
     host::ObjectRef logical = GetParent();
     if (isHostDialog(logical)) {

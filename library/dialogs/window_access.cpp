@@ -141,6 +141,28 @@ host::SizeF toSize(const host::Value& v) {
     return {at(v, 0), at(v, 1)};
 }
 
+void initWindow(host::Window& window, const host::Value& oParent, const host::Value& oOwner,
+                const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                const host::Value& lVisible) {
+    window.init(std::dynamic_pointer_cast<host::Window>(oParent.object()),
+                std::dynamic_pointer_cast<host::Window>(oOwner.object()), toPoint(aPos), toSize(aSize), aPP,
+                lVisible.isLogical() ? lVisible.logical() : true);
+}
+
+void createWindow(host::Window& window, const host::Value& oParent, const host::Value& oOwner,
+                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                  const host::Value& lVisible) {
+    std::optional<std::shared_ptr<host::Window>> parent, owner;
+    if (oParent.isObject())
+        parent = std::dynamic_pointer_cast<host::Window>(oParent.object());
+    if (oOwner.isObject())
+        owner = std::dynamic_pointer_cast<host::Window>(oOwner.object());
+    window.create(parent, owner, aPos.isArray() ? std::optional(toPoint(aPos)) : std::nullopt,
+                  aSize.isArray() ? std::optional(toSize(aSize)) : std::nullopt,
+                  aPP.isArray() ? std::optional(aPP) : std::nullopt,
+                  lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
+}
+
 const host::Class& hostStaticClass() {
     static const host::Class& kClass = host::make<host::Static>()->classObject();
     return kClass;

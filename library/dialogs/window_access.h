@@ -75,6 +75,15 @@ struct SizeF;
 }  // namespace host
 host::PointF toPoint(const host::Value& v);
 host::SizeF toSize(const host::Value& v);
+// The runtime's construction and Create arguments applied to a host window. initWindow stores them
+// all (a visible flag that is not a logical means visible); createWindow passes on only those
+// given, so the rest keep what initWindow stored.
+void initWindow(host::Window& window, const host::Value& oParent, const host::Value& oOwner,
+                const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                const host::Value& lVisible);
+void createWindow(host::Window& window, const host::Value& oParent, const host::Value& oOwner,
+                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
+                  const host::Value& lVisible);
 // The height of a dialog title bar in pixels (the Windows system metric 4).
 double captionHeight();
 // The descriptor of the host dialog window, a base of the library's dialog classes.
