@@ -273,9 +273,16 @@ bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRe
         losing = item.isObject() ? item.object() : start;
     }
     AcceleratorSetLastFocus(target);
+    host::ObjectRef before = focusWindow();
     VKSETFOCUS(target);
+    host::ObjectRef after = focusWindow();
     clearTypeAhead();
-    postEvent(kFocusLost, {}, {}, losing);
-    postEvent(kFocusGained, {}, {}, target);
+    // The platform queues focus lost and focus gained itself whenever the focus moves; posting them a
+    // second time to the same windows would validate the control that loses the focus twice.
+    bool moved = after != before;
+    if (!moved || losing != before)
+        postEvent(kFocusLost, {}, {}, losing);
+    if (!moved || target != after)
+        postEvent(kFocusGained, {}, {}, target);
     return true;
 }

@@ -382,10 +382,8 @@ TEST_F(MleTest, ARequiredEmptyEntryFailsSilentlyForAllAndWithTheToneWithoutAStat
     tones.clear();
     key(kTab);
     EXPECT_EQ(focusWindow(), host::ObjectRef(next));
-    // The dialog's keyboard manager reports the focus change once more itself, so the entry may
-    // validate twice; every time it sounds the tone.
-    EXPECT_FALSE(tones.empty());
-    EXPECT_EQ(std::count(tones.begin(), tones.end(), 880), int(tones.size()));
+    // The focus change reaches the entry once, so it validates and sounds the tone once.
+    EXPECT_EQ(tones, std::vector<int>{880});
 }
 
 TEST_F(MleTest, InsertFlipsTheProgramsModeAndTheEntryFollows) {
