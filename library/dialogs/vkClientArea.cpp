@@ -4,7 +4,6 @@
 #include "library/base/native_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
-#include "platform/gui/dialog.h"
 
 vkClientArea::vkClientArea(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                            const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
@@ -46,17 +45,7 @@ void vkClientArea::handleEvent(int nEvent, const host::Value& mp1, const host::V
         case host::event::kLeftDown:
             if (d && _GETSHIFTSTATE() == 1 && dialog != GETAPP() && !lMove) {
                 aMPos = mp1.deepCopy();
-                // The frame stands in the dialog's own parent, where the dialog itself stands.
-                auto frame = host::make<host::Dialog>();
-                frame->init(d->parent(), {}, d->currentPos(), d->currentSize(),
-                            host::Value::array({host::Value::array({4, -255})}), false);
-                if (auto* source = dynamic_cast<host::Dialog*>(d))
-                    frame->setTitle(source->title());
-                frame->create();
-                frame->drawingArea()->setColorBG(-255);
-                frame->setColorBG(-255);
-                frame->show();
-                oMoveFrame = frame;
+                oMoveFrame = showMoveFrame(*d);
                 lMove = true;
                 captureMouse(true);
             }

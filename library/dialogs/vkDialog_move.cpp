@@ -47,17 +47,7 @@ void vkDialog::HandleMove(const host::Value& aPos, int nMode) {
     host::PointF mouse = toPoint(aPos);
     if (nMode == 1 && _GETSHIFTSTATE() == 1 && !lMove) {
         aMPos = aPos.deepCopy();
-        // The frame stands where the dialog stands, in the dialog's own parent: for a dialog outside
-        // the application's drawing area a frame there would appear at the wrong place.
-        auto frame = host::make<host::Dialog>();
-        frame->init(parent(), {}, currentPos(), currentSize(),
-                    host::Value::array({host::Value::array({4, -255})}), false);
-        frame->setTitle(title());
-        frame->create();
-        frame->drawingArea()->setColorBG(-255);
-        frame->setColorBG(-255);
-        frame->show();
-        oMoveFrame = frame;
+        oMoveFrame = showMoveFrame(*this);
         lMove = true;
         drawingArea()->captureMouse(true);
         return;

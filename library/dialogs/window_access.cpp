@@ -163,6 +163,21 @@ void createWindow(host::Window& window, const host::Value& oParent, const host::
                   lVisible.isLogical() ? std::optional(lVisible.logical()) : std::nullopt);
 }
 
+host::ObjectRef showMoveFrame(host::Window& window) {
+    // In the parent rather than the application's drawing area: for a dialog outside that area a
+    // frame there would appear at the wrong place.
+    auto frame = host::make<host::Dialog>();
+    frame->init(window.parent(), {}, window.currentPos(), window.currentSize(),
+                host::Value::array({host::Value::array({4, -255})}), false);
+    if (auto* dialog = dynamic_cast<host::Dialog*>(&window))
+        frame->setTitle(dialog->title());
+    frame->create();
+    frame->drawingArea()->setColorBG(-255);
+    frame->setColorBG(-255);
+    frame->show();
+    return frame;
+}
+
 const host::Class& hostStaticClass() {
     static const host::Class& kClass = host::make<host::Static>()->classObject();
     return kClass;

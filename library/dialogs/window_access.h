@@ -84,6 +84,9 @@ void initWindow(host::Window& window, const host::Value& oParent, const host::Va
 void createWindow(host::Window& window, const host::Value& oParent, const host::Value& oOwner,
                   const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
                   const host::Value& lVisible);
+// The outline that follows the mouse while Shift and the left button move window: a dialog with
+// window's title that stands where window stands, in window's own parent, shown without a face.
+host::ObjectRef showMoveFrame(host::Window& window);
 // The height of a dialog title bar in pixels (the Windows system metric 4).
 double captionHeight();
 // The descriptor of the host dialog window, a base of the library's dialog classes.
