@@ -52,6 +52,14 @@ protected:
     std::string dir_;
 };
 
+// Makes the n-th operation op ("write", "sync", "truncate") on the file at path fail, until the
+// injector is reset.
+inline void failNthOperation(const std::string& path, const std::string& op, int n) {
+    setFaultInjector([path, op, n, seen = 0](const char* o, const std::string& p) mutable {
+        return !(p == path && o == op && ++seen == n);
+    });
+}
+
 // An error handler that records each error and answers false (the engine's default handling).
 struct ErrorLog {
     std::vector<Error> errors;

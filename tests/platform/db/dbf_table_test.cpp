@@ -235,12 +235,8 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
 TEST_F(DbfTableTest, FailedHeaderWriteLeavesTheRecordUncounted) {
     validTable();
     ASSERT_TRUE(open("SUPPLIER"));
-    std::string table = path("SUPPLIER.dbf");
-    int writes = 0;
     // The second write of an append is the header; the first the record.
-    setFaultInjector([&](const char* op, const std::string& p) {
-        return !(p == table && std::string(op) == "write" && ++writes == 2);
-    });
+    failNthOperation(path("SUPPLIER.dbf"), "write", 2);
     ErrorLog log;
     setErrorHandler(log.handler());
     EXPECT_FALSE(area().appendBlank());

@@ -372,12 +372,8 @@ TEST_F(OrderTest, KeysOfAnAppendWhoseWriterDiedAreFiledOnOpen) {
 TEST_F(OrderTest, AFailedAppendLeavesNoRecordAndNoKey) {
     WorkArea& a = suppliers({"A"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-    std::string table = path("SUPPLIER.dbf");
-    int writes = 0;
     // The record, then the count: fail the count.
-    setFaultInjector([&](const char* op, const std::string& p) {
-        return !(p == table && std::string(op) == "write" && ++writes == 2);
-    });
+    failNthOperation(path("SUPPLIER.dbf"), "write", 2);
     ErrorLog log;
     setErrorHandler(log.handler());
     EXPECT_FALSE(a.appendBlank());
