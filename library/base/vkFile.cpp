@@ -46,18 +46,24 @@ void vkFile::closeOwnHandle() {
     ownsHandle_ = false;
 }
 
-vkFile& vkFile::Open(std::string_view cName, int nMode) {
+bool vkFile::takeOwnHandle(std::string_view cName, const std::function<int(const std::string& name)>& get) {
     if (!cName.empty())
         cFile = std::string(cName);
     // Reopening must not leak the handle this object opened before.
     closeOwnHandle();
-    hFile = files::open(cFile, nMode);
+    hFile = get(cFile);
     if (hFile < 0) {
         nError = files::lastError();
-        return *this;
+        return false;
     }
     ownsHandle_ = true;
     nError = 0;
+    return true;
+}
+
+vkFile& vkFile::Open(std::string_view cName, int nMode) {
+    if (!takeOwnHandle(cName, [&](const std::string& name) { return files::open(name, nMode); }))
+        return *this;
     dwLastByte = std::max<int64_t>(files::seek(hFile, 0, files::kFromEnd), 0);
     files::seek(hFile, 0, files::kFromStart);
     if (dwLastByte > 0 && dwLastByte < nBuffer)
@@ -66,16 +72,7 @@ vkFile& vkFile::Open(std::string_view cName, int nMode) {
 }
 
 vkFile& vkFile::Create(std::string_view cName, int nAttribute) {
-    if (!cName.empty())
-        cFile = std::string(cName);
-    closeOwnHandle();
-    hFile = files::create(cFile, nAttribute);
-    if (hFile < 0) {
-        nError = files::lastError();
-        return *this;
-    }
-    ownsHandle_ = true;
-    nError = 0;
+    takeOwnHandle(cName, [&](const std::string& name) { return files::create(name, nAttribute); });
     return *this;
 }
 

@@ -14,6 +14,7 @@
 // One caller at a time.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,10 @@ private:
     static constexpr int64_t kUnreadable = -2;
 
     void closeOwnHandle();
+    // Names the file (an empty name keeps the one before), closes the handle this object opened
+    // before and keeps the one get answers for the name as its own; false, with nError set, when
+    // get answers none.
+    bool takeOwnHandle(std::string_view cName, const std::function<int(const std::string& name)>& get);
     int64_t position();
     // The bytes [from, to) of the file; "" when they cannot be read. Moves the handle's position.
     std::string bytes(int64_t from, int64_t to);
