@@ -14,6 +14,7 @@
 #include "tests/platform/sys/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using testing_files::EnvVar;
 using testing_files::InDirectory;
 using testing_files::ScratchDir;
 using Lines = std::vector<std::string>;
@@ -56,25 +57,6 @@ std::vector<std::pair<std::string, std::string>> pairs(const host::Value& array)
         out.emplace_back((*v.array())[0].text(), (*v.array())[1].text());
     return out;
 }
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace
 
@@ -378,7 +360,7 @@ protected:
     void TearDown() override { host::dirs::setSystemDirectory(std::nullopt); }
 
     ScratchDir root_;
-    EnvVar config_{"XDG_CONFIG_HOME", root_ / "config"};
+    EnvVar config_{"XDG_CONFIG_HOME", (root_ / "config").c_str()};
 };
 
 TEST_F(GetIniFile, LooksInTheCurrentThenTheConfigurationThenTheSystemDirectory) {

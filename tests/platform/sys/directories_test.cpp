@@ -12,33 +12,11 @@
 
 namespace fs = std::filesystem;
 namespace dirs = host::dirs;
+using testing_files::EnvVar;
 using testing_files::InDirectory;
 using testing_files::ScratchDir;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> names(const std::vector<dirs::Entry>& entries) {
     std::vector<std::string> out;

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh directory for one test, removed with everything in it when the test ends; and a guard that
-// runs a test in another current directory.
+// A fresh directory for one test, removed with everything in it when the test ends; and guards that
+// run a test in another current directory or with an environment variable set.
 
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace testing_files {
@@ -57,6 +58,31 @@ public:
 
 private:
     std::filesystem::path old_;
+};
+
+// Sets an environment variable (nullptr: removes it) for one test and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 }  // namespace testing_files
