@@ -24,27 +24,8 @@ ui_hooks::TextMetrics metricsOf(std::int64_t handle) {
         if (auto w = Window::fromHandle(long(handle)))
             font = Font::fromCompoundName(w->fontCompoundName()).value_or(kDefaultFont);
     }
-    FontMetrics m = screenFontMetrics(font);
-    return {m.height,
-            m.ascent,
-            m.descent,
-            m.internalLeading,
-            m.externalLeading,
-            m.averageCharWidth,
-            m.maxCharWidth,
-            m.weight,
-            0,
-            96,
-            96,
-            32,
-            255,
-            31,
-            32,
-            m.italic,
-            m.underline,
-            m.strikeOut,
-            m.fixedPitch ? 48 : 34,
-            0};
+    // One record for the window hook and the font object, so both tell variable pitch alike.
+    return textMetricsRecord(font);
 }
 
 long systemMetric(int index) {

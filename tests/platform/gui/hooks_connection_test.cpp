@@ -46,6 +46,8 @@ TEST_F(HooksConnectionTest, TheBaseServicesAskTheWindowModel) {
     EXPECT_EQ(hooked.height, w.height);
     auto metrics = ui_hooks::textMetrics(s->hwnd());
     EXPECT_EQ(metrics[0], screenFontMetrics(kDefaultFont).height);
+    // Pitch and family: the low bit set means variable pitch, so a proportional face must carry it.
+    EXPECT_EQ(metrics[18] & 0x01, 0x01);
 }
 
 TEST_F(HooksConnectionTest, ALongLoopOnTheGuiThreadLetsOtherThreadsRunAtItsYieldPoints) {
