@@ -1,0 +1,378 @@
+// The data view's validation, change state and record cycle.
+
+#include <memory>
+
+#include "library/base/messages.h"
+#include "library/data/data_messages.h"
+#include "library/data/notification_bracket.h"
+#include "library/data/record_functions.h"
+#include "library/data/vkSdiView.h"
+#include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/window_access.h"
+#include "platform/db/database.h"
+#include "platform/gui/data_binding.h"
+
+namespace {
+
+// Selects the bound work area for the time of an operation and the caller's one again on every way
+// out. Unbound, the selection is not touched.
+class AreaBracket {
+public:
+    explicit AreaBracket(int bound) : before_(host::db::selected()), bound_(bound > 0) {
+        if (bound_)
+            host::db::select(bound);
+    }
+    ~AreaBracket() { restore(); }
+    AreaBracket(const AreaBracket&) = delete;
+    AreaBracket& operator=(const AreaBracket&) = delete;
+    void restore() {
+        if (bound_)
+            host::db::select(before_);
+        bound_ = false;
+    }
+
+private:
+    int before_;
+    bool bound_;
+};
+
+bool changedFlag(const host::ObjectRef& control) {
+    if (auto* tracked = dynamic_cast<ChangeTracked*>(control.get()))
+        return tracked->Changed();
+    return dataChanged(control);
+}
+
+bool canEdit(const host::ObjectRef& control) {
+    return windowEnabled(control) && windowVisible(control);
+}
+
+bool forceWrite(const host::ObjectRef& control) {
+    auto* edit = dynamic_cast<vkEdit*>(control.get());
+    return edit && edit->ForceWrite();
+}
+
+bool hasCallableLink(const host::ObjectRef& control) {
+    auto* binding = dynamic_cast<host::DataBinding*>(control.get());
+    return binding != nullptr && bool(binding->dataLink());
+}
+
+}  // namespace
+
+std::shared_ptr<host::db::NotificationClient> vkSdiView::client() {
+    return std::shared_ptr<host::db::NotificationClient>(shared_from_this(), this);
+}
+
+void vkSdiView::sendAll(std::string_view message) {
+    for (const EditPair& pair : std::vector<EditPair>(aEditControls))
+        ::sendMessage(host::Value(pair.control), message);
+}
+
+void vkSdiView::sendAppendControls(std::string_view message) {
+    // A copy: a control may leave the registry while it is told.
+    host::Array controls = *aAppendControls;
+    for (const host::Value& control : controls)
+        ::sendMessage(control, message);
+}
+
+// --- Change state -----------------------------------------------------------------------------------
+
+int vkSdiView::SetChangeState(const host::Value& nState, const host::Value& lForce,
+                              const host::Value& xCargo) {
+    int previous = nChangeState;
+    if (lSuspendState || !nState.isNumber())
+        return previous;
+    bool force = lForce.isLogical() && lForce.logical();
+    std::optional<int> next;
+    int requested = int(nState.number());
+    if (requested == 1) {
+        if (nChangeState == 0)
+            next = 2;
+        else if (nChangeState == 3)
+            next = 4;
+    } else {
+        next = requested;
+    }
+    if (lDlgReadOnly)
+        next = 5;
+    if (next && (*next != nChangeState || force)) {
+        nChangeState = *next;
+        if (bChangeState)
+            bChangeState(host::Value(shared_from_this()), nChangeState, xCargo);
+    }
+    return previous;
+}
+
+host::Value vkSdiView::ChangeState(const host::Value& bBlock) {
+    host::Value previous = bChangeState ? host::Value(bChangeState) : host::Value();
+    if (bBlock.isBlock())
+        bChangeState = bBlock.block();
+    return previous;
+}
+
+// --- Validation -------------------------------------------------------------------------------------
+
+bool vkSdiView::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControls) {
+    std::vector<host::ObjectRef> list;
+    if (aControls.isArray()) {
+        for (const host::Value& pair : *aControls.array())
+            if (pair.isArray() && !pair.array()->empty() && (*pair.array())[0].isObject())
+                list.push_back((*pair.array())[0].object());
+    } else {
+        for (const EditPair& pair : aEditControls)
+            list.push_back(pair.control);
+    }
+    if (list.empty())
+        return true;
+    AreaBracket area(nDbSelect);
+    for (const host::ObjectRef& control : list) {
+        if (!control || !canEdit(control))
+            continue;
+        auto* required = dynamic_cast<Requirable*>(control.get());
+        if (!changedFlag(control) && !(required && required->SetRequired()))
+            continue;
+        auto* validatable = dynamic_cast<Validatable*>(control.get());
+        if (validatable && !validatable->Validate(true)) {
+            if (oFailed)
+                *oFailed = control;
+            return false;
+        }
+    }
+    return true;
+}
+
+host::Value vkSdiView::GetChangedCtrl() {
+    host::Array result;
+    if (aEditControls.empty())
+        return host::Value::array(std::move(result));
+    AreaBracket area(nDbSelect);
+    for (const EditPair& pair : aEditControls) {
+        bool take = canEdit(pair.control) ? changedFlag(pair.control) || forceWrite(pair.control)
+                                          : forceWrite(pair.control);
+        if (take)
+            result.push_back(host::Value::array({pair.control, pair.appendOnly}));
+    }
+    return host::Value::array(std::move(result));
+}
+
+// --- The record cycle -------------------------------------------------------------------------------
+
+vkSdiView& vkSdiView::ReadData(const host::Value& lRefreshArg) {
+    bool lRefresh = lRefreshArg.isLogical() && lRefreshArg.logical();
+    AreaBracket area(nDbSelect);
+    if (nDbSelect > 0) {
+        if (lRefresh && !(host::db::area().eof() && lAppendMode)) {
+            // This operation's own move: the view reads its controls below.
+            NotificationBracket quiet(nDbSelect);
+            vkNavigateDB::Skip(0);
+        }
+        SetReadBuffer();
+    }
+    // A copy: a read callable may change the registry.
+    for (const EditPair& pair : std::vector<EditPair>(aEditControls)) {
+        const host::ObjectRef& control = pair.control;
+        if (!control || isA(control, "HostTreeView"))
+            continue;
+        if (isHostBrowse(control))
+            ::sendMessage(host::Value(control), "refreshAll");
+        else if (bReadBlock.isBlock())
+            bReadBlock.block()(host::Value(shared_from_this()), host::Value(control));
+        else if (hasCallableLink(control) || ::hasMessage(host::Value(control), "SetData"))
+            ::sendMessage(host::Value(control), "SetData");
+        if (!lBuild && ::hasMessage(host::Value(control), "SetRequiredFrame"))
+            ::sendMessage(host::Value(control), "SetRequiredFrame");
+    }
+    int state = 0;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        state = 5;
+    } else if (nDbSelect > 0 && host::db::area().eof()) {
+        lAppendMode = true;
+        sendAppendControls("Enable");
+        state = 3;
+    } else if (nDbSelect > 0) {
+        lAppendMode = false;
+        sendAppendControls("Disable");
+    }
+    area.restore();
+    nReadState = state;
+    if (lBuild)
+        SetChangeState(state);
+    return *this;
+}
+
+bool vkSdiView::AppendData(const host::Value& lAsk) {
+    if (nDbSelect <= 0 || lAppendMode)
+        return false;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        SetChangeState(5);
+        // Nothing was started: a caller must not take the refusal for a new record.
+        return false;
+    }
+    if (lAsk.isLogical() && lAsk.logical() &&
+        DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(3).text(), GETRESMSG(4).text(),
+                       data_box::kStyleYesNo, data_box::kIconQuestion) == data_box::kNo)
+        return false;
+    {
+        AreaBracket area(nDbSelect);
+        int start = int(host::db::area().recno());
+        NotificationBracket quiet(nDbSelect);
+        lAppendMode = true;
+        if (bAppendBlock.isBlock()) {
+            bAppendBlock.block()(host::Value(shared_from_this()));
+            SetPreviousRec(start);
+        } else if (!vkNavigateDB::Append()) {
+            lAppendMode = false;
+        }
+        quiet.resume();
+        ReadData();
+    }
+    SetFocus(1);
+    SetChangeState(3);
+    return true;
+}
+
+bool vkSdiView::DeleteData(const host::Value& lAsk, const host::Value& nWait) {
+    if (nDbSelect <= 0)
+        return false;
+    if (lDlgReadOnly) {
+        sendAll("Disable");
+        SetChangeState(5);
+        // Nothing was deleted: callers that go on to delete dependent records must not be told so.
+        return false;
+    }
+    bool result = false;
+    {
+        AreaBracket area(nDbSelect);
+        NotificationBracket quiet(nDbSelect);
+        if (bDeleteBlock.isBlock()) {
+            host::Value answer = bDeleteBlock.block()(host::Value(shared_from_this()));
+            result = answer.isLogical() ? answer.logical() : true;
+        } else {
+            host::Value neighbour = 0;
+            result = DBRECDELETEEX(neighbour, lAsk, nWait);
+            if (result) {
+                vkNavigateDB::Goto(neighbour.isNumber() ? neighbour : host::Value(0));
+                ReadData();
+            }
+        }
+    }
+    SetFocus(1);
+    return result;
+}
+
+bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&) {
+    bool lValidate = lValidateArg.isLogical() ? lValidateArg.logical() : true;
+    if (aEditControls.empty())
+        return true;
+    bool bound = nDbSelect > 0;
+    AreaBracket area(nDbSelect);
+    std::unique_ptr<NotificationBracket> quiet;
+    if (bound) {
+        quiet = std::make_unique<NotificationBracket>(nDbSelect);
+        if (host::db::area().eof())
+            lAppendMode = true;
+        if (!lAppendMode && !CheckReadBuffer()) {
+            quiet.reset();
+            area.restore();
+            ReadData();
+            return false;
+        }
+    }
+    if (lValidate) {
+        host::ObjectRef failed;
+        if (!ValidateAll(&failed)) {
+            quiet.reset();
+            area.restore();
+            if (failed)
+                SetFocus(host::Value(failed));
+            return false;
+        }
+    }
+
+    // Whatever happens from here on, no lock of this operation may outlive it.
+    bool relatedLocked = true;
+    uint32_t lockedRecord = 0;
+    struct Release {
+        vkSdiView& view;
+        bool& related;
+        uint32_t& record;
+        int area;
+        ~Release() {
+            if (record != 0)
+                host::db::area(area).unlockRecord(record);
+            if (related)
+                view.UnlockDbContainer(true);
+        }
+    } release{*this, relatedLocked, lockedRecord, nDbSelect};
+
+    bool result = LockDbContainer(true, {}, {}, lAppendMode);
+    if (result && bound) {
+        if (host::db::area().eof())
+            result = DBRECAPPEND();
+        else
+            result = DBRECLOCK({}, 10, false);
+        if (result)
+            lockedRecord = host::db::area().recno();
+    }
+    if (result) {
+        host::Value changed = GetChangedCtrl();
+        for (const host::Value& pair : *changed.array()) {
+            host::Value control = (*pair.array())[0];
+            if (bWriteBlock.isBlock())
+                bWriteBlock.block()(host::Value(shared_from_this()), control, lAppendMode);
+            else
+                ::sendMessage(control, "GetData");
+        }
+        if (bound) {
+            quiet.reset();
+            host::db::WorkArea& work = host::db::area();
+            // The data reaches the disk before the lock goes, so that a station that locks the
+            // record the moment it is free reads the new values.
+            result = work.commit();
+            work.unlockRecord(lockedRecord);
+            lockedRecord = 0;
+            if (result) {
+                // The next save compares against what was just written, not against the record as
+                // it was first read: otherwise it would be taken for another user's change.
+                SetReadBuffer();
+                if (lAppendMode) {
+                    sendAppendControls("Disable");
+                    lAppendMode = false;
+                }
+            }
+        }
+    }
+    quiet.reset();
+    relatedLocked = false;
+    UnlockDbContainer(true);
+    area.restore();
+    if (result)
+        SetChangeState(0);
+    SetFocus();
+    return result;
+}
+
+vkSdiView& vkSdiView::UndoAll() {
+    lUndo = true;
+    if (lAppendMode && nChangeState == 3) {
+        lAppendMode = false;
+        if (nDbSelect > 0) {
+            AreaBracket area(nDbSelect);
+            NotificationBracket quiet(nDbSelect);
+            vkNavigateDB::Goto(nPreviousRec);
+        }
+    }
+    ReadData();
+    lUndo = false;
+    return *this;
+}
+
+int vkSdiView::ConnectDb(const host::Value& xArea) {
+    if (xArea.isNil() || nDbSelect > 0)
+        return nDbSelect;
+    int bound = vkNavigateDB::ConnectDB(xArea);
+    if (bound > 0)
+        host::db::area(bound).registerClient(client());
+    return nDbSelect;
+}

@@ -1,0 +1,264 @@
+// The data view's control registry, focus memory and clipboard commands.
+
+#include <algorithm>
+
+#include "library/data/vkSdiView.h"
+#include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
+#include "platform/events/event_codes.h"
+
+namespace {
+
+bool flag(const host::Value& v) {
+    return v.isLogical() && v.logical();
+}
+
+bool isIgnored(const host::ObjectRef& o) {
+    return isA(o, "vkClientArea") || isA(o, "vkArea") || isHostScrollBar(o);
+}
+
+// Parts whose insides belong to themselves: registered, never descended into.
+bool isLeaf(const host::ObjectRef& o) {
+    return isA(o, "vkPushButton") || isA(o, "vkSearchWin") || isHostBrowse(o);
+}
+
+bool isEditKind(const host::ObjectRef& o) {
+    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
+}
+
+bool buttonIsDefault(const host::ObjectRef& o) {
+    host::Value answer = ::sendMessage(host::Value(o), "SetDefault");
+    return answer.isLogical() && answer.logical();
+}
+
+bool canTakeFocus(const host::ObjectRef& o) {
+    return windowEnabled(o) && windowVisible(o);
+}
+
+}  // namespace
+
+int vkSdiView::editPair(const host::ObjectRef& oCtrl) const {
+    for (std::size_t i = 0; i < aEditControls.size(); ++i)
+        if (aEditControls[i].control == oCtrl)
+            return int(i);
+    return -1;
+}
+
+void vkSdiView::markAppendPairs() {
+    for (const host::Value& control : *aAppendControls) {
+        int pair = editPair(control.isObject() ? control.object() : host::ObjectRef());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value& lDescendArg,
+                              const host::Value& lEditArg, const host::Value& lShortcutArg) {
+    bool lDescend = flag(lDescendArg), lEdit = flag(lEditArg), lShortcut = flag(lShortcutArg);
+    for (const host::ObjectRef& child : hostChildren(oParent)) {
+        if (isIgnored(child))
+            continue;
+        if (!hostChildren(child).empty() && !isLeaf(child) && lDescend) {
+            if (isA(child, "vkGroup") && lShortcut)
+                AddAccelerator({}, child);
+            ScatterChilds(child, lDescendArg, lEditArg, lShortcutArg);
+        }
+        if (isA(child, "vkTabControl") || isA(child, "vkSearchWin")) {
+            aTmpControls.push_back(child);
+            continue;
+        }
+        if (isA(child, "vkTabPage") || isA(child, "vkTabDrawArea"))
+            continue;
+        aTmpControls.push_back(child);
+        if (lShortcut && !isA(child, "vkGroup"))
+            AddAccelerator({}, child);
+        if (!lEdit)
+            continue;
+        if (isA(child, "vkPushButton")) {
+            if (buttonIsDefault(child))
+                DefaultButton(child);
+        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
+            aEditControls.push_back({child, false});
+        }
+    }
+    if (lEdit)
+        markAppendPairs();
+}
+
+void vkSdiView::RegisterControl(const host::ObjectRef& oCtrl) {
+    if (!oCtrl) {
+        aControls.clear();
+        aEditControls.clear();
+        // The shortcuts are collected again with the controls; the old ones would stand twice.
+        if (lAccelerator)
+            Reset();
+        collectControls();
+        return;
+    }
+    if (isIgnored(oCtrl))
+        return;
+    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
+        aControls.push_back(oCtrl);
+    if (isA(oCtrl, "vkPushButton")) {
+        if (buttonIsDefault(oCtrl))
+            DefaultButton(oCtrl);
+    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
+        aEditControls.push_back({oCtrl, false});
+    }
+    markAppendPairs();
+}
+
+void vkSdiView::RegisterAppendControl(const host::Value& xCtrls) {
+    host::Array list;
+    if (xCtrls.isObject())
+        list.push_back(xCtrls);
+    else if (xCtrls.isArray())
+        list = *xCtrls.array();
+    else
+        return;
+    for (const host::Value& control : list) {
+        if (!control.isObject())
+            continue;
+        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
+            aAppendControls->push_back(control);
+        int pair = editPair(control.object());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+host::Value vkSdiView::GetAllControls() {
+    if (aControls.empty())
+        RegisterControl();
+    return host::Value::array(host::Array(aControls.begin(), aControls.end()));
+}
+
+host::Value vkSdiView::GetEditControls() {
+    if (aEditControls.empty()) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+    host::Array result;
+    for (const EditPair& pair : aEditControls)
+        if (!pair.appendOnly)
+            result.push_back(pair.control);
+    return host::Value::array(std::move(result));
+}
+
+host::Value vkSdiView::GetAppendControls() {
+    if (aEditControls.empty()) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+    return host::Value(aAppendControls);
+}
+
+void vkSdiView::DelChild(const host::ObjectRef& oCtrl) {
+    auto remove = [this](const host::ObjectRef& control) {
+        if (::hasMessage(host::Value(control), "Hide"))
+            ::sendMessage(host::Value(control), "Hide");
+        else if (host::Window* window = asWindow(control))
+            window->hide();
+        if (auto window = std::dynamic_pointer_cast<host::Window>(control))
+            delChild(window);
+    };
+    if (!oCtrl) {
+        if (aControls.empty())
+            GetAllControls();
+        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
+            if (windowStatus(control) == 1)
+                remove(control);
+        aControls.clear();
+        aEditControls.clear();
+        aAppendControls->clear();
+        return;
+    }
+    if (windowStatus(oCtrl) != 1)
+        return;
+    remove(oCtrl);
+    std::erase(aControls, oCtrl);
+    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
+    std::erase(*aAppendControls, host::Value(oCtrl));
+}
+
+host::ObjectRef vkSdiView::DefaultButton(const host::ObjectRef& oButton) {
+    host::ObjectRef previous = oDefaultButton;
+    if (isA(oButton, "vkPushButton") || isHostPushButton(oButton))
+        oDefaultButton = oButton;
+    return previous;
+}
+
+host::ObjectRef vkSdiView::GetFirstEditCtrl() {
+    for (const EditPair& pair : aEditControls)
+        if (canTakeFocus(pair.control) && (lAppendMode || !pair.appendOnly))
+            return pair.control;
+    for (const host::ObjectRef& control : aControls)
+        if (windowEnabled(control) &&
+            (isDataBinding(control) || isHostPushButton(control) || isA(control, "vkPushButton")))
+            return control;
+    return {};
+}
+
+void vkSdiView::SetFirstFocusCtrl(const host::ObjectRef& oCtrl) {
+    if (asWindow(oCtrl))
+        oFirstFocusCtrl = oCtrl;
+}
+
+host::ObjectRef vkSdiView::GetFirstFocusCtrl() {
+    if (isLive(oFirstFocusCtrl) && canTakeFocus(oFirstFocusCtrl))
+        return oFirstFocusCtrl;
+    return GetFirstEditCtrl();
+}
+
+void vkSdiView::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
+    if (!isLive(oCtrl))
+        return;
+    host::ObjectRef parent = hostParent(oCtrl);
+    host::ObjectRef control = isA(parent, "vkGroup") ? parent : oCtrl;
+    host::ObjectRef me = shared_from_this();
+    oLastFocusCtrl = control == me ? host::ObjectRef() : control;
+    host::ObjectRef logical = GetParent();
+    if (auto* dialog = dynamic_cast<vkDialog*>(logical.get()))
+        dialog->SetLastFocusCtrl(control);
+    else if (logical && logical != me && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
+        ::sendMessage(host::Value(logical), "SetLastFocusCtrl", {host::Value(control)});
+}
+
+host::ObjectRef vkSdiView::GetLastFocusCtrl() {
+    host::ObjectRef me = shared_from_this();
+    if (!oLastFocusCtrl)
+        return me;
+    if (windowStatus(oLastFocusCtrl) != 1) {
+        SetLastFocusCtrl(me);
+        return me;
+    }
+    return oLastFocusCtrl;
+}
+
+host::Value vkSdiView::GetMaxPos() {
+    double right = 0, top = 0;
+    for (const host::ObjectRef& control : aControls) {
+        host::Window* window = asWindow(control);
+        if (!window)
+            continue;
+        right = std::max(right, window->currentPos().x + window->currentSize().width);
+        top = std::max(top, window->currentPos().y + window->currentSize().height);
+    }
+    return host::Value::array({right, top});
+}
+
+// The control does the clipboard work when it handles the key, and reports a change of its value
+// itself (request 1) once it has made one: a new record then goes to 4, not to 2, and nothing is
+// reported when nothing was cut or pasted.
+void vkSdiView::CopyMarked() {
+    postEvent(host::event::kKeyboard, 3, {}, GetLastFocusCtrl());
+}
+
+void vkSdiView::CutMarked() {
+    postEvent(host::event::kKeyboard, 24, {}, GetLastFocusCtrl());
+}
+
+void vkSdiView::PasteMarked() {
+    postEvent(host::event::kKeyboard, 22, {}, GetLastFocusCtrl());
+}
