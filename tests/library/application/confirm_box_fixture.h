@@ -1,0 +1,62 @@
+#pragma once
+// Drives the library's modal boxes from inside their own loops: each time a box's loop would wait
+// on an empty queue, the next step of the test runs (a key, a click, a look at the box).
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "library/application/vkConfirmBox.h"
+#include "library/base/messages.h"
+#include "library/controls/vkPushButton.h"
+#include "platform/events/input.h"
+#include "platform/gui/dialog.h"
+#include "tests/library/dialogs/form_fixture.h"
+
+class BoxTest : public DialogTest {
+protected:
+    std::deque<std::function<void()>> steps;
+
+    BoxTest() {
+        SETLANGUAGE(4);
+        host::test::setIdleHook([this] { idle(); });
+    }
+    ~BoxTest() override {
+        host::test::setIdleHook({});
+        SETLANGUAGE(1);
+    }
+
+    // The box the steps work on; the confirmation box unless a test says otherwise.
+    virtual std::shared_ptr<host::Dialog> openBox() { return ConfirmBoxWindow(); }
+
+    void idle() {
+        auto box = openBox();
+        if (!box)
+            return;
+        if (steps.empty()) {
+            ADD_FAILURE() << "the box is still open after the last step";
+            host::input::close(box);
+            return;
+        }
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+
+    void keys(const std::vector<int>& codes) {
+        for (int code : codes)
+            steps.push_back([code] { host::input::key(code); });
+    }
+    void then(std::function<void()> step) { steps.push_back(std::move(step)); }
+
+    // The push buttons of the open confirmation box, left to right.
+    static std::vector<std::shared_ptr<vkPushButton>> boxButtons() {
+        std::vector<std::shared_ptr<vkPushButton>> out;
+        if (auto box = ConfirmBoxWindow())
+            for (const auto& child : box->drawingArea()->childList())
+                if (auto button = std::dynamic_pointer_cast<vkPushButton>(child))
+                    out.push_back(button);
+        return out;
+    }
+};

@@ -1,0 +1,260 @@
+// The confirmation box as a real modal dialog: answers, hot keys, default buttons and the focus,
+// driven through the input layer from inside the box's own loop.
+
+#include "library/application/vkConfirmBox.h"
+
+#include <string>
+
+#include "library/application/vkConfirmBox_layout.h"
+#include "platform/core/literal.h"
+#include "platform/events/key_codes.h"
+#include "platform/gfx/ps.h"
+#include "platform/gui/message_box_window.h"
+#include "tests/library/application/confirm_box_fixture.h"
+
+namespace {
+
+using host::Value;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kTab = 9;
+int alt(char c) {
+    return 0x50000 + c;
+}
+
+class ConfirmBoxTest : public BoxTest {};
+
+TEST_F(ConfirmBoxTest, AnswersOfTheStylesByKeyAndClose) {
+    struct Case {
+        const char* name;
+        Value buttons;
+        Value defaultButton;
+        std::vector<int> keys;  // empty: the title bar's close button
+        int expected;
+    } cases[] = {
+        {"yes/no j", 4, {}, {'j'}, 6},
+        {"yes/no Alt+J", 4, {}, {alt('J')}, 6},
+        {"yes/no n", 4, {}, {'n'}, 7},
+        {"yes/no Alt+N", 4, {}, {alt('N')}, 7},
+        {"yes/no Enter on the first", 4, {}, {kEnter}, 6},
+        {"yes/no Tab then Enter", 4, {}, {kTab, kEnter}, 7},
+        {"yes/no Tab round the row", 4, {}, {kTab, kTab, kEnter}, 6},
+        {"yes/no Shift+Tab", 4, {}, {0x20009, kEnter}, 7},
+        {"yes/no Esc", 4, {}, {kEsc}, 5},
+        {"yes/no Shift+J chooses nothing", 4, {}, {'J', kEsc}, 5},
+        {"yes/no closed", 4, {}, {}, 5},
+        {"yes/no default 256", 4, 256, {kEnter}, 7},
+        {"yes/no default 512 falls back", 4, 512, {kEnter}, 6},
+        {"abort/retry/ignore Enter", 2, {}, {kEnter}, 3},
+        {"abort/retry/ignore w", 2, {}, {'w'}, 4},
+        {"abort/retry/ignore i", 2, {}, {'i'}, 5},
+        {"abort/retry/ignore default 2", 2, 2, {kEnter}, 4},
+        {"abort/retry/ignore Esc", 2, {}, {kEsc}, 2},
+        {"ok Enter", 0, {}, {kEnter}, 2},
+        {"ok Esc", 0, {}, {kEsc}, 2},
+        {"ok closed", 0, {}, {}, 2},
+        {"retry/cancel w", 1, {}, {'w'}, 4},
+        {"retry/cancel a", 1, {}, {'a'}, 2},
+        {"retry/cancel Esc", 1, {}, {kEsc}, 2},
+        {"yes/no/cancel j", 3, {}, {'j'}, 6},
+        {"yes/no/cancel a", 3, {}, {'a'}, 2},
+        // A box that offers Cancel answers Cancel when it is closed.
+        {"yes/no/cancel Esc", 3, {}, {kEsc}, 2},
+        {"yes/no/cancel closed", 3, {}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        if (c.keys.empty())
+            then([] { host::input::close(ConfirmBoxWindow()); });
+        else
+            keys(c.keys);
+        EXPECT_EQ(VKCONFIRMBOX({}, "Frage?", "Titel", c.buttons, {}, c.defaultButton), c.expected) << c.name;
+        EXPECT_EQ(ConfirmBoxWindow(), nullptr) << c.name;
+        steps.clear();
+    }
+}
+
+TEST_F(ConfirmBoxTest, ClickingAButtonChoosesIt) {
+    then([] { host::input::click(boxButtons()[1], {5, 5}); });
+    EXPECT_EQ(VKCONFIRMBOX({}, "Löschen?"_cp, "", 4), 7);
+}
+
+TEST_F(ConfirmBoxTest, CaptionListAnswersThePositionAndHotKeysComeFromTheMarks) {
+    Value list = Value::array({"Drucken", "&Sichern", "~Ende", "Abbrechen"});
+    struct Case {
+        std::vector<int> keys;
+        int expected;
+    } cases[] = {
+        {{'d'}, 1}, {{alt('S')}, 2}, {{'s'}, 2}, {{alt('E')}, 3}, {{'e'}, 3}, {{'a'}, 4}, {{kEsc}, 0},
+    };
+    for (const Case& c : cases) {
+        keys(c.keys);
+        EXPECT_EQ(VKCONFIRMBOX({}, "Was nun?", "", list), c.expected) << c.keys[0];
+        steps.clear();
+    }
+    // Two captions with one key: the earlier button wins.
+    keys({'j'});
+    EXPECT_EQ(VKCONFIRMBOX({}, "?", "", Value::array({"Nein", "&Ja", "Jein"})), 2);
+}
+
+TEST_F(ConfirmBoxTest, WithoutArgumentsOneOkButtonWithTheFocusAndNoText) {
+    std::string title = "x";
+    std::vector<std::string> captions;
+    bool focused = false;
+    std::vector<std::string> lines;
+    then([&] {
+        auto box = ConfirmBoxWindow();
+        title = box->shownTitle();
+        for (auto& b : boxButtons())
+            captions.push_back(b->GetCaption());
+        focused = focus() == host::ObjectRef(boxButtons()[0]);
+        for (const ConfirmLine& line : ConfirmBoxText()->lines)
+            lines.push_back(line.text);
+        EXPECT_EQ(box->getModalState(), host::kApplicationModal);
+        host::input::key(kEnter);
+    });
+    EXPECT_EQ(VKCONFIRMBOX(), 2);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(captions, std::vector<std::string>{"&Ok"});
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(lines, std::vector<std::string>{" "});  // the empty text: one blank line
+}
+
+TEST_F(ConfirmBoxTest, BoxesWithoutAButtonFallBackToOk) {
+    for (Value buttons : {Value(9), Value::array(host::Array{}), Value("Ja")}) {
+        std::vector<std::string> captions;
+        then([&] {
+            for (auto& b : boxButtons())
+                captions.push_back(b->GetCaption());
+            host::input::key(kEnter);
+        });
+        EXPECT_EQ(VKCONFIRMBOX({}, "Text", "", buttons), 2);
+        EXPECT_EQ(captions, std::vector<std::string>{"&Ok"});
+    }
+}
+
+TEST_F(ConfirmBoxTest, PicturesWidenEveryButtonAndDisabledEntriesCannotBeChosen) {
+    double plainWidth = 0, pictureWidth = 0, height = 0;
+    then([&] {
+        plainWidth = boxButtons()[0]->currentSize().width;
+        host::input::key(kEsc);
+    });
+    VKCONFIRMBOX({}, "", "", Value::array({"Drucken", "Ende"}));
+    bool disabled = false;
+    int bitmap = 0;
+    then([&] {
+        auto buttons = boxButtons();
+        pictureWidth = buttons[1]->currentSize().width;
+        height = buttons[1]->currentSize().height;
+        bitmap = buttons[0]->GetBitmap();
+        disabled = !buttons[1]->isEnabled();
+        host::input::key('e');  // the disabled button's hot key
+    });
+    then([] { host::input::key(kEsc); });
+    EXPECT_EQ(
+        VKCONFIRMBOX({}, "", "",
+                     Value::array({Value::array({2020, "Drucken"}), Value::array({Value(), "Ende", false})})),
+        0);
+    EXPECT_EQ(bitmap, 2020);
+    EXPECT_TRUE(disabled);
+    EXPECT_DOUBLE_EQ(pictureWidth, plainWidth + height);
+}
+
+TEST_F(ConfirmBoxTest, TheFocusFrameSwitchReachesTheButtons) {
+    std::vector<bool> frames;
+    then([&] {
+        for (auto& b : boxButtons())
+            frames.push_back(b->EnableFocusFrame());
+        host::input::key(kEsc);
+    });
+    VKCONFIRMBOX({}, "", "", 4, {}, {}, {}, {}, true);
+    then([&] {
+        frames.push_back(boxButtons()[0]->EnableFocusFrame());
+        host::input::key(kEsc);
+    });
+    VKCONFIRMBOX({}, "", "", 4);
+    EXPECT_EQ(frames, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(ConfirmBoxTest, TheFocusGoesBackToTheWindowThatHadIt) {
+    auto owner = host::make<vkDialog>();
+    owner->EnableAutoScroll(false);
+    owner->Create(Value(), Value(), Value::array({50, 50}), Value::array({300, 200}));
+    auto field = place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+    owner->Show();
+    drain();
+    host::SetAppFocus(field);
+    drain();
+    keys({'j'});
+    EXPECT_EQ(VKCONFIRMBOX({}, "Speichern?", "", 4), 6);
+    drain();
+    EXPECT_EQ(focus(), host::ObjectRef(field));
+    EXPECT_EQ(host::activeFrame(), std::static_pointer_cast<host::Window>(owner));
+
+    // A focus window destroyed while the box ran is left alone.
+    then([&] {
+        owner->Destroy();
+        host::input::key(kEnter);
+    });
+    EXPECT_EQ(VKCONFIRMBOX({}, "Weiter?", "", 0), 2);
+    drain();
+    EXPECT_EQ(focus(), nullptr);
+}
+
+TEST_F(ConfirmBoxTest, AnInnerBoxEndsBeforeTheOuterGoesOn) {
+    int inner = -1;
+    then([&] {
+        then([] { host::input::key('n'); });
+        inner = VKCONFIRMBOX({}, "Innen", "", 4);
+        host::input::key('j');
+    });
+    EXPECT_EQ(VKCONFIRMBOX({}, "Außen"_cp, "", 4), 6);
+    EXPECT_EQ(inner, 7);
+}
+
+TEST_F(ConfirmBoxTest, TheTestAnswererTakesTheBoxWithoutAWindow) {
+    std::vector<host::BoxRequest> seen;
+    auto previous = host::setBoxAnswerer([&](const host::BoxRequest& r) {
+        seen.push_back(r);
+        return 2;
+    });
+    EXPECT_EQ(VKCONFIRMBOX({}, Value::array({"Zeile 1", "Zeile 2"}), "Frage", 4), 7);
+    EXPECT_EQ(VKCONFIRMBOX({}, "x", "", Value::array({"A", "B", "C"})), 2);
+    host::setBoxAnswerer([](const host::BoxRequest&) { return 0; });
+    EXPECT_EQ(VKCONFIRMBOX({}, "x", "", 4), 5);
+    host::setBoxAnswerer(previous);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "Frage");
+    EXPECT_EQ(seen[0].text, "Zeile 1;Zeile 2");
+    EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"&Ja", "&Nein"}));
+}
+
+TEST(ConfirmBoxTables, TranslationsOfStylesCodesAndIcons) {
+    SETLANGUAGE(1);
+    EXPECT_EQ(TRANSBUTTON(3).array()->size(), 3u);
+    EXPECT_EQ((*TRANSBUTTON(1).array())[0].text(), "&Retry");
+    EXPECT_TRUE(TRANSBUTTON(7).array()->empty());
+    EXPECT_EQ(TRANSBUTTON("x").text(), "x");
+    struct Return {
+        int pos;
+        Value style;
+        int expected;
+    } returns[] = {{1, 0, 2}, {0, 0, 2}, {1, 1, 4}, {2, 1, 2},  {0, 1, 2}, {1, 2, 3},
+                   {3, 2, 5}, {0, 2, 2}, {1, 3, 6}, {2, 3, 7},  {3, 3, 2}, {0, 3, 2},
+                   {1, 4, 6}, {2, 4, 7}, {0, 4, 5}, {3, {}, 3}, {0, {}, 0}};
+    for (const Return& r : returns)
+        EXPECT_EQ(TRANSRETURN(r.pos, r.style), r.expected) << r.pos << " " << r.style.number();
+    EXPECT_EQ(TRANSDEFBUTTON(0), 1);
+    EXPECT_EQ(TRANSDEFBUTTON(256), 2);
+    EXPECT_EQ(TRANSDEFBUTTON(512), 3);
+    EXPECT_EQ(TRANSDEFBUTTON(4), 4);
+    EXPECT_EQ(TRANSICON(16), 13);
+    EXPECT_EQ(TRANSICON(32), 12);
+    EXPECT_EQ(TRANSICON(48), 14);
+    EXPECT_EQ(TRANSICON(64), 11);
+    EXPECT_EQ(TRANSICON(7), 7);
+    std::string rest;
+    EXPECT_EQ(CUTSTR(";", "eins;zwei;drei", &rest), "eins");
+    EXPECT_EQ(rest, "zwei");
+}
+
+}  // namespace
