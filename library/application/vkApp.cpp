@@ -237,11 +237,13 @@ void vkApp::Destroy() {
             ::sendMessage(child, "Destroy");
         else if (auto* window = asWindow(child.object()))
             window->destroy();
+    // The timer first: waiting for the dispatcher lets time pass, and a timer still running then
+    // could take the picture away in the middle of the teardown.
+    stopSplashTimer();
     if (oDispatch) {
         oDispatch->StopExecute(true);
         oDispatch->synchronize();
     }
-    stopSplashTimer();
     if (auto* picture = asWindow(oSplash))
         picture->destroy();
     oSplash.reset();
