@@ -30,6 +30,7 @@ protected:
     // The box the steps work on; the confirmation box unless a test says otherwise.
     virtual std::shared_ptr<host::Dialog> openBox() { return ConfirmBoxWindow(); }
 
+public:
     void idle() {
         auto box = openBox();
         if (!box)
@@ -44,6 +45,7 @@ protected:
         step();
     }
 
+protected:
     void keys(const std::vector<int>& codes) {
         for (int code : codes)
             steps.push_back([code] { host::input::key(code); });

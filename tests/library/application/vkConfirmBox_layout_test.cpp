@@ -1,0 +1,282 @@
+// The confirmation box cut to its text and buttons: sizes, line positions, the icon, the button row,
+// the placement over the owner and the text drawn once into a segment; and a screenshot.
+
+#include "library/application/vkConfirmBox_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/literal.h"
+#include "platform/gfx/palette.h"
+#include "platform/gfx/ps.h"
+#include "platform/qt/display.h"
+#include "platform/qt/raster_canvas.h"
+#include "tests/library/application/confirm_box_fixture.h"
+
+namespace {
+
+using host::Value;
+
+// What the box looked like while it was open.
+struct Shot {
+    host::SizeF area;
+    host::SizeF button;
+    std::vector<host::PointF> buttonPos;
+    std::vector<ConfirmLine> lines;
+    host::PointF iconPos;
+    host::SizeF iconSize;
+    host::PointF boxPos;
+    host::SizeF boxSize;
+};
+
+class LayoutTest : public BoxTest {
+protected:
+    // Measures like the box: the caption and text font of the box, on a presentation space of the
+    // same kind.
+    host::SizeF measure(const std::string& text) {
+        host::PS ps;
+        ps.setFontCompoundName("8.Helvetica");
+        return measureText(ps, text);
+    }
+
+    Shot show(const Value& owner, const Value& text, const Value& buttons, const Value& icon = {}) {
+        Shot s;
+        then([&] {
+            auto box = ConfirmBoxWindow();
+            s.area = box->drawingArea()->currentSize();
+            s.boxPos = box->currentPos();
+            s.boxSize = box->currentSize();
+            for (auto& b : boxButtons()) {
+                s.button = b->currentSize();
+                s.buttonPos.push_back(b->currentPos());
+            }
+            s.lines = ConfirmBoxText()->lines;
+            for (auto& child : box->drawingArea()->childList())
+                if (auto st = std::dynamic_pointer_cast<host::Static>(child);
+                    st && st->type() == host::kStaticSystemIcon) {
+                    s.iconPos = st->currentPos();
+                    s.iconSize = st->currentSize();
+                }
+            host::input::key(27);
+        });
+        VKCONFIRMBOX(owner, text, "", buttons, icon);
+        return s;
+    }
+};
+
+TEST_F(LayoutTest, OneLineWiderThanTheButtonRow) {
+    std::string text = "Kann Datei nicht finden!";
+    Shot s = show({}, text, 0);
+    host::SizeF caption = measure("Abbrechen");
+    host::SizeF line = measure(text);
+    double bw = 1.5 * caption.width, bh = 1.8 * caption.height;
+    double rw = bw + 5;
+    ASSERT_GT(line.width, rw);
+    EXPECT_DOUBLE_EQ(s.button.width, bw);
+    EXPECT_DOUBLE_EQ(s.button.height, bh);
+    EXPECT_DOUBLE_EQ(s.area.width, line.width + 18);
+    EXPECT_DOUBLE_EQ(s.area.height, line.height + 2 + 2 * bh + 18);
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.lines[0].pos.x, 9);  // (w - tw) / 2, the line as wide as the text
+    EXPECT_DOUBLE_EQ(s.lines[0].pos.y, 2.25 * bh);
+    // The row is centred within the text width.
+    EXPECT_DOUBLE_EQ(s.buttonPos[0].x, std::trunc((line.width - rw) / 2) + 2.5);
+    EXPECT_DOUBLE_EQ(s.buttonPos[0].y, bh / 2);
+}
+
+TEST_F(LayoutTest, AButtonRowWiderThanTheTextCentresInTheBoxAndTheTextBeginsAtItsLeftEdge) {
+    Shot s = show({}, Value::array({"Ja", "Jawohl"}), 2);
+    host::SizeF caption = measure("Wiederholen");  // the longest caption, without its mark
+    double bw = 1.5 * caption.width, bh = 1.8 * caption.height;
+    double rw = 3 * (bw + 5);
+    double tw = measure("Jawohl").width;
+    EXPECT_DOUBLE_EQ(s.area.width, rw + 18);
+    ASSERT_EQ(s.buttonPos.size(), 3u);
+    double x = std::trunc((s.area.width - rw) / 2) + 2.5;
+    EXPECT_DOUBLE_EQ(s.buttonPos[0].x, x);
+    EXPECT_DOUBLE_EQ(s.buttonPos[1].x, x + bw + 5);
+    EXPECT_DOUBLE_EQ(s.buttonPos[2].x, x + 2 * (bw + 5));
+    // Lines centred within the text block, which starts at the first button's left edge.
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.lines[1].pos.x, x);
+    EXPECT_DOUBLE_EQ(s.lines[0].pos.x, x + (tw - s.lines[0].width) / 2);
+    EXPECT_DOUBLE_EQ(s.lines[1].pos.y, 2.25 * bh);
+    EXPECT_DOUBLE_EQ(s.lines[0].pos.y, 2.25 * bh + s.lines[1].height + 2);
+}
+
+TEST_F(LayoutTest, WithAnIconTheLinesStartRightOfIt) {
+    Shot s = show({}, "Datensatz gesperrt;Bitte später noch einmal versuchen"_cp, 4, 48);
+    ASSERT_GT(s.iconSize.width, 0);
+    ASSERT_EQ(s.lines.size(), 2u);
+    for (const ConfirmLine& line : s.lines)
+        EXPECT_DOUBLE_EQ(line.pos.x, 1.75 * s.iconSize.width);
+    EXPECT_DOUBLE_EQ(s.iconPos.x, s.iconSize.width / 3);
+    EXPECT_DOUBLE_EQ(s.iconPos.y, s.area.height - 1.5 * s.iconSize.height);
+    double tw = std::max(s.lines[0].width, s.lines[1].width) + 1.75 * s.iconSize.width;
+    EXPECT_DOUBLE_EQ(s.area.width, tw + 18);
+}
+
+TEST_F(LayoutTest, TheBoxIsCentredOverItsOwnerFollowingTheParentsToTheDesktop) {
+    auto main = host::make<host::Dialog>();
+    main->init({}, {}, {100, 50}, {600, 400});
+    main->create();
+    auto child = host::make<host::Dialog>();
+    child->init(main->drawingArea(), {}, {20, 30}, {300, 200});
+    child->create();
+    Shot s = show(Value(child), "Schließen?"_cp, 4);
+    auto quarter = [](const host::Dialog& d) {
+        return (d.currentSize().width - d.drawingArea()->currentSize().width) / 4;
+    };
+    host::PointF centre = CENTERPOS(s.boxSize, child->currentSize());
+    host::PointF area = main->drawingArea()->currentPos();
+    EXPECT_DOUBLE_EQ(s.boxPos.x, centre.x + 20 + quarter(*child) + area.x + 100 + quarter(*main));
+    EXPECT_DOUBLE_EQ(s.boxPos.y, centre.y + 30 + quarter(*child) + area.y + 50 + quarter(*main));
+
+    // A box larger than its owner stands left of and below the owner's corner.
+    auto small = host::make<host::Dialog>();
+    small->init({}, {}, {300, 300}, {60, 40});
+    small->create();
+    Shot big = show(Value(small), "Ein Text, der viel breiter ist als sein kleiner Besitzer", 0);
+    EXPECT_LT(big.boxPos.x, 300);
+    EXPECT_LT(big.boxPos.y, 300);
+    EXPECT_DOUBLE_EQ(big.boxPos.x, std::trunc((60 - big.boxSize.width) / 2) + 300 + quarter(*small));
+    small->destroy();
+    main->destroy();
+}
+
+TEST_F(LayoutTest, TheTextIsDrawnOnceAndReplayed) {
+    int first = 0, second = 0;
+    then([&] {
+        first = ConfirmBoxText()->segment;
+        ConfirmBoxWindow()->drawingArea()->invalidateRect();
+    });
+    then([&] {
+        second = ConfirmBoxText()->segment;
+        host::input::key(27);
+    });
+    VKCONFIRMBOX({}, "Zeile", "", 0);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first);
+}
+
+TEST(ConfirmText, LinesFromTextsAndArrays) {
+    host::HostLockGuard lock;
+    auto ps = host::make<host::PS>();
+    ps->setFontCompoundName("8.Helvetica");
+    struct Case {
+        Value text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Kunde;Lieferant", {"Kunde", "Lieferant"}},
+        {"Kunde\rLieferant", {"Kunde", "Lieferant"}},
+        {"Kunde;;Lieferant", {"Kunde", " ", "Lieferant"}},
+        {"Kunde\nLieferant", {"Kunde\nLieferant"}},
+        {Value::array({"eins", "  ", "drei"}), {"eins", " ", "drei"}},
+        {5, {}},
+    };
+    for (const Case& c : cases) {
+        ConfirmText record;
+        host::SizeF size = PREPARETEXT(ps, record, c.text);
+        std::vector<std::string> lines;
+        double widest = 0, height = 0;
+        for (const ConfirmLine& l : record.lines) {
+            lines.push_back(l.text);
+            widest = std::max(widest, l.width);
+            height += l.height + 2;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_DOUBLE_EQ(size.width, widest);
+        EXPECT_DOUBLE_EQ(size.height, height);
+        EXPECT_EQ(record.attrs[host::kStringAttrColor].number(), 1);
+    }
+
+    ConfirmText record;
+    PREPARETEXT(ps, record, "i;Mittel;WWWWWW");
+    double h = record.lines[0].height;
+    ADJUSTPOS({10, 20}, {100, 3 * (h + 2)}, record, {});
+    EXPECT_DOUBLE_EQ(record.lines[2].pos.y, 20);
+    EXPECT_DOUBLE_EQ(record.lines[0].pos.y, 20 + 2 * (h + 2));
+    EXPECT_DOUBLE_EQ(record.lines[1].pos.x, 10 + (100 - record.lines[1].width) / 2);
+    ADJUSTPOS({10, 20}, {100, 3 * (h + 2)}, record, 48);
+    EXPECT_DOUBLE_EQ(record.lines[1].pos.x, 10);
+}
+
+TEST(ConfirmText, CentredPositionsTruncateTowardZero) {
+    host::PointF a = CENTERPOS({100, 50}, {301, 201});
+    EXPECT_DOUBLE_EQ(a.x, 100);
+    EXPECT_DOUBLE_EQ(a.y, 75);
+    host::PointF b = CENTERPOS({300, 100}, {101, 51});
+    EXPECT_DOUBLE_EQ(b.x, -99);
+    EXPECT_DOUBLE_EQ(b.y, -24);
+}
+
+// With the display running, a box's loop waits in the display rather than in the idle hook; this
+// target runs the test's next step once everything queued before it (the paints) is handled.
+class Stepper : public host::EventTarget {
+public:
+    explicit Stepper(BoxTest& test) : test_(test) {}
+    void handleEvent(int, const Value&, const Value&) override {
+        if (host::NextAppEvent() != 0 || !ConfirmBoxWindow())
+            host::PostAppEvent(1, {}, {}, std::static_pointer_cast<host::EventTarget>(shared_from_this()));
+        else
+            test_.idle();
+    }
+
+private:
+    BoxTest& test_;
+};
+
+class ConfirmScreenshot : public BoxTest {
+protected:
+    ConfirmScreenshot() { host::qt::startDisplay(); }
+    ~ConfirmScreenshot() override { host::qt::stopDisplay(); }
+};
+
+int differing(const host::qt::RasterCanvas& c, host::Rect r, host::Rgb rgb) {
+    int n = 0;
+    for (int y = std::max(0, r.y1); y <= std::min(r.y2, c.size().height - 1); ++y)
+        for (int x = std::max(0, r.x1); x <= std::min(r.x2, c.size().width - 1); ++x)
+            n += c.pixel(x, y) != rgb;
+    return n;
+}
+
+TEST_F(ConfirmScreenshot, TheBoxAsTheUserSeesIt) {
+    bool saved = false;
+    int textInk = 0, emptyInk = -1, buttonInk = 0, iconInk = 0;
+    host::Rgb face{}, faceExpected = *host::paletteColor(15);
+    then([&] {
+        auto box = ConfirmBoxWindow();
+        auto canvas = std::dynamic_pointer_cast<host::qt::RasterCanvas>(box->canvas());
+        ASSERT_TRUE(canvas);
+        saved = canvas->savePng(std::string(TEST_BINARY_DIR) + "/confirm_box_screenshot.png");
+        host::PointF inner = box->drawingArea()->currentPos();
+        auto at = [&](double x, double y) { return host::Point{int(inner.x + x), int(inner.y + y)}; };
+        const ConfirmLine& line = ConfirmBoxText()->lines[0];
+        host::Point l = at(line.pos.x, line.pos.y);
+        face = canvas->pixel(at(2, 2).x, at(2, 2).y);
+        textInk = differing(*canvas, {l.x, l.y, l.x + int(line.width), l.y + int(line.height) - 2}, face);
+        // Between the text and the buttons nothing is drawn.
+        auto buttons = boxButtons();
+        host::PointF b = buttons[0]->currentPos();
+        host::Point below = at(b.x, b.y + buttons[0]->currentSize().height + 2);
+        emptyInk = differing(*canvas, {below.x, below.y, below.x + 40, below.y + 3}, face);
+        host::Point bp = at(b.x + 4, b.y + 4);
+        buttonInk = differing(*canvas, {bp.x, bp.y, bp.x + 40, bp.y + 10}, face);
+        host::Point ip = at(2, box->drawingArea()->currentSize().height - 40);
+        iconInk = differing(*canvas, {ip.x, ip.y, ip.x + 30, ip.y + 30}, face);
+        host::input::key('n');
+    });
+    host::PostAppEvent(1, {}, {}, host::make<Stepper>(*this));
+    EXPECT_EQ(
+        VKCONFIRMBOX({}, "Möchten Sie den Lieferanten wirklich löschen?;Alle Angebote bleiben erhalten."_cp,
+                     "Lieferant löschen"_cp, 4, 32),
+        7);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(face, faceExpected);
+    EXPECT_GT(textInk, 40);
+    EXPECT_EQ(emptyInk, 0);
+    EXPECT_GT(buttonInk, 10);
+    EXPECT_GT(iconInk, 20);
+}
+
+}  // namespace
