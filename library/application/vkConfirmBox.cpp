@@ -286,6 +286,9 @@ int VKCONFIRMBOX(const host::Value& oOwnerArg, const host::Value& xText, const h
     std::shared_ptr<host::Window> boxOwner = ownerWindow;
     if (!ownerWindow)
         boxOwner = std::dynamic_pointer_cast<host::Window>(GETAPP());
+    // An owner already destroyed has no place on the screen to centre over: the desktop serves.
+    if (boxOwner && boxOwner->status() != 1)
+        boxOwner = nullptr;
 
     auto state = std::make_shared<BoxState>();
     std::weak_ptr<BoxState> weakState = state;

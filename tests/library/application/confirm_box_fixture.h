@@ -52,6 +52,7 @@ protected:
     }
     void then(std::function<void()> step) { steps.push_back(std::move(step)); }
 
+public:
     // The push buttons of the open confirmation box, left to right.
     static std::vector<std::shared_ptr<vkPushButton>> boxButtons() {
         std::vector<std::shared_ptr<vkPushButton>> out;

@@ -211,24 +211,43 @@ TEST(ConfirmText, CentredPositionsTruncateTowardZero) {
 }
 
 // With the display running, a box's loop waits in the display rather than in the idle hook; this
-// target runs the test's next step once everything queued before it (the paints) is handled.
+// target, posted again behind everything else, runs the test's next step once the box and its
+// buttons have been painted. Other windows of the process may keep the queue busy meanwhile.
 class Stepper : public host::EventTarget {
 public:
     explicit Stepper(BoxTest& test) : test_(test) {}
     void handleEvent(int, const Value&, const Value&) override {
-        if (host::NextAppEvent() != 0 || !ConfirmBoxWindow())
-            host::PostAppEvent(1, {}, {}, std::static_pointer_cast<host::EventTarget>(shared_from_this()));
-        else
+        if (painted() || ++rounds_ > 100000) {
+            EXPECT_LE(rounds_, 100000) << "the box was never painted";
             test_.idle();
+        } else {
+            host::PostAppEvent(1, {}, {}, std::static_pointer_cast<host::EventTarget>(shared_from_this()));
+        }
     }
 
 private:
+    static bool painted() {
+        auto text = ConfirmBoxText();
+        if (!text || text->segment == 0)
+            return false;
+        for (const auto& button : BoxTest::boxButtons())
+            if (host::detail::paintQueued(button.get()))
+                return false;
+        return true;
+    }
     BoxTest& test_;
+    int rounds_ = 0;
 };
 
 class ConfirmScreenshot : public BoxTest {
 protected:
-    ConfirmScreenshot() { host::qt::startDisplay(); }
+    ConfirmScreenshot() {
+        // The picture shows the box alone: windows that earlier tests left open go first.
+        for (const auto& window : host::AppDesktop()->childList())
+            window->destroy();
+        drain();
+        host::qt::startDisplay();
+    }
     ~ConfirmScreenshot() override { host::qt::stopDisplay(); }
 };
 
