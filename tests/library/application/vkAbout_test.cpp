@@ -98,9 +98,11 @@ TEST_F(AboutTest, AWideTextWidensTheBoxAndEveryStatic) {
     double tw = t[2].x - t[0].x + 2;
     ASSERT_GT(tw, 216);
     EXPECT_DOUBLE_EQ(box->currentSize().width, 250 + tw - 216);
-    for (const auto& child : box->drawingArea()->childList())
-        if (auto s = std::dynamic_pointer_cast<host::Static>(child))
+    for (const auto& child : box->drawingArea()->childList()) {
+        if (auto s = std::dynamic_pointer_cast<host::Static>(child)) {
             EXPECT_DOUBLE_EQ(s->currentSize().width, tw);
+        }
+    }
     EXPECT_DOUBLE_EQ(box->OkButton()->currentPos().x, 86);
     EXPECT_DOUBLE_EQ(box->OkButton()->currentPos().y, 12);
     box->Destroy();
