@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "library/application/app_functions.h"
+#include "library/application/vkApp.h"
+#include "library/application/vkDlgApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/clock.h"
@@ -34,6 +36,11 @@ protected:
 
     ~AppTest() override {
         drain();
+        // The application window of a test ends with it: its dispatch thread would otherwise run
+        // on, and the process could not end.
+        if (auto app = std::dynamic_pointer_cast<vkApp>(GETAPP()))
+            app->AppClose();
+        CLOSEDLGAPP();
         SetDialogConfirm(previousConfirm);
         SetDialogBars(previousBars);
         host::test::setDesktopSize({1024, 768});
