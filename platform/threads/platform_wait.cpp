@@ -18,7 +18,9 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
+    // Never destroyed: threads the program leaves running to the end (a clock item's timer, a dispatch
+    // thread nobody stopped) still wait on it while the process runs its exit handlers.
+    static Registry& r = *new Registry;
     return r;
 }
 
