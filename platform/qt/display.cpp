@@ -72,6 +72,10 @@ bool displayRunning() {
     return state().running;
 }
 
+void processDisplayEvents(int milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+}
+
 void syncDisplay() {
     auto& s = state();
     if (!s.running)

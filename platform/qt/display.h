@@ -27,6 +27,10 @@ bool displayRunning();
 // before it waits; tests call it to see the windows at once.
 void syncDisplay();
 
+// Lets Qt handle what the window system sent, waiting at most `milliseconds` for it. Call it
+// without the host lock: Qt's handlers take it.
+void processDisplayEvents(int milliseconds);
+
 // The window system's id of the Qt window showing a top-level window (an X11 window id), 0 when
 // it is not shown.
 unsigned long nativeWindowId(const std::shared_ptr<Window>& top);

@@ -123,4 +123,10 @@ int runtimeKeyCode(const QKeyEvent& event) {
     return c < 0 ? 0 : c;
 }
 
+int runtimeKeyCode(int qtKey, int qtModifiers, std::string_view utf8Text) {
+    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::KeyboardModifiers(qtModifiers),
+                    QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())));
+    return runtimeKeyCode(event);
+}
+
 }  // namespace host::qt

@@ -1,5 +1,6 @@
 #include "platform/qt/display_pointer.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPixmap>
 
@@ -40,6 +41,28 @@ QCursor cursorFor(const PointerChoice& choice) {
     QPixmap pixmap = QPixmap::fromImage(image.copy());
     QPoint hot = hotSpot(*picture);
     return QCursor(pixmap, hot.x(), hot.y());
+}
+
+PointerLook lookOf(const QCursor& cursor) {
+    PointerLook look;
+    switch (cursor.shape()) {
+        case Qt::ArrowCursor:
+            return look;
+        case Qt::BitmapCursor:
+            look.shape = PointerShape::picture;
+            look.width = cursor.pixmap().width();
+            look.height = cursor.pixmap().height();
+            look.hotX = cursor.hotSpot().x();
+            look.hotY = cursor.hotSpot().y();
+            return look;
+        default:
+            look.shape = PointerShape::other;
+            return look;
+    }
+}
+
+PointerLook lookOf(const PointerChoice& choice) {
+    return lookOf(cursorFor(choice));
 }
 
 }  // namespace host::qt

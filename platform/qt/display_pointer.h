@@ -2,9 +2,10 @@
 // The mouse pointer the display shows over a window: the one the window or its nearest ancestor
 // set with setPointer, else the system's arrow.
 
-#include <QCursor>
 #include <memory>
 #include <string>
+
+class QCursor;
 
 namespace host {
 class Window;
@@ -25,5 +26,18 @@ PointerChoice pointerOf(const std::shared_ptr<Window>& w);
 // The Qt cursor for a choice: resource pointers from the picture tables, the system pointer 1 and
 // anything that cannot be found as Qt's arrow.
 QCursor cursorFor(const PointerChoice& choice);
+
+enum class PointerShape { arrow, picture, other };
+
+// What a cursor looks like, in terms that need no Qt types.
+struct PointerLook {
+    PointerShape shape = PointerShape::arrow;
+    int width = 0;  // of the picture; 0 for the system's shapes
+    int height = 0;
+    int hotX = 0;  // the point that acts, from the picture's top-left corner
+    int hotY = 0;
+};
+PointerLook lookOf(const QCursor& cursor);
+PointerLook lookOf(const PointerChoice& choice);
 
 }  // namespace host::qt

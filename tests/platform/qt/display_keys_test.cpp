@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-
 #include "platform/events/key_codes.h"
 #include "platform/qt/application.h"
 #include "platform/qt/display_keys.h"
@@ -9,9 +7,49 @@
 namespace host::qt {
 namespace {
 
+// Qt's key numbers and modifier bits, as Qt 6 fixes them in its interface.
+namespace Qt {
+enum Key : int {
+    Key_0 = 0x30,
+    Key_5 = 0x35,
+    Key_A = 0x41,
+    Key_C = 0x43,
+    Key_H = 0x48,
+    Key_S = 0x53,
+    Key_V = 0x56,
+    Key_Udiaeresis = 0xdc,
+    Key_Escape = 0x01000000,
+    Key_Tab = 0x01000001,
+    Key_Backtab = 0x01000002,
+    Key_Backspace = 0x01000003,
+    Key_Return = 0x01000004,
+    Key_Enter = 0x01000005,
+    Key_Insert = 0x01000006,
+    Key_Delete = 0x01000007,
+    Key_Home = 0x01000010,
+    Key_End = 0x01000011,
+    Key_Left = 0x01000012,
+    Key_Right = 0x01000014,
+    Key_Down = 0x01000015,
+    Key_PageUp = 0x01000016,
+    Key_Shift = 0x01000020,
+    Key_Control = 0x01000021,
+    Key_F2 = 0x01000031,
+    Key_F4 = 0x01000033,
+    Key_unknown = 0x01ffffff,
+};
+enum Modifier : int {
+    NoModifier = 0,
+    ShiftModifier = 0x02000000,
+    ControlModifier = 0x04000000,
+    AltModifier = 0x08000000,
+    KeypadModifier = 0x20000000,
+};
+}  // namespace Qt
+
 struct KeyCase {
     int qtKey;
-    Qt::KeyboardModifiers mods;
+    int mods;
     const char* text;  // UTF-8
     int expected;
 };
@@ -52,9 +90,8 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
         {Qt::Key_Control, Qt::ControlModifier, "", 0},
     };
     for (const KeyCase& c : cases) {
-        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods, QString::fromUtf8(c.text));
-        EXPECT_EQ(runtimeKeyCode(e), c.expected)
-            << "Qt key " << std::hex << c.qtKey << " mods " << c.mods.toInt();
+        EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)
+            << "Qt key " << std::hex << c.qtKey << " mods " << c.mods;
     }
 }
 

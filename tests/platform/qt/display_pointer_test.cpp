@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-
 #include "platform/qt/application.h"
 #include "platform/qt/display_pointer.h"
-#include "platform/qt/qt_window.h"
+#include "platform/qt/shown_window.h"
 #include "tests/platform/events/ui_test_support.h"
 
 namespace host::testing {
@@ -34,46 +31,43 @@ TEST_F(DisplayPointerTest, AWindowShowsItsOwnPointerOrItsNearestAncestorsOrTheAr
 
     struct Case {
         qt::PointerChoice choice;
-        Qt::CursorShape shape;
+        qt::PointerShape shape;
     } cases[] = {
-        {{}, Qt::ArrowCursor},
-        {{1, "", 2500}, Qt::BitmapCursor},          // the program's hand
-        {{1, "  ", 2500}, Qt::BitmapCursor},        // blanks name the program too
-        {{2, "", 1}, Qt::ArrowCursor},              // the system pointer
-        {{1, "", 4711}, Qt::ArrowCursor},           // no such resource
-        {{1, "other.dll", 2500}, Qt::ArrowCursor},  // no such file
+        {{}, qt::PointerShape::arrow},
+        {{1, "", 2500}, qt::PointerShape::picture},         // the program's hand
+        {{1, "  ", 2500}, qt::PointerShape::picture},       // blanks name the program too
+        {{2, "", 1}, qt::PointerShape::arrow},              // the system pointer
+        {{1, "", 4711}, qt::PointerShape::arrow},           // no such resource
+        {{1, "other.dll", 2500}, qt::PointerShape::arrow},  // no such file
     };
     for (auto& c : cases)
-        EXPECT_EQ(qt::cursorFor(c.choice).shape(), c.shape) << c.choice.module << " " << c.choice.id;
+        EXPECT_EQ(qt::lookOf(c.choice).shape, c.shape) << c.choice.module << " " << c.choice.id;
     // The hand acts at the tip of its finger, not at a corner of the picture.
-    QCursor hand = qt::cursorFor({1, "", 2500});
-    EXPECT_EQ(hand.pixmap().size(), QSize(32, 32));
-    EXPECT_GT(hand.hotSpot().x(), 0);
-    EXPECT_EQ(hand.hotSpot().y(), 0);
+    qt::PointerLook hand = qt::lookOf(qt::PointerChoice{1, "", 2500});
+    EXPECT_EQ(hand.width, 32);
+    EXPECT_EQ(hand.height, 32);
+    EXPECT_GT(hand.hotX, 0);
+    EXPECT_EQ(hand.hotY, 0);
 }
 
 TEST_F(DisplayPointerTest, TheQtWindowTakesThePointerOfTheWindowUnderTheMouseAndFollowsChanges) {
     auto a = dialog("a", {100, 100}, {300, 200});
     auto button = child<TracedButton>("button", a->drawingArea(), {10, 10}, {80, 24});
     button->setPointer("", 2500, 1);
-    qt::QtWindow window(a);
+    qt::ShownWindow window(a);
     // Qt rows count down from the top of the window; the model's y counts up from its bottom.
     PointF client = a->clientPos();
-    auto move = [&](double x, double y) {
-        QPointF local(x, a->currentSize().height - 1 - y);
-        QMouseEvent e(QEvent::MouseMove, local, local, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &e);
-    };
+    auto move = [&](double x, double y) { window.moveMouse(x, a->currentSize().height - 1 - y); };
     move(client.x + 20, client.y + 20);
-    EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(window.pointer().shape, qt::PointerShape::picture);
     move(5, a->currentSize().height - 5);  // the title bar
-    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window.pointer().shape, qt::PointerShape::arrow);
     move(client.x + 20, client.y + 20);
-    EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(window.pointer().shape, qt::PointerShape::picture);
     // The program disables the button and gives it the system pointer while the mouse rests there.
     button->setPointer("", 1, 2);
     window.sync();
-    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window.pointer().shape, qt::PointerShape::arrow);
 }
 
 }  // namespace

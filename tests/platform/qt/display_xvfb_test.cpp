@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +127,7 @@ TEST(DisplayUnderX, ChildRun) {
     auto start = std::chrono::steady_clock::now();
     while (!qt::windowExposed(d) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
         HostLockRelease release;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        qt::processDisplayEvents(50);
     }
     ASSERT_TRUE(qt::windowExposed(d));
     std::string id = std::to_string(qt::nativeWindowId(d));

@@ -4,28 +4,29 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QProcess>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/core/literal.h"
 #include "platform/gfx/font_object.h"
 #include "platform/gfx/ps.h"
 #include "platform/qt/application.h"
-#include "platform/qt/painter_canvas.h"
+#include "platform/qt/pdf_page.h"
+#include "platform/qt/program_run.h"
 
 namespace host::qt {
 namespace {
 
 // Runs pdftotext with an argument vector and answers its output.
-std::string pdftotext(const QStringList& args) {
-    QProcess p;
-    p.start("pdftotext", args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return "pdftotext failed: " + p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput().toStdString();
+std::string pdftotext(std::vector<std::string> args) {
+    args.insert(args.begin(), "pdftotext");
+    ProgramResult p = runProgram(args);
+    if (p.exitCode != 0)
+        return "pdftotext failed: " + p.errors;
+    return p.output;
 }
 
 class PdfPage : public ::testing::Test {
@@ -35,24 +36,13 @@ protected:
         std::filesystem::create_directories(TEST_BINARY_DIR);
         // CTest runs each test in its own process, side by side: one file per test.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        path_ = QString::fromStdString(std::string(TEST_BINARY_DIR) + "/gfx_page_" + name + ".pdf");
+        path_ = std::string(TEST_BINARY_DIR) + "/gfx_page_" + name + ".pdf";
     }
 
     // Writes one A4 page drawn by `draw` on a PS in 0.1 mm.
-    template <class Draw>
-    void writePage(Draw draw) {
-        QPdfWriter writer(path_);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(254);  // one device unit = 0.1 mm
-        QPainter painter(&writer);
-        auto canvas = std::make_shared<PainterCanvas>(painter, Size{2100, 2970});
-        auto ps = make<PS>(std::make_shared<CanvasDevice>(canvas, PageUnits::tenthMillimetre));
-        draw(*ps);
-        painter.end();
-    }
+    void writePage(const std::function<void(PS&)>& draw) { ASSERT_TRUE(writePdfPage(path_, draw)); }
 
-    QString path_;
+    std::string path_;
 };
 
 TEST_F(PdfPage, TextLandsWhereItWasDrawn) {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/resources.h"
+#include "platform/qt/image_files.h"
 #include "platform/qt/raster_canvas.h"
 
 namespace host::qt {
@@ -34,7 +34,8 @@ TEST(RasterLines, BothEndsAreDrawnAndYCountsUpwards) {
     c.drawLine({2, 1}, {5, 1}, Pen{kRed});
     EXPECT_EQ(marked(c), (std::vector<Point>{{2, 1}, {3, 1}, {4, 1}, {5, 1}}));
     // Row 1 from the bottom is the image's second row from the bottom.
-    EXPECT_EQ(QColor(c.qimage().pixel(2, 10 - 1 - 1)), QColor(255, 0, 0));
+    Image stored = c.toImage();
+    EXPECT_EQ(Rgb::fromPacked(stored.pixels[std::size_t(10 - 1 - 1) * stored.width + 2] & 0xFFFFFF), kRed);
 }
 
 TEST(RasterLines, ShapesTable) {
@@ -246,9 +247,10 @@ TEST(RasterPs, ScreenshotOfASmallSceneIsWrittenAsPng) {
     std::filesystem::create_directories(TEST_BINARY_DIR);
     std::string path = std::string(TEST_BINARY_DIR) + "/raster_scene.png";
     ASSERT_TRUE(canvas->savePng(path));
-    QImage back(QString::fromStdString(path));
-    ASSERT_EQ(back.size(), QSize(240, 140));
-    EXPECT_EQ(back.convertToFormat(canvas->qimage().format()), canvas->qimage());
+    std::optional<Image> back = readPng(path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ((Size{back->width, back->height}), (Size{240, 140}));
+    EXPECT_EQ(back->pixels, canvas->toImage().pixels);
     EXPECT_EQ(canvas->pixel(4, 135), kWhite);
     EXPECT_EQ(canvas->pixel(235, 4), (Rgb{128, 128, 128}));
     EXPECT_EQ(canvas->pixel(60, 60), kGrey);

@@ -1,0 +1,21 @@
+#include "platform/qt/image_files.h"
+
+#include <QImage>
+#include <algorithm>
+
+namespace host::qt {
+
+std::optional<Image> readPng(const std::string& path) {
+    QImage read;
+    if (!read.load(QString::fromStdString(path), "PNG"))
+        return std::nullopt;
+    read = read.convertToFormat(QImage::Format_RGB32);
+    Image out(read.width(), read.height());
+    for (int row = 0; row < read.height(); ++row) {
+        auto* line = reinterpret_cast<const std::uint32_t*>(read.constScanLine(row));
+        std::copy(line, line + read.width(), out.pixels.begin() + std::size_t(row) * read.width());
+    }
+    return out;
+}
+
+}  // namespace host::qt
