@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "library/base/messages.h"
+#include "library/data/area_bracket.h"
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_functions.h"
@@ -13,28 +14,6 @@
 #include "platform/gui/data_binding.h"
 
 namespace {
-
-// Selects the bound work area for the time of an operation and the caller's one again on every way
-// out. Unbound, the selection is not touched.
-class AreaBracket {
-public:
-    explicit AreaBracket(int bound) : before_(host::db::selected()), bound_(bound > 0) {
-        if (bound_)
-            host::db::select(bound);
-    }
-    ~AreaBracket() { restore(); }
-    AreaBracket(const AreaBracket&) = delete;
-    AreaBracket& operator=(const AreaBracket&) = delete;
-    void restore() {
-        if (bound_)
-            host::db::select(before_);
-        bound_ = false;
-    }
-
-private:
-    int before_;
-    bool bound_;
-};
 
 bool changedFlag(const host::ObjectRef& control) {
     if (auto* tracked = dynamic_cast<ChangeTracked*>(control.get()))
