@@ -87,9 +87,10 @@ TEST_F(TableOpenTest, AddsTheIndexOfTheTablesOwnName) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(DBOPEN({}, {}, c.table, {}, {}, {}, c.lIndex));
         EXPECT_EQ(host::db::area().orderCount(), c.orders);
-        if (c.orders == 1)
+        if (c.orders == 1) {
             EXPECT_EQ(std::filesystem::path(host::db::area().orderFile(1)).parent_path(),
                       std::filesystem::path(host::db::area().fileName()).parent_path());
+        }
         host::db::close();
     }
     EXPECT_TRUE(boxes.empty());

@@ -86,8 +86,9 @@ TEST_F(NavigatorTest, SkipPastTheLastRecord) {
         nav_->GoBottom();
         EXPECT_EQ(nav_->Skip(), c.answer);
         EXPECT_EQ(nav_->IsEof(), c.eof);
-        if (!c.eof)
+        if (!c.eof) {
             EXPECT_EQ(nav_->Recno(), 3);
+        }
         ASSERT_EQ(statuses.size(), 1u);
         EXPECT_EQ(statuses[0], msg(c.text));
     }
