@@ -36,8 +36,9 @@ TEST(ProcessExit, EndsWhileAThreadSleepsInAPlatformWait) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the child hung at exit and was ended by signal " << WTERMSIG(status);
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 }  // namespace
