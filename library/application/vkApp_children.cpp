@@ -44,6 +44,21 @@ void place(const host::ObjectRef& child, host::PointF pos, host::SizeF size) {
     window->setSize(size, host::Repaint::yes);
 }
 
+// The children to tile: the active one first, then the others in order, at most `limit` of them.
+std::vector<host::ObjectRef> activeFirst(const std::vector<host::ObjectRef>& children, long active,
+                                         std::size_t limit) {
+    std::vector<host::ObjectRef> order;
+    for (const host::ObjectRef& child : children)
+        if (active > 0 && handleOf(child) == active) {
+            order.push_back(child);
+            break;
+        }
+    for (const host::ObjectRef& child : children)
+        if (order.size() < limit && (order.empty() || child != order.front()))
+            order.push_back(child);
+    return order;
+}
+
 }  // namespace
 
 std::vector<host::ObjectRef> vkApp::collectChildren() {
@@ -137,15 +152,7 @@ void vkApp::TileVertical() {
         normalize(child);
     // The active child takes the first column; the others follow in order, never more than n
     // columns, so that none reaches past the right edge.
-    std::vector<host::ObjectRef> order;
-    for (const host::ObjectRef& child : children)
-        if (active > 0 && handleOf(child) == active) {
-            order.push_back(child);
-            break;
-        }
-    for (const host::ObjectRef& child : children)
-        if (order.size() < n && (order.empty() || child != order.front()))
-            order.push_back(child);
+    std::vector<host::ObjectRef> order = activeFirst(children, active, n);
     double x = 0;
     for (const host::ObjectRef& child : order) {
         place(child, {x, 0}, {column, area.height});
@@ -174,15 +181,7 @@ void vkApp::TileHorizontal() {
         normalize(child);
     // Rows from the top down, the active child first; without an active child the first row is
     // not left empty, and never more than n rows, so that none reaches below the area.
-    std::vector<host::ObjectRef> order;
-    for (const host::ObjectRef& child : children)
-        if (active > 0 && handleOf(child) == active) {
-            order.push_back(child);
-            break;
-        }
-    for (const host::ObjectRef& child : children)
-        if (order.size() < n && (order.empty() || child != order.front()))
-            order.push_back(child);
+    std::vector<host::ObjectRef> order = activeFirst(children, active, n);
     double y = area.height;
     for (const host::ObjectRef& child : order) {
         y -= row;
