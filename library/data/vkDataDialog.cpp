@@ -6,6 +6,7 @@
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_functions.h"
+#include "library/data/write_locks.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
 #include "platform/gui/data_binding.h"
@@ -264,30 +265,17 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
     }
 
     // Whatever happens from here on, no lock of this operation may outlive it.
-    bool relatedLocked = false;
-    uint32_t lockedRecord = 0;
-    struct Release {
-        vkDataDialog& dialog;
-        bool& related;
-        uint32_t& record;
-        int area;
-        ~Release() {
-            if (record != 0)
-                host::db::area(area).unlockRecord(record);
-            if (related)
-                dialog.UnlockDbContainer(true);
-        }
-    } release{*this, relatedLocked, lockedRecord, nDbSelect};
+    WriteLocks locks(*this, nDbSelect);
 
     bool result = LockDbContainer(true, {}, {}, lAppendMode);
-    relatedLocked = true;
+    locks.related = true;
     if (result && bound) {
         if (host::db::area().eof())
             result = DBRECAPPEND();
         else
             result = DBRECLOCK({}, 10, false);
         if (result)
-            lockedRecord = host::db::area().recno();
+            locks.record = host::db::area().recno();
     }
     if (result) {
         host::Value changed = GetChangedCtrl();
@@ -305,8 +293,8 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
             // The data reaches the disk before the lock goes: another station that locks the record
             // the moment it is free must read the new values, not the old ones.
             result = work.commit();
-            work.unlockRecord(lockedRecord);
-            lockedRecord = 0;
+            work.unlockRecord(locks.record);
+            locks.record = 0;
             quiet.reset();
             if (result) {
                 // With notifications on, the dialog (and every other client) reads the stored
@@ -320,7 +308,7 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
         }
     }
     quiet.reset();
-    relatedLocked = false;
+    locks.related = false;
     UnlockDbContainer(true);
     area.restore();
     if (result)

@@ -8,6 +8,7 @@
 #include "library/data/notification_bracket.h"
 #include "library/data/record_functions.h"
 #include "library/data/vkSdiView.h"
+#include "library/data/write_locks.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
@@ -270,20 +271,8 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
     }
 
     // Whatever happens from here on, no lock of this operation may outlive it.
-    bool relatedLocked = true;
-    uint32_t lockedRecord = 0;
-    struct Release {
-        vkSdiView& view;
-        bool& related;
-        uint32_t& record;
-        int area;
-        ~Release() {
-            if (record != 0)
-                host::db::area(area).unlockRecord(record);
-            if (related)
-                view.UnlockDbContainer(true);
-        }
-    } release{*this, relatedLocked, lockedRecord, nDbSelect};
+    WriteLocks locks(*this, nDbSelect);
+    locks.related = true;
 
     bool result = LockDbContainer(true, {}, {}, lAppendMode);
     if (result && bound) {
@@ -292,7 +281,7 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
         else
             result = DBRECLOCK({}, 10, false);
         if (result)
-            lockedRecord = host::db::area().recno();
+            locks.record = host::db::area().recno();
     }
     if (result) {
         host::Value changed = GetChangedCtrl();
@@ -309,8 +298,8 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
             // The data reaches the disk before the lock goes, so that a station that locks the
             // record the moment it is free reads the new values.
             result = work.commit();
-            work.unlockRecord(lockedRecord);
-            lockedRecord = 0;
+            work.unlockRecord(locks.record);
+            locks.record = 0;
             if (result) {
                 // The next save compares against what was just written, not against the record as
                 // it was first read: otherwise it would be taken for another user's change.
@@ -323,7 +312,7 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
         }
     }
     quiet.reset();
-    relatedLocked = false;
+    locks.related = false;
     UnlockDbContainer(true);
     area.restore();
     if (result)
