@@ -277,6 +277,14 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
         if (result)
             locks.record = host::db::area().recno();
     }
+    // Another station may have committed while this save waited for the lock: the check before
+    // the lock cannot see that, and writing now would store this form's stale copy of the record.
+    bool stale = result && bound && !lAppendMode && !CheckReadBuffer();
+    if (stale) {
+        result = false;
+        host::db::area().unlockRecord(locks.record);
+        locks.record = 0;
+    }
     if (result) {
         host::Value changed = GetChangedCtrl();
         for (const host::Value& pair : *changed.array()) {
@@ -311,6 +319,10 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
     locks.related = false;
     UnlockDbContainer(true);
     area.restore();
+    if (stale) {
+        readData();
+        return false;
+    }
     if (result)
         SetChangeState(0);
     vkDialog::SetFocus();

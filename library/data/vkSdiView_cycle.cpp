@@ -283,6 +283,14 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
         if (result)
             locks.record = host::db::area().recno();
     }
+    // Another station may have committed while this save waited for the lock: the check before
+    // the lock cannot see that, and writing now would store this view's stale copy of the record.
+    bool stale = result && bound && !lAppendMode && !CheckReadBuffer();
+    if (stale) {
+        result = false;
+        host::db::area().unlockRecord(locks.record);
+        locks.record = 0;
+    }
     if (result) {
         host::Value changed = GetChangedCtrl();
         for (const host::Value& pair : *changed.array()) {
@@ -315,6 +323,10 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
     locks.related = false;
     UnlockDbContainer(true);
     area.restore();
+    if (stale) {
+        ReadData();
+        return false;
+    }
     if (result)
         SetChangeState(0);
     SetFocus();

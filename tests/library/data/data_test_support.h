@@ -12,6 +12,8 @@
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
 #include "platform/threads/host_lock.h"
+#include "platform/threads/sleep.h"
+#include "platform/threads/thread.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace data_test {
@@ -77,6 +79,23 @@ protected:
         int number = host::db::selected();
         host::db::select(before);
         return number;
+    }
+
+    // Another station that holds record 1 locked, and a second and a half later writes `value` into
+    // `field`, commits and lets the record go: a save started now waits for the lock meanwhile.
+    std::shared_ptr<host::Thread> commitLater(int other, const std::string& field, const std::string& value) {
+        host::db::WorkArea& theirs = host::db::area(other);
+        theirs.goTo(1);
+        EXPECT_TRUE(theirs.lockRecord(1));
+        auto station = host::make<host::Thread>();
+        station->start(host::Block([&theirs, field, value](const host::Args&) {
+            host::Sleep(150);
+            EXPECT_TRUE(theirs.fieldPut(field, host::Value(value)));
+            EXPECT_TRUE(theirs.commit());
+            theirs.unlockRecord(1);
+            return host::Value();
+        }));
+        return station;
     }
 
     std::string name(int area = 0) { return host::db::area(area).fieldGet("LIEFNAME").text(); }

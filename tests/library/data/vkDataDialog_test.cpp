@@ -281,6 +281,23 @@ TEST_F(DataDialogTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     EXPECT_EQ(storedText(1, "PLZ"), "999");
 }
 
+TEST_F(DataDialogTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
+    openForm();
+    auto station = commitLater(secondArea(), "LIEFNAME", "Other");
+    typeInto(plz, "999");
+
+    EXPECT_FALSE(dialog->writeData());
+    ASSERT_TRUE(station->synchronize());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(boxes[0].title, "Access");
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Other");
+    EXPECT_EQ(storedText(1, "PLZ"), "");
+    EXPECT_EQ(shown(name), "Other");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
 TEST_F(DataDialogTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
     openForm();
     int other = secondArea();

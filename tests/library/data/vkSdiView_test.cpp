@@ -490,6 +490,22 @@ TEST_F(SdiViewTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     EXPECT_EQ(storedText(1, "PLZ"), "999");
 }
 
+TEST_F(SdiViewTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
+    openView();
+    auto station = commitLater(secondArea(), "LIEFNAME", "Other");
+    typeInto(plz, "999");
+
+    EXPECT_FALSE(view->WriteData());
+    ASSERT_TRUE(station->synchronize());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Other");
+    EXPECT_EQ(storedText(1, "PLZ"), "");
+    EXPECT_EQ(shown(name), "Other");
+    EXPECT_EQ(view->GetChangeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
 TEST_F(SdiViewTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
     openView();
     int other = secondArea();
