@@ -9,10 +9,10 @@
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 

@@ -8,8 +8,8 @@
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
-#include "platform/events/focus.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/focus.h"
 #include "platform/threads/thread.h"
 
 namespace {

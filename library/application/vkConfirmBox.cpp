@@ -13,11 +13,11 @@
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/static.h"
 

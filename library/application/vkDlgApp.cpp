@@ -5,8 +5,8 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
-#include "platform/events/focus.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 
 namespace {
 

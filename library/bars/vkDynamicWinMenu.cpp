@@ -2,8 +2,8 @@
 
 #include "library/application/app_functions.h"
 #include "library/bars/vkMenu.h"
-#include "platform/events/focus.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/window.h"
 
 template <class Part>

@@ -10,9 +10,9 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/cp850.h"
-#include "platform/events/focus.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/data_binding.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/static.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
-#include "platform/events/focus.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/static.h"
 #include "platform/threads/sleep.h"
 

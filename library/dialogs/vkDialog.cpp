@@ -2,7 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/dialogs/window_access.h"
-#include "platform/events/focus.h"
+#include "platform/gui/focus.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/core/clock.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/static.h"
 #include "platform/threads/sleep.h"
 

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "platform/events/event_codes.h"
-#include "platform/events/input_state.h"
 #include "platform/threads/platform_wait.h"
 #include "platform/threads/settle.h"
 #include "platform/threads/thread.h"
@@ -51,6 +50,13 @@ bool takeLocked(Event& out) {
     return true;
 }
 
+// Set for the event being dispatched, so that parts apply native effects of keys only for real input.
+thread_local bool tlsDispatchingInput = false;
+
+void setDispatchingInput(bool input) {
+    tlsDispatchingInput = input;
+}
+
 }  // namespace
 
 Event AppEvent() {
@@ -64,7 +70,7 @@ Event AppEvent() {
             std::lock_guard lk(detail::stateMutex());
             if (takeLocked(e)) {
                 queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
-                detail::setDispatchingInput(e.fromInput);
+                setDispatchingInput(e.fromInput);
                 return e;
             }
             bool displayThread =
@@ -153,14 +159,18 @@ int DispatchQueuedEvents() {
                 break;
             queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
         }
-        detail::setDispatchingInput(e.fromInput);
+        setDispatchingInput(e.fromInput);
         e.target->handleEvent(e.code, e.mp1, e.mp2);
-        detail::setDispatchingInput(false);
+        setDispatchingInput(false);
     }
     return done;
 }
 
 namespace detail {
+
+bool dispatchingInput() {
+    return tlsDispatchingInput;
+}
 
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
     if (!target)

@@ -54,6 +54,8 @@ namespace detail {
 // Queues an event of the input layer (Event::fromInput): parts apply native effects of keys only
 // for these.
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target);
+// True while the thread dispatches an event that came from the input layer (not posted).
+bool dispatchingInput();
 
 // Queues a paint for the target, moving an already queued paint of it to the end, so that windows
 // painted over others are painted after them.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/events/event_codes.h"
-#include "platform/events/focus.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/part_look.h"
 
 namespace host {

@@ -5,11 +5,11 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
-#include "platform/events/input_state.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/system_metrics.h"
 
 namespace host {

@@ -5,9 +5,9 @@
 
 #include "platform/core/ui_hooks.h"
 #include "platform/core/yield_point.h"
-#include "platform/events/input.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/input.h"
 #include "platform/gui/system_metrics.h"
 #include "platform/sys/window_hooks.h"
 #include "platform/threads/host_lock.h"

@@ -5,10 +5,10 @@
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
-#include "platform/events/input_state.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/menu_bar.h"
 #include "platform/gui/part_look.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/sys/message_box.h"

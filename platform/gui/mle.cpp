@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/events/event_codes.h"
-#include "platform/events/input.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/clipboard.h"
+#include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
 
 namespace host {

@@ -5,11 +5,11 @@
 #include "platform/core/get.h"
 #include "platform/core/settings.h"
 #include "platform/events/event_codes.h"
-#include "platform/events/focus.h"
-#include "platform/events/input.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/clipboard.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
 
 namespace host {

@@ -6,9 +6,9 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/gfx/palette.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/window_device.h"
 #include "platform/qt/application.h"
 #include "platform/qt/event_loop.h"

@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "platform/core/cp850.h"
-#include "platform/events/focus.h"
-#include "platform/events/input.h"
-#include "platform/events/input_state.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
 #include "platform/qt/display_keys.h"
 #include "platform/qt/raster_canvas.h"

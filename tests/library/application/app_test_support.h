@@ -12,8 +12,8 @@
 #include "library/bars/dialog_bars.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/clock.h"
-#include "platform/events/input.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/input.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
 

@@ -10,8 +10,8 @@
 #include "library/application/vkConfirmBox.h"
 #include "library/base/messages.h"
 #include "library/controls/vkPushButton.h"
-#include "platform/events/input.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/input.h"
 #include "tests/library/dialogs/form_fixture.h"
 
 class BoxTest : public DialogTest {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "platform/events/focus.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "tests/library/application/confirm_box_fixture.h"

@@ -8,7 +8,7 @@
 #include "library/base/windows_api.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
-#include "platform/events/focus.h"
+#include "platform/gui/focus.h"
 #include "tests/library/application/app_test_support.h"
 
 namespace {

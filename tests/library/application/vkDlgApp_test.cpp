@@ -5,8 +5,8 @@
 
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
-#include "platform/events/focus.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 #include "tests/library/application/app_test_support.h"
 
 namespace {

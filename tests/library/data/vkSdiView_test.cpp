@@ -12,10 +12,10 @@
 #include "library/base/messages.h"
 #include "library/controls/vkSLE.h"
 #include "platform/core/settings.h"
-#include "platform/events/focus.h"
-#include "platform/events/input.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing_area.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input.h"
 #include "platform/threads/settle.h"
 #include "tests/library/data/data_test_support.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events/input.h"
-#include "platform/events/input_state.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/input.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/system_metrics.h"
 #include "tests/platform/events/ui_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/core/ui_hooks.h"
 #include "platform/core/yield_point.h"
-#include "platform/events/input.h"
 #include "platform/gfx/font.h"
+#include "platform/gui/input.h"
 #include "platform/sys/window_hooks.h"
 #include "platform/threads/thread.h"
 #include "tests/platform/events/ui_test_support.h"

@@ -6,9 +6,9 @@
 
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
-#include "platform/events/input.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
+#include "platform/gui/input.h"
 #include "tests/platform/events/ui_test_support.h"
 
 namespace host::testing {

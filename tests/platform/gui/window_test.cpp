@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/events/input.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/input.h"
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/system_metrics.h"
 #include "platform/threads/sleep.h"

@@ -17,8 +17,8 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/signal.h"

@@ -1,12 +1,12 @@
-#include "platform/events/input.h"
+#include "platform/gui/input.h"
 
 #include <atomic>
 
 #include "platform/events/app_keys.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/focus.h"
-#include "platform/events/input_state.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
 #include "platform/threads/platform_wait.h"
 

@@ -1,4 +1,4 @@
-#include "platform/events/input_state.h"
+#include "platform/gui/input_state.h"
 
 #include <algorithm>
 #include <map>
@@ -21,8 +21,6 @@ InputState& state() {
     static InputState s;
     return s;
 }
-
-thread_local bool tlsDispatchingInput = false;
 
 }  // namespace
 
@@ -82,13 +80,6 @@ std::int64_t enabledAt(const Window* w) {
     auto& e = state().enabledAt;
     auto it = e.find(w);
     return it == e.end() ? INT64_MIN : it->second;
-}
-
-bool dispatchingInput() {
-    return tlsDispatchingInput;
-}
-void setDispatchingInput(bool input) {
-    tlsDispatchingInput = input;
 }
 
 void forgetInputState(const Window* w) {

@@ -1,9 +1,9 @@
-#include "platform/events/focus.h"
+#include "platform/gui/focus.h"
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/events/input_state.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
 
 namespace host {

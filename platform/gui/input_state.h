@@ -35,11 +35,6 @@ bool modalAllows(const Window* w);
 void noteEnabled(const Window* w);
 std::int64_t enabledAt(const Window* w);
 
-// True while the thread dispatches an event that came from the input layer (not posted), so that
-// parts apply native effects of keys only for real input.
-bool dispatchingInput();
-void setDispatchingInput(bool input);
-
 void forgetInputState(const Window* w);
 
 }  // namespace detail
