@@ -1,0 +1,60 @@
+// The print job's PDF file: Qt's PDF writer at 254 dpi, so one device unit is 0.1 mm, with one
+// painter kept open across pages.
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "platform/print/page_writer.h"
+#include "platform/qt/application.h"
+#include "platform/qt/font_mapping.h"
+#include "platform/qt/painter_canvas.h"
+
+namespace host {
+
+namespace {
+
+class PdfFile : public PageWriter {
+public:
+    PdfFile(const std::string& path, Size page, const std::string& title)
+        : writer_(QString::fromStdString(path)), page_(page) {
+        writer_.setResolution(254);
+        writer_.setTitle(qt::toQString(title));
+        writer_.setCreator(QStringLiteral("Vorovoz"));
+        QSizeF millimetres(page.width / 10.0, page.height / 10.0);
+        writer_.setPageLayout(
+            QPageLayout(QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    }
+
+    bool start() {
+        if (!painter_.begin(&writer_))
+            return false;
+        canvas_ = std::make_unique<qt::PainterCanvas>(painter_, page_);
+        return true;
+    }
+
+    Canvas& canvas() override { return *canvas_; }
+
+    bool newPage() override { return painter_.isActive() && writer_.newPage(); }
+
+    bool finish() override { return painter_.isActive() && painter_.end(); }
+
+private:
+    QPdfWriter writer_;
+    QPainter painter_;
+    Size page_;
+    std::unique_ptr<qt::PainterCanvas> canvas_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title) {
+    qt::ensureApplication();
+    auto file = std::make_unique<PdfFile>(path, page, title);
+    if (!file->start())
+        return nullptr;
+    return file;
+}
+
+}  // namespace host

@@ -1,0 +1,212 @@
+// The printer object against a print system of scripts and real PDF files read back with poppler.
+
+#include "platform/print/printer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/literal.h"
+#include "platform/events/input.h"
+#include "platform/events/key_codes.h"
+#include "platform/gfx/font_object.h"
+#include "platform/gfx/ps.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/sle.h"
+#include "platform/print/printer_setup_window.h"
+#include "tests/platform/events/ui_test_support.h"
+#include "tests/platform/print/print_test_support.h"
+
+namespace host::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class PrinterTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        pdf_ = (system_.dir() / "out.pdf").string();
+        setDefaultPdfFile(pdf_);
+    }
+    void TearDown() override {
+        setDefaultPdfFile({});
+        UiTest::TearDown();
+    }
+
+    // Prints one text per page on the printer.
+    bool printPages(Printer& printer, const std::vector<std::string>& pages) {
+        if (!printer.startDoc("Testdruck"))
+            return false;
+        auto ps = printer.presentationSpace();
+        auto font = make<FontObject>(ps);
+        font->create("12.Courier New");
+        ps->setFont(font);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0 && !printer.newPage())
+                return false;
+            ps->drawText(PointF{200, 2500}, pages[i]);
+            ps->drawLine(PointF{50, 2400}, {2000, 2400});
+        }
+        return printer.endDoc();
+    }
+
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(system_.dir()))
+            if (e.path().filename().string().starts_with(".out.pdf"))
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    FakePrintSystem system_;
+    std::string pdf_;
+};
+
+TEST_F(PrinterTest, ThePrintSystemsPrintersComeFirstThenPdf) {
+    system_.setPrinters({"Kyocera", "HP_Laser"}, "HP_Laser");
+    EXPECT_THAT(printerList(), ElementsAre("Kyocera", "HP_Laser", "PDF"));
+    EXPECT_EQ(defaultPrinterName(), "HP_Laser");
+    EXPECT_EQ(Printer().devName(), "HP_Laser");
+    EXPECT_EQ(Printer("Kyocera").devName(), "Kyocera");
+}
+
+TEST_F(PrinterTest, WithoutAUsableDefaultThePdfPrinterIsTheDefault) {
+    struct Case {
+        std::vector<std::string> printers;
+        std::string defaultName;
+    };
+    for (const Case& c : {Case{{}, ""}, Case{{"Kyocera"}, ""}, Case{{"Kyocera"}, "Gone"}}) {
+        system_.setPrinters(c.printers, c.defaultName);
+        EXPECT_EQ(defaultPrinterName(), "PDF") << c.defaultName;
+        EXPECT_EQ(printerList().back(), "PDF");
+    }
+    system_.stop();
+    EXPECT_THAT(printerList(), ElementsAre("PDF"));
+    EXPECT_EQ(Printer().devName(), "PDF");
+}
+
+TEST_F(PrinterTest, PaperSizesAreInTenthsOfAMillimetreWithFiveMillimetreMargins) {
+    struct Case {
+        Paper paper;
+        Orientation orientation;
+        std::array<int, 6> size;
+    };
+    for (const Case& c : {Case{Paper::a4, Orientation::portrait, {2100, 2970, 50, 50, 2050, 2920}},
+                          Case{Paper::a4, Orientation::landscape, {2970, 2100, 50, 50, 2920, 2050}},
+                          Case{Paper::letter, Orientation::portrait, {2159, 2794, 50, 50, 2109, 2744}}}) {
+        Printer p("PDF");
+        p.setSettings({c.paper, c.orientation, ""});
+        EXPECT_EQ(p.paperSize(), c.size);
+        EXPECT_EQ(p.presentationSpace()->size(), (Size{c.size[0], c.size[1]}));
+        EXPECT_EQ(p.presentationSpace()->units(), PageUnits::tenthMillimetre);
+    }
+}
+
+TEST_F(PrinterTest, ThePdfPrinterWritesEveryPageToItsFile) {
+    Printer p("PDF");
+    ASSERT_TRUE(printPages(p, {"Seite eins für Müller"_cp, "Seite zwei", "Seite drei"})) << p.lastError();
+    EXPECT_EQ(p.lastOutput(), pdf_);
+    EXPECT_EQ(pdfInfo(pdf_, "Pages"), "3");
+    EXPECT_THAT(pdfInfo(pdf_, "Page size"), HasSubstr("(A4)"));
+    EXPECT_THAT(poppler({"pdftotext", "-f", "1", "-l", "1", pdf_, "-"}), HasSubstr("Seite eins für Müller"));
+    EXPECT_THAT(poppler({"pdftotext", "-f", "3", "-l", "3", pdf_, "-"}), HasSubstr("Seite drei"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(PrinterTest, LetterAndLandscapeGiveTheirPageSizes) {
+    Printer p("PDF");
+    p.setSettings({Paper::letter, Orientation::portrait, ""});
+    ASSERT_TRUE(printPages(p, {"Letter"}));
+    EXPECT_THAT(pdfInfo(pdf_, "Page size"), HasSubstr("612 x 792"));
+    p.setSettings({Paper::a4, Orientation::landscape, ""});
+    ASSERT_TRUE(printPages(p, {"quer"}));
+    EXPECT_THAT(pdfInfo(pdf_, "Page size"), HasSubstr("842 x 595"));
+}
+
+TEST_F(PrinterTest, AnUnwritableOutputFileFailsAtTheStartAndLeavesNothing) {
+    Printer p("PDF");
+    p.setSettings({Paper::a4, Orientation::portrait, (system_.dir() / "missing" / "x.pdf").string()});
+    EXPECT_FALSE(p.startDoc());
+    EXPECT_THAT(p.lastError(), HasSubstr("kann nicht geschrieben werden"));
+    EXPECT_FALSE(p.printing());
+    EXPECT_FALSE(p.newPage());
+    EXPECT_FALSE(p.endDoc());
+    EXPECT_FALSE(std::filesystem::exists(system_.dir() / "missing"));
+}
+
+TEST_F(PrinterTest, AnAbandonedDocumentKeepsTheEarlierFile) {
+    Printer p("PDF");
+    ASSERT_TRUE(printPages(p, {"erster Druck"}));
+    auto before = std::filesystem::file_size(pdf_);
+    ASSERT_TRUE(p.startDoc());
+    p.presentationSpace()->drawText(PointF{100, 100}, "abgebrochen");
+    p.abortDoc();
+    {
+        Printer q("PDF");
+        ASSERT_TRUE(q.startDoc());
+    }  // ended without endDoc
+    EXPECT_EQ(std::filesystem::file_size(pdf_), before);
+    EXPECT_THAT(poppler({"pdftotext", pdf_, "-"}), HasSubstr("erster Druck"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(PrinterTest, ARealPrinterGetsTheFinishedPdfThroughLpWithAnArgumentVector) {
+    system_.setPrinters({"HP Laser; rm -rf x"}, "");
+    Printer p("HP Laser; rm -rf x");
+    ASSERT_TRUE(printPages(p, {"an den Drucker", "zweite"})) << p.lastError();
+    auto args = system_.lpArguments();
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(args.begin(), args.begin() + 5),
+                ElementsAre("-d", "HP Laser; rm -rf x", "-t", "Testdruck", "--"));
+    EXPECT_FALSE(std::filesystem::exists(args[5]));  // the temporary file is gone
+    EXPECT_EQ(pdfInfo(system_.lpCopy(), "Pages"), "2");
+    EXPECT_EQ(p.lastOutput(), "HP Laser; rm -rf x");
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
+TEST_F(PrinterTest, APrinterThatRefusesTheJobIsReported) {
+    system_.setLp(1, "lp: The printer or class does not exist.");
+    Printer p("Weg");
+    EXPECT_FALSE(printPages(p, {"nie gedruckt"}));
+    EXPECT_THAT(p.lastError(), HasSubstr("Der Drucker Weg nimmt den Druck nicht an"));
+    EXPECT_THAT(p.lastError(), HasSubstr("does not exist"));
+    EXPECT_FALSE(std::filesystem::exists(system_.lpArguments().back()));
+}
+
+TEST_F(PrinterTest, TheSetupDialogKeepsTheChoicesOnOkOnly) {
+    Printer p("PDF");
+    std::string other = (system_.dir() / "anders.pdf").string();
+    test::setIdleHook([&] {
+        auto w = PrinterSetupWindow::current();
+        if (!w)
+            return;
+        EXPECT_TRUE(w->a4->selection());
+        input::click(w->letter, {5, 5});
+        input::click(w->landscape, {5, 5});
+        w->file->setText(other);
+        input::click(w->ok, {5, 5});
+    });
+    EXPECT_TRUE(p.setupDialog());
+    EXPECT_EQ(p.settings(), (PrinterSettings{Paper::letter, Orientation::landscape, other}));
+    EXPECT_EQ(p.paperSize()[0], 2794);
+
+    test::setIdleHook([&] {
+        if (auto w = PrinterSetupWindow::current()) {
+            input::click(w->a4, {5, 5});
+            input::key(key::kEsc);
+        }
+    });
+    EXPECT_FALSE(p.setupDialog());
+    EXPECT_EQ(p.settings().paper, Paper::letter);
+    test::setIdleHook({});
+
+    ASSERT_TRUE(printPages(p, {"in die andere Datei"}));
+    EXPECT_THAT(pdfInfo(other, "Page size"), HasSubstr("792 x 612"));
+}
+
+}  // namespace
+}  // namespace host::testing
