@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "platform/core/literal.h"
-#include "platform/events/input.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font_object.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/input.h"
 #include "platform/gui/radio_button.h"
 #include "platform/gui/sle.h"
 #include "platform/print/printer_setup_window.h"
