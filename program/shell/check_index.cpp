@@ -1,0 +1,174 @@
+#include "program/shell/check_index.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "library/application/app_functions.h"
+#include "library/bars/vkProgressItem.h"
+#include "library/bars/vkStatusBar.h"
+#include "platform/core/literal.h"
+#include "platform/core/settings.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/sys/file_names.h"
+#include "platform/sys/files.h"
+#include "program/shell/tables.h"
+
+namespace vorovoz {
+namespace {
+
+// Holds an exclusive lock on the data directory while it lives. Another program checking the same
+// directory waits for it, and then finds every file made.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~DirectoryLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int fd_;
+};
+
+std::shared_ptr<vkProgressItem> progressItem() {
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+    return bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
+}
+
+std::string dataDirectory() {
+    std::string path = host::settings::defaultPath();
+    return host::files::osPath(path.empty() ? "." : path);
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens the table in a new work area for the run of fn; false when it could not be opened.
+template <class Fn>
+bool withTable(const TableDefinition& table, Fn fn) {
+    if (!host::db::open(table.file))
+        return false;
+    int number = host::db::selected();
+    fn(host::db::area(number), number);
+    host::db::close(number);
+    return true;
+}
+
+void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
+    std::vector<const IndexDefinition*> missing;
+    for (const IndexDefinition& index : table.indexes)
+        if (tableCreated || !host::files::exists(index.file))
+            missing.push_back(&index);
+    if (missing.empty())
+        return;
+    withTable(table, [&](host::db::WorkArea& area, int number) {
+        for (const IndexDefinition* index : missing)
+            area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
+    });
+}
+
+// The highest request number given so far, deleted requests included.
+double highestRequestNumber() {
+    double highest = 0;
+    withTable(programTable("VOROVOZ"), [&](host::db::WorkArea& area, int) {
+        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
+            area.goTo(r);
+            highest = std::max(highest, std::atof(area.fieldGet("ANFRNR").text().c_str()));
+        }
+    });
+    return highest;
+}
+
+// The counter table holds one record that every request save locks and counts up. A table without
+// a visible record would give every request the number 1.
+void ensureCounterRecord(bool tableCreated) {
+    const TableDefinition& counter = programTable("ANFRNR");
+    if (tableCreated) {
+        withTable(counter, [](host::db::WorkArea& area, int) {
+            if (area.appendBlank())
+                area.fieldPut("ANFRNR", 0);
+        });
+        return;
+    }
+    bool visible = true;
+    uint32_t deletedBest = 0;
+    double deletedValue = -1;
+    withTable(counter, [&](host::db::WorkArea& area, int) {
+        area.goTop();
+        visible = !area.eof();
+        if (visible)
+            return;
+        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
+            area.goTo(r);
+            double value = area.fieldGet("ANFRNR").number();
+            if (area.isDeleted() && value > deletedValue) {
+                deletedBest = r;
+                deletedValue = value;
+            }
+        }
+        if (deletedBest > 0 && area.lockRecord(deletedBest)) {
+            area.goTo(deletedBest);
+            area.recall();
+            area.unlockAll();
+        }
+    });
+    if (visible || deletedBest > 0)
+        return;
+    double next = highestRequestNumber();
+    withTable(counter, [&](host::db::WorkArea& area, int) {
+        if (area.appendBlank())
+            area.fieldPut("ANFRNR", next);
+    });
+}
+
+}  // namespace
+
+void CHECKINDEX() {
+    std::shared_ptr<vkProgressItem> progress = progressItem();
+    if (progress) {
+        progress->Start();
+        progress->SetMessage("Indizierung läuft"_cp);
+    }
+    std::string directory = dataDirectory();
+    if (!directoryExists(directory)) {
+        // Made by nobody here: a wrong path in the settings must not leave empty tables somewhere.
+        host::db::handled([&] {
+            host::db::fail("Datenverzeichnis nicht gefunden"_cp, host::settings::defaultPath(),
+                           host::gen::kOpen, ENOENT);
+        });
+    } else {
+        DirectoryLock lock(directory);
+        for (const TableDefinition& table : programTables()) {
+            bool created = false;
+            if (!host::files::exists(table.file)) {
+                if (!host::db::createTable(table.file, table.fields))
+                    continue;
+                created = true;
+            }
+            createMissingIndexes(table, created);
+            if (table.name == "ANFRNR")
+                ensureCounterRecord(created);
+        }
+    }
+    if (progress)
+        progress->Stop();
+}
+
+}  // namespace vorovoz

@@ -1,0 +1,17 @@
+#pragma once
+// The start-up step that makes every table and index file of the data model that is missing in the
+// data directory (the runtime's default path).
+
+namespace vorovoz {
+
+// Runs the main status bar's "ProgressBar" meanwhile (when the application has one). Failures go to
+// the error handler; a table that exists is never replaced. Beyond what is missing it
+// - builds every index of a table it had to create again, so that index files left over from an
+//   earlier table do not point at records that are gone;
+// - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an
+//   interrupted creation, or its record marked as deleted), keeping the last number given;
+// - works under a lock on the data directory, so that programs starting together on one directory
+//   make each file once.
+void CHECKINDEX();
+
+}  // namespace vorovoz

@@ -1,0 +1,135 @@
+#include "program/shell/record_window_functions.h"
+
+#include <memory>
+#include <string>
+
+#include "library/application/app_functions.h"
+#include "library/bars/vkStatusBar.h"
+#include "library/bars/vkTextItem.h"
+#include "library/dialogs/vkDialog.h"
+#include "platform/db/database.h"
+#include "program/shell/action_registry.h"
+#include "program/shell/record_window.h"
+#include "program/shell/tables.h"
+
+namespace vorovoz {
+namespace {
+
+// Record window class → list option dialog class, compared exactly in this order.
+constexpr std::pair<const char*, const char*> kListDialogs[] = {
+    {"USER", "USLISTE"},    {"LIEF", "LILISTE"},    {"LIEFGRP", "LGLISTE"},
+    {"VOROVOZ", "AFLISTE"}, {"ANGEBOT", "AGLISTE"},
+};
+
+// Keeps the work area's notifications off while it lives.
+class QuietArea {
+public:
+    explicit QuietArea(host::db::WorkArea& area) : area_(area) { area_.suspendNotifications(); }
+    ~QuietArea() { area_.resumeNotifications(); }
+    QuietArea(const QuietArea&) = delete;
+    QuietArea& operator=(const QuietArea&) = delete;
+
+private:
+    host::db::WorkArea& area_;
+};
+
+void showSortCaption(const std::string& caption) {
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+    if (auto item = bar ? std::dynamic_pointer_cast<vkTextItem>(bar->GetItem("TextMsg")) : nullptr)
+        item->SetCaption(caption);
+}
+
+// Whether the current record's key in the controlling order matches key as a seek would.
+bool currentKeyMatches(host::db::WorkArea& area, const std::string& key) {
+    IndexDefinition order{{}, {}, area.orderKey()};
+    std::string own = indexKey(order, area.number());
+    size_t n = std::min(key.size(), own.size());
+    return own.compare(0, n, key, 0, n) == 0;
+}
+
+}  // namespace
+
+void SORTIERUNG(const host::ObjectRef& oWindow, const host::Value& cDirection) {
+    auto search = std::dynamic_pointer_cast<SearchDefinitions>(oWindow);
+    host::ArrayRef rows = search ? search->aSuchen() : nullptr;
+    int count = rows ? int(rows->size()) : 0;
+    host::db::WorkArea& area = host::db::area();
+    uint32_t record = area.recno();
+    int n = area.order();
+    if (cDirection.isText()) {
+        const std::string& d = cDirection.text();
+        if (d == "1")
+            n = 1;
+        else if (d == "+")
+            n = n < count ? n + 1 : 1;
+        else if (d == "-")
+            n = n > 1 ? n - 1 : count;
+        area.setOrder(n);
+        area.goTo(record);
+    }
+    if (n >= 1 && n <= count) {
+        const host::Value& row = (*rows)[size_t(n - 1)];
+        if (row.isArray() && !row.array()->empty())
+            showSortCaption(row.array()->front().text());
+    }
+}
+
+void LISTE(const host::ObjectRef& oWindow) {
+    if (!oWindow)
+        return;
+    const std::string& windowClass = oWindow->className();
+    for (auto [recordClass, listClass] : kListDialogs) {
+        if (windowClass != recordClass)
+            continue;
+        auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
+        host::Value parent = app ? host::Value(app->drawingArea()) : host::Value();
+        auto dialog =
+            runAction(listClass, {parent, host::Value(), host::Value::array({50, 50})}).objectAs<vkDialog>();
+        if (!dialog)
+            return;
+        dialog->SetModal();
+        dialog->border(2);
+        dialog->Center();
+        if (auto list = std::dynamic_pointer_cast<ListOptionDialog>(dialog))
+            list->dataDialog(oWindow);
+        dialog->Create();
+        dialog->ShowModal();
+        return;
+    }
+}
+
+bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
+    host::db::WorkArea& area = host::db::area();
+    int order = area.order();
+    uint32_t record = area.recno();
+    bool onRecord = !area.eof();
+    bool free = true;
+    {
+        QuietArea quiet(area);
+        if (area.setOrder(nOrder) && area.seek(xKey, false)) {
+            free = false;
+            // The record being edited may keep its own key; any other record with it takes it.
+            if (onRecord && area.recno() == record && xKey.isText()) {
+                area.skip(1);
+                free = area.eof() || !currentKeyMatches(area, xKey.text());
+            }
+        }
+        area.setOrder(order);
+        area.goTo(record);
+    }
+    if (!free)
+        SETSTATUSMESSAGE("Kennung bereits vorhanden!", 10, 400, false);
+    return free;
+}
+
+bool ISDBFEMPTY() {
+    host::db::WorkArea& area = host::db::area();
+    uint32_t record = area.recno();
+    QuietArea quiet(area);
+    area.goTop();
+    bool empty = area.eof();
+    area.goTo(record);
+    return empty;
+}
+
+}  // namespace vorovoz

@@ -1,0 +1,53 @@
+#pragma once
+// The keys of the settings file VOROVOZ.INI and the default each reader passes. Every reader opens
+// and reads the file afresh and keeps nothing: a change takes effect at the reader's next read.
+
+#include <array>
+#include <string>
+
+namespace vorovoz::ini {
+
+inline constexpr const char* kFileName = "VOROVOZ.INI";
+
+struct Key {
+    const char* section;
+    const char* name;
+    const char* defaultValue;
+};
+
+// Data directory of every table and index file (a separator is appended when missing).
+inline constexpr Key kDataDirectory{"DATA", "DBF", ".\\DATA"};
+// Switches: on exactly when the value is "ON".
+inline constexpr Key kSound{"OPTIONS", "SOUND", "ON"};
+inline constexpr Key kTooltip{"OPTIONS", "TOOLTIP", "ON"};
+inline constexpr Key kMaximalStart{"OPTIONS", "MAXIMALSTART", "OFF"};
+inline constexpr Key kMaximal{"OPTIONS", "MAXIMAL", "OFF"};
+inline constexpr Key kClose{"OPTIONS", "CLOSE", "ON"};
+inline constexpr Key kFocusFrame{"OPTIONS", "FOCUSFRAME", "OFF"};
+inline constexpr Key kPrinterSetup{"OPTIONS", "DRUCKERSETUP", "OFF"};
+// Search mode: exactly "NORMAL" is the normal search, anything else the incremental one.
+inline constexpr Key kSeek{"OPTIONS", "SEEK", "NORMAL"};
+inline constexpr const char* kSeekNormal = "NORMAL";
+inline constexpr const char* kSeekIncremental = "INCREMENTAL";
+// Text after the date in the header of every output.
+inline constexpr Key kRemark{"TEXT", "BEM", ""};
+// External programs.
+inline constexpr Key kCalculator{"EXE", "RECHNER", ""};
+inline constexpr Key kExplorer{"EXE", "EXPLORER", ""};
+inline constexpr Key kWordProcessor{"EXE", "WORD", ""};
+inline constexpr Key kEditor{"EXE", "EDITOR", ""};
+
+// The keys the settings dialog writes, in the order it sets them.
+inline constexpr std::array<Key, 9> kDialogKeys{kSound,      kTooltip, kMaximalStart, kMaximal, kClose,
+                                                kFocusFrame, kSeek,    kPrinterSetup, kRemark};
+
+// The value of key in VOROVOZ.INI, read now; its default when the file, section, key or value is missing.
+std::string read(const Key& key);
+// The data directory, read now, always ending with a separator.
+std::string readDataDirectory();
+// Whether a switch value is on: exactly "ON", nothing else.
+bool isOn(const std::string& value);
+// read and isOn together.
+bool switchOn(const Key& key);
+
+}  // namespace vorovoz::ini

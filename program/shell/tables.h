@@ -1,0 +1,39 @@
+#pragma once
+// The program's data model: seven tables and their twenty index files, side by side in the data
+// directory. Names are plain file names; the database engine finds them in the default path.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/db/dbf_table.h"
+
+namespace vorovoz {
+
+struct IndexDefinition {
+    std::string file;        // "VOROVOZ3.NTX"
+    std::string tag;         // the file name without ".NTX"
+    std::string expression;  // the key text the index file keeps: "dtos(DATUM) + ANFRNR"
+};
+
+struct TableDefinition {
+    std::string name;  // "VOROVOZ"
+    std::string file;  // "VOROVOZ.DBF"
+    std::vector<host::db::FieldSpec> fields;
+    // In the order of their number: a record window adds them so, and its order n is file n.
+    std::vector<IndexDefinition> indexes;
+};
+
+// USER, LIEF, LIEFGRP1, LIEFGRP2, VOROVOZ, ANFRNR, ANGEBOT: the order in which missing files are made.
+const std::vector<TableDefinition>& programTables();
+// The table of that name ("LIEF", any case); an unknown name is a programming error (std::out_of_range).
+const TableDefinition& programTable(std::string_view name);
+
+// The key of an index expression for the current record of work area `areaNumber`: the named fields'
+// raw values joined (text keeps its trailing blanks), a date through dtos (eight blanks when empty).
+std::string indexKey(const IndexDefinition& index, int areaNumber);
+// The same as a callable for the engine's index creation.
+host::Block indexKeyBlock(const IndexDefinition& index, int areaNumber);
+
+}  // namespace vorovoz

@@ -1,0 +1,157 @@
+// The functions every record window shares, on real tables in a temporary data directory.
+
+#include "program/shell/record_window_functions.h"
+
+#include "data_dir_fixture.h"
+#include "program/shell/check_index.h"
+#include "program/shell/record_window.h"
+
+namespace vorovoz {
+namespace {
+
+// Counts the moves a work area reports to its clients.
+class MoveCounter : public host::db::NotificationClient {
+public:
+    void notify(int, int) override { ++moves; }
+    int moves = 0;
+};
+
+// A record window as far as the shared functions read it: a class name and its search rows.
+class FakeWindow : public host::Object, public SearchDefinitions {
+public:
+    FakeWindow(std::string name, std::vector<std::string> captions) : class_(std::move(name)) {
+        rows_ = std::make_shared<host::Array>();
+        for (size_t i = 0; i < captions.size(); ++i)
+            rows_->push_back(host::Value::array(
+                {captions[i], int(i + 1), host::Value(), host::Value::array({}), captions[i] + " suchen"}));
+    }
+    const host::Class& classObject() const override { return class_; }
+    host::ArrayRef aSuchen() const override { return rows_; }
+
+private:
+    host::Class class_;
+    host::ArrayRef rows_;
+};
+
+class RecordWindowFunctionsTest : public DataDirTest {
+protected:
+    std::shared_ptr<MoveCounter> moves = std::make_shared<MoveCounter>();
+
+    RecordWindowFunctionsTest() { CHECKINDEX(); }
+
+    // Opens the table with its indexes, as a record window does, and appends the records, each a
+    // list of {field, value}; the area stays on the first record in order 1.
+    host::db::WorkArea& openWith(
+        const std::string& table, const std::string& stem, int indexes,
+        const std::vector<std::vector<std::pair<std::string, host::Value>>>& records) {
+        EXPECT_TRUE(host::db::open(table));
+        host::db::WorkArea& a = host::db::area();
+        for (int i = 1; i <= indexes; ++i)
+            EXPECT_TRUE(a.addIndex(stem + std::to_string(i)));
+        for (const auto& record : records) {
+            EXPECT_TRUE(a.appendBlank());
+            for (const auto& [field, value] : record)
+                a.fieldPut(field, value);
+        }
+        a.unlockAll();
+        a.setOrder(1);
+        a.goTop();
+        a.registerClient(moves);
+        return a;
+    }
+};
+
+TEST_F(RecordWindowFunctionsTest, SortOrderStepsAroundAndKeepsTheRecord) {
+    host::db::WorkArea& a =
+        openWith("VOROVOZ", "VOROVOZ", 5,
+                 {{{"ANFRNR", "000001"}, {"MATNR", "Z"}}, {{"ANFRNR", "000002"}, {"MATNR", "A"}}});
+    auto request = host::make<FakeWindow>(
+        "VOROVOZ", std::vector<std::string>{"Vorovoz Nr.", "Material Nr.", "Datum [JJJJMMTT]", "Bearbeiter",
+                                            "Lieferantengruppe"});
+    auto user = host::make<FakeWindow>("USER", std::vector<std::string>{"Name"});
+    ASSERT_TRUE(a.goTo(1));
+    struct Step {
+        std::shared_ptr<FakeWindow> window;
+        host::Value direction;
+        int order;  // afterwards
+    };
+    const Step steps[] = {
+        {request, "+", 2}, {request, "1", 1}, {request, "-", 5}, {request, "+", 1}, {request, "+", 2},
+        {request, {}, 2},  {request, "x", 2}, {request, "-", 1}, {request, "-", 5}, {request, "+", 1},
+    };
+    for (const Step& s : steps) {
+        SORTIERUNG(s.window, s.direction);
+        EXPECT_EQ(a.order(), s.order);
+        // Record 1 sorts last by material number, first by request number: it stays current.
+        EXPECT_EQ(a.recno(), 1u);
+    }
+    a.setOrder(1);
+    for (const char* d : {"+", "-", "1"}) {
+        SORTIERUNG(user, d);
+        EXPECT_EQ(a.order(), 1) << d;
+    }
+}
+
+TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessAnotherRecordHoldsIt) {
+    host::db::WorkArea& a =
+        openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}, {{"NAME", "ZANDER"}}});
+    auto key = [](const char* name) {
+        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
+    };
+    struct Case {
+        const char* name;
+        uint32_t standOn;  // 0: the end position, as for a new record
+        const char* key;
+        bool free;
+    };
+    const Case cases[] = {
+        {"another record's key", 1, "ADAM", false},
+        {"the own key of the record being edited", 1, "MEIER", true},
+        {"the own key in a new record", 0, "MEIER", false},
+        {"a key nobody has", 2, "BECKER", true},
+        {"a key nobody has, new record", 0, "BECKER", true},
+    };
+    a.setOrder(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.goTo(c.standOn == 0 ? a.lastRec() + 1 : c.standOn);
+        uint32_t before = a.recno();
+        moves->moves = 0;
+        EXPECT_EQ(ISINDEXUNIQUE(1, key(c.key)), c.free);
+        EXPECT_EQ(a.order(), 0);
+        EXPECT_EQ(a.recno(), before);
+        EXPECT_EQ(moves->moves, 0);
+        EXPECT_FALSE(a.notificationsSuspended());
+    }
+}
+
+TEST_F(RecordWindowFunctionsTest, TwoRecordsWithOneKeyTakeItFromEachOther) {
+    host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "MEIER"}}});
+    for (uint32_t r : {1u, 2u}) {
+        a.goTo(r);
+        EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("MEIER" + std::string(15, ' ')))) << r;
+        EXPECT_EQ(a.recno(), r);
+    }
+}
+
+TEST_F(RecordWindowFunctionsTest, ATableIsEmptyWhenEveryRecordIsDeleted) {
+    host::db::WorkArea& a = openWith("LIEF", "LIEF", 4, {{{"LIEFNAME", "A"}}, {{"LIEFNAME", "B"}}});
+    EXPECT_FALSE(ISDBFEMPTY());
+    for (uint32_t r : {1u, 2u}) {
+        a.goTo(r);
+        ASSERT_TRUE(a.lockRecord());
+        a.deleteMark();
+        a.unlockAll();
+    }
+    a.goTo(2);
+    moves->moves = 0;
+    EXPECT_TRUE(ISDBFEMPTY());
+    EXPECT_EQ(a.recno(), 2u);
+    EXPECT_EQ(moves->moves, 0);
+    host::db::close();
+    openWith("LIEFGRP1", "LGRP1", 2, {});
+    EXPECT_TRUE(ISDBFEMPTY());
+}
+
+}  // namespace
+}  // namespace vorovoz
