@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool
     poppler-utils cups-client
     libsqlite3-dev libdbd-xbase-perl python3-dbf
+    python3 tango-icon-theme
 )
 
 missing=()

@@ -2,7 +2,7 @@
 // Pictures by resource number, one table per binary as the runtime keeps them: the program's
 // (tool-bar and button bitmaps, the about and splash pictures, window icons, the tool-bar cursor),
 // the library's (its version-box picture) and the host's own (system icons, the logo face).
-// The pictures are compiled in from resources/ and decoded on first use.
+// The pictures are compiled in (made at build time by resources/make_pictures.py).
 
 #include <memory>
 #include <optional>
