@@ -384,8 +384,8 @@ def hand_pointer():
 
 def logo_picture():
     p = Picture(64, 64)
-    p.ring(32, 32, 31, 6, NAVY)
-    p.text(13, 22, 'CE', RED, 5)
+    p.ring(32, 32, 31, 6, (0, 0, 0x80))
+    p.text(13, 22, 'CE', (0xFF, 0, 0), 5)
     return p
 
 
