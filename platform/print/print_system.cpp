@@ -5,7 +5,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
-#include "platform/qt/program_run.h"
+#include "platform/sys/program_run.h"
 
 namespace host {
 
@@ -23,7 +23,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 std::vector<std::string> systemPrinters() {
-    qt::ProgramResult r = qt::runProgram({"lpstat", "-e"});
+    ProgramResult r = runProgram({"lpstat", "-e"});
     if (r.exitCode != 0)
         return {};
     std::vector<std::string> names;
@@ -42,7 +42,7 @@ std::vector<std::string> printerList() {
 }
 
 std::string defaultPrinterName() {
-    qt::ProgramResult r = qt::runProgram({"lpstat", "-d"});
+    ProgramResult r = runProgram({"lpstat", "-d"});
     if (r.exitCode == 0) {
         // "system default destination: NAME"; anything else ("no system default destination")
         // names none.
@@ -61,7 +61,7 @@ std::string defaultPrinterName() {
 
 bool submitToPrinter(const std::string& printer, const std::string& pdfPath, const std::string& title,
                      std::string& error) {
-    qt::ProgramResult r = qt::runProgram({"lp", "-d", printer, "-t", cp850::toUtf8(title), "--", pdfPath});
+    ProgramResult r = runProgram({"lp", "-d", printer, "-t", cp850::toUtf8(title), "--", pdfPath});
     if (r.exitCode == 0)
         return true;
     if (r.exitCode < 0)

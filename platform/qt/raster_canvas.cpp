@@ -1,6 +1,7 @@
 #include "platform/qt/raster_canvas.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <cstdlib>
 
@@ -42,8 +43,15 @@ bool patternOn(LineType type, int step) {
 }  // namespace
 
 RasterCanvas::RasterCanvas(Size size, Rgb background)
-    : image_(std::max(0, size.width), std::max(0, size.height), QImage::Format_RGB32) {
-    image_.fill(QColor(background.r, background.g, background.b));
+    : image_(
+          std::make_unique<QImage>(std::max(0, size.width), std::max(0, size.height), QImage::Format_RGB32)) {
+    image_->fill(QColor(background.r, background.g, background.b));
+}
+
+RasterCanvas::~RasterCanvas() = default;
+
+Size RasterCanvas::size() const {
+    return {image_->width(), image_->height()};
 }
 
 void RasterCanvas::resize(Size size, Rgb background) {
@@ -51,20 +59,20 @@ void RasterCanvas::resize(Size size, Rgb background) {
     next.fill(QColor(background.r, background.g, background.b));
     QPainter p(&next);
     // Keep the lower-left corners together: the model counts from there.
-    p.drawImage(0, next.height() - image_.height(), image_);
+    p.drawImage(0, next.height() - image_->height(), *image_);
     p.end();
-    image_ = std::move(next);
+    *image_ = std::move(next);
     changed();
 }
 
 Rect RasterCanvas::effectiveClip() const {
-    Rect all{0, 0, image_.width() - 1, image_.height() - 1};
+    Rect all{0, 0, image_->width() - 1, image_->height() - 1};
     return clip_ ? all.intersected(*clip_) : all;
 }
 
 void RasterCanvas::plot(int x, int y, std::uint32_t color, const Rect& clip) {
     if (clip.contains({x, y}))
-        reinterpret_cast<std::uint32_t*>(image_.scanLine(image_.height() - 1 - y))[x] = color;
+        reinterpret_cast<std::uint32_t*>(image_->scanLine(image_->height() - 1 - y))[x] = color;
 }
 
 void RasterCanvas::line(Point a, Point b, const Pen& pen, const Rect& clip) {
@@ -121,7 +129,7 @@ void RasterCanvas::fillRect(const Rect& rect, Rgb color) {
     Rect r = rect.intersected(effectiveClip());
     std::uint32_t c = argb(color);
     for (int y = r.y1; y <= r.y2; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(image_.height() - 1 - y));
+        auto* row = reinterpret_cast<std::uint32_t*>(image_->scanLine(image_->height() - 1 - y));
         std::fill(row + r.x1, row + r.x2 + 1, c);
     }
 }
@@ -138,12 +146,12 @@ void RasterCanvas::drawText(Point baselineStart, const Font& font, std::string_v
                   baselineStart.y + e.ascent - 1},
                  *background);
     }
-    QPainter p(&image_);
-    p.setClipRect(QRect(clip.x1, image_.height() - 1 - clip.y2, clip.width(), clip.height()));
+    QPainter p(image_.get());
+    p.setClipRect(QRect(clip.x1, image_->height() - 1 - clip.y2, clip.width(), clip.height()));
     p.setRenderHint(QPainter::TextAntialiasing);
     // Row y holds the lowest pixels that stand on the base line, so the base line itself is the
     // lower edge of that row: image y = height - y.
-    drawScreenText(p, QPoint(baselineStart.x, image_.height() - baselineStart.y), font, cp850Text,
+    drawScreenText(p, QPoint(baselineStart.x, image_->height() - baselineStart.y), font, cp850Text,
                    QColor(color.r, color.g, color.b));
 }
 
@@ -161,7 +169,7 @@ void RasterCanvas::drawImage(const Image& image, const Rect& source, const Rect&
     for (int y = r.y1; y <= r.y2; ++y) {
         // The source pixel whose centre is nearest: scale the target pixel's centre.
         int sy = src.y1 + int((y - target.y1 + 0.5) * src.height() / th);
-        auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(image_.height() - 1 - y));
+        auto* row = reinterpret_cast<std::uint32_t*>(image_->scanLine(image_->height() - 1 - y));
         for (int x = r.x1; x <= r.x2; ++x) {
             int sx = src.x1 + int((x - target.x1 + 0.5) * src.width() / tw);
             std::uint32_t s = image.pixelAt(sx, sy);
@@ -174,20 +182,21 @@ void RasterCanvas::drawImage(const Image& image, const Rect& source, const Rect&
 
 Rgb RasterCanvas::pixel(int x, int y) const {
     return Rgb::fromPacked(
-        reinterpret_cast<const std::uint32_t*>(image_.constScanLine(image_.height() - 1 - y))[x] & 0xFFFFFF);
+        reinterpret_cast<const std::uint32_t*>(image_->constScanLine(image_->height() - 1 - y))[x] &
+        0xFFFFFF);
 }
 
 Image RasterCanvas::toImage() const {
-    Image out(image_.width(), image_.height());
-    for (int row = 0; row < image_.height(); ++row) {
-        auto* line = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(row));
-        std::copy(line, line + image_.width(), out.pixels.begin() + std::size_t(row) * image_.width());
+    Image out(image_->width(), image_->height());
+    for (int row = 0; row < image_->height(); ++row) {
+        auto* line = reinterpret_cast<const std::uint32_t*>(image_->constScanLine(row));
+        std::copy(line, line + image_->width(), out.pixels.begin() + std::size_t(row) * image_->width());
     }
     return out;
 }
 
 bool RasterCanvas::savePng(const std::string& path) const {
-    return image_.save(QString::fromStdString(path), "PNG");
+    return image_->save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace host::qt

@@ -6,10 +6,12 @@
 // y turns round). The image is Format_RGB32: every pixel opaque, 0xFFRRGGBB, Qt's fastest format
 // to paint and to show. Not thread-safe: used under the host lock.
 
-#include <QImage>
+#include <memory>
 #include <string>
 
 #include "platform/gfx/canvas.h"
+
+class QImage;
 
 namespace host::qt {
 
@@ -17,8 +19,9 @@ class RasterCanvas : public Canvas {
 public:
     // A canvas of the given size, filled with `background`.
     explicit RasterCanvas(Size size, Rgb background = {255, 255, 255});
+    ~RasterCanvas() override;
 
-    Size size() const override { return {image_.width(), image_.height()}; }
+    Size size() const override;
     double unitsPerPoint() const override { return 96.0 / 72.0; }
     void setClip(std::optional<Rect> clip) override { clip_ = clip; }
     std::optional<Rect> clip() const override { return clip_; }
@@ -34,7 +37,7 @@ public:
     void resize(Size size, Rgb background = {255, 255, 255});
 
     Rgb pixel(int x, int y) const;  // y up; the caller keeps x, y inside
-    const QImage& qimage() const { return image_; }
+    const QImage& qimage() const { return *image_; }
     // A copy as a host picture (for bitmaps and comparisons).
     Image toImage() const;
     // Writes the canvas as PNG; false when the file cannot be written.
@@ -46,7 +49,8 @@ private:
     void plot(int x, int y, std::uint32_t argb, const Rect& clip);
     void line(Point a, Point b, const Pen& pen, const Rect& clip);
 
-    QImage image_;
+    // Held apart so that users of the canvas outside the Qt layer see no Qt type.
+    std::unique_ptr<QImage> image_;
     std::optional<Rect> clip_;
 };
 

@@ -11,8 +11,8 @@
 #include "library/controls/vkPushButton.h"
 #include "platform/gui/window_device.h"
 #include "platform/qt/application.h"
-#include "platform/qt/image_files.h"
 #include "platform/qt/raster_canvas.h"
+#include "platform/qt/testing/image_files.h"
 #include "tests/library/bars/bars_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/program_run.h"
+#include "platform/sys/program_run.h"
 
 namespace host::testing {
 
@@ -76,7 +76,7 @@ private:
 
 // Runs a poppler tool (pdftotext, pdfinfo) with an argument vector; its output, or why it failed.
 inline std::string poppler(std::vector<std::string> args) {
-    qt::ProgramResult r = qt::runProgram(args);
+    ProgramResult r = runProgram(args);
     if (r.exitCode != 0)
         return args[0] + " failed: " + r.errors;
     return r.output;

@@ -4,7 +4,7 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/display_pointer.h"
-#include "platform/qt/shown_window.h"
+#include "platform/qt/testing/shown_window.h"
 #include "tests/platform/events/ui_test_support.h"
 
 namespace host::testing {

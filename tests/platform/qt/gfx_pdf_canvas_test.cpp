@@ -14,8 +14,8 @@
 #include "platform/gfx/font_object.h"
 #include "platform/gfx/ps.h"
 #include "platform/qt/application.h"
-#include "platform/qt/pdf_page.h"
-#include "platform/qt/program_run.h"
+#include "platform/qt/testing/pdf_page.h"
+#include "platform/sys/program_run.h"
 
 namespace host::qt {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/resources.h"
-#include "platform/qt/image_files.h"
 #include "platform/qt/raster_canvas.h"
+#include "platform/qt/testing/image_files.h"
 
 namespace host::qt {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
-#include "platform/qt/program_run.h"
+#include "platform/sys/program_run.h"
 #include "platform/threads/host_lock.h"
 
 class DataDirTest : public ::testing::Test {
@@ -98,7 +98,7 @@ for my $f (sort readdir $dh) {
     }
 }
 )PERL";
-    host::qt::ProgramResult r = host::qt::runProgram({"perl", "-e", kScript, dir});
+    host::ProgramResult r = host::runProgram({"perl", "-e", kScript, dir});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     return r.output;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace host::qt {
+namespace host {
 
 struct ProgramResult {
     int exitCode = -1;  // -1 when the program could not start or did not exit normally
@@ -16,4 +16,4 @@ struct ProgramResult {
 // for it to end. Blocks the calling thread meanwhile.
 ProgramResult runProgram(const std::vector<std::string>& args);
 
-}  // namespace host::qt
+}  // namespace host

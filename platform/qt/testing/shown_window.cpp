@@ -1,4 +1,4 @@
-#include "platform/qt/shown_window.h"
+#include "platform/qt/testing/shown_window.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "platform/qt/pdf_page.h"
+#include "platform/qt/testing/pdf_page.h"
 
 #include <QPageSize>
 #include <QPdfWriter>

@@ -1,4 +1,4 @@
-#include "platform/qt/program_run.h"
+#include "platform/sys/program_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace host::qt {
+namespace host {
 
 namespace {
 
@@ -84,4 +84,4 @@ ProgramResult runProgram(const std::vector<std::string>& args) {
     return result;
 }
 
-}  // namespace host::qt
+}  // namespace host

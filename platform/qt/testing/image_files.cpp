@@ -1,4 +1,4 @@
-#include "platform/qt/image_files.h"
+#include "platform/qt/testing/image_files.h"
 
 #include <QImage>
 #include <algorithm>
