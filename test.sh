@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Usage: ./test.sh [preset]  (default, asan, tsan)
+# Installs what is missing, builds and runs every test (the folder layering check among them). Usage: ./test.sh [preset]  (default, asan, tsan)
 set -euo pipefail
 cd "$(dirname "$0")"
 preset="${1:-default}"
