@@ -18,7 +18,8 @@
 
 namespace host {
 
-// Generic codes of the runtime that the engine gives its errors.
+// Generic codes of the runtime that the engine gives its errors: one code for each condition, and
+// this is the only place their numbers appear (docs/database-files.md lists them).
 namespace gen {
 inline constexpr int kArgument = 1;
 inline constexpr int kNoAlias = 15;
@@ -28,7 +29,7 @@ inline constexpr int kClose = 22;
 inline constexpr int kRead = 23;
 inline constexpr int kWrite = 24;
 inline constexpr int kUnsupported = 30;
-inline constexpr int kCorruption = 32;  // a damaged or foreign file, never an I/O failure
+inline constexpr int kCorruption = 32;  // a damaged or foreign table or index, never an I/O failure
 inline constexpr int kDataType = 33;
 inline constexpr int kDataWidth = 34;
 inline constexpr int kNoTable = 35;
@@ -36,6 +37,8 @@ inline constexpr int kUnlocked = 38;
 inline constexpr int kReadOnly = 39;
 inline constexpr int kAppendLock = 40;
 inline constexpr int kSharing = Error::kSharingViolation;  // 71: retryable sharing and lock conditions
+inline constexpr int kExpression = 1022;  // an index key expression the engine cannot evaluate
+inline constexpr int kFull = 1023;        // a file reached the largest size its format allows
 }  // namespace gen
 
 using ErrorHandler = std::function<bool(const Error&)>;

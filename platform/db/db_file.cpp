@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 
 namespace host::db {
 
@@ -18,19 +23,17 @@ FaultInjector& injector() {
     return instance;
 }
 
-// Generic codes of the runtime for file errors.
-constexpr int kGenCreate = 20;
-constexpr int kGenOpen = 21;
-constexpr int kGenRead = 23;
-constexpr int kGenWrite = 24;
+[[noreturn]] void failOs(const std::string& what, const std::string& path, int genCode, int osCode) {
+    fail(what + ": " + std::strerror(osCode), path, genCode, osCode);
+}
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, int genCode, int osCode) {
-    throw Error(what + ": " + std::strerror(osCode), path, genCode, osCode);
+bool injected(const char* operation, const std::string& path) {
+    return injector() && !injector()(operation, path);
 }
 
 void checkFault(const char* operation, const std::string& path) {
-    if (injector() && !injector()(operation, path))
-        fail(std::string("injected failure of ") + operation, path, kGenWrite, EIO);
+    if (injected(operation, path))
+        failOs(std::string("injected failure of ") + operation, path, gen::kWrite, EIO);
 }
 
 }  // namespace
@@ -39,11 +42,25 @@ void setFaultInjector(FaultInjector fi) {
     injector() = std::move(fi);
 }
 
+namespace {
+
+std::atomic<int64_t> lockWaitMs{5000};
+
+}  // namespace
+
+std::chrono::milliseconds lockWaitLimit() {
+    return std::chrono::milliseconds(lockWaitMs.load(std::memory_order_relaxed));
+}
+
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) {
+    return std::chrono::milliseconds(lockWaitMs.exchange(limit.count(), std::memory_order_relaxed));
+}
+
 DbFile DbFile::open(const std::string& path, OpenMode mode) {
     bool ro = mode == OpenMode::ReadOnly;
     int fd = ::open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
-        fail("cannot open file", path, kGenOpen, errno);
+        failOs("cannot open file", path, gen::kOpen, errno);
     return DbFile(fd, path, ro);
 }
 
@@ -51,12 +68,15 @@ DbFile DbFile::create(const std::string& path) {
     checkFault("create", path);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        fail("cannot create file", path, kGenOpen, errno);
+        failOs("cannot create file", path, gen::kCreate, errno);
     return DbFile(fd, path, false);
 }
 
 DbFile::DbFile(DbFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), readOnly_(other.readOnly_) {
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      readOnly_(other.readOnly_),
+      syncError_(other.syncError_) {
     other.fd_ = -1;
 }
 
@@ -66,6 +86,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         readOnly_ = other.readOnly_;
+        syncError_ = other.syncError_;
         other.fd_ = -1;
     }
     return *this;
@@ -88,7 +109,7 @@ size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("cannot read file", path_, kGenRead, errno);
+            failOs("cannot read file", path_, gen::kRead, errno);
         }
         if (n == 0)
             break;
@@ -105,7 +126,7 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("cannot write file", path_, kGenWrite, errno);
+            failOs("cannot write file", path_, gen::kWrite, errno);
         }
         done += size_t(n);
     }
@@ -114,20 +135,30 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
 uint64_t DbFile::size() const {
     off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end < 0)
-        fail("cannot read file size", path_, kGenRead, errno);
+        failOs("cannot read file size", path_, gen::kRead, errno);
     return uint64_t(end);
 }
 
 void DbFile::truncate(uint64_t length) {
     checkFault("truncate", path_);
     if (::ftruncate(fd_, off_t(length)) != 0)
-        fail("cannot truncate file", path_, kGenWrite, errno);
+        failOs("cannot truncate file", path_, gen::kWrite, errno);
 }
 
 void DbFile::sync() {
-    checkFault("sync", path_);
-    if (::fdatasync(fd_) != 0)
-        fail("cannot flush file to disk", path_, kGenWrite, errno);
+    // After a failed flush the kernel may have dropped the unwritten pages and marked them clean, so
+    // a second flush would succeed without them: the failure stays until the file is opened again.
+    if (syncError_ != 0)
+        failOs("an earlier flush to disk failed; open the file again", path_, gen::kWrite, syncError_);
+    int err = 0;
+    if (injected("sync", path_))
+        err = EIO;
+    else if (::fdatasync(fd_) != 0)
+        err = errno;
+    if (err != 0) {
+        syncError_ = err;
+        failOs("cannot flush file to disk", path_, gen::kWrite, err);
+    }
 }
 
 namespace {
@@ -155,13 +186,21 @@ bool DbFile::tryLock(uint64_t offset, uint64_t length, bool exclusive) {
         return true;
     if (errno == EAGAIN || errno == EACCES)
         return false;
-    fail("cannot lock file", path_, Error::kSharingViolation, errno);
+    failOs("cannot lock file", path_, gen::kSharing, errno);
 }
 
 void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
-    short type = exclusive && !readOnly_ ? F_WRLCK : F_RDLCK;
-    if (lockCommand(fd_, F_OFD_SETLKW, type, offset, length) != 0)
-        fail("cannot lock file", path_, Error::kSharingViolation, errno);
+    // Polled rather than waited for in the kernel: a holder that never lets go (a station hung with
+    // the lock, another program holding the whole range) must end in a retryable error, and a
+    // kernel wait cannot be given a limit without signals.
+    auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
+    auto pause = std::chrono::microseconds(50);
+    while (!tryLock(offset, length, exclusive)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            failOs("lock wait timed out: another station holds the lock", path_, gen::kSharing, EAGAIN);
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    }
 }
 
 void DbFile::unlock(uint64_t offset, uint64_t length) {
@@ -180,8 +219,25 @@ void replaceWhole(const std::string& path, const std::string& what,
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        throw Error(what, path, kGenCreate, err);
+        throw Error(what, path, gen::kCreate, err);
     }
+    syncDirectoryOf(path);
+}
+
+void syncDirectoryOf(const std::string& path) {
+    // A new name survives a crash of the machine only once its directory is on disk too.
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    checkFault("syncdir", dir);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failOs("cannot open directory", dir, gen::kOpen, errno);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    // Some file systems cannot flush a directory; they keep names safe by other means.
+    if (rc != 0 && err != EINVAL && err != ENOTSUP)
+        failOs("cannot flush directory to disk", dir, gen::kWrite, err);
 }
 
 }  // namespace host::db

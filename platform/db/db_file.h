@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -38,14 +39,16 @@ public:
     void writeAt(uint64_t offset, std::span<const char> data);
     uint64_t size() const;
     void truncate(uint64_t length);
-    // Flushes the file's data to the disk; throws on failure.
+    // Flushes the file's data to the disk; throws on failure. A failure is latched: every later sync of
+    // this DbFile fails too, as the data it should have flushed may be lost.
     void sync();
     void close();
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one
     // process, conflict like two processes. tryLock answers false when another holder has the range.
     bool tryLock(uint64_t offset, uint64_t length, bool exclusive = true);
-    // Waits until the range is free.
+    // Waits until the range is free, at most lockWaitLimit(); then throws the retryable sharing error
+    // (generic code 71).
     void lock(uint64_t offset, uint64_t length, bool exclusive = true);
     void unlock(uint64_t offset, uint64_t length);
 
@@ -57,18 +60,29 @@ private:
     int fd_ = -1;
     std::string path_;
     bool readOnly_ = false;
+    int syncError_ = 0;  // the OS code of a failed sync, latched
 };
 
+// The longest any lock wait of the engine lasts (default 5 seconds). Tests shorten it; answers the
+// limit it replaces.
+std::chrono::milliseconds lockWaitLimit();
+std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
+
 // Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
-// "truncate") and the file's path; answering false makes the operation fail with EIO.
+// "truncate", "create", "syncdir" with the directory's path) and the file's path; answering false
+// makes the operation fail with EIO.
 // Not thread-safe to change while files are in use; tests set it and reset it around a case.
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);
 
 // Makes a new file appear under path whole or not at all: fill writes it under the temporary name
-// it is given, beside path, and a rename then puts it in place. When fill throws, or the rename
-// fails (a host::Error with the description what), the temporary file is removed.
+// it is given, beside path, and a rename then puts it in place, and the directory is synced. When
+// fill throws, or the rename fails (a host::Error with the description what), the temporary file is
+// removed.
 void replaceWhole(const std::string& path, const std::string& what,
                   const std::function<void(const std::string& temp)>& fill);
+
+// Flushes the directory holding path, so that a name created or renamed there survives a crash.
+void syncDirectoryOf(const std::string& path);
 
 }  // namespace host::db

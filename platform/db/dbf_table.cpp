@@ -15,6 +15,7 @@
 #include "platform/core/dates.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/mapped_read.h"
 
 namespace host::db {
 
@@ -92,16 +93,6 @@ std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>&
     return fields;
 }
 
-void syncDirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 void putToday(char* p) {
     YearMonthDay ymd = toYearMonthDay(clock::today());
     p[0] = char(std::max(0, ymd.year - 1900) & 0xFF);
@@ -139,7 +130,6 @@ void DbfTable::create(const std::string& path, const std::vector<FieldSpec>& spe
         file.writeAt(0, bytes);
         file.sync();
     });
-    syncDirectoryOf(path);
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly, Sharing sharing) {
@@ -260,6 +250,11 @@ void DbfTable::readHeader() {
     map(size);
 }
 
+void DbfTable::readMapped(uint64_t offset, char* to, size_t n) {
+    if (!copyFromMapping(to, map_ + offset, n))
+        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+}
+
 int DbfTable::fieldPos(std::string_view name) const {
     std::string wanted = upperTrimmed(name);
     for (size_t i = 0; i < fields_.size(); ++i)
@@ -272,7 +267,9 @@ uint32_t DbfTable::refreshCount() {
     if (map_) {
         // The header lies within the file (checked at open) and the mapping; an aligned load sees
         // another process's count whole.
-        count_ = __atomic_load_n(reinterpret_cast<const uint32_t*>(map_ + dbf::kOffCount), __ATOMIC_ACQUIRE);
+        char buf[4];
+        readMapped(dbf::kOffCount, buf, sizeof buf);
+        count_ = dbf::get32(buf);
         return count_;
     }
     char buf[4];
@@ -288,7 +285,7 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
     if (recno < 1 || !covered(offset + recordLength_))
         damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
     if (map_)
-        std::memcpy(bytes.data(), map_ + offset, recordLength_);
+        readMapped(offset, bytes.data(), recordLength_);
     else if (file_.readAt(offset, bytes) < recordLength_)
         damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
@@ -302,7 +299,7 @@ uint32_t DbfTable::beginAppend() {
     try {
         // The header as it is now: another station may have appended, or set an append mark.
         if (map_)
-            std::memcpy(head_, map_, sizeof head_);
+            readMapped(0, head_, sizeof head_);
         else if (file_.readAt(0, {head_, sizeof head_}) < sizeof head_)
             damaged(path(), "the header is truncated");
         count_ = dbf::get32(head_ + dbf::kOffCount);
@@ -384,7 +381,7 @@ uint32_t DbfTable::appendMark() {
         return 0;
     char buf[4];
     if (map_)
-        std::memcpy(buf, map_ + dbf::kOffAppendPending, sizeof buf);
+        readMapped(dbf::kOffAppendPending, buf, sizeof buf);
     else if (file_.readAt(dbf::kOffAppendPending, buf) < sizeof buf)
         damaged(path(), "the header is truncated");
     dbf::put32(head_ + dbf::kOffAppendPending, dbf::get32(buf));

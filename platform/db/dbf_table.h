@@ -120,6 +120,8 @@ private:
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
+    // Copies from the mapping; throws when the file shrank under it.
+    void readMapped(uint64_t offset, char* to, size_t n);
     // Makes sure [0, end) lies within the file and the mapping; false when the file is shorter.
     bool covered(uint64_t end);
     uint64_t recordOffset(uint32_t recno) const {

@@ -57,7 +57,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& why) {
         throw Error("unknown index key expression \"" + std::string(text_) + "\": " + why, {},
-                    KeyExpression::kUnknownExpression);
+                    gen::kExpression);
     }
 
     void advance() {
@@ -320,7 +320,7 @@ KeyExpression KeyExpression::parse(std::string_view text, const std::vector<Fiel
     if (e.length_ < ntx::kMinKeyLength || e.length_ > ntx::kMaxKeyLength)
         throw Error("unknown index key expression \"" + e.text_ + "\": key length " +
                         std::to_string(e.length_) + " outside 1-" + std::to_string(ntx::kMaxKeyLength),
-                    {}, kUnknownExpression);
+                    {}, gen::kExpression);
     return e;
 }
 

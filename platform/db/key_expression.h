@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/db_error.h"
 
 namespace host::db {
 
@@ -22,9 +23,6 @@ struct FieldInfo {
 
 class KeyExpression {
 public:
-    // Generic code of the error for an expression this evaluator does not know.
-    static constexpr int kUnknownExpression = 1022;
-
     // Parses the expression against the table's fields. Throws host::Error naming the expression
     // when it has a form this evaluator does not know, names an unknown field, mixes types or
     // gives a key of more than 250 bytes.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 #include "platform/db/ntx_tree.h"
 
 namespace host::db {
@@ -36,8 +37,7 @@ void NtxTree::build(std::vector<IndexEntry>& entries) {
     {
         NtxPage& root = store_->page(store_->root());
         if (get16(root.data + kCountAt) != 0 || get32(root.data + get16(root.data + kOffsetsAt)) != 0)
-            throw Error("cannot build an index that already holds keys", store_->path(),
-                        NtxIndex::kBadOptions);
+            throw Error("cannot build an index that already holds keys", store_->path(), gen::kArgument);
     }
     // Sorting collation weights instead of bytes lets the sort compare with memcmp.
     const CollationTable& coll = store_->collation();

@@ -117,6 +117,63 @@ private:
 
 }  // namespace
 
+std::string NtxTree::quickCheck(uint32_t recordCount) {
+    try {
+        auto pageAt = [&](uint32_t offset) { return store_->page(offset).data; };
+        auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };
+        auto recnosFit = [&](const char* d, uint32_t offset) -> std::string {
+            bool leaf = get32(item(d, 0) + kItemChildAt) == 0;
+            for (int i = 0, k = get16(d + kCountAt); i < k; ++i) {
+                uint32_t r = get32(item(d, i) + kItemRecnoAt);
+                if (r == 0 || r > recordCount)
+                    return "key of record " + std::to_string(r) + " in a table of " +
+                           std::to_string(recordCount) + " records" + (leaf ? " (leaf" : " (branch") +
+                           " page at " + std::to_string(offset) + ")";
+            }
+            return {};
+        };
+        uint32_t root = store_->root();
+        const char* d = pageAt(root);
+        int k = get16(d + kCountAt);
+        bool leaf = get32(item(d, 0) + kItemChildAt) == 0;
+        if (k == 0 && !leaf)
+            return "the root page at " + std::to_string(root) + " holds no key";
+        if (k == 0 && recordCount > 0)
+            return "no keys for a table of " + std::to_string(recordCount) + " records";
+        if (std::string fault = recnosFit(d, root); !fault.empty())
+            return fault;
+        // Both outer paths reach the leaves at one depth, and a tree that deep can hold every record:
+        // a root pointing into the middle of the tree shows as too few levels.
+        int depths[2];
+        for (int side = 0; side < 2; ++side) {
+            uint32_t offset = root;
+            int depth = 1;
+            for (;;) {
+                const char* p = pageAt(offset);
+                if (std::string fault = recnosFit(p, offset); !fault.empty())
+                    return fault;
+                if (get32(item(p, 0) + kItemChildAt) == 0)
+                    break;
+                if (++depth > kMaxDepth)
+                    return "tree deeper than " + std::to_string(kMaxDepth) + " levels";
+                offset = get32(item(p, side == 0 ? 0 : get16(p + kCountAt)) + kItemChildAt);
+            }
+            depths[side] = depth;
+        }
+        if (depths[0] != depths[1])
+            return "leaves at depths " + std::to_string(depths[0]) + " and " + std::to_string(depths[1]);
+        uint64_t capacity = 0;
+        for (int h = 0; h < depths[0] && capacity < recordCount; ++h)
+            capacity = uint64_t(maxKeys_) + uint64_t(maxKeys_ + 1) * capacity;
+        if (capacity < recordCount)
+            return "a tree of " + std::to_string(depths[0]) + " levels cannot hold the keys of " +
+                   std::to_string(recordCount) + " records";
+        return {};
+    } catch (const Error& e) {
+        return e.description;
+    }
+}
+
 std::string NtxTree::check() {
     try {
         return Checker(*store_, keyLength_, maxKeys_, itemSize_).run();

@@ -31,6 +31,10 @@ inline constexpr uint32_t kTagSize = 12;
 inline constexpr uint32_t kCustomAt = 550;
 // The fields a change rewrites: signature, version, root and free list.
 inline constexpr uint32_t kMutableHeaderSize = 12;
+// In the unused part of the header: this engine's count of changes (uint32), so that a cache does not
+// take a file changed 65,536 times for the one it read (the version above has 16 bits). Other tools
+// leave it alone; their changes still move the version.
+inline constexpr uint32_t kChangeCountAt = 1016;
 
 inline constexpr uint16_t kSignature = 6;
 inline constexpr uint16_t kOldSignature = 3;

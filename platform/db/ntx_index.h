@@ -8,8 +8,8 @@
 // processes do.
 //
 // Failures throw host::Error: I/O failures carry the OS code, a damaged or foreign file names the
-// file and what is wrong with it (kDamaged). After a failed write the in-memory pages are dropped,
-// so the next call sees what the file holds.
+// file and what is wrong with it (gen::kCorruption, db_error.h). After a failed write the in-memory pages are
+// dropped, so the next call sees what the file holds.
 
 #include <cstdint>
 #include <memory>
@@ -42,10 +42,6 @@ struct NtxOptions {
 
 class NtxIndex {
 public:
-    // Generic codes of the errors this class raises besides the file seam's I/O errors.
-    static constexpr int kDamaged = 1020;  // a damaged or foreign index file
-    static constexpr int kBadOptions = 1021;
-
     // Creates (or truncates) the file as an empty index and syncs it.
     static std::unique_ptr<NtxIndex> create(const std::string& path, const NtxOptions& options);
     // Opens an existing index; the collation is the process's setting, as the file does not say.
@@ -110,6 +106,11 @@ public:
     // child pointers, equal leaf depth, the free list, no page reached twice. Empty when sound,
     // else a description of the first fault found.
     std::string check();
+    // What can be checked of an index for a table of recordCount records by reading the root and the
+    // two outer paths (a few pages): the root holds keys when the table has records, the leaves lie
+    // at one depth deep enough for every record, and the record numbers met lie within the table.
+    // Empty when it found nothing wrong, else a description of the fault.
+    std::string quickCheck(uint32_t recordCount);
 
 private:
     // Takes the key layout from the store's header.

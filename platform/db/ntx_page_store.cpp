@@ -3,9 +3,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
+#include "platform/db/mapped_read.h"
 
 namespace host::db {
 
@@ -47,12 +50,12 @@ NtxPageStore::~NtxPageStore() {
 }
 
 void NtxPageStore::damaged(const std::string& what) const {
-    throw Error("damaged index file: " + what, file_.path(), NtxIndex::kDamaged);
+    throw Error("damaged index file: " + what, file_.path(), gen::kCorruption);
 }
 
 std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, const NtxOptions& options) {
     auto bad = [&](const std::string& what) {
-        throw Error("cannot create index: " + what, path, NtxIndex::kBadOptions);
+        throw Error("cannot create index: " + what, path, gen::kArgument);
     };
     if (options.keyLength < kMinKeyLength || options.keyLength > kMaxKeyLength)
         bad("key length " + std::to_string(options.keyLength) + " outside 1-" +
@@ -137,9 +140,9 @@ void NtxPageStore::readHeader() {
         damaged("key expression not terminated");
     l.expression = cString(h + kExpressionAt, kExpressionSize);
     if (h[kDescendingAt] != 0)
-        throw Error("descending indexes are not supported", file_.path(), NtxIndex::kDamaged);
+        throw Error("descending indexes are not supported", file_.path(), gen::kUnsupported);
     if (h[kConditionAt] != 0)
-        throw Error("indexes with a condition are not supported", file_.path(), NtxIndex::kDamaged);
+        throw Error("indexes with a condition are not supported", file_.path(), gen::kUnsupported);
     layout_ = l;
     stale_ = true;
     reloadState();
@@ -152,13 +155,25 @@ void NtxPageStore::mapHeader() {
     map_ = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
 }
 
-uint16_t NtxPageStore::mappedVersion() const {
-    if (map_)
-        return __atomic_load_n(reinterpret_cast<const uint16_t*>(map_ + kVersionAt), __ATOMIC_ACQUIRE);
-    char v[2];
-    if (file_.readAt(kVersionAt, {v, 2}) < 2)
+namespace {
+
+uint64_t versionOf(const char* version, const char* changeCount) {
+    return uint64_t(get32(changeCount)) << 16 | get16(version);
+}
+
+}  // namespace
+
+uint64_t NtxPageStore::mappedVersion() const {
+    char v[2], c[4];
+    if (map_) {
+        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v) ||
+            !copyFromMapping(c, map_ + kChangeCountAt, sizeof c))
+            throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
+                        gen::kRead, EIO);
+    } else if (file_.readAt(kVersionAt, {v, 2}) < 2 || file_.readAt(kChangeCountAt, {c, 4}) < 4) {
         damaged("shorter than its header");
-    return get16(v);
+    }
+    return versionOf(v, c);
 }
 
 // Reads version, root and free list again and drops every cached page when they moved.
@@ -167,8 +182,8 @@ void NtxPageStore::reloadState() {
     // Every change moves the version, so an unchanged version means the cached state still holds.
     if (!stale_ && mappedVersion() == version_)
         return;
-    char h[kMutableHeaderSize];
-    if (file_.readAt(0, {h, kMutableHeaderSize}) < kMutableHeaderSize)
+    char h[kPageSize];
+    if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
     uint32_t root = get32(h + kRootAt);
     uint32_t freeList = get32(h + kFreeListAt);
@@ -178,7 +193,8 @@ void NtxPageStore::reloadState() {
     if (freeList % kPageSize != 0 || freeList >= size)
         damaged("free list offset " + std::to_string(freeList) + " outside the file");
     dropCache();
-    version_ = get16(h + kVersionAt);
+    version_ = versionOf(h + kVersionAt, h + kChangeCountAt);
+    std::memcpy(header_, h, sizeof header_);
     root_ = root;
     freeList_ = freeList;
     fileEnd_ = size;
@@ -229,9 +245,9 @@ void NtxPageStore::endRead() {
 
 void NtxPageStore::beginWrite() {
     if (file_.readOnly())
-        throw Error("index opened read-only", file_.path(), NtxIndex::kBadOptions);
+        throw Error("index opened read-only", file_.path(), gen::kReadOnly);
     if (updateFailed_)
-        throw Error("earlier index changes of this update failed", file_.path(), NtxIndex::kDamaged);
+        throw Error("earlier index changes of this update failed", file_.path(), gen::kWrite);
     if (writeDepth_++ > 0 || updateDepth_ > 0)
         return;
     try {
@@ -311,8 +327,7 @@ void NtxPageStore::endUpdate() {
         updateFailed_ = false;
         if (lock_ != LockState::None && !holding_)
             unlock();
-        throw Error("index changes were not written: an earlier change failed", file_.path(),
-                    NtxIndex::kDamaged);
+        throw Error("index changes were not written: an earlier change failed", file_.path(), gen::kWrite);
     }
     ++writeDepth_;
     endWrite();
@@ -352,13 +367,17 @@ void NtxPageStore::flush() {
     if (holding_ && !headerChanged_)
         return;  // no reader can look before the hold ends; root and free list stand
 
-    char h[kMutableHeaderSize];
-    version_ = uint16_t(version_ + 1);
+    // Both counters move; the header's other fields lie between them and are written as they are.
+    char* h = header_;
+    uint16_t version = uint16_t(get16(h + kVersionAt) + 1);
+    uint32_t changes = get32(h + kChangeCountAt) + 1;
     put16(h + kSignatureAt, signature_);
-    put16(h + kVersionAt, version_);
+    put16(h + kVersionAt, version);
     put32(h + kRootAt, root_);
     put32(h + kFreeListAt, freeList_);
-    file_.writeAt(0, {h, kMutableHeaderSize});
+    put32(h + kChangeCountAt, changes);
+    file_.writeAt(0, {h, sizeof header_});
+    version_ = versionOf(h + kVersionAt, h + kChangeCountAt);
     headerChanged_ = false;
 }
 
@@ -468,7 +487,7 @@ NtxPage& NtxPageStore::allocate() {
         offset = uint32_t(std::max<uint64_t>(fileEnd_, kPageSize));
         offset += (kPageSize - offset % kPageSize) % kPageSize;
         if (uint64_t(offset) + kPageSize > UINT32_MAX)
-            throw Error("index file full", file_.path(), NtxIndex::kDamaged);
+            throw Error("index file full", file_.path(), gen::kFull);
         fileEnd_ = uint64_t(offset) + kPageSize;
     }
     uint32_t n = offset / kPageSize;
@@ -514,7 +533,7 @@ void NtxPageStore::truncateTree() {
 uint32_t NtxPageStore::appendPageRaw(const char* data) {
     uint64_t offset = appendStart_ + appendBuffer_.size();
     if (offset + kPageSize > UINT32_MAX)
-        throw Error("index file full", file_.path(), NtxIndex::kDamaged);
+        throw Error("index file full", file_.path(), gen::kFull);
     appendBuffer_.append(data, kPageSize);
     if (appendBuffer_.size() >= kAppendRun) {
         file_.writeAt(appendStart_, {appendBuffer_.data(), appendBuffer_.size()});

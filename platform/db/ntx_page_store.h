@@ -60,7 +60,7 @@ public:
         headerChanged_ = true;
     }
 
-    // A page of the tree, checked on first use; throws host::Error (kDamaged) on a bad page.
+    // A page of the tree, checked on first use; throws host::Error (gen::kCorruption) on a bad page.
     // May throw NtxRestart inside a read operation.
     NtxPage& page(uint32_t offset);
     // The bytes of any page, unchecked (free pages, the structural check).
@@ -137,7 +137,8 @@ private:
 
     void readHeader();
     void mapHeader();
-    uint16_t mappedVersion() const;
+    // The version and the change count together, from the mapped header (see ntx_format.h).
+    uint64_t mappedVersion() const;
     void reloadState();
     void dropCache();
     NtxPage* loadPage(uint32_t offset);
@@ -162,8 +163,9 @@ private:
     const char* map_ = nullptr;  // the header page, mapped read-only; null when mapping failed
 
     // Header state the cached pages belong to.
-    uint16_t version_ = 0;
-    bool stale_ = false;  // the header must be read again before the next use
+    uint64_t version_ = 0;                       // change count << 16 | version
+    char header_[ntx::kChangeCountAt + 4] = {};  // the header as last read or written, up to the change count
+    bool stale_ = false;                         // the header must be read again before the next use
     uint32_t root_ = 0;
     uint32_t freeList_ = 0;
     uint64_t fileEnd_ = 0;

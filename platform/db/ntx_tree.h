@@ -37,6 +37,8 @@ public:
     void build(std::vector<IndexEntry>& entries);
 
     std::string check();
+    // The checks that cost a few pages: see NtxIndex::quickCheck.
+    std::string quickCheck(uint32_t recordCount);
 
     // Deepest tree a file can hold; deeper means pages that point back up.
     static constexpr int kMaxDepth = 32;

@@ -271,6 +271,13 @@ void WorkArea::notifyMove(int code) {
             client->notify(kNotifyEvent, code);
 }
 
+bool WorkArea::inTable(const IndexEntry& entry, uint32_t count, const Order& order) const {
+    // No record has number 0; such a key is damage, never a record another station is appending.
+    if (entry.recno == 0)
+        fail("damaged index file: a key of record 0", order.path(), gen::kCorruption);
+    return entry.recno <= count;
+}
+
 std::optional<IndexEntry> WorkArea::currentEntry() {
     if (!entry_)
         entry_ = IndexEntry{controlling()->keyOf(disk_), recno_};
@@ -283,7 +290,7 @@ bool WorkArea::toEdge(bool top) {
         NtxIndex& index = o->index();
         for (auto e = top ? index.first() : index.last(); e; e = top ? index.next(*e) : index.prev(*e)) {
             // Keys of a record another station is appending may be there before the record counts.
-            if (e->recno < 1 || e->recno > count)
+            if (!inTable(*e, count, *o))
                 continue;
             std::string bytes;
             table().readRecord(e->recno, bytes);
@@ -313,7 +320,7 @@ bool WorkArea::step(bool forward) {
         for (auto e = currentEntry(); (e = forward ? index.next(*e) : index.prev(*e));) {
             if (e->recno > count)
                 count = table().refreshCount();
-            if (e->recno < 1 || e->recno > count)
+            if (!inTable(*e, count, *o))
                 continue;
             table().readRecord(e->recno, bytes);
             if (passes(bytes)) {

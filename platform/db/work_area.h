@@ -228,6 +228,9 @@ private:
     bool toEdge(bool top);
     bool step(bool forward);
     std::optional<IndexEntry> currentEntry();
+    // Whether the entry's record is counted (count: the record count as last read); throws for a key of
+    // record 0.
+    bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;
     void loadEntry(const IndexEntry& entry);
 
     // Adds an opened index to the order list.

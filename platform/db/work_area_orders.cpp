@@ -83,6 +83,9 @@ bool WorkArea::addIndex(const std::string& name) {
         std::string path = resolveDbPath(name, ".ntx");
         std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
         repairAfterInterruptedUpdate(*order);
+        if (std::string fault = order->index().quickCheck(table().refreshCount()); !fault.empty())
+            fail("index does not fit its table (" + fault + "); create the index again", path,
+                 gen::kCorruption);
         adopt(std::move(order));
         if (order_ == 0)
             order_ = 1;
@@ -96,16 +99,23 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
                            const Block& key, bool unique) {
     if (!used())
         return false;
-    bool tookLock = false;
     bool ok = handled([&] {
         requireWritable(false);
         flush();
         std::string path = resolveDbPath(name, ".ntx");
+        // Released on every way out, also when an error handler throws past the engine.
+        struct FileLockScope {
+            DbfTable* table = nullptr;
+            ~FileLockScope() {
+                if (table)
+                    table->unlockFile();
+            }
+        } fileLock;
         if (!table().exclusive() && !fileLocked_) {
             if (!table().tryLockFile())
                 fail("cannot create an index while another station holds locks on the table", table().path(),
                      gen::kSharing, EACCES);
-            tookLock = true;
+            fileLock.table = &table();
         }
         KeyExpression expr = Order::parse(expression, table());
         std::vector<IndexEntry> entries;
@@ -129,8 +139,6 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         adopt(Order::open(path, table(), false));
         order_ = int(orders_.size());
     });
-    if (tookLock)
-        table().unlockFile();
     goTop();
     return ok;
 }
@@ -201,7 +209,7 @@ bool WorkArea::seek(const Value& key, bool soft) {
         std::string bytes;
         auto e = index.seek(*k, true);
         for (; e; e = index.next(*e)) {
-            if (e->recno < 1 || e->recno > count)
+            if (!inTable(*e, count, *o))
                 continue;
             table().readRecord(e->recno, bytes);
             if (passes(bytes))

@@ -13,15 +13,6 @@
 namespace host::db::test {
 namespace {
 
-std::string readFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class DbfTableTest : public DbTest {
 protected:
     // SUPPLIER.DBF with three records; answers the file's bytes.

@@ -93,7 +93,7 @@ TEST(KeyExpression, UnknownFormsNameTheExpression) {
             KeyExpression::parse(text, kFields);
             ADD_FAILURE() << "accepted \"" << text << "\"";
         } catch (const Error& e) {
-            EXPECT_EQ(e.genCode, KeyExpression::kUnknownExpression) << text;
+            EXPECT_EQ(e.genCode, gen::kExpression) << text;
             EXPECT_NE(e.description.find(std::string("\"") + text + "\""), std::string::npos)
                 << e.description;
         }

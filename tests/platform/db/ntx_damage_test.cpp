@@ -9,6 +9,7 @@
 
 #include "ntx_test_support.h"
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 #include "platform/db/ntx_format.h"
 
 namespace host::db::test {
@@ -178,7 +179,7 @@ TEST_F(NtxDamageTest, ForeignFilesAreRefused) {
             NtxIndex::open(file, true, Collation::German);
             ADD_FAILURE() << "opened a file of " << content.size() << " bytes";
         } catch (const Error& e) {
-            EXPECT_EQ(e.genCode, NtxIndex::kDamaged);
+            EXPECT_EQ(e.genCode, gen::kCorruption);
             EXPECT_EQ(e.fileName, file);
         }
     }

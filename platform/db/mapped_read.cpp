@@ -1,0 +1,62 @@
+#include "platform/db/mapped_read.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace host::db {
+
+namespace {
+
+// The copy in progress on this thread; null outside one.
+thread_local sigjmp_buf* activeCopy = nullptr;
+struct sigaction previousAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    if (sigjmp_buf* jump = activeCopy) {
+        activeCopy = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    // A fault outside a guarded copy is a real fault: whoever handled it before, or the default.
+    if ((previousAction.sa_flags & SA_SIGINFO) && previousAction.sa_sigaction) {
+        previousAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (!(previousAction.sa_flags & SA_SIGINFO) && previousAction.sa_handler != SIG_DFL &&
+        previousAction.sa_handler != SIG_IGN) {
+        previousAction.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+bool installHandler() {
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    // SA_NODEFER: the jump out of the handler leaves SIGBUS unblocked for the next fault.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previousAction);
+    return true;
+}
+
+}  // namespace
+
+bool copyFromMapping(void* to, const void* from, size_t n) noexcept {
+    static const bool installed = installHandler();
+    (void)installed;
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0)
+        return false;
+    activeCopy = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    activeCopy = nullptr;
+    return true;
+}
+
+}  // namespace host::db

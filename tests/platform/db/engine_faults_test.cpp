@@ -1,0 +1,248 @@
+// Faults from outside the engine's control: files shrunk or damaged under it, locks another program
+// never releases, failed flushes, error handlers that throw. Each must end in a clear error, never
+// a crash, a hang or a success that is not one.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/value.h"
+#include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
+#include "platform/db/ntx_index.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+class EngineFaultsTest : public DbTest {
+protected:
+    void TearDown() override {
+        setLockWaitLimit(std::chrono::milliseconds(5000));
+        DbTest::TearDown();
+    }
+
+    // SUPPLIER.DBF with n records named N1..Nn and the index BYNAME on LIEFNAME, closed.
+    void makeSuppliers(int n) {
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "N" + std::to_string(i * 7919 % 10007)));
+        }
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+};
+
+TEST_F(EngineFaultsTest, AFailedIndexCreationReleasesTheFileLockWhenTheHandlerThrows) {
+    makeSuppliers(3);
+    ASSERT_TRUE(open("SUPPLIER"));
+    WorkArea& a = area();
+    // The library's open group throws from its handler to leave the whole group.
+    setErrorHandler([](const Error&) -> bool { throw Break{Value(0.0)}; });
+    EXPECT_THROW(a.createIndex("BAD", "BAD", "NOSUCHFIELD"), Break);
+    setErrorHandler({});
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setAlias("OTHER")));
+    EXPECT_TRUE(area().lockFile()) << "the failed creation kept the table's file lock";
+}
+
+TEST_F(EngineFaultsTest, ALockNobodyReleasesEndsInTheRetryableErrorAfterTheWaitLimit) {
+    makeSuppliers(3);
+    // Another program holds every lock of the table but the presence byte a shared opener tests.
+    DbFile holder = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+    ASSERT_TRUE(holder.tryLock(dbf::kLockBase, dbf::kFileLockLength + 1));
+    setLockWaitLimit(std::chrono::milliseconds(100));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(area().appendBlank());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.back().genCode, gen::kSharing);
+    EXPECT_TRUE(log.errors.back().canRetry);
+    EXPECT_TRUE(area().appendFailed());
+    holder.unlock(dbf::kLockBase, dbf::kFileLockLength + 1);
+    EXPECT_TRUE(area().appendBlank());
+}
+
+TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
+    makeSuppliers(2000);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(1500));
+
+    // A backup of an empty table copied over the files: both shrink under the mappings.
+    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    EXPECT_FALSE(a.goTo(1990));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kRead) << log.errors[0].description;
+    EXPECT_EQ(log.errors[0].fileName, path("SUPPLIER.dbf"));
+
+    std::filesystem::resize_file(path("BYNAME.ntx"), 0);
+    EXPECT_FALSE(a.goTop());
+    ASSERT_GE(log.errors.size(), 2u);
+    EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
+}
+
+TEST_F(EngineFaultsTest, AFailedFlushStaysFailedUntilTheTableIsOpenedAgain) {
+    makeSuppliers(3);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    for (const char* file : {"SUPPLIER.dbf", "BYNAME.ntx"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(open("SUPPLIER"));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.addIndex("BYNAME"));
+        ASSERT_TRUE(a.goTo(1));
+        ASSERT_TRUE(a.lockRecord(1));
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("CHANGED") + file[0]));
+        failNthOperation(path(file), "sync", 1);
+        EXPECT_FALSE(a.commit());
+        setFaultInjector({});
+        // The data the failed flush should have written may be lost: no later commit says otherwise.
+        ASSERT_TRUE(a.fieldPut("PLZ", "12345"));
+        EXPECT_FALSE(a.commit());
+        close();
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        EXPECT_TRUE(area().commit());
+        ASSERT_TRUE(close());
+    }
+}
+
+TEST_F(EngineFaultsTest, ACreatedIndexIsInItsDirectoryOnDisk) {
+    makeSuppliers(3);
+    ASSERT_TRUE(open("SUPPLIER"));
+    std::vector<std::string> operations;
+    setFaultInjector([&](const char* op, const std::string& p) {
+        operations.push_back(std::string(op) + " " + p);
+        return true;
+    });
+    ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
+    setFaultInjector({});
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ(operations.back(), "syncdir " + dir_);
+
+    // A directory that cannot be flushed makes the creation fail, not succeed silently.
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    failNthOperation(dir_, "syncdir", 1);
+    EXPECT_FALSE(area().createIndex("BYPLZ2", "BYPLZ2", "PLZ"));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kWrite);
+}
+
+TEST_F(EngineFaultsTest, ACacheNoticesAnIndexChangedExactlyAWrapOfTheVersionTimes) {
+    std::string file = path("WRAP.ntx");
+    NtxIndex::create(file, {"NAME", 8, 0, false, Collation::Bytes});
+    auto reader = NtxIndex::open(file, true, Collation::Bytes);
+    EXPECT_EQ(reader->count(), 0u);  // caches the empty root at the current version
+    auto writer = NtxIndex::open(file, false, Collation::Bytes);
+    for (uint32_t i = 1; i <= 65536; ++i) {
+        char key[9];
+        std::snprintf(key, sizeof key, "%08u", i);
+        writer->insert(key, i);
+    }
+    EXPECT_EQ(reader->count(), 65536u);
+    EXPECT_EQ(reader->first()->recno, 1u);
+}
+
+// Indexes that open and look plausible but would show only part of the table.
+TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
+    makeSuppliers(3000);
+    const std::string sound = readFile(path("BYNAME.ntx"));
+    using namespace ntx;
+    auto root = [](std::string& b) { return b.data() + get32(b.data() + kRootAt); };
+    auto item = [](char* page, int i) { return page + get16(page + kOffsetsAt + 2 * i); };
+    auto firstLeaf = [&](std::string& b) {
+        char* p = root(b);
+        while (get32(item(p, 0) + kItemChildAt) != 0)
+            p = b.data() + get32(item(p, 0) + kItemChildAt);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"root pointing at a leaf",
+         [&](std::string& b) { put32(b.data() + kRootAt, uint32_t(firstLeaf(b) - b.data())); }, "levels"},
+        {"root with no keys", [&](std::string& b) { put16(root(b) + kCountAt, 0); }, "no key"},
+        {"record number 0", [&](std::string& b) { put32(item(firstLeaf(b), 1) + kItemRecnoAt, 0); },
+         "record 0"},
+        {"record number past the end", [&](std::string& b) { put32(item(root(b), 0) + kItemRecnoAt, 3001); },
+         "record 3001"},
+    };
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = sound;
+        c.damage(damaged);
+        writeFile(path("BYNAME.ntx"), damaged);
+        ASSERT_TRUE(open("SUPPLIER"));
+        log.errors.clear();
+        EXPECT_FALSE(area().addIndex("BYNAME"));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+        EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+        EXPECT_NE(log.errors[0].description.find(c.expected), std::string::npos) << log.errors[0].description;
+        EXPECT_EQ(area().orderCount(), 0);
+        ASSERT_TRUE(close());
+    }
+    writeFile(path("BYNAME.ntx"), sound);
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_TRUE(area().addIndex("BYNAME"));
+}
+
+// One code for each condition: damage is 32 for tables and indexes alike, and what is merely not
+// supported, read-only or an unknown expression never passes for damage.
+TEST_F(EngineFaultsTest, EachConditionHasItsOwnCode) {
+    makeSuppliers(3);
+    std::string sound = readFile(path("BYNAME.ntx"));
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> change;
+        int code;
+    };
+    const Case cases[] = {
+        {"damaged", [](std::string& b) { ntx::put16(b.data() + ntx::kSignatureAt, 99); }, gen::kCorruption},
+        {"descending", [](std::string& b) { b[ntx::kDescendingAt] = 1; }, gen::kUnsupported},
+        {"condition", [](std::string& b) { b[ntx::kConditionAt] = 'X'; }, gen::kUnsupported},
+        {"unknown expression",
+         [](std::string& b) { std::memcpy(b.data() + ntx::kExpressionAt, "FOO(1)\0", 7); }, gen::kExpression},
+    };
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    for (const Case& c : cases) {
+        std::string changed = sound;
+        c.change(changed);
+        writeFile(path("BYNAME.ntx"), changed);
+        log.errors.clear();
+        EXPECT_FALSE(area().addIndex("BYNAME")) << c.name;
+        ASSERT_EQ(log.errors.size(), 1u) << c.name;
+        EXPECT_EQ(log.errors[0].genCode, c.code) << c.name << ": " << log.errors[0].description;
+    }
+    writeFile(path("BYNAME.ntx"), sound);
+    auto index = NtxIndex::open(path("BYNAME.ntx"), true);
+    try {
+        index->insert("X", 9);
+        ADD_FAILURE() << "a read-only index took a key";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.genCode, gen::kReadOnly);
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
