@@ -58,6 +58,11 @@ bool SETINSERTMODE(std::optional<bool> lMode, const host::Block& bNotify) {
     return host::settings::insertMode();
 }
 
+void __RESETINSERTMODE() {
+    insertModeTouched = false;
+    insertNotify = {};
+}
+
 host::Value GETALTHOTKEY(const host::Value& cCaption) {
     if (!cCaption.isText())
         return 0;

@@ -17,6 +17,8 @@ host::Value SETFRAMECOLOR(const host::Value& aColors = {});
 // The runtime's insert mode; answers the mode before the call. A callable given once is kept and
 // evaluated after every call that sets the mode. The first call without a mode switches it on.
 bool SETINSERTMODE(std::optional<bool> lMode = {}, const host::Block& bNotify = {});
+// Forgets that the insert mode was queried and its notification (the program ended; tests).
+void __RESETINSERTMODE();
 // The Alt key code of a caption's hot-key mark ("&", else "~"): 0 for a non-text, nothing for an
 // empty text or a text without a mark.
 host::Value GETALTHOTKEY(const host::Value& cCaption);

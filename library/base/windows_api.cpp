@@ -115,6 +115,10 @@ void OPENAPI() {
     gApiOpen.store(true);
 }
 
+void __CLOSEAPI() {
+    gApiOpen.store(false);
+}
+
 host::Value USER32() {
     return libraryHandle(kUser32);
 }

@@ -18,6 +18,8 @@
 
 // Makes USER32, GDI32 and KERNEL32 answer their handles; later calls change nothing.
 void OPENAPI();
+// Forgets OPENAPI: the handles are nothing again (the program ended; tests).
+void __CLOSEAPI();
 // The library handles: nothing before OPENAPI, the same number after it.
 host::Value USER32();
 host::Value GDI32();

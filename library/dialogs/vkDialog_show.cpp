@@ -243,6 +243,10 @@ void vkDialog::Destroy() {
     AcceleratorDestroy();
     ContainerDestroy();
     oDynWinMenu.reset();
+    // The bars went down with the window; holding them would keep their threads' items alive.
+    oStatusbar.reset();
+    oToolBar.reset();
+    oMenu.reset();
     // Nothing stored on the dialog may keep a cycle alive.
     bQueryClose = {};
     bXKeyboard = {};

@@ -76,6 +76,13 @@ std::shared_ptr<vkEventDispatch> STARTDISPATCH() {
     return instance();
 }
 
+void __RESETDISPATCH() {
+    if (auto dispatch = std::exchange(instance(), nullptr)) {
+        dispatch->StopExecute(true);
+        dispatch->synchronize();
+    }
+}
+
 bool vkEventDispatch::StopExecute(std::optional<bool> lStop) {
     if (lStop) {
         lStopExecute = *lStop;

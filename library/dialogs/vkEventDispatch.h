@@ -64,6 +64,8 @@ private:
 
 // Creates and starts the process's instance when there is none; answers it.
 std::shared_ptr<vkEventDispatch> STARTDISPATCH();
+// Stops the process's instance, waits for its thread and forgets it (the program ended; tests).
+void __RESETDISPATCH();
 const host::Class& VKEVENTDISPATCH();
 
 // The desktop position of a point given relative to a window.

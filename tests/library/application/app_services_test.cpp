@@ -142,6 +142,7 @@ TEST_F(WindowServices, YieldEventLoopDispatchesWhatIsWaitingAndWhatItsHandlersPo
 // One process-wide instance: the order of these steps matters, so they form one test.
 TEST_F(WindowServices, TheDispatchThreadIsMadeOnceAndANewerInstanceStopsTheOlder) {
     auto clock = host::clock::installManual(host::Date{2460000}, 9);
+    __RESETDISPATCH();  // whatever instance an earlier test started
     auto first = STARTDISPATCH();
     ASSERT_TRUE(first);
     EXPECT_EQ(STARTDISPATCH(), first);

@@ -34,6 +34,7 @@ TEST(SETFRAMECOLOR, ReplacesLeadingEntriesAndAnswersACopy) {
 }
 
 TEST(SETINSERTMODE, FirstQuerySwitchesOnAndTheNotificationRunsOnEverySet) {
+    __RESETINSERTMODE();  // whatever an earlier test queried
     host::settings::setInsertMode(false);
     EXPECT_TRUE(SETINSERTMODE());
     EXPECT_TRUE(host::settings::insertMode());

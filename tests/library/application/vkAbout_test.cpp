@@ -98,11 +98,14 @@ TEST_F(AboutTest, AWideTextWidensTheBoxAndEveryStatic) {
     double tw = t[2].x - t[0].x + 2;
     ASSERT_GT(tw, 216);
     EXPECT_DOUBLE_EQ(box->currentSize().width, 250 + tw - 216);
+    int statics = 0;
     for (const auto& child : box->drawingArea()->childList()) {
         if (auto s = std::dynamic_pointer_cast<host::Static>(child)) {
             EXPECT_DOUBLE_EQ(s->currentSize().width, tw);
+            ++statics;
         }
     }
+    EXPECT_EQ(statics, 5);  // program, version, copyright, the line under it and the further text
     EXPECT_DOUBLE_EQ(box->OkButton()->currentPos().x, 86);
     EXPECT_DOUBLE_EQ(box->OkButton()->currentPos().y, 12);
     box->Destroy();

@@ -247,6 +247,8 @@ TEST_F(ChildWindows, TheCloseQuestionEndsTheMainLoopWithEverythingTornDown) {
     EXPECT_EQ(c2->status(), 0);
     EXPECT_TRUE(dispatch->StopExecute());
     EXPECT_FALSE(dispatch->active());
+    // Nothing keeps the status bar (or its clock) alive once the window is gone.
+    EXPECT_TRUE(statusBar.expired());
     // A second Destroy does nothing.
     app->Destroy();
     EXPECT_EQ(app->status(), 0);

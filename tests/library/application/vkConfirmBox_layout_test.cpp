@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/controls/vkPbInnerStatic.h"
 #include "platform/core/literal.h"
 #include "platform/gfx/palette.h"
 #include "platform/gfx/ps.h"
@@ -226,14 +227,19 @@ public:
     }
 
 private:
+    // The whole box, down to the buttons' caption areas, has been painted.
     static bool painted() {
         auto text = ConfirmBoxText();
-        if (!text || text->segment == 0)
-            return false;
-        for (const auto& button : BoxTest::boxButtons())
-            if (host::detail::paintQueued(button.get()))
-                return false;
-        return true;
+        auto box = ConfirmBoxWindow();
+        return text && text->segment != 0 && box && !paintPending(box);
+    }
+    static bool paintPending(const std::shared_ptr<host::Window>& w) {
+        if (host::detail::paintQueued(w.get()))
+            return true;
+        for (const auto& child : w->childList())
+            if (paintPending(child))
+                return true;
+        return false;
     }
     BoxTest& test_;
     int rounds_ = 0;
@@ -261,7 +267,8 @@ int differing(const host::qt::RasterCanvas& c, host::Rect r, host::Rgb rgb) {
 
 TEST_F(ConfirmScreenshot, TheBoxAsTheUserSeesIt) {
     bool saved = false;
-    int textInk = 0, emptyInk = -1, buttonInk = 0, iconInk = 0;
+    int textInk = 0, emptyInk = -1, iconInk = 0;
+    std::vector<int> captionInk;
     host::Rgb face{}, faceExpected = *host::paletteColor(15);
     then([&] {
         auto box = ConfirmBoxWindow();
@@ -279,8 +286,13 @@ TEST_F(ConfirmScreenshot, TheBoxAsTheUserSeesIt) {
         host::PointF b = buttons[0]->currentPos();
         host::Point below = at(b.x, b.y + buttons[0]->currentSize().height + 2);
         emptyInk = differing(*canvas, {below.x, below.y, below.x + 40, below.y + 3}, face);
-        host::Point bp = at(b.x + 4, b.y + 4);
-        buttonInk = differing(*canvas, {bp.x, bp.y, bp.x + 40, bp.y + 10}, face);
+        // "Ja" and "Nein" stand in the buttons' caption areas (their frames lie outside).
+        for (const auto& button : buttons) {
+            ASSERT_TRUE(button->TextArea());
+            host::Rect caption = button->TextArea()->rectInTopLevel();
+            captionInk.push_back(
+                differing(*canvas, {caption.x1 + 2, caption.y1 + 2, caption.x2 - 2, caption.y2 - 2}, face));
+        }
         host::Point ip = at(2, box->drawingArea()->currentSize().height - 40);
         iconInk = differing(*canvas, {ip.x, ip.y, ip.x + 30, ip.y + 30}, face);
         host::input::key('n');
@@ -294,7 +306,9 @@ TEST_F(ConfirmScreenshot, TheBoxAsTheUserSeesIt) {
     EXPECT_EQ(face, faceExpected);
     EXPECT_GT(textInk, 40);
     EXPECT_EQ(emptyInk, 0);
-    EXPECT_GT(buttonInk, 10);
+    ASSERT_EQ(captionInk.size(), 2u);
+    EXPECT_GT(captionInk[0], 10);  // "Ja"
+    EXPECT_GT(captionInk[1], 15);  // "Nein"
     EXPECT_GT(iconInk, 20);
 }
 

@@ -105,7 +105,10 @@ TEST_F(ToolBarTest, ARelaseAfterAPressElsewhereActivatesNothing) {
     bar->AddItem(1001, 2002, action("neu"));
     bar->AddItem(1002, 2006, action("sichern"));
     show();
+    ASSERT_FALSE(button(1)->Framed());
     host::input::press(button(1), {5, 5});
+    drain();
+    EXPECT_TRUE(button(1)->Framed()) << "the press never reached the bar";
     host::input::release(button(2), {5, 5});
     drain();
     EXPECT_TRUE(ran.empty());

@@ -31,6 +31,7 @@ std::string nameIn(const std::string& buffer) {
 }  // namespace
 
 TEST(WindowsApi, LibraryHandlesAreNothingBeforeOpenapiAndStayTheSameAfter) {
+    __CLOSEAPI();  // whatever an earlier test opened
     EXPECT_TRUE(USER32().isNil());
     EXPECT_TRUE(GDI32().isNil());
     EXPECT_TRUE(KERNEL32().isNil());

@@ -187,20 +187,29 @@ TEST_F(PictureTest, ReadsEditedTextsBack) {
 
 TEST_F(PictureTest, NumbersSurviveTheRoundTrip) {
     const char* pictures[] = {"999,999.99", "9,999,999.99", "@K 99999.99", "9,999,999,999", "99999", ""};
-    const Number values[] = {{0, 2}, {1234.5, 2}, {-17.25, 2}, {99999, 0}, {7, 0}};
+    const Number values[] = {{0, 2}, {1234.5, 2}, {-17.25, 2}, {99999, 0}, {7, 0}, {1234567.5, 2}};
+    int overflows = 0;
     for (Notation notation : {Notation::German, Notation::English}) {
         for (const char* picture : pictures) {
             for (Number n : values) {
                 std::string text = transform(Value(n), picture, notation);
-                if (text.find('*') != std::string::npos)
-                    continue;
                 Picture p(picture);
+                if (text.find('*') != std::string::npos) {
+                    // Too large for the picture: the field shows only stars, nothing to read back.
+                    EXPECT_EQ(text.find_first_not_of('*'), std::string::npos)
+                        << text << " with \"" << picture << "\"";
+                    EXPECT_EQ(text.size(), transform(Value(Number{0, 2}), picture, notation).size()) << text;
+                    ++overflows;
+                    continue;
+                }
                 double shown = roundHalfAway(n.value, p.isNumericMask() ? p.decimals() : n.decimals);
                 EXPECT_DOUBLE_EQ(untransform(text, picture, 'N', notation).number(), shown)
                     << text << " with \"" << picture << "\"";
             }
         }
     }
+    // 1234567.5 is too large for "999,999.99", "@K 99999.99" and "99999", in each notation.
+    EXPECT_EQ(overflows, 6);
 }
 
 TEST_F(PictureTest, LaysOutEditablePositions) {

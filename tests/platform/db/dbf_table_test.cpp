@@ -183,6 +183,7 @@ TEST_F(DbfTableTest, FuzzedHeadersNeverCrash) {
 // reported, the table opens afterwards, and the header counts only records written whole.
 TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
     for (const char* operation : {"write", "sync"}) {
+        int failedRounds = 0;
         for (int failAt = 1; failAt <= 12; ++failAt) {
             SCOPED_TRACE(std::string(operation) + " " + std::to_string(failAt));
             ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
@@ -204,9 +205,14 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
             }
             setFaultInjector({});
             if (seen >= failAt) {
+                ++failedRounds;
                 ASSERT_FALSE(log.errors.empty());
                 EXPECT_EQ(log.errors[0].fileName, table);
                 EXPECT_EQ(log.errors[0].osCode, EIO);
+            } else {
+                // The scenario did fewer operations than failAt: nothing failed, everything is kept.
+                EXPECT_TRUE(log.errors.empty());
+                EXPECT_EQ(completed, 3);
             }
             closeAll();
             setErrorHandler({});
@@ -220,6 +226,8 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
             }
             closeAll();
         }
+        // The injected failure did strike: three appends write and sync the table more than once.
+        EXPECT_GE(failedRounds, 2) << operation;
     }
 }
 

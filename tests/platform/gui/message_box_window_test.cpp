@@ -1,5 +1,6 @@
 #include "platform/gui/message_box_window.h"
 
+#include "platform/gui/static.h"
 #include "platform/sys/message_box.h"
 #include "tests/platform/gui/parts_test_support.h"
 
@@ -53,11 +54,20 @@ TEST_F(MessageBoxWindowTest, TheWindowIsModalAndAnsweredThroughTheInputLayer) {
         auto box = MessageBoxWindow::current();
         if (!box)
             return;
+        // The text lines as the box shows them, top down.
+        double lastY = 1e9;
+        for (const auto& child : box->drawingArea()->childList())
+            if (auto line = std::dynamic_pointer_cast<Static>(child)) {
+                shownLines.push_back(line->caption().text());
+                EXPECT_LT(line->currentPos().y, lastY);
+                lastY = line->currentPos().y;
+            }
         input::click(d->drawingArea(), {5, 5});  // blocked: the box is application-modal
         input::key(key::kTab);
         input::key(key::kEnter);  // presses the focused (first) button
     };
     EXPECT_EQ(alertBox(d, "Zeile 1;Zeile 2", {"Ja", "Nein"}, "Frage"), 1);
+    EXPECT_EQ(shownLines, (std::vector<std::string>{"Zeile 1", "Zeile 2"}));
     EXPECT_FALSE(clickedBehind);
     EXPECT_EQ(MessageBoxWindow::current(), nullptr);
 

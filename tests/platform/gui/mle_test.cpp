@@ -21,11 +21,17 @@ std::string lines(const TextWrap& w, const std::string& text) {
 }
 
 struct WrapCase {
+    const char* name;
     const char* text;
     bool wrap;
     int width;
     const char* lines;
 };
+
+// The case's name stands for it in test names and failure messages.
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TextWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
@@ -36,12 +42,14 @@ TEST_P(TextWrapTest, BreaksAtLineEndsAndAfterTheLastBlankThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextWrapTest,
-    ::testing::Values(WrapCase{"", true, 100, "[]"}, WrapCase{"ab\r\ncd", true, 100, "[ab][cd]"},
-                      WrapCase{"ab\r\n", true, 100, "[ab][]"},
-                      WrapCase{"eins zwei drei", true, 100, "[eins zwei ][drei]"},
-                      WrapCase{"eins zwei drei", false, 100, "[eins zwei drei]"},
-                      WrapCase{"abcdefghijkl", true, 50, "[abcde][fghij][kl]"},  // a word too long alone
-                      WrapCase{"a b\nc", true, 100, "[a b][c]"}));
+    ::testing::Values(WrapCase{"Empty", "", true, 100, "[]"},
+                      WrapCase{"LineEnds", "ab\r\ncd", true, 100, "[ab][cd]"},
+                      WrapCase{"LineEndAtTheEnd", "ab\r\n", true, 100, "[ab][]"},
+                      WrapCase{"AfterTheLastBlank", "eins zwei drei", true, 100, "[eins zwei ][drei]"},
+                      WrapCase{"NoWrapping", "eins zwei drei", false, 100, "[eins zwei drei]"},
+                      WrapCase{"WordTooLongAlone", "abcdefghijkl", true, 50, "[abcde][fghij][kl]"},
+                      WrapCase{"BareLineFeed", "a b\nc", true, 100, "[a b][c]"}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 TEST(TextWrapPositions, LineOfACharacterAndCharacterOfALine) {
     std::string text = "eins zwei drei\r\nvier";

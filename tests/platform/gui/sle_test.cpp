@@ -166,12 +166,18 @@ TEST_F(SleTest, PostedClipboardKeysActAsTyped) {
 }
 
 struct GetCase {
+    const char* name;
     const char* picture;
     Value value;
     const char* keys;  // typed characters; '<' Left, '>' Right, '{' Home, '}' End, '#' Backspace, '~' Ctrl+T
     bool insert;
     const char* shown;
 };
+
+// The case's name stands for it in test names and failure messages.
+void PrintTo(const GetCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SleGetTest : public SleTest, public ::testing::WithParamInterface<GetCase> {};
 
@@ -220,16 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, SleGetTest,
     ::testing::Values(
         // A literal of the template is skipped: the cursor moves over it.
-        GetCase{"99-99", Value("    "), "1234", false, "12-34"},
-        GetCase{"99-99", Value("    "), "12>5", false, "12- 5"},
+        GetCase{"TypingSkipsALiteral", "99-99", Value("    "), "1234", false, "12-34"},
+        GetCase{"RightSkipsALiteral", "99-99", Value("    "), "12>5", false, "12- 5"},
         // Letters are refused at digit positions.
-        GetCase{"99999", Value("     "), "{a1b2", false, "12   "},
+        GetCase{"LettersRefusedAtDigits", "99999", Value("     "), "{a1b2", false, "12   "},
         // Overstrike replaces; insert shifts into the blanks, never pushing a character out.
-        GetCase{"XXXXXX", Value("abcdef"), "{>Z", false, "aZcdef"},
-        GetCase{"XXXXXX", Value("abcd  "), "{>Z", true, "aZbcd "},
-        GetCase{"XXXXXX", Value("abcdef"), "{>Z", true, "abcdef"},
+        GetCase{"OverstrikeReplaces", "XXXXXX", Value("abcdef"), "{>Z", false, "aZcdef"},
+        GetCase{"InsertShiftsIntoBlanks", "XXXXXX", Value("abcd  "), "{>Z", true, "aZbcd "},
+        GetCase{"InsertIntoAFullFieldIsRefused", "XXXXXX", Value("abcdef"), "{>Z", true, "abcdef"},
         // Ctrl+T deletes the word right of the cursor and the blanks after it.
-        GetCase{"XXXXXXXXXX", Value("eins zwei "), "{~", true, "zwei      "}));
+        GetCase{"CtrlTDeletesAWord", "XXXXXXXXXX", Value("eins zwei "), "{~", true, "zwei      "}),
+    [](const ::testing::TestParamInfo<GetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace host::testing
