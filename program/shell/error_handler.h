@@ -1,0 +1,22 @@
+#pragma once
+// The standard error handler the program runs with: a run-time error that nothing else handles
+// (a data directory that is missing, a table that cannot be made or opened at start) is shown and
+// ends the program, so that it never goes on with tables in an unknown state.
+
+#include <functional>
+#include <string>
+
+#include "platform/core/error.h"
+
+namespace vorovoz {
+
+// The text the handler shows: description, file name, generic and operating-system code, lines
+// separated by ";".
+std::string errorText(const host::Error& error);
+
+// Installs the handler: it shows the error in the host's alert box, writes it to the standard error
+// stream, commits and closes every table and ends the process with exit status 1 through `end`
+// (by default without running the destructors of a process whose threads may still run).
+void installStandardErrorHandler(std::function<void(int)> end = {});
+
+}  // namespace vorovoz

@@ -1,0 +1,29 @@
+#include "program/shell/host_start.h"
+
+#include "library/application/app_services.h"
+#include "library/bars/dialog_bars.h"
+#include "platform/db/database.h"
+#include "platform/gui/message_box_window.h"
+#include "platform/qt/display.h"
+#include "platform/threads/host_lock.h"
+#include "program/shell/error_handler.h"
+#include "program/shell/startup.h"
+
+namespace vorovoz {
+
+int runHost() {
+    host::HostLockGuard lock;
+    // First, so that the desktop has the screen's size when the main window takes 0.9 of it.
+    host::qt::startDisplay();
+    host::installMessageBoxWindow();
+    InstallDialogBars();
+    InstallAppServices();
+    installStandardErrorHandler();
+    DBESYS();
+    APPSYS();
+    MAIN();
+    host::db::closeAll();
+    return 0;
+}
+
+}  // namespace vorovoz

@@ -1,0 +1,134 @@
+// The database-engine hook and the main procedure: run-time settings, switches from the settings
+// file, the data directory, the tables made before the main loop, and the loop's end.
+
+#include <filesystem>
+
+#include "app_fixture.h"
+#include "library/application/app_switches.h"
+#include "library/application/message_boxes.h"
+#include "library/bars/vkProgressItem.h"
+#include "library/bars/vkStatusBar.h"
+#include "platform/core/dates.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+class MainProcedureTest : public ProgramTest {
+protected:
+    // Runs the main procedure on the window of startWindow; the first close question is answered
+    // yes, so the loop ends at the close event posted before it runs.
+    std::shared_ptr<vkApp> runMain() {
+        auto app = startWindow();
+        answers.assign(size_t(questions) + 1, 6);
+        host::PostAppEvent(host::event::kClose, {}, {}, app);
+        vorovoz::MAIN();
+        return app;
+    }
+    ~MainProcedureTest() override { host::db::setFailingEngines({}); }
+};
+
+TEST_F(MainProcedureTest, TheEngineHookSetsTheDateFormatAndReportsAnEngineThatFailsByName) {
+    struct Case {
+        std::vector<std::string> failing;
+        bool century;
+        std::vector<std::string> alerts;
+        const char* format;
+    };
+    const Case cases[] = {
+        {{}, false, {}, "dd.mm.yy"},
+        {{}, true, {}, "dd.mm.yyyy"},
+        {{"NTXDBE"},
+         false,
+         {"Database-Engine NTXDBE nicht geladen", "DBFNTX Database-Engine;konnte nicht erzeugt werden"},
+         "dd.mm.yy"},
+        {{"DBFDBE"},
+         false,
+         {"Database-Engine DBFDBE nicht geladen", "DBFNTX Database-Engine;konnte nicht erzeugt werden"},
+         "dd.mm.yy"},
+        {{"DBFNTX"}, false, {"DBFNTX Database-Engine;konnte nicht erzeugt werden"}, "dd.mm.yy"},
+    };
+    for (const Case& c : cases) {
+        host::db::setFailingEngines(c.failing);
+        host::settings::setCentury(c.century);
+        boxes.clear();
+        vorovoz::DBESYS();
+        std::vector<std::string> alerts;
+        for (const host::BoxRequest& b : boxes) {
+            alerts.push_back(b.text);
+            EXPECT_EQ(b.buttons, std::vector<std::string>{"OK"});
+        }
+        EXPECT_EQ(alerts, c.alerts);
+        EXPECT_EQ(host::settings::dateFormat(), c.format);
+    }
+}
+
+TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWithTheLoop) {
+    auto app = runMain();
+    EXPECT_TRUE(app->WantToClose());
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(host::settings::dateFormat(), "dd.mm.yy");
+    EXPECT_EQ(host::settings::epoch(), 1960);
+    EXPECT_TRUE(host::settings::deleted());
+    EXPECT_FALSE(host::settings::cancelKey());
+    EXPECT_EQ(host::settings::defaultPath(), ".\\DATA/");
+    EXPECT_TRUE(ENABLEMESSAGEBEEP());
+    EXPECT_TRUE(ENABLETOOLTIP());
+    // Two-digit years: 59 is 2059, 60 is 1960.
+    EXPECT_EQ(host::dtos(host::textToDate("01.02.59")), "20590201");
+    EXPECT_EQ(host::dtos(host::textToDate("01.02.60")), "19600201");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/DATA"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 27);
+    // The progress item ran for the check and stopped.
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar());
+    EXPECT_TRUE(bar == nullptr ||
+                !std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar"))->Running());
+}
+
+TEST_F(MainProcedureTest, OnlyTheExactTextOnSwitchesBeepAndTooltipsOn) {
+    struct Case {
+        std::vector<std::string> ini;
+        bool beep, tooltip;
+    };
+    const Case cases[] = {
+        {{"[OPTIONS]", "SOUND=OFF", "TOOLTIP=OFF"}, false, false},
+        {{"[OPTIONS]", "SOUND=on", "TOOLTIP=ON"}, false, true},
+        {{"[OPTIONS]", "SOUND=ON   ", "TOOLTIP=yes"}, true, false},
+        {{"[options]", "SOUND=", "TOOLTIP=42"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini[1]);
+        writeIni(c.ini);
+        auto app = runMain();
+        EXPECT_EQ(ENABLEMESSAGEBEEP(), c.beep);
+        EXPECT_EQ(ENABLETOOLTIP(), c.tooltip);
+    }
+}
+
+TEST_F(MainProcedureTest, TheDataDirectoryGetsOneSeparatorAndAnEmptyEntryTheDefault) {
+    std::filesystem::create_directories(dir + "/other/place");
+    struct Case {
+        const char* entry;
+        const char* path;
+        const char* holds;  // the directory that gets the tables
+    };
+    const Case cases[] = {
+        {"DBF=other", "other/", "other"},
+        {"DBF=other/place/", "other/place/", "other/place"},
+        {"DBF=other\\place", "other\\place/", "other/place"},
+        {"DBF=", ".\\DATA/", "DATA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        writeIni({"[DATA]", c.entry});
+        runMain();
+        EXPECT_EQ(host::settings::defaultPath(), c.path);
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.holds + "/VOROVOZ.DBF"));
+        host::db::closeAll();
+    }
+}
+
+}  // namespace
