@@ -39,7 +39,7 @@ enum class ControlKind { Static, Sle, Mle, ComboBox, ListBox, PushButton, CheckB
 
 // One control of a form. Settings left out keep the control class's own default.
 struct ControlSpec {
-    std::string name;
+    std::string name{};
     ControlKind kind = ControlKind::Static;
     std::array<int, 2> pos{0, 0};
     std::array<int, 2> size{0, 0};
@@ -61,7 +61,7 @@ struct ControlSpec {
 // One form: its class name (with the leading underscore, in the case declared), default position
 // and size, and its controls in declaration order.
 struct LayoutSpec {
-    std::string className;
+    std::string className{};
     std::array<int, 2> pos{0, 0};
     std::array<int, 2> size{0, 0};
     std::vector<ControlSpec> controls;
@@ -73,7 +73,7 @@ const host::Class& layoutClass(const LayoutSpec& spec, const host::Class& base);
 
 // The six arguments of init and create, as the runtime passes them (nothing: left out).
 struct DialogArgs {
-    host::Value parent, owner, pos, size, pp, visible;
+    host::Value parent = {}, owner = {}, pos = {}, size = {}, pp = {}, visible = {};
 };
 
 // The defaults of a layout's init applied, in the order the runtime tests them: parent (the

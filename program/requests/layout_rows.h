@@ -8,20 +8,36 @@ namespace vorovoz::rows {
 
 using Point = std::array<int, 2>;
 
+// A control of that kind, name and place, with no settings of its own.
+inline ControlSpec control(ControlKind kind, std::string name, Point pos, Point size) {
+    ControlSpec row;
+    row.name = std::move(name);
+    row.kind = kind;
+    row.pos = pos;
+    row.size = size;
+    return row;
+}
+
 // A group frame: a static of type 2 around the controls inside its rectangle (its siblings).
 inline ControlSpec frame(std::string name, Point pos, Point size, std::string caption) {
-    return {.name = std::move(name), .pos = pos, .size = size, .caption = std::move(caption), .type = 2};
+    ControlSpec row = control(ControlKind::Static, std::move(name), pos, size);
+    row.caption = std::move(caption);
+    row.type = 2;
+    return row;
 }
 
 // A label: a static with options 4 (left-aligned, vertically centred).
 inline ControlSpec label(std::string name, Point pos, Point size, std::string caption) {
-    return {.name = std::move(name), .pos = pos, .size = size, .caption = std::move(caption), .options = 4};
+    ControlSpec row = control(ControlKind::Static, std::move(name), pos, size);
+    row.caption = std::move(caption);
+    row.options = 4;
+    return row;
 }
 
 // A single-line entry; bound to `field` with the field's width as buffer length, and a tab stop,
 // when a field is given.
 inline ControlSpec entry(std::string name, Point pos, Point size, std::string field = {}, int length = 0) {
-    ControlSpec row{.name = std::move(name), .kind = ControlKind::Sle, .pos = pos, .size = size};
+    ControlSpec row = control(ControlKind::Sle, std::move(name), pos, size);
     if (!field.empty()) {
         row.field = std::move(field);
         row.length = length;
@@ -32,11 +48,24 @@ inline ControlSpec entry(std::string name, Point pos, Point size, std::string fi
 
 // A push button; with a caption it is a tab stop.
 inline ControlSpec button(std::string name, Point pos, Point size, std::optional<std::string> caption = {}) {
-    ControlSpec row{.name = std::move(name), .kind = ControlKind::PushButton, .pos = pos, .size = size};
+    ControlSpec row = control(ControlKind::PushButton, std::move(name), pos, size);
     if (caption) {
         row.caption = std::move(caption);
         row.tabStop = true;
     }
+    return row;
+}
+
+// A drop-down list (combo box type 3).
+inline ControlSpec dropDownList(std::string name, Point pos, Point size) {
+    ControlSpec row = control(ControlKind::ComboBox, std::move(name), pos, size);
+    row.type = 3;
+    return row;
+}
+
+// The row read-only.
+inline ControlSpec readOnly(ControlSpec row) {
+    row.editable = false;
     return row;
 }
 

@@ -18,12 +18,7 @@ const LayoutSpec& requestLayout() {
             label("Static4", {216, 420}, {48, 24}, "D&atum:"),
             systemColour(entry("Datum", {276, 420}, {108, 24}, "DATUM", 8)),
             label("Static5", {396, 420}, {60, 24}, "B&earbeiter:"),
-            {.name = "cbName",
-             .kind = ControlKind::ComboBox,
-             .pos = {456, 324},
-             .size = {300, 120},
-             .systemColour = true,
-             .type = 3},
+            systemColour(dropDownList("cbName", {456, 324}, {300, 120})),
             label("Static6", {24, 348}, {60, 24}, "Projekt:"),
             systemColour(entry("Projekt", {96, 348}, {108, 24}, "PROJEKT", 10)),
             label("Static7", {228, 348}, {144, 24}, "Termin für Angebotsvorlage:"_cp),
@@ -42,20 +37,15 @@ const LayoutSpec& requestLayout() {
             systemColour(entry("Code", {396, 204}, {84, 24}, "CODE", 4)),
             button("pbLiefgrp", {480, 204}, {23, 23}),
             label("Static14", {228, 168}, {120, 24}, "B&emerkung:"),
-            {.name = "mleBem",
-             .kind = ControlKind::Mle,
-             .pos = {396, 72},
-             .size = {288, 120},
-             .systemColour = true,
-             .horizScroll = false,
-             .vertScroll = false},
-            button("PBSave", {36, 12}, {100, 25}, "&Sichern"),
-            button("PBCancel", {144, 12}, {100, 25}, "A&bbrechen"),
             [] {
-                ControlSpec row = systemColour(entry("Anfrnr", {96, 420}, {108, 24}, "ANFRNR", 6));
-                row.editable = false;
+                ControlSpec row = systemColour(control(ControlKind::Mle, "mleBem", {396, 72}, {288, 120}));
+                row.horizScroll = false;
+                row.vertScroll = false;
                 return row;
             }(),
+            button("PBSave", {36, 12}, {100, 25}, "&Sichern"),
+            button("PBCancel", {144, 12}, {100, 25}, "A&bbrechen"),
+            readOnly(systemColour(entry("Anfrnr", {96, 420}, {108, 24}, "ANFRNR", 6))),
             disabled(systemColour(entry("SLE1", {516, 204}, {240, 24}))),
             label("LiefGrpBen", {520, 205}, {230, 20}, ""),
         }};

@@ -70,18 +70,25 @@ TEST_F(FormLayoutTest, InitWithoutArgumentsTakesTheFormsDefaultsAndMakesNoWindow
 
 TEST_F(FormLayoutTest, APositionGivenKeepsTheDefaultSizeAndParametersAreAppendedInPlace) {
     host::Value pp = host::Value::array({host::Value::array({2, 1})});
-    auto form = make(requestLayout(), {.pos = host::Value::array({50, 50}), .pp = pp});
+    DialogArgs args;
+    args.pos = host::Value::array({50, 50});
+    args.pp = pp;
+    auto form = make(requestLayout(), args);
     EXPECT_EQ(form->currentPos().x, 50);
     EXPECT_EQ(form->currentSize().width, 790);
     ASSERT_EQ(pp.array()->size(), 3u);
     EXPECT_EQ((*(*pp.array())[1].array())[0].number(), 4);
     EXPECT_EQ((*(*pp.array())[2].array())[1].text(), "8.Arial");
-    make(offerLayout(), {.pp = pp});
+    DialogArgs again;
+    again.pp = pp;
+    make(offerLayout(), again);
     EXPECT_EQ(pp.array()->size(), 5u);
 }
 
 TEST_F(FormLayoutTest, TheRecordDialogKeepsTheLayoutHiddenEvenWhenAskedToShow) {
-    auto form = make(requestLayout(), {.visible = true});
+    DialogArgs args;
+    args.visible = true;
+    auto form = make(requestLayout(), args);
     form->Create();
     EXPECT_FALSE(form->isVisible());
 }

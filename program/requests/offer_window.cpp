@@ -1,0 +1,177 @@
+#include "program/requests/offer_window.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "program/requests/form_layouts.h"
+#include "program/shell/action_registry.h"
+
+namespace vorovoz {
+
+const RecordWindowSpec& ANGEBOT::spec() {
+    static const RecordWindowSpec kSpec{
+        offerLayout(), "ANGEBOT",
+        "Angebote",    214,
+        "ANGEBOT.DBF", {"ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX", "ANGEBOT5.NTX"},
+        true,
+    };
+    return kSpec;
+}
+
+host::ArrayRef ANGEBOT::searchDefinitions() {
+    return host::Value::array(
+               {
+                   searchRow("Material Nr.", 1, {"MATNR", "ANFRNR", "LIEFNAME", "DATUM", "BEM"},
+                             "Material Nr. suchen"),
+                   searchRow("Vorovoz Nr.", 2, {"ANFRNR", "MATNR", "LIEFNAME", "DATUM", "BEM"},
+                             "Vorovoz Nr.  suchen"),
+                   searchRow("Lieferant", 3, {"LIEFNAME", "MATNR", "ANFRNR", "DATUM", "BEM"},
+                             "Lieferant suchen"),
+                   searchRow("Datum [JJJJMMTT]", 4, {"DATUM", "MATNR", "ANFRNR", "LIEFNAME", "BEM"},
+                             "Datum suchen"),
+                   searchRow("Bemerkung", 5, {"BEM", "MATNR", "ANFRNR", "LIEFNAME", "DATUM"},
+                             "Bemerkung suchen"),
+               })
+        .array();
+}
+
+host::ArrayRef ANGEBOT::requestSearchDefinitions() {
+    return host::Value::array(
+               {
+                   searchRow("Vorovoz Nr.", 1, {"ANFRNR", "DATUM", "MATNR", "BEN", "NAME", "CODE"},
+                             "Vorovoz Nr.  suchen"),
+                   searchRow("Material Nr.", 2, {"MATNR", "BEN", "ANFRNR", "DATUM", "NAME", "CODE"},
+                             "Material Nr. suchen"),
+                   searchRow("Datum [JJJJMMTT]", 3, {"DATUM", "ANFRNR", "MATNR", "BEN", "NAME", "CODE"},
+                             "Datum suchen"),
+                   searchRow("Bearbeiter", 4, {"NAME", "ANFRNR", "DATUM", "MATNR", "BEN", "CODE"},
+                             "Bearbeiter suchen"),
+                   searchRow("Lieferantengruppe", 5, {"CODE", "ANFRNR", "DATUM", "MATNR", "BEN", "NAME"},
+                             "Lieferantengruppe suchen"),
+               })
+        .array();
+}
+
+host::ArrayRef ANGEBOT::supplierSearchDefinitions() {
+    return host::Value::array(
+               {
+                   searchRow("Kurzname", 1, {"LIEFNAME", "NAME1", "NAME2", "ORT"}, "Kurzname suchen"),
+                   searchRow("Lieferantenname", 2, {"NAME1", "NAME2", "ORT"}, "Lieferantenname suchen"),
+                   searchRow("Postleitzahl", 3, {"PLZ", "ORT", "NAME1", "NAME2"}, "Postleitzahl suchen"),
+                   searchRow("Ort", 4, {"ORT", "NAME1", "NAME2"}, "Ort suchen"),
+               })
+        .array();
+}
+
+ANGEBOT::ANGEBOT(const DialogArgs& args) : RecordWindow(spec(), args) {}
+
+bool ANGEBOT::openLookups() {
+    nAF = openLookupTable("VOROVOZ.DBF",
+                          {"VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"});
+    if (nAF == 0)
+        return false;
+    nLI = openLookupTable("LIEF.DBF", {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"});
+    return nLI != 0;
+}
+
+void ANGEBOT::closeLookups() {
+    int before = host::db::selected();
+    for (int* area : {&nAF, &nLI}) {
+        if (*area > 0)
+            host::db::close(*area);
+        *area = 0;
+    }
+    host::db::select(before);
+}
+
+void ANGEBOT::configureFields() {
+    aDuplicate = host::Value::array({});
+    for (const char* name : {"Matnr", "Menge_vgl", "Liefname", "Datum"})
+        sle(name)->SetRequired(true);
+    label("sKost1")->setFontCompoundName("10.Courier New");
+    label("sKost2")->setFontCompoundName("10.Courier New");
+    sle("Menge_vgl")->Picture("9,999,999,999");
+    sle("Menge")->Picture("9,999,999,999");
+    sle("Preis")->Picture("999,999.99");
+    sle("Wkzkost")->Picture("9,999,999.99");
+    std::weak_ptr<host::Object> window = shared_from_this();
+    for (const char* name : {"Anfrnr", "Liefname", "Preis", "Menge_vgl", "Wkzkost"}) {
+        std::weak_ptr<host::Object> entry = control(name);
+        sle(name)->PostValidate(host::Block([window, entry](const host::Args&) {
+            auto self = std::dynamic_pointer_cast<ANGEBOT>(window.lock());
+            return host::Value(!self || self->PostValid(entry.lock()));
+        }));
+    }
+}
+
+void ANGEBOT::configureButtons() {
+    for (auto [name, tooltip] :
+         {std::pair{"pbAnfrnr", "Vorovoz Nr. suchen"}, {"pbLiefname", "Lieferant suchen"}}) {
+        std::weak_ptr<host::Object> searchButton = control(name);
+        setButton(name, command([searchButton](RecordWindow& w) {
+                      static_cast<ANGEBOT&>(w).Suche(searchButton.lock());
+                  }),
+                  2009, tooltip);
+    }
+}
+
+void ANGEBOT::newRecordDefaults() {
+    if (aDuplicate.array()->empty()) {
+        sle("Datum")->SetData(host::clock::today());
+        sle("Bedzahl")->SetData("unsere");
+        sle("Bedlief")->SetData("unsere");
+        lockMaterial(false);
+        label("sKost1")->setCaption(host::Value(""));
+        label("sKost2")->setCaption(host::Value(""));
+        return;
+    }
+    static const char* const kControls[] = {"Anfrnr",  "Matnr",   "Ben",    "Menge_vgl", "Liefname",
+                                            "Datum",   "Preis",   "Menge",  "Wkzkost",   "Wkzfach",
+                                            "Bedzahl", "Bedlief", "Termin", "Bem"};
+    const host::Array& values = *aDuplicate.array();
+    for (std::size_t i = 0; i < values.size() && i < std::size(kControls); ++i)
+        sle(kControls[i])->SetData(values[i]);
+}
+
+void ANGEBOT::DuplicateData() {
+    static const char* const kFields[] = {"ANFRNR",  "MATNR",   "BEN",    "MENGE_VGL", "LIEFNAME",
+                                          "DATUM",   "PREIS",   "MENGE",  "WKZKOST",   "WKZFACH",
+                                          "BEDZAHL", "BEDLIEF", "TERMIN", "BEM"};
+    host::db::WorkArea& area = host::db::area(dbSelect());
+    host::Array values;
+    for (const char* field : kFields)
+        values.push_back(area.fieldGet(field));
+    aDuplicate = host::Value::array(std::move(values));
+    appendData();
+    aDuplicate = host::Value::array({});
+}
+
+bool ANGEBOT::hasMessage(std::string_view name) const {
+    std::string n = host::cp850::upper(name);
+    return n == "POSTVALID" || n == "DUPLICATEDATA" || n == "SUCHE" || RecordWindow::hasMessage(name);
+}
+
+host::Value ANGEBOT::sendMessage(std::string_view name, const host::Args& args) {
+    std::string n = host::cp850::upper(name);
+    if (n == "POSTVALID")
+        return host::Value(PostValid(host::arg(args, 0).object()));
+    if (n == "DUPLICATEDATA")
+        return DuplicateData(), host::Value();
+    if (n == "SUCHE")
+        return Suche(host::arg(args, 0).object()), host::Value(shared_from_this());
+    return RecordWindow::sendMessage(name, args);
+}
+
+void ANGEBOTDLG(const host::Value& nDlgMode) {
+    openRecordWindow([](const DialogArgs& args) { return newRecordWindow<ANGEBOT>(args); },
+                     ANGEBOT::searchDefinitions(), nDlgMode);
+}
+
+namespace {
+const ActionRegistration kOpener{"ANGEBOTDLG", host::Block([](const host::Args& a) {
+                                     ANGEBOTDLG(host::arg(a, 0));
+                                     return host::Value();
+                                 })};
+}  // namespace
+
+}  // namespace vorovoz

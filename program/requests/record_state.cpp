@@ -1,0 +1,109 @@
+// The record window's state handler: what the window offers in each change state.
+//
+// The handler runs again, nested, when a step it takes reports a change (a default put into an
+// entry in state 3 moves the dialog to 4 at once): each state's steps are written to be correct
+// when interrupted so, and the run that was interrupted goes on afterwards.
+
+#include "library/bars/vkMenu.h"
+#include "library/bars/vkToolBar.h"
+#include "library/data/area_bracket.h"
+#include "platform/core/literal.h"
+#include "program/requests/record_window.h"
+#include "program/shell/record_window_functions.h"
+
+namespace vorovoz {
+
+void RecordWindow::switchGroup(int group, bool on) {
+    if (auto menu = std::dynamic_pointer_cast<vkMenu>(Menu()))
+        menu->SendCtrlGroup(group, on ? "EnableItem" : "DisableItem");
+}
+
+void RecordWindow::setStateItem(int bitmap, host::Block action, const std::string& tooltip) {
+    if (auto bar = std::dynamic_pointer_cast<vkToolBar>(Toolbar()))
+        bar->SetProperty(command::kStateItem, bitmap, host::Value(std::move(action)), tooltip);
+}
+
+// The steps states 2, 3 and 4 share, after their own.
+void RecordWindow::editingSteps() {
+    auto cancel = button("PBCancel");
+    cancel->SetCaption("&Rückgängig"_cp);
+    cancel->SetBitmap(2036);
+    cancel->Activate(host::Value(command([](RecordWindow& w) { w.UndoAll(); })));
+    switchGroup(1, false);
+    switchGroup(2, false);
+    switchGroup(3, true);
+    bindHotKeys(false);
+}
+
+void RecordWindow::DlgStatusHandler(int nState) {
+    auto save = button("PBSave");
+    auto cancel = button("PBCancel");
+    host::Block undo = command([](RecordWindow& w) { w.UndoAll(); });
+    auto closeButton = [&] {
+        cancel->SetCaption("A&bbrechen");
+        cancel->Activate(host::Value(command([](RecordWindow& w) { w.EndDialog(); })));
+        cancel->SetBitmap(2035);
+    };
+    switch (nState) {
+        case 0:
+            setTitle(spec_.baseTitle);
+            switchGroup(1, true);
+            switchGroup(2, true);
+            switchGroup(3, false);
+            switchGroup(6, true);
+            bindHotKeys(true);
+            setStateItem(2017, command([](RecordWindow& w) { w.deleteRecord(); }),
+                         "Aktuellen Datensatz löschen [Alt+Entf]"_cp);
+            save->Disable();
+            closeButton();
+            afterMove();
+            vkDialog::SetFocus(GetFirstEditCtrl());
+            break;
+        case 5:
+            setTitle(spec_.baseTitle + " [readonly]");
+            switchGroup(1, true);
+            switchGroup(2, false);
+            switchGroup(3, false);
+            if (auto bar = std::dynamic_pointer_cast<vkToolBar>(Toolbar()))
+                bar->DisableItem(command::kStateItem);
+            save->Disable();
+            cancel->Enable();
+            closeButton();
+            break;
+        case 2:
+            setTitle(spec_.baseTitle + " [geändert]"_cp);
+            setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
+            save->Enable();
+            editingSteps();
+            break;
+        case 3: {
+            bool empty;
+            {
+                AreaBracket area(dbSelect());
+                empty = ISDBFEMPTY();
+            }
+            // The save button is still enabled at the first report after the window opened and after
+            // an undo back to the empty new record: no defaults then.
+            if (!save->isEnabled() && !empty)
+                newRecordDefaults();
+            setTitle(spec_.baseTitle + " [neu]");
+            vkDialog::SetFocus(GetFirstEditCtrl());
+            setStateItem(2036, undo, "Anfügemodus abbrechen"_cp);
+            save->Disable();
+            editingSteps();
+            break;
+        }
+        case 4:
+            setTitle(spec_.baseTitle + " [neu geändert]"_cp);
+            setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
+            save->Enable();
+            editingSteps();
+            break;
+        default:
+            break;
+    }
+    if (auto bar = std::dynamic_pointer_cast<vkToolBar>(Toolbar()))
+        bar->Refresh();
+}
+
+}  // namespace vorovoz

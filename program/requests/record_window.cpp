@@ -1,0 +1,195 @@
+#include "program/requests/record_window.h"
+
+#include <map>
+#include <mutex>
+
+#include "library/application/app_functions.h"
+#include "library/application/message_boxes.h"
+#include "library/application/vkConfirmBox.h"
+#include "library/bars/vkStatusBar.h"
+#include "library/data/table_open.h"
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "platform/gui/dialog.h"
+#include "program/shell/record_window_functions.h"
+#include "program/shell/settings_keys.h"
+
+namespace vorovoz {
+
+const host::Class& recordWindowClass(const RecordWindowSpec& spec) {
+    static std::mutex mutex;
+    static std::map<const RecordWindowSpec*, std::unique_ptr<host::Class>> classes;
+    const host::Class& layout = layoutClass(spec.layout, VKDATADIALOG());
+    std::lock_guard guard(mutex);
+    auto& entry = classes[&spec];
+    if (!entry)
+        entry = std::make_unique<host::Class>(spec.className, std::vector<const host::Class*>{&layout});
+    return *entry;
+}
+
+RecordWindow::RecordWindow(const RecordWindowSpec& spec, const DialogArgs& args)
+    : FormLayout<vkDataDialog>(spec.layout, args), spec_(spec) {}
+
+const host::Class& RecordWindow::classObject() const {
+    return recordWindowClass(spec_);
+}
+
+host::Block RecordWindow::command(std::function<void(RecordWindow&)> fn) {
+    std::weak_ptr<RecordWindow> weak = std::static_pointer_cast<RecordWindow>(shared_from_this());
+    return host::Block([weak, fn = std::move(fn)](const host::Args&) {
+        if (auto window = weak.lock())
+            fn(*window);
+        return host::Value();
+    });
+}
+
+void RecordWindow::setButton(std::string_view name, host::Block action, int bitmap,
+                             const std::string& tooltip) {
+    auto b = button(name);
+    b->Activate(host::Value(std::move(action)));
+    b->Bitmap(bitmap);
+    b->Tooltip(tooltip);
+}
+
+bool RecordWindow::init() {
+    lFocusFrame = ini::switchOn(ini::kFocusFrame);
+    int before = host::db::selected();
+    bool opened = openLookups() && Use(host::Value(spec_.table), true);
+    for (std::size_t i = 0; opened && i < spec_.indexFiles.size(); ++i)
+        if (!host::db::area().addIndex(spec_.indexFiles[i])) {
+            ERRORBOX("Die Indexdatei "_cp + spec_.indexFiles[i] + " kann nicht geöffnet werden."_cp,
+                     "Fehler");
+            opened = false;
+        }
+    if (!opened) {
+        // A window on tables that are not open would read and write whatever area is selected.
+        closeLookups();
+        host::db::select(before);
+        return false;
+    }
+    title(spec_.baseTitle);
+    icon(spec_.icon);
+    configureFields();
+    EnableFocusFrame(lFocusFrame);
+    setButton("PBSave", command([](RecordWindow& w) { w.saveRecord(); }), 2034, "Änderungen sichern"_cp);
+    setButton("PBCancel", command([](RecordWindow& w) { w.EndDialog(); }), 2035, "Abbrechen ohne Sichern");
+    configureButtons();
+
+    std::weak_ptr<RecordWindow> weak = std::static_pointer_cast<RecordWindow>(shared_from_this());
+    SetQueryClose(host::Value(host::Block([weak](const host::Args&) {
+        auto window = weak.lock();
+        return host::Value(window ? window->CloseDialog() : true);
+    })));
+    ChangeState(host::Value(host::Block([weak](const host::Args& a) {
+        if (auto window = weak.lock())
+            window->DlgStatusHandler(int(host::arg(a, 1).number()));
+        return host::Value();
+    })));
+    setSlot(host::Slot::setDisplayFocus, command([](RecordWindow& w) {
+                host::db::select(w.dbSelect());
+                SORTIERUNG(w.shared_from_this());
+            }));
+    buildMenu();
+    buildToolbar();
+    return true;
+}
+
+void RecordWindow::create() {
+    bool maximise = ini::switchOn(ini::kMaximal);
+    Create();
+    if (maximise)
+        setFrameState(2);
+}
+
+void RecordWindow::saveRecord() {
+    writeData();
+    vkDialog::SetFocus();
+}
+
+void RecordWindow::deleteRecord() {
+    deleteData(true);
+    afterMove();
+}
+
+bool RecordWindow::saveBeforeClose() {
+    int state = GetChangeState();
+    if (state != 2 && state != 4)
+        return true;
+    int answer =
+        VKCONFIRMBOX(host::Value(), "Die Änderungen sind nicht gesichert.;Vor dem Schließen sichern?"_cp,
+                     "Fenster schließen"_cp, 3, 32);
+    if (answer == 6) {
+        saveRecord();
+        return GetChangeState() == 0;
+    }
+    return answer == 7;
+}
+
+bool RecordWindow::CloseDialog() {
+    int state = GetChangeState();
+    bool edited = state == 2 || state == 4;
+    int answer = 6;
+    if (edited) {
+        // Unsaved edits are never dropped without the user saying so, whatever CLOSE says.
+        if (!saveBeforeClose())
+            return false;
+    } else if (ini::switchOn(ini::kClose)) {
+        answer = VKCONFIRMBOX(host::Value(), "Wollen Sie wirklich dieses Fenster schließen?"_cp,
+                              "Fenster schließen"_cp, 4, 32);
+    }
+    if (answer != 6)
+        return false;
+    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
+        ::sendMessage(host::Value(bar->GetItem("TextMsg")), "ItemCaption", {host::Value("")});
+    closeLookups();
+    return true;
+}
+
+void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const DialogArgs&)>& make,
+                      host::ArrayRef searchDefinitions, const host::Value& nDlgMode) {
+    host::Value parent;
+    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
+        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
+    DialogArgs args;
+    args.parent = parent;
+    args.pos = host::Value::array({50, 50});
+    auto window = make(args);
+    if (!window)
+        return;
+    window->setSearchDefinitions(std::move(searchDefinitions));
+    int mode = nDlgMode.isNumber() ? int(nDlgMode.number()) : -1;
+    if (mode == 2) {
+        window->SetModal();
+        window->border(2);
+    } else if (mode == 0) {
+        window->SetReadOnly(true);
+    }
+    window->create();
+    if (mode == 2)
+        window->ShowModal();
+    else
+        window->Show();
+}
+
+int openLookupTable(const std::string& table, std::initializer_list<const char*> indexFiles) {
+    if (!DBOPEN(host::Value(), host::Value(), host::Value(table)))
+        return 0;
+    int number = host::db::selected();
+    for (const char* file : indexFiles)
+        if (!host::db::area().addIndex(file)) {
+            ERRORBOX("Die Indexdatei "_cp + file + " kann nicht geöffnet werden."_cp, "Fehler");
+            host::db::close(number);
+            return 0;
+        }
+    return number;
+}
+
+host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,
+                      const std::string& prompt) {
+    host::Array names;
+    for (const std::string& f : fields)
+        names.push_back(f);
+    return host::Value::array({caption, order, host::Value(), host::Value::array(names), prompt});
+}
+
+}  // namespace vorovoz

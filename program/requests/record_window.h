@@ -1,0 +1,151 @@
+#pragma once
+// The record window: a child window of the main window that edits one table, one record at a time,
+// on a generated record layout. Every record window of the program (users, suppliers, supplier
+// groups, requests, offers) is this class configured by a RecordWindowSpec and a few overrides:
+//
+// - init opens the lookup tables (openLookups) and the window's own table with its index files,
+//   sets title and icon, the fields' settings (configureFields), the focus frame, the save and
+//   cancel buttons and further buttons (configureButtons), the close query, the state handler, the
+//   display-focus callable, the context menu "Edit Activities", the tool bar and the six control
+//   groups;
+// - create maximises the window when [OPTIONS] MAXIMAL is "ON";
+// - DlgStatusHandler follows the change state (0 unchanged, 2 edited, 3 new, 4 new edited, 5 read
+//   only): title, command groups, tool-bar item 1015, the buttons and the thirteen hot keys;
+// - CloseDialog asks before the window goes, and asks to save edits that would be lost.
+//
+// The commands name the shell's shared functions directly (SORTIERUNG, LISTE, ISDBFEMPTY) and the
+// later subsystems' functions by name through the action registry (SEEKRECORD, HARDCOPYCB, DRUCKE).
+//
+// GUI thread only. Made by New (or openRecordWindow); the callables the window installs on itself,
+// its menu, tool bar and keys hold it weakly.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "program/requests/form_layout.h"
+#include "program/shell/record_window.h"
+
+namespace vorovoz {
+
+// What differs between the record windows besides their overrides.
+struct RecordWindowSpec {
+    const LayoutSpec& layout;
+    std::string className{};                // "VOROVOZ"
+    std::string baseTitle{};                // "Vorovozn": the title of every state
+    int icon = 0;                           // resource number
+    std::string table{};                    // "VOROVOZ.DBF"
+    std::vector<std::string> indexFiles{};  // in the order of their number: order n is file n
+    // With duplication "~Neu" is command 1005 and "~Duplizieren" 1006; without, "~Neu" is 1006.
+    bool duplicate = false;
+};
+
+// Command ids of the context menu and tool bar.
+namespace command {
+inline constexpr int kFirst = 1001, kPrevious = 1002, kNext = 1003, kLast = 1004;
+inline constexpr int kNew = 1005, kDuplicate = 1006, kDelete = 1007, kUndo = 1008, kClose = 1009;
+inline constexpr int kStateItem = 1015;
+inline constexpr int kCopy = 1020, kCut = 1021, kPaste = 1022;
+inline constexpr int kSort = 1030, kSeek = 1031, kClipboard = 1032, kPrint = 1033, kList = 1034;
+inline constexpr int kSeparator = -2;
+}  // namespace command
+
+class RecordWindow : public FormLayout<vkDataDialog>, public SearchDefinitions {
+public:
+    RecordWindow(const RecordWindowSpec& spec, const DialogArgs& args);
+
+    const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
+
+    // The window's part of the runtime's init, after the layout's. False when a table could not be
+    // opened: the user has been told, every table the window opened is closed again, and the window
+    // must not be created.
+    bool init();
+    // The layout's Create, then maximised when [OPTIONS] MAXIMAL is "ON".
+    void create();
+
+    // Search definitions: rows {caption, order, transform or nothing, field names, prompt}.
+    host::ArrayRef aSuchen() const override { return aSuchen_; }
+    void setSearchDefinitions(host::ArrayRef rows) { aSuchen_ = std::move(rows); }
+
+    void DlgStatusHandler(int nState);
+    bool CloseDialog();
+
+    const RecordWindowSpec& recordSpec() const { return spec_; }
+
+protected:
+    // --- Per window ---
+    // Opens the lookup tables before the own table; false after a failed open (the opened ones
+    // are closed again by closeLookups).
+    virtual bool openLookups() { return true; }
+    virtual void closeLookups() {}
+    // Required marks, fonts, pictures, validation and the window's own bindings.
+    virtual void configureFields() {}
+    // Buttons beyond save and cancel.
+    virtual void configureButtons() {}
+    // After every move to another record, after a deletion and in state 0 before the focus moves.
+    virtual void afterMove() {}
+    // Command 1007, Alt+Del and tool-bar item 1015 in state 0.
+    virtual void deleteRecord();
+    // Command 1006 of a window with duplication.
+    virtual void duplicateRecord() {}
+    // The save button: writes the record and gives the window the focus.
+    virtual void saveRecord();
+    // State 3 of a new record, only when the save button is disabled and the table not empty.
+    virtual void newRecordDefaults() {}
+    // An answer of the close question to save before closing: true when the window may close.
+    bool saveBeforeClose();
+
+    // A callable that runs fn on this window while it lives (the window holds it weakly).
+    host::Block command(std::function<void(RecordWindow&)> fn);
+    // The button's action, bitmap and tooltip.
+    void setButton(std::string_view name, host::Block action, int bitmap, const std::string& tooltip);
+    // Whether [OPTIONS] FOCUSFRAME was "ON" when init began.
+    bool focusFrame() const { return lFocusFrame; }
+
+private:
+    void buildMenu();
+    void buildToolbar();
+    void bindHotKeys(bool active);
+    void setStateItem(int bitmap, host::Block action, const std::string& tooltip);
+    void switchGroup(int group, bool on);
+    void editingSteps();
+    void runShared(std::string_view action, const host::Args& args);
+
+    const RecordWindowSpec& spec_;
+    host::ArrayRef aSuchen_ = std::make_shared<host::Array>();
+    bool lFocusFrame = false;
+};
+
+// The record window's class descriptor: named as the spec says, on its layout's class.
+const host::Class& recordWindowClass(const RecordWindowSpec& spec);
+
+// The runtime's new: the window made with the six arguments and its init run; nothing when init
+// failed (the user has been told and the window's tables are closed).
+template <class W>
+std::shared_ptr<W> newRecordWindow(const DialogArgs& args) {
+    auto window = host::make<W>(args);
+    if (!window->init()) {
+        window->Destroy();
+        return nullptr;
+    }
+    return window;
+}
+
+// The opening function of every record window: a new window in the main window's drawing area at
+// {50, 50} with its search definitions; nDlgMode 2 modal (border 2), 0 read-only, otherwise an
+// editable window beside the others. Returns once shown, or for a modal window once it has ended.
+void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const DialogArgs&)>& make,
+                      host::ArrayRef searchDefinitions, const host::Value& nDlgMode);
+
+// Opens a lookup table shared in a new work area and adds its index files; answers the area's
+// number, or 0 when anything failed (the user has been told and nothing stays open).
+int openLookupTable(const std::string& table, std::initializer_list<const char*> indexFiles);
+
+// A row of search definitions {caption, order, nothing, field names, prompt}.
+host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,
+                      const std::string& prompt);
+
+}  // namespace vorovoz

@@ -1,0 +1,347 @@
+// The request window on real tables made by CHECKINDEX, driven through the input layer: the record
+// cycle with automatic request numbers, the state table, duplication, the group code check, the
+// remark and closing.
+
+#include "program/requests/request_window.h"
+
+#include "program/shell/action_registry.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using vorovoz::VOROVOZ;
+using namespace requests_test;
+
+constexpr int kHome = 0x10024;
+constexpr int kAltHome = 327716;
+constexpr int kF2 = 65649;
+constexpr int kDelete = 0x1002E;
+
+class RequestWindowTest : public RecordWindowTest {
+protected:
+    std::shared_ptr<VOROVOZ> open(const host::Value& mode = {}) {
+        vorovoz::runAction("VOROVOZDLG", {mode});
+        host::test::settle();
+        auto w = frontWindow<VOROVOZ>();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    void addGroup(const std::string& code, const std::string& name) {
+        addRecord("LIEFGRP1.DBF", {{"CODE", code}, {"BEN1", name}});
+    }
+    void addRequest(const std::string& number, const std::string& matnr, const std::string& code = "") {
+        addRecord("VOROVOZ.DBF", {{"ANFRNR", number},
+                                  {"MATNR", matnr},
+                                  {"CODE", code},
+                                  {"MENGE_VGL", 100},
+                                  {"DATUM", host::makeDate(2024, 2, 1)},
+                                  {"TERMIN", host::makeDate(2024, 3, 1)}});
+    }
+    static void fillRequired(VOROVOZ& w, const std::string& matnr) {
+        if (host::text::trimRight(w.sle("Datum")->text()).find_first_not_of(" .") == std::string::npos)
+            type(w.sle("Datum"), "010324");
+        type(w.sle("Matnr"), matnr);
+        w.sle("Menge_vgl")->SetData(500);
+        host::test::settle();
+        type(w.sle("Termin"), "150324");
+    }
+    static void press(const std::shared_ptr<vkPushButton>& b) {
+        b->Activate().block()();
+        host::test::settle();
+    }
+};
+
+TEST_F(RequestWindowTest, AnEmptyTableOpensForANewRequestWithoutDefaults) {
+    auto w = open();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(w->title(), "Vorovozn [neu]");
+    EXPECT_EQ(host::text::trimRight(w->sle("Datum")->text()).find_first_not_of(" ."), std::string::npos);
+    EXPECT_EQ(w->className(), "VOROVOZ");
+    EXPECT_TRUE(host::isDerivedFrom(*w, "_VOROVOZ"));
+    EXPECT_TRUE(host::isDerivedFrom(*w, "vkDataDialog"));
+}
+
+TEST_F(RequestWindowTest, TheFirstSavedRequestGetsNumberOneAndTheCounterFollows) {
+    auto w = open();
+    fillRequired(*w, "M-100");
+    EXPECT_EQ(w->GetChangeState(), 4);
+    press(w->button("PBSave"));
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(w->title(), "Vorovozn");
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "MATNR", "MENGE_VGL"}),
+              (std::vector<std::string>{"ANFRNR=000001 MATNR=M-100 MENGE_VGL=500"}));
+    EXPECT_EQ(counter(), 1);
+}
+
+TEST_F(RequestWindowTest, NumbersFollowTheCounterAndANumberedRequestLeavesIt) {
+    addRequest("000041", "OLD");
+    {
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+        host::db::area().lockRecord();
+        host::db::area().fieldPut("ANFRNR", 41);
+        host::db::area().commit();
+        host::db::close();
+        host::db::select(1);
+    }
+    auto w = open();
+    EXPECT_EQ(w->GetChangeState(), 0);
+    key(327725);  // Alt+Ins: a new request
+    fillRequired(*w, "NEW");
+    press(w->button("PBSave"));
+    EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "000042");
+    EXPECT_EQ(counter(), 42);
+    // Saving the numbered request again takes no number.
+    type(w->sle("Projekt"), "P7");
+    press(w->button("PBSave"));
+    EXPECT_EQ(counter(), 42);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "PROJEKT"}),
+              (std::vector<std::string>{"ANFRNR=000041 PROJEKT=", "ANFRNR=000042 PROJEKT=P7"}));
+}
+
+TEST_F(RequestWindowTest, ACounterLockedElsewhereRefusesTheSaveAndWritesNothing) {
+    auto w = open();
+    fillRequired(*w, "M-1");
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    int holder = host::db::selected();
+    ASSERT_TRUE(host::db::area().lockRecord());
+    host::db::select(w->dbSelect());
+    press(w->button("PBSave"));
+    EXPECT_EQ(boxes.back(), "Satzsperre|Kann Satzsperre nicht durchführen!"_cp);
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "");
+    EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+    host::db::close(holder);
+    EXPECT_EQ(counter(), 0);
+    host::db::select(w->dbSelect());
+    press(w->button("PBSave"));
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR"}), (std::vector<std::string>{"ANFRNR=000001"}));
+}
+
+TEST_F(RequestWindowTest, TheLastSixDigitNumberIsNeverExceeded) {
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    host::db::area().lockRecord();
+    host::db::area().fieldPut("ANFRNR", 999999);
+    host::db::area().commit();
+    host::db::close();
+    host::db::select(1);
+    auto w = open();
+    fillRequired(*w, "M-1");
+    press(w->button("PBSave"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("sechsstelligen"), std::string::npos);
+    EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+    EXPECT_EQ(counter(), 999999);
+}
+
+TEST_F(RequestWindowTest, TheStatesSwitchTitleCommandsButtonsAndHotKeys) {
+    addGroup("G1", "Gruppe eins");
+    addRequest("000001", "A", "G1");
+    addRequest("000002", "B");
+    auto w = open();
+    using vorovoz::command::kDelete;
+    struct Expect {
+        const char* title;
+        const char* commands;
+        bool save;
+        const char* cancel;
+        const char* stateTip;
+    };
+    auto check = [&](const Expect& e) {
+        EXPECT_EQ(w->title(), host::cp850::fromUtf8(e.title));
+        EXPECT_EQ(commands(*w, {1001, 1005, 1006, 1007, 1008, 1009, 1030}), e.commands);
+        EXPECT_EQ(w->button("PBSave")->isEnabled(), e.save);
+        EXPECT_EQ(w->button("PBCancel")->GetCaption(), host::cp850::fromUtf8(e.cancel));
+        auto bar = std::dynamic_pointer_cast<vkToolBar>(w->Toolbar());
+        EXPECT_EQ(bar->GetToolTip(1015), host::cp850::fromUtf8(e.stateTip));
+    };
+    check({"Vorovozn", "1001:m+t+ 1005:m+t+ 1006:m+t+ 1007:m+ 1008:m- 1009:m+t+ 1030:t+", false, "A&bbrechen",
+           "Aktuellen Datensatz löschen [Alt+Entf]"});
+    EXPECT_EQ(w->label("LiefGrpBen")->caption().text().substr(0, 11), "Gruppe eins");
+    type(w->sle("Projekt"), "X");
+    check({"Vorovozn [geändert]", "1001:m-t- 1005:m-t- 1006:m-t- 1007:m- 1008:m+ 1009:m+t+ 1030:t-", true,
+           "&Rückgängig", "Alle Änderungen zurücknehmen"});
+    // The hot keys do nothing while the record is edited.
+    key(kAltHome);
+    key(kF2);
+    EXPECT_EQ(w->GetChangeState(), 2);
+    press(w->button("PBCancel"));
+    check({"Vorovozn", "1001:m+t+ 1005:m+t+ 1006:m+t+ 1007:m+ 1008:m- 1009:m+t+ 1030:t+", false, "A&bbrechen",
+           "Aktuellen Datensatz löschen [Alt+Entf]"});
+    // Alt+PgDn moves in state 0 and the group name follows the record.
+    key(327714);
+    EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "000002");
+    EXPECT_EQ(w->label("LiefGrpBen")->caption().text(), "");
+    // "~Neu" ends in state 3 with today's date and the clerk placeholder.
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+    host::test::settle();
+    check({"Vorovozn [neu]", "1001:m-t- 1005:m-t- 1006:m-t- 1007:m- 1008:m+ 1009:m+t+ 1030:t-", false,
+           "&Rückgängig", "Anfügemodus abbrechen"});
+    EXPECT_EQ(w->sle("Datum")->text(), "01.03.24");
+    EXPECT_EQ(w->combo("cbName")->entry()->text(), vorovoz::clerkPlaceholder());
+    type(w->sle("Projekt"), "Y");
+    check({"Vorovozn [neu geändert]", "1001:m-t- 1005:m-t- 1006:m-t- 1007:m- 1008:m+ 1009:m+t+ 1030:t-", true,
+           "&Rückgängig", "Alle Änderungen zurücknehmen"});
+    key(27);  // Esc in an edited record asks to save first
+    (void)kDelete;
+}
+
+TEST_F(RequestWindowTest, AReadOnlyWindowOffersOnlyMovingAndOutput) {
+    addRequest("000001", "A");
+    auto w = open(0);
+    EXPECT_EQ(w->title(), "Vorovozn [readonly]");
+    EXPECT_EQ(commands(*w, {1001, 1005, 1006, 1007, 1008, 1015}),
+              "1001:m+t+ 1005:m-t- 1006:m-t- 1007:m- 1008:m- 1015:t-");
+    EXPECT_EQ(w->button("PBCancel")->GetCaption(), "A&bbrechen");
+    EXPECT_FALSE(w->button("PBSave")->isEnabled());
+}
+
+TEST_F(RequestWindowTest, DuplicatingCarriesElevenValuesButNotTheNumber) {
+    addRecord("USER.DBF", {{"NAME", "Huber"}});
+    addGroup("G1", "Gruppe eins");
+    addRecord("VOROVOZ.DBF", {{"ANFRNR", "000007"},
+                              {"DATUM", host::makeDate(2024, 2, 1)},
+                              {"NAME", "Huber"},
+                              {"PROJEKT", "P1"},
+                              {"TERMIN", host::makeDate(2024, 4, 1)},
+                              {"MATNR", "M-7"},
+                              {"BEN", "Welle"},
+                              {"MENGE_VGL", 300},
+                              {"CODE", "G1"},
+                              {"BEM", "Zwei\r\nZeilen\r\n"}});
+    auto w = open();
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1006);
+    host::test::settle();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_TRUE(w->aDuplicate.array()->empty());
+    EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "");
+    EXPECT_EQ(host::text::trimRight(w->sle("Matnr")->text()), "M-7");
+    type(w->sle("Serie"), "S");
+    press(w->button("PBSave"));
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "NAME", "PROJEKT", "MATNR", "CODE", "DATUM", "SERIE"}),
+              (std::vector<std::string>{
+                  "ANFRNR=000007 NAME=Huber PROJEKT=P1 MATNR=M-7 CODE=G1 DATUM=20240201 SERIE=",
+                  "ANFRNR=000001 NAME=Huber PROJEKT=P1 MATNR=M-7 CODE=G1 DATUM=20240201 SERIE=S"}));
+}
+
+TEST_F(RequestWindowTest, TheClerkPlaceholderIsNeverStored) {
+    addRecord("USER.DBF", {{"NAME", "Huber"}});
+    addRequest("000001", "A");
+    auto w = open();
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+    host::test::settle();
+    fillRequired(*w, "B");
+    // The first edit keeps the placeholder as it is: it is set once, for the new record.
+    EXPECT_EQ(w->combo("cbName")->entry()->text(), vorovoz::clerkPlaceholder());
+    press(w->button("PBSave"));
+    EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR", "NAME"}),
+              (std::vector<std::string>{"MATNR=A NAME=", "MATNR=B NAME="}));
+}
+
+TEST_F(RequestWindowTest, TheGroupCodeMustExistAndShowsItsName) {
+    addGroup("G1", "Gruppe eins");
+    auto w = open();
+    fillRequired(*w, "M");
+    type(w->sle("Code"), "XX");
+    press(w->button("PBSave"));
+    EXPECT_EQ(statusMessage(), "Lieferantengruppe nicht vorhanden!");
+    EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+    EXPECT_EQ(counter(), 0);
+    host::SetAppFocus(w->sle("Code"));
+    host::test::settle();
+    key(kHome);
+    for (int i = 0; i < 4; ++i)
+        key(kDelete);
+    type(w->sle("Code"), "G1");
+    press(w->button("PBSave"));
+
+    EXPECT_EQ(w->label("LiefGrpBen")->caption().text().substr(0, 11), "Gruppe eins");
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "CODE"}),
+              (std::vector<std::string>{"ANFRNR=000001 CODE=G1"}));
+}
+
+TEST_F(RequestWindowTest, TheRemarkIsStoredAsHardLinesOfAtMostSeven) {
+    auto w = open();
+    fillRequired(*w, "M");
+    auto remark = w->mle("mleBem");
+    std::string longLine;
+    for (int i = 0; i < 12; ++i)
+        longLine += "Wort" + std::to_string(i) + " ";
+    type(remark, longLine);
+    int shown = remark->lineFromChar(int(host::text::trimRight(remark->text()).size()));
+    ASSERT_GT(shown, 1);
+    press(w->button("PBSave"));
+    std::string stored = records("VOROVOZ.DBF", {"BEM"}).at(0);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), shown);
+    EXPECT_EQ(stored.substr(stored.size() - 2), "\r\n");
+
+    // Eight lines are refused.
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+    host::test::settle();
+    fillRequired(*w, "N");
+    for (int i = 1; i <= 8; ++i) {
+        type(remark, "Z" + std::to_string(i));
+        if (i < 8)
+            key(13);
+    }
+    press(w->button("PBSave"));
+    EXPECT_EQ(statusMessage(), "Bemerkung länger als 7 Zeilen!"_cp);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR"}).size(), 1u);
+}
+
+TEST_F(RequestWindowTest, ClosingAsksAsTheSettingsSayAndNeverDropsEditsSilently) {
+    addRequest("000001", "A");
+    writeIni({"[OPTIONS]", "CLOSE=ON"});
+    auto w = open();
+    answers = {2};  // No
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_EQ(w->status(), 1);
+    EXPECT_EQ(boxes.back(), "Fenster schließen|Wollen Sie wirklich dieses Fenster schließen?"_cp);
+
+    writeIni({"[OPTIONS]", "CLOSE=OFF"});
+    type(w->sle("Projekt"), "changed");
+    answers = {3};  // Cancel: stays open, still edited
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_EQ(w->status(), 1);
+    EXPECT_EQ(w->GetChangeState(), 2);
+    answers = {1};  // Yes: saved, then closed
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_EQ(w->status(), 0);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"PROJEKT"}), (std::vector<std::string>{"PROJEKT=changed"}));
+    EXPECT_EQ(sortCaption->ItemCaption(), "");
+}
+
+TEST_F(RequestWindowTest, AWindowWhoseLookupCannotOpenIsNotBuilt) {
+    std::filesystem::remove(dir + "/LGRP12.NTX");
+    int before = host::db::selected();
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    EXPECT_FALSE(frontWindow<VOROVOZ>());
+    EXPECT_FALSE(boxes.empty());
+    for (int n = 1; n < 10; ++n)
+        EXPECT_FALSE(host::db::used(n)) << n;
+    EXPECT_EQ(host::db::selected(), before);
+}
+
+TEST_F(RequestWindowTest, TwoWindowsWorkIndependently) {
+    addRequest("000001", "A");
+    auto first = open();
+    auto second = open();
+    ASSERT_NE(first, second);
+    EXPECT_NE(first->dbSelect(), second->dbSelect());
+    EXPECT_NE(first->nLG1, second->nLG1);
+    int firstArea = first->dbSelect();
+    first->EndDialog();
+    host::test::settle();
+    EXPECT_FALSE(host::db::used(firstArea));
+    type(second->sle("Projekt"), "Q");
+    press(second->button("PBSave"));
+    EXPECT_EQ(records("VOROVOZ.DBF", {"PROJEKT"}), (std::vector<std::string>{"PROJEKT=Q"}));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#pragma once
+// A record-window world for the tests: a fresh data directory (also the current directory, where
+// VOROVOZ.INI is looked for) with every table and index made by CHECKINDEX, the deleted filter on,
+// a manual clock, the library's real bars and boxes, an application window with the status items
+// "TextMsg" and the message line, and every message box answered by a script and recorded.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library/application/app_functions.h"
+#include "library/application/app_services.h"
+#include "library/application/app_switches.h"
+#include "library/application/vkApp.h"
+#include "library/bars/dialog_bars.h"
+#include "library/bars/vkMenu.h"
+#include "library/bars/vkStatusBar.h"
+#include "library/bars/vkTbButton.h"
+#include "library/bars/vkTextItem.h"
+#include "library/bars/vkToolBar.h"
+#include "library/base/messages.h"
+#include "platform/core/clock.h"
+#include "platform/core/dates.h"
+#include "platform/core/error.h"
+#include "platform/core/literal.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input.h"
+#include "platform/gui/message_box_window.h"
+#include "platform/threads/host_lock.h"
+#include "platform/threads/settle.h"
+#include "program/requests/record_window.h"
+#include "program/shell/check_index.h"
+#include "program/shell/tables.h"
+
+namespace requests_test {
+
+class RecordWindowTest : public ::testing::Test {
+protected:
+    host::HostLockGuard lock;
+    std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
+    DialogBars previousBars = InstallDialogBars();
+    std::string dir;
+    std::filesystem::path previousDir = std::filesystem::current_path();
+    std::shared_ptr<vkApp> app;
+    std::shared_ptr<vkStatusBar> statusBar;
+    std::shared_ptr<vkTextItem> sortCaption;
+    // Boxes asked, as "title|text"; answers in turn (the 1-based button), else the first button.
+    std::vector<std::string> boxes;
+    std::deque<int> answers;
+    // Errors the engine offered to the error handler, which lets each fail.
+    std::vector<std::string> errors;
+
+    RecordWindowTest() {
+        host::settings::reset();
+        char pattern[] = "/tmp/vorovoz-requests.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        std::filesystem::current_path(dir);
+        host::settings::setDefaultPath(dir + "/");
+        host::settings::setDeleted(true);
+        host::settings::setCentury(false);
+        host::settings::setEpoch(1960);
+        SETLANGUAGE(4);
+        InstallAppServices();
+        // Typing overwrites, whichever test ran first in the process.
+        SETINSERTMODE();
+        SETINSERTMODE(false);
+        host::setErrorHandler([this](const host::Error& e) {
+            errors.push_back(e.description);
+            return false;
+        });
+        host::setBoxAnswerer([this](const host::BoxRequest& box) {
+            boxes.push_back(box.title + "|" + box.text);
+            if (answers.empty())
+                return 1;
+            int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        writeIni({"[OPTIONS]", "CLOSE=OFF"});
+        host::db::select(1);
+        vorovoz::CHECKINDEX();
+        host::test::setDesktopSize({1200, 900});
+        app = INITMDIAPP(host::Value::array({0, 0}), host::Value::array({1200, 900}));
+        statusBar = std::dynamic_pointer_cast<vkStatusBar>(app->CreateStatusbar());
+        sortCaption = host::make<vkTextItem>(host::Value(statusBar), 200);
+        sortCaption->SymName("TextMsg");
+        statusBar->AddItem(host::Value(sortCaption));
+        app->Create();
+        app->Show();
+        host::test::settle();
+    }
+
+    ~RecordWindowTest() override {
+        host::test::settle();
+        app->AppClose();
+        host::test::settle();
+        host::setBoxAnswerer({});
+        host::setErrorHandler({});
+        host::db::closeAll();
+        host::db::select(1);
+        SetDialogBars(previousBars);
+        host::test::setDesktopSize({1024, 768});
+        host::clock::install(nullptr);
+        std::filesystem::current_path(previousDir);
+        std::filesystem::remove_all(dir);
+        host::settings::reset();
+        SETLANGUAGE(1);
+    }
+
+    void writeIni(const std::vector<std::string>& lines) {
+        std::ofstream out(dir + "/VOROVOZ.INI", std::ios::binary);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+    }
+
+    // Appends a record with these field values to a table, through a work area of its own.
+    void addRecord(const std::string& table, const std::vector<std::pair<std::string, host::Value>>& fields) {
+        int before = host::db::selected();
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open(table));
+        int number = host::db::selected();
+        for (const vorovoz::IndexDefinition& index :
+             vorovoz::programTable(table.substr(0, table.find('.'))).indexes)
+            ASSERT_TRUE(host::db::area().addIndex(index.file));
+        host::db::WorkArea& area = host::db::area();
+        ASSERT_TRUE(area.appendBlank());
+        for (const auto& [field, value] : fields)
+            ASSERT_TRUE(area.fieldPut(field, value)) << field;
+        area.commit();
+        host::db::close(number);
+        host::db::select(before);
+    }
+
+    // The records of a table as the file holds them: each record's fields "NAME=value" for the
+    // fields asked, trimmed.
+    std::vector<std::string> records(const std::string& table, const std::vector<std::string>& fields) {
+        int before = host::db::selected();
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open(table));
+        int number = host::db::selected();
+        host::db::WorkArea& area = host::db::area();
+        std::vector<std::string> out;
+        for (area.goTop(); !area.eof(); area.skip()) {
+            std::string row;
+            for (const std::string& f : fields) {
+                host::Value v = area.fieldGet(f);
+                std::string text = v.isText()     ? host::text::trimRight(v.text())
+                                   : v.isNumber() ? std::to_string(long(v.number()))
+                                   : v.isDate()   ? host::dtos(v.date())
+                                                  : "?";
+                row += (row.empty() ? "" : " ") + f + "=" + text;
+            }
+            out.push_back(row);
+        }
+        host::db::close(number);
+        host::db::select(before);
+        return out;
+    }
+
+    int counter() {
+        auto rows = records("ANFRNR.DBF", {"ANFRNR"});
+        return rows.size() == 1 ? std::stoi(rows[0].substr(7)) : -1;
+    }
+
+    // The record window in front: the last child dialog of the application's drawing area.
+    template <class W>
+    std::shared_ptr<W> frontWindow() {
+        std::shared_ptr<W> found;
+        for (const auto& child : app->drawingArea()->childList())
+            if (auto w = std::dynamic_pointer_cast<W>(child); w && w->status() == 1)
+                found = w;
+        return found;
+    }
+
+    static void type(const std::shared_ptr<host::Window>& control, const std::string& text) {
+        host::SetAppFocus(control);
+        host::test::settle();
+        for (char c : text)
+            host::input::key(static_cast<unsigned char>(c));
+        host::test::settle();
+    }
+
+    // The status bar's message line, without the blank it is shown with.
+    std::string statusMessage() const { return host::text::trimLeft(statusBar->CurrentMessage().text()); }
+
+    static void key(int code) {
+        host::input::key(code);
+        host::test::settle();
+    }
+
+    // "on"/"off" for each command id, menu and tool bar alike (an id on neither is left out).
+    static std::string commands(vorovoz::RecordWindow& w, std::initializer_list<int> ids) {
+        auto menu = std::dynamic_pointer_cast<vkMenu>(w.Menu());
+        auto bar = std::dynamic_pointer_cast<vkToolBar>(w.Toolbar());
+        std::string out;
+        for (int id : ids) {
+            std::string state;
+            if (menu && menu->getItem(id).isArray())
+                state += menu->isItemEnabled(id) ? "m+" : "m-";
+            for (const host::Value& row : *bar->aTbButton)
+                if ((*row.array())[0] == host::Value(id))
+                    if (auto b = (*row.array())[1].objectAs<host::Window>())
+                        state += b->isEnabled() ? "t+" : "t-";
+            out += (out.empty() ? "" : " ") + std::to_string(id) + ":" + state;
+        }
+        return out;
+    }
+};
+
+}  // namespace requests_test
