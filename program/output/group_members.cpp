@@ -1,0 +1,38 @@
+#include "program/output/group_members.h"
+
+#include <optional>
+
+#include "platform/db/database.h"
+#include "program/output/list_frame.h"
+#include "program/output/output_values.h"
+
+namespace vorovoz::output {
+
+const std::string kMemberHeading =
+    "Kurzname   Name                                                          Ort";
+
+bool forEachMember(const OutputChoice& choice, const std::string& code, const std::function<void()>& first,
+                   const std::function<void(const std::string& line)>& line) {
+    int m = choice.memberArea, s = choice.supplierArea;
+    if (m <= 0)
+        return false;
+    AreaFreeze members(m);
+    std::optional<AreaFreeze> suppliers;
+    if (s > 0)
+        suppliers.emplace(s);
+    auto& area = host::db::area(m);
+    if (!area.seek(host::Value(code), false))
+        return false;
+    first();
+    for (; !area.eof() && fieldText("CODE", m) == code; area.skip(1)) {
+        std::string name = fieldText("LIEFNAME", m);
+        std::string text = name;
+        if (s > 0 && host::db::area(s).seek(host::Value(name), false))
+            text += " " + fieldText("NAME1", s) + " " + fieldText("NAME2", s) + " " + fieldText("LKZ", s) +
+                    "-" + fieldText("PLZ", s) + " " + fieldText("ORT", s);
+        line(text);
+    }
+    return true;
+}
+
+}  // namespace vorovoz::output

@@ -1,0 +1,231 @@
+#include "program/output/list_dialogs.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "program/output/group_work_areas.h"
+#include "program/output/output_functions.h"
+#include "program/output/output_values.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+#include "program/shell/settings_keys.h"
+
+namespace vorovoz {
+
+namespace {
+
+using namespace rows;
+
+ControlSpec control(std::string name, ControlKind kind, Point pos, Point size, std::string caption) {
+    ControlSpec row;
+    row.name = std::move(name);
+    row.kind = kind;
+    row.pos = pos;
+    row.size = size;
+    row.caption = std::move(caption);
+    return row;
+}
+
+ControlSpec radio(std::string name, Point pos, Point size, std::string caption, bool selected = false) {
+    ControlSpec row = control(std::move(name), ControlKind::RadioButton, pos, size, std::move(caption));
+    if (selected)
+        row.selection = true;
+    return row;
+}
+
+ControlSpec check(std::string name, Point pos, Point size, std::string caption) {
+    ControlSpec row = control(std::move(name), ControlKind::CheckBox, pos, size, std::move(caption));
+    row.tabStop = true;
+    return row;
+}
+
+std::vector<ControlSpec> buttons(int y, int x0) {
+    return {button("PBDrucken", {x0, y}, {100, 25}, "&Drucken"),
+            button("PBCB", {x0 + 108, y}, {100, 25}, "&Ablage"),
+            button("PBEdit", {x0 + 216, y}, {100, 25}, "Editor"),
+            button("PBCancel", {x0 + 324, y}, {100, 25}, "A&bbrechen")};
+}
+
+std::vector<ControlSpec> join(std::vector<ControlSpec> a, const std::vector<ControlSpec>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const LayoutSpec kAfListe{
+    "_AFLISTE",
+    {482, 397},
+    {499, 159},
+    join(buttons(13, 30),
+         {radio("rbLieferanten", {36, 84}, {180, 24}, "aktuelle Vorovoz an Lieferanten", true),
+          radio("rbKomplett", {36, 60}, {180, 24}, "Komplettliste Vorovozn")})};
+
+const LayoutSpec kAgListe{
+    "_AGLISTE",
+    {482, 381},
+    {499, 175},
+    join({radio("rbAnfrnr", {36, 108}, {192, 24}, "Preisvergleich von aktueller Vorovoz", true),
+          radio("rbMatnr", {36, 84}, {228, 24}, "Preisvergleich von aktueller Materialnummer"),
+          radio("rbKomplett", {36, 60}, {144, 24}, "Komplettliste Angebote"),
+          label("Static1", {336, 108}, {132, 24}, "Menge für Preisvergleich:"_cp),
+          entry("sleMenge_vgl", {336, 84}, {120, 24})},
+         buttons(12, 36))};
+
+const LayoutSpec kLgListe{
+    "_LGLISTE",
+    {437, 479},
+    {499, 134},
+    join({radio("Radiobutton1", {36, 60}, {180, 24}, "Komplettliste Lieferantengruppen", true),
+          check("cbmitLief", {252, 60}, {168, 24}, "mit zugehörigen Lieferanten"_cp)},
+         buttons(13, 30))};
+
+const LayoutSpec kLiListe{
+    "_LILISTE",
+    {437, 479},
+    {499, 134},
+    join({radio("Radiobutton1", {36, 60}, {140, 24}, "Komplettliste Lieferanten", true)}, buttons(13, 30))};
+
+const LayoutSpec kUsListe{
+    "_USLISTE",
+    {368, 427},
+    {499, 134},
+    join({radio("Radiobutton1", {36, 60}, {120, 24}, "Komplettliste User", true)}, buttons(13, 30))};
+
+const ListDialogSpec kSpecs[] = {
+    {kUsListe, "USLISTE", "User"},
+    {kLiListe, "LILISTE", "Lieferanten"},
+    {kLgListe, "LGLISTE", "Lieferantengruppen"},
+    {kAfListe, "AFLISTE", "Vorovozn"},
+    {kAgListe, "AGLISTE", "Angebote"},
+};
+
+bool selected(const ListDialog& d, std::string_view name) {
+    host::ObjectRef c = d.control(name);
+    if (auto r = std::dynamic_pointer_cast<vkRadiobutton>(c))
+        return r->getData().isLogical() && r->getData().logical();
+    if (auto b = std::dynamic_pointer_cast<vkCheckBox>(c))
+        return b->getData().isLogical() && b->getData().logical();
+    return false;
+}
+
+// The group window's membership and supplier work areas, when the record window has them.
+void groupAreas(const host::ObjectRef& window, output::OutputChoice& c) {
+    if (auto areas = std::dynamic_pointer_cast<output::GroupWorkAreas>(window)) {
+        c.memberArea = areas->nLG2();
+        c.supplierArea = areas->nLI();
+    }
+}
+
+}  // namespace
+
+ListDialog::ListDialog(const ListDialogSpec& spec, const DialogArgs& args)
+    : FormLayout<vkDialog>(spec.layout, args), spec_(spec) {
+    title(spec.title);
+    EnableFocusFrame(ini::switchOn(ini::kFocusFrame));
+    if (spec.className == "AGLISTE")
+        sle("sleMenge_vgl")->Picture("9999999999");
+}
+
+void ListDialog::setActions() {
+    std::weak_ptr<host::Object> self = weak_from_this();
+    struct Action {
+        const char* button;
+        int bitmap;
+        std::function<void(const std::shared_ptr<ListDialog>&)> run;
+    };
+    const Action actions[] = {
+        {"PBDrucken", 2012, [](auto& d) { DRUCKE("Liste", d); }},
+        {"PBCB", 2030, [](auto& d) { CBEDITOR(d, "C"); }},
+        {"PBEdit", 2114, [](auto& d) { CBEDITOR(d, "E"); }},
+        {"PBCancel", 2035, [](auto& d) { d->EndDialog(); }},
+    };
+    for (const auto& a : actions) {
+        auto b = button(a.button);
+        b->Bitmap(a.bitmap);
+        auto run = a.run;
+        b->Activate(host::Value(host::Block([self, run](const host::Args&) {
+            if (auto d = std::dynamic_pointer_cast<ListDialog>(self.lock()))
+                run(d);
+            return host::Value();
+        })));
+    }
+}
+
+const host::Class& ListDialog::classObject() const {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<host::Class>> classes;
+    std::lock_guard guard(mutex);
+    auto& c = classes[spec_.className];
+    if (!c)
+        c = std::make_unique<host::Class>(
+            spec_.className, std::vector<const host::Class*>{&layoutClass(spec_.layout, VKDIALOG())});
+    return *c;
+}
+
+void ListDialog::create() {
+    Create({}, {}, {}, {}, {}, host::Value(false));
+    if (spec_.className == "AGLISTE") {
+        sle("sleMenge_vgl")->SetData(output::fieldValue("MENGE_VGL"));
+        // Decided on the stored request number, which the comparison keys on: the record window
+        // offers its list command only while nothing is edited, so it is also what the window shows.
+        if (output::isBlank(output::fieldText("ANFRNR"))) {
+            auto byRequest = std::static_pointer_cast<vkRadiobutton>(control("rbAnfrnr"));
+            byRequest->SetData(host::Value(false));
+            byRequest->Disable();
+            std::static_pointer_cast<vkRadiobutton>(control("rbMatnr"))->SetData(host::Value(true));
+        }
+    } else if (spec_.className == "LGLISTE") {
+        std::static_pointer_cast<vkCheckBox>(control("cbmitLief"))->SetData(host::Value(true));
+    }
+}
+
+output::OutputChoice ListDialog::choice() const {
+    output::OutputChoice c;
+    c.className = spec_.className;
+    if (c.className == "AFLISTE") {
+        c.supplierLetter = selected(*this, "rbLieferanten");
+    } else if (c.className == "AGLISTE") {
+        c.byRequest = selected(*this, "rbAnfrnr");
+        c.byMaterial = selected(*this, "rbMatnr");
+        c.quantity = sle("sleMenge_vgl")->GetData(host::Value(false));
+    } else if (c.className == "LGLISTE") {
+        c.withMembers = selected(*this, "cbmitLief");
+    }
+    groupAreas(dataDialog_, c);
+    return c;
+}
+
+std::vector<host::ObjectRef> ListDialog::outputButtons() const {
+    return {control("PBDrucken"), control("PBCB"), control("PBEdit"), control("PBCancel")};
+}
+
+std::shared_ptr<ListDialog> newListDialog(const std::string& className, const DialogArgs& args) {
+    for (const auto& spec : kSpecs)
+        if (spec.className == className) {
+            auto d = host::make<ListDialog>(spec, args);
+            d->setActions();
+            return d;
+        }
+    return nullptr;
+}
+
+namespace {
+
+host::Block listDialogAction(std::string className) {
+    return host::Block([className](const host::Args& args) {
+        auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : host::Value(); };
+        auto d = newListDialog(className, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5)});
+        return d ? host::Value(std::static_pointer_cast<host::Object>(d)) : host::Value();
+    });
+}
+
+const ActionRegistration kUsListeAction{"USLISTE", listDialogAction("USLISTE")};
+const ActionRegistration kLiListeAction{"LILISTE", listDialogAction("LILISTE")};
+const ActionRegistration kLgListeAction{"LGLISTE", listDialogAction("LGLISTE")};
+const ActionRegistration kAfListeAction{"AFLISTE", listDialogAction("AFLISTE")};
+const ActionRegistration kAgListeAction{"AGLISTE", listDialogAction("AGLISTE")};
+
+}  // namespace
+
+}  // namespace vorovoz

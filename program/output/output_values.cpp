@@ -1,0 +1,92 @@
+#include "program/output/output_values.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/dates.h"
+#include "platform/core/numbers.h"
+#include "platform/core/picture.h"
+#include "platform/core/settings.h"
+#include "platform/core/text.h"
+#include "platform/db/database.h"
+
+namespace vorovoz::output {
+
+namespace {
+
+host::db::WorkArea& areaOf(int area) {
+    return host::db::area(area);
+}
+
+}  // namespace
+
+host::Value fieldValue(std::string_view name, int area) {
+    return areaOf(area).fieldGet(name);
+}
+
+std::string fieldText(std::string_view name, int area) {
+    host::Value v = fieldValue(name, area);
+    return v.isText() ? v.text() : std::string();
+}
+
+std::string fieldDate(std::string_view name, int area) {
+    host::Value v = fieldValue(name, area);
+    return host::dateToText(v.isDate() ? v.date() : host::Date{});
+}
+
+std::string fieldNumber(std::string_view name, std::string_view picture, int area) {
+    host::Value v = fieldValue(name, area);
+    return pictured(v.isNumber() ? v.number() : 0.0, picture);
+}
+
+std::string pictured(double value, std::string_view picture) {
+    std::string pic(picture);
+    // The money mark asks for no sign of its own here: the digits and separators are those of the
+    // plain picture.
+    if (pic.starts_with("@$"))
+        pic.erase(1, 1);
+    return host::transform(host::Value(value), pic, host::Notation::English);
+}
+
+std::string whole(double value, int width) {
+    return host::str(value, width, 0);
+}
+
+std::string pageLabel(int page) {
+    return "Seite: " + whole(page, 3);
+}
+
+std::string progressMessage(std::string_view prefix) {
+    return std::string(prefix) + whole(host::db::area().relativePosition(), 3) + " %)";
+}
+
+std::string dateLine(const std::string& headerText) {
+    return "Datum: " + host::dateToText(host::clock::today()) + "  " + headerText;
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::vector<std::string> remarkLines(const std::string& remark) {
+    std::string text;
+    for (char c : remark)
+        if (c != '\n')
+            text += c;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
+        lines.push_back(text.substr(start, cr - start));
+        start = cr + 1;
+    }
+    // The field's padding is no part of a last line that lacks its line end.
+    std::string rest = host::text::trimRight(text.substr(start));
+    if (!rest.empty())
+        lines.push_back(rest);
+    return lines;
+}
+
+OfferCosts offerCosts(double pricePer100, double quantity, double toolCost) {
+    double cost = pricePer100 * quantity / 100;
+    return {cost, cost + toolCost};
+}
+
+}  // namespace vorovoz::output

@@ -1,0 +1,77 @@
+#include "program/output/print_page.h"
+
+#include <cmath>
+
+#include "platform/gfx/geometry.h"
+#include "program/output/output_values.h"
+
+namespace vorovoz::output {
+
+PrintPage::PrintPage(host::Printer& printer, std::string header)
+    : paper(printer.paperSize()),
+      bottomLimit(paper[3] + 50),
+      y(paper[5]),
+      headerText(std::move(header)),
+      printer_(printer),
+      ps_(printer.presentationSpace()) {}
+
+void PrintPage::font(std::string_view compoundName) {
+    if (font_)
+        font_->destroy();
+    font_ = host::make<host::FontObject>(ps_);
+    font_->create(compoundName);
+    ps_->setFont(font_);
+}
+
+void PrintPage::fittingFont(std::string_view face, double points, int columns, double x) {
+    font(host::Font{std::string(face), points}.compoundName());
+    double width = ps_->queryTextBox(std::string(std::size_t(columns), 'X'))[2].x;
+    double room = right() - x;
+    if (width <= room || width <= 0)
+        return;
+    font_->destroy();
+    font_ = host::make<host::FontObject>(ps_);
+    font_->familyName(std::string(face));
+    font_->nominalPointSize(std::floor(points * room / width * 10) / 10);
+    font_->create();
+    ps_->setFont(font_);
+}
+
+void PrintPage::text(double x, double at, std::string_view cp850Text) {
+    ps_->drawText(host::PointF{x, at}, cp850Text);
+}
+
+void PrintPage::line(double x1, double y1, double x2, double y2) {
+    ps_->drawLine(host::PointF{x1, y1}, host::PointF{x2, y2});
+}
+
+void PrintPage::box(double x1, double y1, double x2, double y2) {
+    ps_->box(host::PointF{x1, y1}, host::PointF{x2, y2});
+}
+
+void PrintPage::stepText(double step, double x, std::string_view cp850Text) {
+    y -= step;
+    text(x, y, cp850Text);
+}
+
+void PrintPage::stepRule(double step) {
+    y -= step;
+    line(50, y, right(), y);
+}
+
+bool PrintPage::needsPage(double height) const {
+    return y < bottomLimit || y - height < bottom();
+}
+
+void PrintPage::newPage() {
+    if (!printer_.newPage())
+        throw PrintFailure(printer_.lastError());
+    y = top();
+}
+
+void PrintPage::pageNumber(double step) {
+    y -= step;
+    text(right() - 350, y, pageLabel(++pageCount));
+}
+
+}  // namespace vorovoz::output

@@ -1,0 +1,187 @@
+// The printed sheet of one record: labels first, then from the top again the values.
+
+#include "platform/core/literal.h"
+#include "platform/core/text.h"
+#include "platform/db/database.h"
+#include "program/output/group_members.h"
+#include "program/output/list_bodies.h"
+#include "program/output/lookup_table.h"
+#include "program/output/output_values.h"
+
+namespace vorovoz::output {
+
+namespace {
+
+constexpr int kMemberWidth = 103;
+
+std::string f(const char* name, int area = 0) {
+    return fieldText(name, area);
+}
+std::string number(const char* name, std::string_view picture) {
+    return host::text::trimLeft(fieldNumber(name, picture));
+}
+
+// One line of a sheet: the step before it, its label (may be empty) and its value.
+struct SheetLine {
+    double step;
+    std::string label;
+    std::string value;
+};
+
+void labelPass(PrintPage& page, const std::vector<SheetLine>& lines) {
+    page.y = page.top();
+    for (const auto& l : lines) {
+        page.y -= l.step;
+        if (!l.label.empty())
+            page.text(50, page.y, l.label);
+    }
+}
+
+void valuePass(PrintPage& page, double x, const std::vector<SheetLine>& lines) {
+    page.y = page.top();
+    for (const auto& l : lines)
+        page.stepText(l.step, x, l.value);
+}
+
+void simpleSheet(PrintPage& page, double x, const std::vector<SheetLine>& lines) {
+    labelPass(page, lines);
+    page.font("12.Courier New");
+    valuePass(page, x, lines);
+}
+
+void groupMembers(PrintPage& page, const OutputChoice& choice) {
+    page.pageNumber(50);
+    page.fittingFont("Courier New", 12, kMemberWidth);
+    page.stepText(100, 50, kMemberHeading);
+    page.y -= 50;
+    forEachMember(
+        choice, f("CODE"), [] {},
+        [&](const std::string& line) {
+            if (page.needsPage(50)) {
+                page.newPage();
+                page.pageNumber(200);
+                page.stepText(100, 50, kMemberHeading);
+                page.y -= 50;
+            }
+            page.stepText(50, 50, line);
+        });
+}
+
+void requestSheet(PrintPage& page) {
+    std::vector<SheetLine> lines{
+        {500, "Vorovoz Nr.:", f("ANFRNR")},
+        {70, "Datum:", fieldDate("DATUM")},
+        {70, "Bearbeiter:", f("NAME")},
+        {150, "Projekt:", f("PROJEKT")},
+        {70, "Termin für Angebotsvorlage:"_cp, fieldDate("TERMIN")},
+        {150, "Material Nr:", f("MATNR")},
+        {70, "Benennung:", f("BEN")},
+        {70, "Zeichnungsstand:", f("ZEICHNUNG")},
+        {70, "Serienstart:", f("SERIE")},
+        {70, "Menge für Preisvergleich:"_cp, number("MENGE_VGL", kQuantityPicture)},
+        {70, "Lieferantengruppe:", f("CODE")},
+        {150, "Bemerkung:", ""},
+    };
+    labelPass(page, lines);
+    page.font("12.Courier New");
+    lines.pop_back();
+    valuePass(page, 550, lines);
+    {
+        LookupTable groups("LIEFGRP1.DBF", "LGRP11.NTX");
+        if (groups.seek(f("CODE")))
+            page.text(700, page.y, f("BEN1", groups.area()) + "  " + f("BEN2", groups.area()));
+    }
+    page.y -= 80;
+    for (const auto& l : remarkLines(f("BEM"))) {
+        page.y -= 70;
+        if (!isBlank(l))
+            page.text(550, page.y, l);
+    }
+}
+
+void offerSheet(PrintPage& page) {
+    std::vector<SheetLine> labels{
+        {500, "Material Nr:", ""},
+        {70, "Benennung:", ""},
+        {70, "Vorovoz Nr.:", ""},
+        {150, "Menge für Preisvergleich:"_cp, ""},
+        {70, "Lieferant:", ""},
+        {150, "Datum:", ""},
+        {70, "Preis pro 100:", ""},
+        {70, "Menge:", ""},
+        {70, "Werkzeugkosten:", ""},
+        {70, "Werkzeugauslegung:", ""},
+        {150, "Zahlungsbedingungen:", ""},
+        {70, "Lieferbedingungen:", ""},
+        {70, "Liefertermin:", ""},
+        {150, "Bemerkung:", ""},
+        {200, "Preisvergleich:", ""},
+        {70, "Preis x Menge für Preisvergleich:"_cp, ""},
+        {70, "inklusive Werkzeugkosten:", ""},
+    };
+    labelPass(page, labels);
+    page.font("12.Courier New");
+    page.y = page.top();
+    page.stepText(500, 550, f("MATNR"));
+    page.stepText(70, 550, f("BEN"));
+    page.stepText(70, 550, f("ANFRNR"));
+    page.stepText(150, 550, number("MENGE_VGL", kQuantityPicture));
+    page.stepText(70, 550, f("LIEFNAME"));
+    {
+        LookupTable suppliers("LIEF.DBF", "LIEF1.NTX");
+        if (suppliers.seek(f("LIEFNAME"))) {
+            page.text(700, page.y, f("NAME1", suppliers.area()));
+            page.stepText(60, 700, f("NAME2", suppliers.area()));
+        } else {
+            page.y -= 60;
+        }
+    }
+    page.stepText(90, 550, fieldDate("DATUM"));
+    page.stepText(70, 550, number("PREIS", kMoneyPricePicture));
+    page.stepText(70, 550, number("MENGE", kQuantityPicture));
+    page.stepText(70, 550, number("WKZKOST", kMoneyToolCostPicture));
+    page.stepText(70, 550, whole(fieldValue("WKZFACH").number(), 3) + " fach");
+    page.stepText(150, 550, f("BEDZAHL"));
+    page.stepText(70, 550, f("BEDLIEF"));
+    page.stepText(70, 550, fieldDate("TERMIN"));
+    page.stepText(220, 50, f("BEM"));
+    OfferCosts c = offerCosts(fieldValue("PREIS").number(), fieldValue("MENGE_VGL").number(),
+                              fieldValue("WKZKOST").number());
+    page.stepText(200, 650, pictured(c.withoutTool, kMoneyCostPicture));
+    page.stepText(70, 650, pictured(c.withTool, kMoneyCostPicture));
+}
+
+}  // namespace
+
+void printRecordSheet(PrintPage& page, const OutputChoice& choice) {
+    const std::string& n = choice.className;
+    page.stepText(100, 50, choice.title);
+    page.stepRule(50);
+    page.font("10.Arial");
+    page.y = page.top();
+    if (n == "USER") {
+        simpleSheet(page, 400,
+                    {{500, "Name:", f("NAME")},
+                     {100, "Anrede:", f("ANREDE")},
+                     {100, "Telefon:", f("TELEFON")},
+                     {100, "Telefax:", f("TELEFAX")},
+                     {100, "eMail:", f("EMAIL")}});
+    } else if (n == "LIEF") {
+        simpleSheet(page, 400,
+                    {{500, "Kurzname:", f("LIEFNAME")},
+                     {100, "Name:", f("NAME1")},
+                     {100, "", f("NAME2")},
+                     {100, "Straße Nr.:"_cp, f("STRASSE")},
+                     {100, "Land-PLZ Ort:", f("LKZ") + "-" + f("PLZ") + " " + f("ORT")}});
+    } else if (n == "LIEFGRP") {
+        simpleSheet(page, 400,
+                    {{500, "Code:", f("CODE")}, {100, "Benennung:", f("BEN1")}, {50, "", f("BEN2")}});
+        groupMembers(page, choice);
+    } else if (n == "VOROVOZ") {
+        requestSheet(page);
+    } else if (n == "ANGEBOT") {
+        offerSheet(page);
+    }
+}
+
+}  // namespace vorovoz::output

@@ -1,0 +1,115 @@
+// The printed request letter: one page per member supplier of the request's supplier group.
+
+#include <optional>
+
+#include "platform/core/literal.h"
+#include "platform/core/text.h"
+#include "platform/db/database.h"
+#include "program/output/letter_texts.h"
+#include "program/output/list_bodies.h"
+#include "program/output/lookup_table.h"
+#include "program/output/output_values.h"
+#include "program/output/request_letter_tables.h"
+
+namespace vorovoz::output {
+
+namespace {
+
+// Places the letter on the paper: positions are given as distances below the paper's top edge
+// (H), measured for A4. On a shorter sheet (Letter) the distances are scaled down so that the
+// lowest line stays inside the printable area instead of falling off the page.
+struct LetterGeometry {
+    double height;  // H
+    double left;    // X0: printable left + 70
+    double right;   // R: printable right
+    double scale;
+
+    explicit LetterGeometry(const std::array<int, 6>& paper)
+        : height(paper[1]), left(paper[2] + 70), right(paper[4]) {
+        constexpr double kLowest = 2900;  // the lowest box edge lies 2855 below the top
+        scale = std::min(1.0, (height - paper[3]) / kLowest);
+    }
+    double y(double belowTop) const { return height - belowTop * scale; }
+};
+
+void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int userArea, int supplierArea) {
+    double x0 = g.left;
+    page.font("64.Corvane_Elektronik");
+    page.text(x0, g.y(380), "a");
+
+    page.font("8.Arial");
+    for (const auto& l : letterLabels())
+        page.text(x0 + l.dx, g.y(l.belowTop), l.text);
+
+    page.font("10.Arial");
+    for (std::size_t i = 0; i < letter::kSender.size(); ++i)
+        page.text(g.right - 800, g.y(220 + 40 * double(i)), letter::kSender[i]);
+    page.line(x0, g.y(420), g.right, g.y(420));
+    for (const auto& l : letterRequestLabels())
+        page.text(x0 + l.dx, g.y(l.belowTop), l.text);
+    for (const auto& field : letterFields()) {
+        for (const auto& l : field.labels)
+            page.text(x0 + l.dx, g.y(l.belowTop), l.text);
+        page.box(x0 + 1430, g.y(field.lower), g.right - 90, g.y(field.upper));
+        if (field.split > 0)
+            page.line(x0 + 1430, g.y(field.split), g.right - 90, g.y(field.split));
+    }
+
+    page.font("10.Courier New");
+    double xv = x0 + 1230;
+    page.text(xv, g.y(600), fieldText("NAME", userArea));
+    page.text(xv, g.y(650), fieldText("TELEFON", userArea));
+    page.text(xv, g.y(700), fieldText("TELEFAX", userArea));
+    page.text(xv, g.y(750), fieldText("EMAIL", userArea));
+    page.text(xv, g.y(800), fieldDate("DATUM", requestArea));
+    page.text(xv, g.y(850), fieldText("PROJEKT", requestArea));
+    page.text(x0, g.y(650), fieldText("NAME1", supplierArea));
+    page.text(x0, g.y(700), fieldText("NAME2", supplierArea));
+    page.text(x0, g.y(750), fieldText("STRASSE", supplierArea));
+    page.text(x0, g.y(820),
+              fieldText("LKZ", supplierArea) + "-" + fieldText("PLZ", supplierArea) + " " +
+                  fieldText("ORT", supplierArea));
+    page.text(x0 + 360, g.y(1210), fieldText("BEN", requestArea));
+    page.text(x0 + 360, g.y(1260), fieldText("MATNR", requestArea));
+    page.text(x0 + 360, g.y(1310), fieldText("ZEICHNUNG", requestArea));
+    page.text(x0 + 360, g.y(1360), fieldText("SERIE", requestArea));
+    page.text(x0 + 360, g.y(1410),
+              host::text::trimLeft(fieldNumber("MENGE_VGL", kQuantityPicture, requestArea)));
+    auto remark = remarkLines(fieldText("BEM", requestArea));
+    for (std::size_t i = 0; i < remark.size(); ++i)
+        if (!isBlank(remark[i]))
+            page.text(x0, g.y(1530 + 50 * double(i + 1)), remark[i]);
+
+    page.font("14.Arial");
+    page.text(x0 + 450, g.y(1000), fieldText("ANFRNR", requestArea));
+    page.text(x0 + 1300, g.y(1000), fieldDate("TERMIN", requestArea));
+}
+
+}  // namespace
+
+int printRequestLetter(PrintPage& page) {
+    int requestArea = host::db::selected();
+    std::string code = fieldText("CODE");
+    std::string buyer = fieldText("NAME");
+    LookupTable users("USER.DBF", "USER1.NTX");
+    LookupTable suppliers("LIEF.DBF", "LIEF1.NTX");
+    LookupTable members("LIEFGRP2.DBF", "LGRP21.NTX");
+    if (!users.ok() || !suppliers.ok() || !members.ok())
+        return -1;
+    users.seek(buyer);
+    LetterGeometry g(page.paper);
+    int pages = 0;
+    auto& m = host::db::area(members.area());
+    for (members.seek(code); !m.eof() && fieldText("CODE", members.area()) == code; m.skip(1)) {
+        if (!suppliers.seek(fieldText("LIEFNAME", members.area())))
+            continue;
+        // A new page only between two suppliers: the document ends after the last one.
+        if (pages > 0)
+            page.newPage();
+        drawPage(page, g, requestArea, users.area(), suppliers.area());
+        ++pages;
+    }
+    return pages;
+}
+
+}  // namespace vorovoz::output

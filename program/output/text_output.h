@@ -1,0 +1,35 @@
+#pragma once
+// The outputs as text: the list text of a list option dialog's choice, and its delivery to the
+// clipboard or, through a private file, to the editor.
+//
+// GUI thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "program/output/output_choice.h"
+
+namespace vorovoz::output {
+
+// "QUORVANT V. 1.1", an empty line, the date line, an empty line: the head of every text.
+std::string textHeader(const std::string& headerText);
+
+// The whole list text (code page 850, CR LF lines) of the choice, built within the list frame (the
+// buttons blocked meanwhile and enabled again, the work area frozen, the progress shown). Nothing
+// when the body could not run because a table could not be opened (the user has been told).
+std::optional<std::string> listText(const OutputChoice& choice, const std::vector<host::ObjectRef>& buttons);
+
+// Writes the text as UTF-8 into a new file of its own in the temporary directory ($TMPDIR, else
+// /tmp), created exclusively (no existing file or link is followed or overwritten), readable by
+// the user alone, and synced. Answers its absolute name; "" with `error` set when it could not be
+// written completely (nothing is left behind then).
+std::string writeListFile(const std::string& cp850Text, std::string& error);
+
+// Destination "C": the text on the clipboard. Anything else: the text in its own file, handed by its
+// absolute name to the editor when one is configured and executable. A failure is shown in an
+// error box; the editor is not started after a failed write.
+void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor);
+
+}  // namespace vorovoz::output

@@ -1,0 +1,155 @@
+#pragma once
+// A small world for the outputs: a fresh data directory with every table of the program, the
+// current directory there (VOROVOZ.INI is read from it), the German date format, a manual clock on
+// 24.03.2000, message boxes answered and recorded, a clipboard in memory, and the PDF printer
+// writing into the directory. Outputs are read back as the user gets them: PDF through pdftotext
+// and pdfinfo, text in UTF-8.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/cp850.h"
+#include "platform/core/dates.h"
+#include "platform/core/error.h"
+#include "platform/core/literal.h"
+#include "platform/core/settings.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/message_box_window.h"
+#include "platform/print/printer.h"
+#include "platform/qt/program_run.h"
+#include "platform/threads/host_lock.h"
+#include "program/shell/check_index.h"
+#include "program/shell/tables.h"
+
+namespace vorovoz::testing {
+
+using Fields = std::vector<std::pair<std::string, host::Value>>;
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::clock::installManual(host::makeDate(2000, 3, 24), 8);
+        host::HostLock::lock();
+        host::settings::reset();
+        char pattern[] = "/tmp/vorovoz-output.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        previousDir = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        host::settings::setDefaultPath(dir + "/");
+        host::settings::setDeleted(true);
+        host::settings::setDateFormat("dd.mm.yyyy");
+        host::settings::setCentury(true);
+        host::setErrorHandler([this](const host::Error& e) {
+            errors.push_back(e.description + " " + e.fileName);
+            return false;
+        });
+        previousAnswerer = host::setBoxAnswerer([this](const host::BoxRequest& r) {
+            boxes.push_back(host::cp850::toUtf8(r.text));
+            return 1;
+        });
+        host::setDefaultPdfFile(pdf());
+        host::db::select(1);
+        CHECKINDEX();
+    }
+    void TearDown() override {
+        host::db::closeAll();
+        host::db::select(1);
+        host::setDefaultPdfFile({});
+        host::setBoxAnswerer(previousAnswerer);
+        host::setErrorHandler({});
+        host::settings::reset();
+        std::filesystem::current_path(previousDir);
+        std::filesystem::remove_all(dir);
+        host::HostLock::unlock();
+        host::clock::install(nullptr);
+    }
+
+    std::string pdf() const { return dir + "/druck.pdf"; }
+
+    // Opens a program table with every index file in a new work area, as its record window does,
+    // and answers the area's number; the area stays selected.
+    int openTable(const std::string& name) {
+        const TableDefinition& t = programTable(name);
+        EXPECT_TRUE(host::db::open(t.file));
+        auto& a = host::db::area();
+        for (const auto& index : t.indexes)
+            EXPECT_TRUE(a.addIndex(index.file));
+        a.setOrder(1);
+        return a.number();
+    }
+
+    // Appends records to a program table (opened for it and closed again).
+    void add(const std::string& name, const std::vector<Fields>& records) {
+        int previous = host::db::selected();
+        int area = openTable(name);
+        auto& a = host::db::area(area);
+        for (const auto& record : records) {
+            EXPECT_TRUE(a.appendBlank());
+            for (const auto& [field, value] : record)
+                EXPECT_TRUE(a.fieldPut(field, value)) << field;
+        }
+        a.commit();
+        a.unlockAll();
+        host::db::close(area);
+        host::db::select(previous);
+    }
+
+    void writeIni(const std::string& utf8) { std::ofstream(dir + "/VOROVOZ.INI") << utf8; }
+
+    // pdftotext -layout of a page (0: every page), in UTF-8.
+    std::string pageText(int page = 0, const std::string& file = {}) {
+        std::vector<std::string> args{"pdftotext", "-layout"};
+        if (page > 0)
+            args.insert(args.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+        args.insert(args.end(), {file.empty() ? pdf() : file, "-"});
+        host::qt::ProgramResult r = host::qt::runProgram(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        return r.output;
+    }
+    std::string pdfInfo(const std::string& field, const std::string& file = {}) {
+        host::qt::ProgramResult r = host::qt::runProgram({"pdfinfo", file.empty() ? pdf() : file});
+        auto at = r.output.find(field + ":");
+        if (at == std::string::npos)
+            return {};
+        auto start = r.output.find_first_not_of(' ', at + field.size() + 1);
+        return r.output.substr(start, r.output.find('\n', start) - start);
+    }
+    std::string clipboardUtf8() { return (*clipboard).text().value_or(""); }
+
+    std::string dir;
+    std::filesystem::path previousDir;
+    std::vector<std::string> errors;
+    std::vector<std::string> boxes;  // texts of the message boxes shown, UTF-8
+    host::BoxAnswerer previousAnswerer;
+    host::ScopedMemoryClipboard clipboard;
+};
+
+// The lines of a text, split at CR LF.
+inline std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+inline host::Value date(int y, int m, int d) {
+    return host::Value(host::makeDate(y, m, d));
+}
+
+}  // namespace vorovoz::testing

@@ -1,0 +1,194 @@
+// The request letter to every supplier of a request's group, printed to PDF and as text.
+
+#include "output_fixture.h"
+#include "platform/print/printer.h"
+#include "program/output/list_bodies.h"
+#include "program/output/output_values.h"
+#include "program/output/print_job.h"
+#include "program/output/text_output.h"
+
+namespace vorovoz::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class RequestLetterTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        add("USER", {{{"NAME", "Krause"},
+                      {"TELEFON", "0711 4711"},
+                      {"TELEFAX", "0711 4712"},
+                      {"EMAIL", "krause@corvane.example"}}});
+        add("LIEF", {{{"LIEFNAME", "GAMMA"},
+                      {"NAME1", "Gamma Gießerei"_cp},
+                      {"NAME2", "Werk Süd"_cp},
+                      {"STRASSE", "Hüttenweg 3"_cp},
+                      {"LKZ", "D"},
+                      {"PLZ", "70173"},
+                      {"ORT", "Stuttgart"}},
+                     {{"LIEFNAME", "ALPHA"},
+                      {"NAME1", "Alpha Stanztechnik"},
+                      {"STRASSE", "Am Ring 1"},
+                      {"LKZ", "A"},
+                      {"PLZ", "1010"},
+                      {"ORT", "Wien"}},
+                     {{"LIEFNAME", "BETA"},
+                      {"NAME1", "Beta Federn"},
+                      {"STRASSE", "Postweg 9"},
+                      {"LKZ", "CH"},
+                      {"PLZ", "8001"},
+                      {"ORT", "Zürich"_cp}}});
+        // Three members, one more whose supplier is gone, and a member of another group.
+        add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "GAMMA"}},
+                         {{"CODE", "G1"}, {"LIEFNAME", "BETA"}},
+                         {{"CODE", "G1"}, {"LIEFNAME", "WEG"}},
+                         {{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}},
+                         {{"CODE", "G2"}, {"LIEFNAME", "ALPHA"}}});
+        add("VOROVOZ", {{{"ANFRNR", "000042"},
+                         {"DATUM", date(2000, 3, 1)},
+                         {"NAME", "Krause"},
+                         {"PROJEKT", "P-17"},
+                         {"TERMIN", date(2000, 4, 15)},
+                         {"MATNR", "4711-0815"},
+                         {"BEN", "Kontaktfeder"},
+                         {"ZEICHNUNG", "C"},
+                         {"SERIE", "KW 32/2000"},
+                         {"MENGE_VGL", 1234567},
+                         {"CODE", "G1"},
+                         // The last line lacks its line end: it must not be lost.
+                         {"BEM", "Erste Zeile\r\n\r\nDritte Zeile ohne Ende"}},
+                        {{"ANFRNR", "000043"}, {"NAME", "Niemand"}, {"CODE", "G9"}}});
+        requestArea = openTable("VOROVOZ");
+        host::db::area().goTop();
+    }
+
+    bool print() {
+        host::Printer printer("PDF");
+        output::PrintRequest request;
+        request.choice.className = "AFLISTE";
+        request.choice.supplierLetter = true;
+        return output::runPrintJob(printer, request);
+    }
+
+    int requestArea = 0;
+};
+
+TEST_F(RequestLetterTest, EachSupplierOfTheGroupGetsOnePageInTheOrderOfTheirShortNames) {
+    ASSERT_TRUE(print()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(pdfInfo("Pages"), "3");  // no blank page after the last supplier
+    EXPECT_THAT(pdfInfo("Page size"), HasSubstr("(A4)"));
+    EXPECT_THAT(pageText(1), HasSubstr("Alpha Stanztechnik"));
+    EXPECT_THAT(pageText(2), HasSubstr("Beta Federn"));
+    EXPECT_THAT(pageText(3), HasSubstr("Gamma Gießerei"));
+    EXPECT_THAT(pageText(3), HasSubstr("Werk Süd"));
+    EXPECT_THAT(pageText(), Not(HasSubstr("QUORVANT")));  // the letter has its own letterhead
+}
+
+TEST_F(RequestLetterTest, ThePageHoldsTheBilingualTextsAndTheValuesWhereTheyBelong) {
+    ASSERT_TRUE(print());
+    std::string page = pageText(2);
+    for (const char* text : {"Corvane Schalter und Sensoren GmbH",
+                             "Firma / Company",
+                             "Bearbeiter / Contact:",
+                             "Krause",
+                             "Durchwahl / Extension:",
+                             "0711 4711",
+                             "krause@corvane.example",
+                             "Datum / Date:",
+                             "01.03.2000",
+                             "Projekt / Project:",
+                             "P-17",
+                             "Request for quotation no.:",
+                             "000042",
+                             "15.04.2000",
+                             "GEMÄSS BEILIEGENDER SPEZIFIKATION BZW. ZEICHNUNG",
+                             "ACCORDING TO ATTACHED SPECIFICATION / DRAWING",
+                             "Kontaktfeder",
+                             "4711-0815",
+                             "1,234,567",
+                             "Maßgebend für die Auftragserteilung",
+                             "still fulfils our technical requirement, please let us know.",
+                             "Package (proposal):",
+                             "CH -8001        Zürich"})
+        EXPECT_THAT(page, HasSubstr(text)) << text;
+    // The remark: first line, an empty line, and the last line although it has no line end.
+    auto first = page.find("Erste Zeile");
+    auto third = page.find("Dritte Zeile ohne Ende");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_LT(first, third);
+    // Label and value share one line of the page.
+    auto line = [&](const std::string& label) {
+        auto at = page.find(label);
+        return page.substr(at, page.find('\n', at) - at);
+    };
+    EXPECT_THAT(line("Bearbeiter / Contact:"), HasSubstr("Krause"));
+    EXPECT_THAT(line("Jahresbedarf / pcs per year:"), HasSubstr("1,234,567"));
+    // The request's record is not moved and its area is selected again.
+    EXPECT_EQ(host::db::selected(), requestArea);
+    EXPECT_EQ(output::fieldText("ANFRNR"), "000042");
+    EXPECT_EQ(host::db::area(requestArea + 1).used(), false);
+}
+
+TEST_F(RequestLetterTest, AGroupWithoutSuppliersPrintsNothingAndSaysSo) {
+    host::db::area().skip(1);  // 000043, group G9
+    ASSERT_FALSE(print());
+    EXPECT_FALSE(std::filesystem::exists(pdf()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("keine Lieferanten zugeordnet"));
+    EXPECT_EQ(output::fieldText("ANFRNR"), "000043");
+}
+
+TEST_F(RequestLetterTest, OnLetterPaperTheWholeLetterStaysOnThePage) {
+    host::Printer printer("PDF");
+    printer.setSettings({host::Paper::letter, host::Orientation::portrait, ""});
+    output::PrintRequest request;
+    request.choice.className = "AFLISTE";
+    request.choice.supplierLetter = true;
+    ASSERT_TRUE(output::runPrintJob(printer, request));
+    EXPECT_THAT(pdfInfo("Page size"), HasSubstr("612 x 792"));
+    EXPECT_THAT(pageText(1), HasSubstr("Package (proposal):"));
+    EXPECT_THAT(pageText(1), HasSubstr("still fulfils our technical requirement"));
+}
+
+TEST_F(RequestLetterTest, TheTextHasEveryAddressThenOneLetterBody) {
+    output::OutputChoice choice;
+    choice.className = "AFLISTE";
+    choice.supplierLetter = true;
+    auto text = output::listText(choice, {});
+    ASSERT_TRUE(text);
+    auto lines = crlfLines(host::cp850::toUtf8(*text));
+    ASSERT_GE(lines.size(), 30u);
+    std::vector<std::string> head(lines.begin(), lines.begin() + 18);
+    EXPECT_THAT(
+        head, ::testing::ElementsAre(
+                  "QUORVANT V. 1.1", "", "Datum: 24.03.2000  ", "", "Vorovoz an Lieferanten", "",
+                  std::string(85, '_'), "Alpha Stanztechnik            ", std::string(30, ' '),
+                  "Am Ring 1                     ", "A  -1010  Wien                ", std::string(85, '_'),
+                  "Beta Federn                   ", std::string(30, ' '), "Postweg 9                     ",
+                  "CH -8001  Zürich              ", std::string(85, '_'), "Gamma Gießerei                "));
+    std::string all = host::cp850::toUtf8(*text);
+    EXPECT_THAT(all, HasSubstr(std::string(85, '=') + "\r\nBearbeiter / Contact:  Krause              \r\n"));
+    EXPECT_THAT(all, HasSubstr("Jahresbedarf / pcs per year: 1,234,567\r\n"));
+    EXPECT_THAT(all, HasSubstr("Bemerkung / Comment:\r\nErste Zeile\r\nDritte Zeile ohne Ende\r\n\r\n"));
+    EXPECT_THAT(all,
+                HasSubstr("Gewicht pro Stück / Weight per pc:                      _______________\r\n"));
+    EXPECT_THAT(all, ::testing::EndsWith(
+                         "Verpackung (Vorschlag) / Package (proposal):            _______________\r\n"));
+}
+
+TEST_F(RequestLetterTest, TheTextOfAGroupWithoutMembersSaysSo) {
+    host::db::area().skip(1);
+    output::OutputChoice choice;
+    choice.className = "AFLISTE";
+    choice.supplierLetter = true;
+    auto text = output::listText(choice, {});
+    ASSERT_TRUE(text);
+    EXPECT_THAT(*text, HasSubstr("Vorovoz an Lieferanten\r\n\r\n" + std::string(85, '_') +
+                                 "\r\nkeine Lieferanten zugeordnet\r\n" + std::string(85, '=') + "\r\n"));
+}
+
+}  // namespace
+}  // namespace vorovoz::testing
