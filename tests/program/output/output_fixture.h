@@ -27,7 +27,7 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/print/printer.h"
-#include "platform/qt/program_run.h"
+#include "platform/sys/program_run.h"
 #include "platform/threads/host_lock.h"
 #include "program/shell/check_index.h"
 #include "program/shell/tables.h"
@@ -113,12 +113,12 @@ protected:
         if (page > 0)
             args.insert(args.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
         args.insert(args.end(), {file.empty() ? pdf() : file, "-"});
-        host::qt::ProgramResult r = host::qt::runProgram(args);
+        host::ProgramResult r = host::runProgram(args);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         return r.output;
     }
     std::string pdfInfo(const std::string& field, const std::string& file = {}) {
-        host::qt::ProgramResult r = host::qt::runProgram({"pdfinfo", file.empty() ? pdf() : file});
+        host::ProgramResult r = host::runProgram({"pdfinfo", file.empty() ? pdf() : file});
         auto at = r.output.find(field + ":");
         if (at == std::string::npos)
             return {};
