@@ -43,6 +43,8 @@ public:
     void setTitle(std::string title);
     // The title the frame shows.
     const std::string& shownTitle() const { return shownTitle_; }
+    // Whether the title bar is drawn in the active colour.
+    bool titleActive() const;
 
     // Frame options, read at create: each answers the value before the call.
     int icon(std::optional<int> v = {}) { return swapSetting(icon_, v); }

@@ -81,8 +81,7 @@ void Dialog::drawLook(PS& ps) {
     Rect bar = titleBarRect();
     if (bar.isEmpty())
         return;
-    bool active = activeFrame().get() == this;
-    fill(ps, bar, active ? kColorDarkBlue : kColorDarkGray);
+    fill(ps, bar, titleActive() ? kColorDarkBlue : kColorDarkGray);
     ps.setFont(Font{"Arial", 8, true});
     ps.setTextColor(kColorWhite);
     ps.setTextAlignment(kAlignLeft, kVAlignHalf);
@@ -118,6 +117,10 @@ void Dialog::drawLook(PS& ps) {
                 break;
         }
     }
+}
+
+bool Dialog::titleActive() const {
+    return activeFrame().get() == this;
 }
 
 bool Dialog::nativeMouse(MouseAction action, int button, PointF local) {

@@ -109,6 +109,12 @@ void syncDisplay() {
     }
 }
 
+void flushDisplay() {
+    syncDisplay();
+    for (auto& [host, window] : state().windows)
+        window->paintNow();
+}
+
 unsigned long nativeWindowId(const std::shared_ptr<Window>& top) {
     auto it = state().windows.find(top.get());
     return it == state().windows.end() ? 0 : static_cast<unsigned long>(it->second->winId());

@@ -27,6 +27,11 @@ bool displayRunning();
 // before it waits; tests call it to see the windows at once.
 void syncDisplay();
 
+// Makes the window system show what the model holds now: syncs, then paints every Qt window whose
+// picture changed at once (not at Qt's next update request) and hands the pixels over. Delivers
+// no input.
+void flushDisplay();
+
 // Lets Qt handle what the window system sent, waiting at most `milliseconds` for it. Call it
 // without the host lock: Qt's handlers take it.
 void processDisplayEvents(int milliseconds);

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,6 +102,7 @@ void QtWindow::sync() {
         applyPointer(*lastMouse_);
     if (w->canvasGeneration() != shownGeneration_) {
         shownGeneration_ = w->canvasGeneration();
+        updatePending_ = true;
         update();
     }
     syncing_ = false;
@@ -128,7 +130,15 @@ void QtWindow::applyPointer(PointF desktop) {
     setCursor(cursorFor(choice));
 }
 
+void QtWindow::paintNow() {
+    if (!updatePending_ || !isExposed())
+        return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
+}
+
 void QtWindow::paintEvent(QPaintEvent*) {
+    updatePending_ = false;
     HostLockGuard hold;
     auto w = window_.lock();
     if (!w)

@@ -23,6 +23,8 @@ public:
     // Applies the model's geometry, title and frame state, and repaints when the backing canvas
     // changed since the last time. REQUIRES: the host lock.
     void sync();
+    // Paints and hands the pixels to the window system now when an update is pending.
+    void paintNow();
     std::shared_ptr<host::Window> hostWindow() const { return window_.lock(); }
 
 protected:
@@ -48,6 +50,7 @@ private:
     unsigned long shownGeneration_ = ~0ul;
     int shownState_ = 0;
     bool syncing_ = false;
+    bool updatePending_ = false;
     PointerChoice shownPointer_;
     std::optional<PointF> lastMouse_;  // desktop coordinates, while the mouse is over the window
 };

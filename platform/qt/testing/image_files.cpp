@@ -18,4 +18,12 @@ std::optional<Image> readPng(const std::string& path) {
     return out;
 }
 
+bool writePng(const Image& image, const std::string& path) {
+    if (image.isNull())
+        return false;
+    QImage out(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+               image.width * 4, QImage::Format_RGB32);
+    return out.save(QString::fromStdString(path), "PNG");
+}
+
 }  // namespace host::qt

@@ -23,6 +23,7 @@
 #include "platform/threads/host_lock.h"
 #include "platform/threads/signal.h"
 #include "platform/threads/thread.h"
+#include "tests/display/driver/display_session.h"
 
 extern char** environ;
 
@@ -31,42 +32,14 @@ namespace {
 
 constexpr const char* kChildVariable = "VOROVOZ_DISPLAY_CHILD";
 
-std::string findInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
+using display_test::findInPath;
 
-// Starts a program with an argument vector and the given environment; answers its process id.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
+    return display_test::spawnProgram(args, env);
 }
 
 int waitFor(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return display_test::waitProgram(pid);
 }
 
 std::vector<std::string> currentEnvironment() {

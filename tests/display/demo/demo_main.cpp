@@ -1,0 +1,81 @@
+// A small program built on the library the way the application builds its windows, for the
+// real-display tests: a multiple-document main window with menu, tool bar and status bar, and
+// record windows on a DBF table of articles (entries, a multi-line entry, a drop-down combo box, a
+// check box, push buttons, a confirmation box on delete). Usage: display_demo <data directory>.
+// The tests drive it through the X server and ask it through the probe.
+
+#include <filesystem>
+#include <iostream>
+
+#include "library/application/app_functions.h"
+#include "library/application/app_services.h"
+#include "library/application/vkApp.h"
+#include "library/bars/dialog_bars.h"
+#include "library/bars/vkMenu.h"
+#include "platform/core/literal.h"
+#include "platform/core/settings.h"
+#include "platform/db/database.h"
+#include "platform/qt/display.h"
+#include "platform/threads/host_lock.h"
+#include "tests/display/demo/record_window.h"
+#include "tests/display/probe/display_probe.h"
+
+namespace {
+
+using host::Value;
+
+bool openArticles(const std::string& directory) {
+    host::settings::setDefaultPath(directory + "/");
+    host::settings::setDeleted(true);
+    if (!std::filesystem::exists(std::filesystem::path(directory) / "ARTIKEL.DBF") &&
+        !host::db::createTable("ARTIKEL", demo::articleFields()))
+        return false;
+    return host::db::open("ARTIKEL");
+}
+
+host::Block action(std::function<void()> f) {
+    return host::Block([f](const host::Args&) {
+        f();
+        return Value();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: display_demo <data directory>\n";
+        return 2;
+    }
+    host::HostLockGuard hold;
+    host::qt::startDisplay();
+    InstallDialogBars();
+    InstallAppServices();
+    if (!openArticles(argv[1])) {
+        std::cerr << "display_demo: cannot open ARTIKEL.DBF in " << argv[1] << "\n";
+        return 1;
+    }
+
+    auto app = INITMDIAPP(0.8);
+    app->title("Lager");
+    auto menu = std::dynamic_pointer_cast<vkMenu>(
+        app->CreateMenu(Value::array({Value::array({100, "~Datei"}), Value::array({200, "~Fenster"})})));
+    menu->AddItem(100, 1001, "~Neu", action([] { demo::openRecordWindow(); }), "Neuer Artikel");
+    menu->AddItem(100, -2);
+    menu->AddItem(100, 1003, "~Ende", action([app] { app->AppClose(); }));
+    menu->AddItem(200, 2001, "~Überlappend"_cp, action([app] { app->Cascade(); }));
+    app->CreateToolbar();
+    app->CreateStatusbar();
+    app->Create();
+    app->Show();
+
+    display_probe::name(app, "main");
+    display_probe::addCommand("open", [](const std::string&) { return demo::openRecordWindow(); });
+    display_probe::start();
+
+    APPEXEC();
+    app->Destroy();
+    host::db::closeAll();
+    host::qt::stopDisplay();
+    return 0;
+}

@@ -1,0 +1,304 @@
+#include "tests/display/driver/display_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+extern char** environ;
+
+namespace display_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> environmentWithout(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        bool drop = false;
+        for (auto& p : prefixes)
+            drop = drop || entry.rfind(p, 0) == 0;
+        if (!drop)
+            env.push_back(entry);
+    }
+    return env;
+}
+
+int millisLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : int(left);
+}
+
+// The suite's X server; ended by the executable's exit.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    XServer() {
+        if (!missingTools().empty())
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                            "-br", "-nolisten", "tcp", "-noreset"},
+                           environmentWithout({"DISPLAY="}));
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        pollfd p{fds[0], POLLIN, 0};
+        while (pid > 0 && number.find('\n') == std::string::npos && poll(&p, 1, millisLeft(deadline)) > 0) {
+            char buffer[32];
+            ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, std::size_t(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos)
+            return;
+        display = ":" + number.substr(0, number.find('\n'));
+        auto env = environmentWithout({"DISPLAY="});
+        env.push_back("DISPLAY=" + display);
+        if (waitProgram(spawnProgram({"setxkbmap", "de"}, env)) != 0)
+            display.clear();
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitProgram(pid);
+        }
+    }
+};
+
+XServer& server() {
+    static XServer s;
+    return s;
+}
+
+}  // namespace
+
+std::string findInPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::filesystem::path candidate = std::filesystem::path(dir) / program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int waitProgram(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string missingTools() {
+    std::string missing;
+    for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"})
+        if (findInPath(tool).empty())
+            missing += (missing.empty() ? "" : " ") + std::string(tool);
+    return missing;
+}
+
+std::string xDisplay() {
+    return server().display;
+}
+
+Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment) {
+    std::string display = xDisplay();
+    if (display.empty())
+        return;
+    char pattern[] = "/tmp/display-probe-XXXXXX";
+    if (!mkdtemp(pattern))
+        return;
+    directory_ = pattern;
+    if (mkfifo((directory_ + "/command").c_str(), 0600) != 0 ||
+        mkfifo((directory_ + "/reply").c_str(), 0600) != 0)
+        return;
+    // Read and write ends both: neither side's open waits for the other.
+    commandFd_ = open((directory_ + "/command").c_str(), O_RDWR | O_CLOEXEC);
+    replyFd_ = open((directory_ + "/reply").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (commandFd_ < 0 || replyFd_ < 0)
+        return;
+    auto env = environmentWithout({"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "VOROVOZ_PROBE="});
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("VOROVOZ_PROBE=" + directory_);
+    for (auto& e : extraEnvironment)
+        env.push_back(e);
+    pid_ = spawnProgram(argv, env);
+    if (pid_ <= 0)
+        return;
+    pidFd_ = int(syscall(SYS_pidfd_open, pid_, 0));
+    ready_ = ask("idle", 30000) == "idle";
+}
+
+Program::~Program() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitProgram(pid_);
+    }
+    for (int fd : {pidFd_, commandFd_, replyFd_})
+        if (fd >= 0)
+            close(fd);
+    if (!directory_.empty() && !std::getenv("DISPLAY_TEST_KEEP"))
+        std::filesystem::remove_all(directory_);
+}
+
+std::string Program::ask(const std::string& command, int timeoutMs) {
+    if (commandFd_ < 0 || exited_)
+        return {};
+    std::string id = std::to_string(nextId_++);
+    std::string line = id + " " + command + "\n";
+    if (write(commandFd_, line.data(), line.size()) != ssize_t(line.size()))
+        return {};
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        for (std::size_t eol; (eol = pending_.find('\n')) != std::string::npos;) {
+            std::string reply = pending_.substr(0, eol);
+            pending_.erase(0, eol + 1);
+            // Replies to questions that timed out earlier are dropped here.
+            if (reply.rfind(id + " ", 0) == 0)
+                return reply.substr(id.size() + 1);
+        }
+        pollfd fds[2] = {{replyFd_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
+        if (poll(fds, pidFd_ >= 0 ? 2 : 1, millisLeft(deadline)) <= 0)
+            return {};
+        if (fds[0].revents & POLLIN) {
+            char buffer[4096];
+            ssize_t n = read(replyFd_, buffer, sizeof buffer);
+            if (n > 0)
+                pending_.append(buffer, std::size_t(n));
+        } else if (fds[1].revents & POLLIN) {
+            return {};  // the program ended
+        }
+    }
+}
+
+State Program::state() {
+    State s;
+    s.line = ask("state");
+    std::stringstream fields(s.line);
+    for (std::string field; std::getline(fields, field, '\t');) {
+        auto eq = field.find('=');
+        if (eq != std::string::npos)
+            s.fields[field.substr(0, eq)] = field.substr(eq + 1);
+    }
+    return s;
+}
+
+State Program::waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    State s = state();
+    while (!condition(s) && millisLeft(deadline) > 0 && !exited_)
+        s = state();
+    return s;
+}
+
+std::string Program::waitScreenMatches(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string reply = ask("compare", timeoutMs);
+    while (reply != "same" && millisLeft(deadline) > 0 && !exited_)
+        reply = ask("compare", std::max(1000, millisLeft(deadline)));
+    return reply;
+}
+
+ScreenRect Program::where(const std::string& name) {
+    std::stringstream in(ask("where " + name));
+    ScreenRect r;
+    in >> r.x >> r.y >> r.width >> r.height;
+    return in ? r : ScreenRect{};
+}
+
+void Program::xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto env = environmentWithout({"DISPLAY="});
+    env.push_back("DISPLAY=" + xDisplay());
+    waitProgram(spawnProgram(args, env));
+}
+
+void Program::key(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"key", "--clearmodifiers"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    xdotool(args);
+}
+
+void Program::type(const std::string& utf8) {
+    static const std::map<std::string, std::string> named{
+        {" ", "space"},      {".", "period"},     {",", "comma"},      {"-", "minus"},
+        {"ä", "adiaeresis"}, {"ö", "odiaeresis"}, {"ü", "udiaeresis"}, {"Ä", "Adiaeresis"},
+        {"Ö", "Odiaeresis"}, {"Ü", "Udiaeresis"}, {"ß", "ssharp"},
+    };
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length = (static_cast<unsigned char>(utf8[i]) & 0x80) ? 2 : 1;
+        std::string c = utf8.substr(i, length);
+        i += length;
+        auto it = named.find(c);
+        keys.push_back(it != named.end() ? it->second : c);
+    }
+    key(keys);
+}
+
+bool Program::click(const std::string& name, int dx, int dy, int button) {
+    ScreenRect r = where(name);
+    if (!r.valid())
+        return false;
+    clickAt(r.x + dx, r.y + dy, button);
+    return true;
+}
+
+void Program::clickAt(int x, int y, int button) {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+void Program::moveTo(int x, int y) {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+int Program::waitExit(int timeoutMs) {
+    if (pid_ <= 0)
+        return -1;
+    if (!exited_) {
+        pollfd p{pidFd_, POLLIN, 0};
+        if (pidFd_ < 0 || poll(&p, 1, timeoutMs) <= 0)
+            return -1;
+    }
+    exited_ = true;
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace display_test

@@ -1,0 +1,99 @@
+#pragma once
+// The test side of the real-display tests: one X server (Xvfb, German keyboard layout) per test
+// executable, a program under test started on it with the probe switched on, real input sent
+// through the server with xdotool, and the probe asked about the model and the screen.
+// No sleeps: every wait is a bounded wait for an answer, a condition or the process's end.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace display_test {
+
+// A program found on PATH, "" when there is none.
+std::string findInPath(const std::string& program);
+// Starts a program (searched on PATH) with an argument vector and an environment; answers its
+// process id, -1 when it could not start.
+pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+// Waits for a program started so; answers its exit status, -1 when it ended by a signal.
+int waitProgram(pid_t pid);
+
+// The tools the suite needs that are missing from PATH ("" when none is): Xvfb, xdotool, setxkbmap.
+std::string missingTools();
+
+// The X server of this test executable: started at the first call (Xvfb on a free display,
+// 1280 x 1024 x 24, black root, keyboard layout "de"), ended when the executable ends. Answers the
+// display name (":N"), or "" when the server did not start.
+std::string xDisplay();
+
+// A state line of the probe, field by field (focus, active, lit, modal, tops).
+struct State {
+    std::map<std::string, std::string> fields;
+    std::string line;
+    std::string operator[](const std::string& key) const {
+        auto it = fields.find(key);
+        return it == fields.end() ? std::string() : it->second;
+    }
+};
+
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool valid() const { return width > 0 && height > 0; }
+};
+
+// A program under test on the X server. The destructor kills it (SIGKILL) when it still runs.
+class Program {
+public:
+    // Starts argv[0] with its arguments, DISPLAY set to the suite's server, Qt on xcb and the probe
+    // on a directory of its own; waits (bounded) until the probe answers.
+    explicit Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Whether the program started and its probe answered.
+    bool ready() const { return ready_; }
+    pid_t pid() const { return pid_; }
+    // The probe's directory; screen.png and model.png land there when a comparison differs.
+    const std::string& probeDirectory() const { return directory_; }
+
+    // Sends a probe command and answers its reply ("" after timeoutMs without one).
+    std::string ask(const std::string& command, int timeoutMs = 5000);
+    State state();
+    // Asks for the state until `condition` holds; answers the last state (check with `condition`).
+    State waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs = 5000);
+    // Compares the screen with the model's render until they are the same; answers the last reply.
+    std::string waitScreenMatches(int timeoutMs = 3000);
+    ScreenRect where(const std::string& name);
+
+    // Real input through the X server, to the window holding the X keyboard focus or under the
+    // pointer. Keys are xdotool key names ("Tab", "ctrl+F6", "alt+n", "adiaeresis").
+    void key(const std::vector<std::string>& keys);
+    // Types text through the German layout, umlauts included.
+    void type(const std::string& utf8);
+    // Clicks (button 1) at a point of a named window, from its top-left corner (y down).
+    bool click(const std::string& name, int dx, int dy, int button = 1);
+    void clickAt(int x, int y, int button = 1);
+    void moveTo(int x, int y);
+
+    // Waits for the program's end; answers its exit status, -1 on a signal or after timeoutMs.
+    int waitExit(int timeoutMs);
+
+private:
+    void xdotool(std::vector<std::string> args);
+
+    pid_t pid_ = -1;
+    int pidFd_ = -1;
+    int commandFd_ = -1;
+    int replyFd_ = -1;
+    int nextId_ = 1;
+    bool ready_ = false;
+    bool exited_ = false;
+    std::string directory_;
+    std::string pending_;
+};
+
+}  // namespace display_test

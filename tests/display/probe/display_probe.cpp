@@ -1,0 +1,233 @@
+#include "tests/display/probe/display_probe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/core/cp850.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/event_target.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/input_state.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/window.h"
+#include "platform/qt/display.h"
+#include "platform/qt/testing/image_files.h"
+#include "platform/qt/testing/screen_grab.h"
+
+namespace display_probe {
+namespace {
+
+constexpr int kCommandEvent = host::event::kUser + 4242;
+// A command waits for an empty queue at most this many turns, so that a program that keeps posting
+// (a ticking clock) still gets its answer.
+constexpr int kMaxRequeues = 200;
+
+struct Probe {
+    std::string directory;
+    int replyFd = -1;
+    std::map<std::string, Command> commands;
+    std::vector<std::pair<std::weak_ptr<host::Window>, std::string>> names;
+};
+
+Probe& probe() {
+    static Probe p;
+    return p;
+}
+
+std::string titleOf(const std::shared_ptr<host::Window>& w) {
+    auto d = std::dynamic_pointer_cast<host::Dialog>(w);
+    return d ? host::cp850::toUtf8(d->shownTitle()) : std::string();
+}
+
+std::string ownName(const std::shared_ptr<host::Window>& w) {
+    for (auto& [weak, n] : probe().names)
+        if (weak.lock() == w)
+            return n;
+    return {};
+}
+
+void collect(const std::shared_ptr<host::Window>& w, std::vector<std::shared_ptr<host::Window>>& out) {
+    out.push_back(w);
+    for (auto& c : w->childList())
+        collect(c, out);
+}
+
+std::shared_ptr<host::Window> find(const std::string& wanted) {
+    std::vector<std::shared_ptr<host::Window>> all;
+    collect(host::AppDesktop(), all);
+    for (auto& w : all)
+        if (w->status() == 1 && ownName(w) == wanted)
+            return w;
+    for (auto& w : all)
+        if (w->status() == 1 && w->isShowing() && titleOf(w) == wanted)
+            return w;
+    return nullptr;
+}
+
+std::string where(const std::string& wanted) {
+    auto w = find(wanted);
+    if (!w)
+        return "none";
+    host::qt::ScreenRect r = host::qt::screenRectOf(w);
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height);
+}
+
+std::string state() {
+    std::vector<std::shared_ptr<host::Window>> all;
+    collect(host::AppDesktop(), all);
+    std::string lit;
+    for (auto& w : all) {
+        auto d = std::dynamic_pointer_cast<host::Dialog>(w);
+        if (d && d->status() == 1 && d->isShowing() && d->titleActive())
+            lit += (lit.empty() ? "" : "|") + titleOf(d);
+    }
+    std::string tops;
+    for (auto& t : host::AppDesktop()->zOrder())
+        if (t->isShowing() && !titleOf(t).empty())
+            tops += (tops.empty() ? "" : "|") + titleOf(t);
+    auto modal = host::detail::modalWindow();
+    return "focus=" + describe(host::SetAppFocus()) + "\tactive=" + titleOf(host::activeFrame()) +
+           "\tlit=" + lit + "\tmodal=" + (modal ? titleOf(modal) : std::string()) + "\ttops=" + tops;
+}
+
+std::string compare() {
+    host::qt::flushDisplay();
+    host::Image screen = host::qt::grabScreen();
+    host::Image model = host::qt::renderScreen({0, 0, 0});
+    if (screen.width != model.width || screen.height != model.height)
+        return "differ size";
+    long count = 0;
+    int x1 = screen.width, y1 = screen.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            std::size_t i = std::size_t(y) * screen.width + x;
+            if ((screen.pixels[i] & 0xFFFFFF) == (model.pixels[i] & 0xFFFFFF))
+                continue;
+            ++count;
+            x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+        }
+    if (count == 0)
+        return "same";
+    host::qt::writePng(screen, probe().directory + "/screen.png");
+    host::qt::writePng(model, probe().directory + "/model.png");
+    return "differ " + std::to_string(count) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " +
+           std::to_string(x2) + " " + std::to_string(y2);
+}
+
+void reply(const std::string& id, const std::string& answer) {
+    std::string line = id + " " + answer + "\n";
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(probe().replyFd, p, left);
+        if (n <= 0)
+            return;
+        p += n, left -= std::size_t(n);
+    }
+}
+
+// Receives the posted commands on the GUI thread.
+class CommandTarget : public host::EventTarget {
+public:
+    void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override {
+        if (code != kCommandEvent)
+            return;
+        std::string line = mp1.text();
+        std::istringstream in(line);
+        std::string id, verb;
+        in >> id >> verb;
+        std::string args;
+        std::getline(in, args);
+        if (!args.empty() && args[0] == ' ')
+            args.erase(0, 1);
+        int turns = int(mp2.number());
+        // Answer about a settled moment: what the program still has queued runs first.
+        if ((verb == "idle" || verb == "compare" || verb == "state") && host::NextAppEvent() != 0 &&
+            turns < kMaxRequeues) {
+            host::PostAppEvent(kCommandEvent, mp1, host::Value(turns + 1), self());
+            return;
+        }
+        if (verb == "idle")
+            reply(id, "idle");
+        else if (verb == "state")
+            reply(id, state());
+        else if (verb == "where")
+            reply(id, where(args));
+        else if (verb == "compare")
+            reply(id, compare());
+        else if (auto it = probe().commands.find(verb); it != probe().commands.end())
+            reply(id, it->second(args));
+        else
+            reply(id, "unknown " + verb);
+    }
+    std::shared_ptr<CommandTarget> self() {
+        return std::static_pointer_cast<CommandTarget>(shared_from_this());
+    }
+};
+
+}  // namespace
+
+std::string describe(const std::shared_ptr<host::Window>& window) {
+    if (!window)
+        return "none";
+    std::string own = ownName(window);
+    std::string frame;
+    for (auto w = window; w; w = w->parent()) {
+        if (auto d = std::dynamic_pointer_cast<host::Dialog>(w)) {
+            frame = titleOf(d);
+            if (w == window)
+                return frame;
+            break;
+        }
+    }
+    return frame + "/" + (own.empty() ? "?" : own);
+}
+
+bool start() {
+    const char* dir = std::getenv("VOROVOZ_PROBE");
+    if (!dir || !*dir)
+        return false;
+    Probe& p = probe();
+    p.directory = dir;
+    p.replyFd = ::open((p.directory + "/reply").c_str(), O_RDWR | O_CLOEXEC);
+    int commandFd = ::open((p.directory + "/command").c_str(), O_RDWR | O_CLOEXEC);
+    if (p.replyFd < 0 || commandFd < 0)
+        return false;
+    auto target = host::make<CommandTarget>();
+    // A reader of its own, outside the platform's threads: it only posts, which is safe from any
+    // thread, and it blocks in read() where a platform thread would hold the host lock.
+    std::thread([commandFd, target] {
+        std::string pending;
+        char buffer[512];
+        for (;;) {
+            ssize_t n = ::read(commandFd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            pending.append(buffer, std::size_t(n));
+            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+                host::PostAppEvent(kCommandEvent, host::Value(pending.substr(0, eol)), host::Value(0),
+                                   target);
+                pending.erase(0, eol + 1);
+            }
+        }
+    }).detach();
+    return true;
+}
+
+void addCommand(const std::string& name, Command command) {
+    probe().commands[name] = std::move(command);
+}
+
+void name(const std::shared_ptr<host::Window>& window, const std::string& n) {
+    probe().names.emplace_back(window, n);
+}
+
+}  // namespace display_probe

@@ -1,0 +1,42 @@
+#pragma once
+// The program side of the real-display tests: a small agent linked into a program under test. When
+// the environment variable VOROVOZ_PROBE names a directory, it reads commands from the FIFO
+// "command" there and answers each with one line on the FIFO "reply": "<id> <answer>". Commands are
+// posted to the host queue and answered on the GUI thread between two events, so an answer
+// describes one moment of the model, and works inside modal loops too.
+//
+// Built-in commands:
+//   state            focus=<window> active=<frame title> lit=<titles drawn active, "|" between>
+//                    modal=<title> tops=<showing top-level titles, bottom to top>
+//   where <name>     the named window's rectangle on the screen: x y width height (y down)
+//   compare          "same" when what the window system shows equals the model's render of every
+//                    showing top-level window, else "differ <pixels> <x1> <y1> <x2> <y2>" (the
+//                    bounding box, screen coordinates) with screen.png and model.png written
+//   idle             answered once the host queue is empty
+// Windows are named by `name`; dialogs answer to their title too.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace host {
+class Window;
+}
+
+namespace display_probe {
+
+// Answers a command's arguments with the answer line (without the id).
+using Command = std::function<std::string(const std::string& args)>;
+
+// Starts the reader when VOROVOZ_PROBE is set; answers whether it did. GUI thread, host lock held,
+// display started.
+bool start();
+// Adds a command of the program under test (opening a window, reading a file).
+void addCommand(const std::string& name, Command command);
+// Names a window for `where` and `state`. The window is held weakly.
+void name(const std::shared_ptr<host::Window>& window, const std::string& name);
+// The name `state` gives a window: its own name or its dialog's title, then "/" and the name of
+// the control, "?" for an unnamed one.
+std::string describe(const std::shared_ptr<host::Window>& window);
+
+}  // namespace display_probe
