@@ -14,7 +14,7 @@ const Value kNothing;
 
 }  // namespace
 
-Block::Block(Function fn) : fn_(fn ? std::make_shared<const Function>(std::move(fn)) : nullptr) {}
+Block::Block(Function fn, Adopt) : fn_(fn ? std::make_shared<const Function>(std::move(fn)) : nullptr) {}
 
 Value Block::call(const Args& args) const {
     return fn_ ? (*fn_)(args) : Value();

@@ -37,7 +37,13 @@ public:
     using Function = std::function<Value(const Args&)>;
 
     Block() = default;
-    Block(Function fn);
+    // Anything callable with the arguments; an empty function makes an empty block. A template,
+    // so that asking whether a Block converts to a Function (as the variant's traits do while
+    // Value is still incomplete) never has to look at a Block's own call.
+    template <class F, class = std::enable_if_t<
+                           std::conjunction_v<std::negation<std::is_same<std::remove_cvref_t<F>, Block>>,
+                                              std::is_constructible<Function, F>>>>
+    Block(F&& fn) : Block(Function(std::forward<F>(fn)), Adopt{}) {}
 
     explicit operator bool() const { return fn_ != nullptr; }
     bool sameAs(const Block& other) const { return fn_ == other.fn_; }
@@ -48,6 +54,9 @@ public:
     Value operator()(T&&... args) const;
 
 private:
+    struct Adopt {};
+    Block(Function fn, Adopt);
+
     std::shared_ptr<const Function> fn_;
 };
 
