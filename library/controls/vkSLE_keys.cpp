@@ -211,10 +211,12 @@ void vkSLE::DeleteMarked() {
         int end = marked[1];
         if (!SetInsertMode())
             --end;
-        for (int pos = end; pos > marked[0]; --pos) {
-            get.setPos(pos);
+        // Each BackSpace starts where the one before left the cursor: in a number, whose integer
+        // part closes up to the right after every change, that is not simply one position less.
+        if (end > marked[0])
+            get.setPos(end);
+        for (int count = end - marked[0]; count > 0; --count)
             get.backSpace();
-        }
     }
     UpdateBuffer();
     if (bCutPaste)

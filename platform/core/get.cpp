@@ -172,20 +172,8 @@ void Get::toDecPos() {
     if (type_ != 'N' || layout_.decimalPos == 0)
         return;
     // Digits typed from the left ("12      ,  ") belong right before the decimal point.
-    std::vector<int> positions;
-    std::string typed;
-    for (int p = 1; p < layout_.decimalPos; ++p) {
-        if (!layout_.isEditable(p))
-            continue;
-        positions.push_back(p);
-        if (buffer_[p - 1] != ' ')
-            typed += buffer_[p - 1];
-    }
     const std::string before = buffer_;
-    const std::size_t blanks = positions.size() - typed.size();
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        buffer_[positions[i] - 1] = i < blanks ? ' ' : typed[i - blanks];
-    showSeparators();
+    alignInteger();
     if (buffer_ != before)
         changed_ = true;
     int next = nextEditable(layout_.decimalPos);
@@ -239,8 +227,8 @@ bool Get::badDate() const {
 }
 
 bool Get::put(char c, Fit fit) {
-    if (fit == Fit::Insert && type_ == 'N' && pushLeft(c))
-        return true;
+    if (type_ == 'N')
+        return putNumber(c, fit);
     char stored = c;
     if (!layout_.isEditable(pos_) || !accepts(pos_, c, stored))
         return false;
@@ -257,26 +245,6 @@ bool Get::put(char c, Fit fit) {
     buffer_[pos_ - 1] = stored;
     int next = nextEditable(pos_);
     pos_ = next ? next : int(buffer_.size()) + 1;
-    edited();
-    return true;
-}
-
-bool Get::pushLeft(char c) {
-    const bool atEnd = pos_ > int(buffer_.size()) && layout_.decimalPos == 0;
-    const bool intoFullInteger = layout_.isEditable(pos_) &&
-                                 (layout_.decimalPos == 0 || pos_ < layout_.decimalPos) &&
-                                 buffer_[sectionEnd(pos_) - 1] != ' ' && buffer_[pos_ - 1] != ' ';
-    if (!atEnd && !intoFullInteger)
-        return false;
-    std::vector<int> before;
-    for (int p = nextEditable(0); p && p < pos_; p = nextEditable(p))
-        before.push_back(p);
-    char stored = c;
-    if (before.empty() || buffer_[before.front() - 1] != ' ' || !accepts(before.back(), c, stored))
-        return false;
-    for (std::size_t i = 0; i + 1 < before.size(); ++i)
-        buffer_[before[i] - 1] = buffer_[before[i + 1] - 1];
-    buffer_[before.back() - 1] = stored;
     edited();
     return true;
 }
@@ -373,8 +341,10 @@ void Get::showSeparators() {
 }
 
 void Get::edited() {
+    // A number's integer part stands right-aligned after every change, so that what is typed next
+    // joins the digits shown and no gap is read as part of the number.
     if (type_ == 'N')
-        showSeparators();
+        alignInteger();
     changed_ = true;
     display();
 }

@@ -29,6 +29,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/core/picture.h"
@@ -114,10 +115,21 @@ public:
     // Insert, Overstrike: put c at the cursor when the picture allows it there (a digit at "9",
     // upper case at "!", T/F/Y/N/J at "L"), inserting or replacing, and move the cursor on.
     // Inserting never pushes a character out of the section: when the section is full it only
-    // takes a blank under the cursor. A number stands right-aligned, so inserting at its end or
-    // into its full integer part moves the characters before the cursor left into a leading
-    // blank, as on a calculator, and the cursor stays. Dates and logicals have a fixed form, so
-    // inserting there replaces. Answers false, and changes nothing, when c was refused.
+    // takes a blank under the cursor. Dates and logicals have a fixed form, so inserting there
+    // replaces. Answers false, and changes nothing, when c was refused.
+    //
+    // A number is typed as on a calculator, in either mode:
+    //   - a digit or "-" typed at the field's start, or on a blank left of every digit, begins a
+    //     new number: the old one goes, the decimals become zeros, the character stands at the
+    //     right end of the integer part and the cursor waits just after it (on the decimal point,
+    //     or after the text when there is none);
+    //   - a digit typed there, at the end of the integer part, comes in from the right and moves
+    //     the digits before it left (a lone 0 is replaced); a full integer part refuses it;
+    //   - on a digit of the integer part, inserting puts c before it the same way (the cursor
+    //     stays), overstriking replaces it and moves on;
+    //   - the decimals have a fixed width: a digit typed there replaces, and "-" is refused.
+    // "-" is taken only where it begins a new number. After every change, deletes included, the
+    // integer part stands right-aligned again, the cursor in front of the same characters.
     bool insert(char c);
     bool overstrike(char c);
 
@@ -143,7 +155,12 @@ private:
     enum class Fit { Replace, Insert };
 
     bool put(char c, Fit fit);
-    bool pushLeft(char c);
+    bool putNumber(char c, Fit fit);
+    bool beginsNumber() const;
+    bool shiftIntoInteger(int last, char c);
+    void alignInteger();
+    int integerEnd() const;                 // just after the integer part: the decimal point or the end
+    std::vector<int> integerSlots() const;  // editable positions of a number's integer part
     bool accepts(int pos, char c, char& stored) const;
     int firstEditable() const;
     int nextEditable(int pos) const;      // after pos; 0 when none

@@ -115,6 +115,16 @@ std::string formatText(const std::string& text, const Picture& picture) {
     return out;
 }
 
+// A part of a number as the user sees it: from its first character to the next blank. A blank
+// between two digits ends the part instead of joining them, which would read a digit left over
+// from an earlier value as one the user typed.
+std::string digitRun(std::string_view part) {
+    std::size_t first = part.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(part.substr(first, part.find(' ', first) - first));
+}
+
 PictureSlot textSlot(char maskChar, bool upperAll) {
     switch (maskChar) {
         case '9':
@@ -198,12 +208,19 @@ Value untransform(std::string_view text, std::string_view picture, char type) {
 Value untransform(std::string_view text, std::string_view pictureText, char type, Notation notation) {
     switch (type) {
         case 'N': {
-            std::string plain;
+            std::string integer, fraction;
+            bool afterPoint = false;
             for (char c : text) {
-                if (c == groupChar(notation) || c == ' ')
+                if (c == groupChar(notation))
                     continue;
-                plain += c == pointChar(notation) ? '.' : c;
+                if (c == pointChar(notation) && !afterPoint)
+                    afterPoint = true;
+                else
+                    (afterPoint ? fraction : integer) += c == pointChar(notation) ? '.' : c;
             }
+            std::string plain = digitRun(integer);
+            if (afterPoint)
+                plain += '.' + digitRun(fraction);
             Number number = val(plain);
             Picture picture(pictureText);
             if (picture.isNumericMask())

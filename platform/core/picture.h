@@ -91,8 +91,10 @@ std::string transform(const Value& value, std::string_view picture, Notation not
 
 // The value of type letter `type` ("C", "M", "N", "D", "L") that an edited text stands for.
 //   N: the thousands separators are removed and the decimal separator read as "." (German: every
-//      "." goes and "," becomes "."), blanks are dropped, and the runtime's val() reads the rest;
-//      the number keeps the template's decimals (without a numeric template: those of the text).
+//      "." goes and "," becomes "."); the integer part and the decimals each read from their first
+//      non-blank character up to the next blank ("500  0,00" is 500), and the runtime's val() reads
+//      the result; the number keeps the template's decimals (without a numeric template: those of
+//      the text).
 //   D: the text read in the current date format and epoch; no date gives the empty date.
 //   L: true when the first non-blank character is T, Y or J (either case).
 //   C, M and any other letter: the text as it stands.

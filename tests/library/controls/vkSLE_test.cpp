@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kBackspace = 8, kDelete = 0x1002E, kInsert = 0x1002D, kHome = 0x10024, kEnd = 0x10023;
+constexpr int kRight = 0x10027;
 constexpr int kShiftRight = 0x30027, kCtrlC = 3, kCtrlV = 22, kCtrlX = 24, kCtrlZ = 26, kTab = 9;
 
 class SleTest : public ControlsTest {
@@ -73,13 +74,89 @@ TEST_F(SleTest, TheFirstKeyReplacesAKPictureAndLeavingReformatsTheNumber) {
     price->SetFocus();
     drain();
     type("77,5");
-    EXPECT_EQ(price->text(), "   77,5 ");
+    EXPECT_EQ(price->text(), "   77,50");
     host::input::key(kTab);
     drain();
     EXPECT_EQ(price->text(), "   77,50");
     EXPECT_EQ(price->GetData().number(), 77.5);
     ASSERT_TRUE(host::db::area().commit());
     EXPECT_EQ(reread("PREIS").number(), 77.5);
+}
+
+// How a buyer types an amount into a price or quantity entry (pictures without "@K"), key by key
+// through the input layer, in insert mode (the default) and in overstrike mode. In the keys "<" is
+// Backspace, "|" Home, "$" End, ">" Right, "#" Delete; every other character is typed as it stands.
+TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
+    struct Case {
+        host::Number start;
+        const char* picture;
+        const char* keys;
+        bool insert;
+        const char* shown;
+        double value;
+    } cases[] = {
+        {{0, 2}, "999,999.99", "12,5", true, "     12,50", 12.5},
+        {{0, 2}, "999,999.99", "19,95", true, "     19,95", 19.95},
+        {{17.5, 2}, "999,999.99", "20", true, "     20,00", 20},
+        {{0, 2}, "999,999.99", "500", true, "    500,00", 500},
+        {{0, 2}, "999,999.99", "1234,5", true, "  1.234,50", 1234.5},
+        {{0, 2}, "999,999.99", "12.5", true, "     12,50", 12.5},  // the point is a decimal key too
+        {{17.5, 2}, "999,999.99", "20", false, "     20,00", 20},
+        {{17.5, 2}, "999,999.99", "125<3,1", false, "    123,10", 123.1},
+        {{0, 2}, "999,999.99", "-8,25", true, "     -8,25", -8.25},
+        {{0, 0}, "9,999,999,999", "2500", true, "        2.500", 2500},
+        {{0, 0}, "9,999,999,999", "1234567", true, "    1.234.567", 1234567},
+        {{40, 0}, "9,999,999,999", "$5", true, "          405", 405},    // End, then one digit more
+        {{40, 0}, "9,999,999,999", "$<5", true, "           45", 45},    // End, Backspace, a digit
+        {{1234.5, 2}, "999,999.99", "|>>#", true, "    234,50", 234.5},  // Delete on the "1"
+        {{1234.5, 2}, "999,999.99", "$<<<7", true, "  1.237,  ", 1237},  // End, BackSpace over "4,50"
+        {{17.5, 2}, "999,999.99", ",9", true, "     17,90", 17.9},       // only the decimals
+    };
+    showDialog();
+    auto amount = make<vkSLE>(80, 200);
+    auto other = make<vkSLE>(80, 170);
+    other->Create();
+    finishDialog();
+    for (const Case& c : cases) {
+        SETINSERTMODE(c.insert);
+        amount->destroy();
+        amount = make<vkSLE>(80, 200);
+        amount->Picture(c.picture);
+        amount->SetData(host::Value(c.start));
+        amount->Create();
+        amount->SetFocus();
+        drain();
+        for (const char* k = c.keys; *k; ++k) {
+            switch (*k) {
+                case '<':
+                    host::input::key(kBackspace);
+                    break;
+                case '|':
+                    host::input::key(kHome);
+                    break;
+                case '$':
+                    host::input::key(kEnd);
+                    break;
+                case '>':
+                    host::input::key(kRight);
+                    break;
+                case '#':
+                    host::input::key(kDelete);
+                    break;
+                default:
+                    host::input::key(static_cast<unsigned char>(*k));
+            }
+        }
+        drain();
+        const std::string what =
+            std::string(c.picture) + (c.insert ? " inserting " : " overstriking ") + c.keys;
+        EXPECT_EQ(amount->text(), c.shown) << what;
+        EXPECT_DOUBLE_EQ(amount->GetValue().number(), c.value) << what;
+        EXPECT_TRUE(amount->Changed()) << what;
+        host::input::key(kTab);
+        drain();
+        EXPECT_DOUBLE_EQ(amount->GetValue().number(), c.value) << what << ", after leaving";
+    }
 }
 
 TEST_F(SleTest, ThousandsPictureShowsGermanGroupsAndReadsBackTheNumber) {

@@ -122,30 +122,63 @@ TEST_F(GetTest, InsertNeverPushesACharacterOut) {
     EXPECT_EQ(get->buffer(), "abc");
 }
 
-// A number stands right-aligned: typed at its end, digits come in from the right.
-TEST_F(GetTest, InsertIntoARightAlignedNumber) {
+// A number is typed as on a calculator. In the keys "," is the decimal key (ToDecPos) and "<"
+// BackSpace; `start` 0 leaves the cursor where focusing put it (the field's start), -1 is End.
+TEST_F(GetTest, ANumberIsTypedAsOnACalculator) {
     struct Case {
         Number value;
         const char* picture;
-        int start;  // 0: End
+        int start;
         const char* keys;
+        bool insert;
         const char* buffer;
         int pos;
+        double result;
     } cases[] = {
-        {{12, 0}, "99999", 0, "3", "  123", 6},
-        {{12, 0}, "99999", 0, "345", "12345", 6},
-        {{12, 0}, "99999", 0, "3456", "12345", 6},  // full: the last digit is refused
-        {{12, 0}, "99999", 4, "3", "  312", 4},     // before the "1"
-        {{12, 0}, "99999", 1, "3", "3  12", 2},     // a blank under the cursor is taken
-        {{12.5, 2}, "999.99", 2, "4", "412,50", 2},
-        {{123.5, 2}, "999.99", 1, "4", "123,50", 1},  // no room left of the cursor
+        // The first digit at the field's start replaces the old number.
+        {{0, 2}, "999,999.99", 0, "12,5", true, "     12,50", 10, 12.5},
+        {{0, 2}, "999,999.99", 0, "19,95", true, "     19,95", 11, 19.95},
+        {{17.5, 2}, "999,999.99", 0, "20", true, "     20,00", 8, 20},
+        {{0, 2}, "999,999.99", 0, "500", true, "    500,00", 8, 500},
+        {{0, 2}, "999,999.99", 0, "500", false, "    500,00", 8, 500},
+        {{0, 0}, "9,999,999,999", 0, "1234567", true, "    1.234.567", 14, 1234567},
+        {{0, 2}, "999.99", 0, "07", true, "  7,00", 4, 7},  // a lone 0 is replaced
+        {{0, 0}, "9999", 0, "-5", false, "  -5", 5, -5},
+        {{1234567, 0}, "999.99", 0, "5", true, "  5,00", 4, 5},   // over a number too wide
+        {{12.5, 2}, "99999.99", 2, "7", true, "    7,00", 6, 7},  // on a blank left of the digits
+        // Typed at the end of the integer part, digits come in from the right.
+        {{12, 0}, "99999", -1, "3", true, "  123", 6, 123},
+        {{12, 0}, "99999", -1, "3456", true, "12345", 6, 12345},  // full: the last digit is refused
+        {{0, 2}, "999,999.99", 0, "125<3", true, "    123,00", 8, 123},
+        {{0, 2}, "999,999.99", 0, "12<<7", true, "      7,00", 8, 7},
+        // On a digit: inserting puts the digit before it, overstriking replaces it.
+        {{12, 0}, "99999", 4, "3", true, "  312", 4, 312},
+        {{12.5, 2}, "999.99", 2, "4", true, "412,50", 2, 412.5},
+        {{12.5, 2}, "999.99", 2, "4", false, " 42,50", 3, 42.5},
+        {{123.5, 2}, "999.99", 2, "4", true, "123,50", 2, 123.5},  // no room left
+        {{-5, 0}, "9999", 3, "1", true, "  -5", 3, -5},            // nothing between sign and digits
+        // The decimals have a fixed width: a digit replaces, "-" is refused.
+        {{12.5, 2}, "999.99", 0, ",7-", true, " 12,70", 6, 12.7},
+        {{12.5, 2}, "999.99", 0, ",789", true, " 12,78", 7, 12.78},
     };
     for (const Case& c : cases) {
         auto get = edit(Value(c.value), c.picture);
-        c.start ? get->setPos(c.start) : get->end();
-        type(*get, c.keys);
-        EXPECT_EQ(get->buffer(), c.buffer) << c.picture << " typing " << c.keys;
-        EXPECT_EQ(get->pos(), c.pos) << c.picture << " typing " << c.keys;
+        if (c.start > 0)
+            get->setPos(c.start);
+        else if (c.start < 0)
+            get->end();
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == ',')
+                get->toDecPos();
+            else if (*k == '<')
+                get->backSpace();
+            else
+                c.insert ? get->insert(*k) : get->overstrike(*k);
+        }
+        const std::string what = std::string(c.picture) + " typing " + c.keys;
+        EXPECT_EQ(get->buffer(), c.buffer) << what;
+        EXPECT_EQ(get->pos(), c.pos) << what;
+        EXPECT_DOUBLE_EQ(get->untransform().number(), c.result) << what;
     }
 
     // A quantity field: End, BackSpace over the 0, then the new amount.
@@ -172,7 +205,7 @@ TEST_F(GetTest, ThePictureDecidesWhatMayBeTyped) {
         {true, "L", "n", true, "F"},
         {false, "L", "j", false, "T"},
         {false, "L", "x", false, "F"},
-        {Number{0, 0}, "9999", "-5", false, "-5 0"},  // "-" is a number's character
+        {Number{0, 0}, "9999", "-5", false, "  -5"},  // "-" is a number's character
         {"    ", "9999", "-", false, "    "},         // but not a text's
         {Date{}, "@D", "050324", true, "05.03.24"},   // separators are skipped
         {Date{}, "@D", "05x0324", false, "05.03.24"},
@@ -262,17 +295,26 @@ TEST_F(GetTest, DeletesByCharacterAndByWord) {
     }
 }
 
-// How the single-line entry removes a marking {start, end}: BackSpace from the end, end - start
-// times, the cursor put back each time.
+// How the single-line entry removes a marking {start, end}: BackSpace end - start times from the
+// end, each where the one before left the cursor. The integer part closes up to the right after
+// each, so the cursor waits at its end and a new number begins there.
 TEST_F(GetTest, BackSpacesFromTheEndClearAWholeNumber) {
     auto get = edit(Value(Number{12.5, 2}), "@K 99999.99");
-    for (int pos = get->length(); pos > 1;) {
-        get->setPos(pos);
+    get->setPos(get->length());
+    for (int count = get->length() - 1; count > 0; --count)
         get->backSpace();
-        pos = get->pos();
-    }
     EXPECT_EQ(get->buffer(), "     ,  ");
-    EXPECT_EQ(get->pos(), 1);
+    EXPECT_EQ(get->pos(), 6);
+    type(*get, "3");
+    EXPECT_EQ(get->buffer(), "    3,00");
+
+    // Part of the integer part: the digits marked go, those around them close up.
+    get = edit(Value(Number{123456, 0}), "999,999");
+    get->setPos(7);  // marking {5, 7}: "45"
+    get->backSpace();
+    get->backSpace();
+    EXPECT_EQ(get->buffer(), "  1.236");
+    EXPECT_EQ(get->pos(), 7);
 }
 
 TEST_F(GetTest, DecimalPointInANumber) {
@@ -280,9 +322,8 @@ TEST_F(GetTest, DecimalPointInANumber) {
     get->delEnd();
     EXPECT_EQ(get->buffer(), "     ,  ");
     type(*get, "12");
-    EXPECT_EQ(get->buffer(), "12   ,  ");
+    EXPECT_EQ(get->buffer(), "   12,00");
     get->toDecPos();
-    EXPECT_EQ(get->buffer(), "   12,  ");
     EXPECT_EQ(get->pos(), 7);
     type(*get, "75");
     EXPECT_EQ(get->buffer(), "   12,75");
@@ -292,7 +333,7 @@ TEST_F(GetTest, DecimalPointInANumber) {
     get = edit(Value(Number{123.45, 2}), "999.99");
     get->home();
     get->deleteChar();
-    EXPECT_EQ(get->buffer(), "23 ,45");
+    EXPECT_EQ(get->buffer(), " 23,45");
     EXPECT_EQ(get->untransform(), Value(23.45));
 
     // Without a decimal point ToDecPos leaves everything alone.
@@ -311,7 +352,8 @@ TEST_F(GetTest, ThousandsSeparatorsFollowTheDigits) {
     auto get = edit(Value(Number{1234.5, 2}), "999,999.99");
     get->setPos(3);
     get->deleteChar();
-    EXPECT_EQ(get->buffer(), "  2.34 ,50");
+    EXPECT_EQ(get->buffer(), "    234,50");
+    EXPECT_EQ(get->pos(), 5);  // on the "2" that followed
     EXPECT_EQ(get->untransform(), Value(234.5));
     get->home();
     get->delEnd();

@@ -161,7 +161,11 @@ TEST_F(PictureTest, ReadsEditedTextsBack) {
         {" -1.234,50", "999,999.99", 'N', Notation::German, Number{-1234.5, 2}},
         {"    1.234.567", "9,999,999,999", 'N', Notation::German, Number{1234567, 0}},
         {"12   ,5 ", "99999.99", 'N', Notation::German, Number{12.5, 2}},  // blanks left by editing
-        {"1 2", "999", 'N', Notation::German, Number{12, 0}},
+        // A blank between digits ends the number: a digit left over from the old value is no
+        // digit the user typed.
+        {"500.  0,00", "999,999.99", 'N', Notation::German, Number{500, 2}},
+        {"1 2", "999", 'N', Notation::German, Number{1, 0}},
+        {"  -17,2 ", "999.99", 'N', Notation::German, Number{-17.2, 2}},
         {"12,5", "", 'N', Notation::German, Number{12.5, 1}},
         {"", "99999", 'N', Notation::German, Number{0, 0}},
         {"******", "999.99", 'N', Notation::German, Number{0, 2}},
