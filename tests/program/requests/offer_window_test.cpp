@@ -1,0 +1,140 @@
+// The offer window on real tables: the prefill of a new offer, the material taken from a request,
+// the supplier check, the price comparison as typed and as stored, and duplication.
+
+#include "program/requests/offer_window.h"
+
+#include "program/shell/action_registry.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using vorovoz::ANGEBOT;
+using namespace requests_test;
+
+class OfferWindowTest : public RecordWindowTest {
+protected:
+    void SetUp() override {
+        addRecord("VOROVOZ.DBF", {{"ANFRNR", "000001"},
+                                  {"MATNR", "M-1"},
+                                  {"BEN", "Welle"},
+                                  {"MENGE_VGL", 200},
+                                  {"DATUM", host::makeDate(2024, 2, 1)}});
+        addRecord("LIEF.DBF", {{"LIEFNAME", "ACME"}});
+    }
+    std::shared_ptr<ANGEBOT> open() {
+        vorovoz::runAction("ANGEBOTDLG");
+        host::test::settle();
+        auto w = frontWindow<ANGEBOT>();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    void addOffer(const std::string& anfrnr, const std::string& matnr, double price, int quantity, double tool) {
+        addRecord("ANGEBOT.DBF", {{"ANFRNR", anfrnr},
+                                  {"MATNR", matnr},
+                                  {"LIEFNAME", "ACME"},
+                                  {"DATUM", host::makeDate(2024, 2, 2)},
+                                  {"PREIS", host::Number{price, 2}},
+                                  {"MENGE_VGL", quantity},
+                                  {"WKZKOST", host::Number{tool, 2}}});
+    }
+    static std::string caption(ANGEBOT& w, const char* name) {
+        return host::text::trimLeft(w.label(name)->caption().text());
+    }
+    static std::string shown(ANGEBOT& w, const char* name) { return host::text::trimRight(w.sle(name)->text()); }
+    static void validate(ANGEBOT& w, const char* name) { w.sle(name)->Validate(true); }
+};
+
+TEST_F(OfferWindowTest, ANewOfferIsPrefilledAndTakesItsMaterialFromTheRequest) {
+    addOffer("", "OLD", 1, 1, 0);
+    auto w = open();
+    ASSERT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(w->title(), "Angebote");
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+    host::test::settle();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(w->title(), "Angebote [neu]");
+    EXPECT_EQ(shown(*w, "Datum"), "01.03.24");
+    EXPECT_EQ(shown(*w, "Bedzahl"), "unsere");
+    EXPECT_EQ(shown(*w, "Bedlief"), "unsere");
+    EXPECT_EQ(caption(*w, "sKost1"), "");
+    EXPECT_TRUE(w->sle("Matnr")->editable());
+
+    // A number typed short is not found: request numbers have six digits.
+    type(w->sle("Anfrnr"), "1");
+    EXPECT_FALSE(w->PostValid(w->control("Anfrnr")));
+    EXPECT_EQ(statusMessage(), "Vorovoz nicht vorhanden!");
+    w->sle("Anfrnr")->SetData("000001");
+    EXPECT_TRUE(w->PostValid(w->control("Anfrnr")));
+    EXPECT_EQ(shown(*w, "Matnr"), "M-1");
+    EXPECT_EQ(shown(*w, "Ben"), "Welle");
+    EXPECT_EQ(w->sle("Menge_vgl")->GetValue().number(), 200);
+    EXPECT_FALSE(w->sle("Matnr")->editable());
+    EXPECT_FALSE(w->sle("Ben")->editable());
+    EXPECT_EQ(host::db::selected(), w->dbSelect());
+
+    type(w->sle("Liefname"), "NOBODY");
+    EXPECT_FALSE(w->PostValid(w->control("Liefname")));
+    EXPECT_EQ(statusMessage(), "Lieferant nicht vorhanden!");
+    w->sle("Liefname")->SetData("ACME");
+    w->sle("Preis")->SetData(host::Number{2.5, 2});
+    w->sle("Wkzkost")->SetData(host::Number{100, 2});
+    validate(*w, "Preis");
+    // 2,50 per 100 pieces for 200 pieces, plus 100,00 tool cost.
+    EXPECT_EQ(caption(*w, "sKost1"), "5");
+    EXPECT_EQ(caption(*w, "sKost2"), "105");
+
+    w->button("PBSave")->Activate().block()();
+    host::test::settle();
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(records("ANGEBOT.DBF", {"ANFRNR", "MATNR", "BEN", "MENGE_VGL", "LIEFNAME", "BEDZAHL", "DATUM"}).back(),
+              "ANFRNR=000001 MATNR=M-1 BEN=Welle MENGE_VGL=200 LIEFNAME=ACME BEDZAHL=unsere DATUM=20240301");
+}
+
+TEST_F(OfferWindowTest, ThePriceComparisonFollowsTheStoredRecordOnEveryMove) {
+    addOffer("000001", "M-1", 0.49, 100, 0);
+    addOffer("", "FREE", 1234.5, 1000, 50);
+    auto w = open();
+    struct Case {
+        const char* cost;
+        const char* withTool;
+        bool editable;
+    } cases[] = {{"12.345", "12.395", true}, {"0", "0", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(caption(*w, "sKost1"), c.cost);
+        EXPECT_EQ(caption(*w, "sKost2"), c.withTool);
+        EXPECT_EQ(w->sle("Matnr")->editable(), c.editable);
+        key(327714);  // Alt+PgDn
+    }
+}
+
+TEST_F(OfferWindowTest, DuplicatingCopiesAllFourteenValuesAndKeepsTheMaterialLocked) {
+    addOffer("000001", "M-1", 2.5, 200, 100);
+    auto w = open();
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1006);
+    host::test::settle();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_TRUE(w->aDuplicate.array()->empty());
+    EXPECT_EQ(shown(*w, "Anfrnr"), "000001");
+    EXPECT_EQ(shown(*w, "Liefname"), "ACME");
+    EXPECT_FALSE(w->sle("Matnr")->editable());
+    type(w->sle("Bem"), "Kopie");
+    w->button("PBSave")->Activate().block()();
+    host::test::settle();
+    EXPECT_EQ(records("ANGEBOT.DBF", {"ANFRNR", "MATNR", "LIEFNAME", "PREIS", "BEM"}),
+              (std::vector<std::string>{"ANFRNR=000001 MATNR=M-1 LIEFNAME=ACME PREIS=2 BEM=",
+                                        "ANFRNR=000001 MATNR=M-1 LIEFNAME=ACME PREIS=2 BEM=Kopie"}));
+}
+
+TEST_F(OfferWindowTest, ClosingClosesBothLookupAreas) {
+    auto w = open();
+    int request = w->nAF, supplier = w->nLI, own = w->dbSelect();
+    ASSERT_TRUE(host::db::used(request));
+    ASSERT_TRUE(host::db::used(supplier));
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_FALSE(host::db::used(request));
+    EXPECT_FALSE(host::db::used(supplier));
+    EXPECT_FALSE(host::db::used(own));
+}
+
+}  // namespace
