@@ -482,12 +482,21 @@ void Window::invalidateRect() {
     if (!top)
         return;
     std::vector<std::shared_ptr<Window>> order = paintOrder(top);
-    Rect dirty = rectInTopLevel();
+    // A window queued again paints late, so whatever lies over it must paint after it too, also
+    // where it lies outside the part first invalidated (the buttons on a bar that a frame overlaps).
+    std::vector<Rect> dirty{rectInTopLevel()};
     bool reached = false;
     for (auto& w : order) {
         reached = reached || w.get() == this;
-        if (reached && !w->rectInTopLevel().intersected(dirty).isEmpty())
-            detail::queuePaint(w);
+        if (!reached)
+            continue;
+        Rect r = w->rectInTopLevel();
+        if (std::none_of(dirty.begin(), dirty.end(),
+                         [&](const Rect& d) { return !r.intersected(d).isEmpty(); }))
+            continue;
+        detail::queuePaint(w);
+        if (w.get() != this)
+            dirty.push_back(r);
     }
 }
 

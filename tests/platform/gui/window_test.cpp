@@ -242,6 +242,19 @@ TEST_F(DrawingTest, RepaintingAPartRepaintsWhatLiesOverItAfterIt) {
     EXPECT_EQ(run(), "paint(under) paint(over)");
 }
 
+TEST_F(DrawingTest, APartRepaintedLateHasItsChildrenRepaintedAfterItWhereverTheyLie) {
+    auto a = dialog("a");
+    auto back = child<TracedStatic>("back", a->drawingArea(), {0, 0}, {60, 40});
+    auto bar = child<TracedStatic>("bar", a->drawingArea(), {10, 10}, {200, 20});
+    auto button = child<TracedStatic>("button", bar, {150, 2}, {20, 10});
+    run();
+    trace.paints = true;
+    button->invalidateRect();
+    // Overlaps the bar but not its button: the bar paints again, after the button's queued paint.
+    back->invalidateRect();
+    EXPECT_EQ(run(), "paint(back) paint(bar) paint(button)");
+}
+
 TEST_F(DrawingTest, LibraryDrawingThroughTheLockedSpaceLandsAtOnceAndAnOwnerDrawnStaticKeepsIt) {
     auto a = dialog("a");
     auto owner = child<TracedStatic>("owner", a->drawingArea(), {10, 10}, {50, 50});
