@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/print/print_system.h"
-#include "program/output/group_work_areas.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/print_job.h"
 #include "program/requests/layout_rows.h"
@@ -32,21 +31,6 @@ const LayoutSpec kLayout{
     {frame("Static1", {12, 84}, {363, 60}, "Drucker"), printerList(),
      button("PBOk", {87, 15}, {100, 25}, "&Ok"), button("PBCancel", {205, 15}, {100, 25}, "A&bbrechen"),
      button("PBDrucker", {264, 96}, {100, 25}, "&Eigenschaften")}};
-
-// What a record window offers the record sheet.
-output::OutputChoice recordChoice(const host::ObjectRef& window) {
-    output::OutputChoice c;
-    if (!window)
-        return c;
-    c.className = window->className();
-    if (auto d = std::dynamic_pointer_cast<host::Dialog>(window))
-        c.title = d->shownTitle().empty() ? d->title() : d->shownTitle();
-    if (auto areas = std::dynamic_pointer_cast<output::GroupWorkAreas>(window)) {
-        c.memberArea = areas->nLG2();
-        c.supplierArea = areas->nLI();
-    }
-    return c;
-}
 
 }  // namespace
 
@@ -143,7 +127,7 @@ bool DRUCKEN::drucken(bool lDialog) {
             request.enableAfter = false;
         }
     } else {
-        request.choice = recordChoice(dataDialog);
+        request.choice = output::recordChoice(dataDialog);
     }
     return output::runPrintJob(*Printer, request);
 }

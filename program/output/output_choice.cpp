@@ -1,8 +1,24 @@
 #include "program/output/output_choice.h"
 
 #include "platform/core/numbers.h"
+#include "platform/gui/dialog.h"
+#include "program/output/group_work_areas.h"
 
 namespace vorovoz::output {
+
+OutputChoice recordChoice(const host::ObjectRef& window) {
+    OutputChoice c;
+    if (!window)
+        return c;
+    c.className = window->className();
+    if (auto d = std::dynamic_pointer_cast<host::Dialog>(window))
+        c.title = d->shownTitle().empty() ? d->title() : d->shownTitle();
+    if (auto areas = std::dynamic_pointer_cast<GroupWorkAreas>(window)) {
+        c.memberArea = areas->nLG2();
+        c.supplierArea = areas->nLI();
+    }
+    return c;
+}
 
 Body listBody(const OutputChoice& c) {
     const std::string& n = c.className;

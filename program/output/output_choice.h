@@ -24,6 +24,10 @@ struct OutputChoice {
     std::string title;            // the record window's title
 };
 
+// What a record window offers its record sheet and clipboard text: its class name, its title (as
+// its title bar shows it) and, for the supplier-group window, its member and supplier work areas.
+OutputChoice recordChoice(const host::ObjectRef& window);
+
 // The list body of a list option dialog's class and choices (exact class names, first match).
 Body listBody(const OutputChoice& choice);
 

@@ -7,7 +7,6 @@
 #include "platform/gui/dialog.h"
 #include "platform/print/print_system.h"
 #include "program/output/drucken_dialog.h"
-#include "program/output/group_work_areas.h"
 #include "program/output/list_bodies.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/text_output.h"
@@ -73,16 +72,7 @@ void CBEDITOR(const host::ObjectRef& oList, const std::string& cZiel) {
 }
 
 void HARDCOPYCB(const host::ObjectRef& oDlg) {
-    output::OutputChoice choice;
-    if (oDlg) {
-        choice.className = oDlg->className();
-        if (auto d = std::dynamic_pointer_cast<host::Dialog>(oDlg))
-            choice.title = d->shownTitle().empty() ? d->title() : d->shownTitle();
-        if (auto areas = std::dynamic_pointer_cast<output::GroupWorkAreas>(oDlg)) {
-            choice.memberArea = areas->nLG2();
-            choice.supplierArea = areas->nLI();
-        }
-    }
+    output::OutputChoice choice = output::recordChoice(oDlg);
     output::TextList out;
     out.text = output::textHeader(ini::read(ini::kRemark));
     out.line(choice.title);

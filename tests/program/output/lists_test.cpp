@@ -1,0 +1,244 @@
+// The master-data, request and offer lists, printed and as text, and the frame around every list.
+
+#include "output_fixture.h"
+#include "program/output/group_work_areas.h"
+#include "program/output/output_values.h"
+#include "program/output/print_job.h"
+#include "program/output/text_output.h"
+
+namespace vorovoz::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Counts the moves a work area reports to its clients.
+class MoveCounter : public host::db::NotificationClient {
+public:
+    void notify(int, int) override { ++moves; }
+    int moves = 0;
+};
+
+class ListsTest : public OutputTest {
+protected:
+    output::OutputChoice choice(const std::string& className) {
+        output::OutputChoice c;
+        c.className = className;
+        return c;
+    }
+    std::vector<std::string> textOf(const output::OutputChoice& c) {
+        auto text = output::listText(c, {});
+        EXPECT_TRUE(text);
+        auto lines = crlfLines(host::cp850::toUtf8(text.value_or("")));
+        return std::vector<std::string>(lines.begin() + std::min<std::size_t>(4, lines.size()), lines.end());
+    }
+    bool print(const output::OutputChoice& c) {
+        host::Printer printer("PDF");
+        output::PrintRequest request;
+        request.choice = c;
+        return output::runPrintJob(printer, request);
+    }
+    void addSuppliersAndGroups() {
+        add("LIEF", {{{"LIEFNAME", "BETA"},
+                      {"NAME1", "Beta Federn"},
+                      {"NAME2", "Werk Süd"_cp},
+                      {"STRASSE", "Postweg 9"},
+                      {"LKZ", "CH"},
+                      {"PLZ", "8001"},
+                      {"ORT", "Zürich"_cp}},
+                     {{"LIEFNAME", "ALPHA"},
+                      {"NAME1", "Alpha Stanztechnik"},
+                      {"STRASSE", "Am Ring 1"},
+                      {"LKZ", "A"},
+                      {"PLZ", "1010"},
+                      {"ORT", "Wien"}}});
+        add("LIEFGRP1", {{{"CODE", "G2"}, {"BEN1", "Drehteile"}},
+                         {{"CODE", "G1"}, {"BEN1", "Federn"}, {"BEN2", "und Stanzteile"}}});
+        add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "BETA"}},
+                         {{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}},
+                         {{"CODE", "G1"}, {"LIEFNAME", "WEG"}}});
+    }
+};
+
+TEST_F(ListsTest, TheUserListAsTextHasItsHeadingAndOneLinePerUser) {
+    add("USER", {{{"NAME", "Zeller"}, {"ANREDE", "Herr"}, {"TELEFON", "12"}},
+                 {{"NAME", "Ärmel"_cp}, {"ANREDE", "Frau"}, {"EMAIL", "a@b.example"}}});
+    openTable("USER");
+    auto lines = textOf(choice("USLISTE"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Komplettliste User");
+    EXPECT_EQ(lines[2], "Anrede Name                 Telefon              Telefax              eMail");
+    // Ä sorts right after A, before Z; every field keeps its width.
+    EXPECT_EQ(lines[4], "Frau   Ärmel" + std::string(15, ' ') + " " + std::string(20, ' ') + " " +
+                            std::string(20, ' ') + " a@b.example" + std::string(19, ' '));
+    EXPECT_EQ(lines[5].substr(0, 28), "Herr   Zeller               ");
+    EXPECT_EQ(lines[5].size(), 100u);
+}
+
+TEST_F(ListsTest, TheSupplierListTakesThreeTextLinesPerSupplier) {
+    addSuppliersAndGroups();
+    openTable("LIEF");
+    auto lines = textOf(choice("LILISTE"));
+    EXPECT_THAT(
+        lines,
+        ElementsAre("Komplettliste Lieferanten", "", "Kurzname   Name                           Adresse", "",
+                    "ALPHA      Alpha Stanztechnik             Am Ring 1                     ",
+                    std::string(11, ' ') + std::string(30, ' ') + " A  -1010  Wien                ", "",
+                    "BETA       Beta Federn                    Postweg 9                     ",
+                    std::string(11, ' ') + "Werk Süd                       CH -8001  Zürich              ",
+                    ""));
+}
+
+TEST_F(ListsTest, TheGroupListWithMembersReadsTheGroupWindowsAreasAndPutsThemBack) {
+    addSuppliersAndGroups();
+    int members = openTable("LIEFGRP2");
+    host::db::area().goBottom();
+    uint32_t memberRecord = host::db::area().recno();
+    int suppliers = openTable("LIEF");
+    openTable("LIEFGRP1");
+    output::OutputChoice c = choice("LGLISTE");
+    c.withMembers = true;
+    c.memberArea = members;
+    c.supplierArea = suppliers;
+    auto lines = textOf(c);
+    std::vector<std::string> expected{
+        "Komplettliste Lieferantengruppen",
+        "",
+        "",
+        "Code Benennung",
+        "",
+        "G1   Federn                         und Stanzteile                ",
+        "",
+        "Kurzname   Name                                                          Ort",
+        ""};
+    ASSERT_GE(lines.size(), 17u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), expected);
+    EXPECT_EQ(lines[9], "ALPHA      Alpha Stanztechnik             " + std::string(30, ' ') +
+                            " A  -1010  Wien" + std::string(16, ' '));
+    EXPECT_EQ(lines[10].substr(0, 22), "BETA       Beta Federn");
+    EXPECT_EQ(lines[11], "WEG       ");  // a member whose supplier is gone: the short name alone
+    EXPECT_EQ(lines[16], "G2   Drehteile" + std::string(52, ' '));
+    EXPECT_EQ(lines.size(), 17u);
+    EXPECT_EQ(host::db::area(members).recno(), memberRecord);
+
+    ASSERT_TRUE(print(c));
+    EXPECT_EQ(pdfInfo("Pages"), "2");  // with members, each group on a page of its own
+    EXPECT_THAT(pageText(1), HasSubstr("Zürich"));
+    EXPECT_THAT(pageText(2), HasSubstr("Drehteile"));
+    EXPECT_THAT(pageText(2), HasSubstr("Code Benennung"));
+    c.withMembers = false;
+    ASSERT_TRUE(print(c));
+    EXPECT_EQ(pdfInfo("Pages"), "1");
+    EXPECT_THAT(pageText(), Not(HasSubstr("Zürich")));
+}
+
+TEST_F(ListsTest, ALongUserListContinuesOnANumberedPageAndFitsThePageWidth) {
+    std::vector<Fields> users;
+    for (int i = 0; i < 60; ++i)
+        users.push_back({{"NAME", "Name " + std::to_string(100 + i)},
+                         {"EMAIL", "ende.der.zeile." + std::to_string(100 + i) + "@x.example"}});
+    add("USER", users);
+    openTable("USER");
+    ASSERT_TRUE(print(choice("USLISTE")));
+    EXPECT_EQ(pdfInfo("Pages"), "2");
+    std::string first = pageText(1), second = pageText(2);
+    EXPECT_THAT(first, HasSubstr("Komplettliste User"));
+    EXPECT_THAT(first, HasSubstr("QUORVANT V. 1.1"));
+    EXPECT_THAT(second, Not(HasSubstr("Komplettliste User")));
+    EXPECT_THAT(second, HasSubstr("Seite:   2"));
+    EXPECT_THAT(second, HasSubstr("Anrede Name"));
+    // The whole row is on the page, its last column included.
+    EXPECT_THAT(first, HasSubstr("ende.der.zeile.100@x.example"));
+    EXPECT_THAT(second, HasSubstr("ende.der.zeile.159@x.example"));
+}
+
+TEST_F(ListsTest, TheRequestAndOfferListsKeepTheirColumns) {
+    add("VOROVOZ", {{{"ANFRNR", "000002"},
+                     {"DATUM", date(2000, 3, 1)},
+                     {"NAME", "Krause"},
+                     {"PROJEKT", "P-1"},
+                     {"TERMIN", date(2000, 4, 1)},
+                     {"MATNR", "4711"},
+                     {"MENGE_VGL", 1500},
+                     {"CODE", "G1"}},
+                    {{"ANFRNR", "000001"}}});
+    openTable("VOROVOZ");
+    auto lines = textOf(choice("AFLISTE"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Komplettliste Vorovozn");
+    EXPECT_EQ(lines[5],
+              "000002  01.03.2000 Krause               P-1        01.04.2000 4711               1,500 G1  ");
+    EXPECT_EQ(lines[4].substr(0, 8), "000001  ");
+
+    add("ANGEBOT", {{{"MATNR", "4711"},
+                     {"ANFRNR", "000002"},
+                     {"LIEFNAME", "ALPHA"},
+                     {"PREIS", 12.5},
+                     {"MENGE", 100},
+                     {"WKZKOST", 300},
+                     {"MENGE_VGL", 1000}}});
+    openTable("ANGEBOT");
+    lines = textOf(choice("AGLISTE"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4],
+              "4711        000002          1,000 ALPHA      " + host::cp850::toUtf8(host::dateToText({})) +
+                  "      12.50           100         300.00 " + host::cp850::toUtf8(host::dateToText({})));
+}
+
+TEST_F(ListsTest, EveryListPutsTheWorkAreaBackAndHoldsItsNotifications) {
+    addSuppliersAndGroups();
+    openTable("LIEF");
+    auto& a = host::db::area();
+    a.setOrder(1);
+    a.goBottom();
+    uint32_t record = a.recno();
+    a.setOrder(0);
+    auto moves = std::make_shared<MoveCounter>();
+    a.registerClient(moves);
+    ASSERT_TRUE(print(choice("LILISTE")));
+    ASSERT_TRUE(output::listText(choice("LILISTE"), {}));
+    EXPECT_EQ(a.order(), 0);
+    EXPECT_EQ(a.recno(), record);
+    EXPECT_FALSE(a.notificationsSuspended());
+    EXPECT_EQ(moves->moves, 0);
+    a.deregisterClient(moves);
+}
+
+TEST_F(ListsTest, AFailingPrinterIsReportedAndTheAreaIsStillPutBack) {
+    addSuppliersAndGroups();
+    openTable("LIEF");
+    auto& a = host::db::area();
+    a.goBottom();
+    uint32_t record = a.recno();
+    host::Printer printer("PDF");
+    printer.setSettings({host::Paper::a4, host::Orientation::portrait, dir + "/fehlt/druck.pdf"});
+    output::PrintRequest request;
+    request.choice = choice("LILISTE");
+    EXPECT_FALSE(output::runPrintJob(printer, request));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("Der Druck ist nicht möglich"));
+    EXPECT_THAT(boxes[0], HasSubstr("kann nicht geschrieben werden"));
+    EXPECT_EQ(a.recno(), record);
+    EXPECT_FALSE(a.notificationsSuspended());
+}
+
+TEST_F(ListsTest, AListOfAnotherClassPrintsThePageHeaderAlone) {
+    openTable("USER");
+    ASSERT_TRUE(print(choice("XLISTE")));
+    EXPECT_THAT(pageText(), HasSubstr("QUORVANT V. 1.1"));
+    EXPECT_THAT(pageText(), HasSubstr("Datum: 24.03.2000"));
+    EXPECT_EQ(textOf(choice("XLISTE")).size(), 0u);
+}
+
+TEST_F(ListsTest, TheHeaderTextComesFromTheSettingsFile) {
+    writeIni("[TEXT]\r\nBEM=Einkauf Süd   \r\n");
+    openTable("USER");
+    auto text = output::listText(choice("USLISTE"), {});
+    ASSERT_TRUE(text);
+    EXPECT_THAT(host::cp850::toUtf8(*text),
+                ::testing::StartsWith("QUORVANT V. 1.1\r\n\r\nDatum: 24.03.2000  Einkauf "));
+}
+
+}  // namespace
+}  // namespace vorovoz::testing

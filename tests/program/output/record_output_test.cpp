@@ -1,0 +1,216 @@
+// The record sheets on paper, a record on the clipboard, and text output through the editor.
+
+#include <sys/stat.h>
+
+#include "output_fixture.h"
+#include "platform/gui/dialog.h"
+#include "program/output/group_work_areas.h"
+#include "program/output/output_functions.h"
+#include "program/output/output_values.h"
+#include "program/output/print_job.h"
+#include "program/output/text_output.h"
+
+namespace vorovoz::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A record window as far as the outputs read it: its class name, its title and, for supplier groups,
+// its member and supplier work areas.
+class FakeRecordWindow : public host::Dialog, public output::GroupWorkAreas {
+public:
+    FakeRecordWindow(std::string className, std::string title, int members = 0, int suppliers = 0)
+        : class_(std::move(className), {&host::Dialog::classObject()}),
+          members_(members),
+          suppliers_(suppliers) {
+        this->title(std::move(title));
+    }
+    const host::Class& classObject() const override { return class_; }
+    int nLG2() const override { return members_; }
+    int nLI() const override { return suppliers_; }
+
+private:
+    host::Class class_;
+    int members_, suppliers_;
+};
+
+class RecordOutputTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        add("USER", {{{"NAME", "Müller"_cp},
+                      {"ANREDE", "Herr"},
+                      {"TELEFON", "0711 1"},
+                      {"TELEFAX", "0711 2"},
+                      {"EMAIL", "mueller@x.example"}}});
+        add("LIEF", {{{"LIEFNAME", "ALPHA"}, {"NAME1", "Alpha Stanztechnik"}, {"NAME2", "Werk Süd"_cp}}});
+        add("LIEFGRP1", {{{"CODE", "G1"}, {"BEN1", "Federn"}, {"BEN2", "und Stanzteile"}}});
+        add("ANGEBOT", {{{"MATNR", "4711"},
+                         {"BEN", "Kontaktfeder"},
+                         {"ANFRNR", "000042"},
+                         {"LIEFNAME", "ALPHA"},
+                         {"PREIS", 12.5},
+                         {"MENGE_VGL", 1000},
+                         {"WKZKOST", 300},
+                         {"WKZFACH", 4},
+                         {"DATUM", date(2000, 3, 2)},
+                         {"BEM", "Lieferung in Kisten"}}});
+        add("VOROVOZ", {{{"ANFRNR", "000042"},
+                         {"CODE", "G1"},
+                         {"MENGE_VGL", 1500},
+                         {"BEM", "Zeile eins\r\n   \r\nZeile drei\r\n"}}});
+    }
+
+    bool printSheet(const std::shared_ptr<FakeRecordWindow>& window) {
+        host::Printer printer("PDF");
+        output::PrintRequest request;
+        request.list = false;
+        request.choice = output::recordChoice(window);
+        return output::runPrintJob(printer, request);
+    }
+};
+
+TEST_F(RecordOutputTest, AUserOnTheClipboardIsTwelveLinesWithValuesInColumnTen) {
+    openTable("USER");
+    HARDCOPYCB(host::make<FakeRecordWindow>("USER", "User"));
+    EXPECT_THAT(crlfLines(clipboardUtf8()),
+                ElementsAre("QUORVANT V. 1.1", "", "Datum: 24.03.2000  ", "", "User", "",
+                            "Name:    Müller              ", "Anrede:  Herr", "Telefon: 0711 1              ",
+                            "Telefax: 0711 2              ", "eMail:   mueller@x.example             ", ""));
+    EXPECT_THAT(clipboardUtf8(), ::testing::EndsWith("\r\n\r\n"));
+}
+
+TEST_F(RecordOutputTest, AnOfferOnTheClipboardHasItsSupplierAndBothCosts) {
+    openTable("ANGEBOT");
+    HARDCOPYCB(host::make<FakeRecordWindow>("ANGEBOT", "Angebote"));
+    std::string text = clipboardUtf8();
+    EXPECT_THAT(text, HasSubstr("Lieferant:                ALPHA      Alpha Stanztechnik            \r\n" +
+                                std::string(37, ' ') + "Werk Süd"));
+    EXPECT_THAT(text, HasSubstr("Preis pro 100:            12.50\r\n"));
+    EXPECT_THAT(text, HasSubstr("Werkzeugauslegung:          4 fach\r\n"));
+    EXPECT_THAT(text, HasSubstr("Preis x Menge für Preisvergleich:         125\r\n"));
+    EXPECT_THAT(text, HasSubstr("inklusive Werkzeugkosten:                 425\r\n"));
+    EXPECT_FALSE(host::db::used(2));  // the lookup table is closed again
+}
+
+TEST_F(RecordOutputTest, ARequestOnTheClipboardKeepsItsRemarkAsStored) {
+    openTable("VOROVOZ");
+    HARDCOPYCB(host::make<FakeRecordWindow>("VOROVOZ", "Vorovozn"));
+    std::string text = clipboardUtf8();
+    EXPECT_THAT(text, HasSubstr("Lieferantengruppe:          G1   Federn" + std::string(24, ' ') +
+                                "  und Stanzteile" + std::string(16, ' ') + "\r\n"));
+    EXPECT_THAT(text, HasSubstr("Bemerkung:\r\nZeile eins\r\n   \r\nZeile drei\r\n"));
+}
+
+TEST_F(RecordOutputTest, TheOfferSheetPrintsLabelsValuesAndCostsOnOneLineEach) {
+    openTable("ANGEBOT");
+    ASSERT_TRUE(printSheet(host::make<FakeRecordWindow>("ANGEBOT", "Angebote")));
+    std::string page = pageText();
+    auto line = [&](const std::string& label) {
+        auto at = page.find(label);
+        return at == std::string::npos ? std::string() : page.substr(at, page.find('\n', at) - at);
+    };
+    EXPECT_THAT(page, HasSubstr("Angebote"));
+    EXPECT_THAT(line("Material Nr:"), HasSubstr("4711"));
+    EXPECT_THAT(line("Lieferant:"), HasSubstr("Alpha Stanztechnik"));
+    EXPECT_THAT(page, HasSubstr("Werk Süd"));
+    EXPECT_THAT(line("Preis x Menge"), HasSubstr("125"));
+    EXPECT_THAT(line("inklusive Werkzeugkosten:"), HasSubstr("425"));
+    EXPECT_THAT(page, HasSubstr("Lieferung in Kisten"));
+}
+
+TEST_F(RecordOutputTest, TheGroupSheetListsItsMembersWithAPageNumber) {
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    int members = openTable("LIEFGRP2");
+    int suppliers = openTable("LIEF");
+    openTable("LIEFGRP1");
+    ASSERT_TRUE(
+        printSheet(host::make<FakeRecordWindow>("LIEFGRP", "Lieferantengruppen", members, suppliers)));
+    std::string page = pageText();
+    EXPECT_THAT(page, HasSubstr("Benennung:"));
+    EXPECT_THAT(page, HasSubstr("Seite:"));
+    EXPECT_THAT(page, HasSubstr("Kurzname"));
+    EXPECT_THAT(page, HasSubstr("Alpha Stanztechnik"));
+}
+
+TEST_F(RecordOutputTest, TheRequestSheetPrintsEveryRemarkLine) {
+    openTable("VOROVOZ");
+    ASSERT_TRUE(printSheet(host::make<FakeRecordWindow>("VOROVOZ", "Vorovozn")));
+    std::string page = pageText();
+    EXPECT_THAT(page, HasSubstr("und Stanzteile"));
+    EXPECT_THAT(page, HasSubstr("Zeile eins"));
+    EXPECT_THAT(page, HasSubstr("Zeile drei"));
+    EXPECT_THAT(page, HasSubstr("1,500"));
+}
+
+class EditorTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        add("USER", {{{"NAME", "Müller"_cp}}});
+        openTable("USER");
+        // The test editor records the argument it was started with and a copy of the file.
+        editor = dir + "/editor.sh";
+        std::ofstream(editor) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << dir << "/editor.arg'\ncp \"$1\" '"
+                              << dir << "/editor.copy'\n";
+        ::chmod(editor.c_str(), 0700);
+        writeIni("[EXE]\r\nEDITOR=" + editor + "\r\n");
+    }
+    std::string waitForFile(const std::string& name) {
+        // The editor runs on its own; the test waits for its result on disk, not for time.
+        for (int i = 0; i < 2000 && !std::filesystem::exists(dir + "/" + name); ++i)
+            ::usleep(1000);
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    output::OutputChoice users() {
+        output::OutputChoice c;
+        c.className = "USLISTE";
+        return c;
+    }
+    std::string editor;
+};
+
+TEST_F(EditorTest, TheEditorGetsAPrivateUtf8FileByItsAbsoluteName) {
+    CBEDITOR(nullptr, "C");  // nothing to list: the header alone
+    output::deliverText(*output::listText(users(), {}), "E", editor);
+    std::string file = waitForFile("editor.arg");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.front(), '/');
+    EXPECT_THAT(file, Not(HasSubstr(dir)));  // not the working directory
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string copy = waitForFile("editor.copy");
+    EXPECT_THAT(copy, HasSubstr("Komplettliste User\r\n"));
+    EXPECT_THAT(copy, HasSubstr("Müller"));  // UTF-8
+    std::filesystem::remove(file);
+}
+
+TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
+    output::deliverText(*output::listText(users(), {}), "C", editor);
+    EXPECT_THAT(clipboardUtf8(), HasSubstr("Müller"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
+    output::deliverText(*output::listText(users(), {}), "c", editor);  // any other destination: the editor
+    EXPECT_FALSE(waitForFile("editor.copy").empty());
+}
+
+TEST_F(EditorTest, AFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
+    const char* old = std::getenv("TMPDIR");
+    std::string previous = old ? old : "";
+    setenv("TMPDIR", (dir + "/fehlt").c_str(), 1);
+    output::deliverText("Liste\r\n", "E", editor);
+    if (old)
+        setenv("TMPDIR", previous.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("Die Liste kann nicht geschrieben werden"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
+}
+
+}  // namespace
+}  // namespace vorovoz::testing
