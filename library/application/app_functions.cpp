@@ -6,6 +6,7 @@
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
+#include "platform/gui/console_window.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ vkDialog* appDialog() {
 }  // namespace
 
 host::ObjectRef GETAPP(const host::Value& oWindow) {
-    if (oWindow.isObject() && isHostDialog(oWindow.object()))
+    // A dialog window or a text-mode console window can be the application object.
+    if (oWindow.isObject() &&
+        (isHostDialog(oWindow.object()) || dynamic_cast<host::ConsoleWindow*>(oWindow.object().get())))
         applicationObject = oWindow.object();
     if (!applicationObject)
         applicationObject = applicationWindow();

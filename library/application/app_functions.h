@@ -5,8 +5,8 @@
 
 #include "platform/core/value.h"
 
-// The application object. A host dialog window given replaces it; anything else is ignored. With
-// none stored, the host's current application window is stored and kept.
+// The application object. A host dialog window or console window given replaces it; anything else
+// is ignored. With none stored, the host's current application window is stored and kept.
 host::ObjectRef GETAPP(const host::Value& oWindow = {});
 host::ObjectRef APP(const host::Value& oWindow = {});
 host::ObjectRef APPWINDOW();

@@ -92,7 +92,11 @@ void PushButton::drawLook(PS& ps) {
     auto font = Font::fromCompoundName(fontCompoundName()).value_or(kDefaultFont);
     ps.setFont(font);
     ps.setTextColor(acceptsInput() ? colorFG() : kColorDarkGray);
-    MarkedText mt = stripMark(caption_.text());
+    // A "~" marks the hot-key letter as "&" does (text-mode buttons use it); neither is shown.
+    std::string caption = caption_.text();
+    if (auto tilde = caption.find('~'); tilde != std::string::npos)
+        caption.erase(tilde, 1);
+    MarkedText mt = stripMark(caption);
     TextBox tb = ps.queryTextBox(mt.text);
     int width = tb[2].x - tb[0].x;
     int height = tb[0].y - tb[1].y;
