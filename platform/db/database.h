@@ -20,7 +20,7 @@
 
 namespace host::db {
 
-// --- Engines (DbeLoad, DbeBuild, DbeSetDefault, DbeInfo) ---------------------------------------------
+// --- Engines: loading, building, the default engine -------------------------------------------------
 // There is one built-in engine on this platform; loading and building only record the names, so that
 // the start-up hooks run as written. "DBFDBE" and "NTXDBE" load; "DBFNTX" is built from them and is
 // the default from the start.

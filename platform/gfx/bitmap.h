@@ -1,5 +1,5 @@
 #pragma once
-// The runtime's bitmap object (XbpBitmap): loaded from the resources by number and drawn from a
+// The runtime's bitmap object: loaded from the resources by number and drawn from a
 // source rectangle into a target rectangle of a presentation space.
 
 #include <cstdint>
@@ -29,7 +29,8 @@ struct RectF {
 
 class Bitmap : public Object {
 public:
-    // XbpBitmap:load(file, id): `file` empty -> the running program's resources, "Devavid.dll"
+    // Loading by number from a file's resources: `file` empty -> the running program's resources,
+    // "Devavid.dll"
     // -> the library's. False (and the bitmap keeps what it held) for another file or a number
     // without a picture.
     bool load(std::string_view resourceFile, int id);
@@ -42,8 +43,8 @@ public:
     // The picture held, or nullptr.
     const Image* image() const { return image_.get(); }
 
-    // XbpBitmap:draw(ps, target, source, rop, mode). The source {x1, y1, x2, y2} counts pixel
-    // edges from the bitmap's lower-left corner, so {0, 0, xSize, ySize} is the whole picture
+    // Drawing (presentation space, target, source, raster operation, mode). The source {x1, y1, x2, y2}
+    // counts pixel edges from the bitmap's lower-left corner, so {0, 0, xSize, ySize} is the whole picture
     // (nothing = the whole picture). The target's corners are pixels of the presentation space,
     // both included, as for boxes; the source is stretched onto it (nearest neighbour; the aspect
     // is the caller's). `rasterOp` nothing = kRopSourceCopy; unknown numbers copy too. `mode`
@@ -54,7 +55,7 @@ public:
     bool draw(PS& ps, PointF target, std::optional<RectF> source = {},
               std::optional<std::uint32_t> rasterOp = {});
 
-    // XbpBitmap:destroy: releases the picture.
+    // Releases the picture.
     void destroy();
 
 private:

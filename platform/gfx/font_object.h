@@ -1,5 +1,5 @@
 #pragma once
-// The runtime's font object (XbpFont): made for a presentation space, created from a compound
+// The runtime's font object: made for a presentation space, created from a compound
 // name or from attributes set before creation, set into a presentation space, destroyed.
 
 #include <memory>
@@ -16,16 +16,16 @@ class PS;
 
 class FontObject : public Object {
 public:
-    // XbpFont:new(ps); the presentation space only decides the units the metrics are given in.
+    // Made for a presentation space, which only decides the units the metrics are given in.
     explicit FontObject(std::shared_ptr<PS> ps = {});
 
-    // XbpFont:create(name): from a compound name ("8.Arial"). False, and not created, for a name
+    // Creating from a compound name ("8.Arial"). False, and not created, for a name
     // that is not one.
     bool create(std::string_view compoundName);
-    // XbpFont:create() with no name: from the attributes set before (familyName,
+    // Creating without a name: from the attributes set before (familyName,
     // nominalPointSize, bold, italic).
     bool create();
-    // XbpFont:destroy; the object can be created again.
+    // Destroying; the object can be created again.
     void destroy();
     bool isCreated() const { return created_; }
 
@@ -40,7 +40,7 @@ public:
 
     const Font& font() const { return font_; }
 
-    // Metrics of the font (XbpFont:height, :width, :baseLine ...) in the units of the presentation
+    // Metrics of the font (height, width, base line ...) in the units of the presentation
     // space it was made for: screen pixels for windows and without one, 0.1 mm on a page.
     FontMetrics metrics() const;
 

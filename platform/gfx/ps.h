@@ -93,15 +93,15 @@ class PS : public Object {
 public:
     explicit PS(std::shared_ptr<Device> device = {});
 
-    // The runtime's presentation space on a device (XbpPresSpace:create / configure).
+    // The runtime's presentation space, created on a device or configured again.
     void setDevice(std::shared_ptr<Device> device);
-    // The device query (XbpPresSpace:device).
+    // The device the presentation space draws on.
     const std::shared_ptr<Device>& device() const { return device_; }
     PageUnits units() const;
     // The device's size in page units; {0, 0} without a device.
     Size size() const;
 
-    // --- Attributes (GraSetAttrLine, GraSetAttrArea, GraSetAttrString) ---
+    // --- Attributes of lines, areas and texts ---
     // Each takes an array like the runtime's: an element that is nothing (or missing) keeps its
     // current value; a number sets it. Answers the complete previous array. Attributes stay until
     // set again: nothing restores them.
@@ -120,7 +120,7 @@ public:
     int areaColor() const { return area_[kAreaAttrColor]; }
     int textColor() const { return string_[kStringAttrColor]; }
 
-    // --- Fonts (GraSetFont) ---
+    // --- The current font ---
     // Makes the font object's font current; answers the font object set before (nothing when the
     // current font came from a name or is the default). A font object that is not created is
     // refused: the font stays and the call answers nothing.
@@ -131,7 +131,7 @@ public:
     void setFont(const Font& font);
     const Font& font() const { return font_; }
 
-    // --- Current point and drawing (GraPos, GraLine, GraBox, GraStringAt) ---
+    // --- Current point and drawing of lines, boxes and texts ---
     PointF currentPoint() const { return current_; }
     void moveTo(PointF p) { current_ = p; }
     // A line in the line attributes from `from` (nothing: the current point) to `to`, both ends
@@ -143,14 +143,14 @@ public:
     // Text at a point (nothing: the current point), placed by the string alignment (by default
     // the point starts the base line); the concatenation point becomes the current point.
     void drawText(std::optional<PointF> at, std::string_view cp850Text);
-    // The text box of a text in the current font (GraQueryTextBox), in page units.
+    // The box around a text in the current font, in page units.
     TextBox queryTextBox(std::string_view cp850Text) const;
 
     // Pixels of a picture scaled from `source` (y up, corners included) onto `target` (corners
     // included) with a raster operation. Used by Bitmap::draw.
     void drawImage(const Image& image, const Rect& source, const Rect& target, RasterOp op);
 
-    // --- Graphic segments (GraSegOpen, GraSegClose, GraSegDraw, GraSegDestroy) ---
+    // --- Graphic segments: recorded drawing that can be replayed and dropped ---
     // While a segment is open, drawing operations are retained in it, not drawn; drawing the
     // segment replays them, with the attributes and font each had when it was recorded, at the
     // device's position then. Answers the new segment's id (> 0); 0 when one is open already.

@@ -41,7 +41,7 @@ ScopedMemoryClipboard::~ScopedMemoryClipboard() {
 }
 
 const Class& Clipboard::classObject() const {
-    static const Class c("XbpClipBoard", {&objectClass()});
+    static const Class c("Clipboard", {&objectClass()});
     return c;
 }
 

@@ -77,7 +77,7 @@ private:
     std::shared_ptr<ClipboardBackend> previous_;
 };
 
-// The runtime's clipboard object (XbpClipBoard). Reading and writing work only between a
+// The runtime's clipboard object. Reading and writing work only between a
 // successful open() and close(); outside they do nothing and answer false or nothing.
 class Clipboard : public Object {
 public:

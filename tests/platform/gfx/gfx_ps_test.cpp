@@ -177,7 +177,7 @@ TEST(PsText, TextBoxCornersComeUpperLeftLowerLeftUpperRightLowerRight) {
     EXPECT_EQ(box[2], (Point{e.width, e.ascent}));
     EXPECT_EQ(box[3], (Point{e.width, -e.descent}));
     EXPECT_EQ(box[4], (Point{e.width, 0}));
-    // The Parts take width = [3].x - [1].x and height = [1].y - [2].y.
+    // The library takes width = [3].x - [1].x and height = [1].y - [2].y.
     EXPECT_EQ(box[2].x - box[0].x, e.width);
     EXPECT_EQ(box[0].y - box[1].y, e.height());
 }
