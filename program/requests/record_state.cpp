@@ -97,6 +97,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             setTitle(spec_.baseTitle + " [neu geändert]"_cp);
             setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
+            newRecordEdited();
             editingSteps();
             break;
         default:

@@ -95,6 +95,8 @@ protected:
     virtual void saveRecord();
     // State 3 of a new record, only when the save button is disabled and the table not empty.
     virtual void newRecordDefaults() {}
+    // State 4, the first edit of a new record, after the save button was enabled.
+    virtual void newRecordEdited() {}
     // An answer of the close question to save before closing: true when the window may close.
     bool saveBeforeClose();
 

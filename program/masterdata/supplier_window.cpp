@@ -1,0 +1,145 @@
+#include "program/masterdata/supplier_window.h"
+
+#include "library/application/message_boxes.h"
+#include "library/application/vkConfirmBox.h"
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "program/masterdata/key_entry.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+#include "program/shell/record_window_functions.h"
+
+namespace vorovoz {
+
+using namespace rows;
+
+const LayoutSpec& supplierLayout() {
+    static const LayoutSpec kLayout{
+        "_LIEF",
+        {510, 176},
+        {458, 392},
+        {
+            frame("Static1", {12, 288}, {420, 60}, "Lieferantenkennung"),
+            frame("Static2", {12, 60}, {420, 216}, "Lieferantendaten"),
+            label("Static3", {24, 300}, {72, 24}, "Kurzname:"),
+            systemColour(entry("Liefname", {108, 300}, {312, 24}, "LIEFNAME", 10)),
+            label("Static4", {24, 228}, {72, 24}, "Name:"),
+            systemColour(entry("Name1", {108, 228}, {312, 24}, "NAME1", 30)),
+            systemColour(entry("Name2", {108, 192}, {312, 24}, "NAME2", 30)),
+            label("Static5", {24, 156}, {72, 24}, "S&trasse Nr. :"),
+            systemColour(entry("Strasse", {108, 156}, {312, 24}, "STRASSE", 30)),
+            label("Static6", {24, 120}, {60, 24}, "Land / Plz:"),
+            [] {
+                ControlSpec row = systemColour(entry("Lkz", {108, 120}, {36, 24}, "LKZ", 3));
+                row.clipSiblings = false;
+                return row;
+            }(),
+            systemColour(entry("Plz", {156, 120}, {48, 24}, "PLZ", 5)),
+            label("Static7", {24, 84}, {48, 24}, "Ort:"),
+            systemColour(entry("Ort", {108, 84}, {312, 24}, "ORT", 20)),
+            button("PBSave", {36, 12}, {100, 25}, "&Sichern"),
+            button("PBCancel", {144, 12}, {100, 25}, "A&bbrechen"),
+        },
+    };
+    return kLayout;
+}
+
+const RecordWindowSpec& LIEF::spec() {
+    static const RecordWindowSpec kSpec{
+        supplierLayout(),
+        "LIEF",
+        "Lieferanten",
+        211,
+        "LIEF.DBF",
+        {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"},
+        false,
+    };
+    return kSpec;
+}
+
+host::ArrayRef LIEF::searchDefinitions() {
+    return host::Value::array(
+               {
+                   searchRow("Kurzname", 1, {"LIEFNAME", "NAME1", "NAME2", "ORT"}, "Kurzname suchen"),
+                   searchRow("Lieferantenname", 2, {"NAME1", "NAME2", "ORT"}, "Lieferantenname suchen"),
+                   searchRow("Postleitzahl", 3, {"PLZ", "ORT", "NAME1", "NAME2"}, "Postleitzahl suchen"),
+                   searchRow("Ort", 4, {"ORT", "NAME1", "NAME2"}, "Ort suchen"),
+               })
+        .array();
+}
+
+LIEF::LIEF(const DialogArgs& args) : RecordWindow(spec(), args) {}
+
+void LIEF::configureFields() {
+    makeKeyEntry(*this, "Liefname", 10);
+    sle("Plz")->Picture("99999");
+}
+
+void LIEF::newRecordDefaults() {
+    sle("Lkz")->SetData(host::Value("D"));
+}
+
+void LIEF::LiefDel() {
+    if (VKCONFIRMBOX({}, "Lieferant mit Zuordnungen in Lieferantengruppen wirklich löschen?"_cp, "Löschen"_cp,
+                     4, 32) != 6)
+        return;
+    const int own = host::db::selected();
+    host::db::WorkArea& supplier = host::db::area(own);
+    if (!supplier.lockRecord()) {
+        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+        return;
+    }
+    const host::Value name = supplier.fieldGet("LIEFNAME");
+    bool failed = false;
+    // Order 1 of the membership area is LGRP22.NTX, keyed by the supplier's short name.
+    int members = openLookupTable("LIEFGRP2.DBF", {"LGRP22.NTX", "LGRP21.NTX"});
+    if (members == 0) {
+        // The user has been told that the table could not be opened: nothing is deleted.
+        host::db::select(own);
+        supplier.unlockAll();
+        return;
+    }
+    host::db::WorkArea& memberships = host::db::area(members);
+    auto atMember = [&] { return !memberships.eof() && memberships.fieldGet("LIEFNAME") == name; };
+    if (memberships.seek(name)) {
+        // Every lock first: a row another station holds leaves everything as it was.
+        for (; atMember(); memberships.skip())
+            if (!memberships.lockRecord()) {
+                memberships.unlockAll();
+                failed = true;
+                break;
+            }
+        if (!failed) {
+            memberships.seek(name);
+            for (; atMember(); memberships.skip())
+                memberships.deleteMark();
+            memberships.commit();
+            memberships.unlockAll();
+        }
+    }
+    host::db::close(members);
+    host::db::select(own);
+    if (!failed) {
+        supplier.deleteMark();
+        // Written for every station before the lock goes.
+        supplier.commit();
+        supplier.skip(0);
+    }
+    supplier.unlockAll();
+    if (failed)
+        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+}
+
+void LIEFDLG(const host::Value& nDlgMode) {
+    openRecordWindow([](const DialogArgs& args) { return newRecordWindow<LIEF>(args); },
+                     LIEF::searchDefinitions(), nDlgMode);
+}
+
+namespace {
+const ActionRegistration kOpener{"LIEFDLG", host::Block([](const host::Args& a) {
+                                     LIEFDLG(host::arg(a, 0));
+                                     return host::Value();
+                                 })};
+}  // namespace
+
+}  // namespace vorovoz

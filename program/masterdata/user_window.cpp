@@ -1,0 +1,73 @@
+#include "program/masterdata/user_window.h"
+
+#include "program/masterdata/key_entry.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+
+namespace vorovoz {
+
+using namespace rows;
+
+const LayoutSpec& userLayout() {
+    static const LayoutSpec kLayout{
+        "_USER",
+        {544, 208},
+        {451, 351},
+        {
+            frame("Static1", {12, 252}, {420, 60}, "Userkennung"),
+            frame("Static2", {12, 60}, {420, 180}, "Userdaten"),
+            label("Static3", {24, 264}, {36, 24}, "Name:"),
+            entry("Name", {84, 264}, {336, 24}, "NAME", 20),
+            label("Static4", {24, 192}, {48, 24}, "Anrede:"),
+            dropDownList("cbAnrede", {84, 156}, {60, 60}),
+            label("Static5", {24, 156}, {48, 24}, "Telefon:"),
+            entry("Telefon", {84, 156}, {336, 24}, "TELEFON", 20),
+            label("Static6", {24, 120}, {48, 24}, "Telefax:"),
+            entry("Telefax", {84, 120}, {336, 24}, "TELEFAX", 20),
+            label("Static7", {24, 84}, {36, 24}, "eMail:"),
+            entry("Email", {84, 84}, {336, 24}, "EMAIL", 30),
+            button("PBSave", {36, 12}, {100, 25}, "&Sichern"),
+            button("PBCancel", {144, 12}, {100, 25}, "A&bbrechen"),
+        },
+    };
+    return kLayout;
+}
+
+const RecordWindowSpec& USER::spec() {
+    static const RecordWindowSpec kSpec{userLayout(), "USER", "User", 210, "USER.DBF", {"USER1.NTX"}, false};
+    return kSpec;
+}
+
+host::ArrayRef USER::searchDefinitions() {
+    return host::Value::array({searchRow("Name", 1, {"NAME", "TELEFON", "TELEFAX", "EMAIL"}, "Name suchen")})
+        .array();
+}
+
+USER::USER(const DialogArgs& args) : RecordWindow(spec(), args) {}
+
+void USER::configureFields() {
+    auto salutation = combo("cbAnrede");
+    salutation->AddItem(host::Value::array({"Herr", "Frau"}));
+    salutation->dataLink(fieldBinding("ANREDE", [this] { return dbSelect(); }));
+    makeKeyEntry(*this, "Name", 20);
+}
+
+void USER::newRecordEdited() {
+    // A text no item has: the list keeps its selection and the box no longer counts it as the
+    // value read, so saving writes the salutation shown.
+    combo("cbAnrede")->SetData(host::Value("x"));
+}
+
+void USERDLG(const host::Value& nDlgMode) {
+    openRecordWindow([](const DialogArgs& args) { return newRecordWindow<USER>(args); },
+                     USER::searchDefinitions(), nDlgMode);
+}
+
+namespace {
+const ActionRegistration kOpener{"USERDLG", host::Block([](const host::Args& a) {
+                                     USERDLG(host::arg(a, 0));
+                                     return host::Value();
+                                 })};
+}  // namespace
+
+}  // namespace vorovoz

@@ -1,0 +1,30 @@
+#pragma once
+// The user window USER: a record window on USER.DBF (layout _USER) for the clerks who handle
+// requests: a required, unique name editable only in a new user, and the salutation chosen from
+// "Herr" and "Frau". Opened by USERDLG (registered as an action).
+
+#include "program/requests/record_window.h"
+
+namespace vorovoz {
+
+class USER : public RecordWindow {
+public:
+    explicit USER(const DialogArgs& args);
+
+    static const RecordWindowSpec& spec();
+    // The one row of aSuchen.
+    static host::ArrayRef searchDefinitions();
+
+protected:
+    void configureFields() override;
+    // A new user's salutation counts as changed from the first edit on, so the shown one is saved.
+    void newRecordEdited() override;
+};
+
+// _USER: the user form.
+const LayoutSpec& userLayout();
+
+// Opens a user window: 2 modal, 0 read-only, anything else an editable child window.
+void USERDLG(const host::Value& nDlgMode = {});
+
+}  // namespace vorovoz

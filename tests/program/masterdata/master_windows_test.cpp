@@ -1,0 +1,207 @@
+// The supplier and user windows on real tables made by CHECKINDEX: new records with their required,
+// unique, append-only keys, the country default, the salutation, and the supplier delete that takes
+// the memberships with it, all under locks or not at all, against another process holding a lock.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/sys/program_run.h"
+#include "program/masterdata/supplier_window.h"
+#include "program/masterdata/user_window.h"
+#include "program/shell/action_registry.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using host::Value;
+
+// A process of its own that holds the lock of one record of a table until it is killed.
+class LockHolder {
+public:
+    LockHolder(const std::string& table, int recno) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ready[1], 1);
+            ::close(ready[0]);
+            std::string offset = std::to_string(1000000000L + recno);
+            ::execlp("python3", "python3", "-c",
+                     "import fcntl, os, sys, time\n"
+                     "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                     "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))\n"
+                     "print('ready', flush=True)\n"
+                     "time.sleep(3600)\n",
+                     table.c_str(), offset.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char buffer[8] = {};
+        EXPECT_EQ(::read(ready[0], buffer, 5), 5) << "the lock holder did not start";
+        ::close(ready[0]);
+    }
+    ~LockHolder() { kill(); }
+    // SIGKILL: the process dies, and the system drops its lock.
+    void kill() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Whether a process of its own can lock the record now.
+bool lockableFromOutside(const std::string& table, int recno) {
+    return host::runProgram({"python3", "-c",
+                             "import fcntl, os, sys\n"
+                             "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                             "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))\n",
+                             table, std::to_string(1000000000L + recno)})
+               .exitCode == 0;
+}
+
+class MasterWindows : public requests_test::RecordWindowTest {
+protected:
+    template <class W>
+    std::shared_ptr<W> open(const char* opener) {
+        vorovoz::runAction(opener);
+        host::test::settle();
+        auto w = frontWindow<W>();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
+        host::input::click(w->button("PBSave"), {5, 5});
+        host::test::settle();
+    }
+    void supplier(const char* name, const char* name1) {
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(name1)}});
+    }
+    void member(const char* code, const char* name) {
+        addRecord("LIEFGRP2.DBF", {{"CODE", Value(code)}, {"LIEFNAME", Value(name)}});
+    }
+};
+
+TEST_F(MasterWindows, ANewSupplierNeedsAFreeShortNameAndGetsTheCountryOnlyWhenOthersExist) {
+    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->shownTitle(), "Lieferanten [neu]");
+    EXPECT_EQ(host::text::trimRight(w->sle("Lkz")->text()), "");  // the first supplier of an empty table
+    type(w->sle("Liefname"), "MEIER");
+    type(w->sle("Name1"), "Meier GmbH");
+    type(w->sle("Plz"), "4a0b1");  // digits only
+    save(w);
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME", "NAME1", "PLZ"}),
+              (std::vector<std::string>{"LIEFNAME=MEIER NAME1=Meier GmbH PLZ=401"}));
+    EXPECT_EQ(w->shownTitle(), "Lieferanten");
+    EXPECT_FALSE(w->sle("Liefname")->isEnabled());  // a saved key is never edited
+
+    w->appendData();
+    host::test::settle();
+    EXPECT_EQ(host::text::trimRight(w->sle("Lkz")->text()), "D");
+    type(w->sle("Liefname"), "MEIER");  // equal but for trailing blanks
+    type(w->sle("Name1"), "Noch einer");
+    save(w);
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!");
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}).size(), 1u);
+    EXPECT_EQ(host::SetAppFocus(), w->sle("Liefname"));
+}
+
+TEST_F(MasterWindows, DeletingASupplierTakesItsMembershipsAndNoOtherRows) {
+    supplier("A", "Erster");
+    supplier("AB", "Zweiter");
+    member("G1", "A");
+    member("G2", "A");
+    member("G1", "AB");
+    member("G3", "A");
+    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "A");
+    answers = {1};  // "Ja"
+    w->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"LIEFNAME=AB"}));
+    EXPECT_EQ(records("LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"CODE=G1 LIEFNAME=AB"}));
+    // The membership table is not left open.
+    for (int area = 1; area < 20; ++area)
+        EXPECT_NE(host::text::trimRight(host::db::alias(area)), "LIEFGRP2") << area;
+    // "Nein" changes nothing.
+    answers = {2};
+    w->LiefDel();
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}).size(), 1u);
+}
+
+TEST_F(MasterWindows, ALockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
+    supplier("A", "Erster");
+    member("G1", "A");
+    member("G2", "A");
+    std::string memberships = dir + "/LIEFGRP2.DBF";
+    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    LockHolder other(memberships, 2);  // the second membership row
+    boxes.clear();
+    w->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Löschen|Lieferant mit Zuordnungen in Lieferantengruppen wirklich löschen?"_cp,
+                         "Satzsperre|Kann Satzsperre nicht durchführen!"}));
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}).size(), 1u);
+    EXPECT_EQ(records("LIEFGRP2.DBF", {"CODE"}).size(), 2u);
+    // Nothing stays locked by the refused delete: the first row and the supplier are free.
+    EXPECT_TRUE(lockableFromOutside(memberships, 1));
+    EXPECT_TRUE(lockableFromOutside(dir + "/LIEF.DBF", 1));
+
+    other.kill();  // the other station dies; its lock goes with it
+    w->LiefDel();
+    host::test::settle();
+    EXPECT_TRUE(records("LIEF.DBF", {"LIEFNAME"}).empty());
+    EXPECT_TRUE(records("LIEFGRP2.DBF", {"CODE"}).empty());
+}
+
+TEST_F(MasterWindows, ANewUserIsSavedWithTheSalutationShownAndAnEqualNameIsRefused) {
+    addRecord("USER.DBF", {{"NAME", Value("Schmidt")}, {"ANREDE", Value("Frau")}});
+    auto w = open<vorovoz::USER>("USERDLG");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->shownTitle(), "User");
+    EXPECT_EQ(w->currentSize().width, 451);
+    EXPECT_EQ(w->combo("cbAnrede")->GetItem(2), "Frau");
+    EXPECT_FALSE(w->sle("Name")->isEnabled());
+
+    w->appendData();
+    host::test::settle();
+    EXPECT_EQ(w->shownTitle(), "User [neu]");
+    type(w->sle("Name"), "Schmid");  // only the beginning of an existing name: accepted
+    type(w->sle("Telefon"), "0711 123");
+    // The salutation the box shows is saved, though the user never touched the box.
+    auto rows = w->combo("cbAnrede")->list()->markedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    std::string shown = host::text::trimRight(w->combo("cbAnrede")->GetItem(rows[0]));
+    save(w);
+    EXPECT_EQ(records("USER.DBF", {"NAME", "ANREDE", "TELEFON"}),
+              (std::vector<std::string>{"NAME=Schmidt ANREDE=Frau TELEFON=",
+                                        "NAME=Schmid ANREDE=" + shown + " TELEFON=0711 123"}));
+    // Choosing "Frau" for a new user saves "Frau".
+    w->appendData();
+    host::test::settle();
+    type(w->sle("Name"), "Weber");
+    w->combo("cbAnrede")->SelectItem(2);
+    host::test::settle();
+    save(w);
+    EXPECT_EQ(records("USER.DBF", {"NAME", "ANREDE"}).back(), "NAME=Weber ANREDE=Frau");
+
+    w->appendData();
+    host::test::settle();
+    type(w->sle("Name"), "Schmidt");
+    save(w);
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!");
+    EXPECT_EQ(records("USER.DBF", {"NAME"}).size(), 3u);
+    EXPECT_EQ(w->shownTitle(), "User [neu geändert]"_cp);
+}
+
+}  // namespace
