@@ -82,7 +82,13 @@ void Browse::drawHeading(PS& ps, int top) {
         int x2 = std::min(x + w - 1, right - 1);
         ps.setAreaColor(column->headBackground());
         ps.box({double(x), double(bottom)}, {double(x2), double(top)}, kBoxFill);
-        drawRaisedFace(ps, {x, bottom, x2, top}, false);
+        // Raised edges over the heading's own colour.
+        ps.setLineColor(kColorWhite);
+        ps.drawLine(PointF{double(x), double(bottom)}, PointF{double(x), double(top)});
+        ps.drawLine(std::nullopt, PointF{double(x2), double(top)});
+        ps.setLineColor(kColorNeutral);
+        ps.drawLine(PointF{double(x2), double(top - 1)}, PointF{double(x2), double(bottom)});
+        ps.drawLine(std::nullopt, PointF{double(x + 1), double(bottom)});
         ps.setTextColor(column->headForeground());
         ps.drawText(PointF{double(x + kCellPad), double(bottom + 2 + descent(ps))}, column->heading());
         x += w;
