@@ -40,17 +40,17 @@ host::ObjectRef APPWINDOW() {
 
 host::ObjectRef APPMENU() {
     vkDialog* app = appDialog();
-    return app && app->AppMode() > 0 ? app->Menu() : host::ObjectRef();
+    return app && app->AppMode() > app_mode::kDialog ? app->Menu() : host::ObjectRef();
 }
 
 host::ObjectRef APPTOOLBAR() {
     vkDialog* app = appDialog();
-    return app && app->AppMode() > 0 ? app->Toolbar() : host::ObjectRef();
+    return app && app->AppMode() > app_mode::kDialog ? app->Toolbar() : host::ObjectRef();
 }
 
 host::ObjectRef APPSTATUSBAR() {
     vkDialog* app = appDialog();
-    return app && app->AppMode() > 0 ? app->Statusbar() : host::ObjectRef();
+    return app && app->AppMode() > app_mode::kDialog ? app->Statusbar() : host::ObjectRef();
 }
 
 void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const host::Value& nTime,

@@ -29,7 +29,7 @@ std::shared_ptr<vkDlgApp> vkDlgApp::Init() {
     // Its own thread, not STARTDISPATCH's: it becomes the process's instance and stops the older.
     oDispatch = host::make<vkEventDispatch>()->Init();
     oDispatch->start();
-    nAppMode = 1;
+    nAppMode = app_mode::kDialogApp;
     auto placeholder = host::make<host::Dialog>();
     placeholder->init(host::SetAppWindow(), {}, {0, 0}, {0, 0},
                       host::Value::array({host::Value::array({4, 15})}), false);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "platform/core/object.h"
 
@@ -33,7 +34,7 @@ public:
 
 protected:
     std::shared_ptr<vkEventDispatch> oDispatch;
-    int nAppMode = 1;
+    int nAppMode = app_mode::kDialogApp;
     host::ObjectRef oDlg;
     bool lHandingOver = false;
 };

@@ -21,7 +21,7 @@ host::Menu* hostMenu(const Value& v) {
 // The application object when it is a dialog in an application mode.
 vkDialog* appDialog() {
     auto* app = dynamic_cast<vkDialog*>(GETAPP().get());
-    return app && app->AppMode() > 0 ? app : nullptr;
+    return app && app->AppMode() > app_mode::kDialog ? app : nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using host::Value;
 
 vkDialog* appDialog(const host::ObjectRef& o) {
     auto* d = dynamic_cast<vkDialog*>(o.get());
-    return d && d->AppMode() > 0 ? d : nullptr;
+    return d && d->AppMode() > app_mode::kDialog ? d : nullptr;
 }
 
 host::Window* win(const Value& v) {

@@ -55,18 +55,6 @@ void vkDataDialog::registerClient(int nArea) {
         host::db::area(nArea).registerClient(client());
 }
 
-void vkDataDialog::sendAll(std::string_view message) {
-    for (const EditPair& pair : aEditControls)
-        ::sendMessage(host::Value(pair.control), message);
-}
-
-void vkDataDialog::sendAppendControls(std::string_view message) {
-    // A copy: a control may leave the registry while it is told.
-    host::Array controls = *aAppendControls;
-    for (const host::Value& control : controls)
-        ::sendMessage(control, message);
-}
-
 // --- Window life ----------------------------------------------------------------------------------
 
 void vkDataDialog::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -182,14 +170,14 @@ vkDataDialog& vkDataDialog::readData() {
         if (!lBuild && ::hasMessage(host::Value(control), "SetRequiredFrame"))
             ::sendMessage(host::Value(control), "SetRequiredFrame");
     }
-    int state = 0;
+    int state = change_state::kUnchanged;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        state = 5;
+        state = change_state::kReadOnly;
     } else if (nDbSelect > 0 && host::db::area().eof()) {
         lAppendMode = true;
         sendAppendControls("Enable");
-        state = 3;
+        state = change_state::kNewRecord;
     } else if (nDbSelect > 0) {
         lAppendMode = false;
         sendAppendControls("Disable");
@@ -207,7 +195,7 @@ bool vkDataDialog::appendData(const host::Value& lAsk) {
         return true;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
         // Nothing was started: a caller must not take the refusal for a new record.
         return false;
     }
@@ -232,7 +220,7 @@ bool vkDataDialog::appendData(const host::Value& lAsk) {
         }
     }
     vkDialog::SetFocus(GetFirstFocusCtrl());
-    SetChangeState(3);
+    SetChangeState(change_state::kNewRecord);
     return lAppendMode;
 }
 
@@ -324,7 +312,7 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
         return false;
     }
     if (result)
-        SetChangeState(0);
+        SetChangeState(change_state::kUnchanged);
     vkDialog::SetFocus();
     return result;
 }
@@ -334,7 +322,7 @@ bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait)
         return false;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
         // Nothing was deleted: callers that go on to delete dependent records must not be told so.
         return false;
     }
@@ -360,7 +348,7 @@ bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait)
 
 vkDataDialog& vkDataDialog::UndoAll() {
     lUndo = true;
-    if (lAppendMode && nChangeState == 3) {
+    if (lAppendMode && nChangeState == change_state::kNewRecord) {
         lAppendMode = false;
         // The move reaches Notify, which checks the position and reads the record gone back to.
         vkNavigateDB::Goto(nPreviousRec);
@@ -379,9 +367,9 @@ bool vkDataDialog::SetReadOnly(const host::Value& lReadOnly) {
     if (!lBuild)
         return before;
     if (lDlgReadOnly) {
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
     } else {
-        SetChangeState(0);
+        SetChangeState(change_state::kUnchanged);
         // Read-only mode disabled every control; without this the form would stay uneditable. The
         // re-read below disables the append-only ones again outside append mode.
         if (before)

@@ -94,8 +94,6 @@ protected:
 private:
     std::shared_ptr<host::db::NotificationClient> client();
     void registerClient(int nArea);
-    void sendAll(std::string_view message);
-    void sendAppendControls(std::string_view message);
 };
 
 // The class function: the descriptor of vkDataDialog (after VKDIALOG and VKNAVIGATEDB).

@@ -169,7 +169,7 @@ void vkSdiView::Show() {
         collectControls();
     showControls(false);
     // A view shown again must not throw away what the user typed and has not saved yet.
-    bool edited = nChangeState == 2 || nChangeState == 4;
+    bool edited = nChangeState == change_state::kEdited || nChangeState == change_state::kNewRecordEdited;
     if (activate() && !edited)
         ReadData();
     SetFocus(host::Value(GetFirstFocusCtrl()));
@@ -236,9 +236,9 @@ bool vkSdiView::SetReadOnly(const host::Value& lReadOnly) {
     if (!lBuild)
         return before;
     if (lDlgReadOnly) {
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
     } else {
-        SetChangeState(0);
+        SetChangeState(change_state::kUnchanged);
         // Read-only mode disabled every edit control; without this the form would stay uneditable.
         // The reading below disables the append-only ones again outside append mode.
         if (before)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/data/vkNavigateDB.h"
+#include "library/dialogs/form_state.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -28,6 +29,7 @@ class vkSdiView : public vkStatic,
                   public vkContainer,
                   public vkEdit,
                   public FocusFramePainter,
+                  public FormState,
                   public host::db::NotificationClient {
 public:
     // Init. The parent is resolved to the window that holds the view: a host dialog gives its
@@ -65,7 +67,6 @@ public:
     host::ObjectRef drawingArea() { return shared_from_this(); }
     host::ObjectRef ClientArea() { return shared_from_this(); }
     host::ObjectRef GetDialog() const { return oSdiDlg.lock(); }
-    bool IsAppendMode() const { return lAppendMode; }
     int ColorBG(const host::Value& nColor = {});
     // A number sets the view number only before Create.
     host::Value ViewID(const host::Value& nID = {});
@@ -112,11 +113,6 @@ public:
 
     // --- Validation, change state and record cycle ---
     bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});
-    int SetChangeState(const host::Value& nState, const host::Value& lForce = {},
-                       const host::Value& xCargo = {});
-    int GetChangeState() const { return nChangeState; }
-    // Answers the handler before the call; a non-empty argument replaces it.
-    host::Value ChangeState(const host::Value& bBlock = {});
     void SuspendChangeState() override { lSuspendState = true; }
     void ResetChangeState() override { lSuspendState = false; }
     // {control, append-only flag} pairs of the controls to write, in registry order.
@@ -162,22 +158,11 @@ protected:
     host::ObjectRef AcceleratorDefaultButton() override { return oDefaultButton; }
     host::ObjectRef AcceleratorDrawingArea() override { return shared_from_this(); }
 
-    struct EditPair {
-        host::ObjectRef control;
-        bool appendOnly;
-    };
-
     std::weak_ptr<host::Object> oSdiDlg;
-    host::Block bChangeState;
     host::Value bActivate;
     host::Value bXKeyboard;
-    bool lDlgReadOnly = false;
     host::ObjectRef oDefaultButton;
-    std::vector<EditPair> aEditControls;
-    host::ArrayRef aAppendControls = std::make_shared<host::Array>();
     bool lUndo = false;
-    bool lSuspendState = false;
-    bool lAppendMode = false;
     bool lCenter = false;
     bool lCheckSize = false;
     bool lScatterEditCtrl = false;
@@ -186,22 +171,20 @@ protected:
     std::vector<host::ObjectRef> aControls;
     std::vector<host::ObjectRef> aTmpControls;
     host::Value nViewID;
-    int nChangeState = 0;
 
 private:
     bool lBuild = false;
     // The state the last ReadData determined, announced by the first display.
-    int nReadState = 0;
+    int nReadState = change_state::kUnchanged;
 
     std::shared_ptr<vkSdiView> self();
+    host::Value formObject() override { return host::Value(shared_from_this()); }
     std::shared_ptr<host::db::NotificationClient> client();
     void collectControls();
     void showControls(bool lAll);
     bool activate();
     int editPair(const host::ObjectRef& oCtrl) const;
     void markAppendPairs();
-    void sendAll(std::string_view message);
-    void sendAppendControls(std::string_view message);
 };
 
 // The class function: the descriptor of vkSdiView (after its bases' class functions).

@@ -42,53 +42,6 @@ std::shared_ptr<host::db::NotificationClient> vkSdiView::client() {
     return std::shared_ptr<host::db::NotificationClient>(shared_from_this(), this);
 }
 
-void vkSdiView::sendAll(std::string_view message) {
-    for (const EditPair& pair : std::vector<EditPair>(aEditControls))
-        ::sendMessage(host::Value(pair.control), message);
-}
-
-void vkSdiView::sendAppendControls(std::string_view message) {
-    // A copy: a control may leave the registry while it is told.
-    host::Array controls = *aAppendControls;
-    for (const host::Value& control : controls)
-        ::sendMessage(control, message);
-}
-
-// --- Change state -----------------------------------------------------------------------------------
-
-int vkSdiView::SetChangeState(const host::Value& nState, const host::Value& lForce,
-                              const host::Value& xCargo) {
-    int previous = nChangeState;
-    if (lSuspendState || !nState.isNumber())
-        return previous;
-    bool force = lForce.isLogical() && lForce.logical();
-    std::optional<int> next;
-    int requested = int(nState.number());
-    if (requested == 1) {
-        if (nChangeState == 0)
-            next = 2;
-        else if (nChangeState == 3)
-            next = 4;
-    } else {
-        next = requested;
-    }
-    if (lDlgReadOnly)
-        next = 5;
-    if (next && (*next != nChangeState || force)) {
-        nChangeState = *next;
-        if (bChangeState)
-            bChangeState(host::Value(shared_from_this()), nChangeState, xCargo);
-    }
-    return previous;
-}
-
-host::Value vkSdiView::ChangeState(const host::Value& bBlock) {
-    host::Value previous = bChangeState ? host::Value(bChangeState) : host::Value();
-    if (bBlock.isBlock())
-        bChangeState = bBlock.block();
-    return previous;
-}
-
 // --- Validation -------------------------------------------------------------------------------------
 
 bool vkSdiView::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControls) {
@@ -161,14 +114,14 @@ vkSdiView& vkSdiView::ReadData(const host::Value& lRefreshArg) {
         if (!lBuild && ::hasMessage(host::Value(control), "SetRequiredFrame"))
             ::sendMessage(host::Value(control), "SetRequiredFrame");
     }
-    int state = 0;
+    int state = change_state::kUnchanged;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        state = 5;
+        state = change_state::kReadOnly;
     } else if (nDbSelect > 0 && host::db::area().eof()) {
         lAppendMode = true;
         sendAppendControls("Enable");
-        state = 3;
+        state = change_state::kNewRecord;
     } else if (nDbSelect > 0) {
         lAppendMode = false;
         sendAppendControls("Disable");
@@ -185,7 +138,7 @@ bool vkSdiView::AppendData(const host::Value& lAsk) {
         return false;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
         // Nothing was started: a caller must not take the refusal for a new record.
         return false;
     }
@@ -208,7 +161,7 @@ bool vkSdiView::AppendData(const host::Value& lAsk) {
         ReadData();
     }
     SetFocus(1);
-    SetChangeState(3);
+    SetChangeState(change_state::kNewRecord);
     return true;
 }
 
@@ -217,7 +170,7 @@ bool vkSdiView::DeleteData(const host::Value& lAsk, const host::Value& nWait) {
         return false;
     if (lDlgReadOnly) {
         sendAll("Disable");
-        SetChangeState(5);
+        SetChangeState(change_state::kReadOnly);
         // Nothing was deleted: callers that go on to delete dependent records must not be told so.
         return false;
     }
@@ -328,14 +281,14 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
         return false;
     }
     if (result)
-        SetChangeState(0);
+        SetChangeState(change_state::kUnchanged);
     SetFocus();
     return result;
 }
 
 vkSdiView& vkSdiView::UndoAll() {
     lUndo = true;
-    if (lAppendMode && nChangeState == 3) {
+    if (lAppendMode && nChangeState == change_state::kNewRecord) {
         lAppendMode = false;
         if (nDbSelect > 0) {
             AreaBracket area(nDbSelect);

@@ -85,17 +85,17 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     bool modeless = nModalState == 1;
     auto* mdi = dynamic_cast<vkDialog*>(app.get());
     // A modal dialog does not stand in the cascade of child windows: asking would use up a step.
-    if (modeless && mdi && isA(app, "vkApp") && lAutoPos && mdi->AppMode() == 3)
+    if (modeless && mdi && isA(app, "vkApp") && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
         aOriginPos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
-    if (nAppMode > 1)
+    if (nAppMode > app_mode::kDialogApp)
         lEnableScroll = false;
-    if (nAppMode == 1)
+    if (nAppMode == app_mode::kDialogApp)
         oParent = desktop();
     if (lCenter)
         lVisible = false;
 
     bool createMenu = false, createToolbar = false;
-    if (nAppMode <= 1 && oMenu && windowStatus(oMenu) == 0) {
+    if (nAppMode <= app_mode::kDialogApp && oMenu && windowStatus(oMenu) == 0) {
         createMenu = true;
         createToolbar = oToolBar && windowStatus(oToolBar) == 0;
     }
@@ -169,7 +169,7 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
             ::sendMessage(host::Value(oToolBar), "Show");
         }
     }
-    if (nAppMode == 3)
+    if (nAppMode == app_mode::kMdiApp)
         lAccelerator = false;
     if (lCenter) {
         Center(oCenterParent.lock());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkBaseDialog.h"
@@ -42,6 +43,7 @@ class vkDialog : public vkBaseDialog,
                  public vkEdit,
                  public vkContainer,
                  public FocusFramePainter,
+                 public FormState,
                  public MessageReceiver {
 public:
     vkDialog(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -130,11 +132,7 @@ public:
     std::vector<std::shared_ptr<vkDialog>> GetChildDialogs() const { return aChildDlg; }
     host::ObjectRef LifetimeParent(const std::shared_ptr<vkDialog>& oDlg = {});
 
-    // Change state and validation.
-    int SetChangeState(const host::Value& nState, const host::Value& lForce = {},
-                       const host::Value& xCargo = {});
-    int GetChangeState() const { return nChangeState; }
-    host::Value ChangeState(const host::Value& bBlock = {});
+    // Change state (FormState) and validation.
     void SuspendChangeState() override { lSuspendState = true; }
     void ResetChangeState() override { lSuspendState = false; }
     bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});
@@ -148,7 +146,6 @@ public:
     host::Value AppClose();
     bool WantToClose() const { return lWantToClose; }
     host::Block SetQueryClose(const host::Value& bVeto = {});
-    bool IsAppendMode() const { return lAppendMode; }
     int dbSelect(const host::Value& nArea = {});
 
     // Clipboard commands, focus frame and drag move.
@@ -174,6 +171,7 @@ protected:
     host::ObjectRef AcceleratorArea() override { return oClientArea; }
 
     std::shared_ptr<vkDialog> self();
+    host::Value formObject() override { return host::Value(self()); }
     void postClose();
     void buildScrollBars();
     void removeScrollBars();
@@ -188,8 +186,6 @@ protected:
     bool lBuild = false;
     bool lDestroyed = false;
     bool lScrollMode = false;
-    bool lDlgReadOnly = false;
-    bool lSuspendState = false;
     bool lFirstResize = false;
     host::ObjectRef oClientArea;
     std::weak_ptr<host::Object> oCenterParent;
@@ -201,17 +197,9 @@ protected:
     host::ObjectRef oSplash;
     std::weak_ptr<host::Object> oActDlg;
     host::Value aOriginPos, aOriginSize;
-    // Pairs {control, append-only flag}.
-    struct EditPair {
-        host::ObjectRef control;
-        bool appendOnly;
-    };
-    std::vector<EditPair> aEditControls;
-    host::ArrayRef aAppendControls = std::make_shared<host::Array>();
     bool lContext = false;
     bool lModal = false;
     bool lWantToClose = false;
-    bool lAppendMode = false;
     bool lHasFocus = false;
     bool lEnableClose = true;
     bool lChildResize = false;
@@ -230,9 +218,7 @@ protected:
     host::ObjectRef oHScroll, oVScroll;
     host::Block bQueryClose;
     host::Block bXKeyboard;
-    int nChangeState = 0;
-    host::Block bChangeState;
-    int nAppMode = 0;
+    int nAppMode = app_mode::kDialog;
     host::ObjectRef oFrame;
     host::Value aMPos = host::Value::array({});
     bool lMove = false;

@@ -49,7 +49,7 @@ void vkDialog::handleEvent(int nEvent, const host::Value& mp1, const host::Value
         case host::event::kDisplayFocusGained:
             lHasFocus = true;
             SetFocusTo({}, true);
-            if (isLive(oDynWinMenu) && nAppMode == 0) {
+            if (isLive(oDynWinMenu) && nAppMode == app_mode::kDialog) {
                 host::Value menu(oDynWinMenu);
                 host::Value item = ::sendMessage(menu, "GetItemNumber", {host::Value(self())});
                 if (item.number() > 0 && !::sendMessage(menu, "isItemChecked", {item}).logical())
@@ -131,14 +131,14 @@ void vkDialog::buildScrollBars() {
 }
 
 void vkDialog::Keyboard(int nKey) {
-    if (nAppMode == 3) {
+    if (nAppMode == app_mode::kMdiApp) {
         if (nKey == kAltF4)
             postClose();
         else
             vkBaseDialog::Keyboard(nKey);
         return;
     }
-    if (nAppMode == 2 && nKey == kAltF4) {
+    if (nAppMode == app_mode::kSdiApp && nKey == kAltF4) {
         postClose();
         return;
     }

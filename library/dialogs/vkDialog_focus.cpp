@@ -55,7 +55,7 @@ host::ObjectRef vkDialog::GetLastFocusCtrl() {
 
 bool vkDialog::EnableAccelerator(std::optional<bool> lOn) {
     bool previous = lAccelerator;
-    if (nAppMode == 3) {
+    if (nAppMode == app_mode::kMdiApp) {
         lAccelerator = false;
         return false;
     }

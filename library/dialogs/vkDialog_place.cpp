@@ -63,7 +63,7 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
 void vkDialog::SetAppChildPos() {
     host::ObjectRef app = GETAPP();
     auto* mdi = dynamic_cast<vkDialog*>(app.get());
-    if (!mdi || !isA(app, "vkApp") || mdi->AppMode() != 3)
+    if (!mdi || !isA(app, "vkApp") || mdi->AppMode() != app_mode::kMdiApp)
         return;
     host::Value pos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
     setWindowPos(shared_from_this(), pos, false);
@@ -94,7 +94,7 @@ host::ObjectRef vkDialog::CreateToolbar() {
 
 host::ObjectRef vkDialog::CreateStatusbar() {
     const DialogBars& bars = dialogBars();
-    if (nAppMode > 1 && bars.statusBar)
+    if (nAppMode > app_mode::kDialogApp && bars.statusBar)
         oStatusbar = bars.statusBar(self());
     return oStatusbar;
 }

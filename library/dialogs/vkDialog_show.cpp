@@ -28,7 +28,7 @@ void vkDialog::Show() {
     if (lBuild || isA(host::ObjectRef(keep), "vkApp")) {
         if (lAccelerator && AcceleratorStatus() != 1)
             AcceleratorCreate();
-        if (nAppMode == 2 && (!lScatterEditCtrl || aControls.empty())) {
+        if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
             aTmpControls.clear();
             ScatterChilds(drawingArea(), true, true, lAccelerator);
             aControls = aTmpControls;
@@ -70,7 +70,7 @@ void vkDialog::Show() {
                 asWindow(control)->setParent(area);
         if (needScroll)
             postEvent(kDialogScroll, true, 0, keep);
-    } else if (nAppMode == 0) {
+    } else if (nAppMode == app_mode::kDialog) {
         auto moveSlot = [weakSelf](int mode) {
             return host::Block([weakSelf, mode](const host::Args& a) {
                 if (auto dialog = weakSelf.lock())
@@ -233,7 +233,7 @@ void vkDialog::Destroy() {
         parentDialog->UnregisterChildDialog(keep);
     if (oDynWinMenu)
         ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(keep)});
-    if (nAppMode == 1)
+    if (nAppMode == app_mode::kDialogApp)
         if (auto app = oDlgApp.lock()) {
             ::sendMessage(host::Value(app), "Destroy");
             oDlgApp.reset();

@@ -37,39 +37,6 @@ ConfirmFunction SetDialogConfirm(ConfirmFunction confirm) {
     return confirm;
 }
 
-int vkDialog::SetChangeState(const host::Value& nState, const host::Value& lForce,
-                             const host::Value& xCargo) {
-    int previous = nChangeState;
-    if (lSuspendState || !nState.isNumber())
-        return previous;
-    bool force = lForce.isLogical() && lForce.logical();
-    std::optional<int> next;
-    int requested = int(nState.number());
-    if (requested == 1) {
-        if (nChangeState == 0)
-            next = 2;
-        else if (nChangeState == 3)
-            next = 4;
-    } else {
-        next = requested;
-    }
-    if (lDlgReadOnly)
-        next = 5;
-    if (next && (*next != nChangeState || force)) {
-        nChangeState = *next;
-        if (bChangeState)
-            bChangeState(self(), nChangeState, xCargo);
-    }
-    return previous;
-}
-
-host::Value vkDialog::ChangeState(const host::Value& bBlock) {
-    host::Value previous = bChangeState ? host::Value(bChangeState) : host::Value();
-    if (bBlock.isBlock())
-        bChangeState = bBlock.block();
-    return previous;
-}
-
 bool vkDialog::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControls) {
     std::vector<host::ObjectRef> list;
     if (aControls.isArray()) {
@@ -113,7 +80,7 @@ int vkDialog::AppMode(const host::Value& nMode) {
         nMode.number() == int(nMode.number())) {
         nAppMode = int(nMode.number());
         lEnableScroll = false;
-        if (nAppMode == 1)
+        if (nAppMode == app_mode::kDialogApp)
             border(4);
         taskList(true);
     }
@@ -124,11 +91,11 @@ void vkDialog::DialogApp(const host::ObjectRef& oApp) {
     if (!oApp)
         return;
     oDlgApp = oApp;
-    nAppMode = 1;
+    nAppMode = app_mode::kDialogApp;
 }
 
 host::Value vkDialog::AppQueryClose() {
-    if (nAppMode == 0)
+    if (nAppMode == app_mode::kDialog)
         return host::Value(self());
     int answer = 0;
     if (confirmFunction())
@@ -141,7 +108,7 @@ host::Value vkDialog::AppQueryClose() {
 }
 
 host::Value vkDialog::AppClose() {
-    if (nAppMode == 0)
+    if (nAppMode == app_mode::kDialog)
         return host::Value(self());
     lWantToClose = true;
     Destroy();

@@ -1,0 +1,67 @@
+#pragma once
+// What a form keeps about the edits of its controls, shared by the dialog, the data view and the
+// tab pages: the edit pairs of its registry, the change state with its handler, the append mode and
+// the read-only switch.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/value.h"
+
+// The change state of a form (nChangeState).
+namespace change_state {
+inline constexpr int kUnchanged = 0;  // the data shown equals the data stored
+inline constexpr int kChanged = 1;    // a request only ("something was changed"), never stored
+inline constexpr int kEdited = 2;     // an existing record (or the dialog's data) was changed
+inline constexpr int kNewRecord = 3;  // a new record, not edited yet
+inline constexpr int kNewRecordEdited = 4;
+inline constexpr int kReadOnly = 5;
+}  // namespace change_state
+
+// The application mode of a dialog (nAppMode).
+namespace app_mode {
+inline constexpr int kDialog = 0;     // an ordinary dialog, or a child window of an application
+inline constexpr int kDialogApp = 1;  // the dialog of a dialog application
+inline constexpr int kSdiApp = 2;     // the single-document application window
+inline constexpr int kMdiApp = 3;     // the multiple-document application window itself
+}  // namespace app_mode
+
+// Mix-in. GUI thread only.
+class FormState {
+public:
+    virtual ~FormState() = default;
+
+    // Does nothing while the reports are suspended or nState is no number. A request of kChanged
+    // becomes the matching edited state; a read-only form is always kReadOnly. A new state (or any
+    // with lForce) is stored and the handler runs with (form, state, xCargo). Answers the state
+    // held before the call.
+    int SetChangeState(const host::Value& nState, const host::Value& lForce = {},
+                       const host::Value& xCargo = {});
+    int GetChangeState() const { return nChangeState; }
+    // Answers the handler before the call; a callable replaces it.
+    host::Value ChangeState(const host::Value& bBlock = {});
+    bool IsAppendMode() const { return lAppendMode; }
+
+protected:
+    // The object the change-state handler is given: the dialog or the view itself.
+    virtual host::Value formObject() = 0;
+
+    // Sends a message by name to every edit control, or to every append-only control. Over a copy:
+    // a control may leave the registry while it is told.
+    void sendAll(std::string_view message);
+    void sendAppendControls(std::string_view message);
+
+    // Pairs {control, append-only flag}, in registration order.
+    struct EditPair {
+        host::ObjectRef control;
+        bool appendOnly;
+    };
+    std::vector<EditPair> aEditControls;
+    host::ArrayRef aAppendControls = std::make_shared<host::Array>();
+    int nChangeState = change_state::kUnchanged;
+    host::Block bChangeState;
+    bool lSuspendState = false;
+    bool lDlgReadOnly = false;
+    bool lAppendMode = false;
+};
