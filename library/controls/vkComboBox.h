@@ -84,6 +84,7 @@ private:
     bool isRow(const host::Value& n, int from = 1) const;
     void takeDataLink();
     void reportComboChange();
+    void dropStaleMark();
     void focusGained();
     void focusLost();
     std::string entryText() const;

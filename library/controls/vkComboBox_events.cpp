@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/controls/vkComboBox.h"
+#include "platform/core/text.h"
 #include "platform/events/key_codes.h"
 
 namespace {
@@ -34,7 +35,19 @@ void vkComboBox::Keyboard(int nKey) {
         return;
     }
     host::ComboBox::Keyboard(nKey);
+    if (type() == host::kComboDropDown)
+        dropStaleMark();
     runKeyboardHook(nKey);
+}
+
+// Text typed into the free entry field is the value once it no longer reads as the marked row:
+// the row's marking goes, so that Changed sees the edit and GetData returns the typed text.
+void vkComboBox::dropStaleMark() {
+    int row = GetSelected();
+    if (row < 1 || row > rowCount())
+        return;
+    if (host::text::trimRight(entryText()) != host::text::trimRight(aDisplay[std::size_t(row - 1)]))
+        list()->setData(row, false);
 }
 
 void vkComboBox::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {

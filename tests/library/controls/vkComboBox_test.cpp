@@ -170,6 +170,32 @@ TEST_F(ComboBoxTest, TypingInAFreeEntryFieldReportsEachKeyAndAnyDifferentTextIsA
     EXPECT_EQ(reread("LIEFNAME").text(), "          ");
 }
 
+// A free entry field loaded with a row's value: what the user types there is the new value, for
+// either transfer type, and Undo brings the row back.
+TEST_F(ComboBoxTest, TextTypedOverAMatchedRowIsTheChangedValue) {
+    showDialog();
+    finishDialog();
+    for (int transfer : {1, 2}) {
+        auto box = combo(host::kComboDropDown);
+        box->AddItem(Value::array({Value::array({"Spedition", "S"}), Value::array({"Kunde", "K"})}));
+        box->TransferType(transfer);
+        box->Create();
+        box->SetData(transfer == 1 ? Value("Kunde") : Value("K"));
+        ASSERT_EQ(box->GetSelected(), 2);
+        box->SetFocus();
+        drain();
+        host::input::key(host::key::kEnd);
+        type("nwagen");
+        EXPECT_EQ(box->entry()->text(), "Kundenwagen");
+        EXPECT_TRUE(box->Changed()) << "transfer type " << transfer;
+        EXPECT_EQ(box->GetData(false), Value("Kundenwagen")) << "transfer type " << transfer;
+        box->Undo();
+        EXPECT_EQ(box->entry()->text(), "Kunde");
+        EXPECT_FALSE(box->Changed());
+        box->destroy();
+    }
+}
+
 TEST_F(ComboBoxTest, RowFormsPositionsAndDeletion) {
     showDialog();
     auto box = combo(host::kComboDropDownList, {});
