@@ -89,8 +89,13 @@ host::Value vkMLE::SetData(const host::Value& xValue, const host::Value& lCheck)
     host::Value value = xValue;
     if (value.isNil() && dataLink()) {
         value = dataLink()();
-        if (value.isText())
+        if (value.isText()) {
             nFieldWidth = int(value.text().size());
+            // A character field comes padded to its width; the padding is no text of the user's.
+            // Shown, it would put the end of the text behind invisible blanks and what is typed
+            // there after them; left out, the text on screen is the text the field holds.
+            value = host::text::trimRight(value.text());
+        }
     }
     if (!value.isNil()) {
         bool check = lCheck.isLogical() ? lCheck.logical() : true;

@@ -219,6 +219,22 @@ TEST_F(MleTest, UndoGoesBackToTheLoadedTextWithoutAnotherReport) {
     EXPECT_EQ(hooked.back(), kCtrlU);
 }
 
+TEST_F(MleTest, TheFieldsPaddingIsNeitherShownNorTypedBehind) {
+    buildRequestForm("Rückruf"_cp);
+    EXPECT_EQ(remark->text(), "Rückruf"_cp);
+    EXPECT_FALSE(remark->Changed());
+    key(kEnd);
+    type(" bis Montag");
+    EXPECT_EQ(remark->text(), "Rückruf bis Montag"_cp);
+    remark->GetData();
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(storedRemark(), "Rückruf bis Montag"_cp);
+    // Read again, the stored text is not taken for a change.
+    remark->SetData();
+    EXPECT_FALSE(remark->Changed());
+    EXPECT_EQ(remark->text(), "Rückruf bis Montag"_cp);
+}
+
 TEST_F(MleTest, TransfersBeforeAndAfterCreateAndTheirChangeReports) {
     showDialog();
     auto mle = make<vkMLE>(20, 120, 300, 100);
