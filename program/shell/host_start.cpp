@@ -11,11 +11,13 @@
 
 namespace vorovoz {
 
-int runHost() {
+int runHost(const std::function<void()>& afterDisplay) {
     host::HostLockGuard lock;
     // First, so that the desktop has the screen's size when the main window takes 0.9 of it.
     host::qt::startDisplay();
     host::installMessageBoxWindow();
+    if (afterDisplay)
+        afterDisplay();
     InstallDialogBars();
     InstallAppServices();
     installStandardErrorHandler();
@@ -23,6 +25,7 @@ int runHost() {
     APPSYS();
     MAIN();
     host::db::closeAll();
+    host::qt::stopDisplay();
     return 0;
 }
 

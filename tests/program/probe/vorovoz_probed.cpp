@@ -1,0 +1,87 @@
+// The program vorovoz with the real-display probe, for the tests that drive it through an X server.
+// Besides the probe's own commands it answers
+//   names            names the main window's parts: "main", "menubar", "toolbar", "tool <id>",
+//                    "statusbar", "splash"; answers how many it named
+//   colours <name>   the number of distinct colours the screen shows inside the named part
+//   menus            the open pull-down menus (the menu bar left out): their count, then each title
+// It takes no options.
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "library/application/app_functions.h"
+#include "library/application/vkApp.h"
+#include "library/bars/vkTbButton.h"
+#include "platform/gui/menu.h"
+#include "platform/qt/testing/screen_grab.h"
+#include "program/shell/host_start.h"
+#include "tests/display/probe/display_probe.h"
+
+namespace {
+
+std::map<std::string, std::weak_ptr<host::Window>> named;
+
+void nameWindow(const std::shared_ptr<host::Window>& w, const std::string& name) {
+    if (!w)
+        return;
+    display_probe::name(w, name);
+    named[name] = w;
+}
+
+std::string nameParts() {
+    named.clear();
+    auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
+    if (!app)
+        return "no application";
+    nameWindow(app, "main");
+    for (const auto& child : app->childList())
+        if (child->className() == "HostMenuBar")
+            nameWindow(child, "menubar");
+    auto toolbar = std::dynamic_pointer_cast<host::Window>(app->Toolbar());
+    nameWindow(toolbar, "toolbar");
+    if (toolbar)
+        for (const auto& child : toolbar->childList())
+            if (auto button = std::dynamic_pointer_cast<vkTbButton>(child); button && !button->lSeparator)
+                nameWindow(button, "tool " + std::to_string(button->ID()));
+    nameWindow(std::dynamic_pointer_cast<host::Window>(app->Statusbar()), "statusbar");
+    nameWindow(std::dynamic_pointer_cast<host::Window>(app->Splash()), "splash");
+    return std::to_string(named.size());
+}
+
+std::string colours(const std::string& name) {
+    auto it = named.find(name);
+    auto window = it == named.end() ? nullptr : it->second.lock();
+    if (!window)
+        return "unknown";
+    host::qt::ScreenRect r = host::qt::screenRectOf(window);
+    host::Image screen = host::qt::grabScreen();
+    std::set<std::uint32_t> seen;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+            seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
+    return std::to_string(seen.size());
+}
+
+std::string openMenus() {
+    std::string answer;
+    int count = 0;
+    for (const auto& window : host::Menu::openMenus())
+        if (auto menu = std::dynamic_pointer_cast<host::Menu>(window);
+            menu && menu->className() != "HostMenuBar") {
+            ++count;
+            answer += " " + menu->title();
+        }
+    return std::to_string(count) + answer;
+}
+
+}  // namespace
+
+int main() {
+    return vorovoz::runHost([] {
+        display_probe::addCommand("names", [](const std::string&) { return nameParts(); });
+        display_probe::addCommand("colours", colours);
+        display_probe::addCommand("menus", [](const std::string&) { return openMenus(); });
+        display_probe::start();
+    });
+}

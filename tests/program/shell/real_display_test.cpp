@@ -1,0 +1,208 @@
+// The real program on a real X server (the display tests' Xvfb), driven by real input through
+// xdotool, with what X shows compared with the window model's own render of the same moment.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "data_dir_fixture.h"
+#include "expected_files.h"
+#include "program/shell/tables.h"
+#include "tests/display/driver/display_session.h"
+
+namespace vorovoz {
+namespace {
+
+class RealDisplayTest : public ::testing::Test {
+protected:
+    std::filesystem::path previousDir = std::filesystem::current_path();
+    std::string dir;
+
+    void SetUp() override {
+        if (auto missing = display_test::missingTools(); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+        char pattern[] = "/tmp/vorovoz-x.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        std::filesystem::create_directory(data());
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary) << "[DATA]\r\nDBF=./data\r\n";
+        // The program reads its settings file from the directory it starts in.
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousDir);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+
+    std::string data() const { return dir + "/data"; }
+
+    std::map<std::string, long long> stamps() const {
+        std::map<std::string, long long> out;
+        for (const auto& e : std::filesystem::directory_iterator(data()))
+            out[e.path().filename().string()] = e.last_write_time().time_since_epoch().count();
+        return out;
+    }
+
+    // Confirms the box in front with Enter until the program ends; answers its exit status. The
+    // model shows a box before the X server has mapped it and given it the keyboard, so a key
+    // may come too early; each try waits (bounded) for the end.
+    static int confirmUntilExit(display_test::Program& p) {
+        for (int tries = 0; tries < 5; ++tries) {
+            p.key({"Return"});
+            if (int status = p.waitExit(2000); status != -1)
+                return status;
+        }
+        return -1;
+    }
+
+    // Asks the probe until it gives the expected answer (input through the X server arrives after
+    // the command sent at once); answers the last answer. Bounded like the driver's own waits.
+    static std::string askUntil(display_test::Program& p, const std::string& command,
+                                const std::string& expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string answer = p.ask(command);
+        while (answer != expected && std::chrono::steady_clock::now() < deadline)
+            answer = p.ask(command);
+        return answer;
+    }
+
+    // Ends the program as a user does: the tool bar's end button, then yes in the question.
+    static int endByToolBar(display_test::Program& p) {
+        EXPECT_TRUE(p.click("tool 1010", 5, 5));
+        auto s = p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; });
+        EXPECT_EQ(s["modal"], "Beenden") << s.line;
+        return confirmUntilExit(p);
+    }
+};
+
+TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsOnRequest) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(p.ask("names"), "22");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+        // 0.9 of the 1280 x 1024 screen, centred; every part shows something, not a blank area.
+        display_test::ScreenRect main = p.where("main");
+        EXPECT_EQ(std::vector<int>({main.x, main.y, main.width, main.height}),
+                  std::vector<int>({64, 51, 1152, 922}));
+        const std::pair<const char*, int> parts[] = {{"main", 500},     {"menubar", 10},   {"toolbar", 100},
+                                                     {"tool 3002", 10}, {"statusbar", 10}, {"splash", 20}};
+        for (auto [part, least] : parts)
+            EXPECT_GE(std::atoi(p.ask(std::string("colours ") + part).c_str()), least) << part;
+
+        // The menu opens with F10 and with a click on its prompt; Esc closes it.
+        p.key({"F10"});
+        EXPECT_EQ(askUntil(p, "menus", "1 ~Datei"), "1 ~Datei");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Escape"});
+        EXPECT_EQ(askUntil(p, "menus", "0"), "0");
+        ASSERT_TRUE(p.click("menubar", 60, 8));
+        EXPECT_EQ(askUntil(p, "menus", "1 ~Fenster"), "1 ~Fenster");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Escape"});
+        EXPECT_EQ(askUntil(p, "menus", "0"), "0");
+
+        // A tool-bar button runs its action: the about box, which Enter closes.
+        ASSERT_TRUE(p.click("tool 3002", 5, 5));
+        auto s = p.waitUntil([](const display_test::State& s) { return s["modal"] == "Info"; });
+        EXPECT_EQ(s["modal"], "Info") << s.line;
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Return"});
+        s = p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        EXPECT_EQ(s["tops"], "Quorvant V. 1.1") << s.line;
+
+        // The end asks first; Esc keeps the program running.
+        ASSERT_TRUE(p.click("tool 1010", 5, 5));
+        s = p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; });
+        EXPECT_EQ(s["modal"], "Beenden") << s.line;
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Escape"});
+        s = p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(endByToolBar(p), 0);
+    }
+    std::string d = describeDirectory(data());
+    expectDataModel(d);
+    EXPECT_EQ(linesStartingWith(d, "row "), std::vector<std::string>{"row ANFRNR.DBF 0"});
+
+    // A second start on the same directory makes nothing. It ends with the test (SIGKILL) once
+    // its main loop runs, when no table is open.
+    auto before = stamps();
+    ASSERT_EQ(before.size(), 27u);
+    display_test::Program again({VOROVOZ_PROBED});
+    ASSERT_TRUE(again.ready());
+    EXPECT_EQ(again.ask("idle"), "idle");
+    EXPECT_EQ(again.ask("names"), "22");
+    EXPECT_EQ(stamps(), before);
+}
+
+TEST_F(RealDisplayTest, TwoProgramsStartingTogetherOnAnEmptyDirectoryMakeEachFileOnce) {
+    {
+        // Both windows lie on one spot; the programs end with the test (SIGKILL) once both are up,
+        // when no table is open any more.
+        display_test::Program first({VOROVOZ_PROBED});
+        display_test::Program second({VOROVOZ_PROBED});
+        ASSERT_TRUE(first.ready());
+        ASSERT_TRUE(second.ready());
+        EXPECT_EQ(first.ask("idle"), "idle");
+        EXPECT_EQ(second.ask("idle"), "idle");
+        EXPECT_EQ(first.ask("names"), "22");
+        EXPECT_EQ(second.ask("names"), "22");
+    }
+
+    std::string d = describeDirectory(data());
+    expectDataModel(d);
+    EXPECT_EQ(linesStartingWith(d, "row "), std::vector<std::string>{"row ANFRNR.DBF 0"});
+    // Every index agrees with its table.
+    host::HostLockGuard lock;
+    host::settings::setDefaultPath(data() + "/");
+    for (const TableDefinition& table : programTables()) {
+        ASSERT_TRUE(host::db::open(table.file)) << table.file;
+        for (const IndexDefinition& index : table.indexes)
+            EXPECT_TRUE(host::db::area().addIndex(index.file)) << index.file;
+        EXPECT_EQ(host::db::area().checkOrders(), "") << table.file;
+        host::db::close();
+    }
+    host::settings::reset();
+}
+
+TEST_F(RealDisplayTest, AMissingDataDirectoryOrADamagedTableIsReportedAndEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> files;  // the data directory afterwards
+    };
+    const Case cases[] = {
+        {"missing directory", [&] { std::filesystem::remove_all(data()); }, {}},
+        {"damaged table with a missing index",
+         [&] { std::ofstream(data() + "/LIEF.DBF", std::ios::binary) << "no table"; },
+         {"LIEF.DBF", "USER.DBF", "USER1.NTX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        auto s = p.waitUntil([](const display_test::State& s) { return s["modal"] == "Fehler"; });
+        ASSERT_EQ(s["modal"], "Fehler") << s.line;
+        EXPECT_EQ(confirmUntilExit(p), 1);
+        std::vector<std::string> files;
+        if (std::filesystem::exists(data()))
+            for (const auto& e : std::filesystem::directory_iterator(data()))
+                files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+        if (std::filesystem::exists(data() + "/LIEF.DBF")) {
+            std::ifstream in(data() + "/LIEF.DBF", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "no table");
+        }
+        std::filesystem::create_directory(data());
+    }
+}
+
+}  // namespace
+}  // namespace vorovoz
