@@ -200,6 +200,10 @@ bool vkNavigateDB::Append() {
         lEnableAppend = true;
         GoBottom();
         result = Skip(1);
+        // Another station may append between the two moves: the skip then lands on its record,
+        // which the new record's save would overwrite. The end position is past every record.
+        if (result && !host::db::area().eof())
+            host::db::area().goTo(0);
         if (!result)
             Goto(start);
     }

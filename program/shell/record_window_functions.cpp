@@ -125,10 +125,14 @@ bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
 bool ISDBFEMPTY() {
     host::db::WorkArea& area = host::db::area();
     uint32_t record = area.recno();
+    bool atEnd = area.eof();
     QuietArea quiet(area);
     area.goTop();
     bool empty = area.eof();
-    area.goTo(record);
+    // The end position (a new record being entered) is restored as the end position: its number,
+    // taken before, may by now be a record another station appended, which the new record's save
+    // would then overwrite.
+    area.goTo(atEnd ? 0 : record);
     return empty;
 }
 
