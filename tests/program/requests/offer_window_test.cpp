@@ -28,7 +28,8 @@ protected:
         EXPECT_TRUE(w);
         return w;
     }
-    void addOffer(const std::string& anfrnr, const std::string& matnr, double price, int quantity, double tool) {
+    void addOffer(const std::string& anfrnr, const std::string& matnr, double price, int quantity,
+                  double tool) {
         addRecord("ANGEBOT.DBF", {{"ANFRNR", anfrnr},
                                   {"MATNR", matnr},
                                   {"LIEFNAME", "ACME"},
@@ -40,7 +41,9 @@ protected:
     static std::string caption(ANGEBOT& w, const char* name) {
         return host::text::trimLeft(w.label(name)->caption().text());
     }
-    static std::string shown(ANGEBOT& w, const char* name) { return host::text::trimRight(w.sle(name)->text()); }
+    static std::string shown(ANGEBOT& w, const char* name) {
+        return host::text::trimRight(w.sle(name)->text());
+    }
     static void validate(ANGEBOT& w, const char* name) { w.sle(name)->Validate(true); }
 };
 
@@ -86,7 +89,8 @@ TEST_F(OfferWindowTest, ANewOfferIsPrefilledAndTakesItsMaterialFromTheRequest) {
     w->button("PBSave")->Activate().block()();
     host::test::settle();
     EXPECT_EQ(w->GetChangeState(), 0);
-    EXPECT_EQ(records("ANGEBOT.DBF", {"ANFRNR", "MATNR", "BEN", "MENGE_VGL", "LIEFNAME", "BEDZAHL", "DATUM"}).back(),
+    EXPECT_EQ(records("ANGEBOT.DBF", {"ANFRNR", "MATNR", "BEN", "MENGE_VGL", "LIEFNAME", "BEDZAHL", "DATUM"})
+                  .back(),
               "ANFRNR=000001 MATNR=M-1 BEN=Welle MENGE_VGL=200 LIEFNAME=ACME BEDZAHL=unsere DATUM=20240301");
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,9 @@ protected:
     host::HostLockGuard lock;
     std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
     DialogBars previousBars = InstallDialogBars();
+    static constexpr const char* kSharedDirVariable = "VOROVOZ_TEST_SHARED_DIR";
     std::string dir;
+    bool ownDir = true;
     std::filesystem::path previousDir = std::filesystem::current_path();
     std::shared_ptr<vkApp> app;
     std::shared_ptr<vkStatusBar> statusBar;
@@ -62,8 +65,14 @@ protected:
 
     RecordWindowTest() {
         host::settings::reset();
-        char pattern[] = "/tmp/vorovoz-requests.XXXXXX";
-        dir = ::mkdtemp(pattern);
+        // A worker process of a multi-station test works in the directory its parent made.
+        if (const char* shared = std::getenv(kSharedDirVariable)) {
+            dir = shared;
+            ownDir = false;
+        } else {
+            char pattern[] = "/tmp/vorovoz-requests.XXXXXX";
+            dir = ::mkdtemp(pattern);
+        }
         std::filesystem::current_path(dir);
         host::settings::setDefaultPath(dir + "/");
         host::settings::setDeleted(true);
@@ -86,9 +95,11 @@ protected:
             answers.pop_front();
             return answer;
         });
-        writeIni({"[OPTIONS]", "CLOSE=OFF"});
         host::db::select(1);
-        vorovoz::CHECKINDEX();
+        if (ownDir) {
+            writeIni({"[OPTIONS]", "CLOSE=OFF"});
+            vorovoz::CHECKINDEX();
+        }
         host::test::setDesktopSize({1200, 900});
         app = INITMDIAPP(host::Value::array({0, 0}), host::Value::array({1200, 900}));
         statusBar = std::dynamic_pointer_cast<vkStatusBar>(app->CreateStatusbar());
@@ -112,7 +123,8 @@ protected:
         host::test::setDesktopSize({1024, 768});
         host::clock::install(nullptr);
         std::filesystem::current_path(previousDir);
-        std::filesystem::remove_all(dir);
+        if (ownDir)
+            std::filesystem::remove_all(dir);
         host::settings::reset();
         SETLANGUAGE(1);
     }
