@@ -2,7 +2,29 @@
 
 #include <optional>
 
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
+#include "library/dialogs/vkEdit.h"
+#include "library/dialogs/window_access.h"
+
+namespace {
+
+bool changedFlag(const host::ObjectRef& control) {
+    if (auto* tracked = dynamic_cast<ChangeTracked*>(control.get()))
+        return tracked->Changed();
+    return dataChanged(control);
+}
+
+bool canEdit(const host::ObjectRef& control) {
+    return windowEnabled(control) && windowVisible(control);
+}
+
+bool forceWrite(const host::ObjectRef& control) {
+    auto* edit = dynamic_cast<vkEdit*>(control.get());
+    return edit && edit->ForceWrite();
+}
+
+}  // namespace
 
 int FormState::SetChangeState(const host::Value& nState, const host::Value& lForce,
                               const host::Value& xCargo) {
@@ -46,4 +68,41 @@ void FormState::sendAppendControls(std::string_view message) {
     host::Array controls = *aAppendControls;
     for (const host::Value& control : controls)
         ::sendMessage(control, message);
+}
+
+bool FormState::validateControls(host::ObjectRef* oFailed, const host::Value& aControls) {
+    std::vector<host::ObjectRef> list;
+    if (aControls.isArray()) {
+        for (const host::Value& pair : *aControls.array())
+            if (pair.isArray() && !pair.array()->empty())
+                list.push_back((*pair.array())[0].object());
+    } else {
+        for (const EditPair& pair : aEditControls)
+            list.push_back(pair.control);
+    }
+    for (const host::ObjectRef& control : list) {
+        if (!control || !canEdit(control))
+            continue;
+        auto* required = dynamic_cast<Requirable*>(control.get());
+        if (!changedFlag(control) && !(required && required->SetRequired()))
+            continue;
+        auto* validatable = dynamic_cast<Validatable*>(control.get());
+        if (validatable && !validatable->Validate(true)) {
+            if (oFailed)
+                *oFailed = control;
+            return false;
+        }
+    }
+    return true;
+}
+
+host::Value FormState::changedControls() {
+    host::Array result;
+    for (const EditPair& pair : aEditControls) {
+        bool take = canEdit(pair.control) ? changedFlag(pair.control) || forceWrite(pair.control)
+                                          : forceWrite(pair.control);
+        if (take)
+            result.push_back(host::Value::array({pair.control, pair.appendOnly}));
+    }
+    return host::Value::array(std::move(result));
 }

@@ -52,6 +52,14 @@ protected:
     void sendAll(std::string_view message);
     void sendAppendControls(std::string_view message);
 
+    // Validates, with a report to the user, every enabled and visible control of aControls ({control,
+    // ...} pairs; the edit controls when not an array) that was changed or requires a value. Stops
+    // at the first failure, which is stored in *oFailed; true when every control passes.
+    bool validateControls(host::ObjectRef* oFailed, const host::Value& aControls);
+    // {control, append-only flag} of every edit control to write: changed (while enabled and
+    // visible) or forced to be written, in registry order.
+    host::Value changedControls();
+
     // Pairs {control, append-only flag}, in registration order.
     struct EditPair {
         host::ObjectRef control;

@@ -15,21 +15,6 @@ ConfirmFunction& confirmFunction() {
     return confirm;
 }
 
-bool changedFlag(const host::ObjectRef& control) {
-    if (auto* tracked = dynamic_cast<ChangeTracked*>(control.get()))
-        return tracked->Changed();
-    return dataChanged(control);
-}
-
-bool canEdit(const host::ObjectRef& control) {
-    return windowEnabled(control) && windowVisible(control);
-}
-
-bool forceWrite(const host::ObjectRef& control) {
-    auto* edit = dynamic_cast<vkEdit*>(control.get());
-    return edit && edit->ForceWrite();
-}
-
 }  // namespace
 
 ConfirmFunction SetDialogConfirm(ConfirmFunction confirm) {
@@ -38,40 +23,11 @@ ConfirmFunction SetDialogConfirm(ConfirmFunction confirm) {
 }
 
 bool vkDialog::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControls) {
-    std::vector<host::ObjectRef> list;
-    if (aControls.isArray()) {
-        for (const host::Value& pair : *aControls.array())
-            if (pair.isArray() && !pair.array()->empty())
-                list.push_back((*pair.array())[0].object());
-    } else {
-        for (const EditPair& pair : aEditControls)
-            list.push_back(pair.control);
-    }
-    for (const host::ObjectRef& control : list) {
-        if (!control || !canEdit(control))
-            continue;
-        auto* required = dynamic_cast<Requirable*>(control.get());
-        if (!changedFlag(control) && !(required && required->SetRequired()))
-            continue;
-        auto* validatable = dynamic_cast<Validatable*>(control.get());
-        if (validatable && !validatable->Validate(true)) {
-            if (oFailed)
-                *oFailed = control;
-            return false;
-        }
-    }
-    return true;
+    return validateControls(oFailed, aControls);
 }
 
 host::Value vkDialog::GetChangedCtrl() {
-    host::Array result;
-    for (const EditPair& pair : aEditControls) {
-        bool take = canEdit(pair.control) ? changedFlag(pair.control) || forceWrite(pair.control)
-                                          : forceWrite(pair.control);
-        if (take)
-            result.push_back(host::Value::array({pair.control, pair.appendOnly}));
-    }
-    return host::Value::array(std::move(result));
+    return changedControls();
 }
 
 int vkDialog::AppMode(const host::Value& nMode) {
