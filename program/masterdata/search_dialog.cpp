@@ -1,0 +1,309 @@
+#include "program/masterdata/search_dialog.h"
+
+#include <cstdio>
+
+#include "library/application/app_functions.h"
+#include "library/application/message_boxes.h"
+#include "library/bars/vkProgressItem.h"
+#include "library/bars/vkStatusBar.h"
+#include "library/base/conversions.h"
+#include "library/controls/vkCheckBox.h"
+#include "library/controls/vkListBox.h"
+#include "library/data/notification_bracket.h"
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "program/masterdata/search_functions.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+#include "program/shell/record_window.h"
+#include "program/shell/settings_keys.h"
+
+namespace vorovoz {
+
+using namespace rows;
+
+namespace {
+
+ControlSpec tabStop(ControlSpec row) {
+    row.tabStop = true;
+    return row;
+}
+
+std::string rtrim(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+const LayoutSpec& searchLayout() {
+    static const LayoutSpec kLayout{
+        "_SUCHEN",
+        {255, 225},
+        {798, 380},
+        {
+            frame("Static1", {12, 204}, {432, 132}, ""),
+            label("Static4", {24, 216}, {72, 24}, "Eingabe:"),
+            tabStop(systemColour(entry("sleSeek", {108, 216}, {288, 24}))),
+            button("PBOK", {648, 252}, {96, 24}, "&Ok"),
+            tabStop(systemColour(control(ControlKind::ListBox, "ListBox", {12, 12}, {768, 168}))),
+            label("Static3", {24, 288}, {72, 24}, "Sor&tierung:"),
+            tabStop(systemColour(dropDownList("ComboBox", {108, 240}, {288, 72}))),
+            [] {
+                ControlSpec row = control(ControlKind::CheckBox, "volltext", {540, 300}, {96, 24});
+                row.caption = "Volltextsuche";
+                row.tabStop = false;
+                return row;
+            }(),
+            button("PBSeek", {648, 300}, {96, 24}, "&Suchen"),
+            button("PBCancel", {648, 204}, {96, 24}, "A&bbrechen"),
+        },
+    };
+    return kLayout;
+}
+
+SUCHEN::SUCHEN(const DialogArgs& args) : FormLayout<vkDialog>(searchLayout(), args) {
+    // The area the search works on: the one selected when the caller opened the dialog.
+    nArea = host::db::selected();
+    title("Suche");
+    EnableFocusFrame(ini::read(ini::kFocusFrame) == "ON");
+    std::dynamic_pointer_cast<vkListBox>(control("ListBox"))->setFontCompoundName("9.Courier New");
+    button("PBSeek")->Bitmap(2009);
+    button("PBOK")->Bitmap(2033);
+    button("PBCancel")->Bitmap(2035);
+    transform = host::Value(host::Block([](const host::Args& a) { return host::arg(a, 0); }));
+    int area = nArea;
+    setSlot(host::Slot::setDisplayFocus, host::Block([area](const host::Args&) {
+                host::db::select(area);
+                return host::Value();
+            }));
+}
+
+void SUCHEN::init() {
+    std::weak_ptr<host::Object> weak = weak_from_this();
+    sle("sleSeek")->XKeyboard(host::Block([weak](const host::Args& a) {
+        if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
+            d->handleKey(int(host::arg(a, 0).number()));
+        return host::Value();
+    }));
+    std::dynamic_pointer_cast<vkListBox>(control("ListBox"))
+        ->setSlot(host::Slot::itemSelected, action(&SUCHEN::goTo));
+    button("PBSeek")->Activate(host::Value(action(&SUCHEN::seek)));
+    button("PBOK")->Activate(host::Value(action(&SUCHEN::goTo)));
+    button("PBCancel")->Activate(host::Value(host::Block([weak](const host::Args&) {
+        if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
+            d->EndDialog();
+        return host::Value();
+    })));
+}
+
+const host::Class& SUCHEN::classObject() const {
+    static const host::Class c("SUCHEN", {&layoutClass(searchLayout(), VKDIALOG())});
+    return c;
+}
+
+host::Block SUCHEN::action(void (SUCHEN::*method)()) {
+    std::weak_ptr<host::Object> weak = weak_from_this();
+    return host::Block([weak, method](const host::Args&) {
+        if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
+            ((*d).*method)();
+        return host::Value();
+    });
+}
+
+host::ArrayRef SUCHEN::definitions() const {
+    if (auto caller = dynamic_cast<SearchDefinitions*>(dataDialog.get()))
+        if (auto rows = caller->aSuchen())
+            return rows;
+    return std::make_shared<host::Array>();
+}
+
+void SUCHEN::create() {
+    host::ArrayRef rows = definitions();
+    if (!rows->empty())
+        *orderCaption = (*rows->front().array())[0];
+    Create({}, {}, {}, {}, {}, host::Value(false));
+    auto orders = combo("ComboBox");
+    for (const host::Value& row : *rows)
+        orders->AddItem((*row.array())[0]);
+    // The box shows the first definition, whatever order the caller stands in.
+    std::shared_ptr<host::Value> caption = orderCaption;
+    orders->dataLink(host::Block([caption](const host::Args& a) {
+        if (!a.empty() && !a[0].isNil())
+            *caption = a[0];
+        return *caption;
+    }));
+    orders->SetData();
+    std::weak_ptr<vkPushButton> ok = button("PBOK");
+    std::dynamic_pointer_cast<host::Window>(control("ListBox"))
+        ->setSlot(host::Slot::itemMarked, host::Block([ok](const host::Args&) {
+                      if (auto b = ok.lock())
+                          b->Enable();
+                      return host::Value();
+                  }));
+    if (normalMode()) {
+        button("PBSeek")->Disable();
+    } else {
+        button("PBSeek")->Destroy();
+        std::dynamic_pointer_cast<vkCheckBox>(control("volltext"))->destroy();
+    }
+    button("PBOK")->Disable();
+}
+
+void SUCHEN::handleKey(int nKey) {
+    bool empty = blank(sle("sleSeek")->text());
+    if (normalMode()) {
+        empty ? button("PBSeek")->Disable() : button("PBSeek")->Enable();
+        if (!empty && nKey == 13)
+            seek();
+        return;
+    }
+    if (empty) {
+        std::dynamic_pointer_cast<vkListBox>(control("ListBox"))->Clear();
+        button("PBOK")->Disable();
+        return;
+    }
+    seek();
+}
+
+void SUCHEN::seek() {
+    host::ArrayRef rows = definitions();
+    host::Value chosen;
+    for (const host::Value& row : *rows)
+        if ((*row.array())[0] == *orderCaption) {
+            chosen = row;
+            break;
+        }
+    if (!chosen.isArray())
+        return;
+    const host::Array& definition = *chosen.array();
+    bool normal = normalMode();
+    if (normal)
+        button("PBSeek")->Disable();
+    button("PBOK")->Disable();
+    button("PBCancel")->Disable();
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+    auto progress = bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
+    if (progress) {
+        progress->Start();
+        progress->SetMessage("Suche läuft"_cp);
+    }
+    std::string caption = definition[0].text();
+    indexOrder = int(definition[1].number());
+    transform = definition[2];
+    fieldList = definition[3];
+    std::string key = sle("sleSeek")->text();
+    if (transform.isBlock())
+        key = transform.block()(host::Value(key)).text();
+    key = rtrim(key);
+
+    auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
+    host::db::WorkArea& area = host::db::area(nArea);
+    std::vector<std::pair<std::string, std::uint32_t>> rowsFound;
+    {
+        // The record forms of the area stay where they are while the search walks it.
+        NotificationBracket quiet(nArea);
+        int order = area.order();
+        std::uint32_t record = area.recno();
+        area.setOrder(indexOrder);
+        auto volltext = std::dynamic_pointer_cast<host::CheckBox>(control("volltext"));
+        bool fullText = normal && volltext && volltext->status() == 1 && volltext->selection();
+        if (fullText) {
+            std::string field = (*fieldList.array())[0].text();
+            for (area.goTop(); !area.eof(); area.skip()) {
+                if (progress) {
+                    char percent[32];
+                    std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
+                    progress->SetMessage("Suche läuft ("_cp + percent + " %)");
+                }
+                if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
+                    rowsFound.emplace_back(RECORDTOSTRING(fieldList), area.recno());
+            }
+        } else if (area.seek(host::Value(key), true) && !area.eof()) {
+            std::uint32_t first = area.recno(), last = first;
+            if (DBSEEKLAST(key))
+                last = area.recno();
+            area.goTo(first);
+            rowsFound.emplace_back(RECORDTOSTRING(fieldList), first);
+            // The walk stops at the order's end should the last match not lie after the first.
+            while (area.recno() != last) {
+                area.skip();
+                if (area.eof())
+                    break;
+                rowsFound.emplace_back(RECORDTOSTRING(fieldList), area.recno());
+            }
+        }
+        area.setOrder(order);
+        area.goTo(record);
+    }
+    if (progress)
+        progress->Stop();
+    if (normal)
+        button("PBSeek")->Enable();
+    button("PBCancel")->Enable();
+    if (rowsFound.empty()) {
+        list->Clear();
+        if (normal)
+            notFound(caption, key);
+        return;
+    }
+    aFound = std::move(rowsFound);
+    arrayToListBox();
+    if (normal)
+        SetFocus(std::static_pointer_cast<host::Object>(list));
+}
+
+void SUCHEN::notFound(const std::string& caption, const std::string& key) {
+    INFOBOX(caption + ";" + key + ";nicht gefunden!");
+    SetFocus(std::static_pointer_cast<host::Object>(sle("sleSeek")));
+}
+
+void SUCHEN::arrayToListBox() {
+    auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
+    list->Clear();
+    for (const auto& row : aFound)
+        list->AddItem(host::Value(row.first));
+    if (normalMode() && !aFound.empty()) {
+        list->SetData(host::Value(aFound.front().first));
+        button("PBOK")->Enable();
+        SetFocus(std::static_pointer_cast<host::Object>(button("PBOK")));
+    }
+}
+
+void SUCHEN::goTo() {
+    auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
+    std::vector<int> marked = list->GetSelected();
+    std::optional<std::uint32_t> target;
+    if (!marked.empty() && marked.front() >= 1 && std::size_t(marked.front()) <= aFound.size())
+        target = aFound[std::size_t(marked.front() - 1)].second;
+    EndDialog(host::Value(true));
+    if (target)
+        host::db::area(nArea).goTo(*target);
+}
+
+host::Value SEEKRECORD(const host::ObjectRef& oCaller) {
+    std::string mode = ini::read(ini::kSeek);
+    host::Value parent;
+    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
+        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
+    auto dialog = host::make<SUCHEN>(DialogArgs{parent, {}, host::Value::array({50, 50}), {}, {}, {}});
+    dialog->init();
+    dialog->SetModal();
+    dialog->border(2);
+    dialog->Center();
+    dialog->dataDialog = oCaller;
+    dialog->suchModus = mode;
+    dialog->create();
+    return dialog->ShowModal();
+}
+
+namespace {
+const ActionRegistration kSeekRecord{
+    "SEEKRECORD", host::Block([](const host::Args& a) { return SEEKRECORD(host::arg(a, 0).object()); })};
+}  // namespace
+
+}  // namespace vorovoz

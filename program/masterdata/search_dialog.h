@@ -1,0 +1,65 @@
+#pragma once
+// The record search SUCHEN (layout _SUCHEN), opened modally by SEEKRECORD over the selected work
+// area with the caller's search definitions. The index search lists every record whose key in the
+// chosen order begins with the typed key; the full-text search (normal mode only) lists every
+// record whose first shown field contains it. Taking a row moves the work area there; nothing
+// else moves it: each search puts the order and record back and keeps the area's record forms
+// from following meanwhile.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program/requests/form_layout.h"
+
+namespace vorovoz {
+
+class SUCHEN : public FormLayout<vkDialog> {
+public:
+    explicit SUCHEN(const DialogArgs& args);
+    const host::Class& classObject() const override;
+    // The actions of the entry, the list and the buttons (they hold the dialog weakly, so they are
+    // made once the dialog is owned).
+    void init();
+
+    // Created hidden (ShowModal shows it); needs dataDialog and suchModus.
+    void create();
+    // Every key the entry received, after the entry applied it.
+    void handleKey(int nKey);
+    // One search with the definition of the order box and the entry's text.
+    void seek();
+    // Ends the dialog with true on the first marked row's record.
+    void goTo();
+
+    // The SEEK setting: exactly "NORMAL" is the normal mode.
+    std::string suchModus;
+    // The caller, whose aSuchen the dialog reads.
+    host::ObjectRef dataDialog;
+    // Of the definition of the last search.
+    host::Value fieldList;
+    int indexOrder = 0;
+    host::Value transform;
+
+    // Rows of the last search that found something: {text, record number}.
+    const std::vector<std::pair<std::string, std::uint32_t>>& found() const { return aFound; }
+
+private:
+    bool normalMode() const { return suchModus == "NORMAL"; }
+    host::ArrayRef definitions() const;
+    void arrayToListBox();
+    void notFound(const std::string& caption, const std::string& key);
+    host::Block action(void (SUCHEN::*method)());
+
+    std::vector<std::pair<std::string, std::uint32_t>> aFound;
+    int nArea = 0;
+    std::shared_ptr<host::Value> orderCaption = std::make_shared<host::Value>("");
+};
+
+// _SUCHEN: the search form.
+const LayoutSpec& searchLayout();
+
+// Opens the search over the selected work area with the caller's definitions; true when the user
+// took a record, nothing otherwise.
+host::Value SEEKRECORD(const host::ObjectRef& oCaller);
+
+}  // namespace vorovoz

@@ -1,0 +1,179 @@
+// The record search: the record text and the move to the last key of a prefix, and the search
+// dialog driven by keys over a supplier window's table: the index search by prefix, not found,
+// the full-text search, cancel, and the window following the record taken.
+
+#include "library/controls/vkCheckBox.h"
+#include "library/controls/vkListBox.h"
+#include "library/data/notification_bracket.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/key_codes.h"
+#include "program/masterdata/search_dialog.h"
+#include "program/masterdata/search_functions.h"
+#include "program/masterdata/supplier_window.h"
+#include "program/shell/action_registry.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using host::Value;
+
+TEST(SearchKeys, TheSuccessorFollowsTheGermanOrder) {
+    struct Case {
+        std::string key, successor;
+    } cases[] = {
+        {"A", "Ä"_cp},   {"Ä"_cp, "B"}, {"MO", "MÖ"_cp}, {"Ö"_cp, "P"},     {"Stu", "Stü"_cp},
+        {"aa", "aä"_cp}, {"ü"_cp, "v"}, {"Ma", "Mä"_cp}, {"Gus", "Guß"_cp}, {"ß"_cp, "t"},
+        {"M", "N"},      {"19", "1:"},  {"", "\x01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vorovoz::successorKey(c.key), c.successor) << c.key;
+}
+
+class Search : public requests_test::RecordWindowTest {
+protected:
+    void SetUp() override {
+        for (auto [name, name1] :
+             {std::pair{"AA1", "Alpha"}, {"AB1", "Beta"}, {"AB2", "Gamma"}, {"AC1", "Abel"}})
+            addRecord("LIEF.DBF",
+                      {{"LIEFNAME", Value(name)}, {"NAME1", Value(name1)}, {"ORT", Value("Bonn")}});
+        vorovoz::runAction("LIEFDLG");
+        host::test::settle();
+        window = frontWindow<vorovoz::LIEF>();
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override { host::test::setIdleHook({}); }
+
+    // Runs the search from the window with the steps done, one per idle moment of its loop.
+    Value search(std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
+        std::size_t next = 0;
+        bool endedByTest = false;
+        host::test::setIdleHook([&] {
+            auto dialog = searchDialog();
+            if (!dialog)
+                return;
+            if (next < steps.size()) {
+                steps[next++](*dialog);
+            } else {
+                // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
+                endedByTest = true;
+                dialog->EndDialog();
+            }
+        });
+        host::SetAppFocus(window);
+        host::test::settle();
+        Value result =
+            vorovoz::runAction("SEEKRECORD", {Value(std::static_pointer_cast<host::Object>(window))});
+        host::test::setIdleHook({});
+        EXPECT_EQ(next, steps.size()) << "the dialog ended before every step ran";
+        EXPECT_FALSE(endedByTest) << "the dialog did not end after the last step";
+        return result;
+    }
+    // The open search dialog: a modal dialog stands on the desktop.
+    std::shared_ptr<vorovoz::SUCHEN> searchDialog() const {
+        for (const auto& parent :
+             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
+            for (const auto& child : parent->childList())
+                if (auto d = std::dynamic_pointer_cast<vorovoz::SUCHEN>(child); d && d->status() == 1)
+                    return d;
+        return nullptr;
+    }
+    static void typeInto(vorovoz::SUCHEN& d, const std::string& text) {
+        host::SetAppFocus(d.sle("sleSeek"));
+        for (char c : text)
+            host::input::key(static_cast<unsigned char>(c));
+    }
+    static std::vector<std::string> listed(vorovoz::SUCHEN& d) {
+        std::vector<std::string> out;
+        for (const auto& row : d.found())
+            out.push_back(row.first.substr(0, 10));
+        return out;
+    }
+    std::string shown() const { return host::text::trimRight(window->sle("Liefname")->text()); }
+
+    std::shared_ptr<vorovoz::LIEF> window;
+};
+
+TEST_F(Search, TheIndexSearchListsThePrefixRangeAndTakingARowMovesTheWindow) {
+    std::vector<std::string> rows;
+    std::string firstRow;
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(d.combo("ComboBox")->entry()->text().substr(0, 8), "Kurzname");
+            EXPECT_FALSE(d.button("PBSeek")->isEnabled());
+            EXPECT_FALSE(d.button("PBOK")->isEnabled());
+            typeInto(d, "AB");
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            rows = listed(d);
+            firstRow = d.found().front().first;
+            EXPECT_TRUE(d.button("PBOK")->isEnabled());
+            host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ListBox")));
+            host::input::key(host::key::kDown);  // the second row
+        },
+        [](vorovoz::SUCHEN& d) {
+            host::input::click(d.button("PBOK"), {5, 5});
+        },
+    });
+    EXPECT_EQ(result, Value(true));
+    EXPECT_EQ(rows, (std::vector<std::string>{"AB1       ", "AB2       "}));
+    // The fields at their full width, joined by the vertical line.
+    EXPECT_EQ(firstRow, "AB1        \xB3 Beta" + std::string(26, ' ') + " \xB3 " + std::string(30, ' ') +
+                            " \xB3 Bonn" + std::string(16, ' '));
+    EXPECT_EQ(shown(), "AB2");
+    EXPECT_EQ(host::db::area(window->dbSelect()).order(), 1);
+}
+
+TEST_F(Search, NothingFoundSaysSoAndCancelLeavesTheRecord) {
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            typeInto(d, "ab");  // letter case counts
+            host::input::key(13);
+        },
+        [](vorovoz::SUCHEN& d) {
+            EXPECT_TRUE(d.found().empty());
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(result.isNil());
+    EXPECT_EQ(boxes.back(), "Information|Kurzname;ab;nicht gefunden!");
+    EXPECT_EQ(shown(), "AA1");
+}
+
+TEST_F(Search, TheFullTextSearchScansTheFirstShownFieldAndLeavesOrderAndRecord) {
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
+            typeInto(d, "B");
+            host::input::key(13);
+        },
+        [](vorovoz::SUCHEN& d) {
+            // "B" stands in the short names AB1 and AB2; "Beta" and "Abel" are in NAME1, not scanned.
+            EXPECT_EQ(listed(d), (std::vector<std::string>{"AB1       ", "AB2       "}));
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(result.isNil());
+    EXPECT_EQ(shown(), "AA1");
+    EXPECT_EQ(host::db::area(window->dbSelect()).recno(), 1u);
+}
+
+TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
+    int before = host::db::selected();
+    host::db::select(window->dbSelect());
+    // The window follows its area's moves (to the last record at the end); the search keeps it still.
+    NotificationBracket quiet(window->dbSelect());
+    host::db::WorkArea& area = host::db::area();
+    EXPECT_TRUE(vorovoz::DBSEEKLAST("AB"));
+    EXPECT_EQ(host::text::trimRight(area.fieldGet("LIEFNAME").text()), "AB2");
+    EXPECT_TRUE(vorovoz::DBSEEKLAST("Z"));  // every key is less: the last record of the order
+    EXPECT_EQ(host::text::trimRight(area.fieldGet("LIEFNAME").text()), "AC1");
+    area.setOrder(0);
+    area.goTo(2);
+    EXPECT_FALSE(vorovoz::DBSEEKLAST("A"));
+    EXPECT_EQ(area.recno(), 2u);
+    area.setOrder(1);
+    host::db::select(before);
+}
+
+}  // namespace
