@@ -1,6 +1,7 @@
 #include "library/bars/vkStatusBar.h"
 
 #include "library/application/app_functions.h"
+#include "library/application/message_boxes.h"
 #include "library/bars/vkGrapItem.h"
 #include "library/bars/vkStatusThread.h"
 #include "library/bars/vkTextItem.h"
@@ -306,7 +307,6 @@ void vkStatusBar::SetMessage(const Value& cText, const Value& nTime, const Value
     if (!oMsgItem)
         return;
     bool keep = lKeepColor.isLogical() && lKeepColor.logical();
-    (void)lTone;
     double time = nTime.isNumber() ? nTime.number() : 100;
     Value item(oMsgItem);
     // Any new message (or the standing text) replaces what shows: a restore still pending for an
@@ -317,6 +317,8 @@ void vkStatusBar::SetMessage(const Value& cText, const Value& nTime, const Value
         cCurrentMsg = cStaticMsg;
         return;
     }
+    if (lTone.isLogical() && lTone.logical())
+        VKTONE(880);
     std::string text = " " + cText.text();
     ::sendMessage(item, "SetCaption", {text, keep});
     cCurrentMsg = text;

@@ -1,6 +1,7 @@
 // The status bar: its items by name, the layout, timed messages restored on the manual clock, the
 // clock item ticking, and its threads stopped when the bar goes.
 
+#include "library/application/message_boxes.h"
 #include "library/bars/vkGrapItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
@@ -87,6 +88,31 @@ TEST_F(StatusBarTest, TimedMessageGivesWayToTheStandingTextAfterItsTime) {
     bar->SetMessage("kurz", "lang");  // a time that is no number counts as 100
     host::Sleep(101);
     EXPECT_EQ(shown(), " Sortierung");
+}
+
+TEST_F(StatusBarTest, TheToneFlagSoundsTheMessageToneUnlessTheBeepIsOff) {
+    std::vector<double> tones;
+    ToneSink previous = SetToneSink([&tones](double frequency, double) { tones.push_back(frequency); });
+    struct Case {
+        Value text;
+        Value tone;
+        bool beep;
+        size_t tones;
+    } cases[] = {
+        {"Satz gesperrt", true, true, 1}, {"Satz gesperrt", false, true, 0},
+        {"Satz gesperrt", "ja", true, 0}, {"Satz gesperrt", true, false, 0},
+        {Value(), true, true, 0},  // the standing text comes back silently
+    };
+    for (const Case& c : cases) {
+        tones.clear();
+        ENABLEMESSAGEBEEP(c.beep);
+        bar->SetMessage(c.text, 100, c.tone);
+        EXPECT_EQ(tones.size(), c.tones) << (c.text.isText() ? c.text.text() : "nothing");
+        if (!tones.empty())
+            EXPECT_EQ(tones[0], 880);
+    }
+    ENABLEMESSAGEBEEP(true);
+    SetToneSink(previous);
 }
 
 TEST_F(StatusBarTest, ANewerMessageIsNotCutShortByAnOlderRestore) {
