@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "library/application/vkConfirmBox.h"
+#include "platform/sys/tone.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ ToneSink& toneSink() {
 void playTone(double frequency, double duration) {
     if (toneSink())
         toneSink()(frequency, duration);
+    else
+        host::playTone(frequency, duration);
 }
 
 int showBox(const host::Value& cText, const host::Value& cTitle, const host::Value& lBeep, const char* title,

@@ -28,8 +28,9 @@ void VKTONE(const host::Value& nFrequency = {}, const host::Value& nDuration = {
 // the default duration is nDuration when it is a number, else 1. Ignores the switch.
 void VKSOUND(const host::Value& aTones, const host::Value& nDuration = {});
 
-// Where tones go. This machine has no speaker to drive, so by default a tone makes no sound; an
-// application or a test installs its own sink (frequency in Hz, duration in the caller's units).
-// Answers the sink installed before; an empty function restores the silent default.
+// Where tones go: by default to the platform's tone player, which plays them through the sound system
+// without holding up the caller (and drops them where there is none); a test installs its own sink
+// (frequency in Hz, duration in twentieths of a second). Answers the sink installed before; an empty
+// function restores the default.
 using ToneSink = std::function<void(double frequency, double duration)>;
 ToneSink SetToneSink(ToneSink sink);
