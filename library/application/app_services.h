@@ -1,6 +1,6 @@
 #pragma once
-// Connects the library's message boxes and tones to the parts that ask for them before this layer
-// exists: the close question of the dialogs, the boxes of the record functions and the tone of the
-// edit controls. The application object's set-up calls it once at start-up, before the first
-// window; calling it again changes nothing. GUI thread.
+// The library's message boxes and tones where the dialogs, record functions and edit controls ask
+// for them: the close question of the dialogs, the boxes of the record functions and the tone of the
+// edit controls. They are in place from the start; this puts all of them back after a test replaced
+// some. GUI thread.
 void InstallAppServices();

@@ -7,7 +7,7 @@
 #include "library/bars/vkToolBar.h"
 #include "platform/gui/menu_bar.h"
 
-DialogBars InstallDialogBars() {
+DialogBars LibraryDialogBars() {
     DialogBars bars;
     bars.menu = [](const host::ObjectRef& dialog, const host::Value& aMenu) -> host::ObjectRef {
         return host::make<vkMenu>(host::Value(dialog), aMenu);
@@ -28,5 +28,9 @@ DialogBars InstallDialogBars() {
     };
     bars.dynamicWinMenu = []() -> host::ObjectRef { return __CREATEDYNAMICWINMENU(); };
     bars.callContext = [](const host::ObjectRef& menu, const host::Value& aPos) { CALLCONTEXT(menu, aPos); };
-    return SetDialogBars(std::move(bars));
+    return bars;
+}
+
+DialogBars InstallDialogBars() {
+    return SetDialogBars(LibraryDialogBars());
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Gives every vkDialog the library's real bars: its menu, context menu, tool bar, status bar and the
-// window-list menu. The application calls it once at start-up, before it makes its first dialog.
+// The library's real bars for every vkDialog: its menu, context menu, tool bar, status bar and the
+// window-list menu. Every dialog gets them from the start; a test replaces them with SetDialogBars.
 
 #include "library/dialogs/vkDialog.h"
 
-// Installs the factories; answers the ones installed before.
+// The factories of the library's own bars.
+DialogBars LibraryDialogBars();
+// Installs them again (after a replacement); answers the ones installed before.
 DialogBars InstallDialogBars();

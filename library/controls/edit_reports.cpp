@@ -1,13 +1,18 @@
 #include "library/controls/edit_reports.h"
 
+#include "library/application/message_boxes.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 
 namespace {
 
+void libraryTone(int frequency) {
+    VKTONE(frequency);
+}
+
 ControlTone& toneFunction() {
-    static ControlTone tone;
+    static ControlTone tone = libraryTone;
     return tone;
 }
 
@@ -62,12 +67,13 @@ void joinGroup(const host::Value& oParentArg, const host::ObjectRef& oLogicalPar
 
 ControlTone SetControlTone(ControlTone tone) {
     std::swap(tone, toneFunction());
+    if (!toneFunction())
+        toneFunction() = libraryTone;
     return tone;
 }
 
 void controlTone(int frequency) {
-    if (toneFunction())
-        toneFunction()(frequency);
+    toneFunction()(frequency);
 }
 
 void showControlMessage(const std::string& cMessage, const host::ObjectRef& oBar) {

@@ -23,9 +23,9 @@ host::ObjectRef contextTarget(const host::ObjectRef& oParent);
 void joinGroup(const host::Value& oParentArg, const host::ObjectRef& oLogicalParent,
                const host::ObjectRef& oCtrl);
 
-// The tone a control sounds when it cannot show a validation message (frequency in Hz). The
-// platform has no speaker; the application frame (or a test) installs how a tone is sounded, and
-// without one nothing sounds. Answers the function installed before.
+// The tone a control sounds when it cannot show a validation message (frequency in Hz): VKTONE,
+// unless a test installs its own; an empty function puts VKTONE back. Answers the function
+// installed before.
 using ControlTone = std::function<void(int frequency)>;
 ControlTone SetControlTone(ControlTone tone);
 void controlTone(int frequency);

@@ -1,8 +1,7 @@
 #pragma once
 // How the record functions and the record navigator tell the user: the confirmation box, the error
-// box and the timed status-bar message. The library's own boxes are not built yet, so these stand in
-// for them behind one replaceable set of callables: the application (or a test) installs its own,
-// and by default the platform's alert box and the application's status bar are used.
+// box and the timed status-bar message, behind one replaceable set of callables. By default they
+// are the library's confirmation box and the application's status bar; a test installs its own.
 //
 // GUI thread only.
 

@@ -1,13 +1,15 @@
 #include "library/dialogs/vkDialog.h"
 
 #include "library/application/app_functions.h"
+#include "library/bars/dialog_bars.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/focus.h"
 
 namespace {
 
+// The library's own bars from the start: a program that makes dialogs gets real menus and bars.
 DialogBars& installedBars() {
-    static DialogBars bars;
+    static DialogBars bars = LibraryDialogBars();
     return bars;
 }
 

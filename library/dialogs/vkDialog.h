@@ -27,10 +27,13 @@ struct DialogBars {
     // Pops the menu up at the position in its parent.
     std::function<void(const host::ObjectRef& menu, const host::Value& aPos)> callContext;
 };
-// Installs the factories (the bars module, or a test); answers the ones installed before.
+// Installs the factories (a test; the library's own are installed from the start); answers the ones
+// installed before.
 DialogBars SetDialogBars(DialogBars bars);
 
 // The question AppQueryClose asks: (text, title, style, icon) → the message-box answer (6 is yes).
+// The library's confirmation box asks it unless a test installs its own; an empty function puts the
+// box back. Answers the function installed before.
 using ConfirmFunction = std::function<int(const std::string&, const std::string&, int, int)>;
 ConfirmFunction SetDialogConfirm(ConfirmFunction confirm);
 

@@ -2,6 +2,7 @@
 // move of a dialog.
 
 #include "library/application/app_functions.h"
+#include "library/application/vkConfirmBox.h"
 #include "library/base/messages.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkDialog.h"
@@ -10,8 +11,12 @@
 
 namespace {
 
+int libraryConfirm(const std::string& text, const std::string& title, int style, int icon) {
+    return VKCONFIRMBOX({}, text, title, style, icon);
+}
+
 ConfirmFunction& confirmFunction() {
-    static ConfirmFunction confirm;
+    static ConfirmFunction confirm = libraryConfirm;
     return confirm;
 }
 
@@ -19,6 +24,8 @@ ConfirmFunction& confirmFunction() {
 
 ConfirmFunction SetDialogConfirm(ConfirmFunction confirm) {
     std::swap(confirm, confirmFunction());
+    if (!confirmFunction())
+        confirmFunction() = libraryConfirm;
     return confirm;
 }
 
