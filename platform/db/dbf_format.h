@@ -23,15 +23,9 @@ inline constexpr uint32_t kOffDate = 1;
 inline constexpr uint32_t kOffCount = 4;
 inline constexpr uint32_t kOffHeaderLength = 8;
 inline constexpr uint32_t kOffRecordLength = 10;
-// The dBASE "incomplete transaction" byte. Set while a writer changes a record and the index keys
-// that go with it, so that a writer killed in between leaves a mark (see pending-update below).
+// The dBASE "incomplete transaction" byte: 1 while a change unit writes the table and its indexes
+// (docs/database-files.md, "Change units"), so that readers notice a unit whose writer died.
 inline constexpr uint32_t kOffIncomplete = 14;
-// Reserved multi-user bytes: while the mark is set, the record number being changed.
-inline constexpr uint32_t kOffPendingRecord = 16;
-// Reserved multi-user bytes: a record that is appended and counted but whose index keys its writer
-// files only once the record's values are final (0: none). The writer holds the record's lock
-// meanwhile, so a mark whose record lock is free was left by a writer that is gone.
-inline constexpr uint32_t kOffAppendPending = 20;
 inline constexpr uint32_t kOffLanguage = 29;
 
 // Field descriptor fields.

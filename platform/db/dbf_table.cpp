@@ -143,6 +143,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     table->readHeader();
+    table->recoverAbandoned();
+    table->readHead();
     return table;
 }
 
@@ -280,6 +282,16 @@ uint32_t DbfTable::refreshCount() {
 }
 
 void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
+    if (!staged_.empty()) {
+        if (auto it = staged_.find(recno); it != staged_.end()) {
+            bytes = it->second;
+            return;
+        }
+    }
+    readFileRecord(recno, bytes);
+}
+
+void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
     bytes.resize(recordLength_);
     uint64_t offset = recno < 1 ? 0 : recordOffset(recno);
     if (recno < 1 || !covered(offset + recordLength_))
@@ -290,53 +302,16 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
         damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
 }
 
-void DbfTable::writeRecord(uint32_t recno, const std::string& bytes) {
-    file_.writeAt(recordOffset(recno), bytes);
+void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
+    staged_[recno] = bytes;
 }
 
-uint32_t DbfTable::beginAppend() {
-    lockHeader();
-    try {
-        // The header as it is now: another station may have appended, or set an append mark.
-        if (map_)
-            readMapped(0, head_, sizeof head_);
-        else if (file_.readAt(0, {head_, sizeof head_}) < sizeof head_)
-            damaged(path(), "the header is truncated");
-        count_ = dbf::get32(head_ + dbf::kOffCount);
-        return count_ + 1;
-    } catch (...) {
-        unlockHeader();
-        throw;
-    }
-}
-
-void DbfTable::writeAppended(uint32_t recno, const std::string& bytes) {
-    std::string data = bytes;
-    data.push_back(dbf::kEndOfFile);
-    file_.writeAt(recordOffset(recno), data);
-}
-
-void DbfTable::commitAppend(uint32_t recno, bool deferKeys) {
-    // Date, count, a cleared pending mark and the append mark in one write. The bytes between come
-    // from the header as beginAppend read it, under the same lock.
-    char buf[dbf::kOffAppendPending + 4];
-    std::memcpy(buf, head_, sizeof buf);
-    putToday(buf + dbf::kOffDate);
-    dbf::put32(buf + dbf::kOffCount, recno);
-    buf[dbf::kOffIncomplete] = 0;
-    dbf::put32(buf + dbf::kOffPendingRecord, 0);
-    if (deferKeys)
-        dbf::put32(buf + dbf::kOffAppendPending, recno);
-    else if (markFiled_)
-        dbf::put32(buf + dbf::kOffAppendPending, 0);
-    markFiled_ = false;
-    file_.writeAt(dbf::kOffDate, {buf + dbf::kOffDate, sizeof buf - dbf::kOffDate});
-    std::memcpy(head_, buf, sizeof buf);
-    count_ = recno;
-}
-
-void DbfTable::endAppend() {
-    unlockHeader();
+void DbfTable::readHead() {
+    if (map_)
+        readMapped(0, head_, sizeof head_);
+    else if (file_.readAt(0, {head_, sizeof head_}) < sizeof head_)
+        damaged(path(), "the header is truncated");
+    count_ = dbf::get32(head_ + dbf::kOffCount);
 }
 
 void DbfTable::lockHeader() {
@@ -351,67 +326,125 @@ void DbfTable::unlockHeader() {
     headerLocked_ = false;
 }
 
-void DbfTable::markPending(uint32_t recno) {
-    char buf[6] = {1, 0};
-    dbf::put32(buf + 2, recno);
-    file_.writeAt(dbf::kOffIncomplete, buf);
-}
-
-void DbfTable::clearPending() {
-    char buf[6] = {};
-    file_.writeAt(dbf::kOffIncomplete, buf);
-}
-
-std::optional<uint32_t> DbfTable::abandonedPending() {
-    // A writer that still lives holds the header lock while its mark is set; read under the lock.
-    bool takeLock = !exclusive_ && !headerLocked_;
-    if (takeLock && !file_.tryLock(dbf::kHeaderLock, 1))
-        return std::nullopt;
-    char buf[6];
-    size_t got = file_.readAt(dbf::kOffIncomplete, buf);
-    if (takeLock)
-        file_.unlock(dbf::kHeaderLock, 1);
-    if (got < sizeof buf || buf[0] != 1)
-        return std::nullopt;
-    return dbf::get32(buf + 2);
-}
-
-uint32_t DbfTable::appendMark() {
-    if (markFiled_)
-        return 0;
-    char buf[4];
+bool DbfTable::incompleteMark() {
+    char mark = 0;
     if (map_)
-        readMapped(dbf::kOffAppendPending, buf, sizeof buf);
-    else if (file_.readAt(dbf::kOffAppendPending, buf) < sizeof buf)
-        damaged(path(), "the header is truncated");
-    dbf::put32(head_ + dbf::kOffAppendPending, dbf::get32(buf));
-    return dbf::get32(buf);
-}
-
-void DbfTable::setAppendMark(uint32_t recno) {
-    char buf[4];
-    dbf::put32(buf, recno);
-    file_.writeAt(dbf::kOffAppendPending, buf);
-    dbf::put32(head_ + dbf::kOffAppendPending, recno);
-    markFiled_ = false;
-}
-
-void DbfTable::clearAppendMark(uint32_t recno) {
-    if (dbf::get32(head_ + dbf::kOffAppendPending) != recno)
-        return;
-    if (exclusive_)
-        markFiled_ = true;
+        readMapped(dbf::kOffIncomplete, &mark, 1);
     else
-        setAppendMark(0);
+        file_.readAt(dbf::kOffIncomplete, {&mark, 1});
+    return mark != 0;
 }
 
-bool DbfTable::recordLockFree(uint32_t recno) {
-    if (exclusive_)
-        return true;
-    if (!file_.tryLock(dbf::recordLock(recno), 1))
-        return false;
-    file_.unlock(dbf::recordLock(recno), 1);
-    return true;
+void DbfTable::recoverLocked() {
+    // The mark decides: a unit clears it only once every byte is written, so a journal without
+    // the mark belongs to a unit that finished (or never wrote).
+    if (!incompleteMark())
+        return;
+    if (Journal::recover(path()))
+        fileSize_ = file_.size();
+    else if (!readOnly())
+        clearMark();  // set but no journal to go with it: nothing was written after it
+}
+
+void DbfTable::clearMark() {
+    char mark = 0;
+    file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
+    head_[dbf::kOffIncomplete] = 0;
+}
+
+void DbfTable::recoverAbandoned() {
+    if (headerLocked_ || !incompleteMark())
+        return;
+    // A writer in the middle of its unit holds the header lock; a free lock means it is gone.
+    if (!exclusive_ && !file_.tryLock(dbf::kHeaderLock, 1))
+        return;
+    headerLocked_ = true;
+    try {
+        recoverLocked();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+}
+
+void DbfTable::beginUnit() {
+    lockHeader();
+    try {
+        recoverLocked();
+        readHead();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+}
+
+uint32_t DbfTable::appendInUnit(const std::string& bytes) {
+    if (firstAppended_ == 0)
+        firstAppended_ = count_ + 1;
+    appended_ += bytes;
+    uint32_t recno = firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1;
+    if (recordOffset(recno) + recordLength_ + 1 > UINT32_MAX)
+        fail("the table reached the largest size the format allows", path(), gen::kFull);
+    return recno;
+}
+
+void DbfTable::journalUnit(Journal& journal) {
+    int file = journal.addFile(path(), JournalFile::Table, file_.size());
+    journal.add(file, 0, std::string(head_, sizeof head_));
+    std::string bytes;
+    for (auto& [recno, record] : staged_) {
+        if (recno > count_)
+            continue;  // not in the file: a record appended by a unit that failed
+        readFileRecord(recno, bytes);
+        journal.add(file, recordOffset(recno), bytes);
+    }
+    if (firstAppended_ != 0)
+        journal.save(file, file_, recordOffset(firstAppended_), appended_.size() + 1);
+}
+
+void DbfTable::writeUnit() {
+    char mark = 1;
+    file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
+    head_[dbf::kOffIncomplete] = 1;
+    for (auto& [recno, record] : staged_)
+        if (recno <= count_)
+            file_.writeAt(recordOffset(recno), record);
+    if (firstAppended_ != 0) {
+        appended_.push_back(dbf::kEndOfFile);
+        file_.writeAt(recordOffset(firstAppended_), appended_);
+    }
+}
+
+void DbfTable::finishUnit() {
+    if (firstAppended_ != 0)
+        count_ = firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1;
+    putToday(head_ + dbf::kOffDate);
+    dbf::put32(head_ + dbf::kOffCount, count_);
+    file_.writeAt(0, {head_, sizeof head_});
+    staged_.clear();
+    appended_.clear();
+    firstAppended_ = 0;
+}
+
+void DbfTable::completeUnit() {
+    clearMark();
+}
+
+void DbfTable::endUnit() {
+    unlockHeader();
+}
+
+void DbfTable::abortUnit() {
+    staged_.clear();
+    appended_.clear();
+    firstAppended_ = 0;
+    try {
+        fileSize_ = file_.size();
+        readHead();
+    } catch (...) {
+    }
+    unlockHeader();
 }
 
 bool DbfTable::tryLockRecord(uint32_t recno) {
@@ -433,8 +466,6 @@ void DbfTable::unlockFile() {
 }
 
 void DbfTable::sync() {
-    if (markFiled_)
-        setAppendMark(0);
     file_.sync();
 }
 

@@ -8,6 +8,7 @@
 // OS code, a damaged or foreign file with generic code 32 and what is wrong with it.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
+#include "platform/db/journal.h"
 
 namespace host::db {
 
@@ -57,48 +59,41 @@ public:
     // other processes' writes as soon as they are made. Throws when the file is shorter than the
     // header says.
     void readRecord(uint32_t recno, std::string& bytes);
-    void writeRecord(uint32_t recno, const std::string& bytes);
     std::string blankRecord() const { return std::string(recordLength_, ' '); }
 
-    // Appending, in the order the file format asks for, under the header lock:
-    //   beginAppend (takes the header lock, answers the new record number),
-    //   writeAppended (the record and the end-of-file byte),
-    //   commitAppend (the new count in the header, which also clears a pending-update mark; with
-    //     deferKeys the append mark names the new record, whose keys are filed later),
-    //   endAppend (releases the header lock; also when the append failed midway).
-    // A record is counted only once it is written; an append that fails before commitAppend leaves
-    // the count as it was.
-    uint32_t beginAppend();
-    void writeAppended(uint32_t recno, const std::string& bytes);
-    void commitAppend(uint32_t recno, bool deferKeys = false);
-    void endAppend();
+    // --- Change units (docs/database-files.md, "Change units") ---------------------------------------
+    // A change of records waits here until the next unit writes it; readRecord serves it meanwhile.
+    // The caller holds the record's lock, the file lock or the table exclusively.
+    void stageRecord(uint32_t recno, const std::string& bytes);
+    const std::map<uint32_t, std::string>& staged() const { return staged_; }
+    // The record as the file holds it, staged changes left out.
+    void readFileRecord(uint32_t recno, std::string& bytes);
 
-    // The header lock alone, for a record change that updates index keys.
-    void lockHeader();
-    void unlockHeader();
+    // Takes the header lock (a bounded wait), rolls back a unit its writer left unfinished and reads
+    // the header afresh. Then: appendInUnit, journalUnit, writeUnit, finishUnit, endUnit in this
+    // order, completeUnit after the indexes; abortUnit instead after a failure.
+    void beginUnit();
+    // Appends a record to the unit; answers its number.
+    uint32_t appendInUnit(const std::string& bytes);
+    // Registers the table with the journal and the bytes the unit will overwrite.
+    void journalUnit(Journal& journal);
+    // Sets the incomplete mark and writes the staged and appended records.
+    void writeUnit();
+    // Writes the header: date, record count (the incomplete mark still set).
+    void finishUnit();
+    // Clears the incomplete mark: the unit is whole, after the indexes' pages and any sync.
+    void completeUnit();
+    void endUnit();
+    // Drops what the unit would have written (the staged records included), reads the header again
+    // and releases the header lock.
+    void abortUnit();
+    bool inUnit() const { return headerLocked_; }
+    Journal& journal() { return journal_; }
 
-    // The pending-update mark: set (under the header lock) before a record and its index keys are
-    // changed, cleared after. A mark left by a writer that died in between tells which record the
-    // indexes may disagree on. The next completed write by anyone clears it, so an index that no
-    // process opened between the crash and that write misses the repair; writers keep every index
-    // of a table open, and an index left out of a write is out of date for that write anyway.
-    void markPending(uint32_t recno);
-    void clearPending();
-    // The record of a mark left by a writer that is gone; nothing when there is none or its writer
-    // still works on it.
-    std::optional<uint32_t> abandonedPending();
-
-    // The append mark (see commitAppend): the record named, 0 for none. Read and written under the
-    // header lock. Whether its writer still lives shows in the record's lock (recordLockFree).
-    uint32_t appendMark();
-    void setAppendMark(uint32_t recno);
-    // The keys of the marked record are filed. On a shared table the mark goes at once; on an
-    // exclusive one with the next header write or sync, as nobody else reads it meanwhile (a mark
-    // left by a crash then costs the next opener a check that finds the keys in place).
-    void clearAppendMark(uint32_t recno);
-    // Whether another holder has the record's lock, tested without keeping it. Only meaningful for a
-    // record this table object does not hold itself.
-    bool recordLockFree(uint32_t recno);
+    // A reader's check before it moves: when the incomplete mark is set and no writer holds the
+    // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
+    // mapped header when nothing is wrong.
+    void recoverAbandoned();
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).
@@ -115,8 +110,17 @@ public:
     DbfTable& operator=(const DbfTable&) = delete;
 
 private:
-    DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {}
+    DbfTable(DbFile file, bool exclusive)
+        : file_(std::move(file)), exclusive_(exclusive), journal_(file_.path()) {}
     void readHeader();
+    // The header's first bytes from the file, into head_ and count_.
+    void readHead();
+    // Under the header lock: rolls back a journal left by a writer that is gone.
+    void recoverLocked();
+    void lockHeader();
+    void unlockHeader();
+    bool incompleteMark();
+    void clearMark();
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
@@ -135,9 +139,11 @@ private:
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;
     uint32_t count_ = 0;
-    char head_[32] = {};
-    bool markFiled_ = false;  // the append mark in the file names a record whose keys are filed  // the
-                              // header's first bytes as last read or written under the header lock
+    char head_[32] = {};  // the header's first bytes as last read or written under the header lock
+    Journal journal_;
+    std::map<uint32_t, std::string> staged_;
+    uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
+    std::string appended_;        // the records appended by the unit, one after the other
 
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
     uint64_t mapLength_ = 0;

@@ -104,6 +104,26 @@ void NtxIndex::endUpdate() {
     tree_->store().endUpdate();
 }
 
+void NtxIndex::beginUnit() {
+    tree_->store().beginUnit();
+}
+
+void NtxIndex::journalUnit(Journal& journal) {
+    tree_->store().journalUnit(journal);
+}
+
+void NtxIndex::writeUnit() {
+    tree_->store().writeUnit();
+}
+
+void NtxIndex::endUnit() {
+    tree_->store().endUnit();
+}
+
+void NtxIndex::abortUnit() {
+    tree_->store().abortUnit();
+}
+
 void NtxIndex::holdWriteLock(bool on) {
     tree_->store().holdWriteLock(on);
 }

@@ -22,6 +22,7 @@
 
 namespace host::db {
 
+class Journal;
 class NtxPageStore;
 class NtxTree;
 
@@ -92,6 +93,16 @@ public:
     // endUpdate writes even when the caller is unwinding; pair them with UpdateScope.
     void beginUpdate();
     void endUpdate();
+
+    // A change unit of the table this index belongs to (docs/database-files.md, "Change units"):
+    // beginUnit takes and holds the write lock; inserts and erases then stay in memory until
+    // writeUnit, after journalUnit has given the journal what the changed pages held. endUnit
+    // releases the lock; abortUnit instead after any failure, which also drops the cached pages.
+    void beginUnit();
+    void journalUnit(Journal& journal);
+    void writeUnit();
+    void endUnit();
+    void abortUnit();
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

@@ -333,6 +333,44 @@ void NtxPageStore::endUpdate() {
     endWrite();
 }
 
+void NtxPageStore::beginUnit() {
+    beginUpdate();
+    unit_ = true;
+    unitSize_ = fileEnd_;
+    preImages_.clear();
+}
+
+void NtxPageStore::journalUnit(Journal& journal) {
+    if (updateFailed_)
+        throw Error("earlier index changes of this unit failed", file_.path(), gen::kWrite);
+    if (dirty_.empty() && !headerChanged_)
+        return;
+    int file = journal.addFile(file_.path(), JournalFile::Index, unitSize_);
+    journal.add(file, 0, std::string(header_, sizeof header_));
+    for (auto& [offset, bytes] : preImages_)
+        journal.add(file, offset, std::move(bytes));
+    preImages_.clear();
+}
+
+void NtxPageStore::writeUnit() {
+    flush();
+}
+
+void NtxPageStore::endUnit() {
+    unit_ = false;
+    preImages_.clear();
+    updateDepth_ = 0;
+    updateFailed_ = false;
+    if (lock_ != LockState::None && !holding_)
+        unlock();
+}
+
+void NtxPageStore::abortUnit() {
+    stale_ = true;
+    dropCache();
+    endUnit();
+}
+
 void NtxPageStore::flush() {
     if (dirty_.empty() && !headerChanged_)
         return;
@@ -463,8 +501,14 @@ const char* NtxPageStore::rawPage(uint32_t offset) {
     return (p ? p : loadPage(offset))->data;
 }
 
+void NtxPageStore::keepPreImage(const NtxPage& page) {
+    if (unit_ && !page.dirty && page.offset < unitSize_)
+        preImages_.emplace_back(page.offset, std::string(page.data, kPageSize));
+}
+
 NtxPage& NtxPageStore::writable(uint32_t offset) {
     NtxPage& p = page(offset);
+    keepPreImage(p);
     if (!p.dirty) {
         p.dirty = true;
         dirty_.push_back(offset / kPageSize);
@@ -497,6 +541,8 @@ NtxPage& NtxPageStore::allocate() {
     if (!slot)
         slot = std::make_unique<NtxPage>();
     NtxPage& p = *slot;
+    p.offset = offset;
+    keepPreImage(p);
     std::memset(p.data, 0, kPageSize);
     for (int i = 0; i <= layout_.maxKeys; ++i)
         put16(p.data + kOffsetsAt + 2 * i, uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));

@@ -14,6 +14,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
+#include "platform/db/journal.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 
@@ -67,6 +68,8 @@ public:
     const char* rawPage(uint32_t offset);
     // The same page, marked as changed (only inside a write operation).
     NtxPage& writable(uint32_t offset);
+    // Inside a unit: keeps what the page holds before its first change.
+    void keepPreImage(const NtxPage& page);
     // A new empty page, from the free list or the end of the file.
     NtxPage& allocate();
     // Puts a page no longer in the tree on the free list.
@@ -115,6 +118,16 @@ public:
 
     void beginUpdate();
     void endUpdate();
+
+    // A change unit of the table (docs/database-files.md, "Change units"): the write lock is taken
+    // and held, changes stay in memory with what their pages held before, journalUnit registers
+    // them with the table's journal, writeUnit writes the pages and the header, endUnit releases the
+    // lock. abortUnit drops the cached pages and releases the lock, whatever happened.
+    void beginUnit();
+    void journalUnit(Journal& journal);
+    void writeUnit();
+    void endUnit();
+    void abortUnit();
     // See NtxIndex::holdWriteLock.
     void holdWriteLock(bool on);
 
@@ -182,6 +195,10 @@ private:
     bool holding_ = false;  // the write lock stays between changes (holdWriteLock)
     bool updateFailed_ = false;
     bool unsynced_ = false;
+
+    bool unit_ = false;
+    uint64_t unitSize_ = 0;                                    // the file's size when the unit began
+    std::vector<std::pair<uint32_t, std::string>> preImages_;  // pages changed by the unit, as they were
 
     // Bulk build output, written in large runs.
     std::string appendBuffer_;

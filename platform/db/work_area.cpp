@@ -47,8 +47,10 @@ bool WorkArea::close() {
         return true;
     bool ok = handled([&] {
         flush();
-        if (!table().readOnly())
+        if (!table().readOnly()) {
+            writeStaged(false);
             table().sync();
+        }
         for (auto& o : orders_)
             o->index().sync();
     });
@@ -64,7 +66,6 @@ bool WorkArea::close() {
     eof_ = bof_ = true;
     found_ = false;
     dirty_ = false;
-    unkeyed_ = 0;
     record_.clear();
     disk_.clear();
     entry_.reset();
@@ -179,82 +180,6 @@ bool WorkArea::passes(const std::string& record) const {
     return !settings::deleted() || record.empty() || record[0] != '*';
 }
 
-void WorkArea::flush() {
-    bool fileKeys = unkeyed_ != 0 && unkeyed_ == recno_;
-    if (!dirty_ && !fileKeys)
-        return;
-    dirty_ = false;
-    try {
-        if (fileKeys)
-            fileAppendedKeys();
-        else
-            writeChanges();
-    } catch (...) {
-        table().unlockHeader();
-        record_ = disk_;
-        entry_.reset();
-        throw;
-    }
-    disk_ = record_;
-    entry_.reset();
-}
-
-void WorkArea::writeChanges() {
-    struct KeyChange {
-        Order* order;
-        std::string before, after;
-    };
-    std::vector<KeyChange> changes;
-    for (auto& o : orders_) {
-        std::string before = o->keyOf(disk_);
-        std::string after = o->keyOf(record_);
-        if (before != after)
-            changes.push_back({o.get(), std::move(before), std::move(after)});
-    }
-    if (changes.empty()) {
-        table().writeRecord(recno_, record_);
-        return;
-    }
-    // The record goes first, then its keys; the mark tells others which record the indexes may
-    // disagree on should this process die in between.
-    table().lockHeader();
-    table().markPending(recno_);
-    table().writeRecord(recno_, record_);
-    for (KeyChange& c : changes) {
-        // One lock and one write of the changed pages for the pair.
-        NtxUpdateScope scope(c.order->index());
-        c.order->index().erase(c.before, recno_);
-        c.order->index().insert(c.after, recno_);
-    }
-    table().clearPending();
-    table().unlockHeader();
-}
-
-void WorkArea::fileAppendedKeys() {
-    // The append mark names this record until its keys are filed; should this process die before
-    // that, the next opener files them.
-    table().lockHeader();
-    table().writeRecord(recno_, record_);
-    disk_ = record_;  // the file holds it now, whatever becomes of the keys
-    size_t filed = 0;
-    try {
-        for (; filed < orders_.size(); ++filed)
-            orders_[filed]->index().insert(orders_[filed]->keyOf(record_), recno_);
-        table().clearAppendMark(recno_);
-    } catch (...) {
-        // Keys filed only in some indexes are taken back, so that the next attempt (or the next
-        // opener's repair) files each key once.
-        try {
-            for (size_t i = 0; i < filed; ++i)
-                orders_[i]->index().erase(orders_[i]->keyOf(record_), recno_);
-        } catch (...) {
-        }
-        throw;
-    }
-    table().unlockHeader();
-    unkeyed_ = 0;
-}
-
 void WorkArea::notifyMove(int code) {
     // Every move is a cheap place for a long loop on the GUI thread to let the display keep up.
     yieldPoint();
@@ -357,6 +282,7 @@ bool WorkArea::goTo(uint32_t recno) {
         return false;
     bool ok = handled([&] {
         flush();
+        table().recoverAbandoned();
         uint32_t count = table().recordCount();
         if (recno >= 1 && (recno <= count || recno <= (count = table().refreshCount())))
             load(recno);
@@ -372,6 +298,7 @@ bool WorkArea::goTop() {
         return false;
     bool ok = handled([&] {
         flush();
+        table().recoverAbandoned();
         if (!toEdge(true))
             toEndPosition(true);
     });
@@ -384,6 +311,7 @@ bool WorkArea::goBottom() {
         return false;
     bool ok = handled([&] {
         flush();
+        table().recoverAbandoned();
         if (!toEdge(false))
             toEndPosition(true);
     });
@@ -396,6 +324,7 @@ bool WorkArea::skip(long n) {
         return false;
     bool ok = handled([&] {
         flush();
+        table().recoverAbandoned();
         if (n == 0) {
             // Another station's change of the record becomes visible here.
             if (!eof_) {
@@ -461,102 +390,6 @@ long WorkArea::skipper(long n) {
 
 // --- Changes and locks ---------------------------------------------------------------------------
 
-bool WorkArea::appendAbandoned(uint32_t recno) {
-    if (recno == unkeyed_)
-        return false;
-    // Holding the record's lock (or the table) ourselves means no other writer holds it.
-    return table().exclusive() || fileLocked_ || isLocked(recno) || table().recordLockFree(recno);
-}
-
-bool WorkArea::repairAppended(uint32_t recno, Order& order) {
-    if (recno < 1 || recno > table().refreshCount() || table().readOnly())
-        return false;
-    std::string bytes;
-    table().readRecord(recno, bytes);
-    IndexEntry entry{order.keyOf(bytes), recno};
-    if (order.index().keyNo(entry) != 0)
-        return false;
-    order.index().insert(entry.key, recno);
-    return true;
-}
-
-bool WorkArea::appendBlank(bool releaseOthers) {
-    appendFailed_ = true;
-    if (!used())
-        return false;
-    bool ok = handled([&] {
-        requireWritable(false);
-        flush();
-        if (releaseOthers && !fileLocked_) {
-            for (uint32_t r : locks_)
-                table().unlockRecord(r);
-            locks_.clear();
-        }
-        std::string blank = table().blankRecord();
-        uint32_t recno = table().beginAppend();
-        bool locked = false;
-        bool deferKeys = false;
-        size_t keyed = 0;
-        try {
-            if (!fileLocked_ && !table().exclusive()) {
-                if (!table().tryLockRecord(recno))
-                    fail("cannot append: record " + std::to_string(recno) + " is locked by another station",
-                         table().path(), gen::kSharing, EACCES);
-                locked = true;
-            }
-            if (!orders_.empty()) {
-                // The keys wait for the record's values when the append mark is free (or its writer is
-                // gone: then its record's keys are filed first). While another station's appended
-                // record holds the mark, this one gets blank keys now and its real keys later.
-                deferKeys = true;
-                uint32_t mark = table().appendMark();
-                if (mark != 0 && mark < recno) {
-                    if (appendAbandoned(mark)) {
-                        for (auto& o : orders_)
-                            repairAppended(mark, *o);
-                    } else {
-                        deferKeys = false;
-                    }
-                }
-            }
-            if (!orders_.empty() && !deferKeys)
-                table().markPending(recno);
-            table().writeAppended(recno, blank);
-            if (!deferKeys)
-                for (; keyed < orders_.size(); ++keyed)
-                    orders_[keyed]->index().insert(orders_[keyed]->keyOf(blank), recno);
-            table().commitAppend(recno, deferKeys);
-        } catch (...) {
-            // Take back the keys already filed, so that the record number, used again by the next
-            // append, is not filed twice. Should that fail too, the pending mark stays for a repair.
-            try {
-                for (size_t i = 0; i < keyed; ++i)
-                    orders_[i]->index().erase(orders_[i]->keyOf(blank), recno);
-            } catch (...) {
-            }
-            if (locked)
-                table().unlockRecord(recno);
-            table().endAppend();
-            throw;
-        }
-        table().endAppend();
-        if (!isLocked(recno))
-            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recno), recno);
-        record_ = disk_ = blank;
-        recno_ = recno;
-        eof_ = bof_ = false;
-        dirty_ = false;
-        entry_.reset();
-        unkeyed_ = deferKeys ? recno : 0;
-        appendFailed_ = false;
-    });
-    if (ok) {
-        deletedSinceMove_ = false;
-        notifyMove(kNotifyAppend);
-    }
-    return ok;
-}
-
 bool WorkArea::deleteMark() {
     if (!used() || eof_)
         return false;
@@ -611,25 +444,23 @@ void WorkArea::unlockRecord(uint32_t recno) {
     if (!used() || !isLocked(recno))
         return;
     // The record's bytes reach the file before another station can take the lock.
-    if (recno == recno_)
-        handled([&] { flush(); });
+    handled([&] {
+        if (recno == recno_)
+            flush();
+        writeStaged(false);
+    });
     if (!fileLocked_)
         table().unlockRecord(recno);
     locks_.erase(std::lower_bound(locks_.begin(), locks_.end(), recno));
-    giveUpUnkeyed(recno);
-}
-
-void WorkArea::giveUpUnkeyed(uint32_t recno) {
-    // The keys could not be filed and the lock is gone: from now on another station may repair the
-    // record by its append mark, so this area must not file them too.
-    if (unkeyed_ != 0 && (recno == 0 || recno == unkeyed_) && !fileLocked_ && !table().exclusive())
-        unkeyed_ = 0;
 }
 
 void WorkArea::unlockAll() {
     if (!used())
         return;
-    handled([&] { flush(); });
+    handled([&] {
+        flush();
+        writeStaged(false);
+    });
     if (fileLocked_) {
         table().unlockFile();
         fileLocked_ = false;
@@ -638,7 +469,6 @@ void WorkArea::unlockAll() {
             table().unlockRecord(r);
     }
     locks_.clear();
-    giveUpUnkeyed(0);
 }
 
 bool WorkArea::lockFile() {
@@ -665,6 +495,7 @@ bool WorkArea::commit() {
         flush();
         if (table().readOnly())
             return;
+        writeStaged(true);
         table().sync();
         for (auto& o : orders_)
             o->index().sync();

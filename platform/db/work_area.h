@@ -11,11 +11,14 @@
 // stays consistent on every path: a failed move leaves the pointer where it was or at the end
 // position, a failed write leaves the record as the file holds it.
 //
-// Record buffer: field writes change the area's copy of the current record; the copy and the index
-// keys that depend on it reach the file when the area leaves the record (any move, skip(0)
-// included), when the record's lock is released, on commit and on close.
+// Record buffer: field writes change the area's copy of the current record. When the area leaves the
+// record (any move, skip(0) included) a change of index keys is written at once with the record;
+// any other change of the record waits, served to this area from memory, until the record's lock is
+// released, a commit, the close, an append or the next change of keys. Every write is a change unit
+// (docs/database-files.md): whole or not at all, whichever process dies.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,9 +127,9 @@ public:
     // OrdListAdd(file): adds an index file to the order list (order numbers 1, 2, ... as added). The
     // first one added becomes the controlling order; then the area goes to the first record of the
     // controlling order. A missing or damaged file, or a key expression the engine cannot evaluate,
-    // is an error; the table stays open without that index. When a writer died while it changed a
-    // record and its keys (the table's pending mark), the index is repaired for that record and then
-    // checked whole against the table; an index that still disagrees is reported as damaged (32).
+    // is an error; the table stays open without that index. A unit its writer left unfinished is
+    // rolled back first; an index that fails the quick check (NtxIndex::quickCheck) against the
+    // table is reported as damaged (32).
     bool addIndex(const std::string& path);
     // OrdCreate(file, tag, expression, block, unique): builds a new index file over every record
     // (deleted ones included) with keys from the block, evaluated on each record of this area, or
@@ -217,10 +220,15 @@ private:
     void load(uint32_t recno);
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
-    // Writes the buffer and files or changes its keys; the two paths below.
+    // Stages the buffer's changes with the table; a change of keys is written at once.
     void flush();
-    void writeChanges();
-    void fileAppendedKeys();
+    // Writes the staged changes as one unit, when there are any.
+    void writeStaged(bool durable);
+    // One change unit: the staged records and their key changes, and the record `append` when given
+    // (`appended` hears its number before anything is written and may refuse it by throwing).
+    // Durable: synced before it returns. Whole or not at all; answers the appended record's number.
+    uint32_t writeUnit(bool durable, const std::string* append,
+                       const std::function<void(uint32_t)>& appended);
     void notifyMove(int code);
 
     // Moves in the controlling order; each answers false when it ran off the end. toEdge goes to
@@ -237,12 +245,6 @@ private:
     void adopt(std::unique_ptr<Order> order);
     // Every record once in the order, under the key its record gives; empty when so.
     std::string verify(Order& order);
-    void repairAfterInterruptedUpdate(Order& order);
-    // The append mark's record: whether its writer is gone, and filing its missing keys.
-    bool appendAbandoned(uint32_t recno);
-    // Files the record's key in the order unless it is there; true when it was missing.
-    bool repairAppended(uint32_t recno, Order& order);
-    void giveUpUnkeyed(uint32_t recno);
 
     int number_;
     std::string alias_;
@@ -258,9 +260,6 @@ private:
     std::string record_;  // the current record as this area sees it, with unwritten changes
     std::string disk_;    // the current record as last read from or written to the file
     bool dirty_ = false;
-    // An appended record of this area, counted but not yet in the indexes: its keys are filed once,
-    // when the record is flushed with its final values. 0 when none.
-    uint32_t unkeyed_ = 0;
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
 
     std::vector<uint32_t> locks_;  // ascending

@@ -24,49 +24,6 @@ constexpr uint32_t kYieldEvery = 4096;
 
 // --- Orders --------------------------------------------------------------------------------------
 
-void WorkArea::repairAfterInterruptedUpdate(Order& order) {
-    table().lockHeader();
-    try {
-        if (auto recno = table().abandonedPending()) {
-            // A writer died while it changed record *recno and its keys. Drop whatever keys of that
-            // record the index holds and file the one the record gives now; then, since a page
-            // update may have been cut short too, check the whole index against the table.
-            NtxIndex& index = order.index();
-            if (!table().readOnly()) {
-                std::vector<IndexEntry> stale;
-                for (auto e = index.first(); e; e = index.next(*e))
-                    if (e->recno == *recno)
-                        stale.push_back(*e);
-                for (const IndexEntry& e : stale)
-                    index.erase(e.key, e.recno);
-                if (*recno >= 1 && *recno <= table().refreshCount()) {
-                    std::string bytes;
-                    table().readRecord(*recno, bytes);
-                    index.insert(order.keyOf(bytes), *recno);
-                }
-            }
-            if (std::string fault = verify(order); !fault.empty())
-                fail("index does not match its table after an interrupted update (" + fault +
-                         "); create the index again",
-                     order.path(), gen::kCorruption);
-        }
-        // An appended record whose writer died before filing its keys. The mark stays until the next
-        // append takes it over, so that every index of the table opened meanwhile gets the repair.
-        if (uint32_t mark = table().appendMark(); mark != 0 && appendAbandoned(mark)) {
-            repairAppended(mark, order);
-            // A page update of that writer may have been cut short too.
-            if (std::string fault = verify(order); !fault.empty())
-                fail("index does not match its table after an interrupted append (" + fault +
-                         "); create the index again",
-                     order.path(), gen::kCorruption);
-        }
-    } catch (...) {
-        table().unlockHeader();
-        throw;
-    }
-    table().unlockHeader();
-}
-
 void WorkArea::adopt(std::unique_ptr<Order> order) {
     // With the table open exclusively nobody else changes its indexes: keeping their write locks
     // saves two lock calls and a header write for every key.
@@ -79,11 +36,23 @@ bool WorkArea::addIndex(const std::string& name) {
     if (!used())
         return false;
     bool ok = handled([&] {
+        // Staged changes are written against the order list they were made under.
         flush();
+        writeStaged(false);
         std::string path = resolveDbPath(name, ".ntx");
         std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
-        repairAfterInterruptedUpdate(*order);
-        if (std::string fault = order->index().quickCheck(table().refreshCount()); !fault.empty())
+        // Under the header lock (a unit left unfinished rolled back first): no writer is in the
+        // middle of a unit, so count and keys agree.
+        table().beginUnit();
+        std::string fault;
+        try {
+            fault = order->index().quickCheck(table().recordCount());
+        } catch (...) {
+            table().endUnit();
+            throw;
+        }
+        table().endUnit();
+        if (!fault.empty())
             fail("index does not fit its table (" + fault + "); create the index again", path,
                  gen::kCorruption);
         adopt(std::move(order));
@@ -102,6 +71,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
     bool ok = handled([&] {
         requireWritable(false);
         flush();
+        writeStaged(false);
         std::string path = resolveDbPath(name, ".ntx");
         // Released on every way out, also when an error handler throws past the engine.
         struct FileLockScope {
@@ -144,7 +114,10 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
 }
 
 void WorkArea::clearOrders() {
-    handled([&] { flush(); });
+    handled([&] {
+        flush();
+        writeStaged(false);
+    });
     orders_.clear();
     order_ = 0;
     entry_.reset();
@@ -195,6 +168,7 @@ bool WorkArea::seek(const Value& key, bool soft) {
     found_ = false;
     handled([&] {
         flush();
+        table().recoverAbandoned();
         Order* o = controlling();
         const KeyExpression* expr = o ? &o->expression() : nullptr;
         std::optional<std::string> k;
@@ -236,12 +210,7 @@ uint32_t WorkArea::keyNo() {
     if (!o)
         return recno_;
     uint32_t n = 0;
-    handled([&] {
-        // An appended record takes its place in the order once its keys are filed.
-        if (unkeyed_ == recno_)
-            flush();
-        n = o->index().keyNo(*currentEntry());
-    });
+    handled([&] { n = o->index().keyNo(*currentEntry()); });
     return n;
 }
 
@@ -296,9 +265,17 @@ std::string WorkArea::checkOrders() {
     std::string fault;
     handled([&] {
         flush();
-        for (auto& o : orders_)
-            if (!(fault = verify(*o)).empty())
-                return;
+        // Under the header lock, so that no writer is in the middle of a unit meanwhile.
+        table().beginUnit();
+        try {
+            for (auto& o : orders_)
+                if (!(fault = verify(*o)).empty())
+                    break;
+        } catch (...) {
+            table().endUnit();
+            throw;
+        }
+        table().endUnit();
     });
     return fault;
 }

@@ -14,59 +14,10 @@
 
 #include "platform/db/ntx_index.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
-
-class Pipe {
-public:
-    Pipe() { EXPECT_EQ(::pipe(fd_), 0); }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void put(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
-    // The next byte, or 0 when the writer is gone.
-    char get() {
-        char c = 0;
-        return ::read(fd_[0], &c, 1) == 1 ? c : 0;
-    }
-    void closeRead() {
-        if (fd_[0] >= 0)
-            ::close(fd_[0]);
-        fd_[0] = -1;
-    }
-    void closeWrite() {
-        if (fd_[1] >= 0)
-            ::close(fd_[1]);
-        fd_[1] = -1;
-    }
-
-private:
-    int fd_[2] = {-1, -1};
-};
-
-// Runs body in a child process; the child's exit status is 0 when body answers true.
-template <class F>
-pid_t spawn(F body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        bool ok = false;
-        try {
-            selectFree();
-            ok = body();
-        } catch (...) {
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    return pid;
-}
-
-int exitStatus(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class MultiProcessTest : public DbTest {
 protected:
@@ -158,12 +109,12 @@ TEST_F(MultiProcessTest, TwoProcessesAppendingEndWithEveryRecordOnceInTableAndIn
 }
 
 // A child appends records until it is killed; the parent kills it after a random number of
-// completed records and checks what the files hold.
+// completed records and checks what the files hold. (Kills from several writers at once: crash_test.)
 TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
     makeTable(true);
     std::mt19937 random(4711);
     uint32_t expectedAtLeast = 2;
-    int rounds = 0, reported = 0;
+    int rounds = 0;
     std::set<uint32_t> blanks = {1, 2};  // appended but killed before their name was written
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (rounds < 60 && std::chrono::steady_clock::now() < deadline) {
@@ -210,36 +161,17 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
         }
         expectedAtLeast = count;
 
-        // The indexes match their table, or the index layer says clearly that a file is damaged
-        // (a kill can cut a page update short); such a file is built again for the next round.
-        bool damaged = false;
-        for (const char* file : {"SHNAME.ntx", "SHPLZ.ntx"}) {
-            try {
-                std::string fault = NtxIndex::open(path(file), true)->check();
-                damaged = damaged || !fault.empty();
-            } catch (const Error& e) {
-                EXPECT_FALSE(e.description.empty());
-                EXPECT_EQ(e.fileName, path(file));
-                damaged = true;
-            }
-        }
-        // An index left disagreeing with the table is reported when it is added.
-        if (!damaged && !(a.addIndex("SHNAME") && a.addIndex("SHPLZ"))) {
-            EXPECT_EQ(log.errors.back().genCode, gen::kCorruption) << log.errors.back().description;
-            damaged = true;
-        }
-        if (damaged) {
-            ++reported;
-            a.clearOrders();
-            ASSERT_TRUE(a.createIndex("SHNAME", "SHNAME", "LIEFNAME"));
-            ASSERT_TRUE(a.createIndex("SHPLZ", "SHPLZ", "PLZ + LIEFNAME"));
-        }
+        // Opening the table rolled back the child's unfinished change: no index is damaged, both
+        // are accepted and agree with the table.
+        for (const char* file : {"SHNAME.ntx", "SHPLZ.ntx"})
+            EXPECT_EQ(NtxIndex::open(path(file), true)->check(), "") << file << ", round " << rounds;
+        EXPECT_TRUE(a.addIndex("SHNAME") && a.addIndex("SHPLZ"))
+            << (log.errors.empty() ? "" : log.errors.back().description);
         EXPECT_EQ(a.checkOrders(), "") << "round " << rounds;
         ASSERT_TRUE(close());
         setErrorHandler({});
     }
     EXPECT_GE(rounds, 5);
-    EXPECT_LT(reported, rounds);
 }
 
 }  // namespace

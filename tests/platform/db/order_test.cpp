@@ -291,54 +291,9 @@ TEST_F(OrderTest, CreatingAnIndexNeedsTheTableFreeOfOtherLocks) {
     EXPECT_TRUE(area().lockRecord(1));
 }
 
-// A writer that died between a record and its keys leaves the pending mark; the next area that
-// opens the index files it under the record's present key, then checks the whole index.
-TEST_F(OrderTest, KeysOfAnInterruptedUpdateAreRepairedOrReportedOnOpen) {
-    WorkArea& a = suppliers({"A", "B", "C"});
-    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-    a.close();
-
-    // Record 2 becomes "Z" on disk while its key stays "B".
-    auto dieWhileChanging = [&](uint32_t recno, const char* name) {
-        std::unique_ptr<DbfTable> t = DbfTable::open(path("SUPPLIER.dbf"), false, Sharing::Shared);
-        std::string record;
-        t->readRecord(recno, record);
-        record.replace(1, 10, std::string(name) + std::string(10 - strlen(name), ' '));
-        t->markPending(recno);
-        t->writeRecord(recno, record);
-    };
-    dieWhileChanging(2, "Z");
-    ASSERT_TRUE(open("SUPPLIER"));
-    ASSERT_TRUE(area().addIndex("BYNAME"));
-    EXPECT_EQ(area().checkOrders(), "");
-    EXPECT_EQ(walk(area()), "A C Z ");
-    EXPECT_TRUE(area().seek("Z"));
-    EXPECT_FALSE(area().seek("B"));
-    close();
-
-    // A key of a record that was not the marked one: a cut-short page update, say. Reported.
-    dieWhileChanging(1, "Y");
-    {
-        std::unique_ptr<NtxIndex> index = NtxIndex::open(path("BYNAME.ntx"), false);
-        ASSERT_TRUE(index->erase("C         ", 3));
-        index->sync();
-    }
-    ErrorLog log;
-    setErrorHandler(log.handler());
-    ASSERT_TRUE(open("SUPPLIER"));
-    EXPECT_FALSE(area().addIndex("BYNAME"));
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
-    EXPECT_NE(log.errors[0].description.find("record 3 has no key"), std::string::npos)
-        << log.errors[0].description;
-    EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
-    EXPECT_TRUE(used());
-    EXPECT_EQ(area().orderCount(), 0);
-}
-
-// A writer that appends a record and dies before the record is flushed leaves it counted without
-// keys; the append mark names it, and every area that opens an index files its key.
-TEST_F(OrderTest, KeysOfAnAppendWhoseWriterDiedAreFiledOnOpen) {
+// A writer that appends a record and dies before the record is flushed leaves it blank, with the
+// blank record's keys in every index.
+TEST_F(OrderTest, AnAppendWhoseWriterDiedBeforeTheFlushIsABlankRecordWithItsKeys) {
     WorkArea& a = suppliers({"B", "C"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
@@ -358,10 +313,8 @@ TEST_F(OrderTest, KeysOfAnAppendWhoseWriterDiedAreFiledOnOpen) {
     ASSERT_TRUE(area().addIndex("BYNAME"));
     EXPECT_EQ(area().checkOrders(), "");
     EXPECT_EQ(walk(area()), " B C ");  // the record as the file holds it: blank
-    // The mark stays for indexes not opened yet; the second gets its repair too.
     ASSERT_TRUE(area().addIndex("BYPLZ"));
     EXPECT_EQ(area().checkOrders(), "");
-    // The next append takes the mark over and files its own keys once.
     ASSERT_TRUE(area().appendBlank());
     ASSERT_TRUE(area().fieldPut("LIEFNAME", "D"));
     area().unlockAll();
@@ -388,9 +341,10 @@ TEST_F(OrderTest, AFailedAppendLeavesNoRecordAndNoKey) {
     EXPECT_EQ(walk(a), "A B ");
 }
 
-// An appended record's keys are filed once its values are final. When the second index refuses
-// its key, the first index's key is taken back, and the next flush files both once.
-TEST_F(OrderTest, KeysOfAnAppendFiledHalfwayAreTakenBack) {
+// A unit whose second index refuses its pages is rolled back: neither the record nor a key of it
+// stays, even when the rollback cannot write that index either (the journal then serves the next
+// locker).
+TEST_F(OrderTest, AUnitFailingHalfwayLeavesNeitherRecordNorKeys) {
     WorkArea& a = suppliers({"A"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
@@ -405,11 +359,12 @@ TEST_F(OrderTest, KeysOfAnAppendFiledHalfwayAreTakenBack) {
     EXPECT_FALSE(a.commit());
     setFaultInjector({});
     EXPECT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value("B         "));  // the file holds the record
-    {
-        std::unique_ptr<NtxIndex> first = NtxIndex::open(path("BYNAME.ntx"), true);
-        EXPECT_EQ(first->count(), 1u);  // only record 1's key
-    }
+    EXPECT_EQ(a.checkOrders(), "");  // the next locker finishes the rollback
+    ASSERT_TRUE(a.skip(0));
+    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value(std::string(10, ' ')));
+    EXPECT_EQ(walk(a), " A ");
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
+    ASSERT_TRUE(a.fieldPut("PLZ", "1"));
     EXPECT_TRUE(a.commit());
     EXPECT_EQ(a.checkOrders(), "");
     EXPECT_EQ(walk(a), "A B ");

@@ -1,0 +1,298 @@
+// Writers killed at any instant. Two or three processes append, change keys and delete on one table
+// with three indexes while one of them dies by SIGKILL: at a random instant, or at a chosen file
+// operation through the fault hook. After each round every survivor and a newly opening process find
+// table and indexes in exact agreement, every acknowledged change in place and no index refused, and
+// Perl's XBase reads the same records and keys. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the
+// full run is 200); CI runs kDefaultRounds.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/core/dates.h"
+#include "platform/db/ntx_index.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+constexpr int kDefaultRounds = 10;
+constexpr int kInitialRecords = 10;
+const char* const kIndexes[][2] = {
+    {"BYNAME", "LIEFNAME"}, {"BYPLZ", "PLZ + LIEFNAME"}, {"BYDATE", "dtos(DATUM) + LIEFNAME"}};
+
+int rounds() {
+    const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : kDefaultRounds;
+}
+
+// Every record and every index, one line each, as Perl's XBase reads them.
+const char* kPerlDump = R"(
+use XBase;
+use XBase::Index;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($del, $name, $plz, $datum) = $t->get_record($i, "LIEFNAME", "PLZ", "DATUM");
+    print join("|", "R", $i + 1, $del ? 1 : 0, map { defined $_ ? $_ : "" } $name, $plz, $datum), "\n";
+}
+for my $file (@ARGV[1 .. $#ARGV]) {
+    my $index = XBase::Index->new($file, type => "C") or die XBase::Index->errstr;
+    $index->prepare_select;
+    while (my ($key, $recno) = $index->fetch) { print "I|$key|$recno\n"; }
+}
+)";
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string plzOf(int seq) {
+    return std::to_string(10000 + seq * 37 % 90000);
+}
+
+Date dateOf(int seq) {
+    return makeDate(2000 + seq % 25, 1 + seq % 12, 1 + seq % 28);
+}
+
+bool openIndexed() {
+    if (!open("CRASH"))
+        return false;
+    for (auto& index : kIndexes)
+        if (!area().addIndex(index[0]))
+            return false;
+    return true;
+}
+
+// A writer: changes records until told to stop, reporting each completed change as a line
+// ("A recno name", "U recno name", "D recno", "R recno"); then, having outlived the victim, checks
+// what it sees ("C fault", empty when sound). With killAt > 0 it kills itself at its killAt-th file
+// operation (a write, sync or truncate of any file), wherever in a change that falls.
+bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+    if (!openIndexed())
+        return false;
+    WorkArea& a = area();
+    std::mt19937 random(seed);
+    std::vector<uint32_t> mine;
+    if (killAt > 0) {
+        setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+            if (++seen == killAt)
+                ::raise(SIGKILL);
+            return true;
+        });
+    }
+    for (int seq = 1; seq <= 400 && !control.ready(); ++seq) {
+        std::string name = std::string(1, who) + std::to_string(seq);
+        int op = int(random() % 10);
+        bool durable = random() % 8 == 0;
+        auto finish = [&] {
+            bool ok = !durable || a.commit();
+            a.unlockAll();
+            return ok;
+        };
+        if (mine.empty() || op < 5) {
+            if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", plzOf(seq)) ||
+                !a.fieldPut("DATUM", dateOf(seq)))
+                return false;
+            uint32_t r = a.recno();
+            if (!finish())
+                return false;
+            mine.push_back(r);
+            acks.putLine("A " + std::to_string(r) + " " + name);
+            continue;
+        }
+        uint32_t r = mine[random() % mine.size()];
+        if (!a.goTo(r) || !a.lockRecord(r))
+            return false;
+        if (op < 8) {
+            if (!a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", plzOf(seq)) || !finish())
+                return false;
+            acks.putLine("U " + std::to_string(r) + " " + name);
+        } else {
+            bool deleted = a.isDeleted();
+            if (!(deleted ? a.recall() : a.deleteMark()) || !finish())
+                return false;
+            acks.putLine(std::string(deleted ? "R " : "D ") + std::to_string(r));
+        }
+    }
+    acks.putLine("C " + a.checkOrders());
+    return a.close();
+}
+
+struct Record {
+    std::string name;
+    bool deleted = false;
+    char owner = 0;
+};
+
+class CrashTest : public DbTest {
+protected:
+    void makeTable() {
+        ASSERT_TRUE(createTable("CRASH", supplierFields()));
+        ASSERT_TRUE(open("CRASH"));
+        expected_.clear();
+        for (int i = 1; i <= kInitialRecords; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            std::string name = "INIT" + std::to_string(i);
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", name));
+            expected_[uint32_t(i)] = {name, false, 0};
+        }
+        for (auto& index : kIndexes)
+            ASSERT_TRUE(area().createIndex(index[0], index[0], index[1]));
+        ASSERT_TRUE(close());
+    }
+
+    void apply(char who, const std::string& line) {
+        std::istringstream in(line);
+        char op;
+        uint32_t recno;
+        std::string name;
+        in >> op >> recno >> name;
+        Record& r = expected_[recno];
+        r.owner = who;
+        if (op == 'A' || op == 'U')
+            r.name = name;
+        else
+            r.deleted = op == 'D';
+    }
+
+    // The records and keys as the engine sees them, in the lines of kPerlDump.
+    std::string engineDump() {
+        std::string out;
+        WorkArea& a = area();
+        bool filter = settings::setDeleted(false);
+        for (uint32_t r = 1; r <= a.lastRec(); ++r) {
+            a.goTo(r);
+            Date d = a.fieldGet("DATUM").date();
+            out += "R|" + std::to_string(r) + "|" + (a.isDeleted() ? "1" : "0") + "|" +
+                   trimmed(a.fieldGet("LIEFNAME").text()) + "|" + trimmed(a.fieldGet("PLZ").text()) + "|" +
+                   (d.isEmpty() ? "" : dtos(d)) + "\n";
+        }
+        settings::setDeleted(filter);
+        for (auto& index : kIndexes) {
+            std::unique_ptr<NtxIndex> ntx = NtxIndex::open(path(std::string(index[0]) + ".ntx"), true);
+            for (auto e = ntx->first(); e; e = ntx->next(*e))
+                out += "I|" + e->key + "|" + std::to_string(e->recno) + "\n";
+        }
+        return out;
+    }
+
+    // Checks the files as a newly opening process and as Perl see them; the victim's one change in
+    // flight may or may not be there.
+    void checkAfterRound(int round, char victim) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+        WorkArea& a = area();
+        EXPECT_EQ(a.checkOrders(), "");
+        uint32_t count = a.lastRec();
+        uint32_t known = expected_.rbegin()->first;
+        EXPECT_GE(count, known);
+        int differing = 0;
+        bool filter = settings::setDeleted(false);
+        for (uint32_t r = 1; r <= count; ++r) {
+            a.goTo(r);
+            std::string name = trimmed(a.fieldGet("LIEFNAME").text());
+            auto it = expected_.find(r);
+            if (it == expected_.end()) {
+                // Appended by the victim, unacknowledged: blank or with the victim's values.
+                EXPECT_TRUE(name.empty() || name[0] == victim) << r << ": " << name;
+                ++differing;
+                continue;
+            }
+            if (name != it->second.name || a.isDeleted() != it->second.deleted) {
+                EXPECT_EQ(it->second.owner, victim) << r << ": " << name << " for " << it->second.name;
+                ++differing;
+            }
+        }
+        settings::setDeleted(filter);
+        EXPECT_LE(differing, 1) << "more than the victim's one change in flight";
+        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
+        for (auto& index : kIndexes)
+            argv.push_back(path(std::string(index[0]) + ".ntx"));
+        EXPECT_EQ(runProgram(argv), engineDump());
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        close();
+    }
+
+    std::map<uint32_t, Record> expected_;
+};
+
+TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
+    std::mt19937 random(20261212);
+    int n = rounds();
+    for (int round = 0; round < n; ++round) {
+        makeTable();
+        int workers = 2 + round % 2;
+        // Even rounds: killed from outside at a random instant; odd rounds: at a chosen operation.
+        bool hook = round % 2 == 1;
+        int killAt = hook ? 1 + int(random() % 150) : 0;
+        std::vector<std::unique_ptr<Pipe>> acks, controls;
+        std::vector<pid_t> pids;
+        for (int w = 0; w < workers; ++w) {
+            acks.push_back(std::make_unique<Pipe>());
+            controls.push_back(std::make_unique<Pipe>());
+            char who = char('a' + w);
+            uint32_t seed = uint32_t(random());
+            Pipe& ack = *acks.back();
+            Pipe& control = *controls.back();
+            int kill = w == 0 ? killAt : 0;
+            pids.push_back(spawn([&, who, seed, kill] {
+                ack.closeRead();
+                control.closeWrite();
+                return work(who, seed, ack, control, kill);
+            }));
+            ack.closeWrite();
+            controls.back()->closeRead();
+        }
+        // The victim is worker a.
+        if (hook) {
+            while (auto line = acks[0]->getLine())
+                if ((*line)[0] != 'C')
+                    apply('a', *line);
+        } else {
+            int wanted = 1 + int(random() % 12);
+            for (int got = 0; got < wanted;) {
+                auto line = acks[0]->getLine();
+                if (!line)
+                    break;
+                apply('a', *line);
+                ++got;
+            }
+            // A random instant within the next change or two.
+            auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            ::kill(pids[0], SIGKILL);
+            while (auto line = acks[0]->getLine())
+                apply('a', *line);
+        }
+        ::waitpid(pids[0], nullptr, 0);
+        for (int w = 1; w < workers; ++w) {
+            controls[size_t(w)]->put('S');
+            std::string check = "none";
+            while (auto line = acks[size_t(w)]->getLine()) {
+                if ((*line)[0] == 'C')
+                    check = line->substr(2);
+                else
+                    apply(char('a' + w), *line);
+            }
+            EXPECT_EQ(exitStatus(pids[size_t(w)]), 0) << "round " << round << ", worker " << w;
+            EXPECT_EQ(check, "") << "round " << round << ": what survivor " << w << " saw";
+        }
+        checkAfterRound(round, 'a');
+        if (HasFatalFailure() || HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test

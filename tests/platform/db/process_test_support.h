@@ -1,0 +1,88 @@
+#pragma once
+// Children of the multi-process tests: forked, reporting through pipes, leaving with _exit so that
+// they never run the parent's exit procedure on inherited work areas.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/db/database.h"
+
+namespace host::db::test {
+
+class Pipe {
+public:
+    Pipe() { EXPECT_EQ(::pipe(fd_), 0); }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void put(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
+    // The next byte, or 0 when the writer is gone.
+    char get() {
+        char c = 0;
+        return ::read(fd_[0], &c, 1) == 1 ? c : 0;
+    }
+    void putLine(const std::string& line) {
+        std::string l = line + "\n";
+        EXPECT_EQ(::write(fd_[1], l.data(), l.size()), ssize_t(l.size()));
+    }
+    // The next line without its end, or nothing when the writer is gone.
+    std::optional<std::string> getLine() {
+        std::string line;
+        for (char c; ::read(fd_[0], &c, 1) == 1;) {
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return std::nullopt;
+    }
+    // Whether a byte waits to be read (or the writer is gone), without waiting.
+    bool ready() {
+        struct pollfd p {
+            fd_[0], POLLIN, 0
+        };
+        return ::poll(&p, 1, 0) == 1;
+    }
+    void closeRead() {
+        if (fd_[0] >= 0)
+            ::close(fd_[0]);
+        fd_[0] = -1;
+    }
+    void closeWrite() {
+        if (fd_[1] >= 0)
+            ::close(fd_[1]);
+        fd_[1] = -1;
+    }
+
+private:
+    int fd_[2] = {-1, -1};
+};
+
+// Runs body in a child process; the child's exit status is 0 when body answers true.
+template <class F>
+inline pid_t spawn(F body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            selectFree();
+            ok = body();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    return pid;
+}
+
+inline int exitStatus(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace host::db::test
