@@ -149,7 +149,22 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
 }
 
 DbfTable::~DbfTable() {
+    removeJournal();
     unmap();
+}
+
+void DbfTable::removeJournal() noexcept {
+    // The journal stays while the table is open anywhere (a unit needs it in place at once); the
+    // last one to close takes it away, unless it holds a unit to roll back.
+    if (readOnly() || ::access(journal_.path().c_str(), F_OK) != 0)
+        return;
+    try {
+        if (!exclusive_ && !file_.tryLock(dbf::kHeaderLock, 1))
+            return;
+        if ((exclusive_ || file_.tryLock(dbf::kPresenceLock, 1)) && !incompleteMark())
+            ::unlink(journal_.path().c_str());
+    } catch (...) {
+    }
 }
 
 void DbfTable::map(uint64_t size) {

@@ -119,6 +119,8 @@ private:
     void recoverLocked();
     void lockHeader();
     void unlockHeader();
+    // At close: removes the journal when no other process has the table open.
+    void removeJournal() noexcept;
     bool incompleteMark();
     void clearMark();
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
