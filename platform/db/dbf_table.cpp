@@ -159,10 +159,18 @@ void DbfTable::removeJournal() noexcept {
     if (readOnly() || ::access(journal_.path().c_str(), F_OK) != 0)
         return;
     try {
-        if (!exclusive_ && !file_.tryLock(dbf::kHeaderLock, 1))
+        if (exclusive_) {
+            if (!incompleteMark())
+                ::unlink(journal_.path().c_str());
             return;
-        if ((exclusive_ || file_.tryLock(dbf::kPresenceLock, 1)) && !incompleteMark())
+        }
+        if (!file_.tryLock(dbf::kHeaderLock, 1))
+            return;
+        if (file_.tryLock(dbf::kPresenceLock, 1) && !incompleteMark())
             ::unlink(journal_.path().c_str());
+        // A forked process may share this file description: leave its locks as they were.
+        file_.tryLock(dbf::kPresenceLock, 1, false);
+        file_.unlock(dbf::kHeaderLock, 1);
     } catch (...) {
     }
 }

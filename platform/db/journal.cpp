@@ -91,6 +91,11 @@ void Journal::save(int file, const DbFile& from, uint64_t offset, uint64_t lengt
 }
 
 DbFile& Journal::journalFile() {
+    // A journal removed meanwhile (by a process that shared this table's file description and took
+    // itself for its last user) would hold units nobody can find: open it again under its name.
+    struct stat own;
+    if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
+        file_.close();
     if (!file_.isOpen()) {
         struct stat st;
         bool existed = ::stat(path_.c_str(), &st) == 0;
