@@ -6,6 +6,7 @@
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/scroll_bar.h"
 
 namespace {
@@ -46,9 +47,20 @@ void vkDialog::handleEvent(int nEvent, const host::Value& mp1, const host::Value
                 lHasFocus = false;
             break;
         case host::event::kFocusGained:
-        case host::event::kDisplayFocusGained:
-            lHasFocus = true;
-            SetFocusTo({}, true);
+        case host::event::kDisplayFocusGained: {
+            // The event was queued when the dialog became active and is handled later. When
+            // another window has taken the focus since, moving it back would start a tug of war
+            // between the two windows; a field the user clicked into keeps the focus and becomes
+            // the remembered control. Otherwise the remembered control gets the focus again.
+            host::ObjectRef focus = focusWindow();
+            bool inside = focus == shared_from_this() || GETPARENTDIALOG(focus) == shared_from_this();
+            if (inside && focus != shared_from_this() && host::focusChosenByClick()) {
+                lHasFocus = true;
+                SetLastFocusCtrl(focus);
+            } else if (inside) {
+                lHasFocus = true;
+                SetFocusTo({}, true);
+            }
             if (isLive(oDynWinMenu) && nAppMode == app_mode::kDialog) {
                 host::Value menu(oDynWinMenu);
                 host::Value item = ::sendMessage(menu, "GetItemNumber", {host::Value(self())});
@@ -56,6 +68,7 @@ void vkDialog::handleEvent(int nEvent, const host::Value& mp1, const host::Value
                     ::sendMessage(menu, "CheckItem", {item, true});
             }
             break;
+        }
         case kDialogScroll:
             if (mp1.isLogical() && mp1.logical())
                 buildScrollBars();

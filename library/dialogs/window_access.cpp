@@ -1,9 +1,12 @@
 #include "library/dialogs/window_access.h"
 
+#include "platform/gui/combo_box.h"
+
 #include "library/dialogs/message_table.h"
 #include "platform/core/status.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/check_box.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/data_binding.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing_area.h"
@@ -53,6 +56,10 @@ host::ObjectRef hostParent(const host::ObjectRef& object) {
 
 std::vector<host::ObjectRef> hostChildren(const host::ObjectRef& object) {
     std::vector<host::ObjectRef> result;
+    // A combo box is one control: its entry, list and arrow are its own parts, which no walk over
+    // a dialog's controls may register, show or give the focus to.
+    if (dynamic_cast<host::ComboBox*>(object.get()))
+        return result;
     if (auto* w = asWindow(object))
         for (auto& child : w->childList())
             result.push_back(child);

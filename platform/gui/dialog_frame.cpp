@@ -120,7 +120,9 @@ void Dialog::drawLook(PS& ps) {
 }
 
 bool Dialog::titleActive() const {
-    return activeFrame().get() == this;
+    // A main window stays lit while one of its child windows is the active frame.
+    auto active = activeFrame();
+    return active && (active.get() == this || isAncestorOf(active.get()));
 }
 
 bool Dialog::nativeMouse(MouseAction action, int button, PointF local) {
@@ -261,8 +263,9 @@ bool Dialog::childFrameKey(int key) {
 
 void Dialog::activateNextChild(bool backwards) {
     auto frames = parent()->zOrder();
+    // A disabled frame takes no input (the passive frame around a child area): never activated.
     std::erase_if(frames, [this](auto& c) {
-        return c.get() == this || !c->isFrame() || c->status() != 1 || !c->isVisible();
+        return c.get() == this || !c->isFrame() || c->status() != 1 || !c->isVisible() || !c->isEnabled();
     });
     if (frames.empty())
         return;

@@ -1,5 +1,8 @@
 #include "platform/gui/focus.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/desktop.h"
@@ -13,6 +16,7 @@ struct FocusState {
     std::weak_ptr<Window> focus;
     std::weak_ptr<Window> frame;
     std::weak_ptr<Window> appWindow;
+    bool byClick = false;
 };
 
 FocusState& state() {
@@ -28,11 +32,35 @@ std::shared_ptr<Window> frameOf(const std::shared_ptr<Window>& w) {
     return nullptr;
 }
 
+// The frames whose title bars show the display focus: the active frame and the frames around it.
+std::vector<std::shared_ptr<Window>> litFrames(const std::shared_ptr<Window>& active) {
+    std::vector<std::shared_ptr<Window>> lit;
+    for (auto x = active; x && x->parent(); x = x->parent())
+        if (x->isFrame())
+            lit.push_back(x);
+    return lit;
+}
+
+// Repaints the frames whose title bar changes colour; the rest keep what they show.
+void repaintTitles(const std::shared_ptr<Window>& old, const std::shared_ptr<Window>& now) {
+    auto before = litFrames(old), after = litFrames(now);
+    auto has = [](const std::vector<std::shared_ptr<Window>>& list, const std::shared_ptr<Window>& w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    for (auto& w : before)
+        if (!has(after, w) && w->status() == 1)
+            w->invalidateRect();
+    for (auto& w : after)
+        if (!has(before, w))
+            w->invalidateRect();
+}
+
 void switchFrame(const std::shared_ptr<Window>& frame) {
     auto old = state().frame.lock();
     if (old == frame)
         return;
     state().frame = frame;
+    repaintTitles(old, frame);
     if (old && old->status() == 1)
         PostAppEvent(event::kDisplayFocusLost, Value(), Value(), old);
     if (frame) {
@@ -55,11 +83,16 @@ std::shared_ptr<Window> SetAppFocus(const std::shared_ptr<Window>& w) {
     if (!w || w->status() != 1 || w == old)
         return old;
     state().focus = w;
+    state().byClick = false;
     switchFrame(frameOf(w));
     if (old && old->status() == 1)
         PostAppEvent(event::kFocusLost, Value(), Value(), old);
     PostAppEvent(event::kFocusGained, Value(), Value(), w);
     return old;
+}
+
+bool focusChosenByClick() {
+    return state().byClick && state().focus.lock();
 }
 
 std::shared_ptr<Window> activeFrame() {
@@ -93,6 +126,12 @@ std::shared_ptr<Window> AppDesktop() {
 }
 
 namespace detail {
+
+void setFocusByClick(const std::shared_ptr<Window>& w) {
+    SetAppFocus(w);
+    if (w && SetAppFocus() == w)
+        state().byClick = true;
+}
 
 void forgetWindow(const Window* w) {
     auto& s = state();

@@ -18,6 +18,10 @@ std::shared_ptr<Window> SetAppFocus();
 // Gives w the focus; answers the window that had it.
 std::shared_ptr<Window> SetAppFocus(const std::shared_ptr<Window>& w);
 
+// Whether the focus is where a click of the user put it (a part that takes the focus on a click),
+// rather than where the program set it.
+bool focusChosenByClick();
+
 // The frame that holds the display focus, or nothing.
 std::shared_ptr<Window> activeFrame();
 // Makes a frame the active one: brings it to the front of its siblings and queues the display
@@ -32,6 +36,8 @@ std::shared_ptr<Window> SetAppWindow(const std::shared_ptr<Window>& w);
 std::shared_ptr<Window> AppDesktop();
 
 namespace detail {
+// SetAppFocus for a click of the user into w (see focusChosenByClick).
+void setFocusByClick(const std::shared_ptr<Window>& w);
 // Called by Window::destroy: forgets focus, frame, capture and modal state that point into it.
 void forgetWindow(const Window* w);
 }  // namespace detail

@@ -84,7 +84,7 @@ void pressImpl(PointF desktop, Button b, Timestamp t, bool doubleClick) {
         return;
     if (b == Button::left || b == Button::right) {
         if (target->takesFocusOnClick())
-            SetAppFocus(target);
+            detail::setFocusByClick(target);
         else if (auto frame = frameOf(target); frame && frame != activeFrame())
             activateFrame(frame);
     }

@@ -111,6 +111,8 @@ void syncDisplay() {
 
 void flushDisplay() {
     syncDisplay();
+    // A window the window system has just mapped is painted once Qt has seen it exposed.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (auto& [host, window] : state().windows)
         window->paintNow();
 }

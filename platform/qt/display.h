@@ -28,8 +28,8 @@ bool displayRunning();
 void syncDisplay();
 
 // Makes the window system show what the model holds now: syncs, then paints every Qt window whose
-// picture changed at once (not at Qt's next update request) and hands the pixels over. Delivers
-// no input.
+// picture changed at once (not at Qt's next update request) and hands the pixels over. Handles
+// what the window system sent but delivers no input.
 void flushDisplay();
 
 // Lets Qt handle what the window system sent, waiting at most `milliseconds` for it. Call it

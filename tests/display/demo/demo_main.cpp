@@ -12,6 +12,7 @@
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
+#include "library/data/vkDataDialog.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     menu->AddItem(100, -2);
     menu->AddItem(100, 1003, "~Ende", action([app] { app->AppClose(); }));
     menu->AddItem(200, 2001, "~Überlappend"_cp, action([app] { app->Cascade(); }));
+    menu->AddItem(200, 2002, "~Nebeneinander", action([app] { app->TileVertical(); }));
     app->CreateToolbar();
     app->CreateStatusbar();
     app->Create();
@@ -71,6 +73,21 @@ int main(int argc, char** argv) {
 
     display_probe::name(app, "main");
     display_probe::addCommand("open", [](const std::string&) { return demo::openRecordWindow(); });
+    // The record windows side by side, left to right in the order they were opened.
+    display_probe::addCommand("tile", [app](const std::string&) {
+        double x = 0;
+        for (auto& child : app->drawingArea()->childList())
+            if (auto record = std::dynamic_pointer_cast<vkDataDialog>(child)) {
+                record->setPos({x, 0});
+                x += record->currentSize().width;
+            }
+        return "tiled";
+    });
+    // Two windows shown by one handler, as a program does that opens a list beside a form.
+    display_probe::addCommand("open2", [](const std::string&) {
+        std::string first = demo::openRecordWindow();
+        return first + "|" + demo::openRecordWindow();
+    });
     display_probe::start();
 
     APPEXEC();

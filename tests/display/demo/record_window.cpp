@@ -1,5 +1,6 @@
 #include "tests/display/demo/record_window.h"
 
+#include "library/application/app_functions.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkComboBox.h"
 #include "library/controls/vkMLE.h"
@@ -10,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/static.h"
 #include "tests/display/probe/display_probe.h"
 
@@ -55,7 +57,9 @@ std::vector<host::db::FieldSpec> articleFields() {
 std::string openRecordWindow() {
     static int opened = 0;
     std::string title = "Artikel " + std::to_string(++opened);
-    auto d = host::make<vkDataDialog>(Value(), Value(), Value(), Value::array({430, 330}));
+    // A child window of the main window: in its drawing area, placed by it (cascading).
+    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
+    auto d = host::make<vkDataDialog>(object(app->drawingArea()), Value(), Value(), Value::array({430, 330}));
     d->ConnectDB(Value("ARTIKEL"));
     d->EnableAutoScroll(false);
     d->title(title);

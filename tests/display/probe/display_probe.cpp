@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/cp850.h"
@@ -41,9 +42,13 @@ Probe& probe() {
     return p;
 }
 
+// A dialog's title; an untitled one by its class, so that a state line still tells it apart.
 std::string titleOf(const std::shared_ptr<host::Window>& w) {
     auto d = std::dynamic_pointer_cast<host::Dialog>(w);
-    return d ? host::cp850::toUtf8(d->shownTitle()) : std::string();
+    if (!d)
+        return {};
+    std::string title = host::cp850::toUtf8(d->shownTitle());
+    return title.empty() ? "<" + std::string(typeid(*d).name()) + ">" : title;
 }
 
 std::string ownName(const std::shared_ptr<host::Window>& w) {
@@ -61,6 +66,17 @@ void collect(const std::shared_ptr<host::Window>& w, std::vector<std::shared_ptr
 
 std::shared_ptr<host::Window> find(const std::string& wanted) {
     std::vector<std::shared_ptr<host::Window>> all;
+    // "title/name": a named window inside the dialog of that title.
+    if (auto slash = wanted.find('/'); slash != std::string::npos) {
+        auto dialog = find(wanted.substr(0, slash));
+        if (!dialog)
+            return nullptr;
+        collect(dialog, all);
+        for (auto& w : all)
+            if (w->status() == 1 && ownName(w) == wanted.substr(slash + 1))
+                return w;
+        return nullptr;
+    }
     collect(host::AppDesktop(), all);
     for (auto& w : all)
         if (w->status() == 1 && ownName(w) == wanted)
@@ -91,7 +107,7 @@ std::string state() {
     }
     std::string tops;
     for (auto& t : host::AppDesktop()->zOrder())
-        if (t->isShowing() && !titleOf(t).empty())
+        if (t->isShowing() && std::dynamic_pointer_cast<host::Dialog>(t))
             tops += (tops.empty() ? "" : "|") + titleOf(t);
     auto modal = host::detail::modalWindow();
     return "focus=" + describe(host::SetAppFocus()) + "\tactive=" + titleOf(host::activeFrame()) +
@@ -120,6 +136,13 @@ std::string compare() {
     host::qt::writePng(model, probe().directory + "/model.png");
     return "differ " + std::to_string(count) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " +
            std::to_string(x2) + " " + std::to_string(y2);
+}
+
+std::string shot() {
+    host::qt::flushDisplay();
+    bool written = host::qt::writePng(host::qt::grabScreen(), probe().directory + "/screen.png") &&
+                   host::qt::writePng(host::qt::renderScreen({0, 0, 0}), probe().directory + "/model.png");
+    return written ? probe().directory : "failed";
 }
 
 void reply(const std::string& id, const std::string& answer) {
@@ -163,6 +186,8 @@ public:
             reply(id, where(args));
         else if (verb == "compare")
             reply(id, compare());
+        else if (verb == "shot")
+            reply(id, shot());
         else if (auto it = probe().commands.find(verb); it != probe().commands.end())
             reply(id, it->second(args));
         else

@@ -12,8 +12,10 @@
 //   compare          "same" when what the window system shows equals the model's render of every
 //                    showing top-level window, else "differ <pixels> <x1> <y1> <x2> <y2>" (the
 //                    bounding box, screen coordinates) with screen.png and model.png written
+//   shot             writes screen.png and model.png; answers the directory
 //   idle             answered once the host queue is empty
-// Windows are named by `name`; dialogs answer to their title too.
+// Windows are named by `name`; dialogs answer to their title too, and "title/name" names a window
+// inside the dialog of that title.
 
 #include <functional>
 #include <memory>
