@@ -5,24 +5,8 @@
 #include "library/data/area_bracket.h"
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
-#include "library/data/record_functions.h"
-#include "library/data/write_locks.h"
-#include "library/dialogs/window_access.h"
+#include "library/data/record_cycle.h"
 #include "platform/db/database.h"
-#include "platform/gui/data_binding.h"
-
-namespace {
-
-bool isTreeOrBrowse(const host::ObjectRef& control) {
-    return isHostBrowse(control) || isA(control, "HostTreeView");
-}
-
-bool hasCallableLink(const host::ObjectRef& control) {
-    auto* binding = dynamic_cast<host::DataBinding*>(control.get());
-    return binding != nullptr && bool(binding->dataLink());
-}
-
-}  // namespace
 
 vkDataDialog::vkDataDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                            const host::Value& aSize, const host::Value& aPP, const host::Value&)
@@ -44,6 +28,10 @@ const host::Class& VKDATADIALOG() {
 
 const host::Class& vkDataDialog::classObject() const {
     return VKDATADIALOG();
+}
+
+RecordCycle vkDataDialog::cycle() {
+    return RecordCycle(*this, *this, host::Value(shared_from_this()));
 }
 
 std::shared_ptr<host::db::NotificationClient> vkDataDialog::client() {
@@ -147,42 +135,7 @@ void vkDataDialog::Notify(int nEvent, int nCode) {
 // --- The record cycle -----------------------------------------------------------------------------
 
 vkDataDialog& vkDataDialog::readData() {
-    AreaBracket area(nDbSelect);
-    if (nDbSelect > 0) {
-        if (!(host::db::area().eof() && lAppendMode)) {
-            // The re-read is this operation's own move: the dialog reads the controls below, and
-            // letting the notification in would read them twice and report the state twice.
-            NotificationBracket quiet(nDbSelect);
-            vkNavigateDB::Skip(0);
-        }
-        SetReadBuffer();
-    }
-    // A copy: a read callable may change the registry.
-    std::vector<EditPair> controls = aEditControls;
-    for (const EditPair& pair : controls) {
-        const host::ObjectRef& control = pair.control;
-        if (!control || isTreeOrBrowse(control))
-            continue;
-        if (bReadBlock.isBlock())
-            bReadBlock.block()(host::Value(shared_from_this()), host::Value(control));
-        else if (hasCallableLink(control) || ::hasMessage(host::Value(control), "SetData"))
-            ::sendMessage(host::Value(control), "SetData");
-        if (!lBuild && ::hasMessage(host::Value(control), "SetRequiredFrame"))
-            ::sendMessage(host::Value(control), "SetRequiredFrame");
-    }
-    int state = change_state::kUnchanged;
-    if (lDlgReadOnly) {
-        sendAll("Disable");
-        state = change_state::kReadOnly;
-    } else if (nDbSelect > 0 && host::db::area().eof()) {
-        lAppendMode = true;
-        sendAppendControls("Enable");
-        state = change_state::kNewRecord;
-    } else if (nDbSelect > 0) {
-        lAppendMode = false;
-        sendAppendControls("Disable");
-    }
-    area.restore();
+    int state = cycle().read(true, lBuild, RecordCycle::Browse::skip);
     if (lBuild)
         SetChangeState(state);
     return *this;
@@ -252,97 +205,24 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
         }
     }
 
-    // Whatever happens from here on, no lock of this operation may outlive it.
-    WriteLocks locks(*this, nDbSelect);
-
-    bool result = LockDbContainer(true, {}, {}, lAppendMode);
-    locks.related = true;
-    if (result && bound) {
-        if (host::db::area().eof())
-            result = DBRECAPPEND();
-        else
-            result = DBRECLOCK({}, 10, false);
-        if (result)
-            locks.record = host::db::area().recno();
-    }
-    // Another station may have committed while this save waited for the lock: the check before
-    // the lock cannot see that, and writing now would store this form's stale copy of the record.
-    bool stale = result && bound && !lAppendMode && !CheckReadBuffer();
-    if (stale) {
-        result = false;
-        host::db::area().unlockRecord(locks.record);
-        locks.record = 0;
-    }
-    if (result) {
-        host::Value changed = GetChangedCtrl();
-        for (const host::Value& pair : *changed.array()) {
-            host::Value control = (*pair.array())[0];
-            if (bWriteBlock.isBlock())
-                bWriteBlock.block()(host::Value(shared_from_this()), control, lAppendMode);
-            else
-                ::sendMessage(control, "GetData");
-        }
-        if (bAfterWrite.isBlock())
-            bAfterWrite.block()(host::Value(shared_from_this()), lAppendMode);
-        if (bound) {
-            host::db::WorkArea& work = host::db::area();
-            // The data reaches the disk before the lock goes: another station that locks the record
-            // the moment it is free must read the new values, not the old ones.
-            result = work.commit();
-            work.unlockRecord(locks.record);
-            locks.record = 0;
-            quiet.reset();
-            if (result) {
-                // With notifications on, the dialog (and every other client) reads the stored
-                // record again, which renews the read buffer for the next save.
-                work.skip(0);
-                if (lAppendMode) {
-                    sendAppendControls("Disable");
-                    lAppendMode = false;
-                }
-            }
-        }
-    }
-    quiet.reset();
-    locks.related = false;
-    UnlockDbContainer(true);
+    auto [written, stale] = cycle().saveLocked(quiet, bAfterWrite, RecordCycle::Renew::byNotification);
     area.restore();
     if (stale) {
         readData();
         return false;
     }
-    if (result)
+    if (written)
         SetChangeState(change_state::kUnchanged);
     vkDialog::SetFocus();
-    return result;
+    return written;
 }
 
 bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait) {
     if (nDbSelect <= 0)
         return false;
-    if (lDlgReadOnly) {
-        sendAll("Disable");
-        SetChangeState(change_state::kReadOnly);
-        // Nothing was deleted: callers that go on to delete dependent records must not be told so.
-        return false;
-    }
-    bool result = false;
-    {
-        AreaBracket area(nDbSelect);
-        NotificationBracket quiet(nDbSelect);
-        if (bDeleteBlock.isBlock()) {
-            host::Value answer = bDeleteBlock.block()(host::Value(shared_from_this()));
-            result = answer.isLogical() ? answer.logical() : true;
-        } else {
-            host::Value neighbour;
-            result = DBRECDELETEEX(neighbour, lAsk, nWait);
-            if (result) {
-                vkNavigateDB::Goto(neighbour.isNumber() ? neighbour : host::Value(0));
-                readData();
-            }
-        }
-    }
-    vkDialog::SetFocus(GetFirstFocusCtrl());
+    bool result = cycle().deleteRecord(lAsk, nWait, [this] { readData(); });
+    if (!lDlgReadOnly)
+        vkDialog::SetFocus(GetFirstFocusCtrl());
     return result;
 }
 

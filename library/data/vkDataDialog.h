@@ -9,6 +9,7 @@
 //
 // GUI thread only. Must live in a shared_ptr (host::make) before Use, ConnectDB or Create.
 
+#include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/db/work_area.h"
@@ -92,6 +93,7 @@ protected:
     bool lUndo = false;
 
 private:
+    RecordCycle cycle();
     std::shared_ptr<host::db::NotificationClient> client();
     void registerClient(int nArea);
 };

@@ -83,6 +83,9 @@ public:
     host::Value PreWriteBlock(const host::Value& bBlock = {});
 
 protected:
+    // The record cycle shared by the record dialog and the data view works on the navigator's state.
+    friend class RecordCycle;
+
     // The object the navigator is part of, for the callables and as the owner of its box.
     host::Value NavigatorObject() const;
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -178,6 +179,7 @@ private:
     int nReadState = change_state::kUnchanged;
 
     std::shared_ptr<vkSdiView> self();
+    RecordCycle cycle();
     host::Value formObject() override { return host::Value(shared_from_this()); }
     std::shared_ptr<host::db::NotificationClient> client();
     void collectControls();

@@ -44,6 +44,9 @@ public:
     bool IsAppendMode() const { return lAppendMode; }
 
 protected:
+    // The record cycle of the data forms reads and moves this state.
+    friend class RecordCycle;
+
     // The object the change-state handler is given: the dialog or the view itself.
     virtual host::Value formObject() = 0;
 

@@ -1,0 +1,158 @@
+#include "library/data/record_cycle.h"
+
+#include "library/data/area_bracket.h"
+#include "library/data/record_functions.h"
+#include "library/data/write_locks.h"
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/window_access.h"
+#include "platform/db/database.h"
+#include "platform/gui/data_binding.h"
+
+namespace {
+
+bool hasCallableLink(const host::ObjectRef& control) {
+    auto* binding = dynamic_cast<host::DataBinding*>(control.get());
+    return binding != nullptr && bool(binding->dataLink());
+}
+
+}  // namespace
+
+int RecordCycle::read(bool reposition, bool built, Browse browse) {
+    int area = navigator_.nDbSelect;
+    AreaBracket bracket(area);
+    if (area > 0) {
+        if (reposition && !(host::db::area().eof() && form_.lAppendMode)) {
+            // The re-read is this operation's own move: the form reads its controls below, and
+            // letting the notification in would read them twice and report the state twice.
+            NotificationBracket quiet(area);
+            navigator_.vkNavigateDB::Skip(0);
+        }
+        navigator_.SetReadBuffer();
+    }
+    // A copy: a read callable may change the registry.
+    for (const FormState::EditPair& pair : std::vector<FormState::EditPair>(form_.aEditControls)) {
+        const host::ObjectRef& control = pair.control;
+        if (!control || isA(control, "HostTreeView"))
+            continue;
+        bool isBrowse = isHostBrowse(control);
+        if (isBrowse && browse == Browse::skip)
+            continue;
+        if (isBrowse)
+            ::sendMessage(host::Value(control), "refreshAll");
+        else if (navigator_.bReadBlock.isBlock())
+            navigator_.bReadBlock.block()(self_, host::Value(control));
+        else if (hasCallableLink(control) || ::hasMessage(host::Value(control), "SetData"))
+            ::sendMessage(host::Value(control), "SetData");
+        if (!built && ::hasMessage(host::Value(control), "SetRequiredFrame"))
+            ::sendMessage(host::Value(control), "SetRequiredFrame");
+    }
+    int state = change_state::kUnchanged;
+    if (form_.lDlgReadOnly) {
+        form_.sendAll("Disable");
+        state = change_state::kReadOnly;
+    } else if (area > 0 && host::db::area().eof()) {
+        form_.lAppendMode = true;
+        form_.sendAppendControls("Enable");
+        state = change_state::kNewRecord;
+    } else if (area > 0) {
+        form_.lAppendMode = false;
+        form_.sendAppendControls("Disable");
+    }
+    return state;
+}
+
+RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& quiet,
+                                           const host::Value& bAfterWrite, Renew renew) {
+    int area = navigator_.nDbSelect;
+    bool bound = area > 0;
+    bool& appendMode = form_.lAppendMode;
+    Saved saved;
+
+    // Whatever happens from here on, no lock of this operation may outlive it.
+    WriteLocks locks(navigator_, area);
+    locks.related = true;
+    bool result = navigator_.LockDbContainer(true, {}, {}, appendMode);
+    if (result && bound) {
+        if (host::db::area().eof())
+            result = DBRECAPPEND();
+        else
+            result = DBRECLOCK({}, 10, false);
+        if (result)
+            locks.record = host::db::area().recno();
+    }
+    // Another station may have committed while this save waited for the lock: the check before
+    // the lock cannot see that, and writing now would store this form's stale copy of the record.
+    saved.stale = result && bound && !appendMode && !navigator_.CheckReadBuffer();
+    if (saved.stale) {
+        result = false;
+        host::db::area().unlockRecord(locks.record);
+        locks.record = 0;
+    }
+    if (result) {
+        host::Value changed = form_.changedControls();
+        for (const host::Value& pair : *changed.array()) {
+            host::Value control = (*pair.array())[0];
+            if (navigator_.bWriteBlock.isBlock())
+                navigator_.bWriteBlock.block()(self_, control, appendMode);
+            else
+                ::sendMessage(control, "GetData");
+        }
+        if (bAfterWrite.isBlock())
+            bAfterWrite.block()(self_, appendMode);
+        if (bound) {
+            if (renew == Renew::readBuffer)
+                quiet.reset();
+            host::db::WorkArea& work = host::db::area();
+            // The data reaches the disk before the lock goes: another station that locks the record
+            // the moment it is free must read the new values, not the old ones.
+            result = work.commit();
+            work.unlockRecord(locks.record);
+            locks.record = 0;
+            quiet.reset();
+            if (result) {
+                // The next save compares against what was just written, not against the record as
+                // it was first read: otherwise it would be taken for another user's change. With
+                // notifications on, the move reads the stored record into every client again.
+                if (renew == Renew::byNotification)
+                    work.skip(0);
+                else
+                    navigator_.SetReadBuffer();
+                if (appendMode) {
+                    form_.sendAppendControls("Disable");
+                    appendMode = false;
+                }
+            }
+        }
+    }
+    quiet.reset();
+    locks.related = false;
+    navigator_.UnlockDbContainer(true);
+    saved.written = result;
+    return saved;
+}
+
+bool RecordCycle::deleteRecord(const host::Value& lAsk, const host::Value& nWait,
+                               const std::function<void()>& readAgain) {
+    int area = navigator_.nDbSelect;
+    if (area <= 0)
+        return false;
+    if (form_.lDlgReadOnly) {
+        form_.sendAll("Disable");
+        form_.SetChangeState(change_state::kReadOnly);
+        // Nothing was deleted: callers that go on to delete dependent records must not be told so.
+        return false;
+    }
+    AreaBracket bracket(area);
+    NotificationBracket quiet(area);
+    if (navigator_.bDeleteBlock.isBlock()) {
+        host::Value answer = navigator_.bDeleteBlock.block()(self_);
+        return answer.isLogical() ? answer.logical() : true;
+    }
+    host::Value neighbour;
+    bool result = DBRECDELETEEX(neighbour, lAsk, nWait);
+    if (result) {
+        navigator_.vkNavigateDB::Goto(neighbour.isNumber() ? neighbour : host::Value(0));
+        readAgain();
+    }
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The steps of the record cycle that the record dialog and the data view (and next the tab pages
+// and the record windows) take alike: reading the record into the edit controls, the locked part of
+// a save (lock or append, check, write, commit, unlock) and deleting. Each form keeps around them
+// what is its own: when it re-positions, how it renews its read buffer, where the focus goes.
+//
+// A cycle is made for one call and holds references to the form's parts only for that time. GUI
+// thread only.
+
+#include <functional>
+#include <optional>
+
+#include "library/data/notification_bracket.h"
+#include "library/data/vkNavigateDB.h"
+#include "library/dialogs/form_state.h"
+
+class RecordCycle {
+public:
+    // `form` and `navigator` are the two parts of one object; `self` is that object, handed to the
+    // read, write, append and delete callables.
+    RecordCycle(FormState& form, vkNavigateDB& navigator, host::Value self)
+        : form_(form), navigator_(navigator), self_(std::move(self)) {}
+
+    // What a form does with a browse among its edit controls when it reads.
+    enum class Browse { skip, refresh };
+
+    // Reads the current record into the edit controls (a tree view is left out). With `reposition`
+    // the record is read again from the table first, unless a new record is being shown. Before the
+    // first display (`built` false) the controls also draw their required-value frames. Switches the
+    // controls of a read-only form off, and the append-only controls on at the end of the table and
+    // off on a record; answers the change state this gives: read-only, new record or unchanged.
+    int read(bool reposition, bool built, Browse browse);
+
+    // The locked part of a save. REQUIRES: the bound work area selected and, when the form is bound,
+    // its notifications held in `quiet`. Locks the related work areas and the record (or appends it
+    // at the end of the table), refuses a record another station changed while this save waited for
+    // the lock, writes the changed controls (through the write callable when there is one), runs
+    // `bAfterWrite` with (form, append mode), commits and unlocks. A record dialog lets the
+    // notifications in after the commit and re-reads the stored record through them
+    // (`Renew::byNotification`); a view commits with them on and renews its read buffer itself. No
+    // lock outlives the call, whatever way it ends.
+    enum class Renew { byNotification, readBuffer };
+    struct Saved {
+        bool written = false;
+        bool stale = false;  // refused: the form must read the record again
+    };
+    Saved saveLocked(std::optional<NotificationBracket>& quiet, const host::Value& bAfterWrite, Renew renew);
+
+    // Deletes the current record (the delete callable, or DBRECDELETEEX with lAsk and nWait, then
+    // the neighbour is shown and `readAgain` runs). False for an unbound or read-only form (whose
+    // controls are switched off and whose state becomes read-only) and when the delete failed or
+    // the callable answered false.
+    bool deleteRecord(const host::Value& lAsk, const host::Value& nWait,
+                      const std::function<void()>& readAgain);
+
+private:
+    FormState& form_;
+    vkNavigateDB& navigator_;
+    host::Value self_;
+};
