@@ -1,5 +1,7 @@
 // The record sheets on paper, a record on the clipboard, and text output through the editor.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include "output_fixture.h"
@@ -151,17 +153,26 @@ protected:
         OutputTest::SetUp();
         add("USER", {{{"NAME", "Müller"_cp}}});
         openTable("USER");
-        // The test editor records the argument it was started with and a copy of the file.
+        // The test editor records the argument it was started with and a copy of the file, then
+        // says so through a FIFO that the test reads.
         editor = dir + "/editor.sh";
+        ::mkfifo((dir + "/editor.done").c_str(), 0600);
         std::ofstream(editor) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << dir << "/editor.arg'\ncp \"$1\" '"
-                              << dir << "/editor.copy'\n";
+                              << dir << "/editor.copy'\necho done > '" << dir << "/editor.done'\n";
         ::chmod(editor.c_str(), 0700);
         writeIni("[EXE]\r\nEDITOR=" + editor + "\r\n");
     }
-    std::string waitForFile(const std::string& name) {
-        // The editor runs on its own; the test waits for its result on disk, not for time.
-        for (int i = 0; i < 2000 && !std::filesystem::exists(dir + "/" + name); ++i)
-            ::usleep(1000);
+    // Waits (bounded: 30 s) until the editor has done its work; false when it never did.
+    bool editorDone() {
+        int fd = ::open((dir + "/editor.done").c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        bool done = ::poll(&p, 1, 30000) > 0 && (p.revents & POLLIN);
+        ::close(fd);
+        return done;
+    }
+    std::string fileText(const std::string& name) {
         std::ifstream in(dir + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -176,7 +187,8 @@ protected:
 TEST_F(EditorTest, TheEditorGetsAPrivateUtf8FileByItsAbsoluteName) {
     CBEDITOR(nullptr, "C");  // nothing to list: the header alone
     output::deliverText(*output::listText(users(), {}), "E", editor);
-    std::string file = waitForFile("editor.arg");
+    ASSERT_TRUE(editorDone());
+    std::string file = fileText("editor.arg");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.front(), '/');
     EXPECT_THAT(file, Not(HasSubstr(dir)));  // not the working directory
@@ -184,7 +196,7 @@ TEST_F(EditorTest, TheEditorGetsAPrivateUtf8FileByItsAbsoluteName) {
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::string copy = waitForFile("editor.copy");
+    std::string copy = fileText("editor.copy");
     EXPECT_THAT(copy, HasSubstr("Komplettliste User\r\n"));
     EXPECT_THAT(copy, HasSubstr("Müller"));  // UTF-8
     std::filesystem::remove(file);
@@ -195,7 +207,8 @@ TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
     EXPECT_THAT(clipboardUtf8(), HasSubstr("Müller"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
     output::deliverText(*output::listText(users(), {}), "c", editor);  // any other destination: the editor
-    EXPECT_FALSE(waitForFile("editor.copy").empty());
+    ASSERT_TRUE(editorDone());
+    EXPECT_THAT(fileText("editor.copy"), HasSubstr("Müller"));
 }
 
 TEST_F(EditorTest, AFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
