@@ -4,6 +4,8 @@
 //                    "statusbar", "splash"; answers how many it named
 //   colours <name>   the number of distinct colours the screen shows inside the named part
 //   menus            the open pull-down menus (the menu bar left out): their count, then each title
+//   record           names the controls of the record window in front by their layout names
+//                    ("Matnr", "PBSave"); answers its title, or "none"
 // It takes no options.
 
 #include <map>
@@ -15,6 +17,7 @@
 #include "library/bars/vkTbButton.h"
 #include "platform/gui/menu.h"
 #include "platform/qt/testing/screen_grab.h"
+#include "program/requests/record_window.h"
 #include "program/shell/host_start.h"
 #include "tests/display/probe/display_probe.h"
 
@@ -75,6 +78,22 @@ std::string openMenus() {
     return std::to_string(count) + answer;
 }
 
+std::string nameRecordWindow() {
+    auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
+    std::shared_ptr<vorovoz::RecordWindow> front;
+    for (const auto& child :
+         app ? app->drawingArea()->childList() : std::vector<std::shared_ptr<host::Window>>{})
+        if (auto w = std::dynamic_pointer_cast<vorovoz::RecordWindow>(child); w && w->status() == 1)
+            front = w;
+    if (!front)
+        return "none";
+    const vorovoz::FormControls& controls = front->controls();
+    for (std::size_t i = 0; i < controls.all().size(); ++i)
+        nameWindow(std::dynamic_pointer_cast<host::Window>(controls.all()[i]),
+                   controls.spec().controls[i].name);
+    return front->title();
+}
+
 }  // namespace
 
 int main() {
@@ -82,6 +101,7 @@ int main() {
         display_probe::addCommand("names", [](const std::string&) { return nameParts(); });
         display_probe::addCommand("colours", colours);
         display_probe::addCommand("menus", [](const std::string&) { return openMenus(); });
+        display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });
         display_probe::start();
     });
 }
