@@ -1,0 +1,189 @@
+#include "program/masterdata/settings_dialog.h"
+
+#include "library/application/app_functions.h"
+#include "library/application/app_switches.h"
+#include "library/application/message_boxes.h"
+#include "library/base/vkInifile.h"
+#include "library/controls/vkCheckBox.h"
+#include "platform/core/literal.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+#include "program/shell/settings_keys.h"
+
+namespace vorovoz {
+
+using namespace rows;
+
+namespace {
+
+ControlSpec checkBox(std::string name, Point pos, Point size, std::string caption) {
+    ControlSpec row = control(ControlKind::CheckBox, std::move(name), pos, size);
+    row.caption = std::move(caption);
+    row.tabStop = true;
+    return row;
+}
+
+// The switches in the order the dialog writes them: control, key, and the value that checks it.
+struct Switch {
+    const char* control;
+    const ini::Key& key;
+};
+const Switch kSwitches[] = {
+    {"ton", ini::kSound},
+    {"tooltip", ini::kTooltip},
+    {"maxstart", ini::kMaximalStart},
+    {"maximal", ini::kMaximal},
+    {"Close", ini::kClose},
+    {"focusframe", ini::kFocusFrame},
+    {"suche", ini::kSeek},
+    {"druckersetup", ini::kPrinterSetup},
+};
+
+bool checkedBy(const Switch& s, const std::string& value) {
+    // The search box stands for the incremental mode: any value but "NORMAL".
+    return &s.key == &ini::kSeek ? value != ini::kSeekNormal : value == "ON";
+}
+
+std::string valueFor(const Switch& s, bool checked) {
+    if (&s.key == &ini::kSeek)
+        return checked ? ini::kSeekIncremental : ini::kSeekNormal;
+    return checked ? "ON" : "OFF";
+}
+
+}  // namespace
+
+const LayoutSpec& settingsLayout() {
+    static const LayoutSpec kLayout{
+        "_system",
+        {295, 194},
+        {479, 434},
+        {
+            frame("Static1", {24, 288}, {240, 108}, "Allgemein"),
+            frame("Static2", {24, 144}, {240, 132}, "Fenster"),
+            frame("Static3", {24, 36}, {420, 96}, "Bericht"),
+            checkBox("ton", {36, 348}, {96, 24}, "Signalton"),
+            checkBox("tooltip", {36, 324}, {96, 24}, "Tooltips"),
+            checkBox("suche", {36, 300}, {180, 24}, "inkrementeller Suchmodus"),
+            checkBox("maxstart", {36, 228}, {156, 24}, "Applikation maximiert öffnen"_cp),
+            checkBox("maximal", {36, 204}, {168, 24}, "Datenfenster maximiert öffnen"_cp),
+            checkBox("focusframe", {36, 180}, {108, 24}, "Rahmen um Fokus"),
+            checkBox("Close", {36, 156}, {192, 24}, "Abfrage bei Datenfenster schließen "_cp),
+            checkBox("druckersetup", {36, 84}, {132, 24}, "Druckereinstellungen"),
+            label("Static4", {36, 48}, {60, 24}, "Bemerkung:"),
+            [] {
+                ControlSpec row = entry("SLEBem", {120, 48}, {312, 24});
+                row.tabStop = true;
+                return row;
+            }(),
+            button("PbSave", {324, 348}, {100, 25}, "&Sichern"),
+            button("PbCancel", {324, 300}, {100, 25}, "A&bbrechen"),
+        },
+    };
+    return kLayout;
+}
+
+SYSTEM::SYSTEM(const DialogArgs& args) : FormLayout<vkDialog>(settingsLayout(), args) {
+    bool focusFrame = ini::read(ini::kFocusFrame) == "ON";
+    title("Systemeinstellungen");
+    EnableFocusFrame(focusFrame);
+    button("PbSave")->Bitmap(2034);
+    button("PbSave")->Tooltip("Änderungen sichern"_cp);
+    button("PbCancel")->Bitmap(2035);
+    button("PbCancel")->Tooltip("Abbrechen ohne Sichern");
+}
+
+const host::Class& SYSTEM::classObject() const {
+    static const host::Class c("SYSTEM", {&layoutClass(settingsLayout(), VKDIALOG())});
+    return c;
+}
+
+void SYSTEM::init() {
+    std::weak_ptr<host::Object> weak = weak_from_this();
+    auto on = [weak](auto run) {
+        return host::Value(host::Block([weak, run](const host::Args& a) {
+            if (auto d = std::dynamic_pointer_cast<SYSTEM>(weak.lock()))
+                run(*d, a);
+            return host::Value();
+        }));
+    };
+    button("PbSave")->Activate(on([](SYSTEM& d, const host::Args&) {
+        d.Sichern();
+        d.EndDialog();
+    }));
+    button("PbCancel")->Activate(on([](SYSTEM& d, const host::Args&) { d.EndDialog(); }));
+    ChangeState(
+        on([](SYSTEM& d, const host::Args& a) { d.DlgStatusHandler(int(host::arg(a, 1).number())); }));
+}
+
+void SYSTEM::create() {
+    Create({}, {}, {}, {}, {}, host::Value(false));
+    vkInifile file(ini::kFileName);
+    file.Read();
+    for (const Switch& s : kSwitches) {
+        std::string value = file.GetEntry(s.key.section, s.key.name, s.key.defaultValue).text();
+        std::dynamic_pointer_cast<vkCheckBox>(control(s.control))->SetData(host::Value(checkedBy(s, value)));
+    }
+    *remark = file.GetEntry(ini::kRemark.section, ini::kRemark.name, ini::kRemark.defaultValue);
+    auto entry = sle("SLEBem");
+    // The remark has no width of its own: the entry takes 60 characters, room for a header line.
+    std::shared_ptr<host::Value> text = remark;
+    entry->dataLink(host::Block([text](const host::Args& a) {
+        if (!a.empty() && !a[0].isNil())
+            *text = a[0];
+        std::string shown = text->text();
+        shown.resize(std::max<std::size_t>(shown.size(), 60), ' ');
+        return host::Value(shown);
+    }));
+    entry->SetData();
+    button("PbSave")->Disable();
+}
+
+void SYSTEM::DlgStatusHandler(int nState) {
+    if (nState == 0) {
+        setTitle("Systemeinstellungen");
+        button("PbSave")->Disable();
+    } else if (nState == 2) {
+        setTitle("Systemeinstellungen [geändert]"_cp);
+        button("PbSave")->Enable();
+    }
+}
+
+bool SYSTEM::Sichern() {
+    auto checked = [this](const char* name) {
+        return std::dynamic_pointer_cast<host::CheckBox>(control(name))->selection();
+    };
+    bool sound = checked("ton"), tooltips = checked("tooltip");
+    vkInifile file(ini::kFileName);
+    file.Read();
+    for (const Switch& s : kSwitches)
+        file.SetEntry(s.key.section, s.key.name, host::Value(valueFor(s, checked(s.control))));
+    std::string text = sle("SLEBem")->GetData().text();
+    text.erase(text.find_last_not_of(' ') + 1);
+    file.SetEntry(ini::kRemark.section, ini::kRemark.name, host::Value(text));
+    file.Write();
+    ENABLEMESSAGEBEEP(host::Value(sound));
+    ENABLETOOLTIP(tooltips);
+    return true;
+}
+
+void SYSTEMDLG() {
+    host::Value parent;
+    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
+        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
+    auto dialog = host::make<SYSTEM>(DialogArgs{parent, {}, host::Value::array({50, 50}), {}, {}, {}});
+    dialog->init();
+    dialog->SetModal();
+    dialog->border(2);
+    dialog->Center();
+    dialog->create();
+    dialog->ShowModal();
+}
+
+namespace {
+const ActionRegistration kOpener{"SYSTEMDLG", host::Block([](const host::Args&) {
+                                     SYSTEMDLG();
+                                     return host::Value();
+                                 })};
+}  // namespace
+
+}  // namespace vorovoz
