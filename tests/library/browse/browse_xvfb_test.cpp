@@ -100,8 +100,13 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     char dir[] = "/tmp/browse-xvfb-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Under the sanitizers the child checks too; the session bus that Qt's X11 platform uses keeps a
+    // buffer to the end, which is not ours to mend.
+    std::filesystem::path suppressions =
+        std::filesystem::path(TEST_SOURCE_DIR) / "../../platform/qt/lsan_system.supp";
     display_test::Program program({self, "--gtest_filter=BrowseUnderXChild.ChildRun"},
-                                  {std::string(kChildVariable) + "=" + dir});
+                                  {std::string(kChildVariable) + "=" + dir,
+                                   "LSAN_OPTIONS=suppressions=" + suppressions.lexically_normal().string()});
     ASSERT_TRUE(program.ready());
     ASSERT_EQ(program.waitUntil([](const display_test::State& s) { return s["modal"] == "Namen"; })["modal"],
               "Namen");
