@@ -118,6 +118,12 @@ host::Value vkBrowse::currentSize() const {
     return host::Value::array({s.width, s.height + nSeekHeight});
 }
 
+std::array<double, 4> vkBrowse::outerRectangle() const {
+    host::PointF p = host::Browse::currentPos();
+    host::SizeF s = host::Browse::currentSize();
+    return {p.x, p.y - nSeekHeight, s.width, s.height + nSeekHeight};
+}
+
 bool vkBrowse::setPos(const host::Value& aPos, const host::Value& lRepaint) {
     if (!aPos.isArray())
         return false;

@@ -36,6 +36,7 @@ class vkBrowse : public host::Browse,
                  public vkEdit,
                  public HideQuery,
                  public ChangeTracked,
+                 public OuterRectangle,
                  public MessageReceiver,
                  public host::db::NotificationClient {
 public:
@@ -74,6 +75,7 @@ public:
     // The outer rectangle (grid and search strip), as new {x, y} and {width, height} arrays.
     host::Value currentPos() const;
     host::Value currentSize() const;
+    std::array<double, 4> outerRectangle() const override;
     // Place and size the outer rectangle; false (nothing moves) when the first argument is no array.
     bool setPos(const host::Value& aPos, const host::Value& lRepaint = {});
     bool setSize(const host::Value& aSize, const host::Value& lRepaint = {});

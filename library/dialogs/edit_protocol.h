@@ -3,6 +3,7 @@
 // control implements the interfaces of the operations it has; the dialog tests for them with
 // dynamic_cast, as the runtime tests whether an object has a method of that name.
 
+#include <array>
 #include <optional>
 
 // Changed(): whether the user changed the value. A control without it is read through the host
@@ -32,4 +33,14 @@ class HideQuery {
 public:
     virtual ~HideQuery() = default;
     virtual bool IsHidden() = 0;
+};
+
+// The rectangle a control presents to its parent when it is more than its host window (a data
+// browse with its search line under the grid): position and size in the parent's coordinates,
+// around which the dialog draws the focus frame.
+class OuterRectangle {
+public:
+    virtual ~OuterRectangle() = default;
+    // {x, y, width, height}
+    virtual std::array<double, 4> outerRectangle() const = 0;
 };

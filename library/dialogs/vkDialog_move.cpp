@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/base/native_functions.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gfx/ps.h"
@@ -18,6 +19,10 @@ void vkDialog::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& 
     host::PointF p = control->currentPos();
     host::SizeF s = control->currentSize();
     double x = p.x, y = p.y, w = s.width, h = s.height;
+    if (auto* outer = dynamic_cast<const OuterRectangle*>(oCtrl.get())) {
+        std::array<double, 4> r = outer->outerRectangle();
+        x = r[0], y = r[1], w = r[2], h = r[3];
+    }
     bool combo = isA(oCtrl, "vkComboBox");
     if (combo) {
         y = y + h - 25;

@@ -67,6 +67,12 @@ TEST_F(BrowseScreenshotTest, ABrowseWithHeadingsAMarkedRowAndTheSearchLineAndATr
     EXPECT_LT(e.y2, b.y1);
     EXPECT_EQ(browse->SearchWin()->Label()->caption(), host::Value("Suche: "));
     EXPECT_EQ(browse->SeekExp(), "Mü"_cp);
+    // One focus frame around grid and search line: its top edge above the grid, its bottom edge
+    // below the line.
+    host::Rect sl = browse->SearchWin()->rectInTopLevel();
+    std::string frame = rgb(canvas->pixel(b.x1 + 100, b.y2 + 2));
+    EXPECT_NE(frame, "C0C0C0");
+    EXPECT_EQ(rgb(canvas->pixel(sl.x1 + 100, sl.y1 - 2)), frame);
     // The tree: three lines shown under Lieferanten, Müller KG marked.
     EXPECT_EQ(tree->outline(), "-Lieferanten\n   Bäcker GmbH\n   Müller KG\n+Gruppen\n"_cp);
     host::Rect t = tree->rectInTopLevel();
