@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "library/application/app_functions.h"
+#include "library/dialogs/modal_loop.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -252,23 +253,17 @@ void vkAbout::Show() {
         host::SetAppFocus(pbCancel);
         return;
     }
-    setModalState(host::kApplicationModal);
-    show();
-    std::shared_ptr<host::Window> before = host::SetAppFocus(pbCancel);
-    lExit = false;
-    // The loop also ends when the box is destroyed from outside, which sets no flag.
-    while (!lExit && status() == 1) {
-        host::Event event = host::AppEvent();
-        if (event.target)
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
+    std::shared_ptr<host::Window> before;
+    {
+        ModalLoop loop([this](int state) { setModalState(state); }, host::kApplicationModal);
+        show();
+        before = host::SetAppFocus(pbCancel);
+        lExit = false;
+        // The loop also ends when the box is destroyed from outside, which sets no flag.
+        loop.run(*this, [this] { return lExit; });
     }
-    setModalState(host::kModeless);
     Destroy();
-    while (host::NextAppEvent() != 0) {
-        host::Event event = host::AppEvent();
-        if (event.target)
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
-    }
+    YIELDEVENTLOOP();
     // The window that had the focus may have gone while the box ran.
     if (before && before->status() == 1)
         host::SetAppFocus(before);

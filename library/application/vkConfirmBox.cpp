@@ -10,6 +10,7 @@
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/modal_loop.h"
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -417,27 +418,28 @@ int VKCONFIRMBOX(const host::Value& oOwnerArg, const host::Value& xText, const h
                  }));
 
     openBoxes().push_back({box, record});
-    box->setModalState(host::kApplicationModal);
-    box->show();
-    host::SetAppFocus(pushButtons[std::size_t(defaultButton - 1)]);
-    state->exit = false;
-    while (!state->exit && box->status() == 1) {
-        host::Event event = host::AppEvent();
-        if (event.target)
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
-        if (event.code == host::event::kKeyboard && event.mp1.isNumber()) {
-            double key = event.mp1.number();
-            auto hit = std::find_if(scan.hotKeys.begin(), scan.hotKeys.end(),
-                                    [key](const std::pair<int, int>& k) { return double(k.first) == key; });
-            // A disabled button is not the user's to choose, by mouse or by key.
-            if (hit != scan.hotKeys.end() && pushButtons[std::size_t(hit->second - 1)]->isEnabled())
-                host::PostAppEvent(host::event::kActivate, {}, {}, pushButtons[std::size_t(hit->second - 1)]);
-        }
+    {
+        ModalLoop loop([&box](int modal) { box->setModalState(modal); }, host::kApplicationModal);
+        box->show();
+        host::SetAppFocus(pushButtons[std::size_t(defaultButton - 1)]);
+        state->exit = false;
+        loop.run(
+            *box, [&state] { return state->exit; },
+            [&](const host::Event& event) {
+                if (event.code != host::event::kKeyboard || !event.mp1.isNumber())
+                    return;
+                double key = event.mp1.number();
+                auto hit =
+                    std::find_if(scan.hotKeys.begin(), scan.hotKeys.end(),
+                                 [key](const std::pair<int, int>& k) { return double(k.first) == key; });
+                // A disabled button is not the user's to choose, by mouse or by key.
+                if (hit != scan.hotKeys.end() && pushButtons[std::size_t(hit->second - 1)]->isEnabled())
+                    host::PostAppEvent(host::event::kActivate, {}, {},
+                                       pushButtons[std::size_t(hit->second - 1)]);
+            });
     }
     std::erase_if(openBoxes(), [&](const OpenBox& b) { return b.box.lock() == box; });
-
     host::ClearTypeAhead();
-    box->setModalState(host::kModeless);
     if (record->segment)
         ps->releaseSegment(record->segment);
     record->ps.reset();

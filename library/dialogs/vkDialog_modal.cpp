@@ -1,6 +1,7 @@
 // The modal run of a dialog and the end of any dialog.
 
 #include "library/application/app_functions.h"
+#include "library/dialogs/modal_loop.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -32,16 +33,13 @@ host::Value vkDialog::ShowModal(const host::Block& bInit) {
     Show();
     if (bInit)
         bInit(keep);
-    setModalState(nModalState);
-    lModal = true;
-    // The loop also ends when the dialog is destroyed from outside (its lifetime parent or the
-    // application closing), which sets no close flag.
-    while (!lWantToClose && status() == 1) {
-        host::Event event = host::AppEvent();
-        if (event.target)
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
+    {
+        ModalLoop loop([this](int state) { setModalState(state); }, nModalState);
+        lModal = true;
+        // The loop also ends when the dialog is destroyed from outside (its lifetime parent or the
+        // application closing), which sets no close flag.
+        loop.run(*this, [this] { return lWantToClose; });
     }
-    setModalState(1);
     host::Value result = uDlgResult;
     Destroy();
     YIELDEVENTLOOP();

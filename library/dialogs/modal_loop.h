@@ -1,0 +1,32 @@
+#pragma once
+// The loop a modal window runs until it is answered: the dialog's modal run, the confirmation box,
+// the about box and the message boxes built on the confirmation box.
+
+#include <functional>
+
+#include "platform/events/event_queue.h"
+
+namespace host {
+class Window;
+}
+
+// Holds a window in a modal state for the time of its loop. `setState` is the window's own setter
+// (a dialog restyles itself when it turns application-modal); the guard gives `state` at once and
+// the modeless state when it ends, on every way out, an error thrown by a handler included, so the
+// rest of the application never stays locked out. GUI thread only.
+class ModalLoop {
+public:
+    ModalLoop(std::function<void(int)> setState, int state);
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+
+    // Fetches and dispatches events until `done()` answers true or `window` is no longer created
+    // (destroyed from outside, which sets no flag). `afterEvent` sees each event once its target
+    // had it.
+    void run(const host::Window& window, const std::function<bool()>& done,
+             const std::function<void(const host::Event&)>& afterEvent = {});
+
+private:
+    std::function<void(int)> setState_;
+};
