@@ -289,6 +289,8 @@ int DbfTable::fieldPos(std::string_view name) const {
 }
 
 uint32_t DbfTable::refreshCount() {
+    if (headerLocked_)
+        return recordCount();
     if (map_) {
         // The header lies within the file (checked at open) and the mapping; an aligned load sees
         // another process's count whole.
@@ -311,6 +313,10 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
             return;
         }
     }
+    if (firstAppended_ != 0 && recno >= firstAppended_ && recno <= recordCount()) {
+        bytes.assign(appended_, size_t(recno - firstAppended_) * recordLength_, recordLength_);
+        return;
+    }
     readFileRecord(recno, bytes);
 }
 
@@ -326,7 +332,11 @@ void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
 }
 
 void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
-    staged_[recno] = bytes;
+    // A record the open unit appended takes the change in place.
+    if (firstAppended_ != 0 && recno >= firstAppended_)
+        appended_.replace(size_t(recno - firstAppended_) * recordLength_, recordLength_, bytes);
+    else
+        staged_[recno] = bytes;
 }
 
 void DbfTable::readHead() {
@@ -363,7 +373,7 @@ void DbfTable::recoverLocked() {
     // the mark belongs to a unit that finished (or never wrote).
     if (!incompleteMark())
         return;
-    if (Journal::recover(path()))
+    if (Journal::recover(path(), !exclusive_))
         fileSize_ = file_.size();
     else if (!readOnly())
         clearMark();  // set but no journal to go with it: nothing was written after it
@@ -373,6 +383,17 @@ void DbfTable::clearMark() {
     char mark = 0;
     file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
     head_[dbf::kOffIncomplete] = 0;
+}
+
+bool DbfTable::unitAbandoned() {
+    if (headerLocked_ || !incompleteMark())
+        return false;
+    if (exclusive_)
+        return true;
+    if (!file_.tryLock(dbf::kHeaderLock, 1, false))
+        return false;
+    file_.unlock(dbf::kHeaderLock, 1);
+    return true;
 }
 
 void DbfTable::recoverAbandoned() {

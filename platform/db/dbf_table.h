@@ -49,10 +49,12 @@ public:
     // 1-based; 0 when no field has the name (any case, blanks around it ignored).
     int fieldPos(std::string_view name) const;
 
-    // The record count as last read from the header.
-    uint32_t recordCount() const { return count_; }
+    // The record count as last read from the header, with the records a unit has appended so far.
+    uint32_t recordCount() const {
+        return firstAppended_ != 0 ? firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1 : count_;
+    }
     // Reads the count again from the file, to see other processes' appends. Served from the mapped
-    // header: no system call.
+    // header: no system call. Inside a unit (which holds the header lock) the count is known.
     uint32_t refreshCount();
 
     // The record's bytes (deletion flag first), from the shared mapping of the file, which shows
@@ -94,6 +96,8 @@ public:
     // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
     // mapped header when nothing is wrong.
     void recoverAbandoned();
+    // Whether a unit's writer died (the incomplete mark set, the header lock free), without recovering.
+    bool unitAbandoned();
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).

@@ -148,16 +148,20 @@ void Journal::discard() {
 }
 
 void Journal::rollBackInMemory() {
-    restore(files_, entries_);
+    restore(files_, entries_, false);
     discard();
 }
 
-void Journal::restore(const std::vector<File>& files, const std::vector<Entry>& entries) {
+void Journal::restore(const std::vector<File>& files, const std::vector<Entry>& entries, bool lockIndexes) {
     std::vector<DbFile> open;
     std::vector<std::pair<uint16_t, uint32_t>> indexVersions(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         open.push_back(DbFile::open(files[i].path, OpenMode::ReadWrite));
         if (files[i].kind == JournalFile::Index) {
+            // Readers read pages under the shared lock: none sees a page half restored. (Closing
+            // the description at the end releases it.)
+            if (lockIndexes)
+                open[i].lock(ntx::kLockOffset, 1);
             char h[ntx::kChangeCountAt + 4] = {};
             open[i].readAt(0, h);
             indexVersions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
@@ -186,7 +190,7 @@ void Journal::restore(const std::vector<File>& files, const std::vector<Entry>& 
     }
 }
 
-bool Journal::recover(const std::string& tablePath) {
+bool Journal::recover(const std::string& tablePath, bool lockIndexes) {
     std::string path = pathFor(tablePath);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || st.st_size < off_t(kBodyAt))
@@ -222,7 +226,7 @@ bool Journal::recover(const std::string& tablePath) {
         if (size_t(e.file) >= files.size())
             bad();
     }
-    restore(files, entries);
+    restore(files, entries, lockIndexes);
     file.truncate(0);
     file.sync();
     return true;

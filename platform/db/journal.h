@@ -41,14 +41,17 @@ public:
     void write(bool durable);
     // The unit is complete: the journal file is emptied (not synced: see the format document).
     void discard();
-    // Undoes the unit from the entries in memory, after a failed write of this process.
+    // Undoes the unit from the entries in memory, after a failed write of this process (which holds
+    // the index locks).
     void rollBackInMemory();
 
     // Recovery by the next locker (who holds the table's header lock): when the journal file holds a
     // complete unit, writes every entry back, cuts each file to its original size, moves each index's
     // change count past every value it had (caches of the abandoned state must not match), syncs the
-    // files and empties the journal. Answers whether it rolled anything back.
-    static bool recover(const std::string& tablePath);
+    // files and empties the journal. Answers whether it rolled anything back. lockIndexes: take each
+    // index's write lock while restoring it (not when this process holds them already, as an
+    // exclusive opener does).
+    static bool recover(const std::string& tablePath, bool lockIndexes);
 
 private:
     struct File {
@@ -62,7 +65,7 @@ private:
         std::string bytes;
     };
 
-    static void restore(const std::vector<File>& files, const std::vector<Entry>& entries);
+    static void restore(const std::vector<File>& files, const std::vector<Entry>& entries, bool lockIndexes);
     DbFile& journalFile();
 
     std::string path_;

@@ -36,6 +36,9 @@ inline constexpr uint32_t kMutableHeaderSize = 12;
 // leave it alone; their changes still move the version.
 inline constexpr uint32_t kChangeCountAt = 1016;
 
+// The write lock of the sharing convention: one byte far beyond any data.
+inline constexpr uint64_t kLockOffset = 1'000'000'000;
+
 inline constexpr uint16_t kSignature = 6;
 inline constexpr uint16_t kOldSignature = 3;
 

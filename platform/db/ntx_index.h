@@ -12,6 +12,7 @@
 // dropped, so the next call sees what the file holds.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,9 @@ public:
     void writeUnit();
     void endUnit();
     void abortUnit();
+
+    // How a reader finds and recovers a unit of the table left unfinished (NtxPageStore).
+    void setAbandonedUnitHook(std::function<bool()> found, std::function<void()> recover);
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

@@ -16,8 +16,6 @@ using namespace ntx;
 
 namespace {
 
-// The write lock of the sharing convention: one byte far beyond any data.
-constexpr uint64_t kLockOffset = 1'000'000'000;
 constexpr uint64_t kLockLength = 1;
 // Pages read at once on a miss: neighbouring pages are usually wanted soon, and one larger read
 // costs about what a single page does.
@@ -223,6 +221,16 @@ void NtxPageStore::unlock() {
     file_.unlock(kLockOffset, kLockLength);
 }
 
+bool NtxPageStore::recoveredAbandoned() {
+    if (lock_ != LockState::Shared || !abandoned_.found || !abandoned_.found())
+        return false;
+    unlock();
+    abandoned_.recover();
+    stale_ = true;
+    dropCache();
+    return true;
+}
+
 void NtxPageStore::beginRead() {
     ++readDepth_;
     if (lock_ != LockState::None)
@@ -230,6 +238,8 @@ void NtxPageStore::beginRead() {
     if (stale_ || mappedVersion() != version_) {
         try {
             lockShared();
+            if (recoveredAbandoned())
+                lockShared();
             reloadState();
         } catch (...) {
             endRead();
@@ -429,6 +439,8 @@ void NtxPageStore::sync() {
 NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (lock_ == LockState::None) {
         lockShared();
+        if (recoveredAbandoned())
+            throw NtxRestart{};
         // Pages cached so far belong to version_; a newer file would mix two trees.
         if (mappedVersion() != version_) {
             reloadState();

@@ -8,6 +8,7 @@
 // version in the mapped header with the one its pages belong to.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,16 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // Set by the work area: whether a unit of the table was left unfinished by its writer, and its
+    // recovery. A reader that is about to read pages from the file asks, holding the shared lock: a
+    // writer killed while it wrote this index's pages has left them half written, so the reader lets
+    // go, has the unit rolled back and starts again.
+    struct AbandonedUnitHook {
+        std::function<bool()> found;
+        std::function<void()> recover;
+    };
+    void setAbandonedUnitHook(AbandonedUnitHook hook) { abandoned_ = std::move(hook); }
+
     // A change unit of the table (docs/database-files.md, "Change units"): the write lock is taken
     // and held, changes stay in memory with what their pages held before, journalUnit registers
     // them with the table's journal, writeUnit writes the pages and the header, endUnit releases the
@@ -196,6 +207,10 @@ private:
     bool updateFailed_ = false;
     bool unsynced_ = false;
 
+    AbandonedUnitHook abandoned_;
+    // Under the shared lock: when a writer left a unit unfinished, releases the lock and recovers;
+    // answers whether it did.
+    bool recoveredAbandoned();
     bool unit_ = false;
     uint64_t unitSize_ = 0;                                    // the file's size when the unit began
     std::vector<std::pair<uint32_t, std::string>> preImages_;  // pages changed by the unit, as they were

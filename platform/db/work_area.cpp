@@ -443,11 +443,13 @@ bool WorkArea::lockRecord(uint32_t recno) {
 void WorkArea::unlockRecord(uint32_t recno) {
     if (!used() || !isLocked(recno))
         return;
-    // The record's bytes reach the file before another station can take the lock.
+    // The record's bytes reach the file before another station can take the lock (an exclusive
+    // table has no other station: its unit goes on).
     handled([&] {
         if (recno == recno_)
             flush();
-        writeStaged(false);
+        if (!batching())
+            writeStaged(false);
     });
     if (!fileLocked_)
         table().unlockRecord(recno);
@@ -459,7 +461,8 @@ void WorkArea::unlockAll() {
         return;
     handled([&] {
         flush();
-        writeStaged(false);
+        if (!batching())
+            writeStaged(false);
     });
     if (fileLocked_) {
         table().unlockFile();

@@ -222,8 +222,17 @@ private:
     bool passes(const std::string& record) const;
     // Stages the buffer's changes with the table; a change of keys is written at once.
     void flush();
-    // Writes the staged changes as one unit, when there are any.
+    // Writes the staged changes (or the open unit) as one unit, when there are any.
     void writeStaged(bool durable);
+    // An exclusive, writable table: changes gather in one open unit up to the next commit or close.
+    bool batching() const;
+    // The unit in progress: opened (header lock, recovery) on demand; key changes applied to its
+    // indexes (added: a new record, before unused); written whole by closeUnit; dropped by
+    // abandonUnit after a failure.
+    void openUnit();
+    void changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added);
+    void closeUnit(bool durable);
+    void abandonUnit();
     // One change unit: the staged records and their key changes, and the record `append` when given
     // (`appended` hears its number before anything is written and may refuse it by throwing).
     // Durable: synced before it returns. Whole or not at all; answers the appended record's number.
@@ -260,6 +269,8 @@ private:
     std::string record_;  // the current record as this area sees it, with unwritten changes
     std::string disk_;    // the current record as last read from or written to the file
     bool dirty_ = false;
+    bool unitOpen_ = false;
+    std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
 
     std::vector<uint32_t> locks_;  // ascending

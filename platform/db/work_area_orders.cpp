@@ -25,6 +25,8 @@ constexpr uint32_t kYieldEvery = 4096;
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
+    order->index().setAbandonedUnitHook([this] { return table().unitAbandoned(); },
+                                        [this] { table().recoverAbandoned(); });
     // With the table open exclusively nobody else changes its indexes: keeping their write locks
     // saves two lock calls and a header write for every key.
     if (table().exclusive() && !table().readOnly())
@@ -265,6 +267,7 @@ std::string WorkArea::checkOrders() {
     std::string fault;
     handled([&] {
         flush();
+        writeStaged(false);
         // Under the header lock, so that no writer is in the middle of a unit meanwhile.
         table().beginUnit();
         try {

@@ -9,93 +9,96 @@
 
 namespace host::db {
 
+bool WorkArea::batching() const {
+    // Nobody else sees an exclusive table's files before the close: its changes make one unit up to
+    // the next commit, close or change of the order list.
+    return table().exclusive() && !table().readOnly();
+}
+
 void WorkArea::flush() {
     if (!dirty_)
         return;
     dirty_ = false;
-    bool keysChange = std::any_of(orders_.begin(), orders_.end(),
-                                  [&](const auto& o) { return o->keyOf(disk_) != o->keyOf(record_); });
-    table().stageRecord(recno_, record_);
+    try {
+        if (batching()) {
+            openUnit();
+            changeKeys(recno_, disk_, record_, false);
+            table().stageRecord(recno_, record_);
+        } else {
+            bool keysChange = std::any_of(orders_.begin(), orders_.end(), [&](const auto& o) {
+                return o->keyOf(disk_) != o->keyOf(record_);
+            });
+            table().stageRecord(recno_, record_);
+            // A change of keys is written at once, so that this area's own seeks and walks see it;
+            // other changes wait for the next unit (unlock, commit, close, an append, a change of keys).
+            if (keysChange)
+                writeStaged(false);
+        }
+    } catch (...) {
+        // What the file holds is the record again.
+        abandonUnit();
+        try {
+            table().readRecord(recno_, disk_);
+        } catch (...) {
+        }
+        record_ = disk_;
+        entry_.reset();
+        throw;
+    }
     disk_ = record_;
     entry_.reset();
-    // A change of keys is written at once, so that this area's own seeks and walks see it; other
-    // changes wait for the next unit (unlock, commit, close, an append, a change of keys).
-    if (keysChange) {
-        try {
-            writeStaged(false);
-        } catch (...) {
-            // What the file holds is the record again.
-            try {
-                table().readRecord(recno_, disk_);
-            } catch (...) {
-            }
-            record_ = disk_;
-            throw;
-        }
-    }
 }
 
 void WorkArea::writeStaged(bool durable) {
-    if (!table().staged().empty())
+    if (unitOpen_)
+        closeUnit(durable);
+    else if (!table().staged().empty())
         writeUnit(durable, nullptr, {});
 }
 
-uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
-                             const std::function<void(uint32_t)>& appended) {
+void WorkArea::openUnit() {
+    if (unitOpen_)
+        return;
+    table().beginUnit();
+    unitOpen_ = true;
+    unitOrders_.clear();
+}
+
+void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added) {
+    for (auto& o : orders_) {
+        std::string newKey = o->keyOf(after);
+        std::string oldKey = added ? std::string() : o->keyOf(before);
+        if (!added && oldKey == newKey)
+            continue;
+        if (std::find(unitOrders_.begin(), unitOrders_.end(), o.get()) == unitOrders_.end()) {
+            o->index().beginUnit();
+            unitOrders_.push_back(o.get());
+        }
+        if (!added)
+            o->index().erase(oldKey, recno);
+        o->index().insert(newKey, recno);
+    }
+}
+
+void WorkArea::closeUnit(bool durable) {
+    if (!unitOpen_)
+        return;
     DbfTable& t = table();
-    t.beginUnit();
-    std::vector<Order*> begun;
-    uint32_t recno = 0;
     try {
-        struct KeyChange {
-            Order* order;
-            std::string before;  // empty for a new record
-            std::string after;
-            uint32_t recno;
-        };
-        std::vector<KeyChange> changes;
-        std::string old;
-        for (auto& [r, bytes] : t.staged()) {
-            if (r > t.recordCount())
-                continue;
-            t.readFileRecord(r, old);
-            for (auto& o : orders_) {
-                std::string before = o->keyOf(old), after = o->keyOf(bytes);
-                if (before != after)
-                    changes.push_back({o.get(), std::move(before), std::move(after), r});
-            }
-        }
-        if (append) {
-            recno = t.appendInUnit(*append);
-            if (appended)
-                appended(recno);
-            for (auto& o : orders_)
-                changes.push_back({o.get(), {}, o->keyOf(*append), recno});
-        }
-        for (KeyChange& c : changes) {
-            NtxIndex& index = c.order->index();
-            if (std::find(begun.begin(), begun.end(), c.order) == begun.end()) {
-                index.beginUnit();
-                begun.push_back(c.order);
-            }
-            if (!c.before.empty())
-                index.erase(c.before, c.recno);
-            index.insert(c.after, c.recno);
-        }
         Journal& journal = t.journal();
         journal.reset();
         t.journalUnit(journal);
-        for (Order* o : begun)
+        for (Order* o : unitOrders_)
             o->index().journalUnit(journal);
         journal.write(durable);
         try {
             t.writeUnit();
-            for (Order* o : begun)
+            for (Order* o : unitOrders_)
                 o->index().writeUnit();
             t.finishUnit();
             if (durable) {
                 t.sync();
-                for (Order* o : begun)
+                for (Order* o : unitOrders_)
                     o->index().sync();
             }
             t.completeUnit();
@@ -109,14 +112,50 @@ uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
         }
         journal.discard();
     } catch (...) {
-        for (Order* o : begun)
-            o->index().abortUnit();
-        t.abortUnit();
+        abandonUnit();
         throw;
     }
-    for (Order* o : begun)
+    for (Order* o : unitOrders_)
         o->index().endUnit();
+    unitOrders_.clear();
+    unitOpen_ = false;
     t.endUnit();
+}
+
+void WorkArea::abandonUnit() {
+    if (!unitOpen_)
+        return;
+    for (Order* o : unitOrders_)
+        o->index().abortUnit();
+    unitOrders_.clear();
+    unitOpen_ = false;
+    table().abortUnit();
+    // A record the unit appended is gone again.
+    if (!eof_ && recno_ > table().recordCount())
+        toEndPosition(false);
+}
+
+uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
+                             const std::function<void(uint32_t)>& appended) {
+    openUnit();
+    uint32_t recno = 0;
+    try {
+        std::string old;
+        for (auto& [r, bytes] : table().staged()) {
+            table().readFileRecord(r, old);
+            changeKeys(r, old, bytes, false);
+        }
+        if (append) {
+            recno = table().appendInUnit(*append);
+            if (appended)
+                appended(recno);
+            changeKeys(recno, {}, *append, true);
+        }
+    } catch (...) {
+        abandonUnit();
+        throw;
+    }
+    closeUnit(durable);
     return recno;
 }
 
@@ -130,19 +169,30 @@ bool WorkArea::appendBlank(bool releaseOthers) {
         std::string blank = table().blankRecord();
         uint32_t locked = 0;
         uint32_t recno;
-        try {
-            recno = writeUnit(false, &blank, [&](uint32_t r) {
-                if (fileLocked_ || table().exclusive())
-                    return;
-                if (!table().tryLockRecord(r))
-                    fail("cannot append: record " + std::to_string(r) + " is locked by another station",
-                         table().path(), gen::kSharing, EACCES);
-                locked = r;
-            });
-        } catch (...) {
-            if (locked != 0)
-                table().unlockRecord(locked);
-            throw;
+        if (batching()) {
+            openUnit();
+            try {
+                recno = table().appendInUnit(blank);
+                changeKeys(recno, {}, blank, true);
+            } catch (...) {
+                abandonUnit();
+                throw;
+            }
+        } else {
+            try {
+                recno = writeUnit(false, &blank, [&](uint32_t r) {
+                    if (fileLocked_ || table().exclusive())
+                        return;
+                    if (!table().tryLockRecord(r))
+                        fail("cannot append: record " + std::to_string(r) + " is locked by another station",
+                             table().path(), gen::kSharing, EACCES);
+                    locked = r;
+                });
+            } catch (...) {
+                if (locked != 0)
+                    table().unlockRecord(locked);
+                throw;
+            }
         }
         if (releaseOthers && !fileLocked_) {
             for (uint32_t r : locks_)

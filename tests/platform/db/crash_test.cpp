@@ -1,6 +1,7 @@
 // Writers killed at any instant. Two or three processes append, change keys and delete on one table
-// with three indexes while one of them dies by SIGKILL: at a random instant, or at a chosen file
-// operation through the fault hook. After each round every survivor and a newly opening process find
+// with three indexes, and a fourth walks it, while one writer dies by SIGKILL: at a random instant,
+// or at a chosen file operation through the fault hook. After each round every survivor (the reader
+// never having met an error) and a newly opening process find
 // table and indexes in exact agreement, every acknowledged change in place and no index refused, and
 // Perl's XBase reads the same records and keys. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the
 // full run is 200); CI runs kDefaultRounds.
@@ -125,6 +126,31 @@ bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
     return a.close();
 }
 
+// A reader beside the writers: walks every order again and again until told to stop, then checks
+// what it sees. Whatever a writer's death leaves behind, it never meets an error ("E description").
+bool read(Pipe& acks, Pipe& control) {
+    std::string firstError;
+    setErrorHandler([&](const Error& e) {
+        if (firstError.empty())
+            firstError = e.description;
+        return false;
+    });
+    if (!openIndexed())
+        return false;
+    WorkArea& a = area();
+    while (!control.ready()) {
+        for (int order = 1; order <= 3; ++order) {
+            a.setOrder(order);
+            for (a.goTop(); !a.eof(); a.skip()) {
+            }
+        }
+    }
+    if (!firstError.empty())
+        acks.putLine("E " + firstError);
+    acks.putLine("C " + a.checkOrders());
+    return a.close();
+}
+
 struct Record {
     std::string name;
     bool deleted = false;
@@ -232,12 +258,13 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
     for (int round = 0; round < n; ++round) {
         makeTable();
         int workers = 2 + round % 2;
+        int processes = workers + 1;  // and a reader
         // Even rounds: killed from outside at a random instant; odd rounds: at a chosen operation.
         bool hook = round % 2 == 1;
         int killAt = hook ? 1 + int(random() % 150) : 0;
         std::vector<std::unique_ptr<Pipe>> acks, controls;
         std::vector<pid_t> pids;
-        for (int w = 0; w < workers; ++w) {
+        for (int w = 0; w < processes; ++w) {
             acks.push_back(std::make_unique<Pipe>());
             controls.push_back(std::make_unique<Pipe>());
             char who = char('a' + w);
@@ -245,10 +272,11 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             Pipe& ack = *acks.back();
             Pipe& control = *controls.back();
             int kill = w == 0 ? killAt : 0;
-            pids.push_back(spawn([&, who, seed, kill] {
+            bool reader = w == workers;
+            pids.push_back(spawn([&, who, seed, kill, reader] {
                 ack.closeRead();
                 control.closeWrite();
-                return work(who, seed, ack, control, kill);
+                return reader ? read(ack, control) : work(who, seed, ack, control, kill);
             }));
             ack.closeWrite();
             controls.back()->closeRead();
@@ -276,12 +304,14 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
                 apply('a', *line);
         }
         ::waitpid(pids[0], nullptr, 0);
-        for (int w = 1; w < workers; ++w) {
+        for (int w = 1; w < processes; ++w) {
             controls[size_t(w)]->put('S');
             std::string check = "none";
             while (auto line = acks[size_t(w)]->getLine()) {
                 if ((*line)[0] == 'C')
                     check = line->substr(2);
+                else if ((*line)[0] == 'E')
+                    ADD_FAILURE() << "round " << round << ": the reader met an error: " << line->substr(2);
                 else
                     apply(char('a' + w), *line);
             }
@@ -291,6 +321,60 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         checkAfterRound(round, 'a');
         if (HasFatalFailure() || HasFailure())
             return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// An exclusive opener gathers its changes into one unit up to the commit. Killed at each file
+// operation of that commit in turn, it leaves the table as the last commit left it or with the whole
+// batch, never part of it.
+TEST_F(CrashTest, AnExclusiveBatchKilledAtEachOperationOfItsCommitIsWholeOrAbsent) {
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
+        makeTable();
+        pid_t child = spawn([killAt] {
+            if (!open("CRASH", OpenOptions().setShared(false)))
+                return false;
+            for (auto& index : kIndexes)
+                if (!area().addIndex(index[0]))
+                    return false;
+            WorkArea& a = area();
+            for (int i = 1; i <= 30; ++i)
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "NEW" + std::to_string(i)))
+                    return false;
+            for (uint32_t r = 1; r <= 5; ++r)
+                if (!a.goTo(r) || !a.fieldPut("LIEFNAME", "CHG" + std::to_string(r)) || !a.deleteMark())
+                    return false;
+            setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+                if (++seen == killAt)
+                    ::raise(SIGKILL);
+                return true;
+            });
+            return a.commit();
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        ASSERT_TRUE(openIndexed());
+        WorkArea& a = area();
+        EXPECT_EQ(a.checkOrders(), "");
+        bool whole = a.lastRec() == uint32_t(kInitialRecords + 30);
+        if (!whole)
+            EXPECT_EQ(a.lastRec(), uint32_t(kInitialRecords));
+        bool filter = settings::setDeleted(false);
+        a.goTo(1);
+        EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "CHG1" : "INIT1");
+        EXPECT_EQ(a.isDeleted(), whole);
+        settings::setDeleted(filter);
+        close();
+        if (!killed)
+            break;  // the commit ran through: every operation of it has been a kill point
     }
 }
 
