@@ -150,13 +150,16 @@ TEST_F(ProgramTest, TheMenuHasEveryItemWithItsStatusTextAndTheWindowListUnderFen
         prompts.push_back(bar->item(i)->subMenu ? bar->item(i)->subMenu->title() : "?");
     EXPECT_EQ(prompts, Lines({"~Datei", "~Fenster", "~Hilfe"}));
 
-    // A child window is listed below the items of "~Fenster".
+    // A child window is listed below the items of "~Fenster", after a separator. (The list is the
+    // process's one window-list menu, which an earlier application of the same test process may
+    // have filled too: only its end is looked at.)
     auto sub = bar->item(2)->subMenu;
     auto child = AppTest::child();
     drain();
-    ASSERT_EQ(sub->numItems(), 10);
-    EXPECT_TRUE(sub->item(9)->isSeparator());
-    EXPECT_EQ(sub->item(10)->caption.substr(0, 2), "~1");
+    int n = sub->numItems();
+    ASSERT_GE(n, 10);
+    EXPECT_TRUE(sub->item(n - 1)->isSeparator());
+    EXPECT_EQ(sub->item(n)->caption.substr(0, 2), "~1");
 }
 
 TEST_F(ProgramTest, TheToolBarRepeatsTheMenuWithBitmapsAndTooltips) {
