@@ -166,6 +166,9 @@ bool Dialog::setFrameState(int state) {
     } else if (child) {
         setSize({double(metrics::kMinimizedWidth), double(captionHeight() + 2 * frameBorder())});
         placeMinimized();
+        // Keys must not go on into a minimised window: the next child window takes them.
+        if (auto active = activeFrame(); active && (active.get() == this || isAncestorOf(active.get())))
+            detail::activateNextFrame(p, this);
     } else {
         // The display minimises a top-level window; its geometry stays.
         invalidateRect();

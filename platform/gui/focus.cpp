@@ -6,6 +6,7 @@
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
 
@@ -131,6 +132,23 @@ void setFocusByClick(const std::shared_ptr<Window>& w) {
     SetAppFocus(w);
     if (w && SetAppFocus() == w)
         state().byClick = true;
+}
+
+void activateNextFrame(const std::shared_ptr<Window>& parent, const Window* leaving) {
+    if (!parent || parent->status() != 1)
+        return;
+    auto z = parent->zOrder();
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        auto& c = *it;
+        auto d = std::dynamic_pointer_cast<Dialog>(c);
+        if (c.get() == leaving || !c->isFrame() || c->status() != 1 || !c->isVisible() || !c->isEnabled() ||
+            (d && d->getFrameState() == kFrameMinimized))
+            continue;
+        activateFrame(c);
+        return;
+    }
+    if (auto around = frameOf(parent))
+        activateFrame(around);
 }
 
 void forgetWindow(const Window* w) {

@@ -38,6 +38,10 @@ std::shared_ptr<Window> AppDesktop();
 namespace detail {
 // SetAppFocus for a click of the user into w (see focusChosenByClick).
 void setFocusByClick(const std::shared_ptr<Window>& w);
+// The active frame is going away (destroyed or minimised): activates the topmost other frame among
+// `parent`'s children that takes input (created, visible, enabled, not minimised), else the frame
+// around `parent`, so that the keyboard keeps a window.
+void activateNextFrame(const std::shared_ptr<Window>& parent, const Window* leaving);
 // Called by Window::destroy: forgets focus, frame, capture and modal state that point into it.
 void forgetWindow(const Window* w);
 }  // namespace detail

@@ -124,6 +124,12 @@ void Window::destroy() {
     if (!created_)
         return;
     auto keep = selfWindow();  // leaving the parent's list may drop the last reference
+    // The keyboard must not die with the active window: the next window takes over while this one
+    // still stands, as when the user closes a child window.
+    if (auto active = activeFrame();
+        active && isFrame() && (active.get() == this || isAncestorOf(active.get())))
+        if (auto p = parent_.lock(); p && !p->destroying_)
+            detail::activateNextFrame(p, this);
     destroying_ = true;
     destroying();
     auto children = children_;

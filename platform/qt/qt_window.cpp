@@ -218,7 +218,11 @@ void QtWindow::moveEvent(QMoveEvent*) {
 
 void QtWindow::focusInEvent(QFocusEvent*) {
     HostLockGuard hold;
-    if (auto w = window_.lock(); w && w->isFrame() && activeFrame() != w)
+    // The window system reports the keyboard at this window, late at times: a child window active
+    // inside it stays active.
+    auto w = window_.lock();
+    auto active = activeFrame();
+    if (w && w->isFrame() && !(active && (active == w || w->isAncestorOf(active.get()))))
         activateFrame(w);
 }
 

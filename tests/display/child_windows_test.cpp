@@ -50,4 +50,17 @@ TEST_F(DemoTest, TwoWindowsShownByOneHandlerLeaveTheFocusInTheLastAndTheProgramT
     EXPECT_EQ(demo->state()["focus"], "Artikel 2/name");
 }
 
+TEST_F(DemoTest, ClosingTheActiveChildWindowLeavesTheKeyboardWithTheNextOne) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    ASSERT_EQ(demo->ask("open"), "Artikel 2");
+    focusOn("Artikel 2/name");
+    demo->key({"ctrl+F4"});
+    State s = focusOn("Artikel 1/name");
+    EXPECT_EQ(s["focus"], "Artikel 1/name") << "no window took the keyboard: " << s.line;
+    EXPECT_EQ(s["lit"], "Lager|Artikel 1");
+    demo->key({"Tab"});
+    EXPECT_EQ(focusOn("Artikel 1/ort")["focus"], "Artikel 1/ort") << "keys reach the remaining window";
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+}
+
 }  // namespace

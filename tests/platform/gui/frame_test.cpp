@@ -255,5 +255,33 @@ TEST_F(ChildWindowKeyTest, CtrlF6AndShiftCtrlF6StepThroughEveryChildWindowInTurn
     EXPECT_EQ(backward, "bac");
 }
 
+TEST_F(ChildWindowKeyTest, ClosingOrMinimisingTheActiveChildWindowActivatesTheNextOne) {
+    auto main = dialog("main", {0, 0}, {800, 600});
+    auto area = main->drawingArea();
+    auto a = dialog("a", {10, 10}, {300, 200}, area);
+    auto passive = dialog("passive", {0, 0}, {800, 600}, area);
+    passive->disable();  // a frame that takes no input is never activated
+    passive->toBack();
+    auto b = dialog("b", {40, 40}, {300, 200}, area);
+    auto c = dialog("c", {70, 70}, {300, 200}, area);
+    auto field = child<TracedStatic>("field", c->drawingArea(), {10, 10}, {80, 20});
+    SetAppFocus(field);
+    run();
+    auto name = [](const std::shared_ptr<Window>& w) {
+        auto d = std::dynamic_pointer_cast<TracedDialog>(w);
+        return d ? d->name() : std::string("none");
+    };
+    c->destroy();
+    run();
+    EXPECT_EQ(name(activeFrame()), "b") << "the window below the closed one";
+    EXPECT_TRUE(SetAppFocus() == b || b->isAncestorOf(SetAppFocus().get()));
+    b->setFrameState(kFrameMinimized);
+    run();
+    EXPECT_EQ(name(activeFrame()), "a") << "a minimised window gives the keyboard on";
+    a->destroy();
+    run();
+    EXPECT_EQ(name(activeFrame()), "main") << "the last child window gone: the main window";
+}
+
 }  // namespace
 }  // namespace host::testing
