@@ -4,6 +4,7 @@
 #include "library/application/vkConfirmBox.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/key_entry.h"
 #include "program/requests/layout_rows.h"
 #include "program/shell/action_registry.h"
@@ -90,7 +91,6 @@ void LIEF::LiefDel() {
         return;
     }
     const host::Value name = supplier.fieldGet("LIEFNAME");
-    bool failed = false;
     // Order 1 of the membership area is LGRP22.NTX, keyed by the supplier's short name.
     int members = openLookupTable("LIEFGRP2.DBF", {"LGRP22.NTX", "LGRP21.NTX"});
     if (members == 0) {
@@ -99,24 +99,7 @@ void LIEF::LiefDel() {
         supplier.unlockAll();
         return;
     }
-    host::db::WorkArea& memberships = host::db::area(members);
-    auto atMember = [&] { return !memberships.eof() && memberships.fieldGet("LIEFNAME") == name; };
-    if (memberships.seek(name)) {
-        // Every lock first: a row another station holds leaves everything as it was.
-        for (; atMember(); memberships.skip())
-            if (!memberships.lockRecord()) {
-                memberships.unlockAll();
-                failed = true;
-                break;
-            }
-        if (!failed) {
-            memberships.seek(name);
-            for (; atMember(); memberships.skip())
-                memberships.deleteMark();
-            memberships.commit();
-            memberships.unlockAll();
-        }
-    }
+    bool failed = !deleteMatchingRows(host::db::area(members), name, "LIEFNAME", name);
     host::db::close(members);
     host::db::select(own);
     if (!failed) {

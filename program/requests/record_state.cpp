@@ -103,6 +103,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
         default:
             break;
     }
+    stateSteps(nState);
     if (auto bar = std::dynamic_pointer_cast<vkToolBar>(Toolbar()))
         bar->Refresh();
 }

@@ -97,6 +97,8 @@ protected:
     virtual void newRecordDefaults() {}
     // State 4, the first edit of a new record, after the save button was enabled.
     virtual void newRecordEdited() {}
+    // After the state handler's own steps for a state, before the tool bar is refreshed.
+    virtual void stateSteps(int /*nState*/) {}
     // An answer of the close question to save before closing: true when the window may close.
     bool saveBeforeClose();
 

@@ -1,0 +1,17 @@
+#pragma once
+// Deleting the rows that belong to a record (a supplier's or a group's memberships) all or
+// nothing: every row is locked before any is deleted.
+
+#include <string_view>
+
+#include "platform/db/work_area.h"
+
+namespace vorovoz {
+
+// From the seek of seekKey on, the rows whose field equals value exactly (they follow each other in
+// the controlling order) are locked, then deleted and committed, then unlocked. False when a row
+// could not be locked: every lock taken is released and nothing is deleted.
+bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, std::string_view field,
+                        const host::Value& value);
+
+}  // namespace vorovoz

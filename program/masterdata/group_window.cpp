@@ -1,0 +1,226 @@
+#include "program/masterdata/group_window.h"
+
+#include "library/application/app_functions.h"
+#include "library/application/message_boxes.h"
+#include "library/application/vkConfirmBox.h"
+#include "library/bars/vkProgressItem.h"
+#include "library/bars/vkStatusBar.h"
+#include "library/base/conversions.h"
+#include "library/data/record_functions.h"
+#include "platform/core/literal.h"
+#include "platform/db/database.h"
+#include "program/masterdata/cascade_delete.h"
+#include "program/masterdata/key_entry.h"
+#include "program/masterdata/selection_dialog.h"
+#include "program/requests/layout_rows.h"
+#include "program/shell/action_registry.h"
+
+namespace vorovoz {
+
+using namespace rows;
+
+const LayoutSpec& groupLayout() {
+    static const LayoutSpec kLayout{
+        "_LIEFGRP",
+        {214, 134},
+        {790, 510},
+        {
+            frame("Static1", {12, 408}, {756, 60}, "Lieferantengruppenkennung"),
+            frame("Static2", {12, 300}, {756, 96}, "Lieferantengruppendaten"),
+            frame("Static3", {12, 60}, {756, 228}, "Lieferantenauswahl"),
+            label("Static4", {24, 420}, {72, 24}, "Code:"),
+            entry("Code", {108, 420}, {264, 24}, "CODE", 4),
+            label("Static5", {24, 348}, {72, 24}, "Be&nennung:"),
+            entry("Ben1", {108, 348}, {264, 24}, "BEN1", 30),
+            entry("Ben2", {108, 312}, {264, 24}, "BEN2", 30),
+            [] {
+                ControlSpec row = readOnly(control(ControlKind::Mle, "mleLief", {24, 108}, {732, 156}));
+                row.horizScroll = false;
+                return row;
+            }(),
+            [] {
+                ControlSpec row = button("PBLief", {336, 72}, {100, 25}, "B&earbeiten");
+                row.tabStop = false;
+                return row;
+            }(),
+            button("PBSave", {36, 12}, {100, 25}, "&Sichern"),
+            button("PBCancel", {144, 12}, {100, 25}, "A&bbrechen"),
+        },
+    };
+    return kLayout;
+}
+
+const RecordWindowSpec& LIEFGRP::spec() {
+    static const RecordWindowSpec kSpec{
+        groupLayout(), "LIEFGRP", "Lieferantengruppen", 212, "LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"},
+        false,
+    };
+    return kSpec;
+}
+
+host::ArrayRef LIEFGRP::searchDefinitions() {
+    return host::Value::array({
+                                  searchRow("Code", 1, {"CODE", "BEN1", "BEN2"}, "Code suchen"),
+                                  searchRow("Benennung", 2, {"BEN1", "BEN2", "CODE"}, "Benennung suchen"),
+                              })
+        .array();
+}
+
+LIEFGRP::LIEFGRP(const DialogArgs& args) : RecordWindow(spec(), args) {}
+
+bool LIEFGRP::openLookups() {
+    nLI = openLookupTable("LIEF.DBF", {"LIEF1.NTX"});
+    if (nLI == 0)
+        return false;
+    nLG2 = openLookupTable("LIEFGRP2.DBF", {"LGRP21.NTX", "LGRP22.NTX"});
+    return nLG2 != 0;
+}
+
+void LIEFGRP::closeLookups() {
+    int before = host::db::selected();
+    for (int* area : {&nLI, &nLG2}) {
+        if (*area > 0)
+            host::db::close(*area);
+        *area = 0;
+    }
+    host::db::select(before);
+}
+
+void LIEFGRP::configureFields() {
+    makeKeyEntry(*this, "Code", 4);
+    mle("mleLief")->setFontCompoundName("9.Courier New");
+}
+
+void LIEFGRP::configureButtons() {
+    setButton("PBLief", command([](RecordWindow& w) { static_cast<LIEFGRP&>(w).Auswahl(); }), 2011,
+              "Lieferantenauswahl bearbeiten");
+}
+
+void LIEFGRP::deleteRecord() {
+    LiefDel();
+    LiefList();
+}
+
+void LIEFGRP::stateSteps(int nState) {
+    auto members = button("PBLief");
+    if (nState == 0) {
+        members->Enable();
+        return;
+    }
+    if (nState == 3)
+        mle("mleLief")->SetData(host::Value(""));
+    if (nState >= 2)
+        members->Disable();
+}
+
+namespace {
+
+// The rest of a supplier line from the supplier record the area stands on.
+std::string supplierDetails(host::db::WorkArea& suppliers) {
+    std::string details;
+    for (const char* field : {"NAME1", "NAME2", "PLZ", "ORT"})
+        details += " " + ASSTRING(suppliers.fieldGet(field));
+    return details;
+}
+
+}  // namespace
+
+std::string LIEFGRP::supplierLine(const host::Value& shortName) {
+    host::db::WorkArea& suppliers = host::db::area(nLI);
+    // A member whose supplier record is gone shows its short name alone.
+    return shortName.text() + (suppliers.seek(shortName) ? supplierDetails(suppliers) : std::string());
+}
+
+void LIEFGRP::LiefList() {
+    if (nLG2 <= 0 || nLI <= 0)
+        return;
+    host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
+    std::string text;
+    host::db::WorkArea& members = host::db::area(nLG2);
+    if (members.seek(code))
+        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())
+            text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n";
+    mle("mleLief")->SetData(host::Value(text));
+    host::db::select(dbSelect());
+}
+
+void LIEFGRP::LiefDel() {
+    if (VKCONFIRMBOX({}, "Satz wirklich löschen?", "Löschen"_cp, 4, 32) != 6)
+        return;
+    host::db::WorkArea& group = host::db::area(dbSelect());
+    bool ok = group.lockRecord();
+    if (ok) {
+        host::Value code = group.fieldGet("CODE");
+        ok = deleteMatchingRows(host::db::area(nLG2), code, "CODE", code);
+        if (ok) {
+            group.deleteMark();
+            group.commit();
+            group.skip(0);
+        }
+        group.unlockAll();
+    }
+    host::db::select(dbSelect());
+    if (!ok)
+        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+}
+
+void LIEFGRP::Auswahl() {
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+    auto progress = bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
+    auto wait = [&] {
+        if (progress) {
+            progress->Start();
+            progress->SetMessage("bitte warten");
+        }
+    };
+    wait();
+    const host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
+    host::Array chosen, rest;
+    host::db::WorkArea& suppliers = host::db::area(nLI);
+    host::db::WorkArea& members = host::db::area(nLG2);
+    for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
+        host::Value name = suppliers.fieldGet("LIEFNAME");
+        std::string line = name.text() + supplierDetails(suppliers);
+        (members.seek(host::Value(code.text() + name.text())) ? chosen : rest).push_back(host::Value(line));
+    }
+    host::db::select(dbSelect());
+    if (progress)
+        progress->Stop();
+    host::Value result =
+        AUSWAHLDLG("Lieferantenauswahl", "zugeordnete Lieferanten", host::Value::array(std::move(chosen)),
+                   "restliche Lieferanten", host::Value::array(std::move(rest)));
+    if (!result.isArray())
+        return;
+    wait();
+    std::vector<std::string> names;
+    for (const host::Value& entry : *result.array())
+        names.push_back(entry.text().substr(0, 10));
+    host::db::select(nLG2);
+    // Removals first, then additions.
+    if (members.seek(code))
+        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())
+            if (std::find(names.begin(), names.end(), members.fieldGet("LIEFNAME").text()) == names.end())
+                DBRECDELETE();
+    for (const std::string& name : names)
+        if (!members.seek(host::Value(code.text() + name)) && DBRECAPPEND())
+            DBRECWRITEDATA(host::Value::array({"CODE", "LIEFNAME"}),
+                           host::Value::array({code, host::Value(name)}));
+    host::db::select(dbSelect());
+    LiefList();
+    if (progress)
+        progress->Stop();
+}
+
+void LIEFGRPDLG(const host::Value& nDlgMode) {
+    openRecordWindow([](const DialogArgs& args) { return newRecordWindow<LIEFGRP>(args); },
+                     LIEFGRP::searchDefinitions(), nDlgMode);
+}
+
+namespace {
+const ActionRegistration kOpener{"LIEFGRPDLG", host::Block([](const host::Args& a) {
+                                     LIEFGRPDLG(host::arg(a, 0));
+                                     return host::Value();
+                                 })};
+}  // namespace
+
+}  // namespace vorovoz

@@ -1,0 +1,49 @@
+#pragma once
+// The supplier-group window LIEFGRP: a record window on LIEFGRP1.DBF (layout _LIEFGRP) with a
+// required, unique code editable only in a new group, the member list read from LIEFGRP2.DBF and
+// LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
+// the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
+
+#include "program/requests/record_window.h"
+
+namespace vorovoz {
+
+class LIEFGRP : public RecordWindow {
+public:
+    explicit LIEFGRP(const DialogArgs& args);
+
+    static const RecordWindowSpec& spec();
+    static host::ArrayRef searchDefinitions();
+
+    // Rebuilds the member list of the current group.
+    void LiefList();
+    // Deletes the group and its membership rows after a question, all or nothing.
+    void LiefDel();
+    // The members chosen in the two-list selection; removals first, then additions.
+    void Auswahl();
+
+    // The work areas of LIEF.DBF (order LIEF1.NTX) and LIEFGRP2.DBF (order LGRP21.NTX) this window
+    // opened; 0 while not open.
+    int nLI = 0;
+    int nLG2 = 0;
+
+protected:
+    bool openLookups() override;
+    void closeLookups() override;
+    void configureFields() override;
+    void configureButtons() override;
+    void afterMove() override { LiefList(); }
+    void deleteRecord() override;
+    void stateSteps(int nState) override;
+
+private:
+    // A supplier line: short name, NAME1, NAME2, PLZ and ORT at full width, joined by blanks.
+    std::string supplierLine(const host::Value& shortName);
+};
+
+// _LIEFGRP: the supplier-group form.
+const LayoutSpec& groupLayout();
+
+void LIEFGRPDLG(const host::Value& nDlgMode = {});
+
+}  // namespace vorovoz

@@ -1,0 +1,114 @@
+// The supplier-group window: the member list, the membership chosen in the two-list selection
+// (removals and additions written, an unchanged choice writing nothing), and the group delete
+// with its memberships.
+
+#include "program/masterdata/group_window.h"
+#include "library/controls/vkListBox.h"
+#include "program/masterdata/selection_dialog.h"
+#include "program/shell/action_registry.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using host::Value;
+
+class GroupWindow : public requests_test::RecordWindowTest {
+protected:
+    void SetUp() override {
+        for (auto [name, name1, ort] : {std::tuple{"BAUER", "Bauer GmbH", "Bonn"},
+                                        {"ABEL", "Abel KG", "Aachen"},
+                                        {"ZINK", "Zink AG", "Zell"}})
+            addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(name1)}, {"ORT", Value(ort)}});
+        addRecord("LIEFGRP1.DBF", {{"CODE", Value("G1")}, {"BEN1", Value("Schrauben")}});
+        addRecord("LIEFGRP1.DBF", {{"CODE", Value("G2")}, {"BEN1", Value("Muttern")}});
+        for (auto [code, name] : {std::pair{"G1", "ZINK"}, {"G1", "BAUER"}, {"G2", "ABEL"}, {"G1", "GONE"}})
+            addRecord("LIEFGRP2.DBF", {{"CODE", Value(code)}, {"LIEFNAME", Value(name)}});
+        vorovoz::runAction("LIEFGRPDLG");
+        host::test::settle();
+        window = frontWindow<vorovoz::LIEFGRP>();
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override { host::test::setIdleHook({}); }
+
+    std::shared_ptr<vorovoz::AUSWAHL> selection() const {
+        for (const auto& child : host::AppDesktop()->childList())
+            if (auto d = std::dynamic_pointer_cast<vorovoz::AUSWAHL>(child); d && d->status() == 1)
+                return d;
+        return nullptr;
+    }
+    void choose(std::vector<std::function<void(vorovoz::AUSWAHL&)>> steps) {
+        std::size_t next = 0;
+        host::test::setIdleHook([&] {
+            if (auto d = selection())
+                next < steps.size() ? steps[next++](*d) : d->EndDialog();
+        });
+        window->Auswahl();
+        host::test::settle();
+        host::test::setIdleHook({});
+        EXPECT_EQ(next, steps.size());
+    }
+    static std::shared_ptr<vkListBox> list(vorovoz::AUSWAHL& d, const char* name) {
+        return std::dynamic_pointer_cast<vkListBox>(d.control(name));
+    }
+    std::vector<std::string> memberships() { return records("LIEFGRP2.DBF", {"CODE", "LIEFNAME"}); }
+
+    std::shared_ptr<vorovoz::LIEFGRP> window;
+};
+
+TEST_F(GroupWindow, TheMemberListShowsTheGroupsSuppliersInShortNameOrder) {
+    std::string text = window->mle("mleLief")->text();
+    std::string bauer = std::string("BAUER     ") + " Bauer GmbH" + std::string(20, ' ') + " " +
+                        std::string(30, ' ') + " " + std::string(5, ' ') + " Bonn" + std::string(16, ' ');
+    ASSERT_EQ(bauer.size(), 99u);
+    // GONE has no supplier record: its short name alone.
+    EXPECT_EQ(text.substr(0, 101), bauer + "\r\n");
+    EXPECT_EQ(text.substr(101, 12), "GONE      \r\n");
+    EXPECT_EQ(text.substr(113, 10), "ZINK      ");
+    EXPECT_TRUE(window->button("PBLief")->isEnabled());
+    window->appendData();
+    host::test::settle();
+    EXPECT_EQ(window->mle("mleLief")->text(), "");
+    EXPECT_FALSE(window->button("PBLief")->isEnabled());
+}
+
+TEST_F(GroupWindow, TheChosenMembersAreWrittenRemovalsBeforeAdditions) {
+    std::vector<std::string> chosenAtStart, restAtStart;
+    choose({
+        [&](vorovoz::AUSWAHL& d) {
+            for (int i = 1; i <= list(d, "lbWahl")->numItems(); ++i)
+                chosenAtStart.push_back(list(d, "lbWahl")->GetItem(Value(i)).substr(0, 10));
+            for (int i = 1; i <= list(d, "lbRest")->numItems(); ++i)
+                restAtStart.push_back(list(d, "lbRest")->GetItem(Value(i)).substr(0, 10));
+            EXPECT_FALSE(d.button("PBSave")->isEnabled());
+            list(d, "lbRest")->SetData(list(d, "lbRest")->GetItem(Value(1)));  // ABEL
+            host::input::click(d.button("PBHinz"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(2)));  // ZINK
+            host::input::click(d.button("PBEntf"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            host::input::click(d.button("PBSave"), {5, 5});
+        },
+    });
+    EXPECT_EQ(chosenAtStart, (std::vector<std::string>{"BAUER     ", "ZINK      "}));
+    EXPECT_EQ(restAtStart, (std::vector<std::string>{"ABEL      "}));
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
+                                                       "CODE=G1 LIEFNAME=ABEL"}));
+    EXPECT_NE(window->mle("mleLief")->text().find("ABEL"), std::string::npos);
+}
+
+TEST_F(GroupWindow, CancellingTheSelectionChangesNothing) {
+    choose({[](vorovoz::AUSWAHL& d) { host::input::click(d.button("PBCancel"), {5, 5}); }});
+    EXPECT_EQ(memberships().size(), 4u);
+}
+
+TEST_F(GroupWindow, DeletingAGroupTakesItsMembershipsAndNoOtherRows) {
+    answers = {1};
+    window->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(records("LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"CODE=G2"}));
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G2 LIEFNAME=ABEL"}));
+}
+
+}  // namespace
