@@ -1,6 +1,9 @@
 // Modal runs, change state rounds and the destruction of a dialog with its children.
 
+#include <stdexcept>
+
 #include "platform/events/event_codes.h"
+#include "platform/gui/input_state.h"
 #include "tests/library/dialogs/form_fixture.h"
 
 namespace {
@@ -97,6 +100,29 @@ TEST_F(LifeTest, ModalLoopEndsWhenItsDialogIsDestroyedFromOutside) {
     child->ShowModal();
     EXPECT_EQ(child->status(), 0);
     EXPECT_FALSE(child->WantToClose());
+}
+
+// A handler that fails inside the modal run must not leave the rest of the application locked out.
+TEST_F(LifeTest, AnErrorThrownInsideTheModalRunLeavesNoApplicationModalWindow) {
+    struct Failing : host::EventTarget {
+        void handleEvent(int, const host::Value&, const host::Value&) override {
+            throw std::runtime_error("handler failed");
+        }
+    };
+    auto box = host::make<vkDialog>();
+    box->SetModal();
+    box->EnableAutoScroll(false);
+    box->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({200, 100}));
+    auto failing = host::make<Failing>();
+    bool modalInside = false;
+    host::test::setIdleHook([&] {
+        modalInside = host::detail::modalWindow() == box;
+        host::PostAppEvent(host::event::kUser + 1, {}, {}, failing);
+    });
+    EXPECT_THROW(box->ShowModal(), std::runtime_error);
+    EXPECT_TRUE(modalInside);
+    EXPECT_EQ(box->getModalState(), host::kModeless);
+    EXPECT_EQ(host::detail::modalWindow(), nullptr);
 }
 
 TEST_F(LifeTest, ShowModalOnADialogThatWasNeverCreatedReturnsAtOnce) {
