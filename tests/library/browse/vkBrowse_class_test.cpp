@@ -161,6 +161,19 @@ TEST_F(BrowseClassTest, KeepsItsDistanceToTheTopWhenTheDialogGrowsAndNothingWhen
     EXPECT_EQ(text(b->currentPos()), text(kept));
 }
 
+TEST_F(BrowseClassTest, APaintNeverMovesTheFocus) {
+    showDialog();
+    auto b = created(true);
+    b->Show();
+    finishDialog();
+    host::SetAppFocus(b);
+    drain();
+    dialog->HasFocus(false);
+    b->invalidateRect();
+    drain();
+    EXPECT_EQ(focus(), host::ObjectRef(b));
+}
+
 TEST_F(BrowseClassTest, AMemberOfAGroupOnce) {
     showDialog();
     auto group = host::make<vkGroup>(area(), Value(), Value::array({10, 10}), Value::array({350, 260}));
