@@ -6,11 +6,27 @@
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
+#include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
+
+namespace {
+
+// A record dialog made without a parent belongs to the application window: it lies in the drawing
+// area where the application's child windows lie, so that it cascades with them, is listed in the
+// window list and leaves the main menu's keys to the main menu, as a dialog given that area does.
+host::Value applicationArea() {
+    host::ObjectRef app = GETAPP();
+    if (app && !isDesktop(app))
+        if (host::ObjectRef area = drawingAreaOf(app))
+            return host::Value(area);
+    return host::Value(app);
+}
+
+}  // namespace
 
 vkDataDialog::vkDataDialog(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                            const host::Value& aSize, const host::Value& aPP, const host::Value&)
-    : vkDialog(oParent.isObject() ? oParent : host::Value(GETAPP()), oOwner, aPos, aSize, aPP, false) {
+    : vkDialog(oParent.isObject() ? oParent : applicationArea(), oOwner, aPos, aSize, aPP, false) {
     border(2);
     aEditControls.clear();
     aAppendControls->clear();

@@ -6,6 +6,7 @@
 #include "library/application/vkAppFrame.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/windows_api.h"
+#include "library/data/vkDataDialog.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/focus.h"
@@ -123,6 +124,20 @@ TEST_F(ChildWindows, NewChildrenCascadeFromTheFirstCornerAndStartAgainAfterAResi
     auto c4 = child();
     EXPECT_EQ(xy(c4->currentPos()), corner(0));
     EXPECT_EQ(app->GetChildList().array()->size(), 6u + more.size());
+}
+
+TEST_F(ChildWindows, ARecordDialogWithoutParentIsAChildWindowLikeTheOthers) {
+    auto c1 = child();
+    auto record = host::make<vkDataDialog>(host::Value(), host::Value(), host::Value(),
+                                           host::Value::array({300.0, 200.0}));
+    record->Create();
+    record->Show();
+    drain();
+    EXPECT_EQ(record->parent(), app->drawingArea());
+    EXPECT_EQ(xy(record->currentPos()), corner(1));
+    EXPECT_EQ(app->GetChildList().array()->size(), 2u);
+    EXPECT_EQ(top(), host::ObjectRef(record));
+    record->Destroy();
 }
 
 TEST_F(ChildWindows, CascadeAndTilingArrangeTheChildrenWithTheActiveOneFirst) {
