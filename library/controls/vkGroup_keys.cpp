@@ -24,6 +24,17 @@ bool formKeysOn(const host::ObjectRef& parent) {
     return manager && manager->EnableFormKeys();
 }
 
+// The default button of the window the group lies in: a dialog's, a data view's, or that of any
+// parent that answers DefaultButton.
+host::ObjectRef defaultButtonOf(const host::ObjectRef& parent) {
+    if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
+        return dialog->DefaultButton();
+    if (!::hasMessage(host::Value(parent), "DefaultButton"))
+        return {};
+    host::Value button = ::sendMessage(host::Value(parent), "DefaultButton");
+    return button.isObject() ? button.object() : host::ObjectRef();
+}
+
 host::Value nullObject() {
     return host::Value(std::static_pointer_cast<host::Object>(NULLOBJECT()));
 }
@@ -112,8 +123,7 @@ void vkGroup::Keyboard(int key) {
     } else if ((key == kPgDn || key == kPgUp) && formKeysOn(parent)) {
         stepTo(key == kPgDn ? GetLastItem() : GetFirstItem(), true);
     } else if (key == kEnter) {
-        auto* dialog = dynamic_cast<vkDialog*>(parent.get());
-        if (host::ObjectRef button = dialog ? dialog->DefaultButton() : host::ObjectRef())
+        if (host::ObjectRef button = defaultButtonOf(parent))
             postEvent(host::event::kActivate, {}, {}, button);
         else if (formKeysOn(parent))
             stepTo(GetNextItem(), true);

@@ -333,6 +333,7 @@ const MessageTable<vkSdiView>& viewMessages() {
         {"Hide", [](V& v, A) { return v.Hide(), host::Value(); }},
         {"Destroy", [](V& v, A) { return v.Destroy(), host::Value(); }},
         {"Refresh", [](V& v, A) { return v.Refresh(), host::Value(); }},
+        {"DefaultButton", [object](V& v, A a) { return host::Value(v.DefaultButton(object(a))); }},
         {"drawingArea", [](V& v, A) { return host::Value(v.drawingArea()); }},
         {"ClientArea", [](V& v, A) { return host::Value(v.ClientArea()); }},
         {"GetDialog", [](V& v, A) { return host::Value(v.GetDialog()); }},
@@ -362,6 +363,7 @@ const MessageTable<vkSdiView>& viewMessages() {
         {"CutMarked", [](V& v, A) { return v.CutMarked(), host::Value(); }},
         {"PasteMarked", [](V& v, A) { return v.PasteMarked(), host::Value(); }},
         {"Skip", [](V& v, A a) { return host::Value(v.Skip(host::arg(a, 0))); }},
+        {"Goto", [](V& v, A a) { return v.Goto(host::arg(a, 0)), host::Value(); }},
         {"GoTop", [](V& v, A) { return v.GoTop(), host::Value(); }},
         {"GoBottom", [](V& v, A) { return v.GoBottom(), host::Value(); }},
     };

@@ -10,6 +10,8 @@
 #include "library/application/app_functions.h"
 #include "library/application/app_switches.h"
 #include "library/base/messages.h"
+#include "library/controls/vkGroup.h"
+#include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
 #include "platform/core/settings.h"
 #include "platform/gui/dialog.h"
@@ -465,6 +467,54 @@ TEST_F(SdiViewTest, ARequiredEmptyFieldStopsTheSaveAndTakesTheFocus) {
 
     EXPECT_TRUE(view->WriteData(false));
     EXPECT_EQ(storedText(1, "PLZ"), "123");
+}
+
+// The single-document application sends its view commands by name to its current view.
+TEST_F(SdiViewTest, TheApplicationsViewCommandsMoveTheView) {
+    openView({"Alpha", "Beta", "Gamma", "Delta"});
+    struct Case {
+        const char* command;
+        host::Value argument;
+        const char* shown;
+    } cases[] = {
+        {"Goto", 3, "Gamma"},      {"GoTop", {}, "Alpha"}, {"Skip", 2, "Delta"},
+        {"GoBottom", {}, "Gamma"}, {"Goto", 2, "Beta"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(::hasMessage(host::Value(view), c.command)) << c.command;
+        ::sendMessage(host::Value(view), c.command,
+                      c.argument.isNil() ? host::Args{} : host::Args{c.argument});
+        ::sendMessage(host::Value(view), "ReadData");
+        EXPECT_EQ(shown(name), c.shown) << c.command;
+    }
+}
+
+// Enter in a member of a group on the view presses the view's default button, as it does on a dialog.
+TEST_F(SdiViewTest, EnterInAGroupPressesTheViewsDefaultButton) {
+    openView();
+    host::Value me(std::static_pointer_cast<host::Object>(view));
+    auto group =
+        host::make<vkGroup>(me, host::Value(), host::Value::array({250, 150}), host::Value::array({120, 80}));
+    group->Create();
+    auto inner = vkSLE::New(host::Value(std::static_pointer_cast<host::Object>(group)), {},
+                            host::Value::array({5, 40}), host::Value::array({100, 20}));
+    inner->Create();
+    group->AddItem(host::Value(std::static_pointer_cast<host::Object>(inner)));
+    int pressed = 0;
+    auto ok = host::make<vkPushButton>(me, host::Value(), host::Value::array({250, 20}),
+                                       host::Value::array({80, 28}));
+    ok->Activate(host::Value(host::Block([&pressed](const host::Args&) {
+        ++pressed;
+        return host::Value();
+    })));
+    ok->Create();
+    view->DefaultButton(ok);
+    inner->SetFocus();
+    host::test::settle();
+    host::input::key(13);
+    host::test::settle();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(inner));
 }
 
 TEST_F(SdiViewTest, AnotherUsersChangeIsShownInsteadOfSaved) {

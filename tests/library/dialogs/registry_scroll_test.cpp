@@ -4,6 +4,7 @@
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/scroll_bar.h"
+#include "platform/gui/static.h"
 #include "tests/library/dialogs/form_fixture.h"
 
 namespace {
@@ -176,6 +177,18 @@ TEST_F(RegistryTest, HiddenControlsDoNotCountForTheExtentAndStayHidden) {
     EXPECT_EQ((*max.array())[0].number(), 110);
     EXPECT_EQ((*max.array())[1].number(), 30);
     (void)shown;
+}
+
+TEST_F(RegistryTest, RefreshShowsEveryRegisteredControlPlainHostPartsToo) {
+    auto label = host::make<host::Static>();
+    label->init(area, {}, {10, 10}, {100, 20});
+    label->create();
+    auto entry = place<TestEntry>(area, 10, 40, 100, 20);
+    label->hide();
+    entry->hide();
+    dialog->Refresh(true);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(entry->isVisible());
 }
 
 // ---------------------------------------------------------------- scrolling
