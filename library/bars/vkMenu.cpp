@@ -335,6 +335,12 @@ void vkMenu::Refresh() {
     oMenuBar->hide();
     for (int p = oMenuBar->numItems(); p >= 1; --p)
         oMenuBar->delItem(p);
+    // The build makes the sub menus anew: the old ones go with their items, all but the window-list
+    // menu, which the build takes again.
+    std::shared_ptr<host::Window> windowList = __CREATEDYNAMICWINMENU();
+    for (const std::shared_ptr<host::Window>& child : oMenuBar->childList())
+        if (std::dynamic_pointer_cast<host::Menu>(child) && child != windowList)
+            child->destroy();
     aMnuItem->clear();
     lRefresh = true;
     BuildMenu();
@@ -342,8 +348,14 @@ void vkMenu::Refresh() {
     SetMenuProcedure();
 }
 
-Value vkMenu::Configure(const Value&, const Value&, const Value&) {
-    oMenuBar->configure();
+Value vkMenu::Configure(const Value& oParent, const Value& oOwner, const Value& aPP) {
+    auto window = [](const Value& v) -> std::optional<std::shared_ptr<host::Window>> {
+        if (auto w = v.objectAs<host::Window>())
+            return w;
+        return std::nullopt;
+    };
+    oMenuBar->configure(window(oParent), window(oOwner), std::nullopt, std::nullopt,
+                        aPP.isArray() ? std::optional(aPP) : std::nullopt);
     return Value(oMenuBar);
 }
 

@@ -46,7 +46,10 @@ public:
     bool delItem(const host::Value& ids);
     void SetAutoUpdate(const host::Value& n);
     void Refresh();
-    host::Value Configure(const host::Value& a1 = {}, const host::Value& a2 = {}, const host::Value& a3 = {});
+    // Configure: the host menu takes a new parent, owner or presentation parameters (each only when
+    // given as one); answers the host menu.
+    host::Value Configure(const host::Value& oParent = {}, const host::Value& oOwner = {},
+                          const host::Value& aPP = {});
     std::shared_ptr<host::Menu> GetMenuBar() const { return oMenuBar; }
     // The table itself: changes reach the menu.
     host::ArrayRef GetMenuItems() const { return aMnuItem; }

@@ -147,6 +147,40 @@ TEST_F(MenuTest, DeletingAnItemKeepsLaterIdsOnTheirOwnItems) {
     EXPECT_TRUE(menu->isItemEnabled(1003));
 }
 
+TEST_F(MenuTest, RefreshMakesTheSubMenusAnewAndLetsTheOldOnesGo) {
+    auto [d, menu] = built();
+    auto bar = menu->GetMenuBar();
+    auto subMenus = [&bar] {
+        std::vector<std::shared_ptr<host::Window>> alive;
+        for (const auto& child : bar->childList())
+            if (std::dynamic_pointer_cast<host::Menu>(child) && child->status() == 1)
+                alive.push_back(child);
+        return alive;
+    };
+    auto before = subMenus();
+    ASSERT_EQ(before.size(), 2u);  // the window list and "Bearbeiten" ("Mehr" lies inside it)
+    std::shared_ptr<host::Window> edit = before[1];
+    menu->AddItem(200, 2004, "~Suchen", action("suchen"));
+    for (int round = 0; round < 3; ++round)
+        menu->Refresh();
+    auto after = subMenus();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);  // the window-list menu is reused
+    EXPECT_EQ(edit->status(), 0);
+    EXPECT_TRUE(menu->isItemEnabled(2004));
+}
+
+TEST_F(MenuTest, ConfigureHandsItsArgumentsToTheHostMenu) {
+    auto [d, menu] = built();
+    auto other = dialog();
+    other->Create();
+    Value pp = Value::array({Value::array({2, 5})});
+    Value answer =
+        menu->Configure(Value(std::static_pointer_cast<host::Object>(other->drawingArea())), Value(), pp);
+    EXPECT_EQ(answer.object(), host::ObjectRef(menu->GetMenuBar()));
+    EXPECT_EQ(menu->GetMenuBar()->parent(), other->drawingArea());
+}
+
 TEST_F(MenuTest, WindowListPromptFollowsSetAutoUpdate) {
     struct Case {
         Value autoUpdate;
