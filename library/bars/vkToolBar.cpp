@@ -399,15 +399,25 @@ std::shared_ptr<vkTbButton> vkToolBar::commandButton(const Value& wID) const {
 void vkToolBar::enable(const Value& ids, bool on) {
     Value list = idList(ids);
     for (const Value& id : *list.array())
-        if (auto button = commandButton(id)) {
-            if (on) {
-                button->enable();
-                button->setPointer("", 2500, 1);
-            } else {
-                button->disable();
-                button->setPointer("", 1, 2);
-            }
-        }
+        if (auto button = commandButton(id))
+            switchButton(*button, on);
+}
+
+void vkToolBar::switchButton(vkTbButton& button, bool on) {
+    if (on) {
+        button.enable();
+        button.setPointer("", 2500, 1);
+    } else {
+        button.disable();
+        button.setPointer("", 1, 2);
+    }
+}
+
+// Every row's own button: a row whose id an earlier row has too is switched as well.
+void vkToolBar::enableAll(bool on) {
+    for (const Value& row : *aTbButton)
+        if (auto button = buttonOf(row); button && !button->lSeparator)
+            switchButton(*button, on);
 }
 
 void vkToolBar::EnableItem(const Value& ids) {
@@ -419,13 +429,11 @@ void vkToolBar::DisableItem(const Value& ids) {
 }
 
 void vkToolBar::EnableAllItem() {
-    for (const Value& row : *aTbButton)
-        enable(at(row, 0), true);
+    enableAll(true);
 }
 
 void vkToolBar::DisableAllItem() {
-    for (const Value& row : *aTbButton)
-        enable(at(row, 0), false);
+    enableAll(false);
 }
 
 bool vkToolBar::SendCtrlGroup(const Value& nGroupID, const Value& cMessage, const Value& a1, const Value& a2,

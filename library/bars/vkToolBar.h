@@ -79,6 +79,8 @@ protected:
     // The row's button when it is built and not a separator; rows found by the first equal id.
     std::shared_ptr<vkTbButton> commandButton(const host::Value& wID) const;
     void enable(const host::Value& ids, bool on);
+    void enableAll(bool on);
+    static void switchButton(vkTbButton& button, bool on);
     void placeScrollButtons(double W);
 
     bool lDlgWin = false;

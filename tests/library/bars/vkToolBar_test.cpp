@@ -166,6 +166,20 @@ TEST_F(ToolBarTest, AnEmptyBarKeepsItsScrollButtonsAwayDisabledAndHidden) {
     EXPECT_EQ(bar->ScrollButton(0)->Tooltip(), "Scroll left");
 }
 
+TEST_F(ToolBarTest, AllItemsAreSwitchedRowsSharingAnIdIncluded) {
+    bar->AddItem(1001, 2002);
+    bar->AddItem(-2, 2006);
+    bar->AddItem(1001, 2006);  // the same command twice on the bar
+    bar->AddItem(1002, 2007);
+    show();
+    bar->DisableAllItem();
+    for (int row : {1, 3, 4})
+        EXPECT_FALSE(button(row)->isEnabled()) << row;
+    bar->EnableAllItem();
+    for (int row : {1, 3, 4})
+        EXPECT_TRUE(button(row)->isEnabled()) << row;
+}
+
 TEST_F(ToolBarTest, RowsByIdSeparatorsAndTooltips) {
     bar->AddItem(1001, 2002);
     bar->AddItem(-2, 2006);
