@@ -79,12 +79,14 @@ void APPEXEC() {
         }
     }
     // Only a close of the application window itself ends the loop: closing any other dialog must
-    // not end the program.
+    // not end the program. Without an application window (the desktop stands in, or it is gone)
+    // there is no such close to wait for, and any close event ends the loop.
     for (;;) {
         host::ObjectRef app = GETAPP();
         host::Event event = host::AppEvent();
         dispatch(event);
-        if (event.code == host::event::kClose && (event.target == app || windowStatus(app) == 0))
+        bool noWindow = !app || isDesktop(app) || windowStatus(app) == 0;
+        if (event.code == host::event::kClose && (event.target == app || noWindow))
             return;
     }
 }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/controls/edit_reports.h"
 #include "library/data/data_messages.h"
+#include "library/dialogs/window_access.h"
 #include "platform/core/literal.h"
 #include "platform/core/object.h"
+#include "platform/events/event_queue.h"
 #include "tests/library/application/confirm_box_fixture.h"
 
 namespace {
@@ -72,6 +75,20 @@ TEST_F(LibraryPartsTest, AControlsToneSoundsThroughTheLibrarysTone) {
     controlTone(880);
     SetToneSink(previous);
     EXPECT_EQ(tones, std::vector<double>{880});
+}
+
+// A program that shows its dialogs without making an application window still ends its main loop
+// when a window is closed.
+TEST_F(LibraryPartsTest, WithoutAnApplicationWindowTheMainLoopEndsAtAClose) {
+    host::ObjectRef app = GETAPP();
+    ASSERT_TRUE(isDesktop(app) || windowStatus(app) == 0) << "an earlier test left its application window";
+    auto d = host::make<vkDialog>(host::Value(), host::Value(), host::Value::array({20, 100}),
+                                  host::Value::array({300, 200}));
+    d->Create();
+    made.push_back(d);
+    host::input::close(d);
+    APPEXEC();
+    EXPECT_EQ(host::NextAppEvent(), 0);
 }
 
 }  // namespace
