@@ -12,9 +12,11 @@
 #include "platform/sys/files.h"
 #include "platform/sys/message_box.h"
 #include "tests/platform/sys/scratch_dir.h"
+#include "tests/platform/sys/unprivileged_run.h"
 
 namespace fs = std::filesystem;
 namespace files = host::files;
+using testing_files::asUnprivilegedUser;
 using testing_files::ScratchDir;
 using Lines = std::vector<std::string>;
 
@@ -67,8 +69,8 @@ TEST(AFILEREAD, MissingOrUnopenableFilesAreToldInAMessageBox) {
 }
 
 TEST(AFILEREAD, AFileThatCannotBeOpenedShowsTheOpenMessage) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
+    if (!asUnprivilegedUser())
+        return;
     ScratchDir dir;
     dir.write("secret.txt", "x\n");
     fs::permissions(dir / "secret.txt", fs::perms::none);

@@ -12,9 +12,11 @@
 
 #include "platform/core/settings.h"
 #include "scratch_dir.h"
+#include "unprivileged_run.h"
 
 namespace fs = std::filesystem;
 namespace files = host::files;
+using testing_files::asUnprivilegedUser;
 using testing_files::InDirectory;
 using testing_files::ScratchDir;
 
@@ -84,8 +86,8 @@ TEST(FileOpen, FailuresAnswerMinusOneWithTheSystemsReason) {
 }
 
 TEST(FileOpen, AFileWithoutReadPermissionCannotBeOpenedForReading) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
+    if (!asUnprivilegedUser())
+        return;
     ScratchDir dir;
     dir.write("secret.txt", "x");
     fs::permissions(dir / "secret.txt", fs::perms::none);
@@ -230,8 +232,8 @@ TEST(WriteWhole, ADiskThatFillsUpLeavesTheOldFileWholeAndNoTemporaryFile) {
 }
 
 TEST(WriteWhole, LeavesAFileWeMayNotWriteUntouched) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes every file";
+    if (!asUnprivilegedUser())
+        return;
     ScratchDir dir;
     dir.write("ro.ini", "keep");
     fs::permissions(dir / "ro.ini", fs::perms::owner_read);
