@@ -1,0 +1,62 @@
+// The control's focus memory and the messages it answers by name.
+
+#include "library/base/conversions.h"
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabControl.h"
+
+namespace {
+
+using A = const host::Args&;
+
+const MessageTable<vkTabControl>& tabControlMessages() {
+    static const MessageTable<vkTabControl> kTable{
+        {"SetLastFocusCtrl",
+         [](vkTabControl& c, A a) { return c.SetLastFocusCtrl(host::arg(a, 0)), host::Value(); }},
+        {"GetLastFocusCtrl", [](vkTabControl& c, A) { return c.GetLastFocusCtrl(); }},
+        {"Activate",
+         [](vkTabControl& c, A a) { return c.Activate(host::arg(a, 0), host::arg(a, 1)), host::Value(); }},
+        {"GetPage", [](vkTabControl& c, A a) { return c.GetPage(host::arg(a, 0)); }},
+        {"Keyboard",
+         [](vkTabControl& c, A a) { return c.Keyboard(int(host::arg(a, 0).number())), host::Value(); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
+bool vkTabControl::hasMessage(std::string_view name) const {
+    return tabControlMessages().find(name) != nullptr || vkStatic::hasMessage(name);
+}
+
+host::Value vkTabControl::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = tabControlMessages().find(name))
+        return (*method)(*this, args);
+    return vkStatic::sendMessage(name, args);
+}
+
+void vkTabControl::SetLastFocusCtrl(const host::Value& oCtrlArg) {
+    if (!ISOBJECTEX(oCtrlArg))
+        return;
+    host::Value oCtrl = oCtrlArg;
+    host::ObjectRef parent = hostParent(oCtrl.object());
+    if (parent && isA(parent, "vkGroup"))
+        oCtrl = host::Value(parent);
+    host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
+    if (::hasMessage(logical, "SetLastFocusCtrl")) {
+        ::sendMessage(logical, "SetLastFocusCtrl", {oCtrl});
+        return;
+    }
+    oLastFocusCtrl = oCtrl;
+}
+
+host::Value vkTabControl::GetLastFocusCtrl() {
+    host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
+    if (::hasMessage(logical, "GetLastFocusCtrl"))
+        return ::sendMessage(logical, "GetLastFocusCtrl");
+    if (oLastFocusCtrl.isObject() && windowStatus(oLastFocusCtrl.object()) != 1) {
+        SetLastFocusCtrl(host::Value(shared_from_this()));
+        return host::Value(shared_from_this());
+    }
+    return oLastFocusCtrl;
+}

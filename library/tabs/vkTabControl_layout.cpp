@@ -1,0 +1,211 @@
+// Laying the riders out in rows and computing the page area.
+
+#include <vector>
+
+#include "library/tabs/object_lists.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabPage.h"
+#include "library/tabs/vkTabRider.h"
+#include "platform/core/literal.h"
+#include "platform/gfx/ps.h"
+
+namespace {
+
+using RiderList = std::vector<std::shared_ptr<vkTabRider>>;
+
+std::shared_ptr<vkTabRider> riderIn(const host::Value& v) {
+    return v.isObject() ? v.objectAs<vkTabRider>() : nullptr;
+}
+
+// The riders of one row, in the order in which they were made.
+RiderList rowOf(const host::Value& aTabRider, int row) {
+    RiderList out;
+    for (const host::Value& r : *aTabRider.array())
+        if (auto rider = riderIn(r); rider && rider->RowPos() == row)
+            out.push_back(rider);
+    return out;
+}
+
+void placeRider(vkTabRider& rider, double x, double width) {
+    rider.setPos({x, rider.currentPos().y}, host::Repaint::no);
+    rider.setSize({width, rider.currentSize().height}, host::Repaint::yes);
+    rider.CenterChilds();
+}
+
+}  // namespace
+
+// Riders are as high as the tallest text of the font with room for the frame.
+static double riderHeightFor(vkTabControl& control, int nRiderHeight) {
+    if (nRiderHeight > 0)
+        return nRiderHeight;
+    auto ps = control.lockPS();
+    if (!ps)
+        return 8;
+    host::Font previous = ps->font();
+    ps->setFontCompoundName(control.fontCompoundName());
+    host::TextBox box = ps->queryTextBox("ÄÜWQqg&g~g"_cp);
+    ps->setFont(previous);
+    control.unlockPS(ps);
+    return double(box[0].y - box[1].y) + 8;
+}
+
+void vkTabControl::CreateTabRider() {
+    const double H = riderHeightFor(*this, nRiderHeight);
+    const double W = currentSize().width, Hc = currentSize().height;
+    const double X = currentPos().x, Y = currentPos().y;
+    double x = 0, y = 0;
+    int row = 1, column = 0, fixed = 0;
+    aTabRow = host::Value::array({host::Value::array({})});
+    aTabY = host::Value::array({0});
+    aTabRider = host::Value::array({});
+    host::Value self(shared_from_this());
+
+    for (const host::Value& pageValue : *aTabPage.array()) {
+        auto page = pageValue.isObject() ? pageValue.objectAs<vkTabPage>() : nullptr;
+        if (!page)
+            continue;
+        ++column;
+        bool fixedWidth = page->FixWidth() > 0;
+        double width = fixedWidth ? page->FixWidth() : 100;
+        host::Value pair = page->SetRiderColor();
+        for (size_t i = 0; i < 2; ++i)
+            if ((*pair.array())[i].isNumber() && (*pair.array())[i].number() == 0)
+                (*pair.array())[i] = (*aRiderColor.array())[i];
+
+        auto rider = host::make<vkTabRider>(self, host::Value(), host::Value::array({x, y}),
+                                            host::Value::array({width, H}), aPP);
+        rider->tabStop(false);
+        rider->SetCaption(host::Value(page->GetCaption()), host::Value(false));
+        rider->SetFixWidth(fixedWidth);
+        rider->SetBitmap(host::Value(page->SetBitmap()), host::Value(false));
+        rider->ConnectPage(pageValue);
+        rider->SetRiderColor(pair);
+        rider->Create();
+        if (!page->CaptionFont().empty())
+            rider->SetFontCompoundName(host::Value(page->CaptionFont()));
+        page->PageRider(host::Value(rider));
+
+        host::PointF P = rider->currentPos();
+        host::SizeF S = rider->currentSize();
+        if (P.x + S.width > W) {
+            RiderList closing;
+            for (const host::Value& r : *aTabRider.array()) {
+                auto earlier = riderIn(r);
+                if (!lTopPosition)
+                    earlier->setPos({earlier->currentPos().x, earlier->currentPos().y + H},
+                                    host::Repaint::yes);
+                if (earlier->RowPos() == row)
+                    closing.push_back(earlier);
+            }
+            if (!lTopPosition)
+                for (host::Value& entry : *aTabY.array())
+                    entry = host::Value(entry.number() + H);
+            int count = int(closing.size());
+            double extra = count > fixed ? int((W - x - 2) / (count - fixed)) : 0;
+            double xr = 0;
+            for (size_t i = 0; i < closing.size(); ++i) {
+                vkTabRider& r = *closing[i];
+                if (r.FixWidth()) {
+                    r.setPos({xr, r.currentPos().y}, host::Repaint::yes);
+                } else {
+                    double w = i + 1 == closing.size() ? W - xr - 2 : r.currentSize().width + extra;
+                    placeRider(r, xr, w);
+                }
+                xr += r.currentSize().width;
+            }
+            x = 0;
+            if (lTopPosition)
+                y += H;
+            ++row;
+            column = 1;
+            appendTo(aTabRow, host::Value::array({}));
+            appendTo(aTabY, host::Value(y));
+            fixed = 0;
+            rider->setPos({0, y}, host::Repaint::yes);
+        }
+        rider->RowPos(row);
+        rider->ColPos(column);
+        appendTo(aTabRider, host::Value(rider));
+        appendTo(entryAt(aTabRow, row), host::Value(rider));
+        x += S.width;
+        if (fixedWidth)
+            ++fixed;
+    }
+
+    if (lengthOf(aTabRider) > 0) {
+        nRowCnt = riderIn(entryAt(aTabRider, lengthOf(aTabRider)))->RowPos();
+        aTabRow.array()->resize(size_t(nRowCnt));
+        aTabY.array()->resize(size_t(nRowCnt));
+        if (row > 1 || lRightAlign) {
+            RiderList last = rowOf(aTabRider, nRowCnt);
+            const vkTabRider& end = *last.back();
+            double extra =
+                int((W - (end.currentPos().x + end.currentSize().width) - 2) / double(last.size()));
+            double xr = 0;
+            for (size_t i = 0; i < last.size(); ++i) {
+                vkTabRider& r = *last[i];
+                double w = i + 1 == last.size() ? W - xr - 2 : r.currentSize().width + extra;
+                placeRider(r, xr, w);
+                xr += w;
+            }
+        }
+    } else {
+        nRowCnt = 0;
+    }
+
+    host::Value pending = aPreDisable;
+    for (const host::Value& page : *pending.array())
+        DisablePage(page);
+    aPreDisable = host::Value::array({});
+
+    double pageX = X, pageY = Y, pageH = 0, T = 0;
+    if (lTopPosition) {
+        T = y + H;
+        setPos({X, Y + Hc - T}, host::Repaint::no);
+        setSize({W, nRowCnt == 1 ? T + 2 : T}, host::Repaint::yes);
+        pageH = Hc - T;
+    } else {
+        T = entryAt(aTabY, 1).isNumber() ? entryAt(aTabY, 1).number() + H : H;
+        if (nRowCnt == 1) {
+            T += 2;
+            for (const host::Value& r : *aTabRider.array())
+                riderIn(r)->setPos({riderIn(r)->currentPos().x, riderIn(r)->currentPos().y + 2});
+            for (host::Value& entry : *aTabY.array())
+                entry = host::Value(entry.number() + 2);
+        }
+        setSize({W, T}, host::Repaint::yes);
+        pageY = Y + T;
+        pageH = Hc - T;
+    }
+    aPagePos = host::Value::array({pageX + 3, pageY + 2});
+    aPageSize = host::Value::array({W - 5, pageH - 5});
+
+    for (const host::Value& page : *aTabPage.array())
+        if (auto p = page.isObject() ? page.objectAs<vkTabPage>() : nullptr)
+            p->Create();
+    for (const host::Value& r : *aDisable.array())
+        if (auto rider = riderIn(r))
+            rider->Disable();
+    Activate(aFirstItem);
+}
+
+void vkTabControl::SetActiveRow(int nRow) {
+    if (nRow < 1 || nRow > lengthOf(aTabRow))
+        return;
+    host::Array& rows = *aTabRow.array();
+    host::Value front = host::Value::array(host::Array(*rows[size_t(nRow - 1)].array()));
+    for (int k = nRow; k > 1; --k)
+        rows[size_t(k - 1)] = host::Value::array(host::Array(*rows[size_t(k - 2)].array()));
+    rows[0] = front;
+    for (const host::Value& r : *aTabRider.array())
+        riderIn(r)->Hide();
+    for (int k = nRowCnt; k >= 1; --k) {
+        for (const host::Value& r : *entryAt(aTabRow, k).array()) {
+            auto rider = riderIn(r);
+            rider->RowPos(k);
+            rider->setPos({rider->currentPos().x, entryAt(aTabY, k).number()});
+        }
+    }
+    for (const host::Value& r : *aTabRider.array())
+        riderIn(r)->Show();
+}

@@ -1,0 +1,157 @@
+#include "library/tabs/vkTabPage.h"
+
+#include "library/application/app_switches.h"
+#include "library/dialogs/window_access.h"
+#include "library/tabs/rider_colors.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabRider.h"
+
+namespace {
+
+// The page lives beside its tab control, in the window that holds it.
+host::Value holderOf(const host::Value& oTabCtrl) {
+    if (!oTabCtrl.isObject())
+        return {};
+    host::ObjectRef parent = hostParent(oTabCtrl.object());
+    return parent ? host::Value(parent) : host::Value();
+}
+
+}  // namespace
+
+vkTabPage::vkTabPage(const host::Value& oTabCtrlArg, const host::Value& oOwner, const host::Value& aPos,
+                     const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
+    : vkStatic(holderOf(oTabCtrlArg), oOwner, aPos, aSize, aPP, lVisible) {
+    if (oTabCtrlArg.isObject())
+        oTabCtrl = oTabCtrlArg.objectAs<vkTabControl>();
+}
+
+const host::Class& VKTABPAGE() {
+    static const host::Class kClass("vkTabPage", {&VKSTATIC()});
+    return kClass;
+}
+
+const host::Class& vkTabPage::classObject() const {
+    return VKTABPAGE();
+}
+
+void vkTabPage::Create(const host::Value& oParentArg, const host::Value& oOwner, const host::Value&,
+                       const host::Value&, const host::Value& aPP, const host::Value& lVisible) {
+    if (status() == 1)
+        return;
+    host::Value oParent = oParentArg;
+    if (oParent.isObject()) {
+        if (auto control = oParent.objectAs<vkTabControl>()) {
+            oTabCtrl = control;
+            oParent = holderOf(oParent);
+        } else if (TabControl()) {
+            oParent = {};
+        }
+    }
+    tabStop(false);
+    host::Value caption = this->caption();
+    if (caption.isText() && !caption.text().empty()) {
+        cCaption = caption.text();
+        setCaption(host::Value(""));
+    }
+    auto control = TabControl();
+    if (!control)
+        return;
+    aOrgSize = host::Value::array({currentSize().width, currentSize().height});
+    vkStatic::Create(oParent, oOwner, control->PagePos(), control->PageSize(), aPP, lVisible);
+    if (!lActive)
+        Hide();
+}
+
+void vkTabPage::Show() {
+    if (status() != 1 || !lActive)
+        return;
+    if (!isEnabled())
+        enable();
+    vkStatic::Show();
+}
+
+bool vkTabPage::Enable(const host::Value& lWithRider) {
+    if (lWithRider.isLogical() && !lWithRider.logical())
+        return enable();
+    if (auto control = TabControl())
+        control->Enable(host::Value(host::self(this)));
+    return true;
+}
+
+bool vkTabPage::Disable(const host::Value& lWithRider) {
+    if (lWithRider.isLogical() && !lWithRider.logical())
+        return disable();
+    if (auto control = TabControl())
+        control->Disable(host::Value(host::self(this)));
+    return true;
+}
+
+bool vkTabPage::SetActive(std::optional<bool> lOn) {
+    bool previous = lActive;
+    if (lOn)
+        lActive = *lOn;
+    return previous;
+}
+
+void vkTabPage::SetCaption(const host::Value& cText) {
+    if (!cText.isText())
+        return;
+    cCaption = cText.text();
+    host::Value key = GETALTHOTKEY(cText);
+    nHotkey = key.isNumber() ? int(key.number()) : 0;
+}
+
+std::string vkTabPage::SetCaptionFont(const host::Value& cText) {
+    std::string previous = cFont;
+    if (cText.isText() && !cText.text().empty())
+        cFont = cText.text();
+    return previous;
+}
+
+int vkTabPage::SetBitmap(const host::Value& nId) {
+    int previous = hBitmap;
+    if (nId.isNumber())
+        hBitmap = int(nId.number());
+    return previous;
+}
+
+int vkTabPage::Bitmap(const host::Value& nId) {
+    int previous = hBitmap;
+    if (nId.isNumber() && status() == 0)
+        hBitmap = int(nId.number());
+    return previous;
+}
+
+int vkTabPage::Hotkey(const host::Value& nKey) {
+    int previous = nHotkey;
+    if (nKey.isNumber())
+        nHotkey = int(nKey.number());
+    return previous;
+}
+
+int vkTabPage::FixWidth(const host::Value& n) {
+    int previous = nFixWidth;
+    if (n.isNumber() && n.number() >= 0)
+        nFixWidth = int(n.number());
+    return previous;
+}
+
+host::Value vkTabPage::PageRider(const host::Value& oNewRider) {
+    auto rider = oRider.lock();
+    host::Value previous = rider ? host::Value(rider) : host::Value();
+    if (oNewRider.isObject())
+        oRider = oNewRider.objectAs<vkTabRider>();
+    return previous;
+}
+
+host::Value vkTabPage::PageID(const host::Value& nId) {
+    host::Value previous = nPageID;
+    if (nId.isNumber() && status() != 1)
+        nPageID = nId;
+    return previous;
+}
+
+host::Value vkTabPage::SetRiderColor(const host::Value& aPair) {
+    applyRiderColor(aRiderColor, aPair);
+    return aRiderColor;
+}

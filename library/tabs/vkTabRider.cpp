@@ -1,0 +1,130 @@
+#include "library/tabs/vkTabRider.h"
+
+#include "library/tabs/rider_colors.h"
+#include "library/tabs/tab_events.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabPage.h"
+#include "platform/gui/focus.h"
+
+namespace {
+
+host::Value riderPP(const host::Value& aPP) {
+    if (aPP.isArray())
+        return aPP;
+    return host::Value::array({host::Value::array({4, 15}), host::Value::array({15, "8.Helv"})});
+}
+
+// Riders above the page area unless the control that parents the rider puts them below.
+bool riderOnTop(const host::Value& oParent) {
+    auto control = oParent.isObject() ? oParent.objectAs<vkTabControl>() : nullptr;
+    return !control || control->RiderPosition() == 4;
+}
+
+}  // namespace
+
+vkTabRider::vkTabRider(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                       const host::Value& aSize, const host::Value& aPP)
+    : vkPushButton(RiderTag{}, oParent, oOwner, aPos, aSize, riderPP(aPP), {}, {}),
+      lTopPos(riderOnTop(oParent)) {
+    nXRand = 3;
+    nYRand = 2;
+    aBmpPos = host::Value::array({0, 0});
+    aBmpSize = host::Value::array({0, 0});
+    aTxtSize = host::Value::array({0, 0});
+    lFixWidth = false;
+}
+
+const host::Class& VKTABRIDER() {
+    static const host::Class kClass("vkTabRider", {&VKPUSHBUTTON()});
+    return kClass;
+}
+
+const host::Class& vkTabRider::classObject() const {
+    return VKTABRIDER();
+}
+
+void vkTabRider::Create(const host::Value&, const host::Value&, const host::Value&, const host::Value&,
+                        const host::Value&, const host::Value&) {
+    tabStop(false);
+    clipSiblings(false);
+    vkPushButton::Create();
+}
+
+void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value& mp2) {
+    if (status() != 1)
+        return;
+    switch (code) {
+        case kRiderRedraw:
+            invalidateRect();
+            break;
+        case host::event::kActivate:
+        case host::event::kLeftDown:
+        case kRiderFocus:
+        case kTabFocus:
+            SetFocus();
+            break;
+        case host::event::kFocusGained:
+            if (auto control = std::dynamic_pointer_cast<vkTabControl>(TabControl())) {
+                lActive = true;
+                control->SetLastFocusCtrl(host::Value(shared_from_this()));
+                ShowPage();
+                ActivatePage();
+            }
+            break;
+        case kRiderDeactivate:
+            lActive = false;
+            if (auto page = TabPage())
+                page->SetActive(false);
+            break;
+        default:
+            break;
+    }
+    vkPushButton::handleEvent(code, mp1, mp2);
+}
+
+host::Value vkTabRider::ConnectPage(const host::Value& oNewPage) {
+    host::Value previous = oPage.lock() ? host::Value(oPage.lock()) : host::Value();
+    if (oNewPage.isObject())
+        if (auto page = oNewPage.objectAs<vkTabPage>())
+            oPage = page;
+    return previous;
+}
+
+bool vkTabRider::SetFixWidth(std::optional<bool> lOn) {
+    bool previous = lFixWidth;
+    if (lOn)
+        lFixWidth = *lOn;
+    return previous;
+}
+
+int vkTabRider::RowPos(std::optional<int> n) {
+    int previous = nRow;
+    if (n)
+        nRow = *n;
+    return previous;
+}
+
+int vkTabRider::ColPos(std::optional<int> n) {
+    int previous = nCol;
+    if (n)
+        nCol = *n;
+    return previous;
+}
+
+bool vkTabRider::SetActive(std::optional<bool> lOn) {
+    bool previous = lActive;
+    if (lOn)
+        lActive = *lOn;
+    return previous;
+}
+
+void vkTabRider::SetFocus() {
+    if (status() == 1)
+        host::SetAppFocus(selfWindow());
+}
+
+host::Value vkTabRider::SetRiderColor(const host::Value& aPair) {
+    if (applyRiderColor(aRiderColor, aPair))
+        SetTextColor((*aRiderColor.array())[0]);
+    return aRiderColor;
+}
