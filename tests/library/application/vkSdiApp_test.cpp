@@ -13,7 +13,7 @@ namespace {
 class FakeView : public host::Window, public MessageReceiver {
 public:
     FakeView(std::shared_ptr<vkSdiApp> app, double id, bool append = true)
-        : app_(std::move(app)), id_(id), append_(append) {}
+        : app_(app), id_(id), append_(append) {}
     std::vector<std::string> log;
 
     bool hasMessage(std::string_view name) const override {
