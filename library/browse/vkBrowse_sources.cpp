@@ -38,6 +38,16 @@ std::string pictureFor(int nTypeCode, int nLen, int nDec, bool characterAsX) {
     }
 }
 
+// A navigation block that reaches its browse weakly: the grid holds the block, and the block must
+// not keep the browse alive.
+host::Block boundTo(const std::weak_ptr<vkBrowse>& weak,
+                    std::function<host::Value(vkBrowse&, const host::Args&)> fn) {
+    return host::Block([weak, fn = std::move(fn)](const host::Args& args) -> host::Value {
+        auto b = weak.lock();
+        return b ? fn(*b, args) : host::Value();
+    });
+}
+
 host::Value& cargoAt(host::Value& cargo, int n) {
     return (*cargo.array())[std::size_t(n - 1)];
 }
@@ -125,13 +135,7 @@ host::Value vkBrowse::arrayRow() const {
 
 void vkBrowse::PrepareDbBrowse() {
     lPrepare = false;
-    std::weak_ptr<vkBrowse> weak = self();
-    auto with = [weak](auto fn) {
-        return host::Block([weak, fn](const host::Args& args) -> host::Value {
-            auto b = weak.lock();
-            return b ? fn(*b, args) : host::Value();
-        });
-    };
+    auto with = [weak = std::weak_ptr<vkBrowse>(self())](auto fn) { return boundTo(weak, fn); };
     host::BrowseNavigation nav;
     nav.skip = with([](vkBrowse& b, const host::Args& a) {
         AreaBracket area(b.dbSelect());
@@ -166,13 +170,7 @@ void vkBrowse::PrepareDbBrowse() {
 
 void vkBrowse::PrepareABrowse() {
     lPrepare = false;
-    std::weak_ptr<vkBrowse> weak = self();
-    auto with = [weak](auto fn) {
-        return host::Block([weak, fn](const host::Args& args) -> host::Value {
-            auto b = weak.lock();
-            return b ? fn(*b, args) : host::Value();
-        });
-    };
+    auto with = [weak = std::weak_ptr<vkBrowse>(self())](auto fn) { return boundTo(weak, fn); };
     host::BrowseNavigation nav;
     nav.skip = with([](vkBrowse& b, const host::Args& a) {
         return host::Value(b.vkSkipBlock(long(host::arg(a, 0).number())));
