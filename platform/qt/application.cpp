@@ -50,8 +50,9 @@ void ensureApplication() {
 
 }  // namespace host::qt
 
-// Fontconfig keeps its caches until the process ends and never frees them; the leak checker of
-// the sanitizer builds would fail every program that draws text. Nothing of ours is hidden.
+// Fontconfig keeps its caches until the process ends and never frees them, and so does the D-Bus
+// connection the X platform plugin opens; the leak checker of the sanitizer builds would fail every
+// program that draws text or runs on a real display. Nothing of ours is hidden.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
