@@ -1,0 +1,80 @@
+// The supplier window in the real program on a real X server, driven by real input through
+// xdotool: opened from the main menu, a supplier typed with umlauts and saved, and the record read
+// back by python3-dbf, which nobody here wrote.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/literal.h"
+#include "platform/sys/program_run.h"
+#include "tests/display/driver/display_session.h"
+
+namespace {
+
+class SupplierRealDisplayTest : public ::testing::Test {
+protected:
+    std::filesystem::path previousDir = std::filesystem::current_path();
+    std::string dir;
+
+    void SetUp() override {
+        if (auto missing = display_test::missingTools(); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+        char pattern[] = "/tmp/vorovoz-sx.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        std::filesystem::create_directory(dir + "/data");
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n";
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousDir);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+    static std::string askUntil(display_test::Program& p, const std::string& command,
+                                const std::string& expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string answer = p.ask(command);
+        while (answer != expected && std::chrono::steady_clock::now() < deadline)
+            answer = p.ask(command);
+        return answer;
+    }
+    std::string readSuppliers() {
+        host::ProgramResult r = host::runProgram(
+            {"/usr/bin/python3", "-c",
+             "import dbf, sys\n"
+             "t = dbf.Table(sys.argv[1], codepage='cp850')\n"
+             "t.open(dbf.READ_ONLY)\n"
+             "for r in t:\n"
+             "    print('|'.join(str(r[f]).rstrip() for f in ('liefname', 'name1', 'lkz')))\n",
+             dir + "/data/LIEF.DBF"});
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        return r.output;
+    }
+};
+
+TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        p.key({"F10"});
+        EXPECT_EQ(askUntil(p, "menus", "1 ~Datei"), "1 ~Datei");
+        p.key({"l"});
+        ASSERT_EQ(askUntil(p, "record", "Lieferanten [neu]"), "Lieferanten [neu]");
+        ASSERT_TRUE(p.click("Liefname", 4, 4));
+        p.type("MUELLER");
+        ASSERT_TRUE(p.click("Name1", 4, 4));
+        p.type("Müller und Söhne");
+        EXPECT_EQ(askUntil(p, "record", "Lieferanten [neu geändert]"_cp), "Lieferanten [neu geändert]"_cp);
+        ASSERT_TRUE(p.click("PBSave", 10, 10));
+        EXPECT_EQ(askUntil(p, "record", "Lieferanten"), "Lieferanten");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    }
+    EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|\n");
+}
+
+}  // namespace
