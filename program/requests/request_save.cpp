@@ -38,6 +38,9 @@ std::optional<int> VOROVOZ::drawNumber() {
     } else if (!area.lockRecord()) {
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
     } else {
+        // Read the counter again under the lock: the value read when the table opened may be one
+        // another station has drawn since.
+        area.skip(0);
         int next = int(area.fieldGet("ANFRNR").number()) + 1;
         if (next > kLastNumber) {
             ERRORBOX("Alle sechsstelligen Vorovoz-Nummern sind vergeben.", "Vorovoz Nr.");
