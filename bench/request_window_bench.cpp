@@ -1,0 +1,230 @@
+// The request window on a table of 100,000 requests: opening it (building the window, opening its
+// tables and five indexes, reading the first record) and saving one request, an edited one and a
+// new one that draws its number from the counter. Beside them, as the peer of a form's save, one
+// committed row update of SQLite tuned as ../shared/bench/workloads.md describes it.
+//
+// Run headless: QT_QPA_PLATFORM=offscreen build/default/bench/bench_request_window_bench
+// Goals: opening under 50 ms, saving under 5 ms.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "library/application/app_services.h"
+#include "library/bars/dialog_bars.h"
+#include "platform/core/clock.h"
+#include "platform/core/dates.h"
+#include "platform/core/settings.h"
+#include "platform/db/database.h"
+#include "platform/gui/message_box_window.h"
+#include "platform/threads/host_lock.h"
+#include "platform/threads/settle.h"
+#include "program/requests/request_window.h"
+#include "program/shell/check_index.h"
+#include "program/shell/tables.h"
+
+namespace {
+
+constexpr int kRequests = 100000;
+
+void check(bool ok, const char* what) {
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+// A data directory with 100,000 requests and their five indexes, made once per process.
+struct Environment {
+    std::string dir;
+    host::HostLockGuard lock;
+    sqlite3* sql = nullptr;
+
+    Environment() {
+        char pattern[] = "/tmp/vorovoz-bench.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        std::filesystem::current_path(dir);
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary) << "[OPTIONS]\r\nCLOSE=OFF\r\n";
+        host::settings::setDefaultPath(dir + "/");
+        host::settings::setDeleted(true);
+        InstallAppServices();
+        InstallDialogBars();
+        host::setBoxAnswerer([](const host::BoxRequest&) { return 1; });
+        vorovoz::CHECKINDEX();
+        fill();
+        fillSql();
+    }
+    ~Environment() {
+        sqlite3_close(sql);
+        host::db::closeAll();
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(dir);
+    }
+
+    void fill() {
+        host::db::select(1);
+        check(host::db::open("VOROVOZ.DBF"), "open");
+        for (const vorovoz::IndexDefinition& index : vorovoz::programTable("VOROVOZ").indexes)
+            check(host::db::area().addIndex(index.file), "index");
+        host::db::WorkArea& area = host::db::area();
+        std::mt19937 random(7);
+        for (int i = 1; i <= kRequests; ++i) {
+            check(area.appendBlank(), "append");
+            char number[8];
+            std::snprintf(number, sizeof number, "%06d", i);
+            area.fieldPut("ANFRNR", std::string(number));
+            area.fieldPut("MATNR", "M" + std::to_string(random() % 100000));
+            area.fieldPut("DATUM", host::addDays(host::makeDate(2020, 1, 1), int(random() % 2000)));
+            area.fieldPut("TERMIN", host::makeDate(2026, 1, 1));
+            area.fieldPut("MENGE_VGL", int(random() % 10000) + 1);
+            area.fieldPut("CODE", "G" + std::to_string(random() % 50));
+        }
+        check(area.commit(), "commit");
+        host::db::close();
+        host::db::selectFree();
+        check(host::db::open("ANFRNR.DBF"), "counter");
+        host::db::area().lockRecord();
+        host::db::area().fieldPut("ANFRNR", kRequests);
+        host::db::area().commit();
+        host::db::close();
+        host::db::select(1);
+    }
+
+    void fillSql() {
+        std::string file = dir + "/requests.sqlite";
+        check(sqlite3_open(file.c_str(), &sql) == SQLITE_OK, "sqlite open");
+        auto exec = [&](const char* text) {
+            check(sqlite3_exec(sql, text, nullptr, nullptr, nullptr) == 0, text);
+        };
+        exec(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-262144;"
+            "PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;");
+        exec(
+            "CREATE TABLE requests(anfrnr TEXT, matnr TEXT, projekt TEXT, datum TEXT, menge INTEGER);"
+            "CREATE UNIQUE INDEX requests_nr ON requests(anfrnr);");
+        exec("BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(sql, "INSERT INTO requests VALUES(?, ?, '', '20240101', 10)", -1, &insert,
+                           nullptr);
+        for (int i = 1; i <= kRequests; ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%06d", i);
+            sqlite3_bind_text(insert, 1, number, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, "M1", -1, SQLITE_STATIC);
+            check(sqlite3_step(insert) == SQLITE_DONE, "insert");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        exec("COMMIT");
+    }
+};
+
+Environment& environment() {
+    static Environment e;
+    return e;
+}
+
+std::shared_ptr<vorovoz::VOROVOZ> openWindow() {
+    auto w = vorovoz::newRecordWindow<vorovoz::VOROVOZ>({});
+    check(bool(w), "window");
+    w->setSearchDefinitions(vorovoz::VOROVOZ::searchDefinitions());
+    w->create();
+    w->Show();
+    host::test::settle();
+    return w;
+}
+
+void closeWindow(const std::shared_ptr<vorovoz::VOROVOZ>& w) {
+    w->EndDialog();
+    host::test::settle();
+}
+
+// With argument 1 the clock is the platform's manual clock, which a Sleep only advances: the push
+// buttons' pause of a hundredth of a second before each paint then costs nothing, and what is
+// left is the window's own work.
+struct PaintPause {
+    std::shared_ptr<host::ManualClock> clock;
+    explicit PaintPause(const benchmark::State& state) {
+        if (state.range(0) == 1)
+            clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
+    }
+    ~PaintPause() {
+        if (clock)
+            host::clock::install(nullptr);
+    }
+};
+
+void BM_OpenRequestWindow(benchmark::State& state) {
+    environment();
+    PaintPause pause(state);
+    for (auto _ : state) {
+        auto w = openWindow();
+        state.PauseTiming();
+        check(w->GetChangeState() == 0, "state 0");
+        closeWindow(w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenRequestWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SaveEditedRequest(benchmark::State& state) {
+    environment();
+    PaintPause pause(state);
+    auto w = openWindow();
+    int i = 0;
+    for (auto _ : state) {
+        w->sle("Projekt")->SetData("P" + std::to_string(++i));
+        w->VorovozSave();
+        host::test::settle();
+    }
+    check(w->GetChangeState() == 0, "saved");
+    closeWindow(w);
+}
+BENCHMARK(BM_SaveEditedRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SaveNewRequest(benchmark::State& state) {
+    environment();
+    PaintPause pause(state);
+    auto w = openWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->appendData();
+        w->sle("Matnr")->SetData("NEU");
+        w->sle("Menge_vgl")->SetData(5);
+        w->sle("Termin")->SetData(host::makeDate(2026, 1, 1));
+        host::test::settle();
+        state.ResumeTiming();
+        w->VorovozSave();
+        host::test::settle();
+    }
+    check(w->GetChangeState() == 0, "saved");
+    closeWindow(w);
+}
+BENCHMARK(BM_SaveNewRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The peer: one committed update of one row found by its key.
+void BM_SqliteUpdateOneRow(benchmark::State& state) {
+    sqlite3* sql = environment().sql;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(sql, "UPDATE requests SET projekt = ? WHERE anfrnr = ?", -1, &update, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        std::string project = "P" + std::to_string(++i);
+        char number[8];
+        std::snprintf(number, sizeof number, "%06d", 1 + i % kRequests);
+        sqlite3_bind_text(update, 1, project.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, number, -1, SQLITE_TRANSIENT);
+        check(sqlite3_step(update) == SQLITE_DONE, "update");
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+}
+BENCHMARK(BM_SqliteUpdateOneRow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
