@@ -2,9 +2,12 @@
 // time: every request number is issued once, no saved request is lost and the indexes stay sound,
 // also when one station is killed in the middle of its work.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -23,11 +26,25 @@ using vorovoz::VOROVOZ;
 using namespace requests_test;
 
 constexpr const char* kCountVariable = "VOROVOZ_TEST_WORKER_COUNT";
+// The station's name: every station opens its tables before any of them writes.
+constexpr const char* kSyncVariable = "VOROVOZ_TEST_WORKER_SYNC";
+
+// A station started; it says through the FIFO "ready<name>" of the data directory that its window
+// is open, and waits on "go<name>" for the word to start saving.
+struct Station {
+    pid_t pid = 0;
+    std::string name;
+};
 
 class TwoStationsTest : public RecordWindowTest {
 protected:
-    // Starts this test program again as a station that saves `count` requests (0: without end).
-    pid_t startStation(int count) {
+    // Starts this test program again as a station that saves `count` requests (0: without end) once
+    // told to.
+    Station startStation(int count) {
+        static int stations = 0;
+        std::string name = std::to_string(++stations);
+        EXPECT_EQ(::mkfifo((dir + "/ready" + name).c_str(), 0600), 0);
+        EXPECT_EQ(::mkfifo((dir + "/go" + name).c_str(), 0600), 0);
         std::string self = std::filesystem::read_symlink("/proc/self/exe");
         std::vector<std::string> args{self, "--gtest_filter=TwoStationsTest.Station"};
         std::vector<std::string> env;
@@ -35,6 +52,7 @@ protected:
             env.emplace_back(*e);
         env.push_back(std::string(kSharedDirVariable) + "=" + dir);
         env.push_back(std::string(kCountVariable) + "=" + std::to_string(count));
+        env.push_back(std::string(kSyncVariable) + "=" + name);
         std::vector<char*> argv, envp;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -42,9 +60,26 @@ protected:
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-        return pid;
+        Station station;
+        EXPECT_EQ(::posix_spawn(&station.pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        station.name = name;
+        return station;
+    }
+    // Waits until every station has its window open, then lets them all save.
+    void startSaving(std::initializer_list<Station*> stations) {
+        for (Station* s : stations) {
+            // The open waits for the station to open its end; a station that died first leaves the
+            // test to the one-minute guard of waitFor.
+            int ready = ::open((dir + "/ready" + s->name).c_str(), O_RDONLY);
+            char byte = 0;
+            EXPECT_EQ(::read(ready, &byte, 1), 1) << "a station ended before its window was open";
+            ::close(ready);
+        }
+        for (Station* s : stations) {
+            int go = ::open((dir + "/go" + s->name).c_str(), O_WRONLY);
+            EXPECT_EQ(::write(go, "g", 1), 1);
+            ::close(go);
+        }
     }
     // The station's exit status; a station still running after a minute is killed, so that a
     // fault that keeps it saving never hangs the test run.
@@ -77,6 +112,7 @@ protected:
         *indexCheck = host::db::area().checkOrders();
         std::vector<int> out;
         host::db::WorkArea& area = host::db::area();
+        area.setOrder(0);
         for (area.goTop(); !area.eof(); area.skip())
             out.push_back(std::atoi(area.fieldGet("ANFRNR").text().c_str()));
         host::db::close(number);
@@ -93,6 +129,14 @@ TEST_F(TwoStationsTest, Station) {
     host::test::settle();
     auto w = frontWindow<VOROVOZ>();
     ASSERT_TRUE(w);
+    std::string name = std::getenv(kSyncVariable);
+    char byte = 'r';
+    int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
+    ASSERT_EQ(::write(ready, &byte, 1), 1);
+    ::close(ready);
+    int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
+    ASSERT_EQ(::read(go, &byte, 1), 1);
+    ::close(go);
     std::string station = std::to_string(::getpid() % 100000);
     int attempts = 0;
     for (int saved = 0; target == 0 || saved < target;) {
@@ -116,9 +160,10 @@ TEST_F(TwoStationsTest, Station) {
 
 TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
     constexpr int kEach = 25;
-    pid_t a = startStation(kEach), b = startStation(kEach);
-    EXPECT_EQ(waitFor(a), 0);
-    EXPECT_EQ(waitFor(b), 0);
+    Station a = startStation(kEach), b = startStation(kEach);
+    startSaving({&a, &b});
+    EXPECT_EQ(waitFor(a.pid), 0);
+    EXPECT_EQ(waitFor(b.pid), 0);
     std::string indexCheck;
     std::vector<int> numbers = storedNumbers(&indexCheck);
     EXPECT_EQ(indexCheck, "");
@@ -131,10 +176,11 @@ TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
 }
 
 TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSound) {
-    pid_t endless = startStation(0), finite = startStation(20);
-    EXPECT_EQ(waitFor(finite), 0);
-    ::kill(endless, SIGKILL);
-    int status = waitFor(endless);
+    Station endless = startStation(0), finite = startStation(20);
+    startSaving({&endless, &finite});
+    EXPECT_EQ(waitFor(finite.pid), 0);
+    ::kill(endless.pid, SIGKILL);
+    int status = waitFor(endless.pid);
     EXPECT_TRUE(WIFSIGNALED(status));
     std::string indexCheck;
     std::vector<int> numbers = storedNumbers(&indexCheck);
