@@ -109,6 +109,10 @@ void syncDisplay() {
     }
 }
 
+void raiseActiveWindow() {
+    state().activated.reset();
+}
+
 void flushDisplay() {
     syncDisplay();
     // A window the window system has just mapped is painted once Qt has seen it exposed.

@@ -27,6 +27,10 @@ bool displayRunning();
 // before it waits; tests call it to see the windows at once.
 void syncDisplay();
 
+// Raises the Qt window of the active frame's top-level window and gives it the keyboard at the next
+// sync, also when it had them already (the window system moved another window over it).
+void raiseActiveWindow();
+
 // Makes the window system show what the model holds now: syncs, then paints every Qt window whose
 // picture changed at once (not at Qt's next update request) and hands the pixels over. Handles
 // what the window system sent but delivers no input.

@@ -14,6 +14,7 @@
 #include "platform/gui/input.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
+#include "platform/qt/display.h"
 #include "platform/qt/display_keys.h"
 #include "platform/qt/raster_canvas.h"
 #include "platform/threads/host_lock.h"
@@ -152,6 +153,7 @@ void QtWindow::paintEvent(QPaintEvent*) {
 
 void QtWindow::mousePressEvent(QMouseEvent* event) {
     HostLockGuard hold;
+    blockedByModal();
     noteModifiers(event->modifiers());
     input::pressAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
     applyPointer(toDesktop(event->position()));
@@ -221,9 +223,21 @@ void QtWindow::focusInEvent(QFocusEvent*) {
     // The window system reports the keyboard at this window, late at times: a child window active
     // inside it stays active.
     auto w = window_.lock();
+    if (blockedByModal())
+        return;
     auto active = activeFrame();
     if (w && w->isFrame() && !(active && (active == w || w->isAncestorOf(active.get()))))
         activateFrame(w);
+}
+
+bool QtWindow::blockedByModal() {
+    auto modal = detail::modalWindow();
+    auto w = window_.lock();
+    if (!modal || !w || modal->topLevel() == w)
+        return false;
+    // Input belongs to the modal window: it comes back above its owner with the keyboard.
+    raiseActiveWindow();
+    return true;
 }
 
 bool QtWindow::event(QEvent* event) {

@@ -45,6 +45,9 @@ private:
     QRect modelGeometry() const;
     // Shows the pointer of the window the mouse is over (or that holds the capture).
     void applyPointer(PointF desktop);
+    // While another window is application-modal, brings that one back to the front with the
+    // keyboard; answers whether this window is blocked so.
+    bool blockedByModal();
 
     std::weak_ptr<host::Window> window_;
     unsigned long shownGeneration_ = ~0ul;
