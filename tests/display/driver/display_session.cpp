@@ -271,7 +271,11 @@ void Program::type(const std::string& utf8) {
 }
 
 bool Program::click(const std::string& name, int dx, int dy, int button) {
+    // The window system may not show the window yet: wait for it, bounded.
+    auto deadline = Clock::now() + std::chrono::seconds(5);
     ScreenRect r = where(name);
+    while (!r.valid() && millisLeft(deadline) > 0 && !exited_)
+        r = where(name);
     if (!r.valid())
         return false;
     clickAt(r.x + dx, r.y + dy, button);

@@ -74,7 +74,8 @@ public:
     void key(const std::vector<std::string>& keys);
     // Types text through the German layout, umlauts included.
     void type(const std::string& utf8);
-    // Clicks (button 1) at a point of a named window, from its top-left corner (y down).
+    // Clicks (button 1) at a point of a named window, from its top-left corner (y down), once the
+    // window system shows it (bounded wait); false when it never does.
     bool click(const std::string& name, int dx, int dy, int button = 1);
     void clickAt(int x, int y, int button = 1);
     void moveTo(int x, int y);

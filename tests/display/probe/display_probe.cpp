@@ -89,7 +89,8 @@ std::shared_ptr<host::Window> find(const std::string& wanted) {
 
 std::string where(const std::string& wanted) {
     auto w = find(wanted);
-    if (!w)
+    // Not on the screen yet: a click there would reach nothing.
+    if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
         return "none";
     host::qt::ScreenRect r = host::qt::screenRectOf(w);
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +

@@ -8,7 +8,8 @@
 // Built-in commands:
 //   state            focus=<window> active=<frame title> lit=<titles drawn active, "|" between>
 //                    modal=<title> tops=<showing top-level titles, bottom to top>
-//   where <name>     the named window's rectangle on the screen: x y width height (y down)
+//   where <name>     the named window's rectangle on the screen: x y width height (y down);
+//                    "none" while its top-level window is not shown by the window system
 //   compare          "same" when what the window system shows equals the model's render of every
 //                    showing top-level window, else "differ <pixels> <x1> <y1> <x2> <y2>" (the
 //                    bounding box, screen coordinates) with screen.png and model.png written
