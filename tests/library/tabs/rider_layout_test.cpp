@@ -1,0 +1,101 @@
+// Rider rows and the page area: wrapping, widening, riders above or below the page, and the row
+// brought next to the page.
+
+#include <gtest/gtest.h>
+
+#include "tests/library/tabs/tab_fixture.h"
+
+namespace {
+
+using host::Value;
+
+class RiderLayoutTest : public TabTest {
+protected:
+    // Pages with fixed rider widths, so that the rows do not depend on the font.
+    void makeFixed(int count, double width, bool below) {
+        std::vector<std::string> captions;
+        for (int i = 0; i < count; ++i)
+            captions.push_back("&" + std::string(1, char('A' + i)));
+        makeTabs(captions);
+        for (auto& page : pages)
+            page->FixWidth(Value(width));
+        tabs->RiderHeight(Value(20));
+        if (below)
+            tabs->RiderPosition(Value(2));
+        showTabs();
+    }
+    static std::vector<double> pair(const Value& v) {
+        return {(*v.array())[0].number(), (*v.array())[1].number()};
+    }
+};
+
+TEST_F(RiderLayoutTest, PageAreaAndStripFollowThePlaceOfTheRiders) {
+    struct Case {
+        const char* name;
+        int pages;
+        bool below;
+        std::vector<double> stripPos, stripSize, pagePos, pageSize;
+    };
+    const Case cases[] = {
+        {"one row on top", 2, false, {10, 250}, {380, 22}, {13, 12}, {375, 235}},
+        {"two rows on top", 3, false, {10, 230}, {380, 40}, {13, 12}, {375, 215}},
+        {"one row below", 2, true, {10, 10}, {380, 22}, {13, 34}, {375, 233}},
+        {"two rows below", 3, true, {10, 10}, {380, 40}, {13, 52}, {375, 215}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        makeFixed(c.pages, 150, c.below);
+        EXPECT_EQ(pair(Value::array({tabs->currentPos().x, tabs->currentPos().y})), c.stripPos);
+        EXPECT_EQ(pair(Value::array({tabs->currentSize().width, tabs->currentSize().height})), c.stripSize);
+        EXPECT_EQ(pair(tabs->PagePos()), c.pagePos);
+        EXPECT_EQ(pair(tabs->PageSize()), c.pageSize);
+        EXPECT_EQ(pages[0]->currentPos().x, c.pagePos[0]);
+        EXPECT_EQ(pages[0]->currentSize().height, c.pageSize[1]) << "pages lie over the page area";
+        tabs->Destroy();
+    }
+}
+
+TEST_F(RiderLayoutTest, ARiderThatDoesNotFitStartsANewWidenedRow) {
+    makeFixed(3, 150, false);
+    ASSERT_EQ(tabs->RowCount(), 2);
+    EXPECT_EQ(rider(0)->RowPos(), 1);
+    EXPECT_EQ(rider(2)->RowPos(), 2);
+    EXPECT_EQ(rider(2)->ColPos(), 1);
+    EXPECT_EQ(rider(1)->currentPos().x, 150);
+    EXPECT_EQ(rider(1)->currentSize().width, 150) << "a closed row keeps its fixed widths";
+    EXPECT_EQ(rider(2)->currentPos().y, 20);
+    EXPECT_EQ(rider(2)->currentSize().width, 378) << "the last row reaches the right edge";
+    Value place = tabs->GetPagePosition(Value(pages[2]));
+    EXPECT_EQ(pair(place), (std::vector<double>{2, 1}));
+}
+
+TEST_F(RiderLayoutTest, ARiderThatEndsAtTheEdgeStaysInItsRow) {
+    makeFixed(2, 190, false);
+    EXPECT_EQ(tabs->RowCount(), 1);
+}
+
+TEST_F(RiderLayoutTest, ChoosingARiderOfTheBackRowBringsItsRowToThePage) {
+    makeFixed(3, 150, false);
+    clickRider(2);
+    EXPECT_EQ(shownPage(), 2);
+    EXPECT_EQ(rider(2)->RowPos(), 1);
+    EXPECT_EQ(rider(2)->currentPos().y, 0) << "the chosen row touches the page area";
+    EXPECT_EQ(rider(0)->RowPos(), 2);
+    EXPECT_EQ(rider(0)->currentPos().y, 20);
+    EXPECT_EQ(pair(tabs->GetPagePosition(Value(pages[2]))), (std::vector<double>{1, 1}));
+}
+
+TEST_F(RiderLayoutTest, RightAlignWidensASingleRow) {
+    makeTabs({"&A", "&B"});
+    for (auto& page : pages)
+        page->FixWidth(Value(100));
+    tabs->RightAlign(Value(true));
+    tabs->RiderHeight(Value(20));
+    showTabs();
+    EXPECT_EQ(rider(0)->currentSize().width, 100 + 89 + 2)
+        << "widened by Int((380 - 200 - 2) / 2), active +2";
+    EXPECT_EQ(rider(1)->currentSize().width, 380 - 189 - 2);
+}
+
+}  // namespace
