@@ -51,6 +51,9 @@ public:
             m->scrolledTo(*this, getData());
     }
 
+protected:
+    bool stepsItself() const override { return true; }
+
 private:
     std::weak_ptr<Mle> owner_;  // the entry owns the bar
 };

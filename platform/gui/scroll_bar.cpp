@@ -83,6 +83,12 @@ void ScrollBar::notify(int command) {
 
 void ScrollBar::handleEvent(int code, const Value& mp1, const Value& mp2) {
     if (code == event::kScroll && status() == 1) {
+        // The end of an action carries the position at its dispatch: the program may have moved
+        // the slider on the action's earlier events.
+        if (mp1.isArray() && mp1.array()->size() >= 2 && int((*mp1.array())[1].number()) == kScrollEnded) {
+            evalSlot(Slot::scroll, Value::array({Value(position_), Value(kScrollEnded)}), mp2);
+            return;
+        }
         evalSlot(Slot::scroll, mp1, mp2);
         return;
     }
@@ -116,9 +122,11 @@ bool ScrollBar::nativeMouse(MouseAction action, int button, PointF local) {
                 dragOffset_ = a - sliderStart();
                 return true;
             }
-            double step = command <= kScrollLineForward ? 1 : page();
-            double sign = (command == kScrollLineBack || command == kScrollPageBack) ? -1 : 1;
-            setData(position_ + sign * step);
+            if (stepsItself()) {
+                double step = command <= kScrollLineForward ? 1 : page();
+                double sign = (command == kScrollLineBack || command == kScrollPageBack) ? -1 : 1;
+                setData(position_ + sign * step);
+            }
             notify(command);
             notify(kScrollEnded);
             return true;

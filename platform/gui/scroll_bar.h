@@ -47,6 +47,9 @@ public:
     bool nativeMouse(MouseAction action, int button, PointF local) override;
 
 protected:
+    // Whether an arrow or a click beside the slider moves the slider itself (a bar a host part
+    // works with); the bars of the program leave that to the program, as the native bar does.
+    virtual bool stepsItself() const { return false; }
     void drawLook(PS& ps) override;
 
 private:

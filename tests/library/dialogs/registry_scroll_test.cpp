@@ -239,6 +239,14 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
         EXPECT_EQ(client->currentPos().y, c.y) << c.direction << " " << c.command;
     }
 
+    // A click on an arrow of the bar moves the slider and the form by one and the same step.
+    h->setData(40);
+    d->Scroll(host::Value::array({40, 7}), h, 1);
+    host::input::click(h, {h->currentSize().width - 5, 5});  // the right arrow
+    drain();
+    EXPECT_EQ(h->getData(), 80);
+    EXPECT_EQ(client->currentPos().x, -80);
+
     // Enlarged until nothing exceeds: the bars go and the client area returns to the corner.
     host::input::resize(d, {d->currentSize().width + 200, d->currentSize().height + 300});
     drain();

@@ -171,11 +171,18 @@ TEST_F(WindowTest, ScrollBarSendsItsCommandAndThenTheFinalPosition) {
     input::click(bar, {7, 195});  // the up arrow: one line back
     input::click(bar, {7, 5});    // the down arrow: one line forward
     run();
-    EXPECT_EQ(seen, (std::vector<std::string>{"{49,1}", "{49,7}", "{50,2}", "{50,7}"}));
+    // The slider stays: the program moves it by its own step.
+    EXPECT_EQ(seen, (std::vector<std::string>{"{50,1}", "{50,7}", "{50,2}", "{50,7}"}));
     seen.clear();
-    input::click(bar, {7, 20});  // below the slider: a page forward
+    bar->setSlot(Slot::scroll, Block([&](const Args& args) {
+                     seen.push_back(valueText(arg(args, 0)));
+                     if (arg(args, 0).array()->at(1).number() == 4)
+                         bar->setData(bar->getData() + 10);
+                     return Value();
+                 }));
+    input::click(bar, {7, 20});  // below the slider: a page forward, which the program takes
     run();
-    EXPECT_EQ(seen, (std::vector<std::string>{"{60,4}", "{60,7}"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"{50,4}", "{60,7}"})) << "the end reports where it went";
     seen.clear();
     input::drag(bar, {7, 90}, {7, 20});  // the slider dragged down to the end
     run();
