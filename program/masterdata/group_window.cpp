@@ -69,16 +69,16 @@ host::ArrayRef LIEFGRP::searchDefinitions() {
 LIEFGRP::LIEFGRP(const DialogArgs& args) : RecordWindow(spec(), args) {}
 
 bool LIEFGRP::openLookups() {
-    nLI = openLookupTable("LIEF.DBF", {"LIEF1.NTX"});
-    if (nLI == 0)
+    suppliersArea = openLookupTable("LIEF.DBF", {"LIEF1.NTX"});
+    if (suppliersArea == 0)
         return false;
-    nLG2 = openLookupTable("LIEFGRP2.DBF", {"LGRP21.NTX", "LGRP22.NTX"});
-    return nLG2 != 0;
+    membersArea = openLookupTable("LIEFGRP2.DBF", {"LGRP21.NTX", "LGRP22.NTX"});
+    return membersArea != 0;
 }
 
 void LIEFGRP::closeLookups() {
     int before = host::db::selected();
-    for (int* area : {&nLI, &nLG2}) {
+    for (int* area : {&suppliersArea, &membersArea}) {
         if (*area > 0)
             host::db::close(*area);
         *area = 0;
@@ -126,17 +126,17 @@ std::string supplierDetails(host::db::WorkArea& suppliers) {
 }  // namespace
 
 std::string LIEFGRP::supplierLine(const host::Value& shortName) {
-    host::db::WorkArea& suppliers = host::db::area(nLI);
+    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     // A member whose supplier record is gone shows its short name alone.
     return shortName.text() + (suppliers.seek(shortName) ? supplierDetails(suppliers) : std::string());
 }
 
 void LIEFGRP::LiefList() {
-    if (nLG2 <= 0 || nLI <= 0)
+    if (membersArea <= 0 || suppliersArea <= 0)
         return;
     host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
     std::string text;
-    host::db::WorkArea& members = host::db::area(nLG2);
+    host::db::WorkArea& members = host::db::area(membersArea);
     if (members.seek(code))
         for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())
             text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n";
@@ -151,7 +151,7 @@ void LIEFGRP::LiefDel() {
     bool ok = group.lockRecord();
     if (ok) {
         host::Value code = group.fieldGet("CODE");
-        ok = deleteMatchingRows(host::db::area(nLG2), code, "CODE", code);
+        ok = deleteMatchingRows(host::db::area(membersArea), code, "CODE", code);
         if (ok) {
             group.deleteMark();
             group.commit();
@@ -176,8 +176,8 @@ void LIEFGRP::Auswahl() {
     wait();
     const host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
     host::Array chosen, rest;
-    host::db::WorkArea& suppliers = host::db::area(nLI);
-    host::db::WorkArea& members = host::db::area(nLG2);
+    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
+    host::db::WorkArea& members = host::db::area(membersArea);
     for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
         host::Value name = suppliers.fieldGet("LIEFNAME");
         std::string line = name.text() + supplierDetails(suppliers);
@@ -195,7 +195,7 @@ void LIEFGRP::Auswahl() {
     std::vector<std::string> names;
     for (const host::Value& entry : *result.array())
         names.push_back(entry.text().substr(0, 10));
-    host::db::select(nLG2);
+    host::db::select(membersArea);
     // Removals first, then additions.
     if (members.seek(code))
         for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())

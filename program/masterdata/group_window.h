@@ -4,11 +4,12 @@
 // LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
 // the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
 
+#include "program/output/group_work_areas.h"
 #include "program/requests/record_window.h"
 
 namespace vorovoz {
 
-class LIEFGRP : public RecordWindow {
+class LIEFGRP : public RecordWindow, public output::GroupWorkAreas {
 public:
     explicit LIEFGRP(const DialogArgs& args);
 
@@ -23,9 +24,9 @@ public:
     void Auswahl();
 
     // The work areas of LIEF.DBF (order LIEF1.NTX) and LIEFGRP2.DBF (order LGRP21.NTX) this window
-    // opened; 0 while not open.
-    int nLI = 0;
-    int nLG2 = 0;
+    // opened; 0 while not open. The lists and the record sheet read the members through them.
+    int nLI() const override { return suppliersArea; }
+    int nLG2() const override { return membersArea; }
 
 protected:
     bool openLookups() override;
@@ -37,6 +38,8 @@ protected:
     void stateSteps(int nState) override;
 
 private:
+    int suppliersArea = 0;
+    int membersArea = 0;
     // A supplier line: short name, NAME1, NAME2, PLZ and ORT at full width, joined by blanks.
     std::string supplierLine(const host::Value& shortName);
 };

@@ -4,6 +4,7 @@
 
 #include "program/masterdata/group_window.h"
 #include "library/controls/vkListBox.h"
+#include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/shell/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -96,6 +97,15 @@ TEST_F(GroupWindow, TheChosenMembersAreWrittenRemovalsBeforeAdditions) {
     EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
                                                        "CODE=G1 LIEFNAME=ABEL"}));
     EXPECT_NE(window->mle("mleLief")->text().find("ABEL"), std::string::npos);
+}
+
+TEST_F(GroupWindow, TheRecordTextListsTheMembersThroughTheWindowsOwnAreas) {
+    host::ScopedMemoryClipboard clipboard;
+    vorovoz::runAction("HARDCOPYCB", {Value(std::static_pointer_cast<host::Object>(window))});
+    std::string text = (*clipboard).text().value_or("");
+    EXPECT_NE(text.find("BAUER"), std::string::npos) << text;
+    EXPECT_NE(text.find("ZINK"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ABEL"), std::string::npos) << text;  // a member of the other group
 }
 
 TEST_F(GroupWindow, CancellingTheSelectionChangesNothing) {
