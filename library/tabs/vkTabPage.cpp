@@ -4,6 +4,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/tabs/rider_colors.h"
 #include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabRider.h"
 
 namespace {
@@ -20,7 +21,7 @@ host::Value holderOf(const host::Value& oTabCtrl) {
 
 vkTabPage::vkTabPage(const host::Value& oTabCtrlArg, const host::Value& oOwner, const host::Value& aPos,
                      const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible)
-    : vkStatic(holderOf(oTabCtrlArg), oOwner, aPos, aSize, aPP, lVisible) {
+    : vkStatic(holderOf(oTabCtrlArg), oOwner, aPos, aSize, aPP, lVisible), aAreaSize(aSize), aAreaPP(aPP) {
     if (oTabCtrlArg.isObject())
         oTabCtrl = oTabCtrlArg.objectAs<vkTabControl>();
 }
@@ -58,16 +59,82 @@ void vkTabPage::Create(const host::Value& oParentArg, const host::Value& oOwner,
         return;
     aOrgSize = host::Value::array({currentSize().width, currentSize().height});
     vkStatic::Create(oParent, oOwner, control->PagePos(), control->PageSize(), aPP, lVisible);
+    drawingArea()->Create();
     if (!lActive)
         Hide();
 }
+
+std::shared_ptr<vkTabDrawArea> vkTabPage::drawingArea() {
+    if (!oDrawingArea) {
+        oDrawingArea = host::make<vkTabDrawArea>(host::Value(shared_from_this()), host::Value(),
+                                                 host::Value::array({3, 3}), aAreaSize, aAreaPP);
+        oDrawingArea->clipSiblings(true);
+    }
+    return oDrawingArea;
+}
+
+namespace {
+
+// The page's controls: the windows its drawing area holds, in creation order.
+std::vector<host::ObjectRef> controlsOf(const std::shared_ptr<vkTabDrawArea>& area) {
+    return area ? hostChildren(area) : std::vector<host::ObjectRef>{};
+}
+
+bool hiddenOnItsOwn(const host::ObjectRef& control) {
+    auto* query = dynamic_cast<HideQuery*>(control.get());
+    return query && query->IsHidden();
+}
+
+void showControl(const host::ObjectRef& control) {
+    host::Value c(control);
+    if (::hasMessage(c, "Show"))
+        ::sendMessage(c, "Show");
+    else if (auto* w = dynamic_cast<host::Window*>(control.get()))
+        w->show();
+}
+
+}  // namespace
 
 void vkTabPage::Show() {
     if (status() != 1 || !lActive)
         return;
     if (!isEnabled())
         enable();
-    vkStatic::Show();
+    if (lBuild)
+        vkStatic::Show();
+    for (const host::ObjectRef& control : controlsOf(oDrawingArea))
+        if (!hiddenOnItsOwn(control))
+            showControl(control);
+    if (!lBuild) {
+        lBuild = true;
+        vkStatic::Show();
+        oDrawingArea->Show();
+    }
+}
+
+void vkTabPage::Hide(const host::Value&) {
+    if (status() != 1)
+        return;
+    vkStatic::Hide();
+    for (const host::ObjectRef& control : controlsOf(oDrawingArea)) {
+        host::Value c(control);
+        if (::hasMessage(c, "Hide"))
+            ::sendMessage(c, "Hide", {host::Value(true)});
+        else if (auto* w = dynamic_cast<host::Window*>(control.get()))
+            w->hide();
+    }
+}
+
+void vkTabPage::Destroy() {
+    if (status() != 1)
+        return;
+    Hide();
+    if (oDrawingArea) {
+        oDrawingArea->Hide();
+        oDrawingArea->Destroy();
+        oDrawingArea.reset();
+    }
+    vkStatic::Destroy();
 }
 
 bool vkTabPage::Enable(const host::Value& lWithRider) {

@@ -10,6 +10,7 @@
 #include "library/dialogs/vkStatic.h"
 
 class vkTabControl;
+class vkTabDrawArea;
 class vkTabRider;
 
 // GUI thread only. Constructed with its tab control as first argument; created by the control when
@@ -20,14 +21,35 @@ public:
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
 
     const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
     // A tab control given as parent becomes the page's control. The page takes the control's page
     // area; its own caption moves to the rider. An inactive page stays hidden.
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
-    // Shows only a created, active page.
+    // Shows only a created, active page. The first display shows the drawing area with the
+    // page's controls; later ones show again the controls the program has not hidden itself.
     void Show() override;
+    // Hides the page and, for the moment, its controls.
+    void Hide(const host::Value& lTemporary = {}) override;
+    void Destroy() override;
+    void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
+
+    // Focus memory: the control that last had the focus (the page itself when none did, or when it
+    // is gone). SetFocusTo records the control and, unless lFocus is false, gives it the focus; an
+    // unusable control is replaced by the one remembered or the first one of the page.
+    void SetFocusTo(const host::Value& oCtrl = {}, const host::Value& lFocus = {});
+    void SetLastFocusCtrl(const host::Value& oCtrl);
+    host::Value GetLastFocusCtrl();
+    // The first enabled, visible control of the page that takes the focus by Tab; the page itself
+    // when there is none.
+    host::Value GetFirstEditCtrl();
+    void PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor);
+    // The window that holds the page's controls: the parent to create them with.
+    std::shared_ptr<vkTabDrawArea> drawingArea();
+    bool IsBuild() const { return lBuild; }
 
     // With the rider (anything but false) the tab control switches the rider and then the page;
     // with false only the page's own window, answering the host part's result.
@@ -68,6 +90,11 @@ protected:
     host::Value aRiderColor = host::Value::array({0, 0});
     host::Value nPageID;
     host::Value aOrgSize;
+    std::shared_ptr<vkTabDrawArea> oDrawingArea;
+    host::Value aAreaSize;
+    host::Value aAreaPP;
+    host::Value oLastFocusCtrl;
+    bool lBuild = false;
 };
 
 const host::Class& VKTABPAGE();

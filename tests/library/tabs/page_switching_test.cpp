@@ -62,7 +62,8 @@ TEST_F(PageSwitchingTest, AClickOnARiderShowsItsPageAndHidesTheOld) {
     EXPECT_TRUE(rider(1)->IsActive());
     EXPECT_EQ(rider(0)->currentSize().height, activeHeight - 2) << "the old rider shrinks back";
     EXPECT_EQ(rider(1)->currentSize().height, activeHeight) << "the active rider stands out";
-    EXPECT_EQ(host::SetAppFocus(), pages[1]) << "the focus goes into the page";
+    EXPECT_EQ(host::SetAppFocus(), pages[1]->drawingArea())
+        << "a page without controls keeps the focus in its area";
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0], std::make_pair(0, 1));
 
@@ -99,7 +100,7 @@ TEST_F(PageSwitchingTest, CtrlRightTypedInAPageReachesTheTabControl) {
     showTabs();
     tabs->SetFocus();
     drain();
-    ASSERT_EQ(host::SetAppFocus(), pages[0])
+    ASSERT_EQ(host::SetAppFocus(), pages[0]->drawingArea())
         << "the control passes the focus through its rider into the page";
     press(kCtrlRight);
     EXPECT_EQ(shownPage(), 1);

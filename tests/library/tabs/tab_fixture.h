@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
 #include "library/tabs/vkTabRider.h"
 #include "tests/library/dialogs/form_fixture.h"

@@ -1,0 +1,114 @@
+// Tab pages carrying controls in their drawing areas: built on first display, shown and hidden with
+// the switch, and the focus handed through the drawing area to the page's controls.
+
+#include <gtest/gtest.h>
+
+#include "tests/library/tabs/tab_fixture.h"
+
+namespace {
+
+using host::Value;
+
+class TabPageTest : public TabTest {
+protected:
+    std::vector<std::shared_ptr<TestEntry>> entries;  // two per page
+
+    void makeTabsWithEntries() {
+        makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
+        for (auto& page : pages) {
+            entries.push_back(place<TestEntry>(page->drawingArea(), 10, 10, 100, 20));
+            entries.push_back(place<TestEntry>(page->drawingArea(), 10, 40, 100, 20));
+        }
+    }
+};
+
+TEST_F(TabPageTest, APageIsBuiltOnItsFirstDisplayOnly) {
+    makeTabsWithEntries();
+    showTabs();
+    EXPECT_TRUE(pages[0]->IsBuild());
+    EXPECT_FALSE(pages[1]->IsBuild());
+    EXPECT_FALSE(pages[2]->IsBuild());
+    clickRider(2);
+    EXPECT_TRUE(pages[2]->IsBuild());
+    EXPECT_FALSE(pages[1]->IsBuild());
+}
+
+TEST_F(TabPageTest, PagesLieBesideTheControlWithTheirControlsInTheDrawingArea) {
+    makeTabsWithEntries();
+    showTabs();
+    EXPECT_EQ(pages[0]->parent(), dialog->drawingArea());
+    auto area = pages[0]->drawingArea();
+    EXPECT_EQ(area->parent(), pages[0]);
+    EXPECT_EQ(area->currentPos().x, 3);
+    EXPECT_EQ(area->currentPos().y, 3);
+    EXPECT_EQ(area->currentSize().width, 300) << "the area keeps the size the page was built for";
+    EXPECT_EQ(entries[0]->GetParent(), pages[0]) << "controls report to the page, not to its area";
+}
+
+TEST_F(TabPageTest, SwitchingShowsThePageWithItsControlsAndFocusesTheFirstControl) {
+    makeTabsWithEntries();
+    showTabs();
+    EXPECT_EQ(host::SetAppFocus(), entries[0]);
+    clickRider(1);
+    EXPECT_EQ(shownPage(), 1);
+    EXPECT_TRUE(entries[2]->isVisible());
+    EXPECT_FALSE(entries[0]->isVisible()) << "the controls of the page left are hidden with it";
+    EXPECT_EQ(host::SetAppFocus(), entries[2]);
+}
+
+TEST_F(TabPageTest, ReturningToAPageFocusesTheControlThatHadTheFocus) {
+    makeTabsWithEntries();
+    showTabs();
+    pages[0]->SetFocusTo(Value(entries[1]));
+    drain();
+    ASSERT_EQ(host::SetAppFocus(), entries[1]);
+    clickRider(1);
+    clickRider(0);
+    EXPECT_EQ(host::SetAppFocus(), entries[1]);
+    EXPECT_TRUE(same(pages[0]->GetLastFocusCtrl(), entries[1]));
+}
+
+TEST_F(TabPageTest, AControlHiddenByTheProgramStaysHiddenWhenThePageReturns) {
+    makeTabsWithEntries();
+    showTabs();
+    entries[1]->hide();
+    clickRider(1);
+    clickRider(0);
+    EXPECT_TRUE(entries[0]->isVisible());
+    EXPECT_TRUE(entries[1]->isVisible()) << "a control without a hidden mark of its own is shown again";
+}
+
+TEST_F(TabPageTest, ADestroyedFocusControlFallsBackToThePage) {
+    makeTabsWithEntries();
+    showTabs();
+    pages[0]->SetLastFocusCtrl(Value(entries[1]));
+    entries[1]->destroy();
+    EXPECT_TRUE(same(pages[0]->GetLastFocusCtrl(), pages[0]));
+}
+
+TEST_F(TabPageTest, DrawingAreaPassesFocusCallsToItsPage) {
+    makeTabsWithEntries();
+    showTabs();
+    pages[0]->drawingArea()->SetFocusTo(Value(entries[1]));
+    drain();
+    EXPECT_EQ(host::SetAppFocus(), entries[1]);
+    EXPECT_TRUE(same(pages[0]->GetLastFocusCtrl(), entries[1]));
+    EXPECT_EQ(pages[0]->drawingArea()->ColorBG(), 15);
+    EXPECT_EQ(pages[0]->drawingArea()->ColorBG(Value(7)), 7);
+    EXPECT_EQ(pages[0]->drawingArea()->ColorBG(Value("x")), 7);
+}
+
+TEST_F(TabPageTest, CaptionGivesTheHotKeyAndMovesToTheRider) {
+    makeTabs({"K&osten"});
+    pages[0]->setCaption(Value("&Preise"));
+    showTabs();
+    EXPECT_EQ(pages[0]->GetCaption(), "&Preise") << "a caption given to the static serves the rider";
+    EXPECT_TRUE(pages[0]->caption().isText() && pages[0]->caption().text().empty());
+    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'O') << "the hot key is not recomputed at creation";
+    pages[0]->SetCaption(Value("&Preise"));
+    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'P');
+    pages[0]->SetCaption(Value(5));
+    EXPECT_EQ(pages[0]->GetCaption(), "&Preise");
+}
+
+}  // namespace
