@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/tabs/tab_events.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
