@@ -71,6 +71,12 @@ public:
     // itself when no other is enabled.
     host::Value GetNextRider() const;
     host::Value GetPreviousRider() const;
+    // The right end of the front row, in the control's coordinates.
+    double GetRightX() const;
+    // The raised frame around the page area on the parent window, then the rider line.
+    void PaintPageFrame();
+    // The page frame's edge on the strip, right of the front row.
+    void PaintRiderLine();
     // Brings row nRow next to the page area; the rows before it move one place away.
     void SetActiveRow(int nRow);
     // Makes the rider and its page the active ones; the rider active before is told and shrinks.

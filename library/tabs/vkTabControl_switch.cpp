@@ -185,6 +185,9 @@ void vkTabControl::handleEvent(int code, const host::Value& mp1, const host::Val
             break;
     }
     vkStatic::handleEvent(code, mp1, mp2);
+    // The frame goes over the strip's own look, which would cover it.
+    if (code == host::event::kPaint)
+        PaintPageFrame();
 }
 
 void vkTabControl::SetFocus() {

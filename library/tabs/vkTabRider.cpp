@@ -80,6 +80,9 @@ void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value
             break;
     }
     vkPushButton::handleEvent(code, mp1, mp2);
+    // The outline goes over the button's own look, which would cover it.
+    if (code == host::event::kPaint)
+        PaintFrame();
 }
 
 host::Value vkTabRider::ConnectPage(const host::Value& oNewPage) {

@@ -41,6 +41,8 @@ public:
     void ShowPage();
     // Passes the input focus into the rider's page.
     void ActivatePage();
+    // The rider's outline on its own presentation space, for riders above or below the page.
+    void PaintFrame();
     // Centres the bitmap and caption areas in the rider's width.
     void CenterChilds();
     // The rider's own colour pair {inactive, active}; a non-zero inactive colour also becomes the

@@ -1,0 +1,78 @@
+// The page frame, the rider line and the rider outlines as drawn on a recording canvas, against the
+// geometry of the page area.
+
+#include <gmock/gmock.h>
+
+#include "platform/gfx/recording_canvas.h"
+#include "platform/gui/window_geometry.h"
+#include "tests/library/tabs/tab_fixture.h"
+
+namespace {
+
+using host::Value;
+using testing::Contains;
+
+class FramePaintTest : public TabTest {
+protected:
+    std::shared_ptr<host::RecordingCanvas> canvas = std::make_shared<host::RecordingCanvas>();
+
+    FramePaintTest() { dialog->setCanvas(canvas); }
+
+    void makeTwoRiders(bool below) {
+        makeTabs({"&A", "&B"});
+        for (auto& page : pages)
+            page->FixWidth(Value(100));
+        tabs->RiderHeight(Value(20));
+        if (below)
+            tabs->RiderPosition(Value(2));
+        showTabs();
+        canvas->clear();
+        dialog->drawingArea()->invalidateRect();
+        tabs->invalidateRect();
+        rider(0)->invalidateRect();
+        rider(1)->invalidateRect();
+        drain();
+    }
+    // The lines drawn inside a window, in its own coordinates.
+    std::vector<std::string> linesIn(const std::shared_ptr<host::Window>& w) {
+        host::Rect r = w->rectInTopLevel();
+        std::vector<std::string> out;
+        for (const host::CanvasOp& op : canvas->ops()) {
+            if (op.kind != host::CanvasOp::Kind::line || op.from.x < r.x1 || op.from.x > r.x2 ||
+                op.from.y < r.y1 || op.from.y > r.y2)
+                continue;
+            host::CanvasOp local = op;
+            local.from = {op.from.x - r.x1, op.from.y - r.y1};
+            local.to = {op.to.x - r.x1, op.to.y - r.y1};
+            out.push_back(local.toString());
+        }
+        return out;
+    }
+};
+
+TEST_F(FramePaintTest, RidersOnTopFrameThePageAndLeaveTheActiveRiderOpen) {
+    makeTwoRiders(false);
+    auto holder = dialog->drawingArea();
+    // Page area {13, 12}, {375, 235}: the frame rectangle is {10, 10}, {380, 240}.
+    EXPECT_THAT(linesIn(holder), Contains("line c1 (10,9)-(390,9)"));
+    EXPECT_THAT(linesIn(holder), Contains("line c0 (10,250)-(10,10)"));
+    EXPECT_THAT(linesIn(holder), Contains("line c8 (389,10)-(389,249)"));
+    EXPECT_THAT(linesIn(tabs), Contains("line c0 (379,0)-(200,0)"))
+        << "the frame's top edge right of the riders";
+    EXPECT_THAT(linesIn(rider(0)), Contains("line c15 (2,0)-(99,0)"))
+        << "the active rider merges with the page";
+    EXPECT_THAT(linesIn(rider(1)), Contains("line c0 (0,0)-(99,0)"));
+    EXPECT_THAT(linesIn(rider(1)), Contains("line c0 (2,19)-(97,19)")) << "the top edge of an inactive rider";
+}
+
+TEST_F(FramePaintTest, RidersBelowDrawTheFrameOpenAtTheBottom) {
+    makeTwoRiders(true);
+    auto holder = dialog->drawingArea();
+    // Page area {13, 34}, {375, 233}: the frame rectangle is {10, 32}, {380, 238}.
+    EXPECT_THAT(linesIn(holder), Contains("line c0 (388,270)-(10,270)"));
+    EXPECT_THAT(linesIn(holder), Contains("line c1 (389,32)-(389,270)"));
+    EXPECT_THAT(linesIn(rider(1)), Contains("line c1 (0,18)-(99,18)"))
+        << "the frame's bottom edge along an inactive rider";
+}
+
+}  // namespace
