@@ -76,3 +76,28 @@ TEST_F(FramePaintTest, RidersBelowDrawTheFrameOpenAtTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+using testing::Contains;
+
+TEST_F(FramePaintTest, DrawingAreaPaintsATwoPixelFocusFrameJustOutsideTheControl) {
+    makeTabs({"&A"});
+    auto entry = place<TestEntry>(pages[0]->drawingArea(), 10, 10, 100, 20);
+    showTabs();
+    auto area = pages[0]->drawingArea();
+    canvas->clear();
+    area->PaintFocusFrame(entry, 1);
+    std::vector<std::string> lines = linesIn(area);
+    for (const char* expected :
+         {"line c1 (9,9)-(110,9)", "line c1 (110,9)-(110,30)", "line c1 (110,30)-(9,30)",
+          "line c1 (9,30)-(9,9)", "line c1 (8,8)-(111,8)", "line c1 (8,31)-(8,8)"})
+        EXPECT_THAT(lines, Contains(expected));
+    canvas->clear();
+    pages[0]->PaintFocusFrame(entry, 3);
+    EXPECT_THAT(linesIn(area), Contains("line c3 (111,8)-(111,31)"))
+        << "the page passes the frame to its area";
+}
+
+}  // namespace
