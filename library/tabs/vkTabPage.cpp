@@ -105,11 +105,46 @@ void vkTabPage::Show() {
     for (const host::ObjectRef& control : controlsOf(oDrawingArea))
         if (!hiddenOnItsOwn(control))
             showControl(control);
+    if (bActivate.isBlock())
+        bActivate.block()(host::Value(shared_from_this()));
     if (!lBuild) {
+        if (lCenter)
+            CenterPage();
         lBuild = true;
         vkStatic::Show();
         oDrawingArea->Show();
     }
+}
+
+void vkTabPage::CenterPage() {
+    if (status() != 1 || !oDrawingArea)
+        return;
+    host::SizeF page = currentSize(), area = oDrawingArea->currentSize();
+    host::PointF pos = oDrawingArea->currentPos();
+    if (page.width >= area.width)
+        pos.x = int((page.width - area.width) / 2);
+    if (page.height >= area.height)
+        pos.y = int((page.height - area.height) / 2);
+    oDrawingArea->setPos(pos, host::Repaint::yes);
+}
+
+void vkTabPage::Activate() {
+    if (auto control = TabControl())
+        control->Activate(host::Value(shared_from_this()));
+}
+
+host::Value vkTabPage::ActivateBlock(std::optional<host::Value> bBlock) {
+    host::Value previous = bActivate;
+    if (bBlock && (bBlock->isBlock() || bBlock->isNil()))
+        bActivate = *bBlock;
+    return previous;
+}
+
+bool vkTabPage::Center(const host::Value& lOn) {
+    bool previous = lCenter;
+    if (lOn.isLogical())
+        lCenter = lOn.logical();
+    return previous;
 }
 
 void vkTabPage::Hide(const host::Value&) {

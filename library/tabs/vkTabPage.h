@@ -50,6 +50,13 @@ public:
     // The window that holds the page's controls: the parent to create them with.
     std::shared_ptr<vkTabDrawArea> drawingArea();
     bool IsBuild() const { return lBuild; }
+    // Switches the tab control to this page.
+    void Activate();
+    // Property: the callable evaluated with the page on every display; exactly one argument that is
+    // nothing clears it.
+    host::Value ActivateBlock(std::optional<host::Value> bBlock = {});
+    // Property: centre the drawing area in the page on the first display.
+    bool Center(const host::Value& lOn = {});
 
     // With the rider (anything but false) the tab control switches the rider and then the page;
     // with false only the page's own window, answering the host part's result.
@@ -95,6 +102,11 @@ protected:
     host::Value aAreaPP;
     host::Value oLastFocusCtrl;
     bool lBuild = false;
+    bool lCenter = false;
+    host::Value bActivate;
+
+    // Centres the drawing area on each axis on which the page is at least as large.
+    void CenterPage();
 };
 
 const host::Class& VKTABPAGE();

@@ -112,3 +112,48 @@ TEST_F(TabPageTest, CaptionGivesTheHotKeyAndMovesToTheRider) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+class TabPageDisplayTest : public TabTest {};
+
+TEST_F(TabPageDisplayTest, TheActivateCallableIsToldOfEveryDisplay) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    std::vector<int> shown;
+    for (int i = 0; i < 2; ++i)
+        pages[size_t(i)]->ActivateBlock(Value(host::Block([&shown, i, this](const host::Args& a) {
+            EXPECT_TRUE(same(host::arg(a, 0), pages[size_t(i)]));
+            shown.push_back(i);
+            return Value(true);
+        })));
+    showTabs();
+    clickRider(1);
+    clickRider(0);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 0}));
+    EXPECT_TRUE(pages[0]->ActivateBlock(std::optional<Value>(Value())).isBlock());
+    EXPECT_TRUE(pages[0]->ActivateBlock().isNil()) << "nothing clears the callable";
+}
+
+TEST_F(TabPageDisplayTest, ACentredPageCentresItsDrawingAreaOnItsFirstDisplay) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    pages[1]->Center(Value(true));
+    tabs->RiderHeight(Value(20));
+    showTabs();
+    // Page area {375, 235}, drawing area {300, 200}.
+    clickRider(1);
+    EXPECT_EQ(pages[1]->drawingArea()->currentPos().x, 37);
+    EXPECT_EQ(pages[1]->drawingArea()->currentPos().y, 17);
+    EXPECT_EQ(pages[0]->drawingArea()->currentPos().x, 3) << "a page not asked to centre keeps its place";
+}
+
+TEST_F(TabPageDisplayTest, APageActivatesItselfThroughItsControl) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    showTabs();
+    pages[1]->Activate();
+    drain();
+    EXPECT_EQ(shownPage(), 1);
+}
+
+}  // namespace
