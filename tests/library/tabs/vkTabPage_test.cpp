@@ -157,3 +157,46 @@ TEST_F(TabPageDisplayTest, APageActivatesItselfThroughItsControl) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+class TabPageEnableTest : public TabTest {};
+
+TEST_F(TabPageEnableTest, ThePageSwitchesItsRiderThroughTheControlOrOnlyItsOwnWindow) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    showTabs();
+    EXPECT_TRUE(pages[1]->Disable());
+    EXPECT_FALSE(rider(1)->isEnabled());
+    EXPECT_FALSE(pages[1]->isEnabled());
+    EXPECT_TRUE(pages[1]->Enable(Value("any")));
+    EXPECT_TRUE(rider(1)->isEnabled());
+    EXPECT_TRUE(pages[1]->isEnabled());
+
+    EXPECT_TRUE(pages[1]->Disable(Value(false)));
+    EXPECT_TRUE(rider(1)->isEnabled()) << "false switches only the page's own window";
+    EXPECT_FALSE(pages[1]->isEnabled());
+    clickRider(1);
+    EXPECT_TRUE(pages[1]->isEnabled()) << "a page that is shown is always enabled";
+}
+
+TEST_F(TabPageEnableTest, TheActiveRiderBelowThePageGrowsTowardsIt) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    for (auto& page : pages)
+        page->FixWidth(Value(100));
+    tabs->RiderHeight(Value(20));
+    tabs->RiderPosition(Value(2));
+    showTabs();
+    EXPECT_EQ(rider(0)->currentPos().y, 0);
+    EXPECT_EQ(rider(0)->currentSize().height, 22);
+    EXPECT_EQ(rider(1)->currentPos().y, 2);
+    EXPECT_EQ(rider(1)->currentSize().height, 20);
+    clickRider(1);
+    EXPECT_EQ(rider(0)->currentPos().y, 2);
+    EXPECT_EQ(rider(0)->currentSize().height, 20);
+    EXPECT_EQ(rider(1)->currentPos().y, 0);
+    EXPECT_EQ(rider(1)->currentSize().height, 22);
+}
+
+}  // namespace
