@@ -1,10 +1,13 @@
 #include "library/tabs/vkTabRider.h"
 
+#include "library/controls/vkPbInnerStatic.h"
 #include "library/tabs/rider_colors.h"
 #include "library/tabs/tab_events.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabPage.h"
+#include "platform/gfx/ps.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/static.h"
 
 namespace {
 
@@ -48,6 +51,23 @@ void vkTabRider::Create(const host::Value&, const host::Value&, const host::Valu
     tabStop(false);
     clipSiblings(false);
     vkPushButton::Create();
+    if (!lFixWidth && oTxtArea && oTxtArea->currentSize().width == 0)
+        fitCaption();
+}
+
+// The caption area sizes itself only to pictures; a rider measures its text itself and takes the
+// width its caption needs.
+void vkTabRider::fitCaption() {
+    auto ps = oTxtArea->lockPS();
+    if (!ps)
+        return;
+    ps->setFontCompoundName(oTxtArea->fontCompoundName());
+    host::TextBox box = ps->queryTextBox(host::stripMark(cCaption).text);
+    oTxtArea->unlockPS(ps);
+    double w = box[3].x - box[1].x, h = box[0].y - box[1].y;
+    oTxtArea->setSize({w, h});
+    aTxtSize = host::Value::array({w, h});
+    setSize({(*aTxtPos.array())[0].number() + w + nXRand.number(), currentSize().height});
 }
 
 void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value& mp2) {

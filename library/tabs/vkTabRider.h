@@ -62,6 +62,9 @@ protected:
     bool lActive = false;
     bool lTopPos = true;
     host::Value aRiderColor = host::Value::array({1, 2});
+
+private:
+    void fitCaption();
 };
 
 const host::Class& VKTABRIDER();

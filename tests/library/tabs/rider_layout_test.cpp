@@ -99,3 +99,20 @@ TEST_F(RiderLayoutTest, RightAlignWidensASingleRow) {
 }
 
 }  // namespace
+
+namespace {
+
+class RiderWidthTest : public TabTest {};
+
+TEST_F(RiderWidthTest, RidersTakeTheWidthTheirCaptionsNeedAndLieSideBySide) {
+    makeTabs({"&A", "&Konditionen"});
+    tabs->RiderHeight(host::Value(20));
+    showTabs();
+    clickRider(1);
+    double narrow = rider(0)->currentSize().width, wide = rider(1)->currentSize().width - 2;
+    EXPECT_GT(narrow, 10) << "room for the caption besides the margins";
+    EXPECT_GT(wide, narrow) << "a longer caption makes a wider rider";
+    EXPECT_EQ(rider(1)->currentPos().x, narrow) << "the second rider starts where the first ends";
+}
+
+}  // namespace
