@@ -116,3 +116,28 @@ TEST_F(RiderWidthTest, RidersTakeTheWidthTheirCaptionsNeedAndLieSideBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+class RiderHeightTest : public TabTest {};
+
+TEST_F(RiderHeightTest, WithoutAGivenHeightRidersFollowTheControlsFont) {
+    auto heightFor = [this](const char* font) {
+        auto control = host::make<vkTabControl>(
+            area(), host::Value(), host::Value::array({10, 10}), host::Value::array({380, 260}),
+            host::Value::array({host::Value::array({4, 15}), host::Value::array({15, font})}));
+        auto page = host::make<vkTabPage>(host::Value(control));
+        page->FixWidth(host::Value(80));
+        control->AddPage(host::Value(page));
+        control->Create();
+        drain();
+        double h = control->GetPageRider(host::Value(page)).objectAs<vkTabRider>()->currentSize().height;
+        control->Destroy();
+        return h;
+    };
+    double small = heightFor("8.Helvetica"), large = heightFor("20.Helvetica");
+    EXPECT_GT(small, 8) << "the text box and 8 pixels of frame";
+    EXPECT_GT(large, small);
+}
+
+}  // namespace
