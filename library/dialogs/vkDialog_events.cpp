@@ -155,6 +155,14 @@ void vkDialog::Keyboard(int nKey) {
         postClose();
         return;
     }
+    // In a child window of the multiple-document application, Alt+F4 is the main window's key: the
+    // child's own close key is Ctrl+F4.
+    if (nKey == kAltF4)
+        if (auto* app = dynamic_cast<vkDialog*>(GETAPP().get());
+            app && app != this && app->nAppMode == app_mode::kMdiApp && app->isAncestorOf(this)) {
+            app->postClose();
+            return;
+        }
     if (nKey == kCtrlTab || nKey == kCtrlRight || nKey == kCtrlLeft) {
         for (const host::ObjectRef& control : aControls)
             if (isA(control, "vkTabControl")) {

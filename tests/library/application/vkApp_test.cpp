@@ -244,6 +244,26 @@ TEST_F(ChildWindows, ClosingChildrenAsksEachAndKeepsOneThatRefuses) {
     EXPECT_EQ(app->GetActiveWindow(), host::ObjectRef(c1));
 }
 
+TEST_F(ChildWindows, AltF4InAChildWindowAsksTheApplicationToCloseAndCtrlF4ClosesTheChild) {
+    auto c1 = child();
+    int appAsked = 0;
+    app->SetQueryClose(host::Block([&appAsked](const host::Args&) {
+        ++appAsked;
+        return host::Value(false);  // the program stays
+    }));
+    host::SetAppFocus(c1);
+    drain();
+    host::input::key(0x50073);  // Alt+F4
+    drain();
+    EXPECT_EQ(appAsked, 1);
+    EXPECT_EQ(c1->status(), 1);
+    EXPECT_EQ(app->status(), 1);
+    host::input::key(0x90073);  // Ctrl+F4: the child's own close key
+    drain();
+    EXPECT_EQ(c1->status(), 0);
+    EXPECT_EQ(appAsked, 1);
+}
+
 TEST_F(ChildWindows, TheCloseQuestionEndsTheMainLoopWithEverythingTornDown) {
     auto c1 = child(), c2 = child();
     c1->SetQueryClose(host::Block([](const host::Args&) { return host::Value(false); }));
