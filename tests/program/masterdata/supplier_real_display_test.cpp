@@ -61,8 +61,16 @@ TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
     {
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
-        p.key({"F10"});
-        EXPECT_EQ(askUntil(p, "menus", "1 ~Datei"), "1 ~Datei");
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        // The window manager-less server may hand the keyboard over a moment after the window shows:
+        // a key that arrived before is lost, so F10 is pressed again until the menu opens (bounded).
+        std::string menus = "0";
+        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
+            p.key({"F10"});
+            menus = askUntil(p, "menus", "1 ~Datei");
+        }
+        ASSERT_EQ(menus, "1 ~Datei");
         p.key({"l"});
         ASSERT_EQ(askUntil(p, "record", "Lieferanten [neu]"), "Lieferanten [neu]");
         ASSERT_TRUE(p.click("Liefname", 4, 4));
