@@ -50,12 +50,12 @@ const LayoutSpec& groupLayout() {
     return kLayout;
 }
 
-const RecordWindowSpec& LIEFGRP::spec() {
-    static const RecordWindowSpec kSpec{
+const RecordWindowSettings& LIEFGRP::settings() {
+    static const RecordWindowSettings kSettings{
         groupLayout(), "LIEFGRP", "Lieferantengruppen", 212, "LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"},
         false,
     };
-    return kSpec;
+    return kSettings;
 }
 
 host::ArrayRef LIEFGRP::searchDefinitions() {
@@ -66,7 +66,7 @@ host::ArrayRef LIEFGRP::searchDefinitions() {
         .array();
 }
 
-LIEFGRP::LIEFGRP(const DialogArgs& args) : RecordWindow(spec(), args) {}
+LIEFGRP::LIEFGRP(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool LIEFGRP::openLookups() {
     suppliersArea = openLookupTable("LIEF.DBF", {"LIEF1.NTX"});

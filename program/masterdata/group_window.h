@@ -13,7 +13,7 @@ class LIEFGRP : public RecordWindow, public output::GroupWorkAreas {
 public:
     explicit LIEFGRP(const DialogArgs& args);
 
-    static const RecordWindowSpec& spec();
+    static const RecordWindowSettings& settings();
     static host::ArrayRef searchDefinitions();
 
     // Rebuilds the member list of the current group.

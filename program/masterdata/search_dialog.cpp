@@ -11,6 +11,7 @@
 #include "library/controls/vkListBox.h"
 #include "library/data/notification_bracket.h"
 #include "platform/core/literal.h"
+#include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "program/masterdata/search_functions.h"
 #include "program/requests/layout_rows.h"
@@ -27,11 +28,6 @@ namespace {
 ControlSpec tabStop(ControlSpec row) {
     row.tabStop = true;
     return row;
-}
-
-std::string rtrim(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 bool blank(const std::string& text) {
@@ -199,7 +195,7 @@ void SUCHEN::seek() {
     std::string key = sle("sleSeek")->text();
     if (transform.isBlock())
         key = transform.block()(host::Value(key)).text();
-    key = rtrim(key);
+    key = host::text::trimRight(key);
 
     auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
     host::db::WorkArea& area = host::db::area(nArea);
@@ -287,10 +283,8 @@ void SUCHEN::goTo() {
 
 host::Value SEEKRECORD(const host::ObjectRef& oCaller) {
     std::string mode = ini::read(ini::kSeek);
-    host::Value parent;
-    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
-        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
-    auto dialog = host::make<SUCHEN>(DialogArgs{parent, {}, host::Value::array({50, 50}), {}, {}, {}});
+    auto dialog =
+        host::make<SUCHEN>(DialogArgs{mainDrawingArea(), {}, host::Value::array({50, 50}), {}, {}, {}});
     dialog->init();
     dialog->SetModal();
     dialog->border(2);

@@ -1,6 +1,5 @@
 #include "program/masterdata/selection_dialog.h"
 
-#include "library/application/app_functions.h"
 #include "library/controls/vkListBox.h"
 #include "platform/core/literal.h"
 #include "program/requests/layout_rows.h"
@@ -119,10 +118,8 @@ void AUSWAHL::sichern() {
 
 host::Value AUSWAHLDLG(const std::string& cTitle, const std::string& cChosen, const host::Value& aChosen,
                        const std::string& cRest, const host::Value& aRest) {
-    host::Value parent;
-    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
-        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
-    auto dialog = host::make<AUSWAHL>(DialogArgs{parent, {}, host::Value::array({50, 50}), {}, {}, {}});
+    auto dialog =
+        host::make<AUSWAHL>(DialogArgs{mainDrawingArea(), {}, host::Value::array({50, 50}), {}, {}, {}});
     dialog->init();
     dialog->SetModal();
     dialog->border(2);

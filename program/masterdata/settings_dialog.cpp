@@ -1,6 +1,5 @@
 #include "program/masterdata/settings_dialog.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/app_switches.h"
 #include "library/application/message_boxes.h"
 #include "library/base/vkInifile.h"
@@ -167,10 +166,8 @@ bool SYSTEM::Sichern() {
 }
 
 void SYSTEMDLG() {
-    host::Value parent;
-    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
-        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
-    auto dialog = host::make<SYSTEM>(DialogArgs{parent, {}, host::Value::array({50, 50}), {}, {}, {}});
+    auto dialog =
+        host::make<SYSTEM>(DialogArgs{mainDrawingArea(), {}, host::Value::array({50, 50}), {}, {}, {}});
     dialog->init();
     dialog->SetModal();
     dialog->border(2);

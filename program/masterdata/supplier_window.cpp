@@ -45,8 +45,8 @@ const LayoutSpec& supplierLayout() {
     return kLayout;
 }
 
-const RecordWindowSpec& LIEF::spec() {
-    static const RecordWindowSpec kSpec{
+const RecordWindowSettings& LIEF::settings() {
+    static const RecordWindowSettings kSettings{
         supplierLayout(),
         "LIEF",
         "Lieferanten",
@@ -55,7 +55,7 @@ const RecordWindowSpec& LIEF::spec() {
         {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"},
         false,
     };
-    return kSpec;
+    return kSettings;
 }
 
 host::ArrayRef LIEF::searchDefinitions() {
@@ -69,7 +69,7 @@ host::ArrayRef LIEF::searchDefinitions() {
         .array();
 }
 
-LIEF::LIEF(const DialogArgs& args) : RecordWindow(spec(), args) {}
+LIEF::LIEF(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 void LIEF::configureFields() {
     makeKeyEntry(*this, "Liefname", 10);

@@ -12,7 +12,7 @@ class LIEF : public RecordWindow {
 public:
     explicit LIEF(const DialogArgs& args);
 
-    static const RecordWindowSpec& spec();
+    static const RecordWindowSettings& settings();
     // The four rows of aSuchen, one per index order.
     static host::ArrayRef searchDefinitions();
 

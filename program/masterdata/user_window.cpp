@@ -33,9 +33,10 @@ const LayoutSpec& userLayout() {
     return kLayout;
 }
 
-const RecordWindowSpec& USER::spec() {
-    static const RecordWindowSpec kSpec{userLayout(), "USER", "User", 210, "USER.DBF", {"USER1.NTX"}, false};
-    return kSpec;
+const RecordWindowSettings& USER::settings() {
+    static const RecordWindowSettings kSettings{userLayout(), "USER",        "User", 210,
+                                                "USER.DBF",   {"USER1.NTX"}, false};
+    return kSettings;
 }
 
 host::ArrayRef USER::searchDefinitions() {
@@ -43,7 +44,7 @@ host::ArrayRef USER::searchDefinitions() {
         .array();
 }
 
-USER::USER(const DialogArgs& args) : RecordWindow(spec(), args) {}
+USER::USER(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 void USER::configureFields() {
     auto salutation = combo("cbAnrede");

@@ -11,7 +11,7 @@ class USER : public RecordWindow {
 public:
     explicit USER(const DialogArgs& args);
 
-    static const RecordWindowSpec& spec();
+    static const RecordWindowSettings& settings();
     // The one row of aSuchen.
     static host::ArrayRef searchDefinitions();
 

@@ -1,6 +1,5 @@
 #include "program/output/output_functions.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "platform/core/literal.h"
 #include "platform/gui/clipboard.h"
@@ -16,11 +15,6 @@
 namespace vorovoz {
 
 namespace {
-
-host::Value mainDrawingArea() {
-    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
-    return app ? host::Value(std::static_pointer_cast<host::Object>(app->drawingArea())) : host::Value();
-}
 
 host::Value argument(const host::Args& args, std::size_t i) {
     return i < args.size() ? args[i] : host::Value();

@@ -3,12 +3,18 @@
 #include <map>
 #include <mutex>
 
+#include "library/application/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/db/database.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/toggle_button.h"
 
 namespace vorovoz {
+
+host::Value mainDrawingArea() {
+    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
+    return app ? host::Value(std::static_pointer_cast<host::Object>(app->drawingArea())) : host::Value();
+}
 namespace {
 
 host::Value point(const std::array<int, 2>& p) {

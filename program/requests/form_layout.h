@@ -76,6 +76,10 @@ struct DialogArgs {
     host::Value parent = {}, owner = {}, pos = {}, size = {}, pp = {}, visible = {};
 };
 
+// The application window's drawing area, where the program's windows and dialogs open; nothing
+// while there is no application window.
+host::Value mainDrawingArea();
+
 // The defaults of a layout's init applied, in the order the runtime tests them: parent (the
 // desktop), position, size, visibility (false), presentation parameters (a new empty array); then
 // {4, 15} and {15, "8.Arial"} appended to the presentation parameters, in place.

@@ -8,14 +8,14 @@
 
 namespace vorovoz {
 
-const RecordWindowSpec& ANGEBOT::spec() {
-    static const RecordWindowSpec kSpec{
+const RecordWindowSettings& ANGEBOT::settings() {
+    static const RecordWindowSettings kSettings{
         offerLayout(), "ANGEBOT",
         "Angebote",    214,
         "ANGEBOT.DBF", {"ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX", "ANGEBOT5.NTX"},
         true,
     };
-    return kSpec;
+    return kSettings;
 }
 
 host::ArrayRef ANGEBOT::searchDefinitions() {
@@ -63,7 +63,7 @@ host::ArrayRef ANGEBOT::supplierSearchDefinitions() {
         .array();
 }
 
-ANGEBOT::ANGEBOT(const DialogArgs& args) : RecordWindow(spec(), args) {}
+ANGEBOT::ANGEBOT(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool ANGEBOT::openLookups() {
     nAF = openLookupTable("VOROVOZ.DBF",

@@ -12,7 +12,7 @@ class ANGEBOT : public RecordWindow {
 public:
     explicit ANGEBOT(const DialogArgs& args);
 
-    static const RecordWindowSpec& spec();
+    static const RecordWindowSettings& settings();
     static host::ArrayRef searchDefinitions();
     // The temporary search definitions of the two search buttons.
     static host::ArrayRef requestSearchDefinitions();

@@ -54,10 +54,10 @@ void RecordWindow::buildMenu() {
     item(kLast, "Zum ~Ende", command([](RecordWindow& w) { w.GoBottom(), w.afterMove(); }),
          "Zum letzten Datensatz springen  [Alt+Ende]");
     separator();
-    int newId = spec_.duplicate ? kNew : kDuplicate;
+    int newId = settings_.duplicate ? kNew : kDuplicate;
     item(newId, "~Neu", command([](RecordWindow& w) { w.appendData(); }),
          "Neuen Datensatz anfügen  [Alt+Einfg]"_cp);
-    if (spec_.duplicate)
+    if (settings_.duplicate)
         item(kDuplicate, "~Duplizieren", command([](RecordWindow& w) { w.duplicateRecord(); }),
              "Aktuellen Datensatz duplizieren");
     item(kDelete, "~Löschen"_cp, command([](RecordWindow& w) { w.deleteRecord(); }),
@@ -70,8 +70,8 @@ void RecordWindow::buildMenu() {
 
     host::Array groupOne{kFirst, kPrevious, kNext, kLast, kSort, kSeek, kClipboard, kPrint, kList};
     host::Array groupTwo =
-        spec_.duplicate ? host::Array{kNew, kDuplicate, kDelete} : host::Array{kDuplicate, kDelete};
-    host::Array groupFour = spec_.duplicate ? host::Array{kNew, kDuplicate} : host::Array{kDuplicate};
+        settings_.duplicate ? host::Array{kNew, kDuplicate, kDelete} : host::Array{kDuplicate, kDelete};
+    host::Array groupFour = settings_.duplicate ? host::Array{kNew, kDuplicate} : host::Array{kDuplicate};
     menu->AddCtrlGroup(1, host::Value::array(groupOne));
     menu->AddCtrlGroup(2, host::Value::array(groupTwo));
     menu->AddCtrlGroup(3, host::Value::array({kUndo}));
@@ -113,9 +113,9 @@ void RecordWindow::buildToolbar() {
     own(kCut, 2032, command([](RecordWindow& w) { w.CutMarked(); }), "Ausschneiden [Strg+X]");
     own(kPaste, 2031, command([](RecordWindow& w) { w.PasteMarked(); }), "Einfügen [Strg+V]"_cp);
     separator();
-    if (spec_.duplicate)
+    if (settings_.duplicate)
         fromMenu(kNew, 2010);
-    fromMenu(kDuplicate, spec_.duplicate ? 2115 : 2010);
+    fromMenu(kDuplicate, settings_.duplicate ? 2115 : 2010);
     fromMenu(kStateItem, 2017);
 }
 

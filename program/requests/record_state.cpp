@@ -46,7 +46,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
     };
     switch (nState) {
         case 0:
-            setTitle(spec_.baseTitle);
+            setTitle(settings_.baseTitle);
             switchGroup(1, true);
             switchGroup(2, true);
             switchGroup(3, false);
@@ -60,7 +60,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             vkDialog::SetFocus(GetFirstEditCtrl());
             break;
         case 5:
-            setTitle(spec_.baseTitle + " [readonly]");
+            setTitle(settings_.baseTitle + " [readonly]");
             switchGroup(1, true);
             switchGroup(2, false);
             switchGroup(3, false);
@@ -71,7 +71,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             closeButton();
             break;
         case 2:
-            setTitle(spec_.baseTitle + " [geändert]"_cp);
+            setTitle(settings_.baseTitle + " [geändert]"_cp);
             setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
             editingSteps();
@@ -86,7 +86,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             // an undo back to the empty new record: no defaults then.
             if (!save->isEnabled() && !empty)
                 newRecordDefaults();
-            setTitle(spec_.baseTitle + " [neu]");
+            setTitle(settings_.baseTitle + " [neu]");
             vkDialog::SetFocus(GetFirstEditCtrl());
             setStateItem(2036, undo, "Anfügemodus abbrechen"_cp);
             save->Disable();
@@ -94,7 +94,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             break;
         }
         case 4:
-            setTitle(spec_.baseTitle + " [neu geändert]"_cp);
+            setTitle(settings_.baseTitle + " [neu geändert]"_cp);
             setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
             newRecordEdited();

@@ -16,22 +16,22 @@
 
 namespace vorovoz {
 
-const host::Class& recordWindowClass(const RecordWindowSpec& spec) {
+const host::Class& recordWindowClass(const RecordWindowSettings& settings) {
     static std::mutex mutex;
-    static std::map<const RecordWindowSpec*, std::unique_ptr<host::Class>> classes;
-    const host::Class& layout = layoutClass(spec.layout, VKDATADIALOG());
+    static std::map<const RecordWindowSettings*, std::unique_ptr<host::Class>> classes;
+    const host::Class& layout = layoutClass(settings.layout, VKDATADIALOG());
     std::lock_guard guard(mutex);
-    auto& entry = classes[&spec];
+    auto& entry = classes[&settings];
     if (!entry)
-        entry = std::make_unique<host::Class>(spec.className, std::vector<const host::Class*>{&layout});
+        entry = std::make_unique<host::Class>(settings.className, std::vector<const host::Class*>{&layout});
     return *entry;
 }
 
-RecordWindow::RecordWindow(const RecordWindowSpec& spec, const DialogArgs& args)
-    : FormLayout<vkDataDialog>(spec.layout, args), spec_(spec) {}
+RecordWindow::RecordWindow(const RecordWindowSettings& settings, const DialogArgs& args)
+    : FormLayout<vkDataDialog>(settings.layout, args), settings_(settings) {}
 
 const host::Class& RecordWindow::classObject() const {
-    return recordWindowClass(spec_);
+    return recordWindowClass(settings_);
 }
 
 host::Block RecordWindow::command(std::function<void(RecordWindow&)> fn) {
@@ -54,10 +54,10 @@ void RecordWindow::setButton(std::string_view name, host::Block action, int bitm
 bool RecordWindow::init() {
     lFocusFrame = ini::switchOn(ini::kFocusFrame);
     int before = host::db::selected();
-    bool opened = openLookups() && Use(host::Value(spec_.table), true);
-    for (std::size_t i = 0; opened && i < spec_.indexFiles.size(); ++i)
-        if (!host::db::area().addIndex(spec_.indexFiles[i])) {
-            ERRORBOX("Die Indexdatei "_cp + spec_.indexFiles[i] + " kann nicht geöffnet werden."_cp,
+    bool opened = openLookups() && Use(host::Value(settings_.table), true);
+    for (std::size_t i = 0; opened && i < settings_.indexFiles.size(); ++i)
+        if (!host::db::area().addIndex(settings_.indexFiles[i])) {
+            ERRORBOX("Die Indexdatei "_cp + settings_.indexFiles[i] + " kann nicht geöffnet werden."_cp,
                      "Fehler");
             opened = false;
         }
@@ -67,8 +67,8 @@ bool RecordWindow::init() {
         host::db::select(before);
         return false;
     }
-    title(spec_.baseTitle);
-    icon(spec_.icon);
+    title(settings_.baseTitle);
+    icon(settings_.icon);
     configureFields();
     EnableFocusFrame(lFocusFrame);
     setButton("PBSave", command([](RecordWindow& w) { w.saveRecord(); }), 2034, "Änderungen sichern"_cp);
@@ -147,11 +147,8 @@ bool RecordWindow::CloseDialog() {
 
 void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const DialogArgs&)>& make,
                       host::ArrayRef searchDefinitions, const host::Value& nDlgMode) {
-    host::Value parent;
-    if (auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP()))
-        parent = host::Value(std::static_pointer_cast<host::Object>(app->drawingArea()));
     DialogArgs args;
-    args.parent = parent;
+    args.parent = mainDrawingArea();
     args.pos = host::Value::array({50, 50});
     auto window = make(args);
     if (!window)

@@ -1,7 +1,7 @@
 #pragma once
 // The record window: a child window of the main window that edits one table, one record at a time,
 // on a generated record layout. Every record window of the program (users, suppliers, supplier
-// groups, requests, offers) is this class configured by a RecordWindowSpec and a few overrides:
+// groups, requests, offers) is this class configured by a RecordWindowSettings and a few overrides:
 //
 // - init opens the lookup tables (openLookups) and the window's own table with its index files,
 //   sets title and icon, the fields' settings (configureFields), the focus frame, the save and
@@ -30,7 +30,7 @@
 namespace vorovoz {
 
 // What differs between the record windows besides their overrides.
-struct RecordWindowSpec {
+struct RecordWindowSettings {
     const LayoutSpec& layout;
     std::string className{};                // "VOROVOZ"
     std::string baseTitle{};                // "Vorovozn": the title of every state
@@ -53,7 +53,7 @@ inline constexpr int kSeparator = -2;
 
 class RecordWindow : public FormLayout<vkDataDialog>, public SearchDefinitions {
 public:
-    RecordWindow(const RecordWindowSpec& spec, const DialogArgs& args);
+    RecordWindow(const RecordWindowSettings& settings, const DialogArgs& args);
 
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
@@ -73,7 +73,7 @@ public:
     void DlgStatusHandler(int nState);
     bool CloseDialog();
 
-    const RecordWindowSpec& recordSpec() const { return spec_; }
+    const RecordWindowSettings& recordSettings() const { return settings_; }
 
 protected:
     // --- Per window ---
@@ -118,13 +118,13 @@ private:
     void editingSteps();
     void runShared(std::string_view action, const host::Args& args);
 
-    const RecordWindowSpec& spec_;
+    const RecordWindowSettings& settings_;
     host::ArrayRef aSuchen_ = std::make_shared<host::Array>();
     bool lFocusFrame = false;
 };
 
-// The record window's class descriptor: named as the spec says, on its layout's class.
-const host::Class& recordWindowClass(const RecordWindowSpec& spec);
+// The record window's class descriptor: named as its settings say, on its layout's class.
+const host::Class& recordWindowClass(const RecordWindowSettings& settings);
 
 // The runtime's new: the window made with the six arguments and its init run; nothing when init
 // failed (the user has been told and the window's tables are closed).

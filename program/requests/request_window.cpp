@@ -38,8 +38,8 @@ std::string clerkPlaceholder() {
     return std::string(21, '_');
 }
 
-const RecordWindowSpec& VOROVOZ::spec() {
-    static const RecordWindowSpec kSpec{
+const RecordWindowSettings& VOROVOZ::settings() {
+    static const RecordWindowSettings kSettings{
         requestLayout(),
         "VOROVOZ",
         "Vorovozn",
@@ -48,7 +48,7 @@ const RecordWindowSpec& VOROVOZ::spec() {
         {"VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"},
         true,
     };
-    return kSpec;
+    return kSettings;
 }
 
 host::ArrayRef VOROVOZ::searchDefinitions() {
@@ -68,7 +68,7 @@ host::ArrayRef VOROVOZ::searchDefinitions() {
         .array();
 }
 
-VOROVOZ::VOROVOZ(const DialogArgs& args) : RecordWindow(spec(), args) {}
+VOROVOZ::VOROVOZ(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool VOROVOZ::openLookups() {
     // The clerks, in the order of USER1.NTX, read once for the life of the window.

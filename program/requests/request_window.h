@@ -12,7 +12,7 @@ class VOROVOZ : public RecordWindow {
 public:
     explicit VOROVOZ(const DialogArgs& args);
 
-    static const RecordWindowSpec& spec();
+    static const RecordWindowSettings& settings();
     // The five rows of aSuchen, one per index order.
     static host::ArrayRef searchDefinitions();
 

@@ -175,6 +175,14 @@ Program::~Program() {
         std::filesystem::remove_all(directory_);
 }
 
+std::string Program::askUntil(const std::string& command, const std::string& expected, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string answer = ask(command);
+    while (answer != expected && std::chrono::steady_clock::now() < deadline)
+        answer = ask(command);
+    return answer;
+}
+
 std::string Program::ask(const std::string& command, int timeoutMs) {
     if (commandFd_ < 0 || exited_)
         return {};

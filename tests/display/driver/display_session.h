@@ -62,6 +62,9 @@ public:
 
     // Sends a probe command and answers its reply ("" after timeoutMs without one).
     std::string ask(const std::string& command, int timeoutMs = 5000);
+    // Asks again until the answer is the expected one (input through the X server arrives after a
+    // command sent at once); answers the last answer. Bounded like the other waits.
+    std::string askUntil(const std::string& command, const std::string& expected, int timeoutMs = 5000);
     State state();
     // Asks for the state until `condition` holds; answers the last state (check with `condition`).
     State waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs = 5000);

@@ -3,46 +3,17 @@
 // back by python3-dbf, which nobody here wrote.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/core/literal.h"
 #include "platform/sys/program_run.h"
-#include "tests/display/driver/display_session.h"
+#include "tests/program/program_under_x.h"
 
 namespace {
 
-class SupplierRealDisplayTest : public ::testing::Test {
+class SupplierRealDisplayTest : public ProgramUnderX {
 protected:
-    std::filesystem::path previousDir = std::filesystem::current_path();
-    std::string dir;
-
-    void SetUp() override {
-        if (auto missing = display_test::missingTools(); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-        char pattern[] = "/tmp/vorovoz-sx.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        std::filesystem::create_directory(dir + "/data");
-        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
-            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n";
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previousDir);
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-    static std::string askUntil(display_test::Program& p, const std::string& command,
-                                const std::string& expected) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        std::string answer = p.ask(command);
-        while (answer != expected && std::chrono::steady_clock::now() < deadline)
-            answer = p.ask(command);
-        return answer;
-    }
     std::string readSuppliers() {
         host::ProgramResult r = host::runProgram(
             {"/usr/bin/python3", "-c",
@@ -68,18 +39,18 @@ TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
         std::string menus = "0";
         for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
             p.key({"F10"});
-            menus = askUntil(p, "menus", "1 ~Datei");
+            menus = p.askUntil("menus", "1 ~Datei");
         }
         ASSERT_EQ(menus, "1 ~Datei");
         p.key({"l"});
-        ASSERT_EQ(askUntil(p, "record", "Lieferanten [neu]"), "Lieferanten [neu]");
+        ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
         ASSERT_TRUE(p.click("Liefname", 4, 4));
         p.type("MUELLER");
         ASSERT_TRUE(p.click("Name1", 4, 4));
         p.type("Müller und Söhne");
-        EXPECT_EQ(askUntil(p, "record", "Lieferanten [neu geändert]"_cp), "Lieferanten [neu geändert]"_cp);
+        EXPECT_EQ(p.askUntil("record", "Lieferanten [neu geändert]"_cp), "Lieferanten [neu geändert]"_cp);
         ASSERT_TRUE(p.click("PBSave", 10, 10));
-        EXPECT_EQ(askUntil(p, "record", "Lieferanten"), "Lieferanten");
+        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     }
     EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|\n");

@@ -3,49 +3,17 @@
 // umlauts typed, saved, and the record read back by Perl's XBase, which nobody here wrote.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/core/literal.h"
 #include "platform/sys/program_run.h"
-#include "tests/display/driver/display_session.h"
+#include "tests/program/program_under_x.h"
 
 namespace {
 
-class RequestRealDisplayTest : public ::testing::Test {
+class RequestRealDisplayTest : public ProgramUnderX {
 protected:
-    std::filesystem::path previousDir = std::filesystem::current_path();
-    std::string dir;
-
-    void SetUp() override {
-        if (auto missing = display_test::missingTools(); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-        char pattern[] = "/tmp/vorovoz-rx.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        std::filesystem::create_directory(dir + "/data");
-        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
-            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n";
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previousDir);
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-
-    // Asks the probe until it gives the expected answer; answers the last one (bounded).
-    static std::string askUntil(display_test::Program& p, const std::string& command,
-                                const std::string& expected) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        std::string answer = p.ask(command);
-        while (answer != expected && std::chrono::steady_clock::now() < deadline)
-            answer = p.ask(command);
-        return answer;
-    }
-
     // The requests as Perl's XBase reads them (python3-dbf 0.96 refuses the 294-character remark
     // field, whose width needs the decimals byte): "ANFRNR|MATNR|BEM" per record in UTF-8, the
     // remark's inner line breaks shown as "/".
@@ -74,10 +42,10 @@ TEST_F(RequestRealDisplayTest, ARequestTypedInTheWindowIsStoredWithItsNumberAndR
         ASSERT_TRUE(p.ready());
         EXPECT_EQ(p.ask("idle"), "idle");
         p.key({"F10"});
-        EXPECT_EQ(askUntil(p, "menus", "1 ~Datei"), "1 ~Datei");
+        EXPECT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
         p.key({"v"});
         // An empty table: the window opens for a new request.
-        ASSERT_EQ(askUntil(p, "record", "Vorovozn [neu]"), "Vorovozn [neu]");
+        ASSERT_EQ(p.askUntil("record", "Vorovozn [neu]"), "Vorovozn [neu]");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
         ASSERT_TRUE(p.click("Datum", 4, 4));
@@ -90,11 +58,11 @@ TEST_F(RequestRealDisplayTest, ARequestTypedInTheWindowIsStoredWithItsNumberAndR
         p.type("500");
         ASSERT_TRUE(p.click("mleBem", 4, 4));
         p.type("Prüfung der Größe übermorgen");
-        EXPECT_EQ(askUntil(p, "record", "Vorovozn [neu geändert]"_cp), "Vorovozn [neu geändert]"_cp);
+        EXPECT_EQ(p.askUntil("record", "Vorovozn [neu geändert]"_cp), "Vorovozn [neu geändert]"_cp);
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
         ASSERT_TRUE(p.click("PBSave", 10, 10));
-        EXPECT_EQ(askUntil(p, "record", "Vorovozn"), "Vorovozn");
+        EXPECT_EQ(p.askUntil("record", "Vorovozn"), "Vorovozn");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     }
     // XBase gives text fields without their trailing white space, the remark's last line end

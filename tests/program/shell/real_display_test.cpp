@@ -57,17 +57,6 @@ protected:
         return -1;
     }
 
-    // Asks the probe until it gives the expected answer (input through the X server arrives after
-    // the command sent at once); answers the last answer. Bounded like the driver's own waits.
-    static std::string askUntil(display_test::Program& p, const std::string& command,
-                                const std::string& expected) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        std::string answer = p.ask(command);
-        while (answer != expected && std::chrono::steady_clock::now() < deadline)
-            answer = p.ask(command);
-        return answer;
-    }
-
     // Ends the program as a user does: the tool bar's end button, then yes in the question.
     static int endByToolBar(display_test::Program& p) {
         EXPECT_TRUE(p.click("tool 1010", 5, 5));
@@ -96,15 +85,15 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
 
         // The menu opens with F10 and with a click on its prompt; Esc closes it.
         p.key({"F10"});
-        EXPECT_EQ(askUntil(p, "menus", "1 ~Datei"), "1 ~Datei");
+        EXPECT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         p.key({"Escape"});
-        EXPECT_EQ(askUntil(p, "menus", "0"), "0");
+        EXPECT_EQ(p.askUntil("menus", "0"), "0");
         ASSERT_TRUE(p.click("menubar", 60, 8));
-        EXPECT_EQ(askUntil(p, "menus", "1 ~Fenster"), "1 ~Fenster");
+        EXPECT_EQ(p.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         p.key({"Escape"});
-        EXPECT_EQ(askUntil(p, "menus", "0"), "0");
+        EXPECT_EQ(p.askUntil("menus", "0"), "0");
 
         // A tool-bar button runs its action: the about box, which Enter closes.
         ASSERT_TRUE(p.click("tool 3002", 5, 5));

@@ -1,0 +1,35 @@
+#pragma once
+// A fixture for driving the real program at the display tests' X server: a fresh directory, also
+// the current one, with an empty data directory and a VOROVOZ.INI naming it (no close question).
+// Skips when the X tools are missing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/display/driver/display_session.h"
+
+class ProgramUnderX : public ::testing::Test {
+protected:
+    std::filesystem::path previousDir = std::filesystem::current_path();
+    std::string dir;
+
+    void SetUp() override {
+        if (auto missing = display_test::missingTools(); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+        char pattern[] = "/tmp/vorovoz-x.XXXXXX";
+        dir = ::mkdtemp(pattern);
+        std::filesystem::create_directory(dir + "/data");
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n";
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousDir);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+};
