@@ -3,9 +3,11 @@
 #include "library/application/app_switches.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/rider_colors.h"
+#include "library/tabs/tab_events.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabRider.h"
+#include "platform/events/event_queue.h"
 
 namespace {
 
@@ -24,10 +26,12 @@ vkTabPage::vkTabPage(const host::Value& oTabCtrlArg, const host::Value& oOwner, 
     : vkStatic(holderOf(oTabCtrlArg), oOwner, aPos, aSize, aPP, lVisible), aAreaSize(aSize), aAreaPP(aPP) {
     if (oTabCtrlArg.isObject())
         oTabCtrl = oTabCtrlArg.objectAs<vkTabControl>();
+    lAccelerator = true;
 }
 
 const host::Class& VKTABPAGE() {
-    static const host::Class kClass("vkTabPage", {&VKSTATIC()});
+    static const host::Class kClass(
+        "vkTabPage", {&VKSTATIC(), &VKACCELERATOR(), &VKNAVIGATEDB(), &VKCONTAINER(), &VKEDIT()});
     return kClass;
 }
 
@@ -75,11 +79,6 @@ std::shared_ptr<vkTabDrawArea> vkTabPage::drawingArea() {
 
 namespace {
 
-// The page's controls: the windows its drawing area holds, in creation order.
-std::vector<host::ObjectRef> controlsOf(const std::shared_ptr<vkTabDrawArea>& area) {
-    return area ? hostChildren(area) : std::vector<host::ObjectRef>{};
-}
-
 bool hiddenOnItsOwn(const host::ObjectRef& control) {
     auto* query = dynamic_cast<HideQuery*>(control.get());
     return query && query->IsHidden();
@@ -93,27 +92,100 @@ void showControl(const host::ObjectRef& control) {
         w->show();
 }
 
+void hideControlForNow(const host::ObjectRef& control) {
+    host::Value c(control);
+    if (::hasMessage(c, "Hide"))
+        ::sendMessage(c, "Hide", {host::Value(true)});
+    else if (auto* w = dynamic_cast<host::Window*>(control.get()))
+        w->hide();
+}
+
 }  // namespace
+
+void vkTabPage::collectControls() {
+    aTmpControls.clear();
+    if (oDrawingArea)
+        walkControls(oDrawingArea);
+    aControls = aTmpControls;
+    aTmpControls.clear();
+}
+
+void vkTabPage::walkControls(const host::ObjectRef& oParent) {
+    for (const host::ObjectRef& child : hostChildren(oParent)) {
+        if (windowStatus(child) != 1 || isHostScrollBar(child))
+            continue;
+        aTmpControls.push_back(child);
+        bool group = isA(child, "vkGroup");
+        if (isDataBinding(child) || group)
+            aEditControls.push_back({child, false});
+        if (lAccelerator)
+            AddAccelerator({}, child);
+        if (!group && !isA(child, "vkPushButton") && !isHostBrowse(child))
+            walkControls(child);
+    }
+}
+
+bool vkTabPage::readFlag() {
+    if (!bActivate.isBlock())
+        return true;
+    host::Value answer = bActivate.block()(host::Value(shared_from_this()));
+    return !answer.isLogical() || answer.logical();
+}
 
 void vkTabPage::Show() {
     if (status() != 1 || !lActive)
         return;
     if (!isEnabled())
         enable();
-    if (lBuild)
+    if (lAccelerator && AcceleratorStatus() != 1)
+        AcceleratorCreate();
+    if (lBuild) {
         vkStatic::Show();
-    for (const host::ObjectRef& control : controlsOf(oDrawingArea))
+        if (aControls.empty())
+            collectControls();
+        for (const host::ObjectRef& control : aControls)
+            if (!hiddenOnItsOwn(control))
+                showControl(control);
+        readFlag();
+        // Coming back to a page returns to the control that had the focus when it was left.
+        SetFocus();
+        return;
+    }
+    if (!lScatterEditCtrl) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+    if (lCenter)
+        CenterPage();
+    if (lCenterGroup && !lDynamic) {
+        lCenterGroup = false;
+        for (const host::ObjectRef& control : aControls)
+            if (isA(control, "vkGroup")) {
+                ::sendMessage(host::Value(control), "Center");
+                break;
+            }
+    }
+    readFlag();
+    if (lEnableScroll) {
+        host::SizeF extent = toSize(GetMaxPos()), page = currentSize();
+        if (extent.width > page.width || extent.height > page.height)
+            host::PostAppEvent(kPageShown, host::Value(true), host::Value(0), selfWindow());
+    }
+    for (const host::ObjectRef& control : aControls)
         if (!hiddenOnItsOwn(control))
             showControl(control);
-    if (bActivate.isBlock())
-        bActivate.block()(host::Value(shared_from_this()));
-    if (!lBuild) {
-        if (lCenter)
-            CenterPage();
-        lBuild = true;
-        vkStatic::Show();
-        oDrawingArea->Show();
-    }
+    lBuild = true;
+    vkStatic::Show();
+    oDrawingArea->Show();
+    SetFocus(GetFirstFocusCtrl());
+}
+
+void vkTabPage::Refresh() {
+    aEditControls.clear();
+    collectControls();
+    for (const host::ObjectRef& control : aControls)
+        showControl(control);
+    SetFocus();
 }
 
 void vkTabPage::CenterPage() {
@@ -150,14 +222,11 @@ bool vkTabPage::Center(const host::Value& lOn) {
 void vkTabPage::Hide(const host::Value&) {
     if (status() != 1)
         return;
+    if (aControls.empty())
+        collectControls();
     vkStatic::Hide();
-    for (const host::ObjectRef& control : controlsOf(oDrawingArea)) {
-        host::Value c(control);
-        if (::hasMessage(c, "Hide"))
-            ::sendMessage(c, "Hide", {host::Value(true)});
-        else if (auto* w = dynamic_cast<host::Window*>(control.get()))
-            w->hide();
-    }
+    for (const host::ObjectRef& control : aControls)
+        hideControlForNow(control);
 }
 
 void vkTabPage::Destroy() {
@@ -170,6 +239,9 @@ void vkTabPage::Destroy() {
         oDrawingArea.reset();
     }
     vkStatic::Destroy();
+    AcceleratorDestroy();
+    vkNavigateDB::Destroy();
+    ContainerDestroy();
 }
 
 bool vkTabPage::Enable(const host::Value& lWithRider) {

@@ -6,16 +6,34 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "library/data/vkNavigateDB.h"
+#include "library/dialogs/form_state.h"
+#include "library/dialogs/vkAccelerator.h"
+#include "library/dialogs/vkContainer.h"
+#include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
 
+class vkScrollBar;
 class vkTabControl;
 class vkTabDrawArea;
 class vkTabRider;
 
+// A page is a small form of its own: a keyboard manager over its controls, a record navigator of its
+// own work area, numbered control groups, focus frames and the edit pairs of its registry. It keeps
+// no change state of its own: it reports to the window that holds its tab control.
+//
 // GUI thread only. Constructed with its tab control as first argument; created by the control when
-// it lays out its riders.
-class vkTabPage : public vkStatic {
+// it lays out its riders. Its links to the tab control, the rider and its own last focus control
+// never hold the page or an ancestor.
+class vkTabPage : public vkStatic,
+                  public vkAccelerator,
+                  public vkNavigateDB,
+                  public vkContainer,
+                  public vkEdit,
+                  public FocusFramePainter,
+                  public FormState {
 public:
     vkTabPage(const host::Value& oTabCtrl = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -35,18 +53,60 @@ public:
     // Hides the page and, for the moment, its controls.
     void Hide(const host::Value& lTemporary = {}) override;
     void Destroy() override;
+    // Collects the controls again and shows every one of them, those the program hid too, then
+    // gives the page the focus.
+    void Refresh();
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
 
-    // Focus memory: the control that last had the focus (the page itself when none did, or when it
-    // is gone). SetFocusTo records the control and, unless lFocus is false, gives it the focus; an
-    // unusable control is replaced by the one remembered or the first one of the page.
-    void SetFocusTo(const host::Value& oCtrl = {}, const host::Value& lFocus = {});
+    // --- Focus ---
+    // Nothing before creation (answers false); an inactive page takes no focus. Otherwise the page
+    // takes the focus and then, for a given control, SetFocusTo(oCtrl, true).
+    bool SetFocus(const host::Value& oCtrl = {});
+    // Chooses the control to focus (oCtrl; an unusable one, a number or a page not yet built gives
+    // the first edit control, else the last focus control), records it and, unless lFocus is false,
+    // gives it the focus. False before creation.
+    bool SetFocusTo(const host::Value& oCtrl = {}, const host::Value& lFocus = {});
+    // Records a created control (its vkGroup instead of a member), reports it to the logical
+    // parent and, in scroll mode, scrolls it into view.
     void SetLastFocusCtrl(const host::Value& oCtrl);
+    // The recorded control while it is created, else the page itself.
     host::Value GetLastFocusCtrl();
-    // The first enabled, visible control of the page that takes the focus by Tab; the page itself
-    // when there is none.
+    // Only a window is taken.
+    void SetFirstFocusCtrl(const host::Value& oCtrl);
+    // The first focus control while it is usable, enabled and visible, else GetFirstEditCtrl().
+    host::Value GetFirstFocusCtrl();
+    // The first enabled, visible edit control (append-only ones only in append mode), else the first
+    // enabled push button or data control; nothing when there is none.
     host::Value GetFirstEditCtrl();
-    void PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor);
+    void PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& nColor) override;
+
+    // --- Keys ---
+    // Ctrl+Left and Ctrl+Right go to the tab control first, then the keyboard manager, then the Alt
+    // hot keys to the tab control (a control's shortcut on the page wins), then the base handling
+    // and the hook.
+    void Keyboard(int nKey) override;
+    // Without argument only answers the hook; a callable replaces it, nothing removes it.
+    host::Value XKeyboard() const { return bXKeyboard; }
+    host::Value XKeyboard(const host::Value& bBlock);
+    // Answers the default button before the call; only a push button is taken.
+    host::Value DefaultButton(const host::Value& oButton = {});
+    // Hand copy, cut and paste of the marked text to the last focus control's own key handling.
+    void CopyMarked();
+    void CutMarked();
+    void PasteMarked();
+
+    // --- Scrolling ---
+    // Answers the switch before the call; a logical is taken only before creation.
+    bool EnableAutoScroll(const host::Value& lOn = {});
+    bool IsScrollMode() const { return lScrollMode; }
+    // One command of a scroll bar ({position, command}); oBar the bar, nOrient 1 horizontal, 2
+    // vertical. Commands 1 to 4 move the slider, 7 moves the content to the slider.
+    void Scroll(const host::Value& mp1, const std::shared_ptr<vkScrollBar>& oBar, int nOrient);
+    std::shared_ptr<vkScrollBar> HorizontalScrollBar() const { return oHScroll; }
+    std::shared_ptr<vkScrollBar> VerticalScrollBar() const { return oVScroll; }
+    double ScrollPageX() const { return nScrollPageX; }
+    double ScrollPageY() const { return nScrollPageY; }
+
     // The window that holds the page's controls: the parent to create them with.
     std::shared_ptr<vkTabDrawArea> drawingArea();
     bool IsBuild() const { return lBuild; }
@@ -100,13 +160,64 @@ protected:
     std::shared_ptr<vkTabDrawArea> oDrawingArea;
     host::Value aAreaSize;
     host::Value aAreaPP;
-    host::Value oLastFocusCtrl;
+    host::ObjectRef oLastFocusCtrl;  // nothing stands for the page itself, which must not hold itself
+    host::ObjectRef oFirstFocusCtrl;
+    host::ObjectRef oDefaultButton;
+    host::Value bXKeyboard;
     bool lBuild = false;
     bool lCenter = false;
+    bool lCenterGroup = false;
     host::Value bActivate;
+
+    // Placeholder pages: the callables that build the real page and adjust it.
+    bool lDynamic = false;
+    host::Value bPageInit;
+    host::Value bPageConfig;
+
+    // The registry: every control the walk collected, in walk order, and the walk's scratch list;
+    // the edit pairs and append-only controls are FormState's.
+    std::vector<host::ObjectRef> aControls;
+    std::vector<host::ObjectRef> aTmpControls;
+    bool lScatterEditCtrl = false;
+
+    // Scrolling: the drawing area stands at {nXDiff, nYDiff} until the page scrolls.
+    double nXDiff = 3;
+    double nYDiff = 3;
+    bool lScrollMode = false;
+    bool lEnableScroll = true;
+    std::shared_ptr<vkScrollBar> oHScroll;
+    std::shared_ptr<vkScrollBar> oVScroll;
+    double nScrollPageX = 10;
+    double nScrollPageY = 10;
+    double nScrollStep = 24;
 
     // Centres the drawing area on each axis on which the page is at least as large.
     void CenterPage();
+    // The right and top edge of the registered controls, {0, 0} without any.
+    host::Value GetMaxPos();
+
+    // The keyboard manager's questions to its owner.
+    void AcceleratorSetLastFocus(const host::ObjectRef& oCtrl) override;
+    host::ObjectRef AcceleratorDefaultButton() override { return oDefaultButton; }
+    host::ObjectRef AcceleratorDrawingArea() override;
+    host::Value formObject() override { return host::Value(shared_from_this()); }
+
+private:
+    // The control walk over the drawing area: fills aControls, the edit pairs and the keyboard
+    // manager's tables.
+    void collectControls();
+    void walkControls(const host::ObjectRef& oParent);
+    // The activate callable's answer: anything but false lets the display read the record.
+    bool readFlag();
+    // Tab on the page's last tab stop (Shift+Tab on its first): the focus goes on to the dialog's
+    // next (previous) tab stop beside the tab control. False when there is none to go to.
+    bool leavePage(bool lForward);
+    // The page shown event: with true the scroll bars are built from the current sizes, with false
+    // they go and the drawing area returns to its place.
+    void buildScrollBars();
+    void removeScrollBars();
+    // Moves the drawing area so that the target lies inside the visible part of the page.
+    void scrollIntoView(const host::ObjectRef& oTarget);
 };
 
 const host::Class& VKTABPAGE();

@@ -1,126 +1,125 @@
-// The page's focus memory, its hand-over of the focus to its drawing area, and the messages the
-// page answers by name.
+// The page's focus memory: which control gets the focus when the page is entered, which one had it
+// last, and the hand-over of the focus to the drawing area.
 
 #include "library/base/conversions.h"
-#include "library/dialogs/message_table.h"
+#include "library/dialogs/object_tests.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
-#include "platform/events/event_codes.h"
 #include "platform/gui/focus.h"
 
 namespace {
 
-using A = const host::Args&;
-
-const MessageTable<vkTabPage>& pageMessages() {
-    static const MessageTable<vkTabPage> kTable{
-        {"SetFocusTo",
-         [](vkTabPage& p, A a) { return p.SetFocusTo(host::arg(a, 0), host::arg(a, 1)), host::Value(); }},
-        {"SetLastFocusCtrl",
-         [](vkTabPage& p, A a) { return p.SetLastFocusCtrl(host::arg(a, 0)), host::Value(); }},
-        {"GetLastFocusCtrl", [](vkTabPage& p, A) { return p.GetLastFocusCtrl(); }},
-        {"PaintFocusFrame",
-         [](vkTabPage& p, A a) {
-             host::Value control = host::arg(a, 0);
-             if (control.isObject())
-                 p.PaintFocusFrame(control.object(), int(host::arg(a, 1).number()));
-             return host::Value();
-         }},
-        {"Show", [](vkTabPage& p, A) { return p.Show(), host::Value(); }},
-        {"Hide", [](vkTabPage& p, A a) { return p.Hide(host::arg(a, 0)), host::Value(); }},
-    };
-    return kTable;
-}
-
-bool isThis(const host::Value& v, const vkTabPage* page) {
-    return v.isObject() && v.object().get() == page;
+bool canTakeFocus(const host::ObjectRef& o) {
+    return windowEnabled(o) && windowVisible(o);
 }
 
 }  // namespace
 
-bool vkTabPage::hasMessage(std::string_view name) const {
-    return pageMessages().find(name) != nullptr || vkStatic::hasMessage(name);
-}
-
-host::Value vkTabPage::sendMessage(std::string_view name, const host::Args& args) {
-    if (const auto* method = pageMessages().find(name))
-        return (*method)(*this, args);
-    return vkStatic::sendMessage(name, args);
-}
-
-void vkTabPage::handleEvent(int code, const host::Value& mp1, const host::Value& mp2) {
+bool vkTabPage::SetFocus(const host::Value& oCtrl) {
     if (status() != 1)
-        return;
-    if (code == host::event::kFocusGained && oDrawingArea) {
-        host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
-        if (::hasMessage(logical, "SetLastFocusCtrl"))
-            ::sendMessage(logical, "SetLastFocusCtrl", {host::Value(shared_from_this())});
-        host::SetAppFocus(oDrawingArea);
-        SetFocusTo(host::Value(), host::Value(false));
-    }
-    vkStatic::handleEvent(code, mp1, mp2);
+        return false;
+    if (!lActive)
+        return true;
+    host::SetAppFocus(selfWindow());
+    if (oCtrl.isObject() && oCtrl.object() != shared_from_this())
+        SetFocusTo(oCtrl, host::Value(true));
+    return true;
 }
 
-void vkTabPage::SetFocusTo(const host::Value& oCtrlArg, const host::Value& lFocusArg) {
+bool vkTabPage::SetFocusTo(const host::Value& oCtrlArg, const host::Value& lFocusArg) {
     if (status() != 1)
-        return;
+        return false;
+    host::ObjectRef me = shared_from_this();
     host::Value oCtrl = oCtrlArg;
-    auto unusable = [&] { return !oCtrl.isObject() || isA(oCtrl, "vkTabDrawArea") || isThis(oCtrl, this); };
+    auto pageOrArea = [&](const host::Value& v) {
+        return v.isObject() && (v.object() == me || isA(v, "vkTabDrawArea"));
+    };
+    auto unusable = [&] { return !oCtrl.isObject() || pageOrArea(oCtrl); };
     if (unusable()) {
         if (!lBuild || oCtrl.isNumber())
             oCtrl = GetFirstEditCtrl();
         if (unusable()) {
             oCtrl = GetLastFocusCtrl();
-            if (isThis(oCtrl, this) || isA(oCtrl, "vkTabDrawArea"))
+            if (pageOrArea(oCtrl))
                 oCtrl = GetFirstEditCtrl();
         }
     }
     bool lFocus = !lFocusArg.isLogical() || lFocusArg.logical();
-    if (!ISOBJECTEX(oCtrl))
-        return;
+    if (!oCtrl.isObject() || !ISOBJECTEX(oCtrl))
+        return true;
     SetLastFocusCtrl(oCtrl);
-    if (!isThis(oCtrl, this) && lFocus)
+    if (oCtrl.object() != me && lFocus)
         if (auto window = std::dynamic_pointer_cast<host::Window>(oCtrl.object()))
             host::SetAppFocus(window);
+    return true;
 }
 
 void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
     if (!oCtrlArg.isObject() || !ISOBJECTEX(oCtrlArg))
         return;
-    host::Value oCtrl = oCtrlArg;
-    host::ObjectRef parent = hostParent(oCtrl.object());
+    host::ObjectRef control = oCtrlArg.object();
+    host::ObjectRef parent = hostParent(control);
     if (parent && isA(parent, "vkGroup"))
-        oCtrl = host::Value(parent);
-    oLastFocusCtrl = oCtrl;
-    host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
-    if (::hasMessage(logical, "SetLastFocusCtrl"))
-        ::sendMessage(logical, "SetLastFocusCtrl", {oCtrl});
+        control = parent;
+    host::ObjectRef me = shared_from_this();
+    oLastFocusCtrl = control == me ? host::ObjectRef() : control;
+    host::ObjectRef logical = GetParent();
+    if (logical && logical != me && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
+        ::sendMessage(host::Value(logical), "SetLastFocusCtrl", {host::Value(control)});
+    if (lScrollMode && control != me) {
+        host::ObjectRef target = control;
+        if (isA(control, "vkGroup")) {
+            host::Value item = ::sendMessage(host::Value(control), "GetCurrentItem");
+            if (item.isObject() && asWindow(item.object()))
+                target = item.object();
+        }
+        scrollIntoView(target);
+    }
 }
 
 host::Value vkTabPage::GetLastFocusCtrl() {
     host::Value self(shared_from_this());
-    if (oLastFocusCtrl.isObject()) {
-        if (windowStatus(oLastFocusCtrl.object()) != 1) {
-            SetLastFocusCtrl(self);
-            return self;
-        }
-        return oLastFocusCtrl;
+    if (!oLastFocusCtrl)
+        return self;
+    if (windowStatus(oLastFocusCtrl) != 1) {
+        SetLastFocusCtrl(self);
+        return self;
     }
-    return self;
+    return host::Value(oLastFocusCtrl);
+}
+
+void vkTabPage::SetFirstFocusCtrl(const host::Value& oCtrl) {
+    if (oCtrl.isObject() && asWindow(oCtrl.object()))
+        oFirstFocusCtrl = oCtrl.object();
+}
+
+host::Value vkTabPage::GetFirstFocusCtrl() {
+    if (oFirstFocusCtrl && isLive(oFirstFocusCtrl) && canTakeFocus(oFirstFocusCtrl))
+        return host::Value(oFirstFocusCtrl);
+    return GetFirstEditCtrl();
 }
 
 host::Value vkTabPage::GetFirstEditCtrl() {
-    if (!oDrawingArea)
-        return host::Value(shared_from_this());
-    for (const host::ObjectRef& control : hostChildren(oDrawingArea))
-        if (windowStatus(control) == 1 && windowEnabled(control) && windowVisible(control) &&
-            windowTabStop(control))
+    for (const EditPair& pair : aEditControls)
+        if (canTakeFocus(pair.control) && (lAppendMode || !pair.appendOnly))
+            return host::Value(pair.control);
+    for (const host::ObjectRef& control : aControls)
+        if (windowEnabled(control) &&
+            (isDataBinding(control) || isHostPushButton(control) || isA(control, "vkPushButton")))
             return host::Value(control);
-    return host::Value(shared_from_this());
+    return {};
 }
 
-void vkTabPage::PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor) {
-    if (oDrawingArea)
-        oDrawingArea->PaintFocusFrame(oCtrl, nColor);
+void vkTabPage::AcceleratorSetLastFocus(const host::ObjectRef& oCtrl) {
+    SetLastFocusCtrl(host::Value(oCtrl));
+}
+
+host::ObjectRef vkTabPage::AcceleratorDrawingArea() {
+    return oDrawingArea;
+}
+
+void vkTabPage::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& nColor) {
+    if (oDrawingArea && nColor.isNumber())
+        oDrawingArea->PaintFocusFrame(oCtrl, int(nColor.number()));
 }
