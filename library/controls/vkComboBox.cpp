@@ -214,6 +214,16 @@ void vkComboBox::SelectItem(const host::Value& nPos) {
     nListPos = pos;
 }
 
+void vkComboBox::unmarkRows() {
+    if (status() != 1) {
+        nListPos = 0;
+        return;
+    }
+    for (int row : list()->markedRows())
+        list()->setData(row, false);
+    nListPos = 0;
+}
+
 int vkComboBox::GetSelected() const {
     std::vector<int> marked = list()->markedRows();
     return marked.empty() ? 0 : marked.front();
@@ -263,19 +273,26 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
             std::string wanted = host::cp850::upper(given);
             answer = wanted;
             int found = 0;
-            for (int row = 1; row <= rowCount() && !found; ++row)
+            // An empty value matches the first row (every text begins with ""). A free entry field
+            // shows it empty instead; a list shows the first row.
+            bool emptyInEntry = wanted.empty() && type() == host::kComboDropDown;
+            for (int row = 1; row <= rowCount() && !found && !emptyInEntry; ++row)
                 if (host::nonExactEquals(
                         host::cp850::upper(host::text::trimRight(aDisplay[std::size_t(row - 1)])),
                         host::Value(wanted)))
                     found = row;
             if (found) {
                 SelectItem(found);
-                nDefSelect = found;
+                // The first row shown for an empty field is not the field's value: it counts as
+                // chosen, so saving writes what the user sees instead of leaving the field empty.
+                nDefSelect = wanted.empty() ? 0 : found;
             } else {
                 // The text goes into the entry field as the field holds it: shown in capitals it
                 // would be written back in capitals with the first key typed.
                 entry()->setText(given);
                 nDefSelect = 0;
+                if (emptyInEntry)
+                    unmarkRows();
             }
         }
     } else {

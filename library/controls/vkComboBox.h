@@ -85,6 +85,8 @@ private:
     void takeDataLink();
     void reportComboChange();
     void dropStaleMark();
+    bool closesOpenList(int nKey);
+    void unmarkRows();
     void focusGained();
     void focusLost();
     std::string entryText() const;

@@ -25,11 +25,17 @@ bool isParentOnlyKey(int nKey) {
 
 }  // namespace
 
+// Esc and Enter close an open drop-down list, as the user sees it, before they reach the dialog
+// (where Esc would close the whole window).
+bool vkComboBox::closesOpenList(int nKey) {
+    return (nKey == key::kEsc || nKey == key::kEnter) && type() != host::kComboSimple && isListOpen();
+}
+
 void vkComboBox::Keyboard(int nKey) {
     if (type() == host::kComboDropDown) {
         if ((nKey >= 32 && nKey <= 255) || nKey == key::kBackspace || nKey == key::kDelete)
             reportComboChange();
-    } else if (isParentOnlyKey(nKey)) {
+    } else if (isParentOnlyKey(nKey) && !closesOpenList(nKey)) {
         if (host::Window* parent = asWindow(GetParent()))
             parent->Keyboard(nKey);
         return;

@@ -18,7 +18,9 @@ namespace {
 using settings::insertMode;
 using settings::setInsertMode;
 
-constexpr int kPad = 3;  // frame and margin before the first character
+// The two-pixel frame and a margin of two: the caret stands in that margin before the first
+// character instead of on its first column.
+constexpr int kPad = 4;
 
 bool isBlank(char c) {
     return c == ' ';
@@ -474,6 +476,14 @@ void Sle::drawLook(PS& ps) {
         return x + widthOf(std::string_view(visible).substr(0, std::size_t(n)));
     };
     int s1 = std::min(anchor_, caret_), s2 = std::max(anchor_, caret_);
+    if (focus && !editable_ && focusProxy_.lock()) {
+        // The entry of a drop-down list has no caret: the focus shows as its whole field marked.
+        ps.setAreaColor(kMarkColor);
+        ps.box({2, 2}, {double(size.width - 3), double(size.height - 3)}, kBoxFill);
+        ps.setTextColor(kMarkTextColor);
+        ps.drawText(PointF{double(x), double(baseline)}, visible);
+        return;
+    }
     if (focus && s1 != s2) {
         // The marked characters, white on dark blue.
         int a = std::max(s1, firstChar_), b = s2;
@@ -497,7 +507,8 @@ void Sle::drawLook(PS& ps) {
                         std::string_view(s).substr(std::size_t(caret_ - 1), 1));
         } else {
             ps.setLineColor(kColorNeutral);
-            ps.drawLine(PointF{double(cx), double(bottom)}, PointF{double(cx), double(bottom + h - 1)});
+            ps.drawLine(PointF{double(cx - 1), double(bottom)},
+                        PointF{double(cx - 1), double(bottom + h - 1)});
         }
     }
 }

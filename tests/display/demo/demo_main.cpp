@@ -16,6 +16,8 @@
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/work_area.h"
+#include "platform/gui/combo_box.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
 #include "tests/display/demo/record_window.h"
@@ -87,6 +89,17 @@ int main(int argc, char** argv) {
     display_probe::addCommand("open2", [](const std::string&) {
         std::string first = demo::openRecordWindow();
         return first + "|" + demo::openRecordWindow();
+    });
+    // A combo box's state: "open=<0|1> text=<entry text>".
+    display_probe::addCommand("combo", [](const std::string& name) {
+        auto box = std::dynamic_pointer_cast<host::ComboBox>(display_probe::find(name));
+        if (!box)
+            return std::string("none");
+        return "open=" + std::string(box->isListOpen() ? "1" : "0") + " text=" + box->entry()->text();
+    });
+    // The article table's record count, as the program's engine sees it.
+    display_probe::addCommand("records", [](const std::string&) {
+        return std::to_string(host::db::area(host::db::areaOf("ARTIKEL")).lastRec());
     });
     display_probe::start();
 

@@ -64,11 +64,11 @@ void collect(const std::shared_ptr<host::Window>& w, std::vector<std::shared_ptr
         collect(c, out);
 }
 
-std::shared_ptr<host::Window> find(const std::string& wanted) {
+std::shared_ptr<host::Window> findWindow(const std::string& wanted) {
     std::vector<std::shared_ptr<host::Window>> all;
     // "title/name": a named window inside the dialog of that title.
     if (auto slash = wanted.find('/'); slash != std::string::npos) {
-        auto dialog = find(wanted.substr(0, slash));
+        auto dialog = findWindow(wanted.substr(0, slash));
         if (!dialog)
             return nullptr;
         collect(dialog, all);
@@ -88,7 +88,7 @@ std::shared_ptr<host::Window> find(const std::string& wanted) {
 }
 
 std::string where(const std::string& wanted) {
-    auto w = find(wanted);
+    auto w = findWindow(wanted);
     // Not on the screen yet: a click there would reach nothing.
     if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
         return "none";
@@ -254,6 +254,10 @@ void addCommand(const std::string& name, Command command) {
 
 void name(const std::shared_ptr<host::Window>& window, const std::string& n) {
     probe().names.emplace_back(window, n);
+}
+
+std::shared_ptr<host::Window> find(const std::string& name) {
+    return findWindow(name);
 }
 
 }  // namespace display_probe

@@ -41,5 +41,7 @@ void name(const std::shared_ptr<host::Window>& window, const std::string& name);
 // The name `state` gives a window: its own name or its dialog's title, then "/" and the name of
 // the control, "?" for an unnamed one.
 std::string describe(const std::shared_ptr<host::Window>& window);
+// The showing window of that name (as `where` takes it), nullptr when there is none.
+std::shared_ptr<host::Window> find(const std::string& name);
 
 }  // namespace display_probe

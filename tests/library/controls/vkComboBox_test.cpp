@@ -85,7 +85,8 @@ TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
     };
     const Case cases[] = {
         {"he", "HE", 1, 1, "Herr"},
-        {"   ", "", 1, 1, "Herr"},
+        // An empty field shows the first row, which counts as chosen (it is no default).
+        {"   ", "", 1, 0, "Herr"},
         {2, 2, 2, 2, "Frau"},
         // No row: the text goes to the entry field as given, the row marked before stays marked.
         {"Firma  ", "FIRMA", 2, 0, "Firma"},

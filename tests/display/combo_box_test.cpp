@@ -1,0 +1,45 @@
+// The drop-down combo box of a record window at the real display: the keys that open and close its
+// list, the focus it shows, and that a new record saves the row it shows.
+
+#include "tests/display/demo_fixture.h"
+
+namespace {
+
+using display_test::State;
+
+TEST_F(DemoTest, TheComboListOpensAndClosesWithAltDownAndF4) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    demo->key({"alt+g"});
+    ASSERT_EQ(focusOn("Artikel 1/gruppe")["focus"], "Artikel 1/gruppe");
+    EXPECT_EQ(demo->waitScreenMatches(), "same") << "the focus mark on the entry";
+    struct Step {
+        const char* key;
+        const char* expected;
+    } steps[] = {{"alt+Down", "open=1 text=Holz"}, {"Escape", "open=0 text=Holz"},
+                 {"F4", "open=1 text=Holz"},       {"Down", "open=1 text=Metall"},
+                 {"F4", "open=0 text=Metall"},     {"alt+Down", "open=1 text=Metall"},
+                 {"Return", "open=0 text=Metall"}};
+    for (const Step& step : steps) {
+        demo->key({step.key});
+        EXPECT_EQ(demo->askUntil("combo Artikel 1/gruppe", step.expected), step.expected) << step.key;
+        EXPECT_EQ(demo->waitScreenMatches(), "same") << step.key;
+    }
+    EXPECT_EQ(demo->state()["focus"], "Artikel 1/gruppe") << "Esc and Enter closed only the list";
+}
+
+TEST_F(DemoTest, ANewRecordSavesTheGroupItsComboShows) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    EXPECT_EQ(demo->ask("combo Artikel 1/gruppe"), "open=0 text=Holz")
+        << "an empty field shows the first row";
+    demo->type("Tisch");
+    demo->key({"alt+s"});
+    ASSERT_EQ(demo->askUntil("records", "1"), "1");
+    auto rows = records("ARTIKEL.DBF");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["NAME"], "Tisch");
+    EXPECT_EQ(rows[0]["GRUPPE"], "Holz") << "the group shown was not saved";
+}
+
+}  // namespace
