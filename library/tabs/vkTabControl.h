@@ -109,6 +109,7 @@ public:
     host::Value PageActivate(const host::Value& bBlock = {});
 
     // Read access for the riders, the pages and tests.
+    const host::Value& TabPages() const { return aTabPage; }
     const host::Value& TabRows() const { return aTabRow; }
     const host::Value& TabRiders() const { return aTabRider; }
     const host::Value& DisabledRiders() const { return aDisable; }

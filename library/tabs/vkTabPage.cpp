@@ -55,7 +55,8 @@ void vkTabPage::Create(const host::Value& oParentArg, const host::Value& oOwner,
     tabStop(false);
     host::Value caption = this->caption();
     if (caption.isText() && !caption.text().empty()) {
-        cCaption = caption.text();
+        // The hot key follows the caption here too, or the page's Alt key would do nothing.
+        SetCaption(caption);
         setCaption(host::Value(""));
     }
     auto control = TabControl();
@@ -328,4 +329,24 @@ host::Value vkTabPage::PageID(const host::Value& nId) {
 host::Value vkTabPage::SetRiderColor(const host::Value& aPair) {
     applyRiderColor(aRiderColor, aPair);
     return aRiderColor;
+}
+
+bool vkTabPage::CenterGroup(const host::Value& lOn) {
+    bool previous = lCenterGroup;
+    if (lOn.isLogical())
+        lCenterGroup = lOn.logical();
+    return previous;
+}
+
+std::string vkTabPage::Title(const host::Value& cText) {
+    std::string previous = cCaption;
+    SetCaption(cText);
+    return previous;
+}
+
+bool vkTabPage::IsAppendMode(const host::Value& lOn) {
+    bool previous = lAppendMode;
+    if (lOn.isLogical())
+        lAppendMode = lOn.logical();
+    return previous;
 }

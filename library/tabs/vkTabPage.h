@@ -141,6 +141,22 @@ public:
     host::Value PageID(const host::Value& nId = {});  // a number, before creation only
     host::Value SetRiderColor(const host::Value& aPair = {});
 
+    // Placeholder pages, whose real page is built when their rider first shows them.
+    bool DynamicPage(const host::Value& lOn = {});
+    host::Value PageInitBlock(const host::Value& bBlock = {});    // a callable
+    host::Value PageConfigBlock(const host::Value& bBlock = {});  // a callable
+    // The real page takes the placeholder's settings, its tables, control groups, work area (with
+    // the duty to close it), first focus control, accelerator switch and a copy of its Cargo; the
+    // placeholder is left without them, so that destroying it closes nothing the real page uses.
+    void TakeOverFrom(vkTabPage& oPlaceholder);
+
+    bool CenterGroup(const host::Value& lOn = {});  // a logical; used once, by the first display
+    // The caption before the call; a text sets caption and hot key as SetCaption does.
+    std::string Title(const host::Value& cText = {});
+    bool TaskList(const host::Value& = {}) const { return false; }
+    bool IsAppendMode(const host::Value& lOn = {});  // a logical
+    std::shared_ptr<vkTabDrawArea> ClientArea() { return drawingArea(); }
+
     std::shared_ptr<vkTabControl> TabControl() const { return oTabCtrl.lock(); }
     const std::string& CaptionFont() const { return cFont; }
     host::Value OrgSize() const { return aOrgSize; }
@@ -221,3 +237,6 @@ private:
 };
 
 const host::Class& VKTABPAGE();
+// A placeholder page of the tab control oParent, not created: its rider builds the real page with
+// the page's PageInitBlock when it first shows it.
+std::shared_ptr<vkTabPage> CREATEDYNAMICPAGE(const host::Value& oParent);

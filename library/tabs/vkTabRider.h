@@ -56,6 +56,11 @@ public:
     bool FixWidth() const { return lFixWidth; }
 
 protected:
+    // A placeholder page is replaced by the real page its PageInitBlock builds, in the same place of
+    // the control's page list and under this rider. A result that is not a new page of the control
+    // is refused: the placeholder stays and shows as the empty page it is.
+    void Check4DynamicPage();
+
     std::weak_ptr<vkTabPage> oPage;
     int nRow = 0;
     int nCol = 0;

@@ -21,6 +21,7 @@ void vkTabRider::Activate() {
 }
 
 void vkTabRider::ShowPage() {
+    Check4DynamicPage();
     auto control = std::dynamic_pointer_cast<vkTabControl>(TabControl());
     if (!control)
         return;

@@ -104,9 +104,7 @@ TEST_F(TabPageTest, CaptionGivesTheHotKeyAndMovesToTheRider) {
     showTabs();
     EXPECT_EQ(pages[0]->GetCaption(), "&Preise") << "a caption given to the static serves the rider";
     EXPECT_TRUE(pages[0]->caption().isText() && pages[0]->caption().text().empty());
-    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'O') << "the hot key is not recomputed at creation";
-    pages[0]->SetCaption(Value("&Preise"));
-    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'P');
+    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'P') << "the caption's hot key, not the one of the caption before";
     pages[0]->SetCaption(Value(5));
     EXPECT_EQ(pages[0]->GetCaption(), "&Preise");
 }
