@@ -1,0 +1,22 @@
+#pragma once
+// The driver of the engine benchmark: runs every workload of every peer in a process of its own,
+// interleaved, and prints the medians and ratios as one table.
+
+#include <cstdint>
+#include <string>
+
+namespace offers {
+
+struct DriverOptions {
+    uint64_t n = 100000;
+    int repetitions = 3;
+    uint64_t appends = 100000;
+    uint64_t seed = 20261212;
+    std::string dataDir;  // where the peers' files go; created and removed by the run
+    std::string program;  // this executable, started for each run
+};
+
+// Answers the process exit status: 0 when every run succeeded and the peers' checksums agree.
+int drive(const DriverOptions& options);
+
+}  // namespace offers

@@ -1,0 +1,248 @@
+// The engine's side of the benchmark: the workloads through the work area, as a program uses it,
+// with the table opened shared or exclusive.
+
+#include <cmath>
+#include <cstdio>
+
+#include "bench/engine/workload.h"
+#include "platform/core/dates.h"
+#include "platform/db/database.h"
+
+namespace offers {
+
+namespace {
+
+namespace db = host::db;
+
+enum Field { kAnfrnr = 1, kMatnr, kLiefname, kDatum, kPreis, kMenge, kBem };
+
+std::string tablePath(const Job& job) {
+    return job.dir + "/OFFERS.DBF";
+}
+
+std::string indexPath(const Job& job, size_t k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/OFF%02zu.NTX", k + 1);
+    return job.dir + name;
+}
+
+void openTable(const Job& job, size_t indexes) {
+    if (!db::open(tablePath(job), db::OpenOptions().setShared(job.shared)))
+        failRun("engine: open " + tablePath(job));
+    for (size_t k = 0; k < indexes; ++k)
+        if (!db::area().addIndex(indexPath(job, k)))
+            failRun("engine: add index " + indexPath(job, k));
+}
+
+void closeTable() {
+    if (!db::area().close())
+        failRun("engine: close");
+}
+
+uint64_t readRecord(db::WorkArea& a) {
+    host::Value anfrnr = a.fieldGet(kAnfrnr), matnr = a.fieldGet(kMatnr), liefname = a.fieldGet(kLiefname),
+                datum = a.fieldGet(kDatum), preis = a.fieldGet(kPreis), menge = a.fieldGet(kMenge),
+                bem = a.fieldGet(kBem);
+    host::YearMonthDay ymd = host::toYearMonthDay(datum.date());
+    return recordHash({anfrnr.text(), matnr.text(), liefname.text(), bem.text(),
+                       ymd.year * 10000 + ymd.month * 100 + ymd.day, std::llround(preis.number() * 100),
+                       std::llround(menge.number())});
+}
+
+void putOffer(db::WorkArea& a, const Offer& o) {
+    bool ok = a.fieldPut(kAnfrnr, host::Value(std::string_view(o.anfrnr, kAnfrnrWidth))) &&
+              a.fieldPut(kMatnr, host::Value(std::string_view(o.matnr, kMatnrWidth))) &&
+              a.fieldPut(kLiefname, host::Value(std::string_view(o.liefname, size_t(o.liefnameLength)))) &&
+              a.fieldPut(kDatum, host::Value(host::makeDate(o.year, o.month, o.day))) &&
+              a.fieldPut(kPreis, host::Value(host::Number{double(o.preisCents) / 100, 2})) &&
+              a.fieldPut(kMenge, host::Value(o.menge)) &&
+              a.fieldPut(kBem, host::Value(std::string_view(o.bem, size_t(o.bemLength))));
+    if (!ok)
+        failRun("engine: field write");
+}
+
+void seekRecord(db::WorkArea& a, const Offer& o) {
+    if (!a.seek(host::Value(o.matnrKey())))
+        failRun("engine: seek " + o.matnrKey());
+}
+
+Outcome create(const Job& job, const Table& table) {
+    auto start = Clock::now();
+    if (!db::createTable(tablePath(job), {{"ANFRNR", 'C', kAnfrnrWidth, 0},
+                                          {"MATNR", 'C', kMatnrWidth, 0},
+                                          {"LIEFNAME", 'C', kLiefnameWidth, 0},
+                                          {"DATUM", 'D', 8, 0},
+                                          {"PREIS", 'N', 9, 2},
+                                          {"MENGE", 'N', 10, 0},
+                                          {"BEM", 'C', kBemWidth, 0}}))
+        failRun("engine: create table");
+    openTable(job, 0);
+    db::WorkArea& a = db::area();
+    if (job.workload == "a")
+        for (size_t k = 0; k < 2; ++k)
+            if (!a.createIndex(indexPath(job, k), "", openKeys()[k]))
+                failRun("engine: create index");
+    for (uint64_t i = 0; i < table.size(); ++i) {
+        if (!a.appendBlank())
+            failRun("engine: append");
+        putOffer(a, table.offer(i));
+    }
+    if (!a.commit())
+        failRun("engine: commit");
+    closeTable();
+    return {secondsSince(start), table.size()};
+}
+
+Outcome buildIndexes(const Job& job, size_t first, size_t last) {
+    openTable(job, 0);
+    auto start = Clock::now();
+    for (size_t k = first; k < last; ++k)
+        if (!db::area().createIndex(indexPath(job, k), "", openKeys()[k]))
+            failRun("engine: create index " + openKeys()[k]);
+    closeTable();
+    return {secondsSince(start), last - first};
+}
+
+Outcome seeks(const Job& job, const Table& table) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < kSeeks; ++j) {
+        seekRecord(a, table.offer(table.probe(j, Stream::Seek)));
+        sum = fold(sum, readRecord(a));
+    }
+    double seconds = secondsSince(start);
+    closeTable();
+    return {seconds, sum};
+}
+
+Outcome prefixWalks(const Job& job, const Table& table) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < kPrefixSeeks; ++j) {
+        std::string prefix = table.groupPrefix(j);
+        for (a.seek(host::Value(prefix)); a.found() && !a.eof(); a.skip()) {
+            if (a.fieldGet(kMatnr).text().compare(0, prefix.size(), prefix) != 0)
+                break;
+            sum = fold(sum, readRecord(a));
+        }
+    }
+    double seconds = secondsSince(start);
+    closeTable();
+    return {seconds, sum};
+}
+
+Outcome walk(const Job& job) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (a.goTop(); !a.eof(); a.skip())
+        sum = fold(sum, readRecord(a));
+    double seconds = secondsSince(start);
+    closeTable();
+    return {seconds, sum};
+}
+
+void lockCurrent(db::WorkArea& a) {
+    if (!a.lockRecord())
+        failRun("engine: record lock");
+}
+
+Outcome updates(const Job& job, const Table& table) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < kUpdates; ++j) {
+        seekRecord(a, table.offer(table.probe(j, Stream::Update)));
+        sum = fold(sum, readRecord(a));
+        lockCurrent(a);
+        if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::UpdateQuantity))))
+            failRun("engine: update");
+    }
+    if (!a.commit())
+        failRun("engine: commit");
+    a.unlockAll();
+    closeTable();
+    return {secondsSince(start), sum};
+}
+
+Outcome singleUpdates(const Job& job, const Table& table) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    uint64_t sum = 0;
+    std::vector<double> latencies;
+    for (uint64_t j = 0; j < kSingleUpdates; ++j) {
+        auto start = Clock::now();
+        seekRecord(a, table.offer(table.probe(j, Stream::Single)));
+        sum = fold(sum, readRecord(a));
+        lockCurrent(a);
+        if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::SingleQuantity))) || !a.commit())
+            failRun("engine: update");
+        a.unlockRecord(a.recno());
+        latencies.push_back(secondsSince(start));
+    }
+    closeTable();
+    return {median(latencies), sum};
+}
+
+Outcome appends(const Job& job, const Table& table) {
+    openTable(job, 2);
+    db::WorkArea& a = db::area();
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < job.appends; ++j) {
+        if (!a.appendBlank())
+            failRun("engine: append");
+        putOffer(a, table.offer(table.size() + j));
+        if (!a.commit())
+            failRun("engine: commit");
+        a.unlockRecord(a.recno());
+    }
+    double seconds = secondsSince(start);
+    uint64_t count = a.lastRec();
+    closeTable();
+    return {seconds, count};
+}
+
+Outcome openMany(const Job& job) {
+    auto start = Clock::now();
+    openTable(job, openKeys().size());
+    double seconds = secondsSince(start);
+    uint64_t count = uint64_t(db::area().orderCount());
+    closeTable();
+    return {seconds, count};
+}
+
+}  // namespace
+
+Outcome runEngine(const Job& job) {
+    Table table(job.seed, job.n);
+    const std::string& w = job.workload;
+    if (w == "a" || w == "fill")
+        return create(job, table);
+    if (w == "b")
+        return buildIndexes(job, 0, 2);
+    if (w == "indexes")
+        return buildIndexes(job, 0, openKeys().size());
+    if (w == "c")
+        return seeks(job, table);
+    if (w == "d")
+        return prefixWalks(job, table);
+    if (w == "e")
+        return walk(job);
+    if (w == "f")
+        return updates(job, table);
+    if (w == "f1")
+        return singleUpdates(job, table);
+    if (w == "g")
+        return appends(job, table);
+    if (w == "o")
+        return openMany(job);
+    failRun("engine: no workload " + w);
+}
+
+}  // namespace offers

@@ -1,0 +1,334 @@
+// The floor: the least work the engine's files need. Records and pages are served from memory
+// (the files mapped), every file is written with one sequential write at a commit, and each changed
+// file is synced once a commit. No locks, no journal, no checks.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <tuple>
+
+#include "bench/engine/floor_dbf.h"
+#include "bench/engine/floor_ntx.h"
+#include "bench/engine/workload.h"
+
+namespace offers {
+
+namespace {
+
+using floor::Entry;
+
+std::string tablePath(const Job& job) {
+    return job.dir + "/OFFERS.DBF";
+}
+
+std::string indexPath(const Job& job, size_t k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/OFF%02zu.NTX", k + 1);
+    return job.dir + name;
+}
+
+class File {
+public:
+    File(const std::string& path, int flags)
+        : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {
+        if (fd_ < 0)
+            fail("open");
+    }
+    ~File() {
+        if (map_ != MAP_FAILED)
+            ::munmap(map_, size_);
+        ::close(fd_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    void write(const char* data, size_t size, off_t at) {
+        while (size > 0) {
+            ssize_t n = ::pwrite(fd_, data, size, at);
+            if (n <= 0)
+                fail("write");
+            data += n, size -= size_t(n), at += n;
+        }
+    }
+    void read(char* data, size_t size, off_t at) {
+        if (::pread(fd_, data, size, at) != ssize_t(size))
+            fail("read");
+    }
+    void sync() {
+        if (::fsync(fd_) != 0)
+            fail("sync");
+    }
+    // The whole file mapped; writable mappings are private: writes go to the file by write().
+    char* map(bool writable) {
+        struct stat st {};
+        ::fstat(fd_, &st);
+        size_ = size_t(st.st_size);
+        map_ = ::mmap(nullptr, size_, PROT_READ | (writable ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
+        if (map_ == MAP_FAILED)
+            fail("map");
+        return static_cast<char*>(map_);
+    }
+    size_t size() const {
+        struct stat st {};
+        ::fstat(fd_, &st);
+        return size_t(st.st_size);
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        failRun(std::string("floor: ") + what + " " + path_ + ": " + std::strerror(errno));
+    }
+
+    std::string path_;
+    int fd_;
+    void* map_ = MAP_FAILED;
+    size_t size_ = 0;
+};
+
+void writeWhole(const std::string& path, const std::vector<char>& bytes) {
+    File f(path, O_WRONLY | O_CREAT | O_TRUNC);
+    f.write(bytes.data(), bytes.size(), 0);
+    f.sync();
+}
+
+void syncDirectory(const Job& job) {
+    File(job.dir, O_RDONLY | O_DIRECTORY).sync();
+}
+
+Entry entryOf(std::string_view key, uint32_t recno) {
+    Entry e;
+    std::memcpy(e.key, key.data(), kKeyLength);
+    e.recno = recno;
+    return e;
+}
+
+void writeIndexes(const Job& job, std::vector<Entry>& byMatnr, std::vector<Entry>& byLiefname) {
+    writeWhole(indexPath(job, 0), floor::buildIndex(byMatnr, openKeys()[0]));
+    writeWhole(indexPath(job, 1), floor::buildIndex(byLiefname, openKeys()[1]));
+}
+
+Outcome create(const Job& job, const Table& table) {
+    auto start = Clock::now();
+    uint32_t n = uint32_t(table.size());
+    std::vector<char> dbf(floor::kHeaderLength + size_t(n) * kRecordLength + 1);
+    floor::writeHeader(dbf.data(), n);
+    dbf.back() = 0x1A;
+    std::vector<Entry> byMatnr, byLiefname;
+    if (job.workload == "a") {
+        byMatnr.reserve(n);
+        byLiefname.reserve(n);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        Offer o = table.offer(i);
+        floor::encodeRecord(o, dbf.data() + floor::kHeaderLength + size_t(i) * kRecordLength);
+        if (job.workload == "a") {
+            byMatnr.push_back(entryOf(o.matnrKey(), i + 1));
+            byLiefname.push_back(entryOf(o.liefnameKey(), i + 1));
+        }
+    }
+    writeWhole(tablePath(job), dbf);
+    if (job.workload == "a")
+        writeIndexes(job, byMatnr, byLiefname);
+    syncDirectory(job);
+    return {secondsSince(start), table.size()};
+}
+
+Outcome buildIndexes(const Job& job) {
+    auto start = Clock::now();
+    {
+        File f(tablePath(job), O_RDONLY);
+        const char* dbf = f.map(false);
+        uint32_t n = floor::recordCount(dbf);
+        std::vector<Entry> byMatnr(n), byLiefname(n);
+        for (uint32_t r = 1; r <= n; ++r) {
+            const char* rec = floor::recordAt(dbf, r);
+            std::memcpy(byMatnr[r - 1].key, rec + 7, kMatnrWidth);
+            std::memcpy(byMatnr[r - 1].key + kMatnrWidth, rec + 1, kAnfrnrWidth);
+            byMatnr[r - 1].recno = r;
+            std::memcpy(byLiefname[r - 1].key, rec + 17, kLiefnameWidth);
+            std::memcpy(byLiefname[r - 1].key + kLiefnameWidth, rec + 1, kAnfrnrWidth);
+            byLiefname[r - 1].recno = r;
+        }
+        writeIndexes(job, byMatnr, byLiefname);
+    }
+    syncDirectory(job);
+    return {secondsSince(start), 2};
+}
+
+// The table and its MATNR+ANFRNR index mapped, as a reader holds them.
+struct Mapped {
+    File dbfFile, ntxFile;
+    char* dbf;
+    const char* ntx;
+    floor::Cursor cursor;
+
+    Mapped(const Job& job, bool writable)
+        : dbfFile(tablePath(job), writable ? O_RDWR : O_RDONLY),
+          ntxFile(indexPath(job, 0), O_RDONLY),
+          dbf(dbfFile.map(writable)),
+          ntx(ntxFile.map(false)),
+          cursor(ntx, ntxFile.size()) {}
+
+    char* seek(const Offer& o) {
+        std::string key = o.matnrKey();
+        if (!cursor.seek(key) || cursor.key() != key)
+            failRun("floor: seek " + key);
+        return const_cast<char*>(floor::recordAt(dbf, cursor.recno()));
+    }
+};
+
+Outcome seeks(const Job& job, const Table& table) {
+    Mapped m(job, false);
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < kSeeks; ++j)
+        sum = fold(sum, floor::recordHashOf(m.seek(table.offer(table.probe(j, Stream::Seek)))));
+    return {secondsSince(start), sum};
+}
+
+Outcome prefixWalks(const Job& job, const Table& table) {
+    Mapped m(job, false);
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (uint64_t j = 0; j < kPrefixSeeks; ++j) {
+        std::string prefix = table.groupPrefix(j);
+        for (bool more = m.cursor.seek(prefix); more && m.cursor.key().starts_with(prefix);
+             more = m.cursor.next())
+            sum = fold(sum, floor::recordHashOf(floor::recordAt(m.dbf, m.cursor.recno())));
+    }
+    return {secondsSince(start), sum};
+}
+
+Outcome walk(const Job& job) {
+    Mapped m(job, false);
+    uint64_t sum = 0;
+    auto start = Clock::now();
+    for (bool more = m.cursor.seek({}); more; more = m.cursor.next())
+        sum = fold(sum, floor::recordHashOf(floor::recordAt(m.dbf, m.cursor.recno())));
+    return {secondsSince(start), sum};
+}
+
+Outcome updates(const Job& job, const Table& table) {
+    uint64_t sum = 0;
+    Clock::time_point start;
+    {
+        Mapped m(job, true);
+        start = Clock::now();
+        size_t lo = SIZE_MAX, hi = 0;
+        for (uint64_t j = 0; j < kUpdates; ++j) {
+            char* record = m.seek(table.offer(table.probe(j, Stream::Update)));
+            sum = fold(sum, floor::recordHashOf(record));
+            floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
+                             table.quantity(j, Stream::UpdateQuantity));
+            lo = std::min(lo, size_t(record - m.dbf));
+            hi = std::max(hi, size_t(record - m.dbf) + kRecordLength);
+        }
+        m.dbfFile.write(m.dbf + lo, hi - lo, off_t(lo));
+        m.dbfFile.sync();
+    }
+    return {secondsSince(start), sum};
+}
+
+Outcome singleUpdates(const Job& job, const Table& table) {
+    Mapped m(job, true);
+    uint64_t sum = 0;
+    std::vector<double> latencies;
+    for (uint64_t j = 0; j < kSingleUpdates; ++j) {
+        auto start = Clock::now();
+        char* record = m.seek(table.offer(table.probe(j, Stream::Single)));
+        sum = fold(sum, floor::recordHashOf(record));
+        floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
+                         table.quantity(j, Stream::SingleQuantity));
+        m.dbfFile.write(record, kRecordLength, record - m.dbf);
+        m.dbfFile.sync();
+        latencies.push_back(secondsSince(start));
+    }
+    return {median(latencies), sum};
+}
+
+std::vector<char> readWhole(File& f) {
+    std::vector<char> bytes(f.size());
+    f.read(bytes.data(), bytes.size(), 0);
+    return bytes;
+}
+
+Outcome appends(const Job& job, const Table& table) {
+    File dbf(tablePath(job), O_RDWR);
+    char header[floor::kHeaderLength];
+    dbf.read(header, sizeof header, 0);
+    uint32_t count = floor::recordCount(header);
+    File ntx0(indexPath(job, 0), O_RDWR), ntx1(indexPath(job, 1), O_RDWR);
+    floor::Tree byMatnr(readWhole(ntx0)), byLiefname(readWhole(ntx1));
+    auto start = Clock::now();
+    char record[kRecordLength + 1];
+    for (uint64_t j = 0; j < job.appends; ++j) {
+        Offer o = table.offer(table.size() + j);
+        floor::encodeRecord(o, record);
+        record[kRecordLength] = 0x1A;
+        dbf.write(record, sizeof record, off_t(floor::kHeaderLength + size_t(count) * kRecordLength));
+        ++count;
+        dbf.write(reinterpret_cast<const char*>(&count), 4, 4);
+        for (auto [tree, file, key] :
+             {std::tuple{&byMatnr, &ntx0, o.matnrKey()}, std::tuple{&byLiefname, &ntx1, o.liefnameKey()}}) {
+            std::vector<uint32_t> pages = tree->insert(entryOf(key, count));
+            std::sort(pages.begin(), pages.end());
+            for (uint32_t p : pages)
+                file->write(tree->at(p), 1024, p);
+        }
+        dbf.sync();
+        ntx0.sync();
+        ntx1.sync();
+    }
+    return {secondsSince(start), count};
+}
+
+Outcome openMany(const Job& job) {
+    std::vector<std::unique_ptr<File>> files;
+    auto start = Clock::now();
+    files.push_back(std::make_unique<File>(tablePath(job), O_RDONLY));
+    char header[floor::kHeaderLength];
+    files.back()->read(header, sizeof header, 0);
+    char page[2048];
+    for (size_t k = 0; k < openKeys().size(); ++k) {
+        files.push_back(std::make_unique<File>(indexPath(job, k), O_RDONLY));
+        files.back()->read(page, 1024, 0);
+        uint32_t root;
+        std::memcpy(&root, page + 4, 4);
+        files.back()->read(page + 1024, 1024, root);
+    }
+    return {secondsSince(start), files.size() - 1};
+}
+
+}  // namespace
+
+Outcome runFloor(const Job& job) {
+    Table table(job.seed, job.n);
+    const std::string& w = job.workload;
+    if (w == "a" || w == "fill")
+        return create(job, table);
+    if (w == "b")
+        return buildIndexes(job);
+    if (w == "c")
+        return seeks(job, table);
+    if (w == "d")
+        return prefixWalks(job, table);
+    if (w == "e")
+        return walk(job);
+    if (w == "f")
+        return updates(job, table);
+    if (w == "f1")
+        return singleUpdates(job, table);
+    if (w == "g")
+        return appends(job, table);
+    if (w == "o")
+        return openMany(job);
+    failRun("floor: no workload " + w);
+}
+
+}  // namespace offers

@@ -1,0 +1,48 @@
+#include "bench/engine/workload.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace offers {
+
+const std::vector<std::string>& openKeys() {
+    static const std::vector<std::string> keys = {
+        "MATNR+ANFRNR",
+        "LIEFNAME+ANFRNR",
+        "ANFRNR",
+        "MATNR",
+        "LIEFNAME",
+        "DTOS(DATUM)",
+        "STR(PREIS,9,2)",
+        "STR(MENGE,10)",
+        "BEM",
+        "DTOS(DATUM)+ANFRNR",
+        "LIEFNAME+MATNR",
+        "LIEFNAME+DTOS(DATUM)",
+        "MATNR+LIEFNAME",
+        "BEM+ANFRNR",
+        "ANFRNR+MATNR",
+        "ANFRNR+LIEFNAME",
+        "MATNR+DTOS(DATUM)",
+        "DTOS(DATUM)+MATNR",
+        "DTOS(DATUM)+LIEFNAME",
+        "LIEFNAME+BEM",
+    };
+    return keys;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void failRun(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(2);
+}
+
+}  // namespace offers
