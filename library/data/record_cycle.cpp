@@ -17,7 +17,7 @@ bool hasCallableLink(const host::ObjectRef& control) {
 
 }  // namespace
 
-int RecordCycle::read(bool reposition, bool built, Browse browse) {
+int RecordCycle::read(bool reposition, bool built, Browse browse, const host::Value& only) {
     int area = navigator_.nDbSelect;
     AreaBracket bracket(area);
     if (area > 0) {
@@ -30,8 +30,16 @@ int RecordCycle::read(bool reposition, bool built, Browse browse) {
         navigator_.SetReadBuffer();
     }
     // A copy: a read callable may change the registry.
-    for (const FormState::EditPair& pair : std::vector<FormState::EditPair>(form_.aEditControls)) {
-        const host::ObjectRef& control = pair.control;
+    std::vector<host::ObjectRef> controls;
+    if (only.isArray()) {
+        for (const host::Value& control : *only.array())
+            if (control.isObject())
+                controls.push_back(control.object());
+    } else {
+        for (const FormState::EditPair& pair : form_.aEditControls)
+            controls.push_back(pair.control);
+    }
+    for (const host::ObjectRef& control : controls) {
         if (!control || isA(control, "HostTreeView"))
             continue;
         bool isBrowse = isHostBrowse(control);

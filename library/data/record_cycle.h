@@ -29,7 +29,8 @@ public:
     // first display (`built` false) the controls also draw their required-value frames. Switches the
     // controls of a read-only form off, and the append-only controls on at the end of the table and
     // off on a record; answers the change state this gives: read-only, new record or unchanged.
-    int read(bool reposition, bool built, Browse browse);
+    // `only` (an array of controls) reads those instead of all edit controls.
+    int read(bool reposition, bool built, Browse browse, const host::Value& only = {});
 
     // The locked part of a save. REQUIRES: the bound work area selected and, when the form is bound,
     // its notifications held in `quiet`. Locks the related work areas and the record (or appends it

@@ -60,8 +60,9 @@ protected:
     // at the first failure, which is stored in *oFailed; true when every control passes.
     bool validateControls(host::ObjectRef* oFailed, const host::Value& aControls);
     // {control, append-only flag} of every edit control to write: changed (while enabled and
-    // visible) or forced to be written, in registry order.
-    host::Value changedControls();
+    // visible) or forced to be written, in registry order. The record cycle writes what this
+    // answers; a form whose controls count otherwise answers its own list.
+    virtual host::Value changedControls();
 
     // Pairs {control, append-only flag}, in registration order.
     struct EditPair {

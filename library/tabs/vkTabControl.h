@@ -96,6 +96,18 @@ public:
     void SetLastFocusCtrl(const host::Value& oCtrl);
     host::Value GetLastFocusCtrl();
 
+    // Saves the changed controls of all pages as one: every page with changes is checked for another
+    // user's change and validated first, then all their records are locked (or appended), written,
+    // committed and released, and every page reads its record again. Nothing is written on any page
+    // when one refuses; a page whose control failed validation is shown with that control focused.
+    // bAfterWrite runs with (page, append mode) for every page. True when written or nothing changed.
+    bool WriteData(const host::Value& lValidate = {}, const host::Value& = {}, const host::Value& = {},
+                   const host::Value& bAfterWrite = {});
+    // Starts a new record on the page with that PageID, on that page, or on the first page.
+    void AppendData(const host::Value& xPage = {});
+    // Discards the edits of every page.
+    void UndoAll();
+
     // Properties: each answers the value before the call and ignores an argument of the wrong kind.
     int RowCount() const { return nRowCnt; }
     host::Value PageSize() const;

@@ -106,24 +106,9 @@ void hideControlForNow(const host::ObjectRef& control) {
 void vkTabPage::collectControls() {
     aTmpControls.clear();
     if (oDrawingArea)
-        walkControls(oDrawingArea);
+        ScatterChilds(oDrawingArea, host::Value(true), host::Value(true));
     aControls = aTmpControls;
     aTmpControls.clear();
-}
-
-void vkTabPage::walkControls(const host::ObjectRef& oParent) {
-    for (const host::ObjectRef& child : hostChildren(oParent)) {
-        if (windowStatus(child) != 1 || isHostScrollBar(child))
-            continue;
-        aTmpControls.push_back(child);
-        bool group = isA(child, "vkGroup");
-        if (isDataBinding(child) || group)
-            aEditControls.push_back({child, false});
-        if (lAccelerator)
-            AddAccelerator({}, child);
-        if (!group && !isA(child, "vkPushButton") && !isHostBrowse(child))
-            walkControls(child);
-    }
 }
 
 bool vkTabPage::readFlag() {
@@ -147,7 +132,10 @@ void vkTabPage::Show() {
         for (const host::ObjectRef& control : aControls)
             if (!hiddenOnItsOwn(control))
                 showControl(control);
-        readFlag();
+        // A page coming back to the front keeps edits not yet saved: reading the record again
+        // would throw them away while the window still counts them as changes.
+        if (readFlag() && GetChangedCtrl().array()->empty())
+            ReadData();
         // Coming back to a page returns to the control that had the focus when it was left.
         SetFocus();
         return;
@@ -166,7 +154,7 @@ void vkTabPage::Show() {
                 break;
             }
     }
-    readFlag();
+    ReadData({}, host::Value(readFlag()));
     if (lEnableScroll) {
         host::SizeF extent = toSize(GetMaxPos()), page = currentSize();
         if (extent.width > page.width || extent.height > page.height)

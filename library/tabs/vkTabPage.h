@@ -157,6 +157,53 @@ public:
     bool IsAppendMode(const host::Value& lOn = {});  // a logical
     std::shared_ptr<vkTabDrawArea> ClientArea() { return drawingArea(); }
 
+    // --- Control registry ---
+    // Without a control the registry is collected again from the drawing area's windows; a control
+    // is added (once) to the controls and, when it holds data, to the edit controls.
+    void RegisterControl(const host::Value& oCtrl = {});
+    void UnregisterControl(const host::Value& oCtrl) { DelChild(oCtrl); }
+    // Controls (an object or an array of them) edited only while a new record is entered.
+    void RegisterAppendControl(const host::Value& xCtrls);
+    host::Value GetAllControls();
+    // The edit controls that are not append-only; collects the registry when it is empty.
+    host::Value GetEditControls();
+    // The live list itself: a caller that changes it changes the registry.
+    host::Value GetAppendControls();
+    // Hides a created control, takes it off the drawing area and out of every list; without one, all
+    // controls, and the lists are emptied.
+    void DelChild(const host::Value& oCtrl = {});
+    // Validates every enabled control not hidden on its own account that was changed or requires a
+    // value, among the edit controls or the controls given (an array); stops at the first failure,
+    // which is stored in *oFailed.
+    bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});
+    // {control, append-only flag} of each changed edit control that is enabled (or forced to be
+    // written) and not hidden on its own account.
+    host::Value GetChangedCtrl();
+    // Passed on, while notification is on, to the window that holds the tab control.
+    void SetChangeState(const host::Value& nState, const host::Value& lForce = {},
+                        const host::Value& xCargo = {});
+    // The holder's change state; 0 when it keeps none.
+    int GetChangeState();
+
+    // --- Record cycle ---
+    // Reads the record into the edit controls (or the controls given); with lRefresh the record is
+    // read again from the table first. Once the page was shown, reports 3 at the new-record position
+    // and 0 on a record.
+    void ReadData(const host::Value& aControls = {}, const host::Value& lRefresh = {});
+    // Saves the changed controls: validates (lValidate, default true), locks the related areas and
+    // the record (or appends it), refuses a record another user changed, writes, runs bAfterWrite
+    // with (page, append mode), commits and unlocks. True when written or nothing to write.
+    bool WriteData(const host::Value& lValidate = {}, const host::Value& = {}, const host::Value& = {},
+                   const host::Value& bAfterWrite = {});
+    // Shows the new-record position (after the question when lAsk is true); the record is appended
+    // when written. False unbound, already in append mode or after No.
+    bool AppendData(const host::Value& lAsk = {});
+    bool Append(const host::Value& lAsk = {}) { return AppendData(lAsk); }
+    bool DeleteData(const host::Value& lAsk = {}, const host::Value& nWait = {});
+    // Discards the edits; a new record nobody edited goes back to the record shown before it.
+    void UndoAll();
+    using vkNavigateDB::CheckReadBuffer;
+
     std::shared_ptr<vkTabControl> TabControl() const { return oTabCtrl.lock(); }
     const std::string& CaptionFont() const { return cFont; }
     host::Value OrgSize() const { return aOrgSize; }
@@ -211,6 +258,9 @@ protected:
     void CenterPage();
     // The right and top edge of the registered controls, {0, 0} without any.
     host::Value GetMaxPos();
+    // Adds the windows under oParent to the scratch list (and, with lEdit, the edit controls and the
+    // default button); with lDescend it walks into windows that hold others.
+    void ScatterChilds(const host::ObjectRef& oParent, const host::Value& lDescend, const host::Value& lEdit);
 
     // The keyboard manager's questions to its owner.
     void AcceleratorSetLastFocus(const host::ObjectRef& oCtrl) override;
@@ -222,7 +272,6 @@ private:
     // The control walk over the drawing area: fills aControls, the edit pairs and the keyboard
     // manager's tables.
     void collectControls();
-    void walkControls(const host::ObjectRef& oParent);
     // The activate callable's answer: anything but false lets the display read the record.
     bool readFlag();
     // Tab on the page's last tab stop (Shift+Tab on its first): the focus goes on to the dialog's
@@ -234,6 +283,13 @@ private:
     void removeScrollBars();
     // Moves the drawing area so that the target lies inside the visible part of the page.
     void scrollIntoView(const host::ObjectRef& oTarget);
+
+    host::Value changedControls() override { return GetChangedCtrl(); }
+    int editPair(const host::ObjectRef& oCtrl) const;
+    void markAppendPairs();
+    // Reports a read's state to the holder, unless another page of the control holds unsaved edits:
+    // their window must not be told that nothing is changed.
+    void reportReadState(int nState);
 };
 
 const host::Class& VKTABPAGE();

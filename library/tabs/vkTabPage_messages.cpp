@@ -30,6 +30,12 @@ const MessageTable<vkTabPage>& pageMessages() {
         {"CopyMarked", [](P& p, A) { return p.CopyMarked(), host::Value(); }},
         {"CutMarked", [](P& p, A) { return p.CutMarked(), host::Value(); }},
         {"PasteMarked", [](P& p, A) { return p.PasteMarked(), host::Value(); }},
+        {"SetChangeState",
+         [](P& p, A a) {
+             p.SetChangeState(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2));
+             return host::Value(p.GetChangeState());
+         }},
+        {"GetChangeState", [](P& p, A) { return host::Value(p.GetChangeState()); }},
         {"Show", [](P& p, A) { return p.Show(), host::Value(); }},
         {"Hide", [](P& p, A a) { return p.Hide(host::arg(a, 0)), host::Value(); }},
         {"Refresh", [](P& p, A) { return p.Refresh(), host::Value(); }},

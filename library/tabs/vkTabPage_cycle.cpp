@@ -1,0 +1,132 @@
+// The page's record cycle: reading its record into the edit controls, writing the changed ones
+// back under the record's lock, starting a new record, deleting and undoing.
+
+#include "library/base/messages.h"
+#include "library/data/area_bracket.h"
+#include "library/data/data_messages.h"
+#include "library/data/notification_bracket.h"
+#include "library/data/record_cycle.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabDrawArea.h"
+#include "library/tabs/vkTabPage.h"
+#include "platform/db/database.h"
+
+namespace {
+
+bool flag(const host::Value& v) {
+    return v.isLogical() && v.logical();
+}
+
+bool hasChanges(vkTabPage& page) {
+    return !page.GetChangedCtrl().array()->empty();
+}
+
+}  // namespace
+
+void vkTabPage::reportReadState(int nState) {
+    if (auto control = TabControl()) {
+        for (const host::Value& slot : *control->TabPages().array()) {
+            auto other = slot.objectAs<vkTabPage>();
+            if (other && other.get() != this && hasChanges(*other))
+                return;
+        }
+    }
+    SetChangeState(host::Value(nState));
+}
+
+void vkTabPage::ReadData(const host::Value& aControlsArg, const host::Value& lRefresh) {
+    RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    int state = cycle.read(flag(lRefresh), lBuild, RecordCycle::Browse::refresh, aControlsArg);
+    if (lBuild)
+        reportReadState(state);
+}
+
+bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
+                          const host::Value& bAfterWrite) {
+    bool lValidate = !lValidateArg.isLogical() || lValidateArg.logical();
+    if (aEditControls.empty())
+        return true;
+    bool bound = nDbSelect > 0;
+    AreaBracket area(nDbSelect);
+    std::optional<NotificationBracket> quiet;
+    if (bound) {
+        quiet.emplace(nDbSelect);
+        if (host::db::area().eof())
+            lAppendMode = true;
+        if (!lAppendMode && !CheckReadBuffer()) {
+            quiet.reset();
+            area.restore();
+            ReadData();
+            return false;
+        }
+    }
+    if (lValidate) {
+        host::ObjectRef failed;
+        if (!ValidateAll(&failed)) {
+            quiet.reset();
+            area.restore();
+            if (failed)
+                SetFocus(host::Value(failed));
+            return false;
+        }
+    }
+    RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    auto [written, stale] = cycle.saveLocked(quiet, bAfterWrite, RecordCycle::Renew::readBuffer);
+    area.restore();
+    if (stale) {
+        ReadData();
+        return false;
+    }
+    if (written)
+        reportReadState(change_state::kUnchanged);
+    SetFocus();
+    return written;
+}
+
+bool vkTabPage::AppendData(const host::Value& lAsk) {
+    if (nDbSelect <= 0 || lAppendMode)
+        return false;
+    if (flag(lAsk) && DataConfirmBox(host::Value(std::static_pointer_cast<host::Object>(drawingArea())),
+                                     GETRESMSG(3).text(), GETRESMSG(4).text(), data_box::kStyleYesNo,
+                                     data_box::kIconQuestion) == data_box::kNo)
+        return false;
+    {
+        AreaBracket area(nDbSelect);
+        int start = int(host::db::area().recno());
+        NotificationBracket quiet(nDbSelect);
+        lAppendMode = true;
+        if (bAppendBlock.isBlock()) {
+            bAppendBlock.block()(host::Value(shared_from_this()));
+            SetPreviousRec(start);
+        } else if (!vkNavigateDB::Append()) {
+            lAppendMode = false;
+        }
+        quiet.resume();
+        ReadData();
+    }
+    SetFocus(host::Value(1));
+    // Only a page that reached the new-record position has a new record to announce: a failed move
+    // or an append callable that stayed on a record leaves the record read above.
+    if (lAppendMode)
+        reportReadState(change_state::kNewRecord);
+    return true;
+}
+
+bool vkTabPage::DeleteData(const host::Value& lAsk, const host::Value& nWait) {
+    if (nDbSelect <= 0)
+        return false;
+    RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    bool result = cycle.deleteRecord(lAsk, nWait, [this] { ReadData(); });
+    SetFocus(host::Value(1));
+    return result;
+}
+
+void vkTabPage::UndoAll() {
+    // Whether this page's new record was edited is the page's own matter: the holder's state also
+    // moves with the edits of the other pages.
+    if (lAppendMode && !hasChanges(*this)) {
+        lAppendMode = false;
+        vkNavigateDB::Goto(host::Value(nPreviousRec));
+    }
+    ReadData();
+}

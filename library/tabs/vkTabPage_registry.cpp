@@ -1,0 +1,267 @@
+// The page's control registry: which windows on its drawing area take part in keyboard navigation,
+// which hold data, which are edited only in a new record; its validation, its list of changed
+// controls, and the change state it passes on to the window that holds its tab control.
+
+#include <algorithm>
+
+#include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabDrawArea.h"
+#include "library/tabs/vkTabPage.h"
+
+namespace {
+
+bool flag(const host::Value& v) {
+    return v.isLogical() && v.logical();
+}
+
+bool isIgnored(const host::ObjectRef& o) {
+    return isA(o, "vkClientArea") || isA(o, "vkArea") || isHostScrollBar(o);
+}
+
+// Windows whose insides belong to themselves: listed, never walked into.
+bool isLeaf(const host::ObjectRef& o) {
+    return isA(o, "vkPushButton") || isA(o, "vkTabControl") || isA(o, "vkSearchWin");
+}
+
+bool isEditKind(const host::ObjectRef& o) {
+    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
+}
+
+bool isDefaultButton(const host::ObjectRef& o) {
+    return flag(::sendMessage(host::Value(o), "SetDefault"));
+}
+
+// Hidden by the program, not only for the time its page is not shown: the controls of a page in
+// the background are hidden too, and still take part in writing all pages.
+bool hiddenOnItsOwn(const host::ObjectRef& o) {
+    auto* query = dynamic_cast<HideQuery*>(o.get());
+    return query && query->IsHidden();
+}
+
+bool changedByUser(const host::ObjectRef& o) {
+    if (auto* tracked = dynamic_cast<ChangeTracked*>(o.get()))
+        return tracked->Changed();
+    return dataChanged(o);
+}
+
+bool forcedWrite(const host::ObjectRef& o) {
+    auto* edit = dynamic_cast<vkEdit*>(o.get());
+    return edit && edit->ForceWrite();
+}
+
+}  // namespace
+
+int vkTabPage::editPair(const host::ObjectRef& oCtrl) const {
+    for (std::size_t i = 0; i < aEditControls.size(); ++i)
+        if (aEditControls[i].control == oCtrl)
+            return int(i);
+    return -1;
+}
+
+void vkTabPage::markAppendPairs() {
+    for (const host::Value& control : *aAppendControls) {
+        int pair = editPair(control.isObject() ? control.object() : host::ObjectRef());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value& lDescendArg,
+                              const host::Value& lEditArg) {
+    bool lDescend = flag(lDescendArg), lEdit = flag(lEditArg);
+    for (const host::ObjectRef& child : hostChildren(oParent)) {
+        if (isIgnored(child))
+            continue;
+        bool group = isA(child, "vkGroup");
+        if (!hostChildren(child).empty() && !isLeaf(child) && lDescend && !isHostBrowse(child)) {
+            // A group stands before its members.
+            if (group) {
+                AddAccelerator({}, child);
+                aTmpControls.push_back(child);
+            }
+            ScatterChilds(child, lDescendArg, lEditArg);
+        }
+        if (!group) {
+            AddAccelerator({}, child);
+            aTmpControls.push_back(child);
+        }
+        if (!lEdit)
+            continue;
+        if (isA(child, "vkPushButton")) {
+            if (isDefaultButton(child))
+                DefaultButton(host::Value(child));
+        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
+            aEditControls.push_back({child, false});
+        }
+    }
+    if (lEdit)
+        markAppendPairs();
+}
+
+void vkTabPage::RegisterControl(const host::Value& oCtrlArg) {
+    if (!oCtrlArg.isObject()) {
+        aControls.clear();
+        aEditControls.clear();
+        // The shortcuts are collected again with the controls; the old ones would stand twice.
+        if (lAccelerator)
+            Reset();
+        collectControls();
+        return;
+    }
+    host::ObjectRef oCtrl = oCtrlArg.object();
+    if (isIgnored(oCtrl))
+        return;
+    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
+        aControls.push_back(oCtrl);
+    if (isA(oCtrl, "vkPushButton")) {
+        if (isDefaultButton(oCtrl))
+            DefaultButton(oCtrlArg);
+    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
+        aEditControls.push_back({oCtrl, false});
+    }
+    markAppendPairs();
+    if (lAccelerator)
+        Configure();
+}
+
+void vkTabPage::RegisterAppendControl(const host::Value& xCtrls) {
+    host::Array list;
+    if (xCtrls.isObject())
+        list.push_back(xCtrls);
+    else if (xCtrls.isArray())
+        list = *xCtrls.array();
+    for (const host::Value& control : list) {
+        if (!control.isObject())
+            continue;
+        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
+            aAppendControls->push_back(control);
+        int pair = editPair(control.object());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+host::Value vkTabPage::GetAllControls() {
+    if (aControls.empty())
+        RegisterControl();
+    return host::Value::array(host::Array(aControls.begin(), aControls.end()));
+}
+
+host::Value vkTabPage::GetEditControls() {
+    if (aEditControls.empty()) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+    host::Array result;
+    for (const EditPair& pair : aEditControls)
+        if (!pair.appendOnly)
+            result.push_back(pair.control);
+    return host::Value::array(std::move(result));
+}
+
+host::Value vkTabPage::GetAppendControls() {
+    if (aEditControls.empty()) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+    return host::Value(aAppendControls);
+}
+
+void vkTabPage::DelChild(const host::Value& oCtrlArg) {
+    // The controls are children of the drawing area (or of a group on it), not of the page: taken
+    // off the page they would stay on screen and come back with the next collection.
+    auto remove = [](const host::ObjectRef& control) {
+        if (::hasMessage(host::Value(control), "Hide"))
+            ::sendMessage(host::Value(control), "Hide");
+        else if (host::Window* window = asWindow(control))
+            window->hide();
+        host::Window* parent = asWindow(hostParent(control));
+        if (auto window = std::dynamic_pointer_cast<host::Window>(control); window && parent)
+            parent->delChild(window);
+    };
+    if (!oCtrlArg.isObject()) {
+        if (aControls.empty())
+            GetAllControls();
+        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
+            if (windowStatus(control) == 1)
+                remove(control);
+        aControls.clear();
+        aEditControls.clear();
+        aAppendControls->clear();
+        return;
+    }
+    host::ObjectRef oCtrl = oCtrlArg.object();
+    if (windowStatus(oCtrl) != 1)
+        return;
+    remove(oCtrl);
+    std::erase(aControls, oCtrl);
+    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
+    std::erase(*aAppendControls, oCtrlArg);
+}
+
+bool vkTabPage::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControlsArg) {
+    std::vector<host::ObjectRef> list;
+    if (aControlsArg.isArray()) {
+        for (const host::Value& control : *aControlsArg.array())
+            if (control.isObject())
+                list.push_back(control.object());
+    } else {
+        for (const EditPair& pair : aEditControls)
+            list.push_back(pair.control);
+    }
+    if (list.empty())
+        return true;
+    int previous = nDbSelect > 0 ? Select() : 0;
+    bool passed = true;
+    for (const host::ObjectRef& control : list) {
+        if (!windowEnabled(control) || hiddenOnItsOwn(control))
+            continue;
+        auto* required = dynamic_cast<Requirable*>(control.get());
+        if (!changedByUser(control) && !(required && required->SetRequired()))
+            continue;
+        auto* validatable = dynamic_cast<Validatable*>(control.get());
+        if (validatable && !validatable->Validate(true)) {
+            if (oFailed)
+                *oFailed = control;
+            passed = false;
+            break;
+        }
+    }
+    Select(host::Value(previous));
+    return passed;
+}
+
+host::Value vkTabPage::GetChangedCtrl() {
+    host::Array result;
+    if (aEditControls.empty())
+        return host::Value::array(std::move(result));
+    int previous = nDbSelect > 0 ? Select() : 0;
+    for (const EditPair& pair : aEditControls) {
+        const host::ObjectRef& control = pair.control;
+        bool takesPart = (windowEnabled(control) || forcedWrite(control)) && !hiddenOnItsOwn(control);
+        if (takesPart && changedByUser(control))
+            result.push_back(host::Value::array({control, pair.appendOnly}));
+    }
+    Select(host::Value(previous));
+    return host::Value::array(std::move(result));
+}
+
+void vkTabPage::SetChangeState(const host::Value& nState, const host::Value& lForce,
+                               const host::Value& xCargo) {
+    if (!lNotify)
+        return;
+    host::Value holder = GetParent() ? host::Value(GetParent()) : host::Value();
+    if (::hasMessage(holder, "SetChangeState"))
+        ::sendMessage(holder, "SetChangeState", {nState, lForce, xCargo});
+}
+
+int vkTabPage::GetChangeState() {
+    host::Value holder = GetParent() ? host::Value(GetParent()) : host::Value();
+    if (!::hasMessage(holder, "GetChangeState"))
+        return 0;
+    host::Value state = ::sendMessage(holder, "GetChangeState");
+    return state.isNumber() ? int(state.number()) : 0;
+}
