@@ -69,18 +69,18 @@ void groupMembers(PrintPage& page, const OutputChoice& choice) {
 
 void requestSheet(PrintPage& page) {
     std::vector<SheetLine> lines{
-        {500, "Vorovoz Nr.:", f("ANFRNR")},
-        {70, "Datum:", fieldDate("DATUM")},
-        {70, "Bearbeiter:", f("NAME")},
-        {150, "Projekt:", f("PROJEKT")},
+        {500, "Vorovoz Nr.:"_cp, f("ANFRNR")},
+        {70, "Datum:"_cp, fieldDate("DATUM")},
+        {70, "Bearbeiter:"_cp, f("NAME")},
+        {150, "Projekt:"_cp, f("PROJEKT")},
         {70, "Termin für Angebotsvorlage:"_cp, fieldDate("TERMIN")},
-        {150, "Material Nr:", f("MATNR")},
-        {70, "Benennung:", f("BEN")},
-        {70, "Zeichnungsstand:", f("ZEICHNUNG")},
-        {70, "Serienstart:", f("SERIE")},
+        {150, "Material Nr:"_cp, f("MATNR")},
+        {70, "Benennung:"_cp, f("BEN")},
+        {70, "Zeichnungsstand:"_cp, f("ZEICHNUNG")},
+        {70, "Serienstart:"_cp, f("SERIE")},
         {70, "Menge für Preisvergleich:"_cp, number("MENGE_VGL", kQuantityPicture)},
-        {70, "Lieferantengruppe:", f("CODE")},
-        {150, "Bemerkung:", ""},
+        {70, "Lieferantengruppe:"_cp, f("CODE")},
+        {150, "Bemerkung:"_cp, ""},
     };
     labelPass(page, lines);
     page.font("12.Courier New");
@@ -101,23 +101,23 @@ void requestSheet(PrintPage& page) {
 
 void offerSheet(PrintPage& page) {
     std::vector<SheetLine> labels{
-        {500, "Material Nr:", ""},
-        {70, "Benennung:", ""},
-        {70, "Vorovoz Nr.:", ""},
+        {500, "Material Nr:"_cp, ""},
+        {70, "Benennung:"_cp, ""},
+        {70, "Vorovoz Nr.:"_cp, ""},
         {150, "Menge für Preisvergleich:"_cp, ""},
-        {70, "Lieferant:", ""},
-        {150, "Datum:", ""},
-        {70, "Preis pro 100:", ""},
-        {70, "Menge:", ""},
-        {70, "Werkzeugkosten:", ""},
-        {70, "Werkzeugauslegung:", ""},
-        {150, "Zahlungsbedingungen:", ""},
-        {70, "Lieferbedingungen:", ""},
-        {70, "Liefertermin:", ""},
-        {150, "Bemerkung:", ""},
-        {200, "Preisvergleich:", ""},
+        {70, "Lieferant:"_cp, ""},
+        {150, "Datum:"_cp, ""},
+        {70, "Preis pro 100:"_cp, ""},
+        {70, "Menge:"_cp, ""},
+        {70, "Werkzeugkosten:"_cp, ""},
+        {70, "Werkzeugauslegung:"_cp, ""},
+        {150, "Zahlungsbedingungen:"_cp, ""},
+        {70, "Lieferbedingungen:"_cp, ""},
+        {70, "Liefertermin:"_cp, ""},
+        {150, "Bemerkung:"_cp, ""},
+        {200, "Preisvergleich:"_cp, ""},
         {70, "Preis x Menge für Preisvergleich:"_cp, ""},
-        {70, "inklusive Werkzeugkosten:", ""},
+        {70, "inklusive Werkzeugkosten:"_cp, ""},
     };
     labelPass(page, labels);
     page.font("12.Courier New");

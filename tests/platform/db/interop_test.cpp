@@ -112,8 +112,8 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
     ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
     ASSERT_TRUE(a.createIndex("BYDATE", "BYDATE", "dtos(DATUM) + LIEFNAME"));
     // Enough records for branch pages in every index; names with umlauts and equal keys.
-    const std::vector<std::string> syllables = {"Ma", "Mü"_cp, "Mu", "Ä"_cp, "Ab",
-                                                "Zo", "ß"_cp,  "Sa", "ö"_cp, "O"};
+    const std::vector<std::string> syllables = {"Ma"_cp, "Mü"_cp, "Mu"_cp, "Ä"_cp, "Ab"_cp,
+                                                "Zo"_cp, "ß"_cp,  "Sa"_cp, "ö"_cp, "O"_cp};
     for (int i = 0; i < 1200; ++i) {
         ASSERT_TRUE(a.appendBlank());
         std::string name =

@@ -58,7 +58,8 @@ protected:
 };
 
 TEST_F(OrderTest, KeysFollowTheCollationSetting) {
-    std::vector<std::string> names = {"Zeta", "Müller"_cp, "Mzab", "Mabel", "Nagel", "Mueller"};
+    std::vector<std::string> names = {"Zeta"_cp,  "Müller"_cp, "Mzab"_cp,
+                                      "Mabel"_cp, "Nagel"_cp,  "Mueller"_cp};
     WorkArea& a = suppliers(names);
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME", field("LIEFNAME")));
     EXPECT_EQ(walk(a), "Mabel Mueller "s + "Müller"_cp + " Mzab Nagel Zeta ");
