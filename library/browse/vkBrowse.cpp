@@ -196,8 +196,7 @@ void vkBrowse::handleEvent(int nEvent, const host::Value& mp1, const host::Value
             break;
         case host::event::kFocusGained: {
             host::ObjectRef parentObject = GetParent();
-            tellParent(parentObject, "SetLastFocusCtrl", {host::Value(self())});
-            tellParent(parentObject, "SetCurrent", {host::Value(self())});
+            tellFocused(parentObject, self());
             ShowFocusFrame(true);
             break;
         }

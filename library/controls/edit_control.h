@@ -74,8 +74,7 @@ public:
                     bPreBlock(self());
                 if (IsFocusFrame())
                     PaintFocusFrame(frameColor(1));
-                tellParent(GetParent(), "SetLastFocusCtrl", {host::Value(self())});
-                tellParent(GetParent(), "SetCurrent", {host::Value(self())});
+                tellFocused(GetParent(), self());
                 break;
             case host::event::kSelection:
                 if (reportsSelection())
@@ -276,7 +275,7 @@ protected:
         Part::changed(true);
         host::ObjectRef parent = GetParent();
         if (lNotify)
-            tellParent(parent, "SetChangeState", {1, host::Value(), host::Value(self())});
+            tellChanged(parent, self());
         if (isA(parent, "vkGroup"))
             postEvent(host::event::kSelection, groupValue(), host::Value(self()), parent);
     }

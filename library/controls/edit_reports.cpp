@@ -1,6 +1,7 @@
 #include "library/controls/edit_reports.h"
 
 #include "library/application/message_boxes.h"
+#include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -42,6 +43,15 @@ std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::strin
     if (!hasMessage(parent, name))
         return std::nullopt;
     return sendMessage(parent, name, args);
+}
+
+void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
+    tellParent(oParent, "SetChangeState", {change_state::kChanged, host::Value(), host::Value(oCtrl)});
+}
+
+void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
+    tellParent(oParent, "SetLastFocusCtrl", {host::Value(oCtrl)});
+    tellParent(oParent, "SetCurrent", {host::Value(oCtrl)});
 }
 
 host::ObjectRef contextTarget(const host::ObjectRef& oParent) {

@@ -14,6 +14,14 @@
 std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::string_view name,
                                       const host::Args& args = {});
 
+// Tells the parent that the control's data changed (its change state becomes "changed"), naming
+// the control.
+void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
+
+// Tells the parent that the control took the focus: it becomes the parent's last focused and its
+// current control.
+void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
+
 // The window a control hands its right clicks to: the parent's client area, else its drawing area,
 // else the parent itself.
 host::ObjectRef contextTarget(const host::ObjectRef& oParent);

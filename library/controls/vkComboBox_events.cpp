@@ -89,13 +89,12 @@ void vkComboBox::handleEvent(int nEvent, const host::Value& mp1, const host::Val
 // The box answers the registries through Changed: only the dialog's change state moves.
 void vkComboBox::reportComboChange() {
     if (lNotify)
-        tellParent(GetParent(), "SetChangeState", {1, host::Value(), host::Value(self())});
+        tellChanged(GetParent(), self());
 }
 
 void vkComboBox::focusGained() {
     host::ObjectRef parent = GetParent();
-    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
-    tellParent(parent, "SetCurrent", {host::Value(self())});
+    tellFocused(parent, self());
     if (bPreBlock)
         bPreBlock(self());
     PaintFocusFrame(frameColor(1));

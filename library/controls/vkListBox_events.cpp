@@ -70,7 +70,7 @@ void vkListBox::handleEvent(int nEvent, const host::Value& mp1, const host::Valu
 // no group: only the dialog's change state moves.
 void vkListBox::reportListChange() {
     if (lNotify)
-        tellParent(GetParent(), "SetChangeState", {1, host::Value(), host::Value(self())});
+        tellChanged(GetParent(), self());
 }
 
 void vkListBox::itemSelected() {
@@ -88,8 +88,7 @@ void vkListBox::itemSelected() {
 
 void vkListBox::focusGained() {
     host::ObjectRef parent = GetParent();
-    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
-    tellParent(parent, "SetCurrent", {host::Value(self())});
+    tellFocused(parent, self());
     if (bPreBlock)
         bPreBlock(self());
     PaintFocusFrame(frameColor(1));

@@ -134,7 +134,7 @@ void vkMLE::CheckChangeState() {
     if (text() == undoBuffer())
         return;
     if (lNotify)
-        tellParent(parent, "SetChangeState", {1, host::Value(), host::Value(self())});
+        tellChanged(parent, self());
     lChanged = true;
 }
 

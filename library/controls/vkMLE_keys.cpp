@@ -87,8 +87,7 @@ void vkMLE::handleEvent(int nEvent, const host::Value& mp1, const host::Value& m
 
 void vkMLE::focusGained() {
     host::ObjectRef parent = GetParent();
-    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
-    tellParent(parent, "SetCurrent", {host::Value(self())});
+    tellFocused(parent, self());
     if (bPreBlock)
         bPreBlock(self());
     PaintFocusFrame(frameColor(1));

@@ -170,7 +170,7 @@ void vkSLE::CheckChangeState() {
         return;
     SetEditBuffer(get.buffer());
     if (lNotify)
-        tellParent(GetParent(), "SetChangeState", {1, host::Value(), host::Value(self())});
+        tellChanged(GetParent(), self());
     lChanged = true;
 }
 

@@ -75,8 +75,7 @@ void vkSLE::markWord(const host::Value& mp1) {
 
 void vkSLE::focusGained() {
     host::ObjectRef parent = GetParent();
-    tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
-    tellParent(parent, "SetCurrent", {host::Value(self())});
+    tellFocused(parent, self());
     if (cPicture.find("@K") != std::string::npos) {
         if (!oGet)
             SetData();

@@ -100,8 +100,7 @@ void vkSpinButton::handleEvent(int nEvent, const host::Value& mp1, const host::V
             forwardRightClick(mp1);
             break;
         case host::event::kFocusGained:
-            tellParent(parent, "SetLastFocusCtrl", {host::Value(self())});
-            tellParent(parent, "SetCurrent", {host::Value(self())});
+            tellFocused(parent, self());
             if (bPreBlock)
                 bPreBlock(self());
             PaintFocusFrame(frameColor(1));
@@ -118,7 +117,7 @@ void vkSpinButton::handleEvent(int nEvent, const host::Value& mp1, const host::V
         case host::event::kSpinUp:
         case host::event::kSpinDown:
             if (lNotify)
-                tellParent(parent, "SetChangeState", {1, host::Value(), host::Value(self())});
+                tellChanged(parent, self());
             break;
         default:
             break;

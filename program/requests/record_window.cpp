@@ -8,6 +8,7 @@
 #include "library/application/vkConfirmBox.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/data/table_open.h"
+#include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
@@ -120,7 +121,7 @@ bool RecordWindow::saveBeforeClose() {
                      "Fenster schließen"_cp, 3, 32);
     if (answer == 6) {
         saveRecord();
-        return GetChangeState() == 0;
+        return GetChangeState() == change_state::kUnchanged;
     }
     return answer == 7;
 }
