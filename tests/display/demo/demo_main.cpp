@@ -15,9 +15,11 @@
 #include "library/data/vkDataDialog.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/sle.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
 #include "tests/display/demo/record_window.h"
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
         if (!box)
             return std::string("none");
         return "open=" + std::string(box->isListOpen() ? "1" : "0") + " text=" + box->entry()->text();
+    });
+    // The text of a named entry, without the field's trailing blanks.
+    display_probe::addCommand("text", [](const std::string& name) {
+        auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
+        return entry ? host::text::trimRight(entry->text()) : std::string("none");
     });
     // The article table's record count, as the program's engine sees it.
     display_probe::addCommand("records", [](const std::string&) {
