@@ -169,8 +169,10 @@ void SUCHEN::handleKey(int nKey) {
 void SUCHEN::seek() {
     host::ArrayRef rows = definitions();
     host::Value chosen;
+    // The order the user chose in the box: its bound text changes only when the box writes it.
+    host::Value shownCaption(combo("ComboBox")->entry()->text());
     for (const host::Value& row : *rows)
-        if ((*row.array())[0] == *orderCaption) {
+        if ((*row.array())[0] == shownCaption) {
             chosen = row;
             break;
         }

@@ -5,6 +5,7 @@
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkListBox.h"
 #include "library/data/notification_bracket.h"
+#include "platform/core/cp850.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
 #include "program/masterdata/search_dialog.h"
@@ -156,6 +157,113 @@ TEST_F(Search, TheFullTextSearchScansTheFirstShownFieldAndLeavesOrderAndRecord) 
     EXPECT_TRUE(result.isNil());
     EXPECT_EQ(shown(), "AA1");
     EXPECT_EQ(host::db::area(window->dbSelect()).recno(), 1u);
+}
+
+TEST_F(Search, TheIncrementalSearchFollowsEveryKeyAndWaitsForARowToBeMarked) {
+    writeIni({"[OPTIONS]", "CLOSE=OFF", "SEEK=INCREMENTAL"});
+    auto rows = [](vorovoz::SUCHEN& d) {
+        return std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"))->numItems();
+    };
+    // Typed keys are queued: each step sees what the keys of the step before did.
+    Value result = search({
+        [&](vorovoz::SUCHEN& d) {
+            // Neither the search button nor the full-text box exists in this mode.
+            EXPECT_NE(d.button("PBSeek")->status(), 1);
+            EXPECT_NE(std::dynamic_pointer_cast<host::Window>(d.control("volltext"))->status(), 1);
+            typeInto(d, "A");
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(listed(d),
+                      (std::vector<std::string>{"AA1       ", "AB1       ", "AB2       ", "AC1       "}));
+            host::input::key('B');
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(listed(d), (std::vector<std::string>{"AB1       ", "AB2       "}));
+            EXPECT_EQ(rows(d), 2);
+            // No row is marked, OK waits, and the typing goes on in the entry.
+            EXPECT_FALSE(d.button("PBOK")->isEnabled());
+            EXPECT_EQ(host::SetAppFocus(), d.sle("sleSeek"));
+            host::input::key(host::key::kBackspace);
+            host::input::key(host::key::kBackspace);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(rows(d), 0);
+            EXPECT_FALSE(d.button("PBOK")->isEnabled());
+            host::input::key('X');
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(rows(d), 0);  // nothing found: the list empties without a message
+            host::input::key(host::key::kBackspace);
+            typeInto(d, "AC");
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(rows(d), 1);
+            // The first row stands at the top of the list (y counts upwards).
+            auto list = std::dynamic_pointer_cast<host::Window>(d.control("ListBox"));
+            host::input::click(list, {5, list->currentSize().height - 5});
+        },
+        [](vorovoz::SUCHEN& d) {
+            EXPECT_TRUE(d.button("PBOK")->isEnabled());
+            host::input::click(d.button("PBOK"), {5, 5});
+        },
+    });
+    EXPECT_EQ(result, Value(true));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(shown(), "AC1");
+}
+
+TEST_F(Search, GermanNamesAreFoundInTheCollationsOrderByPrefixAndByFullText) {
+    for (auto [name, name1] : {std::pair{"M1", "Müller"},
+                               {"M2", "Mueller"},
+                               {"M3", "Muster"},
+                               {"M4", "Maß"},
+                               {"M5", "Mast"},
+                               {"M6", "Mäder"},
+                               {"M7", "Nagel"}})
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(host::cp850::fromUtf8(name1))}});
+    auto byName = [](vorovoz::SUCHEN& d) {
+        // The second definition searches the supplier's name.
+        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
+        host::input::key(host::key::kDown);
+    };
+    auto names = [](vorovoz::SUCHEN& d) {
+        std::vector<std::string> out;
+        for (const auto& row : d.found())
+            out.push_back(
+                host::cp850::toUtf8(host::text::trimRight(row.first.substr(0, row.first.find('\xB3')))));
+        return out;
+    };
+    std::vector<std::string> prefixM, prefixMu, fullText;
+    search({
+        [&](vorovoz::SUCHEN& d) {
+            byName(d);
+            typeInto(d, "M");
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            prefixM = names(d);
+            typeInto(d, host::cp850::fromUtf8("ü"));
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            prefixMu = names(d);
+            std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
+            host::SetAppFocus(d.sle("sleSeek"));
+            host::input::key(host::key::kHome);
+            host::input::key(host::key::kDelete);
+            host::input::key(host::key::kDelete);
+            typeInto(d, host::cp850::fromUtf8("ß"));
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            fullText = names(d);
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    // Umlauts follow their base letter, ß follows s.
+    EXPECT_EQ(prefixM, (std::vector<std::string>{"Mast", "Maß", "Mäder", "Mueller", "Muster", "Müller"}));
+    EXPECT_EQ(prefixMu, (std::vector<std::string>{"Müller"}));
+    EXPECT_EQ(fullText, (std::vector<std::string>{"Maß"}));
 }
 
 TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
