@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCtrlLeft = 589861, kCtrlRight = 589863, kTab = 9;
+constexpr int kCtrlLeft = 589861, kCtrlRight = 589863, kCtrlTab = 589833, kTab = 9;
 
 std::shared_ptr<vkTabRider> riderIn(const host::Value& v) {
     return v.isObject() ? v.objectAs<vkTabRider>() : nullptr;
@@ -133,12 +133,13 @@ void vkTabControl::Activate(const host::Value& selectorArg, const host::Value& l
 }
 
 void vkTabControl::Keyboard(int nKey) {
-    if (nKey == kCtrlRight || nKey == kCtrlLeft) {
-        host::Value rider = nKey == kCtrlRight ? GetNextRider() : GetPreviousRider();
-        if (auto r = riderIn(rider); r && findObject(host::Value::array({oActiveRider}), rider) == 0) {
+    if (nKey == kCtrlRight || nKey == kCtrlLeft || nKey == kCtrlTab) {
+        // Ctrl+Tab is the next page too. The dialog hands these keys to the control and ends its
+        // own handling; passed back up they would come round again for ever.
+        host::Value rider = nKey == kCtrlLeft ? GetPreviousRider() : GetNextRider();
+        if (auto r = riderIn(rider); r && findObject(host::Value::array({oActiveRider}), rider) == 0)
             r->Activate();
-            return;
-        }
+        return;
     } else if (isAltHotKey(nKey)) {
         int p = findObject(aTabPage, oActivePage);
         int n = lengthOf(aTabPage);

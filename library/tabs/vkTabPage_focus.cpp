@@ -3,6 +3,7 @@
 
 #include "library/base/conversions.h"
 #include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
@@ -65,7 +66,9 @@ void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
     host::ObjectRef me = shared_from_this();
     oLastFocusCtrl = control == me ? host::ObjectRef() : control;
     host::ObjectRef logical = GetParent();
-    if (logical && logical != me && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
+    if (auto* dialog = dynamic_cast<vkDialog*>(logical.get()))
+        dialog->SetLastFocusCtrl(control);
+    else if (logical && logical != me && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
         ::sendMessage(host::Value(logical), "SetLastFocusCtrl", {host::Value(control)});
     if (lScrollMode && control != me) {
         host::ObjectRef target = control;

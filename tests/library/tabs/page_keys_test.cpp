@@ -1,0 +1,200 @@
+// Keys typed on the controls of a tab page, through the input layer: Tab along the page and on to the
+// dialog, the page switching keys, rider hot keys against the page's own shortcuts, the default
+// button, the keyboard hook and the clipboard commands.
+
+#include <gtest/gtest.h>
+
+#include "platform/events/key_codes.h"
+#include "tests/library/tabs/tab_fixture.h"
+
+namespace {
+
+using host::Value;
+
+constexpr int kTab = 9, kShiftTab = 0x20009, kEnter = 13;
+constexpr int kCtrlLeft = 589861, kCtrlRight = 589863;
+
+int alt(char letter) {
+    return 327745 + (letter - 'A');
+}
+
+// An entry that also notes every key its own key handling is asked about.
+class KeyEntry : public TestEntry {
+public:
+    std::vector<int> keys;
+    void Keyboard(int key) override {
+        keys.push_back(key);
+        TestEntry::Keyboard(key);
+    }
+};
+
+class PageKeysTest : public TabTest {
+protected:
+    std::shared_ptr<KeyEntry> before, after;         // dialog controls around the tab control
+    std::vector<std::shared_ptr<KeyEntry>> entries;  // two per page
+
+    // An entry of the dialog, the tab control with three pages of two entries each, another entry,
+    // created in this order.
+    void makeForm(bool withDialogControls = true) {
+        if (withDialogControls)
+            before = place<KeyEntry>(dialog->drawingArea(), 10, 275, 100, 20);
+        makeTabs({"&Adresse", "&Konditionen", "&Notizen"}, 380, 250);
+        for (auto& page : pages) {
+            entries.push_back(place<KeyEntry>(page->drawingArea(), 10, 150, 100, 20));
+            entries.push_back(place<KeyEntry>(page->drawingArea(), 10, 120, 100, 20));
+        }
+        tabs->Create();
+        if (withDialogControls)
+            after = place<KeyEntry>(dialog->drawingArea(), 290, 275, 100, 20);
+        dialog->Show();
+        drain();
+    }
+};
+
+TEST_F(PageKeysTest, TabWalksThePageAndGoesOnToTheDialogsNextControl) {
+    makeForm();
+    ASSERT_EQ(focus(), entries[0]);
+    press(kTab);
+    EXPECT_EQ(focus(), entries[1]);
+    press(kTab);
+    EXPECT_EQ(focus(), after) << "past the page's last control the dialog's control after the tab control";
+    pages[0]->SetFocus(Value(entries[0]));
+    drain();
+    ASSERT_EQ(focus(), entries[0]);
+    press(kShiftTab);
+    EXPECT_EQ(focus(), before)
+        << "before the page's first control the dialog's control before the tab control";
+}
+
+TEST_F(PageKeysTest, WithoutOtherDialogControlsTabGoesRoundThePage) {
+    makeForm(false);
+    press(kTab);
+    EXPECT_EQ(focus(), entries[1]);
+    press(kTab);
+    EXPECT_EQ(focus(), entries[0]);
+}
+
+TEST_F(PageKeysTest, CtrlRightAndLeftOnAPageControlSwitchPages) {
+    makeForm();
+    press(kCtrlRight);
+    EXPECT_EQ(shownPage(), 1);
+    EXPECT_EQ(focus(), entries[2]);
+    press(kCtrlRight);
+    EXPECT_EQ(shownPage(), 2);
+    press(kCtrlRight);
+    EXPECT_EQ(shownPage(), 0) << "the next rider after the last is the first";
+    press(kCtrlLeft);
+    EXPECT_EQ(shownPage(), 2);
+}
+
+TEST_F(PageKeysTest, CtrlTabMovesToTheNextPage) {
+    makeForm();
+    press(589833);
+    EXPECT_EQ(shownPage(), 1);
+    EXPECT_EQ(focus(), entries[2]);
+}
+
+TEST_F(PageKeysTest, AltHotKeysReachTheRidersUnlessAControlOfThePageHasThatShortcut) {
+    before = place<KeyEntry>(dialog->drawingArea(), 10, 275, 100, 20);
+    makeTabs({"&Adresse", "&Konditionen", "&Notizen"}, 380, 250);
+    label(pages[0]->drawingArea(), "&Kunde", 10, 150);
+    auto customer = place<KeyEntry>(pages[0]->drawingArea(), 80, 150, 100, 20);
+    auto notes = place<KeyEntry>(pages[2]->drawingArea(), 10, 150, 100, 20);
+    showTabs();
+    press(alt('N'));
+    EXPECT_EQ(shownPage(), 2);
+    EXPECT_EQ(focus(), notes);
+    press(alt('A'));
+    EXPECT_EQ(shownPage(), 0);
+    press(alt('K'));
+    EXPECT_EQ(shownPage(), 0) << "the page's own shortcut wins over the rider";
+    EXPECT_EQ(focus(), customer);
+}
+
+TEST_F(PageKeysTest, EnterActivatesThePagesDefaultButton) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    auto entry = place<KeyEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);
+    auto button = place<host::PushButton>(pages[0]->drawingArea(), 10, 10, 80, 24);
+    int activated = 0;
+    button->setSlot(host::Slot::activate,
+                    host::Block([&](const host::Args&) { return ++activated, Value(); }));
+    EXPECT_TRUE(pages[0]->DefaultButton(Value(5)).isNil()) << "only a push button is taken";
+    EXPECT_TRUE(pages[0]->DefaultButton(Value(button)).isNil());
+    EXPECT_TRUE(same(pages[0]->DefaultButton(), button));
+    showTabs();
+    ASSERT_EQ(focus(), entry);
+    press(kEnter);
+    EXPECT_EQ(activated, 1);
+}
+
+TEST_F(PageKeysTest, TheHookGetsTheKeysNobodyUsedAndCanBeRemoved) {
+    makeForm();
+    std::vector<int> hooked;
+    Value hook(host::Block([&](const host::Args& a) {
+        EXPECT_TRUE(same(host::arg(a, 2), pages[0]));
+        return hooked.push_back(int(host::arg(a, 0).number())), Value();
+    }));
+    EXPECT_TRUE(pages[0]->XKeyboard(hook).isNil());
+    press(host::key::f(7));
+    EXPECT_EQ(hooked, std::vector<int>({host::key::f(7)}));
+    press('x');
+    EXPECT_EQ(hooked.size(), 1u) << "a key the entry used is not the hook's";
+    EXPECT_TRUE(pages[0]->XKeyboard().isBlock()) << "without argument only answers";
+    pages[0]->XKeyboard(Value());
+    press(host::key::f(7));
+    EXPECT_EQ(hooked.size(), 1u);
+}
+
+TEST_F(PageKeysTest, AKeyboardSlotOnThePageBecomesItsHook) {
+    makeForm();
+    int calls = 0;
+    pages[0]->setSlot(host::Slot::keyboard, host::Block([&](const host::Args&) { return ++calls, Value(); }));
+    press(host::key::f(7));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pages[0]->XKeyboard().isBlock());
+    EXPECT_FALSE(pages[0]->slot(host::Slot::keyboard));
+}
+
+TEST_F(PageKeysTest, ClipboardCommandsRunTheLastControlsKeysAtOnce) {
+    makeForm();
+    pages[0]->SetFocusTo(Value(entries[1]));
+    drain();
+    entries[1]->keys.clear();
+    pages[0]->CopyMarked();
+    pages[0]->CutMarked();
+    pages[0]->PasteMarked();
+    EXPECT_EQ(entries[1]->keys, std::vector<int>({3, 24, 22})) << "not through the queue";
+    entries[1]->destroy();
+    pages[0]->PasteMarked();  // the page itself is the last focus control now: nothing happens
+    EXPECT_EQ(entries[0]->keys.size(), 0u);
+}
+
+TEST_F(PageKeysTest, FocusCallsChooseTheControlAndRecordIt) {
+    makeForm();
+    EXPECT_TRUE(pages[1]->SetFocus(Value(entries[3])));
+    drain();
+    EXPECT_EQ(focus(), entries[0]) << "a page that is not active takes no focus";
+    pages[0]->SetFocusTo(Value(entries[1]), Value(false));
+    drain();
+    EXPECT_EQ(focus(), entries[0]) << "recorded only";
+    EXPECT_TRUE(same(pages[0]->GetLastFocusCtrl(), entries[1]));
+    EXPECT_EQ(dialog->GetLastFocusCtrl(), entries[1]) << "the dialog learns it too";
+    pages[0]->SetFocusTo(Value(5));
+    drain();
+    EXPECT_EQ(focus(), entries[0]) << "a number starts from the first edit control";
+    pages[0]->SetFirstFocusCtrl(Value(entries[1]));
+    EXPECT_TRUE(same(pages[0]->GetFirstFocusCtrl(), entries[1]));
+    entries[1]->disable();
+    EXPECT_TRUE(same(pages[0]->GetFirstFocusCtrl(), entries[0])) << "a disabled first control is passed over";
+}
+
+TEST_F(PageKeysTest, APageWithoutControlsKeepsTheFocusOnItsDrawingArea) {
+    makeTabs({"&Adresse", "&Leer"});
+    place<KeyEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);
+    showTabs();
+    clickRider(1);  // returns only once the queue is empty: no endless hand-over
+    EXPECT_EQ(focus(), pages[1]->drawingArea());
+    EXPECT_TRUE(same(pages[1]->GetLastFocusCtrl(), pages[1]));
+}
+
+}  // namespace
