@@ -22,6 +22,9 @@ struct Field {
 // no valid date), 'L' true for T/t/Y/y, 'M' the empty text (memo files are not served).
 Value decodeField(const Field& field, std::string_view bytes);
 
+// The value of a number field's bytes as the runtime's VAL reads them (0 for blanks or asterisks).
+double decodeNumber(std::string_view text);
+
 // The bytes of the empty value: blanks, as dBASE writes a blank record ('L' reads as false).
 std::string emptyField(const Field& field);
 

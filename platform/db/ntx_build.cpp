@@ -25,51 +25,25 @@ uint64_t capacity(int height, int maxKeys) {
     return cap;
 }
 
-void translate(std::vector<IndexEntry>& entries, const uint8_t* table) {
-    for (IndexEntry& e : entries)
-        for (char& c : e.key)
-            c = char(table[uint8_t(c)]);
-}
-
 }  // namespace
 
-void NtxTree::build(std::vector<IndexEntry>& entries) {
+void NtxTree::build(NtxBuildKeys& keys) {
     {
         NtxPage& root = store_->page(store_->root());
         if (get16(root.data + kCountAt) != 0 || get32(root.data + get16(root.data + kOffsetsAt)) != 0)
             throw Error("cannot build an index that already holds keys", store_->path(), gen::kArgument);
     }
-    // Sorting collation weights instead of bytes lets the sort compare with memcmp.
-    const CollationTable& coll = store_->collation();
-    uint8_t toWeight[256], toByte[256];
-    for (int b = 0; b < 256; ++b) {
-        toWeight[b] = coll.weight(uint8_t(b));
-        toByte[b] = coll.byteOf(uint8_t(b));
-    }
-    bool identity = coll.collation() == Collation::Bytes;
-    if (!identity)
-        translate(entries, toWeight);
-    std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-        int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.recno < b.recno;
-    });
-    if (store_->layout().unique) {
-        auto end = std::unique(entries.begin(), entries.end(),
-                               [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
-        entries.erase(end, entries.end());
-    }
-    if (!identity)
-        translate(entries, toByte);
+    keys.sort(store_->collation(), store_->layout().unique);
 
     store_->truncateTree();
     uint32_t root;
-    if (entries.empty()) {
-        root = writeSubtree(entries, 0, 0, 1);
+    if (keys.size() == 0) {
+        root = writeSubtree(keys, 0, 0, 1);
     } else {
         int height = 1;
-        while (capacity(height, maxKeys_) < entries.size())
+        while (capacity(height, maxKeys_) < keys.size())
             ++height;
-        root = writeSubtree(entries, 0, entries.size(), height);
+        root = writeSubtree(keys, 0, keys.size(), height);
     }
     store_->finishAppend();
     store_->setRoot(root);
@@ -77,21 +51,21 @@ void NtxTree::build(std::vector<IndexEntry>& entries) {
 
 // Writes the n entries from first as a subtree of the height; answers its root page. Children
 // are written before their parent, so pages reach the file in order.
-uint32_t NtxTree::writeSubtree(const std::vector<IndexEntry>& entries, size_t first, size_t n, int height) {
+uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height) {
     char page[kPageSize] = {};
     uint32_t base = itemsAt(maxKeys_);
     for (int i = 0; i <= maxKeys_; ++i)
         put16(page + kOffsetsAt + 2 * i, uint16_t(base + i * itemSize_));
     auto item = [&](int i) { return page + base + size_t(i) * itemSize_; };
-    auto put = [&](int i, uint32_t child, const IndexEntry& e) {
+    auto put = [&](int i, uint32_t child, size_t entry) {
         char* p = item(i);
         put32(p + kItemChildAt, child);
-        put32(p + kItemRecnoAt, e.recno);
-        std::memcpy(p + kItemKeyAt, e.key.data(), size_t(keyLength_));
+        put32(p + kItemRecnoAt, keys.recno(entry));
+        std::memcpy(p + kItemKeyAt, keys.key(entry), size_t(keyLength_));
     };
     if (height == 1) {
         for (size_t i = 0; i < n; ++i)
-            put(int(i), 0, entries[first + i]);
+            put(int(i), 0, first + i);
         put16(page + kCountAt, uint16_t(n));
         return store_->appendPageRaw(page);
     }
@@ -104,10 +78,10 @@ uint32_t NtxTree::writeSubtree(const std::vector<IndexEntry>& entries, size_t fi
     size_t at = first;
     for (size_t c = 0; c < children; ++c) {
         size_t size = each + (c < extra ? 1 : 0);
-        uint32_t child = writeSubtree(entries, at, size, height - 1);
+        uint32_t child = writeSubtree(keys, at, size, height - 1);
         at += size;
         if (c + 1 < children) {
-            put(int(c), child, entries[at]);
+            put(int(c), child, at);
             ++at;
         } else {
             put32(item(int(c)) + kItemChildAt, child);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 #include "platform/db/ntx_tree.h"
 
 namespace host::db {
@@ -40,11 +41,21 @@ std::string NtxIndex::fit(std::string_view key) const {
 }
 
 void NtxIndex::build(std::vector<IndexEntry> entries) {
-    for (IndexEntry& e : entries)
-        if (e.key.size() != size_t(keyLength_))
-            e.key = fit(e.key);
+    NtxBuildKeys keys(keyLength_);
+    keys.reserve(entries.size());
+    for (const IndexEntry& e : entries)
+        keys.add(e.key, e.recno);
+    entries = {};
+    build(std::move(keys));
+}
+
+void NtxIndex::build(NtxBuildKeys keys) {
+    if (keys.keyLength() != keyLength_)
+        throw Error("build keys of length " + std::to_string(keys.keyLength()) + " for keys of length " +
+                        std::to_string(keyLength_),
+                    path(), gen::kArgument);
     tree_->store().write([&] {
-        tree_->build(entries);
+        tree_->build(keys);
         return 0;
     });
 }

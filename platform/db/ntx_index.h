@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/db/ntx_build_keys.h"
 
 namespace host::db {
 
@@ -59,6 +60,8 @@ public:
     // sorts them, then writes full pages bottom-up. Much faster than inserting one by one.
     // A unique index keeps the first record of each key. Throws when the index is not empty.
     void build(std::vector<IndexEntry> entries);
+    // The same for keys gathered in one block (of this index's key length).
+    void build(NtxBuildKeys keys);
 
     // Adds an entry. A unique index that already holds the key keeps it and answers false.
     // A key of the wrong length is cut or blank-padded.

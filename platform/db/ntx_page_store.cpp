@@ -202,6 +202,7 @@ void NtxPageStore::reloadState() {
 
 void NtxPageStore::dropCache() {
     cache_.clear();
+    arena_.reset();
     dirty_.clear();
     ++generation_;
 }
@@ -453,7 +454,9 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
         damaged("page offset " + std::to_string(offset) + " outside the file");
     uint32_t first = offset / kPageSize;
     uint32_t start = std::max(1u, first - first % kReadAhead);
-    std::vector<char> buffer(size_t(kReadAhead) * kPageSize);
+    // Kept between misses: a fresh buffer would be zeroed and faulted in on every miss.
+    readBuffer_.resize(size_t(kReadAhead) * kPageSize);
+    std::vector<char>& buffer = readBuffer_;
     size_t got = file_.readAt(uint64_t(start) * kPageSize, {buffer.data(), buffer.size()});
     uint32_t pages = uint32_t(got / kPageSize);
     if (first - start >= pages)
@@ -464,16 +467,16 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
         auto& slot = cache_[start + i];
         if (slot)
             continue;
-        slot = std::make_unique<NtxPage>();
+        slot = arena_.take();
         slot->offset = (start + i) * kPageSize;
         std::memcpy(slot->data, buffer.data() + size_t(i) * kPageSize, kPageSize);
     }
-    return cache_[first].get();
+    return cache_[first];
 }
 
 NtxPage& NtxPageStore::page(uint32_t offset) {
     uint32_t n = offset / kPageSize;
-    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n].get() : nullptr;
+    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n] : nullptr;
     if (!p)
         p = loadPage(offset);
     if (!p->checked)
@@ -509,7 +512,7 @@ void NtxPageStore::checkPage(NtxPage& page) {
 
 const char* NtxPageStore::rawPage(uint32_t offset) {
     uint32_t n = offset / kPageSize;
-    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n].get() : nullptr;
+    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n] : nullptr;
     return (p ? p : loadPage(offset))->data;
 }
 
@@ -551,7 +554,7 @@ NtxPage& NtxPageStore::allocate() {
         cache_.resize(n + 1);
     auto& slot = cache_[n];
     if (!slot)
-        slot = std::make_unique<NtxPage>();
+        slot = arena_.take();
     NtxPage& p = *slot;
     p.offset = offset;
     keepPreImage(p);

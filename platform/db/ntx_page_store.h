@@ -18,18 +18,9 @@
 #include "platform/db/journal.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
+#include "platform/db/ntx_page_arena.h"
 
 namespace host::db {
-
-struct NtxPage {
-    char data[ntx::kPageSize];
-    uint32_t offset = 0;
-    bool dirty = false;
-    bool fresh = false;        // allocated by the change being written; nothing points to it yet on disk
-    bool checked = false;      // passed the structural checks of one page
-    int64_t subtreeCount = 0;  // keys in the subtree below, valid at countGeneration
-    uint64_t countGeneration = 0;
-};
 
 // Thrown by page() when reading a missing page shows that another process changed the file since
 // the cached pages were read; the operation starts again on fresh pages.
@@ -195,7 +186,9 @@ private:
     uint64_t fileEnd_ = 0;
     bool headerChanged_ = false;  // root or free list moved since the last flush
 
-    std::vector<std::unique_ptr<NtxPage>> cache_;  // by page number
+    NtxPageArena arena_;
+    std::vector<NtxPage*> cache_;   // by page number; null when not cached
+    std::vector<char> readBuffer_;  // a miss's read-ahead
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/ntx_build_keys.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_store.h"
 
@@ -33,8 +34,8 @@ public:
     uint32_t keyNo(const char* key, uint32_t recno);
     uint32_t count();
 
-    // REQUIRES: an empty tree; keys of the key length.
-    void build(std::vector<IndexEntry>& entries);
+    // REQUIRES: an empty tree; keys of the key length. Sorts the keys.
+    void build(NtxBuildKeys& keys);
 
     std::string check();
     // The checks that cost a few pages: see NtxIndex::quickCheck.
@@ -67,7 +68,7 @@ private:
     void rebalance(Path& path, int level);
     int64_t countSubtree(uint32_t page, int depth);
 
-    uint32_t writeSubtree(const std::vector<IndexEntry>& entries, size_t first, size_t n, int height);
+    uint32_t writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height);
 
     std::unique_ptr<NtxPageStore> store_;
     int keyLength_;

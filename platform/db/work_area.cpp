@@ -140,6 +140,7 @@ bool WorkArea::fieldPut(int pos, const Value& value) {
 
 std::vector<Value> WorkArea::values() const {
     std::vector<Value> all;
+    all.reserve(size_t(fieldCount()));
     for (int i = 1; i <= fieldCount(); ++i)
         all.push_back(fieldGet(i));
     return all;
@@ -152,18 +153,28 @@ bool WorkArea::isDeleted() const {
 // --- Buffer and positioning ------------------------------------------------------------------------
 
 void WorkArea::load(uint32_t recno) {
-    std::string bytes;
-    table().readRecord(recno, bytes);
-    record_ = bytes;
-    disk_ = std::move(bytes);
+    table().readRecord(recno, candidate_);
+    acceptCandidate(recno);
+}
+
+bool WorkArea::readCandidate(uint32_t recno) {
+    table().readRecord(recno, candidate_);
+    return passes(candidate_);
+}
+
+void WorkArea::acceptCandidate(uint32_t recno) {
+    // The record read to decide on it becomes the buffer: each move reads the record once, and the
+    // buffers keep their memory from one record to the next.
+    std::swap(disk_, candidate_);
+    record_.assign(disk_);
     recno_ = recno;
     eof_ = bof_ = false;
     dirty_ = false;
     entry_.reset();
 }
 
-void WorkArea::loadEntry(const IndexEntry& entry) {
-    load(entry.recno);
+void WorkArea::acceptEntry(const IndexEntry& entry) {
+    acceptCandidate(entry.recno);
     entry_ = entry;
 }
 
@@ -217,20 +228,16 @@ bool WorkArea::toEdge(bool top) {
             // Keys of a record another station is appending may be there before the record counts.
             if (!inTable(*e, count, *o))
                 continue;
-            std::string bytes;
-            table().readRecord(e->recno, bytes);
-            if (passes(bytes)) {
-                loadEntry(*e);
+            if (readCandidate(e->recno)) {
+                acceptEntry(*e);
                 return true;
             }
         }
         return false;
     }
-    std::string bytes;
     for (uint32_t r = top ? 1 : count; r >= 1 && r <= count; top ? ++r : --r) {
-        table().readRecord(r, bytes);
-        if (passes(bytes)) {
-            load(r);
+        if (readCandidate(r)) {
+            acceptCandidate(r);
             return true;
         }
     }
@@ -238,7 +245,6 @@ bool WorkArea::toEdge(bool top) {
 }
 
 bool WorkArea::step(bool forward) {
-    std::string bytes;
     if (Order* o = controlling()) {
         NtxIndex& index = o->index();
         uint32_t count = table().recordCount();
@@ -247,9 +253,8 @@ bool WorkArea::step(bool forward) {
                 count = table().refreshCount();
             if (!inTable(*e, count, *o))
                 continue;
-            table().readRecord(e->recno, bytes);
-            if (passes(bytes)) {
-                loadEntry(*e);
+            if (readCandidate(e->recno)) {
+                acceptEntry(*e);
                 return true;
             }
         }
@@ -258,9 +263,8 @@ bool WorkArea::step(bool forward) {
     for (uint32_t r = forward ? recno_ + 1 : recno_ - 1; r >= 1; forward ? ++r : --r) {
         if (r > table().recordCount() && r > table().refreshCount())
             return false;
-        table().readRecord(r, bytes);
-        if (passes(bytes)) {
-            load(r);
+        if (readCandidate(r)) {
+            acceptCandidate(r);
             return true;
         }
     }

@@ -218,6 +218,11 @@ private:
 
     // Loads record recno into the buffer (both copies) and clears eof and bof.
     void load(uint32_t recno);
+    // A move reads a record into candidate_ to decide on it (answers whether it passes the deleted
+    // filter); accepting makes the candidate the buffer, as load does, without reading it again.
+    bool readCandidate(uint32_t recno);
+    void acceptCandidate(uint32_t recno);
+    void acceptEntry(const IndexEntry& entry);
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
     // Stages the buffer's changes with the table; a change of keys is written at once.
@@ -248,7 +253,6 @@ private:
     // Whether the entry's record is counted (count: the record count as last read); throws for a key of
     // record 0.
     bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;
-    void loadEntry(const IndexEntry& entry);
 
     // Adds an opened index to the order list.
     void adopt(std::unique_ptr<Order> order);
@@ -266,8 +270,9 @@ private:
     bool bof_ = true;
     bool found_ = false;
     bool deletedSinceMove_ = false;
-    std::string record_;  // the current record as this area sees it, with unwritten changes
-    std::string disk_;    // the current record as last read from or written to the file
+    std::string record_;     // the current record as this area sees it, with unwritten changes
+    std::string disk_;       // the current record as last read from or written to the file
+    std::string candidate_;  // the record a move is looking at (readCandidate)
     bool dirty_ = false;
     bool unitOpen_ = false;
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes

@@ -90,22 +90,22 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             fileLock.table = &table();
         }
         KeyExpression expr = Order::parse(expression, table());
-        std::vector<IndexEntry> entries;
+        NtxBuildKeys keys(expr.length());
         uint32_t count = table().refreshCount();
-        entries.reserve(count);
+        keys.reserve(count);
         for (uint32_t r = 1; r <= count; ++r) {
             if (r % kYieldEvery == 0)
                 yieldPoint();
             load(r);
-            std::string k = key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
-                                : expr.evaluate([&](int i) { return fieldGet(i + 1); });
-            entries.push_back(IndexEntry{std::move(k), r});
+            keys.add(key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
+                         : expr.evaluate([&](int i) { return fieldGet(i + 1); }),
+                     r);
         }
         // The index appears whole under its name or not at all.
         replaceWhole(path, "cannot create index file", [&](const std::string& temp) {
             NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};
             std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
-            index->build(std::move(entries));
+            index->build(std::move(keys));
             index->sync();
         });
         adopt(Order::open(path, table(), false));
@@ -182,21 +182,19 @@ bool WorkArea::seek(const Value& key, bool soft) {
         }
         NtxIndex& index = o->index();
         uint32_t count = table().refreshCount();
-        std::string bytes;
         auto e = index.seek(*k, true);
         for (; e; e = index.next(*e)) {
             if (!inTable(*e, count, *o))
                 continue;
-            table().readRecord(e->recno, bytes);
-            if (passes(bytes))
+            if (readCandidate(e->recno))
                 break;
         }
         std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
         if (e && std::string_view(e->key).substr(0, prefix.size()) == prefix) {
             found_ = true;
-            loadEntry(*e);
+            acceptEntry(*e);
         } else if (e && soft) {
-            loadEntry(*e);
+            acceptEntry(*e);
         } else {
             toEndPosition(false);
         }

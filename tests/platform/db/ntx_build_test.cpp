@@ -51,6 +51,32 @@ TEST_F(NtxBuildTest, BulkBuildEqualsIncrementalInsert) {
     }
 }
 
+TEST_F(NtxBuildTest, BuildOrdersKeysOfEveryLengthGivenInAnyOrder) {
+    // The sort compares the first 16 bytes as integers and the rest apart: keys that differ only in
+    // their last bytes, at lengths around those seams, handed over in shuffled record order.
+    for (Collation collation : {Collation::German, Collation::Bytes}) {
+        for (int keyLength : {1, 3, 8, 9, 16, 17, 40}) {
+            for (bool unique : {false, true}) {
+                auto entries = randomEntries(3000, std::min(keyLength, 2), uint32_t(keyLength));
+                for (IndexEntry& e : entries)
+                    e.key.insert(0, size_t(keyLength) - e.key.size(), '\x8E');
+                std::shuffle(entries.begin(), entries.end(), std::mt19937(uint32_t(keyLength)));
+                Model model = makeModel(collation);
+                model.insert(entries.begin(), entries.end());
+                std::vector<IndexEntry> expected;
+                for (const IndexEntry& e : model)
+                    if (!unique || expected.empty() || expected.back().key != e.key)
+                        expected.push_back(e);
+                auto index = NtxIndex::create(path("any.ntx"), {"K", keyLength, 0, unique, collation});
+                index->build(entries);
+                ASSERT_EQ(index->check(), "");
+                ASSERT_EQ(walkForward(*index), expected)
+                    << "key length " << keyLength << (unique ? ", unique" : "");
+            }
+        }
+    }
+}
+
 TEST_F(NtxBuildTest, BuildGivesASoundTreeForEverySize) {
     // Key length 250 leaves two keys a page, 40 eighteen, 10 fifty: deep and shallow trees.
     for (int keyLength : {250, 40, 10}) {
