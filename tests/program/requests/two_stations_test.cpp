@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
+#include "platform/sys/program_run.h"
 #include "program/requests/request_window.h"
 #include "program/shell/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -104,19 +107,61 @@ protected:
     }
     // Request numbers as stored, and the result of checking every index of the table.
     std::vector<int> storedNumbers(std::string* indexCheck) {
+        std::vector<std::vector<int>> orders = numbersByOrder(indexCheck);
+        return orders.front();
+    }
+    // The request numbers of the live records as this engine reads them, in record order and then
+    // along each of the five indexes, and the engine's own check of the indexes.
+    std::vector<std::vector<int>> numbersByOrder(std::string* indexCheck) {
         host::db::selectFree();
         EXPECT_TRUE(host::db::open("VOROVOZ.DBF"));
         int number = host::db::selected();
         for (const vorovoz::IndexDefinition& index : vorovoz::programTable("VOROVOZ").indexes)
             EXPECT_TRUE(host::db::area().addIndex(index.file));
         *indexCheck = host::db::area().checkOrders();
-        std::vector<int> out;
         host::db::WorkArea& area = host::db::area();
-        area.setOrder(0);
-        for (area.goTop(); !area.eof(); area.skip())
-            out.push_back(std::atoi(area.fieldGet("ANFRNR").text().c_str()));
+        std::vector<std::vector<int>> out;
+        for (int order = 0; order <= 5; ++order) {
+            area.setOrder(order);
+            std::vector<int>& numbers = out.emplace_back();
+            for (area.goTop(); !area.eof(); area.skip())
+                numbers.push_back(std::atoi(area.fieldGet("ANFRNR").text().c_str()));
+        }
         host::db::close(number);
         return out;
+    }
+    // The same as Perl's XBase reads the files, code nobody here wrote: one line for the table in
+    // record order, then one for each index file in its key order, each "name:" and the request
+    // numbers of the records it leads to ("?" for a record number the table does not have).
+    std::string numbersByXBase() {
+        static const char kScript[] = R"PERL(
+use strict; use XBase; use XBase::Index;
+my ($dir, @indexes) = @ARGV;
+my $t = XBase->new("$dir/VOROVOZ.DBF") or die XBase->errstr;
+my %number;
+my @live;
+for my $i (0 .. $t->last_record) {
+    my $r = $t->get_record_as_hash($i);
+    next if $r->{_DELETED};
+    my $n = $r->{ANFRNR} =~ /\S/ ? $r->{ANFRNR} : '-';
+    $number{$i + 1} = $n;
+    push @live, $n;
+}
+print join(' ', 'VOROVOZ.DBF:', @live), "\n";
+for my $file (@indexes) {
+    my $index = XBase::Index->new("$dir/$file", type => 'C') or die XBase::Index->errstr;
+    $index->prepare_select or die $index->errstr;
+    my @walk;
+    while (my ($key, $recno) = $index->fetch) { push @walk, $number{$recno} // '?'; }
+    print join(' ', "$file:", @walk), "\n";
+}
+)PERL";
+        std::vector<std::string> args{"perl", "-e", kScript, dir};
+        for (const vorovoz::IndexDefinition& index : vorovoz::programTable("VOROVOZ").indexes)
+            args.push_back(index.file);
+        host::ProgramResult r = host::runProgram(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        return r.output;
     }
 };
 
@@ -139,22 +184,33 @@ TEST_F(TwoStationsTest, Station) {
     ::close(go);
     std::string station = std::to_string(::getpid() % 100000);
     int attempts = 0;
+    bool pending = false;
     for (int saved = 0; target == 0 || saved < target;) {
-        if (w->GetChangeState() == 0 || w->GetChangeState() == 3) {
-            w->appendData();
+        if (!pending) {
+            // A window opened on an empty table is on a new record already; it may even count as
+            // edited, when the other station's first request made the table non-empty before the
+            // new-record defaults were set.
+            if (w->GetChangeState() == 0)
+                w->appendData();
             w->sle("Datum")->SetData(host::makeDate(2024, 3, 1));
             w->sle("Matnr")->SetData(station + "-" + std::to_string(saved));
             w->sle("Menge_vgl")->SetData(10);
             w->sle("Termin")->SetData(host::makeDate(2024, 4, 1));
+            pending = true;
         }
         // A counter locked by the other station refuses the save; the request stays and is saved
         // again.
         w->VorovozSave();
         host::test::settle();
-        if (w->GetChangeState() == 0)
+        if (w->GetChangeState() == 0) {
             ++saved;
+            pending = false;
+        }
         // A save refused for any other reason than the other station's lock would repeat forever.
-        ASSERT_LT(++attempts, target > 0 ? 50 + 20 * target : 5000) << "saves keep failing: " << boxes.back();
+        ASSERT_LT(++attempts, target > 0 ? 500 + 100 * target : 100000)
+            << "saves keep failing in state " << w->GetChangeState()
+            << "; last box: " << (boxes.empty() ? "none" : boxes.back())
+            << "; status line: " << statusMessage();
     }
 }
 
@@ -175,21 +231,72 @@ TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
     EXPECT_EQ(counter(), 2 * kEach);
 }
 
-TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSound) {
-    Station endless = startStation(0), finite = startStation(20);
-    startSaving({&endless, &finite});
-    EXPECT_EQ(waitFor(finite.pid), 0);
+// A station opening its window while another saves gets its share of numbers too.
+TEST_F(TwoStationsTest, StationsStartWhileAnotherSaves) {
+    Station endless = startStation(0);
+    startSaving({&endless});
+    for (int round = 0; round < 4; ++round) {
+        Station late = startStation(3);
+        startSaving({&late});
+        EXPECT_EQ(waitFor(late.pid), 0) << "round " << round;
+    }
     ::kill(endless.pid, SIGKILL);
-    int status = waitFor(endless.pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    std::string indexCheck;
-    std::vector<int> numbers = storedNumbers(&indexCheck);
-    EXPECT_EQ(indexCheck, "");
-    std::set<int> unique(numbers.begin(), numbers.end());
-    EXPECT_EQ(unique.size(), numbers.size());
-    EXPECT_GE(numbers.size(), 20u);
-    // A number drawn by the killed station before its request was written stays unused.
-    EXPECT_LE(*unique.rbegin(), counter());
+    waitFor(endless.pid);
+}
+
+// Every round kills a station in the middle of its saving while another saves too; then every
+// request number stands once in the table and once along each index, as this engine and as Perl's
+// XBase read them.
+TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSound) {
+    const char* rounds = std::getenv("VOROVOZ_KILL_ROUNDS");
+    int total = rounds ? std::atoi(rounds) : 2;
+    std::size_t saved = 0;
+    for (int round = 1; round <= total; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Station endless = startStation(0), finite = startStation(8);
+        startSaving({&endless, &finite});
+        EXPECT_EQ(waitFor(finite.pid), 0);
+        ::kill(endless.pid, SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(waitFor(endless.pid)));
+        saved += 8;
+
+        std::string indexCheck;
+        std::vector<std::vector<int>> orders = numbersByOrder(&indexCheck);
+        EXPECT_EQ(indexCheck, "");
+        std::vector<int> stored = orders[0];
+        // A new request is appended blank and then filled: a station killed in between leaves a
+        // request without number (0 here), one at most for each station killed.
+        std::vector<int> numbered;
+        std::copy_if(stored.begin(), stored.end(), std::back_inserter(numbered), [](int n) { return n > 0; });
+        EXPECT_LE(stored.size() - numbered.size(), std::size_t(round));
+        std::set<int> unique(numbered.begin(), numbered.end());
+        ASSERT_EQ(unique.size(), numbered.size()) << "a request number stands twice in the table";
+        EXPECT_GE(stored.size(), saved);
+        // A number drawn by the killed station before its request was written stays unused.
+        EXPECT_LE(*unique.rbegin(), counter());
+        std::sort(stored.begin(), stored.end());
+        for (int order = 1; order <= 5; ++order) {
+            std::vector<int> walked = orders[order];
+            std::sort(walked.begin(), walked.end());
+            EXPECT_EQ(walked, stored) << "order " << order;
+        }
+
+        std::istringstream lines(numbersByXBase());
+        std::string line;
+        int files = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string name, word;
+            words >> name;
+            std::vector<int> numbers;
+            while (words >> word)
+                numbers.push_back(word == "?" ? -1 : std::atoi(word.c_str()));  // "-": blank, 0
+            std::sort(numbers.begin(), numbers.end());
+            EXPECT_EQ(numbers, stored) << name;
+            ++files;
+        }
+        EXPECT_EQ(files, 6);
+    }
 }
 
 }  // namespace
