@@ -163,6 +163,10 @@ Outcome updates(const Job& job, const Table& table) {
         lockCurrent(a);
         if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::UpdateQuantity))))
             failRun("engine: update");
+        // Each lock is released after its write, as a program does: holding all 100,000 would
+        // measure the kernel, whose lock calls take time in the number of locks the file holds.
+        if (job.shared)
+            a.unlockRecord(a.recno());
     }
     if (!a.commit())
         failRun("engine: commit");

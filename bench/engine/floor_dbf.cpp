@@ -1,6 +1,7 @@
 #include "bench/engine/floor_dbf.h"
 
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "platform/db/dbf_format.h"
@@ -33,9 +34,12 @@ int64_t digitsOf(const char* p, int width) {
 void writeHeader(char* out, uint32_t count) {
     std::memset(out, 0, kHeaderLength);
     out[dbf::kOffVersion] = char(dbf::kVersion);
-    out[dbf::kOffDate] = 126;
-    out[dbf::kOffDate + 1] = 12;
-    out[dbf::kOffDate + 2] = 12;
+    time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    out[dbf::kOffDate] = char(today.tm_year);
+    out[dbf::kOffDate + 1] = char(today.tm_mon + 1);
+    out[dbf::kOffDate + 2] = char(today.tm_mday);
     std::memcpy(out + dbf::kOffCount, &count, 4);
     uint16_t headerLength = kHeaderLength, recordLength = kRecordLength;
     std::memcpy(out + dbf::kOffHeaderLength, &headerLength, 2);
