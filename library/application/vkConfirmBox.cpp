@@ -252,200 +252,268 @@ std::shared_ptr<const ConfirmText> ConfirmBoxText() {
     return boxes.empty() ? nullptr : boxes.back().text.lock();
 }
 
+namespace {
+
+// The arguments as the box uses them, every default applied.
+struct ConfirmRequest {
+    host::ObjectRef owner;
+    host::Value text;
+    std::string title;
+    host::Value style;  // the numeric style, nothing for a caption list
+    std::vector<ButtonEntry> entries;
+    int defaultButton = 1;  // 1-based
+    host::Value icon;       // as given: a number shows that icon, anything but nothing aligns the text left
+    bool frame = false;
+};
+
+ConfirmRequest readArguments(const host::Value& oOwnerArg, const host::Value& xText,
+                             const host::Value& cTitle, const host::Value& xButtons, const host::Value& nIcon,
+                             const host::Value& nDefault, const host::Value& lFrame) {
+    ConfirmRequest request;
+    request.owner = oOwnerArg.isObject() ? oOwnerArg.object() : GETACTIVEDIALOG();
+    request.text = xText.isNil() ? host::Value("") : xText;
+    request.title = cTitle.isText() ? cTitle.text() : std::string();
+    host::Value buttons = xButtons.isNil() ? host::Value(confirm_box::kStyleOk) : xButtons;
+    normaliseButtons(buttons, request.style);
+    for (const host::Value& entry : *buttons.array())
+        request.entries.push_back(entryOf(entry));
+    int count = int(request.entries.size());
+    request.defaultButton = TRANSDEFBUTTON(nDefault.isNumber() ? int(nDefault.number()) : 1);
+    if (request.defaultButton > count || request.defaultButton < 1)
+        request.defaultButton = 1;
+    request.icon = nIcon;
+    request.frame = lFrame.isLogical() && lFrame.logical();
+    return request;
+}
+
+int answerWithoutWindow(const host::BoxAnswerer& answerer, const ConfirmRequest& request) {
+    host::BoxRequest asked{request.title, joinedText(request.text), {}};
+    for (const ButtonEntry& e : request.entries)
+        asked.buttons.push_back(e.caption);
+    int answer = answerer(asked);
+    int count = int(request.entries.size());
+    return TRANSRETURN(answer >= 1 && answer <= count ? answer : 0, request.style);
+}
+
+// The window the box is centred over: the owner dialog, else the application window; an owner
+// already destroyed has no place on the screen, so the desktop serves.
+std::shared_ptr<host::Window> boxOwnerOf(const host::ObjectRef& owner) {
+    std::shared_ptr<host::Window> boxOwner = std::dynamic_pointer_cast<host::Dialog>(owner);
+    if (!boxOwner)
+        boxOwner = std::dynamic_pointer_cast<host::Window>(GETAPP());
+    if (boxOwner && boxOwner->status() != 1)
+        boxOwner = nullptr;
+    return boxOwner;
+}
+
+// One shown box: built, laid out, given its buttons, run and taken down in that order.
+class ConfirmWindow {
+public:
+    explicit ConfirmWindow(const ConfirmRequest& request) : request_(request) {}
+
+    // The box window with its drawing area and icon, created and not shown yet.
+    void build() {
+        box_ = host::make<host::Dialog>();
+        box_->init(host::AppDesktop(), boxOwnerOf(request_.owner), {}, {100, 100}, {}, false);
+        box_->minButton(false);
+        box_->maxButton(false);
+        box_->title(request_.title);
+        box_->border(4);
+        std::weak_ptr<host::Dialog> weakBox = box_;
+        std::weak_ptr<BoxState> weakState = state_;
+        box_->setSlot(host::Slot::close, host::Block([weakBox, weakState](const host::Args&) {
+                          if (auto b = weakBox.lock())
+                              b->hide();
+                          if (auto s = weakState.lock())
+                              s->exit = true;
+                          return host::Value();
+                      }));
+        box_->create();
+        area_ = box_->drawingArea();
+        area_->setColorBG(15);
+        area_->setFontCompoundName(kFont);
+        if (request_.icon.isNumber()) {
+            icon_ = host::make<host::Static>();
+            icon_->type(host::kStaticSystemIcon);
+            icon_->setCaption(TRANSICON(int(request_.icon.number())));
+            icon_->init(area_, {}, {0, 0}, {30, 30});
+            icon_->create();
+            iconSize_ = icon_->currentSize();
+        }
+    }
+
+    // Buttons sized by the longest caption, the box cut to text and button row and centred over
+    // its owner, the text and the icon placed.
+    void layOut() {
+        ps_ = host::make<host::PS>(area_->device());
+        ps_->setFontCompoundName(kFont);
+        scan_ = scanCaptions(request_.entries);
+        int count = int(request_.entries.size());
+        host::SizeF caption = measureText(*ps_, scan_.longest);
+        buttonSize_ = {1.5 * caption.width, 1.8 * caption.height};
+        double bh = buttonSize_.height;
+        if (scan_.pictures)
+            buttonSize_.width += bh;
+        double rw = count * (buttonSize_.width + kGap);
+        ps_->setFontCompoundName(kFont);
+        host::SizeF textSize = PREPARETEXT(ps_, *record_, request_.text);
+        double tw = textSize.width;
+        double th = textSize.height;
+        if (icon_)
+            tw += 1.75 * iconSize_.width;
+        double w = std::max(rw + kMargin, tw + kMargin);
+        double h = th + 2 * bh + kMargin;
+        std::array<double, 4> outer = box_->calcFrameRect({0, 0, w, h});
+        box_->setSize({outer[2], outer[3]});
+        MOVETOOWNER(box_);
+        host::SizeF drawn = area_->currentSize();
+
+        host::PointF origin;
+        if (!request_.icon.isNil())
+            origin.x = 1.75 * iconSize_.width;
+        else if (rw >= tw)
+            origin.x = CENTERPOS({rw, 2 * bh}, drawn).x + kGap / 2;
+        else
+            origin.x = (w - tw) / 2;
+        origin.y = 2.25 * bh;
+        ADJUSTPOS(origin, {tw, th}, *record_, request_.icon);
+        if (icon_)
+            icon_->setPos({iconSize_.width / 3, drawn.height - 1.5 * iconSize_.height});
+        std::weak_ptr<ConfirmText> weakRecord = record_;
+        area_->setSlot(host::Slot::paint, host::Block([weakRecord](const host::Args&) {
+                           if (auto r = weakRecord.lock())
+                               REPAINT(*r);
+                           return host::Value();
+                       }));
+
+        row_ = CENTERPOS({rw, 2 * bh}, rw < tw ? host::SizeF{tw, th} : drawn);
+        row_.x += kGap / 2;
+        row_.y = bh / 2;
+    }
+
+    // The push buttons along the row, one tab group; a plain host dialog does not move the focus
+    // itself, so the box's keyboard slot does.
+    void addButtons() {
+        std::weak_ptr<BoxState> weakState = state_;
+        host::Block activate([weakState](const host::Args& args) {
+            auto s = weakState.lock();
+            auto button = host::arg(args, 2).objectAs<host::Window>();
+            if (s && button) {
+                host::Value cargo = button->cargo();
+                s->chosen = cargo.isNumber() ? int(cargo.number()) : 0;
+                s->exit = true;
+            }
+            return host::Value();
+        });
+        host::Block keyboard([](const host::Args& args) {
+            host::Value key = host::arg(args, 0);
+            if (key.isNumber())
+                KEYHANDLER(int(key.number()), host::arg(args, 2).objectAs<host::Window>());
+            return host::Value();
+        });
+        int count = int(request_.entries.size());
+        for (int i = 1; i <= count; ++i) {
+            const ButtonEntry& entry = request_.entries[std::size_t(i - 1)];
+            host::Value pos = host::Value::array({row_.x + (i - 1) * (buttonSize_.width + kGap), row_.y});
+            auto button =
+                host::make<vkPushButton>(host::Value(area_), host::Value(), pos,
+                                         host::Value::array({buttonSize_.width, buttonSize_.height}));
+            button->AutoAccelerator(false);
+            button->setCaption(entry.caption);
+            if (entry.picture.isNumber())
+                button->Bitmap(entry.picture);
+            button->cargo(host::Value(i));
+            button->tabStop(true);
+            button->Activate(host::Value(activate));
+            button->XKeyboard(host::Value(keyboard));
+            button->EnableFocusFrame(request_.frame);
+            if (count > 1)
+                button->group(i == 1 ? 1 : i == count ? 3 : 2);
+            button->Create();
+            if (!entry.enabled)
+                button->Disable();
+            buttons_.push_back(button);
+        }
+        std::vector<std::weak_ptr<host::Window>> ring(buttons_.begin(), buttons_.end());
+        box_->setSlot(host::Slot::keyboard, host::Block([ring](const host::Args& args) {
+                          moveInGroup(ring, int(host::arg(args, 0).number()));
+                          return host::Value();
+                      }));
+    }
+
+    // Shows the box application-modal with the focus on the default button and runs its loop until
+    // a button is chosen or the box is closed; the hot keys of the captions press their buttons.
+    // Answers the chosen position, 0 for closed.
+    int run() {
+        openBoxes().push_back({box_, record_});
+        {
+            ModalLoop loop([this](int modal) { box_->setModalState(modal); }, host::kApplicationModal);
+            box_->show();
+            host::SetAppFocus(buttons_[std::size_t(request_.defaultButton - 1)]);
+            state_->exit = false;
+            loop.run(
+                *box_, [this] { return state_->exit; },
+                [this](const host::Event& event) { pressHotKey(event); });
+        }
+        std::erase_if(openBoxes(), [this](const OpenBox& b) { return b.box.lock() == box_; });
+        return state_->chosen;
+    }
+
+    // Drops the type-ahead, the recorded text and the window.
+    void close() {
+        host::ClearTypeAhead();
+        if (record_->segment)
+            ps_->releaseSegment(record_->segment);
+        record_->ps.reset();
+        ps_.reset();
+        box_->destroy();
+    }
+
+private:
+    void pressHotKey(const host::Event& event) {
+        if (event.code != host::event::kKeyboard || !event.mp1.isNumber())
+            return;
+        double key = event.mp1.number();
+        auto hit = std::find_if(scan_.hotKeys.begin(), scan_.hotKeys.end(),
+                                [key](const std::pair<int, int>& k) { return double(k.first) == key; });
+        // A disabled button is not the user's to choose, by mouse or by key.
+        if (hit != scan_.hotKeys.end() && buttons_[std::size_t(hit->second - 1)]->isEnabled())
+            host::PostAppEvent(host::event::kActivate, {}, {}, buttons_[std::size_t(hit->second - 1)]);
+    }
+
+    const ConfirmRequest& request_;
+    std::shared_ptr<BoxState> state_ = std::make_shared<BoxState>();
+    std::shared_ptr<ConfirmText> record_ = std::make_shared<ConfirmText>();
+    std::shared_ptr<host::Dialog> box_;
+    std::shared_ptr<host::DrawingArea> area_;
+    std::shared_ptr<host::Static> icon_;
+    host::SizeF iconSize_{0, 0};
+    std::shared_ptr<host::PS> ps_;
+    CaptionScan scan_;
+    host::SizeF buttonSize_{0, 0};
+    host::PointF row_;
+    std::vector<std::shared_ptr<vkPushButton>> buttons_;
+};
+
+}  // namespace
+
 int VKCONFIRMBOX(const host::Value& oOwnerArg, const host::Value& xText, const host::Value& cTitle,
                  const host::Value& xButtons, const host::Value& nIcon, const host::Value& nDefault,
                  const host::Value&, const host::Value&, const host::Value& lFrame) {
     std::shared_ptr<host::Window> focusBefore = host::SetAppFocus();
-
-    host::ObjectRef owner = oOwnerArg.isObject() ? oOwnerArg.object() : GETACTIVEDIALOG();
-    host::Value text = xText.isNil() ? host::Value("") : xText;
-    std::string title = cTitle.isText() ? cTitle.text() : std::string();
-    host::Value buttons = xButtons.isNil() ? host::Value(confirm_box::kStyleOk) : xButtons;
-    bool frame = lFrame.isLogical() && lFrame.logical();
-
-    host::Value style;
-    normaliseButtons(buttons, style);
-    std::vector<ButtonEntry> entries;
-    for (const host::Value& entry : *buttons.array())
-        entries.push_back(entryOf(entry));
-    int count = int(entries.size());
-    int defaultButton = TRANSDEFBUTTON(nDefault.isNumber() ? int(nDefault.number()) : 1);
-    if (defaultButton > count || defaultButton < 1)
-        defaultButton = 1;
+    ConfirmRequest request = readArguments(oOwnerArg, xText, cTitle, xButtons, nIcon, nDefault, lFrame);
 
     host::BoxAnswerer answerer = host::setBoxAnswerer({});
     host::setBoxAnswerer(answerer);
-    if (answerer) {
-        host::BoxRequest request{title, joinedText(text), {}};
-        for (const ButtonEntry& e : entries)
-            request.buttons.push_back(e.caption);
-        int answer = answerer(request);
-        return TRANSRETURN(answer >= 1 && answer <= count ? answer : 0, style);
-    }
+    if (answerer)
+        return answerWithoutWindow(answerer, request);
 
-    auto ownerWindow = std::dynamic_pointer_cast<host::Dialog>(owner);
-    std::shared_ptr<host::Window> boxOwner = ownerWindow;
-    if (!ownerWindow)
-        boxOwner = std::dynamic_pointer_cast<host::Window>(GETAPP());
-    // An owner already destroyed has no place on the screen to centre over: the desktop serves.
-    if (boxOwner && boxOwner->status() != 1)
-        boxOwner = nullptr;
-
-    auto state = std::make_shared<BoxState>();
-    std::weak_ptr<BoxState> weakState = state;
-
-    auto box = host::make<host::Dialog>();
-    box->init(host::AppDesktop(), boxOwner, {}, {100, 100}, {}, false);
-    box->minButton(false);
-    box->maxButton(false);
-    box->title(title);
-    box->border(4);
-    std::weak_ptr<host::Dialog> weakBox = box;
-    box->setSlot(host::Slot::close, host::Block([weakBox, weakState](const host::Args&) {
-                     if (auto b = weakBox.lock())
-                         b->hide();
-                     if (auto s = weakState.lock())
-                         s->exit = true;
-                     return host::Value();
-                 }));
-    box->create();
-    auto area = box->drawingArea();
-    area->setColorBG(15);
-    area->setFontCompoundName(kFont);
-
-    host::SizeF iconSize{0, 0};
-    std::shared_ptr<host::Static> icon;
-    if (nIcon.isNumber()) {
-        icon = host::make<host::Static>();
-        icon->type(host::kStaticSystemIcon);
-        icon->setCaption(TRANSICON(int(nIcon.number())));
-        icon->init(area, {}, {0, 0}, {30, 30});
-        icon->create();
-        iconSize = icon->currentSize();
-    }
-
-    auto ps = host::make<host::PS>(area->device());
-    ps->setFontCompoundName(kFont);
-    CaptionScan scan = scanCaptions(entries);
-
-    // The layout: buttons sized by the longest caption, the box cut to text and button row.
-    host::SizeF caption = measureText(*ps, scan.longest);
-    double bw = 1.5 * caption.width;
-    double bh = 1.8 * caption.height;
-    if (scan.pictures)
-        bw += bh;
-    double rw = count * (bw + kGap);
-    ps->setFontCompoundName(kFont);
-    auto record = std::make_shared<ConfirmText>();
-    host::SizeF textSize = PREPARETEXT(ps, *record, text);
-    double tw = textSize.width;
-    double th = textSize.height;
-    if (nIcon.isNumber())
-        tw += 1.75 * iconSize.width;
-    double w = std::max(rw + kMargin, tw + kMargin);
-    double h = th + 2 * bh + kMargin;
-    std::array<double, 4> outer = box->calcFrameRect({0, 0, w, h});
-    box->setSize({outer[2], outer[3]});
-    MOVETOOWNER(box);
-    host::SizeF drawn = area->currentSize();
-
-    host::PointF origin;
-    if (!nIcon.isNil())
-        origin.x = 1.75 * iconSize.width;
-    else if (rw >= tw)
-        origin.x = CENTERPOS({rw, 2 * bh}, drawn).x + kGap / 2;
-    else
-        origin.x = (w - tw) / 2;
-    origin.y = 2.25 * bh;
-    ADJUSTPOS(origin, {tw, th}, *record, nIcon);
-    if (icon)
-        icon->setPos({iconSize.width / 3, drawn.height - 1.5 * iconSize.height});
-    std::weak_ptr<ConfirmText> weakRecord = record;
-    area->setSlot(host::Slot::paint, host::Block([weakRecord](const host::Args&) {
-                      if (auto r = weakRecord.lock())
-                          REPAINT(*r);
-                      return host::Value();
-                  }));
-
-    host::PointF row = CENTERPOS({rw, 2 * bh}, rw < tw ? host::SizeF{tw, th} : drawn);
-    row.x += kGap / 2;
-    row.y = bh / 2;
-
-    std::vector<std::shared_ptr<vkPushButton>> pushButtons;
-    host::Block activate([weakState](const host::Args& args) {
-        auto s = weakState.lock();
-        auto button = host::arg(args, 2).objectAs<host::Window>();
-        if (s && button) {
-            host::Value cargo = button->cargo();
-            s->chosen = cargo.isNumber() ? int(cargo.number()) : 0;
-            s->exit = true;
-        }
-        return host::Value();
-    });
-    host::Block keyboard([](const host::Args& args) {
-        host::Value key = host::arg(args, 0);
-        if (key.isNumber())
-            KEYHANDLER(int(key.number()), host::arg(args, 2).objectAs<host::Window>());
-        return host::Value();
-    });
-    for (int i = 1; i <= count; ++i) {
-        const ButtonEntry& entry = entries[std::size_t(i - 1)];
-        host::Value pos = host::Value::array({row.x + (i - 1) * (bw + kGap), row.y});
-        auto button =
-            host::make<vkPushButton>(host::Value(area), host::Value(), pos, host::Value::array({bw, bh}));
-        button->AutoAccelerator(false);
-        button->setCaption(entry.caption);
-        if (entry.picture.isNumber())
-            button->Bitmap(entry.picture);
-        button->cargo(host::Value(i));
-        button->tabStop(true);
-        button->Activate(host::Value(activate));
-        button->XKeyboard(host::Value(keyboard));
-        button->EnableFocusFrame(frame);
-        if (count > 1)
-            button->group(i == 1 ? 1 : i == count ? 3 : 2);
-        button->Create();
-        if (!entry.enabled)
-            button->Disable();
-        pushButtons.push_back(button);
-    }
-
-    // The buttons form one tab group; a plain host dialog does not move the focus itself.
-    std::vector<std::weak_ptr<host::Window>> ring(pushButtons.begin(), pushButtons.end());
-    box->setSlot(host::Slot::keyboard, host::Block([ring](const host::Args& args) {
-                     moveInGroup(ring, int(host::arg(args, 0).number()));
-                     return host::Value();
-                 }));
-
-    openBoxes().push_back({box, record});
-    {
-        ModalLoop loop([&box](int modal) { box->setModalState(modal); }, host::kApplicationModal);
-        box->show();
-        host::SetAppFocus(pushButtons[std::size_t(defaultButton - 1)]);
-        state->exit = false;
-        loop.run(
-            *box, [&state] { return state->exit; },
-            [&](const host::Event& event) {
-                if (event.code != host::event::kKeyboard || !event.mp1.isNumber())
-                    return;
-                double key = event.mp1.number();
-                auto hit =
-                    std::find_if(scan.hotKeys.begin(), scan.hotKeys.end(),
-                                 [key](const std::pair<int, int>& k) { return double(k.first) == key; });
-                // A disabled button is not the user's to choose, by mouse or by key.
-                if (hit != scan.hotKeys.end() && pushButtons[std::size_t(hit->second - 1)]->isEnabled())
-                    host::PostAppEvent(host::event::kActivate, {}, {},
-                                       pushButtons[std::size_t(hit->second - 1)]);
-            });
-    }
-    std::erase_if(openBoxes(), [&](const OpenBox& b) { return b.box.lock() == box; });
-    host::ClearTypeAhead();
-    if (record->segment)
-        ps->releaseSegment(record->segment);
-    record->ps.reset();
-    ps.reset();
-    box->destroy();
+    ConfirmWindow window(request);
+    window.build();
+    window.layOut();
+    window.addButtons();
+    int chosen = window.run();
+    window.close();
     giveFocusBack(focusBefore);
-
-    return TRANSRETURN(state->chosen, style);
+    return TRANSRETURN(chosen, request.style);
 }
