@@ -1,6 +1,7 @@
 // The supplier window in the real program on a real X server, driven by real input through
-// xdotool: opened from the main menu, a supplier typed with umlauts and saved, and the record read
-// back by python3-dbf, which nobody here wrote.
+// xdotool: opened from the main menu, a supplier typed with umlauts and saved, a second one saved,
+// the first found again through the search dialog, and the records read back by python3-dbf,
+// which nobody here wrote.
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,25 @@ TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
         ASSERT_TRUE(p.click("PBSave", 10, 10));
         EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        // A second supplier, then the first searched for by its short name.
+        p.key({"alt+Insert"});  // with other suppliers stored, a new one gets the country "D"
+        ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
+        ASSERT_TRUE(p.click("Liefname", 4, 4));
+        p.type("ABEL");
+        ASSERT_TRUE(p.click("PBSave", 10, 10));
+        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        EXPECT_EQ(p.ask("text Liefname"), "ABEL");
+        p.key({"alt+Up"});
+        display_test::State s =
+            p.waitUntil([](const display_test::State& s) { return s["modal"] == "Suche"; });
+        ASSERT_EQ(s["modal"], "Suche") << s.line;
+        p.type("MUE");
+        p.key({"Return"});  // searches and puts the focus on the first row found
+        p.key({"Return"});  // takes the row
+        EXPECT_EQ(p.askUntil("text Liefname", "MUELLER"), "MUELLER");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     }
-    EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|\n");
+    EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|\nABEL||D\n");
 }
 
 }  // namespace

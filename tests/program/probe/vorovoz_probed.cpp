@@ -6,6 +6,7 @@
 //   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
+//   text <name>      the text of a named entry without its trailing blanks, or "none"
 // It takes no options.
 
 #include <map>
@@ -15,7 +16,9 @@
 #include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkTbButton.h"
+#include "platform/core/text.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "program/requests/record_window.h"
 #include "program/shell/host_start.h"
@@ -102,6 +105,10 @@ int main() {
         display_probe::addCommand("colours", colours);
         display_probe::addCommand("menus", [](const std::string&) { return openMenus(); });
         display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });
+        display_probe::addCommand("text", [](const std::string& name) {
+            auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
+            return entry ? host::text::trimRight(entry->text()) : std::string("none");
+        });
         display_probe::start();
     });
 }
