@@ -85,7 +85,8 @@ void vkTabPage::buildScrollBars() {
     nScrollPageX = rx / 4;
     oHScroll->Show();
     oVScroll->Show();
-    oDrawingArea->setPos({nXDiff, kBar - ry}, host::Repaint::yes);
+    // Slider positions 0: the area's top left corner at the page's.
+    oDrawingArea->setPos({0, kBar - ry}, host::Repaint::yes);
     lScrollMode = true;
 }
 
@@ -152,11 +153,15 @@ void vkTabPage::scrollIntoView(const host::ObjectRef& oTarget) {
     }
     host::SizeF s = target->currentSize(), p = currentSize();
     host::PointF d = oDrawingArea->currentPos();
+    // The margins never take the content further than the bars can show, so the sliders always
+    // tell where it stands.
     auto moveVertical = [&] {
+        d.y = std::clamp(d.y, kBar - rangeMax(*oVScroll), kBar);
         oDrawingArea->setPos(d, host::Repaint::yes);
         oVScroll->setData(rangeMax(*oVScroll) + d.y - kBar);
     };
     auto moveHorizontal = [&] {
+        d.x = std::clamp(d.x, -rangeMax(*oHScroll), 0.0);
         oDrawingArea->setPos(d, host::Repaint::yes);
         oHScroll->setData(-d.x);
     };
