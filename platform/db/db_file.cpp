@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -77,7 +79,8 @@ DbFile::DbFile(DbFile&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),
       readOnly_(other.readOnly_),
-      syncError_(other.syncError_) {
+      syncError_(other.syncError_),
+      unsynced_(other.unsynced_) {
     other.fd_ = -1;
 }
 
@@ -88,6 +91,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         path_ = std::move(other.path_);
         readOnly_ = other.readOnly_;
         syncError_ = other.syncError_;
+        unsynced_ = other.unsynced_;
         other.fd_ = -1;
     }
     return *this;
@@ -121,6 +125,7 @@ size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
 
 void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
     checkFault("write", path_);
+    unsynced_ = true;
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + done));
@@ -142,24 +147,61 @@ uint64_t DbFile::size() const {
 
 void DbFile::truncate(uint64_t length) {
     checkFault("truncate", path_);
+    unsynced_ = true;
     if (::ftruncate(fd_, off_t(length)) != 0)
         failOs("cannot truncate file", path_, gen::kWrite, errno);
 }
 
 void DbFile::sync() {
+    syncTogether({this});
+}
+
+void syncTogether(const std::vector<DbFile*>& files) {
     // After a failed flush the kernel may have dropped the unwritten pages and marked them clean, so
     // a second flush would succeed without them: the failure stays until the file is opened again.
-    if (syncError_ != 0)
-        failOs("an earlier flush to disk failed; open the file again", path_, gen::kWrite, syncError_);
-    int err = 0;
-    if (injected("sync", path_))
-        err = EIO;
-    else if (::fdatasync(fd_) != 0)
-        err = errno;
-    if (err != 0) {
-        syncError_ = err;
-        failOs("cannot flush file to disk", path_, gen::kWrite, err);
+    // The checks and the test hook run here, in order, so that only the flushes themselves overlap.
+    std::vector<DbFile*> due;
+    for (DbFile* f : files) {
+        if (f->syncError_ != 0)
+            failOs("an earlier flush to disk failed; open the file again", f->path_, gen::kWrite,
+                   f->syncError_);
+        if (!f->unsynced_)
+            continue;
+        if (injected("sync", f->path_)) {
+            f->syncError_ = EIO;
+            failOs("cannot flush file to disk", f->path_, gen::kWrite, EIO);
+        }
+        due.push_back(f);
     }
+    std::vector<int> errors(due.size(), 0);
+    auto flush = [&](size_t i) {
+        if (::fdatasync(due[i]->fd_) != 0)
+            errors[i] = errno;
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < due.size(); ++i) {
+        try {
+            helpers.emplace_back(flush, i);
+        } catch (const std::system_error&) {
+            flush(i);  // no thread to spare: this one waits for it too
+        }
+    }
+    if (!due.empty())
+        flush(0);
+    for (std::thread& t : helpers)
+        t.join();
+    DbFile* failed = nullptr;
+    for (size_t i = 0; i < due.size(); ++i) {
+        if (errors[i] != 0) {
+            due[i]->syncError_ = errors[i];
+            if (!failed)
+                failed = due[i];
+        } else {
+            due[i]->unsynced_ = false;
+        }
+    }
+    if (failed)
+        failOs("cannot flush file to disk", failed->path_, gen::kWrite, failed->syncError_);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace host::db {
 
@@ -40,8 +41,10 @@ public:
     uint64_t size() const;
     void truncate(uint64_t length);
     // Flushes the file's data to the disk; throws on failure. A failure is latched: every later sync of
-    // this DbFile fails too, as the data it should have flushed may be lost.
+    // this DbFile fails too, as the data it should have flushed may be lost. Nothing to do when this
+    // DbFile wrote nothing since its last flush.
     void sync();
+    bool unsynced() const { return unsynced_; }
     void close();
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one
@@ -60,8 +63,16 @@ private:
     int fd_ = -1;
     std::string path_;
     bool readOnly_ = false;
-    int syncError_ = 0;  // the OS code of a failed sync, latched
+    int syncError_ = 0;      // the OS code of a failed sync, latched
+    bool unsynced_ = false;  // written or cut since the last flush
+
+    friend void syncTogether(const std::vector<DbFile*>& files);
 };
+
+// Flushes several files at once, each as sync() does: the flushes run side by side, so that a commit
+// waits for the disk about once instead of once a file. Throws the first failure, after every flush
+// has ended.
+void syncTogether(const std::vector<DbFile*>& files);
 
 // The longest any lock wait of the engine lasts (default 5 seconds). Tests shorten it; answers the
 // limit it replaces.

@@ -106,8 +106,9 @@ public:
     bool tryLockFile();
     void unlockFile();
 
-    // Flushes the file to disk.
+    // Flushes the file to disk (nothing to do when this table wrote nothing since the last flush).
     void sync();
+    DbFile& file() { return file_; }
 
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;

@@ -143,7 +143,10 @@ void Journal::write(bool durable) {
 void Journal::discard() {
     if (!written_)
         return;
-    journalFile().truncate(0);
+    // Wiping the header, not cutting the file: the next unit overwrites blocks the file already has,
+    // and a flush of those needs no change of the file's size on disk.
+    char blank[kHeaderSize] = {};
+    journalFile().writeAt(0, {blank, kHeaderSize});
     written_ = false;
 }
 

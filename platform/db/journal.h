@@ -39,7 +39,8 @@ public:
     // Writes the unit's journal to its file (the entries, then the header that makes them count);
     // durable: synced before it returns, so that a crash of the machine finds it too.
     void write(bool durable);
-    // The unit is complete: the journal file is emptied (not synced: see the format document).
+    // The unit is complete: the journal's header is wiped, so that it holds no unit (not synced: see
+    // the format document).
     void discard();
     // Undoes the unit from the entries in memory, after a failed write of this process (which holds
     // the index locks).

@@ -147,6 +147,10 @@ void NtxIndex::sync() {
     tree_->store().sync();
 }
 
+DbFile& NtxIndex::file() {
+    return tree_->store().file();
+}
+
 std::string NtxIndex::check() {
     return tree_->store().read([&] { return tree_->check(); });
 }

@@ -24,6 +24,7 @@
 
 namespace host::db {
 
+class DbFile;
 class Journal;
 class NtxPageStore;
 class NtxTree;
@@ -119,6 +120,8 @@ public:
 
     // Flushes the file to disk when it changed since the last sync.
     void sync();
+    // The index file, to flush it together with the table's other files (syncTogether).
+    DbFile& file();
 
     // Structural check of the whole file: key order, page fill, item offsets within the pages,
     // child pointers, equal leaf depth, the free list, no page reached twice. Empty when sound,

@@ -307,17 +307,12 @@ void NtxPageStore::holdWriteLock(bool on) {
             unlock();
         return;
     }
-    // Moving the version once, now, sends every reader with cached pages to the lock, which it gets
-    // only after the hold; so the changes made meanwhile need not move it again.
+    // Moving the version once, with the first change written, sends every reader with cached pages
+    // to the lock, which it gets only after the hold; so the changes made meanwhile need not move it
+    // again. A hold that changes nothing writes nothing.
     beginWrite();
-    try {
-        headerChanged_ = true;
-        flush();
-    } catch (...) {
-        abortWrite();
-        throw;
-    }
     --writeDepth_;
+    moveVersion_ = true;
     holding_ = true;
 }
 
@@ -412,9 +407,9 @@ void NtxPageStore::flush() {
     writeRun();
     dirty_.clear();
     ++generation_;
-    unsynced_ = true;
-    if (holding_ && !headerChanged_)
+    if (holding_ && !headerChanged_ && !moveVersion_)
         return;  // no reader can look before the hold ends; root and free list stand
+    moveVersion_ = false;
 
     // Both counters move; the header's other fields lie between them and are written as they are.
     char* h = header_;
@@ -431,10 +426,7 @@ void NtxPageStore::flush() {
 }
 
 void NtxPageStore::sync() {
-    if (!unsynced_)
-        return;
     file_.sync();
-    unsynced_ = false;
 }
 
 NtxPage* NtxPageStore::loadPage(uint32_t offset) {

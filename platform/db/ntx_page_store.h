@@ -140,6 +140,7 @@ public:
     void finishAppend();
 
     void sync();
+    DbFile& file() { return file_; }
 
     // Raw file size and page reads for the structural check (no caching, no checks).
     uint64_t fileSize() const { return file_.size(); }
@@ -198,7 +199,7 @@ private:
     int updateDepth_ = 0;
     bool holding_ = false;  // the write lock stays between changes (holdWriteLock)
     bool updateFailed_ = false;
-    bool unsynced_ = false;
+    bool moveVersion_ = false;  // the next flush moves the version, also while holding (holdWriteLock)
 
     AbandonedUnitHook abandoned_;
     // Under the shared lock: when a writer left a unit unfinished, releases the lock and recovers;

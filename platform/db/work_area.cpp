@@ -49,10 +49,8 @@ bool WorkArea::close() {
         flush();
         if (!table().readOnly()) {
             writeStaged(false);
-            table().sync();
+            syncFiles();
         }
-        for (auto& o : orders_)
-            o->index().sync();
     });
     orders_.clear();
     table_.reset();  // closing the file description drops every lock of this area
@@ -499,13 +497,11 @@ bool WorkArea::commit() {
     if (!used())
         return false;
     return handled([&] {
-        flush();
+        flush(false);
         if (table().readOnly())
             return;
         writeStaged(true);
-        table().sync();
-        for (auto& o : orders_)
-            o->index().sync();
+        syncFiles();
     });
 }
 

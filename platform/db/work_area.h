@@ -225,8 +225,9 @@ private:
     void acceptEntry(const IndexEntry& entry);
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
-    // Stages the buffer's changes with the table; a change of keys is written at once.
-    void flush();
+    // Stages the buffer's changes with the table; a change of keys is written at once unless the
+    // caller writes the staged changes next (a commit, which makes them one durable unit).
+    void flush(bool keysAtOnce = true);
     // Writes the staged changes (or the open unit) as one unit, when there are any.
     void writeStaged(bool durable);
     // An exclusive, writable table: changes gather in one open unit up to the next commit or close.
@@ -238,6 +239,8 @@ private:
     void changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added);
     void closeUnit(bool durable);
     void abandonUnit();
+    // Flushes the table and its indexes together (those with writes since their last flush).
+    void syncFiles();
     // One change unit: the staged records and their key changes, and the record `append` when given
     // (`appended` hears its number before anything is written and may refuse it by throwing).
     // Durable: synced before it returns. Whole or not at all; answers the appended record's number.

@@ -15,7 +15,7 @@ bool WorkArea::batching() const {
     return table().exclusive() && !table().readOnly();
 }
 
-void WorkArea::flush() {
+void WorkArea::flush(bool keysAtOnce) {
     if (!dirty_)
         return;
     dirty_ = false;
@@ -31,7 +31,7 @@ void WorkArea::flush() {
             table().stageRecord(recno_, record_);
             // A change of keys is written at once, so that this area's own seeks and walks see it;
             // other changes wait for the next unit (unlock, commit, close, an append, a change of keys).
-            if (keysChange)
+            if (keysChange && keysAtOnce)
                 writeStaged(false);
         }
     } catch (...) {
@@ -96,12 +96,14 @@ void WorkArea::closeUnit(bool durable) {
             for (Order* o : unitOrders_)
                 o->index().writeUnit();
             t.finishUnit();
-            if (durable) {
-                t.sync();
-                for (Order* o : unitOrders_)
-                    o->index().sync();
-            }
+            // Every file of the table, also indexes written by earlier units that were not synced:
+            // the cleared mark must not reach the disk before any of their bytes.
+            if (durable)
+                syncFiles();
             t.completeUnit();
+            // The cleared mark is what makes a commit last through a crash of the machine.
+            if (durable)
+                t.sync();
         } catch (...) {
             // Should the rollback fail too, the journal stays for the next locker.
             try {
@@ -120,6 +122,13 @@ void WorkArea::closeUnit(bool durable) {
     unitOrders_.clear();
     unitOpen_ = false;
     t.endUnit();
+}
+
+void WorkArea::syncFiles() {
+    std::vector<DbFile*> files{&table().file()};
+    for (auto& o : orders_)
+        files.push_back(&o->index().file());
+    syncTogether(files);
 }
 
 void WorkArea::abandonUnit() {

@@ -135,8 +135,10 @@ bool read(Pipe& acks, Pipe& control) {
             firstError = e.description;
         return false;
     });
-    if (!openIndexed())
+    if (!openIndexed()) {
+        acks.putLine("E " + firstError);
         return false;
+    }
     WorkArea& a = area();
     while (!control.ready()) {
         for (int order = 1; order <= 3; ++order) {
@@ -253,6 +255,8 @@ protected:
 };
 
 TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
+    // A child that ends early must show up as a failed round, not end the test run at the next 'S'.
+    ::signal(SIGPIPE, SIG_IGN);
     std::mt19937 random(20261212);
     int n = rounds();
     for (int round = 0; round < n; ++round) {
@@ -365,8 +369,9 @@ TEST_F(CrashTest, AnExclusiveBatchKilledAtEachOperationOfItsCommitIsWholeOrAbsen
         WorkArea& a = area();
         EXPECT_EQ(a.checkOrders(), "");
         bool whole = a.lastRec() == uint32_t(kInitialRecords + 30);
-        if (!whole)
+        if (!whole) {
             EXPECT_EQ(a.lastRec(), uint32_t(kInitialRecords));
+        }
         bool filter = settings::setDeleted(false);
         a.goTo(1);
         EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "CHG1" : "INIT1");

@@ -1,0 +1,153 @@
+// What the write path does to the files, seen through the file seam's hook: what a commit writes and
+// flushes, that reading writes nothing, and that the journal is overwritten in place.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "platform/db/journal.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+class WritePathTest : public DbTest {
+protected:
+    // SUPPLIER.DBF with n records and the indexes BYNAME (LIEFNAME) and BYPLZ (PLZ), closed.
+    void makeSuppliers(int n) {
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "N" + std::to_string(i * 7919 % 10007)));
+            ASSERT_TRUE(area().fieldPut("PLZ", std::to_string(10000 + i)));
+        }
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
+        ASSERT_TRUE(close());
+    }
+
+    void openWithIndexes(bool shared) {
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(shared)));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().addIndex("BYPLZ"));
+    }
+
+    // Counts every write, flush and cut by operation and file name ("sync SUPPLIER.dbf").
+    void countOperations() {
+        operations_.clear();
+        setFaultInjector([this](const char* op, const std::string& p) {
+            ++operations_[std::string(op) + " " + std::filesystem::path(p).filename().string()];
+            return true;
+        });
+    }
+    int count(const std::string& key) const {
+        auto it = operations_.find(key);
+        return it == operations_.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, int> operations_;
+};
+
+TEST_F(WritePathTest, ATableThatIsOnlyReadWritesAndFlushesNothing) {
+    makeSuppliers(300);
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "exclusive");
+        const std::string table = readFile(path("SUPPLIER.dbf"));
+        const std::string byName = readFile(path("BYNAME.ntx"));
+        countOperations();
+        openWithIndexes(shared);
+        WorkArea& a = area();
+        int seen = 0;
+        for (a.goTop(); !a.eof(); a.skip())
+            ++seen;
+        EXPECT_EQ(seen, 300);
+        EXPECT_TRUE(a.seek(Value("N7919")));
+        EXPECT_TRUE(a.commit());
+        ASSERT_TRUE(close());
+        EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
+        EXPECT_EQ(readFile(path("SUPPLIER.dbf")), table);
+        EXPECT_EQ(readFile(path("BYNAME.ntx")), byName);
+    }
+}
+
+// One committed change: the journal is flushed once, before the files change; the table and the
+// indexes the change touched are flushed, the others neither written nor flushed; the table once
+// more for its cleared mark, which makes the commit last.
+TEST_F(WritePathTest, ACommitFlushesTheJournalOnceAndOnlyTheFilesItChanged) {
+    makeSuppliers(300);
+    struct Case {
+        const char* field;
+        const char* value;
+        int byNameSyncs;
+        int byPlzSyncs;
+    };
+    const Case cases[] = {
+        {"PREIS", "", 0, 0},
+        {"LIEFNAME", "CHANGED", 1, 0},
+        {"PLZ", "9999", 0, 1},
+    };
+    for (bool shared : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(shared ? "shared " : "exclusive ") + c.field);
+            openWithIndexes(shared);
+            WorkArea& a = area();
+            ASSERT_TRUE(a.goTo(17));
+            ASSERT_TRUE(a.lockRecord());
+            Value value = std::string(c.field) == "PREIS"
+                              ? Value(Number{shared ? 17.5 : 18.5, 2})
+                              : Value(std::string(c.value) + (shared ? "S" : "X"));
+            ASSERT_TRUE(a.fieldPut(c.field, value));
+            countOperations();
+            ASSERT_TRUE(a.commit());
+            EXPECT_EQ(count("sync SUPPLIER.dbf-journal"), 1);
+            EXPECT_EQ(count("sync SUPPLIER.dbf"), 2);
+            EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameSyncs);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzSyncs);
+            EXPECT_EQ(count("write BYNAME.ntx") > 0, c.byNameSyncs > 0);
+            EXPECT_EQ(count("write BYPLZ.ntx") > 0, c.byPlzSyncs > 0);
+            EXPECT_EQ(count("truncate SUPPLIER.dbf-journal"), 0);
+
+            // A second commit with nothing new touches no file.
+            countOperations();
+            ASSERT_TRUE(a.commit());
+            EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
+            setFaultInjector({});
+            ASSERT_TRUE(close());
+            EXPECT_EQ(area().checkOrders(), "");
+        }
+    }
+}
+
+TEST_F(WritePathTest, TheJournalIsOverwrittenInPlaceAndHoldsNoUnitBetweenUnits) {
+    makeSuppliers(50);
+    openWithIndexes(true);
+    WorkArea& a = area();
+    std::string journal = Journal::pathFor(path("SUPPLIER.dbf"));
+    off_t size = -1;
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(a.goTo(uint32_t(i)));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "J" + std::to_string(i)));
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
+        struct stat st {};
+        ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+        if (size >= 0) {
+            EXPECT_EQ(st.st_size, size) << "the journal changed its size";
+        }
+        size = st.st_size;
+        // A finished unit leaves nothing to roll back, even should the table's mark be set again.
+        EXPECT_FALSE(Journal::recover(path("SUPPLIER.dbf"), true));
+    }
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_TRUE(area().seek(Value("J3")));
+    EXPECT_EQ(area().recno(), 3u);
+}
+
+}  // namespace
+}  // namespace host::db::test
