@@ -1,5 +1,6 @@
 #include "platform/db/mapped_read.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -17,6 +18,14 @@ struct sigaction previousAction;
 void onBusError(int signal, siginfo_t* info, void* context) {
     if (sigjmp_buf* jump = activeCopy) {
         activeCopy = nullptr;
+        // The jump does not restore the signal mask (that would cost a system call on every copy).
+        // SA_NODEFER keeps SIGBUS unblocked, but a runtime that wraps signal handlers (the thread
+        // sanitizer does) may block it all the same, and a fault while it is blocked kills the
+        // process: unblock it here, where only a fault pays for it.
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
         siglongjmp(*jump, 1);
     }
     // A fault outside a guarded copy is a real fault: whoever handled it before, or the default.

@@ -155,8 +155,8 @@ std::string NtxIndex::check() {
     return tree_->store().read([&] { return tree_->check(); });
 }
 
-std::string NtxIndex::quickCheck(uint32_t recordCount) {
-    return tree_->store().read([&] { return tree_->quickCheck(recordCount); });
+std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount) {
+    return tree_->store().readLocked([&] { return tree_->quickCheck(recordCount()); });
 }
 
 NtxUpdateScope::NtxUpdateScope(NtxIndex& index) : index_(index), uncaught_(std::uncaught_exceptions()) {

@@ -100,8 +100,9 @@ public:
     void endUpdate();
 
     // A change unit of the table this index belongs to (docs/database-files.md, "Change units"):
-    // beginUnit takes and holds the write lock; inserts and erases then stay in memory until
-    // writeUnit, after journalUnit has given the journal what the changed pages held. endUnit
+    // beginUnit takes and holds the lock shared (readers go on; the table's header lock keeps other
+    // writers out); inserts and erases then stay in memory until writeUnit, after journalUnit has
+    // taken the lock exclusively and given the journal what the changed pages held. endUnit
     // releases the lock; abortUnit instead after any failure, which also drops the cached pages.
     void beginUnit();
     void journalUnit(Journal& journal);
@@ -131,7 +132,10 @@ public:
     // two outer paths (a few pages): the root holds keys when the table has records, the leaves lie
     // at one depth deep enough for every record, and the record numbers met lie within the table.
     // Empty when it found nothing wrong, else a description of the fault.
-    std::string quickCheck(uint32_t recordCount);
+    // The count is asked for under the index's read lock, which every writer of the index holds
+    // until the table's header counts what it wrote: so count and keys agree without waiting for
+    // a writer that keeps the table's header lock (a batch under the file lock).
+    std::string quickCheck(const std::function<uint32_t()>& recordCount);
 
 private:
     // Takes the key layout from the store's header.

@@ -340,7 +340,23 @@ void NtxPageStore::endUpdate() {
 }
 
 void NtxPageStore::beginUnit() {
-    beginUpdate();
+    if (holding_ || updateDepth_ > 0 || writeDepth_ > 0) {
+        beginUpdate();
+    } else {
+        // The changes stay in memory up to journalUnit, and the table's header lock keeps every
+        // other writer out meanwhile: a shared lock keeps the file as cached and lets readers
+        // (other stations, other work areas of this process) go on reading it.
+        if (file_.readOnly())
+            throw Error("index opened read-only", file_.path(), gen::kReadOnly);
+        lockShared();
+        try {
+            reloadState();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        ++updateDepth_;
+    }
     unit_ = true;
     unitSize_ = fileEnd_;
     preImages_.clear();
@@ -351,6 +367,9 @@ void NtxPageStore::journalUnit(Journal& journal) {
         throw Error("earlier index changes of this unit failed", file_.path(), gen::kWrite);
     if (dirty_.empty() && !headerChanged_)
         return;
+    // Readers let go of the pages before any of them changes on disk (a bounded wait).
+    if (lock_ != LockState::Exclusive)
+        lockExclusive();
     int file = journal.addFile(file_.path(), JournalFile::Index, unitSize_);
     journal.add(file, 0, std::string(header_, sizeof header_));
     for (auto& [offset, bytes] : preImages_)

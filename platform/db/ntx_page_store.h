@@ -95,6 +95,30 @@ public:
 
     // Runs a change under the write lock; writes the changed pages and the header at the end of
     // the outermost change or update batch. On failure the cached pages are dropped.
+    // Runs a read operation under the shared lock even when every page it needs is cached, so that
+    // no writer changes the file meanwhile.
+    template <class F>
+    auto readLocked(F&& operation) {
+        if (lock_ != LockState::None)
+            return read(std::forward<F>(operation));
+        lockShared();
+        try {
+            if (recoveredAbandoned())
+                lockShared();
+            reloadState();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        return read([&] {
+            struct Release {
+                NtxPageStore& store;
+                ~Release() { store.unlock(); }
+            } release{*this};
+            return operation();
+        });
+    }
+
     template <class F>
     auto write(F&& operation) {
         beginWrite();
@@ -121,10 +145,11 @@ public:
     };
     void setAbandonedUnitHook(AbandonedUnitHook hook) { abandoned_ = std::move(hook); }
 
-    // A change unit of the table (docs/database-files.md, "Change units"): the write lock is taken
-    // and held, changes stay in memory with what their pages held before, journalUnit registers
-    // them with the table's journal, writeUnit writes the pages and the header, endUnit releases the
-    // lock. abortUnit drops the cached pages and releases the lock, whatever happened.
+    // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
+    // and held, changes stay in memory with what their pages held before, journalUnit takes the
+    // lock exclusively and registers them with the table's journal, writeUnit writes the pages and
+    // the header, endUnit releases the lock. abortUnit drops the cached pages and releases the lock,
+    // whatever happened.
     void beginUnit();
     void journalUnit(Journal& journal);
     void writeUnit();

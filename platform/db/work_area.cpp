@@ -445,8 +445,8 @@ bool WorkArea::lockRecord(uint32_t recno) {
 void WorkArea::unlockRecord(uint32_t recno) {
     if (!used() || !isLocked(recno))
         return;
-    // The record's bytes reach the file before another station can take the lock (an exclusive
-    // table has no other station: its unit goes on).
+    // The record's bytes reach the file before another station can take the lock (under the file
+    // lock or an exclusive open nobody else can take it: the unit goes on).
     handled([&] {
         if (recno == recno_)
             flush();
@@ -461,9 +461,10 @@ void WorkArea::unlockRecord(uint32_t recno) {
 void WorkArea::unlockAll() {
     if (!used())
         return;
+    // The unit of a file lock ends with it; an exclusive table's goes on.
     handled([&] {
         flush();
-        if (!batching())
+        if (!table().exclusive())
             writeStaged(false);
     });
     if (fileLocked_) {

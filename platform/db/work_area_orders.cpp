@@ -43,17 +43,10 @@ bool WorkArea::addIndex(const std::string& name) {
         writeStaged(false);
         std::string path = resolveDbPath(name, ".ntx");
         std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
-        // Under the header lock (a unit left unfinished rolled back first): no writer is in the
-        // middle of a unit, so count and keys agree.
-        table().beginUnit();
-        std::string fault;
-        try {
-            fault = order->index().quickCheck(table().recordCount());
-        } catch (...) {
-            table().endUnit();
-            throw;
-        }
-        table().endUnit();
+        // A unit its writer left unfinished is rolled back first; a live writer's unit, even a long
+        // batch under the file lock, is not waited for (see quickCheck).
+        table().recoverAbandoned();
+        std::string fault = order->index().quickCheck([&] { return table().refreshCount(); });
         if (!fault.empty())
             fail("index does not fit its table (" + fault + "); create the index again", path,
                  gen::kCorruption);

@@ -10,9 +10,10 @@
 namespace host::db {
 
 bool WorkArea::batching() const {
-    // Nobody else sees an exclusive table's files before the close: its changes make one unit up to
-    // the next commit, close or change of the order list.
-    return table().exclusive() && !table().readOnly();
+    // Nobody else writes a table opened exclusively, or one whose file lock this area holds: the
+    // changes make one unit up to the next commit, the file's unlock, the close or a change of the
+    // order list. Other stations keep reading meanwhile what the files held before the unit.
+    return !table().readOnly() && (table().exclusive() || fileLocked_);
 }
 
 void WorkArea::flush(bool keysAtOnce) {

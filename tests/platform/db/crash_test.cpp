@@ -334,52 +334,70 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
 namespace host::db::test {
 namespace {
 
-// An exclusive opener gathers its changes into one unit up to the commit. Killed at each file
-// operation of that commit in turn, it leaves the table as the last commit left it or with the whole
-// batch, never part of it.
-TEST_F(CrashTest, AnExclusiveBatchKilledAtEachOperationOfItsCommitIsWholeOrAbsent) {
-    for (int killAt = 1;; ++killAt) {
-        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
-        makeTable();
-        pid_t child = spawn([killAt] {
-            if (!open("CRASH", OpenOptions().setShared(false)))
-                return false;
-            for (auto& index : kIndexes)
-                if (!area().addIndex(index[0]))
+// An exclusive opener, or a shared one holding the file lock, gathers its changes into one unit up
+// to the commit or the unlock. Killed at each file operation of that end in turn, it leaves the
+// table as the last unit left it or with the whole batch, never part of it.
+TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
+    struct Mode {
+        const char* name;
+        bool shared;
+        bool byUnlock;
+    };
+    for (Mode mode : {Mode{"exclusive, commit", false, false}, Mode{"file lock, commit", true, false},
+                      Mode{"file lock, unlock", true, true}}) {
+        for (int killAt = 1;; ++killAt) {
+            SCOPED_TRACE(std::string(mode.name) + ", killed at operation " + std::to_string(killAt));
+            makeTable();
+            pid_t child = spawn([killAt, mode] {
+                if (!open("CRASH", OpenOptions().setShared(mode.shared)))
                     return false;
-            WorkArea& a = area();
-            for (int i = 1; i <= 30; ++i)
-                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "NEW" + std::to_string(i)))
+                for (auto& index : kIndexes)
+                    if (!area().addIndex(index[0]))
+                        return false;
+                WorkArea& a = area();
+                if (mode.shared && !a.lockFile())
                     return false;
-            for (uint32_t r = 1; r <= 5; ++r)
-                if (!a.goTo(r) || !a.fieldPut("LIEFNAME", "CHG" + std::to_string(r)) || !a.deleteMark())
-                    return false;
-            setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
-                if (++seen == killAt)
-                    ::raise(SIGKILL);
-                return true;
+                for (int i = 1; i <= 30; ++i)
+                    if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "NEW" + std::to_string(i)))
+                        return false;
+                for (uint32_t r = 1; r <= 5; ++r)
+                    if (!a.goTo(r) || !a.fieldPut("LIEFNAME", "CHG" + std::to_string(r)) || !a.deleteMark())
+                        return false;
+                setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+                    if (++seen == killAt)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                if (mode.byUnlock) {
+                    a.unlockAll();
+                    return a.checkOrders().empty();
+                }
+                return a.commit();
             });
-            return a.commit();
-        });
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        bool killed = WIFSIGNALED(status);
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-        ASSERT_TRUE(openIndexed());
-        WorkArea& a = area();
-        EXPECT_EQ(a.checkOrders(), "");
-        bool whole = a.lastRec() == uint32_t(kInitialRecords + 30);
-        if (!whole) {
-            EXPECT_EQ(a.lastRec(), uint32_t(kInitialRecords));
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            bool killed = WIFSIGNALED(status);
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+            ASSERT_TRUE(openIndexed());
+            WorkArea& a = area();
+            EXPECT_EQ(a.checkOrders(), "");
+            bool whole = a.lastRec() == uint32_t(kInitialRecords + 30);
+            if (!whole) {
+                EXPECT_EQ(a.lastRec(), uint32_t(kInitialRecords));
+            }
+            bool filter = settings::setDeleted(false);
+            a.goTo(1);
+            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "CHG1" : "INIT1");
+            EXPECT_EQ(a.isDeleted(), whole);
+            a.goTo(kInitialRecords + 30);
+            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "NEW30" : "");
+            settings::setDeleted(filter);
+            close();
+            if (HasFailure())
+                return;
+            if (!killed)
+                break;  // the end ran through: every operation of it has been a kill point
         }
-        bool filter = settings::setDeleted(false);
-        a.goTo(1);
-        EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "CHG1" : "INIT1");
-        EXPECT_EQ(a.isDeleted(), whole);
-        settings::setDeleted(filter);
-        close();
-        if (!killed)
-            break;  // the commit ran through: every operation of it has been a kill point
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -147,6 +148,64 @@ TEST_F(WritePathTest, TheJournalIsOverwrittenInPlaceAndHoldsNoUnitBetweenUnits) 
     ASSERT_TRUE(area().addIndex("BYNAME"));
     EXPECT_TRUE(area().seek(Value("J3")));
     EXPECT_EQ(area().recno(), 3u);
+}
+
+// Under the file lock a shared table's changes wait for the unlock and go out as one unit; another
+// station meanwhile reads the table and its indexes as they were, without waiting for any lock.
+TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFormerState) {
+    makeSuppliers(300);
+    setLockWaitLimit(std::chrono::milliseconds(200));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    openWithIndexes(true);
+    WorkArea& writer = area();
+    auto namesInOrder = [](WorkArea& a) {
+        std::string names;
+        a.setOrder(1);
+        for (a.goTop(); !a.eof(); a.skip())
+            names += std::string(a.fieldGet("LIEFNAME").text()) + ",";
+        return names;
+    };
+    const std::string before = namesInOrder(writer);
+
+    countOperations();
+    ASSERT_TRUE(writer.lockFile());
+    for (int i = 1; i <= 40; ++i) {
+        ASSERT_TRUE(writer.appendBlank());
+        ASSERT_TRUE(writer.fieldPut("LIEFNAME", "NEW" + std::to_string(i)));
+        ASSERT_TRUE(writer.fieldPut("PLZ", std::to_string(20000 + i)));
+    }
+    for (uint32_t r = 1; r <= 40; ++r) {
+        ASSERT_TRUE(writer.goTo(r));
+        ASSERT_TRUE(writer.fieldPut("LIEFNAME", "CHG" + std::to_string(r)));
+    }
+    // The writer sees its own changes through its indexes.
+    writer.setOrder(1);
+    EXPECT_TRUE(writer.seek(Value("NEW40")));
+    EXPECT_EQ(writer.recno(), 340u);
+    EXPECT_TRUE(writer.seek(Value("CHG7")));
+    EXPECT_EQ(writer.recno(), 7u);
+    EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
+
+    // Opened now, the reader has nothing cached: it reads every page from the files.
+    openWithIndexes(true);
+    WorkArea& reader = area();
+    EXPECT_EQ(namesInOrder(reader), before);
+    EXPECT_EQ(reader.lastRec(), 300u);
+
+    writer.unlockAll();
+    EXPECT_LE(count("write SUPPLIER.dbf-journal"), 3) << "more than one unit";
+    EXPECT_EQ(count("sync SUPPLIER.dbf-journal"), 0) << "an unlock is not a commit";
+    setFaultInjector({});
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+
+    EXPECT_EQ(reader.lastRec(), 340u);
+    EXPECT_NE(namesInOrder(reader), before);
+    EXPECT_TRUE(reader.seek(Value("CHG7")));
+    EXPECT_EQ(reader.recno(), 7u);
+    EXPECT_EQ(reader.checkOrders(), "");
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+    setLockWaitLimit(std::chrono::milliseconds(5000));
 }
 
 }  // namespace
