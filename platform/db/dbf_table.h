@@ -98,6 +98,8 @@ public:
     void recoverAbandoned();
     // Whether a unit's writer died (the incomplete mark set, the header lock free), without recovering.
     bool unitAbandoned();
+    // Whether the incomplete mark is set: a unit is being written or rolled back, or its writer died.
+    bool incompleteMark();
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).
@@ -126,7 +128,6 @@ private:
     void unlockHeader();
     // At close: removes the journal when no other process has the table open.
     void removeJournal() noexcept;
-    bool incompleteMark();
     void clearMark();
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);

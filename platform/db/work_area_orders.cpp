@@ -46,7 +46,24 @@ bool WorkArea::addIndex(const std::string& name) {
         // A unit its writer left unfinished is rolled back first; a live writer's unit, even a long
         // batch under the file lock, is not waited for (see quickCheck).
         table().recoverAbandoned();
-        std::string fault = order->index().quickCheck([&] { return table().refreshCount(); });
+        bool unsettled = false;
+        auto count = [&] {
+            unsettled = table().incompleteMark();
+            return table().refreshCount();
+        };
+        std::string fault = order->index().quickCheck(count);
+        if (!fault.empty() && unsettled) {
+            // A unit was being written, or another station was rolling one back: its keys may not
+            // be counted yet. Check again once it is done, under the header lock.
+            table().beginUnit();
+            try {
+                fault = order->index().quickCheck(count);
+            } catch (...) {
+                table().endUnit();
+                throw;
+            }
+            table().endUnit();
+        }
         if (!fault.empty())
             fail("index does not fit its table (" + fault + "); create the index again", path,
                  gen::kCorruption);

@@ -75,7 +75,7 @@ bool openIndexed() {
 // ("A recno name", "U recno name", "D recno", "R recno"); then, having outlived the victim, checks
 // what it sees ("C fault", empty when sound). With killAt > 0 it kills itself at its killAt-th file
 // operation (a write, sync or truncate of any file), wherever in a change that falls.
-bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
     if (!openIndexed())
         return false;
     WorkArea& a = area();
@@ -124,6 +124,20 @@ bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
     }
     acks.putLine("C " + a.checkOrders());
     return a.close();
+}
+
+// A writer that fails says why ("E description").
+bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+    std::string firstError;
+    setErrorHandler([&](const Error& e) {
+        if (firstError.empty())
+            firstError = e.description + " (" + e.fileName + ")";
+        return false;
+    });
+    if (changes(who, seed, acks, control, killAt))
+        return true;
+    acks.putLine("E " + firstError);
+    return false;
 }
 
 // A reader beside the writers: walks every order again and again until told to stop, then checks
@@ -315,7 +329,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
                 if ((*line)[0] == 'C')
                     check = line->substr(2);
                 else if ((*line)[0] == 'E')
-                    ADD_FAILURE() << "round " << round << ": the reader met an error: " << line->substr(2);
+                    ADD_FAILURE() << "round " << round << ": a station met an error: " << line->substr(2);
                 else
                     apply(char('a' + w), *line);
             }
