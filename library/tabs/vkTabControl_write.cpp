@@ -84,7 +84,8 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
             continue;  // an empty slot between RemovePage and SetPage
         PageWrite w;
         w.page = page;
-        for (const host::Value& pair : *page->GetChangedCtrl().array())
+        host::Value pairs = page->GetChangedCtrl();
+        for (const host::Value& pair : *pairs.array())
             w.changed.push_back((*pair.array())[0]);
         w.area = page->Select(host::Value(-1));
         changeCount += w.changed.size();
@@ -214,7 +215,8 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
             area.unlockRecord(w.locks->record);
         w.locks->record = 0;
         if (w.page->IsAppendMode()) {
-            for (const host::Value& control : *w.page->GetAppendControls().array())
+            host::Value appendOnly = w.page->GetAppendControls();
+            for (const host::Value& control : host::Array(*appendOnly.array()))
                 ::sendMessage(control, "Disable");
             w.page->IsAppendMode(host::Value(false));
         }

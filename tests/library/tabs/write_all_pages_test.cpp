@@ -1,0 +1,209 @@
+// Saving the edits of all pages of a tab control as one write, and undoing them, on real tables:
+// everything or nothing reaches the files, which an independent reader checks.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "library/base/messages.h"
+#include "tests/library/tabs/tab_record_fixture.h"
+
+namespace {
+
+using host::Value;
+
+class WriteAllPagesTest : public TabRecordTest {
+protected:
+    const std::string kCustomers = "Alpha|Ahrensburg\nBeta|Bremen\n";
+    const std::string kNotes = "eins\nzwei\n";
+
+    bool noLocks() {
+        return host::db::area(1).lockedRecords().empty() && host::db::area(2).lockedRecords().empty();
+    }
+};
+
+TEST_F(WriteAllPagesTest, EditsOnTwoPagesAreSavedInOneWrite) {
+    openForm();
+    typeOn(0, "Zeta ");
+    typeOn(1, "Zell      ");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+
+    std::vector<std::pair<host::ObjectRef, bool>> afterWrite;
+    Value block(host::Block([&](const host::Args& a) {
+        afterWrite.push_back({host::arg(a, 0).object(), host::arg(a, 1).logical()});
+        return Value();
+    }));
+    ASSERT_TRUE(tabs->WriteData(Value(), Value(), Value(), block));
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Zell\nBeta|Bremen\n");
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+    EXPECT_TRUE(boxes.empty());
+    // Every page was told, with or without changes, in page order.
+    ASSERT_EQ(afterWrite.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(afterWrite[i].first, host::ObjectRef(pages[i]));
+        EXPECT_FALSE(afterWrite[i].second);
+    }
+    // The pages read the stored record again: a second save finds nothing to write.
+    EXPECT_TRUE(pages[0]->GetChangedCtrl().array()->empty());
+    EXPECT_EQ(shown(1), "Zell");
+    states.clear();
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(states.empty());
+}
+
+TEST_F(WriteAllPagesTest, UndoDiscardsTheEditsOfBothPages) {
+    openForm();
+    typeOn(0, "Zeta ");
+    typeOn(2, "drei");
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    tabs->UndoAll();
+    EXPECT_EQ(shown(0), "Alpha");
+    EXPECT_EQ(shown(2), "eins");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+}
+
+// The dialog must go on counting the edits of one page while another page reads its record.
+TEST_F(WriteAllPagesTest, APageReadingItsRecordKeepsTheChangeOfAnotherPage) {
+    openForm();
+    typeOn(2, "drei");
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    pages[0]->ReadData();
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    // Coming back to the edited page keeps the edit.
+    clickRider(0);
+    clickRider(2);
+    EXPECT_EQ(shown(2), "drei");
+    pages[2]->UndoAll();
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+}
+
+TEST_F(WriteAllPagesTest, AFailedValidationShowsThePageWithTheControlAndWritesNothing) {
+    openForm();
+    entries[1]->PostValidate(host::Block([](const host::Args& a) {
+        auto entry = host::arg(a, 0).objectAs<vkSLE>();
+        return Value(entry->text().rfind('X', 0) != 0);
+    }));
+    typeOn(1, "Xanten");
+    typeOn(0, "Zeta ");
+    ASSERT_EQ(tabs->GetActivePage().object(), host::ObjectRef(pages[0]));
+
+    EXPECT_FALSE(tabs->WriteData());
+    host::test::settle();
+    EXPECT_EQ(tabs->GetActivePage().object(), host::ObjectRef(pages[1]));
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(entries[1]));
+    // Every page keeps its edits; nothing was written or locked.
+    EXPECT_EQ(shown(0), "Zeta");
+    EXPECT_EQ(shown(1), "Xantenburg");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_TRUE(noLocks());
+}
+
+TEST_F(WriteAllPagesTest, AnotherUsersChangeIsShownAndNothingIsWritten) {
+    openForm();
+    typeOn(2, "drei");
+    typeOn(1, "Zell      ");
+    int other = secondArea("KUNDE");
+    host::db::WorkArea& theirs = host::db::area(other);
+    theirs.goTo(1);
+    ASSERT_TRUE(theirs.lockRecord(1));
+    ASSERT_TRUE(theirs.fieldPut("NAME", Value("Other")));
+    ASSERT_TRUE(theirs.commit());
+    theirs.unlockRecord(1);
+
+    EXPECT_FALSE(tabs->WriteData());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(onDisk("KUNDE"), "Other|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_TRUE(noLocks());
+}
+
+// A new record on page 1 and a note on page 3 whose record another process holds: no page is
+// written, and no blank customer is left behind for page 1 to take for its own record later.
+TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlankRecord) {
+    openForm();
+    tabs->AppendData(Value(10));
+    host::test::settle();
+    EXPECT_TRUE(pages[0]->IsAppendMode());
+    EXPECT_EQ(dialog->GetChangeState(), 3);
+    typeOn(0, "Gamma");
+    typeOn(2, "drei");
+    EXPECT_EQ(dialog->GetChangeState(), 4);
+
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        host::db::closeAll();
+        host::db::select(1);
+        bool ok = host::db::open("NOTIZ", host::db::OpenOptions().setNewArea(false)) &&
+                  host::db::area().lockRecord(1);
+        char c = ok ? '1' : '0';
+        (void)::write(ready[1], &c, 1);
+        (void)::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+
+    EXPECT_FALSE(tabs->WriteData());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, GETRESMSG(7).text());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    EXPECT_TRUE(noLocks());
+    EXPECT_EQ(shown(0), "Gamma");
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_EQ(dialog->GetChangeState(), 4);
+
+    (void)::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+
+    // Once the other process let go, the same edits are saved: the new customer is appended.
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "Gamma|\n");
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+}
+
+TEST_F(WriteAllPagesTest, NothingChangedWritesNothingAndReportsNothing) {
+    openForm();
+    states.clear();
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+}
+
+TEST_F(WriteAllPagesTest, AppendingAddressesAPageByItsIdAndUndoReturnsToTheRecordBefore) {
+    openForm();
+    clickRider(2);
+    host::db::area(2).goTo(2);
+    pages[2]->ReadData();
+    ASSERT_EQ(shown(2), "zwei");
+    tabs->AppendData(Value(70));
+    EXPECT_FALSE(pages[0]->IsAppendMode() || pages[2]->IsAppendMode());
+    tabs->AppendData(Value(pages[2]));
+    EXPECT_TRUE(pages[2]->IsAppendMode());
+    EXPECT_EQ(shown(2), "");
+    tabs->UndoAll();
+    EXPECT_FALSE(pages[2]->IsAppendMode());
+    EXPECT_EQ(host::db::area(2).recno(), 2u);
+    EXPECT_EQ(shown(2), "zwei");
+}
+
+}  // namespace
