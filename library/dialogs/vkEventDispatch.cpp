@@ -62,6 +62,7 @@ std::shared_ptr<vkEventDispatch> vkEventDispatch::Init() {
     nTipSensitivity = nTipDuration = 0;
     nTipBgColor = 0;
     lStopExecute = false;
+    stopRequested = false;
     producerID = host::currentThreadId();
     auto self = std::static_pointer_cast<vkEventDispatch>(shared_from_this());
     std::shared_ptr<vkEventDispatch> older = std::exchange(instance(), self);
@@ -86,17 +87,30 @@ void __RESETDISPATCH() {
 bool vkEventDispatch::StopExecute(std::optional<bool> lStop) {
     if (lStop) {
         lStopExecute = *lStop;
-        if (*lStop)
+        stopRequested = *lStop;
+        if (*lStop) {
             hideTip();
+            host::WakeEventWatchers();
+        }
     }
     return lStopExecute;
 }
 
 void vkEventDispatch::execute() {
+    std::uint64_t seen = host::AppEventsBesidesPaint(producerID);
+    int passesOnEvent = 0;
     while (!lStopExecute) {
+        // Two passes over one event take every step it gives (the first records the window, the
+        // second starts the rest); after that, with no delay or duration running, only another
+        // event can change anything: wait for it instead of waking ten times a second for nothing.
+        if (passesOnEvent >= 2 && restStart == kNotTiming && !(lTipIsShown && nTipDuration > 0))
+            host::WaitForAppEventBesidesPaint(producerID, seen, [this] { return stopRequested.load(); });
         host::Sleep(10);
         if (lStopExecute)
             break;
+        std::uint64_t fetched = host::AppEventsBesidesPaint(producerID);
+        passesOnEvent = fetched == seen ? passesOnEvent + 1 : 1;
+        seen = fetched;
         pass();
     }
 }
@@ -112,7 +126,9 @@ void vkEventDispatch::removeHoverFrame() {
 }
 
 void vkEventDispatch::pass() {
-    host::LastEvent event = host::LastAppEvent(producerID);
+    // Paints are not the user's doing: the clock's, or the one a tip's own showing queues, would
+    // otherwise stop the rest and duration timing of the motion that came before them.
+    host::LastEvent event = host::LastAppEventBesidesPaint(producerID);
     auto window = std::dynamic_pointer_cast<host::Window>(event.target.lock());
     if (window && isDrawingArea(window))
         window = window->parent();

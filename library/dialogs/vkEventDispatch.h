@@ -2,6 +2,7 @@
 // The event-dispatch thread: every 10 hundredths of a second it looks at the GUI thread's last event
 // and paints the hover frames of tool-bar buttons and shows or hides tooltips. It dispatches nothing.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,8 @@ private:
 
     bool lTipIsShown = false;
     bool lStopExecute = false;
+    // lStopExecute as the platform's wait may read it, outside the host lock.
+    std::atomic<bool> stopRequested{false};
     int producerID;
     std::weak_ptr<host::Window> oLastMotionWin, oLastTipWin, oBlockedWin, oLastTB;
     std::shared_ptr<host::Static> oTip;

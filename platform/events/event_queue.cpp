@@ -18,6 +18,8 @@ namespace {
 struct QueueState {
     std::deque<Event> events;
     std::map<int, LastEvent> last;
+    std::map<int, LastEvent> lastBesidesPaint;
+    std::map<int, std::uint64_t> countBesidesPaint;
     detail::DisplayLoop display;
     std::thread::id displayThread;
     std::function<void()> idleHook;
@@ -50,6 +52,15 @@ bool takeLocked(Event& out) {
     return true;
 }
 
+void recordFetchLocked(int thread, const Event& e) {
+    queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
+    if (e.code != event::kPaint) {
+        queue().lastBesidesPaint[thread] = queue().last[thread];
+        ++queue().countBesidesPaint[thread];
+        detail::notifyAll();
+    }
+}
+
 // Set for the event being dispatched, so that parts apply native effects of keys only for real input.
 thread_local bool tlsDispatchingInput = false;
 
@@ -69,7 +80,7 @@ Event AppEvent() {
         {
             std::lock_guard lk(detail::stateMutex());
             if (takeLocked(e)) {
-                queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
+                recordFetchLocked(thread, e);
                 setDispatchingInput(e.fromInput);
                 return e;
             }
@@ -127,6 +138,26 @@ LastEvent LastAppEvent(const Thread& thread) {
     return LastAppEvent(thread.threadId());
 }
 
+LastEvent LastAppEventBesidesPaint(int threadId) {
+    std::lock_guard lk(detail::stateMutex());
+    auto it = queue().lastBesidesPaint.find(threadId);
+    return it == queue().lastBesidesPaint.end() ? LastEvent{} : it->second;
+}
+
+std::uint64_t AppEventsBesidesPaint(int threadId) {
+    std::lock_guard lk(detail::stateMutex());
+    return queue().countBesidesPaint[threadId];
+}
+
+void WaitForAppEventBesidesPaint(int threadId, std::uint64_t seen, const std::function<bool()>& stop) {
+    detail::waitUntil([&] { return stop() || queue().countBesidesPaint[threadId] > seen; }, std::nullopt);
+}
+
+void WakeEventWatchers() {
+    std::lock_guard lk(detail::stateMutex());
+    detail::notifyAll();
+}
+
 void ClearTypeAhead() {
     // Released after the lock: the last reference to a target may go with its event.
     std::deque<Event> keep;
@@ -157,7 +188,7 @@ int DispatchQueuedEvents() {
             std::lock_guard lk(detail::stateMutex());
             if (!takeLocked(e))
                 break;
-            queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
+            recordFetchLocked(thread, e);
         }
         setDispatchingInput(e.fromInput);
         e.target->handleEvent(e.code, e.mp1, e.mp2);

@@ -2,6 +2,7 @@
 // The one process-wide event queue: (code, mp1, mp2, target), first in, first out. Every thread
 // may post; the library's loops fetch and dispatch (event.target->handleEvent(...)).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,16 @@ struct LastEvent {
 };
 LastEvent LastAppEvent(int threadId);
 LastEvent LastAppEvent(const Thread& thread);
+// The last event a thread fetched other than a paint: what the user did last, which repaints
+// (a clock's, or those a tip's own showing queues) do not hide.
+LastEvent LastAppEventBesidesPaint(int threadId);
+// How many events other than paints a thread has fetched; grows with each.
+std::uint64_t AppEventsBesidesPaint(int threadId);
+// Waits (host lock released) until the thread `threadId` has fetched more than `seen` events other
+// than paints, or `stop` answers true. `stop` is evaluated under the platform's state lock: it
+// must only read an atomic. Whoever makes `stop` true calls WakeEventWatchers().
+void WaitForAppEventBesidesPaint(int threadId, std::uint64_t seen, const std::function<bool()>& stop);
+void WakeEventWatchers();
 
 // Removes every queued keyboard event (type-ahead).
 void ClearTypeAhead();

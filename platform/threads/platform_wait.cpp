@@ -12,7 +12,6 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::condition_variable changed;
     std::list<ThreadRecord> records;
     int nextId = 1;
 };
@@ -43,6 +42,12 @@ bool blockedLocked(const ThreadRecord& rec) {
     return rec.waiting && !(*rec.ready)() && !deadlinePassed(rec.deadline);
 }
 
+// Time moved or a deadline may have passed: every waiting thread looks again.
+void notifyEveryoneLocked() {
+    for (ThreadRecord& rec : registry().records)
+        rec.wake.notify_all();
+}
+
 // Waits on a manual clock sleep on the condition variable; the clock wakes them when it moves.
 // The listener is attached to whichever manual clock is installed when a thread first waits on it.
 void attachClockListener() {
@@ -56,7 +61,7 @@ void attachClockListener() {
         return;
     manual->addListener([] {
         std::lock_guard state(registry().mutex);
-        registry().changed.notify_all();
+        notifyEveryoneLocked();
     });
     attached = manual;
 }
@@ -79,7 +84,14 @@ std::mutex& stateMutex() {
 }
 
 void notifyAll() {
-    registry().changed.notify_all();
+    // On a manual clock a test's driver reasons about every thread at once; keep it simple there.
+    if (clock::manual()) {
+        notifyEveryoneLocked();
+        return;
+    }
+    for (ThreadRecord& rec : registry().records)
+        if (rec.watching || (rec.waiting && rec.ready && (*rec.ready)()))
+            rec.wake.notify_all();
 }
 
 ThreadRecord* currentRecord() {
@@ -143,12 +155,13 @@ bool waitUntil(const std::function<bool()>& ready, std::optional<Millis> deadlin
             // of its own and those of the blocked threads), and a timed-out wait returns only
             // after the threads that woke are blocked again.
             bool driver = manual && !rec->started && (deadline || time == TimePasses::yes);
+            rec->watching = driver;
             if (deadlinePassed(deadline)) {
                 if (!driver || othersBlockedLocked(rec)) {
                     result = false;
                     break;
                 }
-                registry().changed.wait(lk);
+                rec->wake.wait(lk);
                 continue;
             }
             if (driver && othersBlockedLocked(rec)) {
@@ -169,12 +182,13 @@ bool waitUntil(const std::function<bool()>& ready, std::optional<Millis> deadlin
             }
             if (!deadline || manual) {
                 // A manual clock notifies when it moves (attachClockListener).
-                registry().changed.wait(lk);
+                rec->wake.wait(lk);
             } else {
                 auto left = std::chrono::milliseconds(*deadline - nowMillis());
-                registry().changed.wait_for(lk, left);
+                rec->wake.wait_for(lk, left);
             }
         }
+        rec->watching = false;
         rec->waiting = false;
         rec->ready = nullptr;
         rec->deadline.reset();
@@ -189,12 +203,14 @@ void settleThreads() {
     int depth = HostLock::releaseAll();
     {
         std::unique_lock lk(stateMutex());
+        self->watching = true;
         while (!othersBlockedLocked(self)) {
             if (manualClock())
-                registry().changed.wait(lk);
+                self->wake.wait(lk);
             else
-                registry().changed.wait_for(lk, std::chrono::milliseconds(5));
+                self->wake.wait_for(lk, std::chrono::milliseconds(5));
         }
+        self->watching = false;
     }
     HostLock::reacquire(depth);
 }

@@ -5,6 +5,7 @@
 // can tell when every platform thread is blocked. State that a ready condition reads is guarded
 // by stateMutex(); whoever changes such state calls notifyAll() while holding it.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ Millis nowMillis();
 bool manualClock();
 
 std::mutex& stateMutex();
+// Wakes the waiting threads whose condition now holds, and those that watch every change (the
+// thread that drives a test on a manual clock, settleThreads); a thread whose condition is still
+// unmet sleeps on, so an idle program is not woken by its neighbours' comings and goings.
 // REQUIRES: stateMutex() held by the caller.
 void notifyAll();
 
@@ -46,7 +50,9 @@ struct ThreadRecord {
     int id = 0;
     bool started = false;  // by host::Thread; other threads (main, test drivers) are not waited for
     bool waiting = false;
+    bool watching = false;  // wants every change, not only its own condition's
     const std::function<bool()>* ready = nullptr;
+    std::condition_variable wake;  // each thread sleeps on its own, so notifyAll can choose
     std::optional<Millis> deadline;
     std::weak_ptr<Object> thread;  // the host::Thread object that runs on it, if any
 };
