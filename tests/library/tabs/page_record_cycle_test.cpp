@@ -1,0 +1,181 @@
+// One tab page's own record cycle on real tables: read, write under the record lock, a new record,
+// delete and undo, with the change state the dialog is told.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "library/base/messages.h"
+#include "tests/library/tabs/tab_record_fixture.h"
+
+namespace {
+
+using host::Value;
+
+class PageRecordCycleTest : public TabRecordTest {
+protected:
+    const std::string kCustomers = "Alpha|Ahrensburg\nBeta|Bremen\n";
+};
+
+TEST_F(PageRecordCycleTest, APageWritesItsChangedControlUnderTheLockAndReleasesIt) {
+    openForm();
+    typeOn(0, "Zeta ");
+    std::vector<Value> written;
+    pages[0]->WriteBlock(Value(host::Block([&](const host::Args& a) {
+        written = {host::arg(a, 0), host::arg(a, 1), host::arg(a, 2)};
+        ::sendMessage(host::arg(a, 1), "GetData");
+        return Value();
+    })));
+    ASSERT_TRUE(pages[0]->WriteData());
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].object(), host::ObjectRef(pages[0]));
+    EXPECT_EQ(written[1].object(), host::ObjectRef(entries[0]));
+    EXPECT_FALSE(written[2].logical());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+TEST_F(PageRecordCycleTest, ANewRecordIsAppendedOnlyWhenItIsWritten) {
+    openForm();
+    EXPECT_TRUE(pages[0]->AppendData());
+    EXPECT_FALSE(pages[0]->AppendData());  // already in append mode
+    EXPECT_EQ(dialog->GetChangeState(), 3);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    typeOn(0, "Gamma");
+    EXPECT_EQ(dialog->GetChangeState(), 4);
+    ASSERT_TRUE(pages[0]->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "Gamma|\n");
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+}
+
+TEST_F(PageRecordCycleTest, TheNewRecordQuestionAnsweredNoStartsNothing) {
+    openForm();
+    answers.push_back(data_box::kNo);
+    EXPECT_FALSE(pages[0]->AppendData(Value(true)));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(3).text());
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(host::db::area(1).recno(), 1u);
+}
+
+// An append callable that leaves the table on a record has started no new record: the dialog must
+// not be told there is one.
+TEST_F(PageRecordCycleTest, AnAppendThatStaysOnARecordAnnouncesNoNewRecord) {
+    openForm();
+    pages[0]->AppendBlock(Value(host::Block([](const host::Args&) {
+        host::db::area(1).goTo(2);
+        return Value();
+    })));
+    EXPECT_TRUE(pages[0]->AppendData());
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(shown(0), "Beta");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+}
+
+TEST_F(PageRecordCycleTest, UndoOfAnUneditedNewRecordReturnsAndOfAnEditedOneStays) {
+    openForm();
+    host::db::area(1).goTo(2);
+    pages[0]->ReadData();
+    pages[0]->AppendData();
+    pages[0]->UndoAll();
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(host::db::area(1).recno(), 2u);
+    EXPECT_EQ(shown(0), "Beta");
+
+    pages[0]->AppendData();
+    typeOn(0, "Gamma");
+    pages[0]->UndoAll();
+    EXPECT_TRUE(pages[0]->IsAppendMode());
+    EXPECT_EQ(shown(0), "");
+    EXPECT_EQ(dialog->GetChangeState(), 3);
+}
+
+// The holder's state also counts the edits of the other pages: an edit there must not keep this
+// page's untouched new record from being abandoned.
+TEST_F(PageRecordCycleTest, UndoAbandonsAnUntouchedNewRecordWhileAnotherPageHoldsEdits) {
+    openForm();
+    pages[0]->AppendData();
+    typeOn(2, "drei");
+    ASSERT_EQ(dialog->GetChangeState(), 4);
+    pages[0]->UndoAll();
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(shown(0), "Alpha");
+    EXPECT_EQ(shown(2), "drei");
+}
+
+TEST_F(PageRecordCycleTest, AnotherUsersChangeIsReadInsteadOfOverwritten) {
+    openForm();
+    typeOn(1, "Zell      ");
+    int other = secondArea("KUNDE");
+    host::db::WorkArea& theirs = host::db::area(other);
+    theirs.goTo(1);
+    ASSERT_TRUE(theirs.lockRecord(1));
+    ASSERT_TRUE(theirs.fieldPut("ORT", Value("Anklam")));
+    ASSERT_TRUE(theirs.commit());
+    theirs.unlockRecord(1);
+
+    EXPECT_FALSE(pages[1]->WriteData());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(shown(1), "Anklam");
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Anklam\nBeta|Bremen\n");
+}
+
+TEST_F(PageRecordCycleTest, ARecordHeldByAnotherProcessKeepsTheEditsForALaterSave) {
+    openForm();
+    typeOn(1, "Zell      ");
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        host::db::closeAll();
+        host::db::select(1);
+        bool ok = host::db::open("KUNDE", host::db::OpenOptions().setNewArea(false)) &&
+                  host::db::area().lockRecord(1);
+        char c = ok ? '1' : '0';
+        (void)::write(ready[1], &c, 1);
+        (void)::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_FALSE(pages[1]->WriteData());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(7).text());
+    EXPECT_EQ(shown(1), "Zell");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+
+    (void)::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+    ASSERT_TRUE(pages[1]->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Zell\nBeta|Bremen\n");
+}
+
+TEST_F(PageRecordCycleTest, DeletingTheLastRecordShowsTheOneBefore) {
+    openForm();
+    host::db::area(1).goTo(2);
+    pages[0]->ReadData();
+    ASSERT_TRUE(pages[0]->DeleteData());
+    EXPECT_EQ(host::db::area(1).recno(), 1u);
+    EXPECT_EQ(shown(0), "Alpha");
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\n*Beta|Bremen\n");
+}
+
+TEST_F(PageRecordCycleTest, APageNotShownYetReadsWithoutReporting) {
+    openForm();
+    states.clear();
+    host::db::area(2).goBottom();
+    host::db::area(2).skip(1);
+    pages[2]->ReadData();
+    EXPECT_TRUE(states.empty());
+    EXPECT_FALSE(pages[2]->IsBuild());
+}
+
+}  // namespace
