@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "library/tabs/vkTabRider.h"
 
 #include "library/controls/vkPbInnerStatic.h"
@@ -53,6 +55,21 @@ void vkTabRider::Create(const host::Value&, const host::Value&, const host::Valu
     vkPushButton::Create();
     if (!lFixWidth && oTxtArea && oTxtArea->currentSize().width == 0)
         fitCaption();
+    else if (lFixWidth && oTxtArea)
+        keepCaptionInside();
+}
+
+// A fixed-width rider's caption area is as wide as the rider but starts right of its left edge: it
+// would cover the rider's right edge, which the rider draws beneath it.
+void vkTabRider::keepCaptionInside() {
+    double x = (*aTxtPos.array())[0].number();
+    double inside = currentSize().width - x - 3;
+    host::SizeF size = oTxtArea->currentSize();
+    if (size.width <= inside)
+        return;
+    size.width = std::max(0.0, inside);
+    oTxtArea->setSize(size);
+    aTxtSize = host::Value::array({size.width, size.height});
 }
 
 // The caption area sizes itself only to pictures; a rider measures its text itself and takes the

@@ -70,6 +70,7 @@ protected:
 
 private:
     void fitCaption();
+    void keepCaptionInside();
 };
 
 const host::Class& VKTABRIDER();
