@@ -48,7 +48,8 @@ std::string titleOf(const std::shared_ptr<host::Window>& w) {
     if (!d)
         return {};
     std::string title = host::cp850::toUtf8(d->shownTitle());
-    return title.empty() ? "<" + std::string(typeid(*d).name()) + ">" : title;
+    const host::Dialog& dialog = *d;
+    return title.empty() ? "<" + std::string(typeid(dialog).name()) + ">" : title;
 }
 
 std::string ownName(const std::shared_ptr<host::Window>& w) {
