@@ -56,36 +56,32 @@ public:
         takeDialogFrame();
     }
 
-    // HandleEvent: the protocol's reports, then the host part's own handling.
+    // HandleEvent: the control's own events, the protocol's reports, then the host part's own
+    // handling.
     void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override {
         if (Part::status() != 1)
+            return;
+        if (!controlEvent(nEvent, mp1, mp2))
             return;
         switch (nEvent) {
             case host::event::kKeyboard:
                 takeKeyboardSlot();
                 break;
             case host::event::kFocusLost:
-                Validate(false);
-                if (IsFocusFrame())
-                    PaintFocusFrame(frameColor(3));
+                focusLost();
                 break;
             case host::event::kFocusGained:
-                if (bPreBlock)
-                    bPreBlock(self());
-                if (IsFocusFrame())
-                    PaintFocusFrame(frameColor(1));
-                tellFocused(GetParent(), self());
+                focusGained();
                 break;
             case host::event::kSelection:
                 if (reportsSelection())
                     reportChange();
                 break;
             case host::event::kPaint:
-                if (IsFocusFrame())
-                    PaintFocusFrame(frameColor(Part::hasInputFocus() ? 1 : 3));
+                PaintFocusFrame(frameColor(Part::hasInputFocus() ? 1 : restingFrame()));
                 break;
             case host::event::kRightDown:
-                forwardRightClick(mp1);
+                rightDown(mp1);
                 break;
             default:
                 break;
@@ -283,6 +279,23 @@ protected:
     virtual host::Value groupValue() { return Part::editBuffer(); }
     virtual bool reportsSelection() { return true; }
 
+    // The events a control handles beyond the protocol's, before them; false keeps the event from
+    // the protocol and the host part.
+    virtual bool controlEvent(int, const host::Value&, const host::Value&) { return true; }
+    virtual void focusGained() {
+        if (bPreBlock)
+            bPreBlock(self());
+        PaintFocusFrame(frameColor(1));
+        tellFocused(GetParent(), self());
+    }
+    virtual void focusLost() {
+        Validate(false);
+        PaintFocusFrame(frameColor(3));
+    }
+    virtual void rightDown(const host::Value& mp1) { forwardRightClick(mp1); }
+    // The focus frame's colour number while the control has no focus.
+    virtual int restingFrame() const { return 3; }
+
     // The context click forward: a copy of the position, moved into the parent's coordinates, goes
     // to the parent's client area; the host part keeps the position it was given.
     void forwardRightClick(const host::Value& mp1) {
@@ -307,6 +320,28 @@ private:
             if (upper == kNames[i])
                 return i;
         return hasMessageExtra(name) ? 100 : -1;
+    }
+};
+
+// The entries, lists and the spin button: they report their changes themselves, not through a
+// selection; the parent learns of the focus before the pre-validation runs, and losing the focus
+// clears the status bar's message (it may belong to the control).
+template <class Part>
+class EntryControl : public EditControl<Part> {
+protected:
+    using Base = EditControl<Part>;
+
+    bool reportsSelection() override { return false; }
+    void focusGained() override {
+        tellFocused(Base::GetParent(), Base::self());
+        if (Base::bPreBlock)
+            Base::bPreBlock(Base::self());
+        Base::PaintFocusFrame(Base::frameColor(1));
+    }
+    void focusLost() override {
+        clearStatusMessage();
+        this->Validate(false);
+        Base::PaintFocusFrame(Base::frameColor(this->restingFrame()));
     }
 };
 

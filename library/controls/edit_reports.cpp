@@ -1,5 +1,6 @@
 #include "library/controls/edit_reports.h"
 
+#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
@@ -52,6 +53,11 @@ void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
 void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
     tellParent(oParent, "SetLastFocusCtrl", {host::Value(oCtrl)});
     tellParent(oParent, "SetCurrent", {host::Value(oCtrl)});
+}
+
+void clearStatusMessage() {
+    if (host::ObjectRef bar = APPSTATUSBAR())
+        sendMessage(host::Value(bar), "SetMessage");
 }
 
 host::ObjectRef contextTarget(const host::ObjectRef& oParent) {

@@ -22,6 +22,9 @@ void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
 // current control.
 void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
 
+// Clears the message on the application's status bar, if there is one.
+void clearStatusMessage();
+
 // The window a control hands its right clicks to: the parent's client area, else its drawing area,
 // else the parent itself.
 host::ObjectRef contextTarget(const host::ObjectRef& oParent);

@@ -12,7 +12,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/combo_box.h"
 
-class vkComboBox : public EditControl<host::ComboBox>, public ChangeTracked {
+class vkComboBox : public EntryControl<host::ComboBox>, public ChangeTracked {
 public:
     static std::shared_ptr<vkComboBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                            const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -27,7 +27,6 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
 
-    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     void Keyboard(int nKey) override;
 
     // --- Rows: each answers the control, or 0 where a position or a replacement was refused ---
@@ -64,9 +63,8 @@ public:
     host::Value Undo() override;
     bool Changed() override;
 
-    host::ObjectRef SetFocus() override;
-
 protected:
+    bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     bool hasMessageExtra(std::string_view name) const override;
     host::Value messageExtra(std::string_view name, const host::Args& args) override;
 
@@ -87,8 +85,6 @@ private:
     void dropStaleMark();
     bool closesOpenList(int nKey);
     void unmarkRows();
-    void focusGained();
-    void focusLost();
     std::string entryText() const;
 };
 

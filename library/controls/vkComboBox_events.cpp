@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "library/application/app_functions.h"
 #include "library/controls/vkComboBox.h"
 #include "platform/core/text.h"
 #include "platform/events/key_codes.h"
@@ -56,61 +55,19 @@ void vkComboBox::dropStaleMark() {
         list()->setData(row, false);
 }
 
-void vkComboBox::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
-    if (status() != 1)
-        return;
-    switch (nEvent) {
-        case host::event::kKeyboard:
-            takeKeyboardSlot();
-            break;
-        case host::event::kRightDown:
-            forwardRightClick(mp1);
-            break;
-        case host::event::kFocusLost:
-            focusLost();
-            break;
-        case host::event::kFocusGained:
-            focusGained();
-            break;
-        case host::event::kPaint:
-            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : 3));
-            break;
-        case host::event::kItemMarked:
-            reportComboChange();
-            // The marked row itself: a text that begins another row's text would name that row.
-            nListPos = GetSelected();
-            break;
-        default:
-            break;
+bool vkComboBox::controlEvent(int nEvent, const host::Value&, const host::Value&) {
+    if (nEvent == host::event::kItemMarked) {
+        reportComboChange();
+        // The marked row itself: a text that begins another row's text would name that row.
+        nListPos = GetSelected();
     }
-    host::ComboBox::handleEvent(nEvent, mp1, mp2);
+    return true;
 }
 
 // The box answers the registries through Changed: only the dialog's change state moves.
 void vkComboBox::reportComboChange() {
     if (lNotify)
         tellChanged(GetParent(), self());
-}
-
-void vkComboBox::focusGained() {
-    host::ObjectRef parent = GetParent();
-    tellFocused(parent, self());
-    if (bPreBlock)
-        bPreBlock(self());
-    PaintFocusFrame(frameColor(1));
-}
-
-void vkComboBox::focusLost() {
-    if (host::ObjectRef bar = APPSTATUSBAR())
-        ::sendMessage(host::Value(bar), "SetMessage");
-    Validate(false);
-    PaintFocusFrame(frameColor(3));
-}
-
-host::ObjectRef vkComboBox::SetFocus() {
-    if (status() != 1)
-        return {};
-    return EditControl::SetFocus();
 }
 
 bool vkComboBox::hasMessageExtra(std::string_view name) const {

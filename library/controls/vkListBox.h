@@ -10,7 +10,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/list_box.h"
 
-class vkListBox : public EditControl<host::ListBox>, public ChangeTracked {
+class vkListBox : public EntryControl<host::ListBox>, public ChangeTracked {
 public:
     static std::shared_ptr<vkListBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                           const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -25,7 +25,6 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
 
-    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     void Keyboard(int nKey) override;
 
     // --- Rows ---
@@ -68,11 +67,12 @@ public:
     // --- Showing, focus, context menu ---
     // Show also gives the right button its menu: the dialog's when the box has none of its own.
     void Show() override;
-    host::ObjectRef SetFocus() override;
     host::ObjectRef CreateContextMenu(const host::Value& cTitle = {});
     host::ObjectRef Menu() const { return oMenu; }
 
 protected:
+    bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
+    void rightDown(const host::Value& mp1) override;
     bool hasMessageExtra(std::string_view name) const override;
     host::Value messageExtra(std::string_view name, const host::Args& args) override;
 
@@ -92,8 +92,6 @@ private:
     void selectRow(int row, bool lSelect);
     void reportListChange();
     void itemSelected();
-    void focusGained();
-    void focusLost();
     // The value a field gets when no row is marked, after the type it last gave.
     host::Value emptyValue() const;
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkContextMenu.h"
 #include "library/controls/vkListBox.h"
 #include "library/dialogs/vkDialog.h"
@@ -31,39 +30,19 @@ void vkListBox::Keyboard(int nKey) {
     runKeyboardHook(nKey);
 }
 
-void vkListBox::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
-    if (status() != 1)
-        return;
-    switch (nEvent) {
-        case host::event::kKeyboard:
-            takeKeyboardSlot();
-            break;
-        case host::event::kItemMarked:
-        case host::event::kLeftDown:
-            reportListChange();
-            break;
-        case host::event::kItemSelected:
-            itemSelected();
-            break;
-        case host::event::kRightDown:
-            // With a menu on the right button the box opens it itself; forwarding the click too
-            // would open the dialog's menu a second time.
-            if (!lContext && !lRbMenu)
-                forwardRightClick(mp1);
-            break;
-        case host::event::kFocusGained:
-            focusGained();
-            break;
-        case host::event::kFocusLost:
-            focusLost();
-            break;
-        case host::event::kPaint:
-            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : 3));
-            break;
-        default:
-            break;
-    }
-    host::ListBox::handleEvent(nEvent, mp1, mp2);
+bool vkListBox::controlEvent(int nEvent, const host::Value&, const host::Value&) {
+    if (nEvent == host::event::kItemMarked || nEvent == host::event::kLeftDown)
+        reportListChange();
+    else if (nEvent == host::event::kItemSelected)
+        itemSelected();
+    return true;
+}
+
+// With a menu on the right button the box opens it itself; forwarding the click too would open the
+// dialog's menu a second time.
+void vkListBox::rightDown(const host::Value& mp1) {
+    if (!lContext && !lRbMenu)
+        forwardRightClick(mp1);
 }
 
 // The box answers the registries through Changed, so a change sets no changed flag and goes to
@@ -84,21 +63,6 @@ void vkListBox::itemSelected() {
     }
     if (change)
         reportListChange();
-}
-
-void vkListBox::focusGained() {
-    host::ObjectRef parent = GetParent();
-    tellFocused(parent, self());
-    if (bPreBlock)
-        bPreBlock(self());
-    PaintFocusFrame(frameColor(1));
-}
-
-void vkListBox::focusLost() {
-    if (host::ObjectRef bar = APPSTATUSBAR())
-        ::sendMessage(host::Value(bar), "SetMessage");
-    Validate(false);
-    PaintFocusFrame(frameColor(3));
 }
 
 void vkListBox::Show() {
@@ -126,12 +90,6 @@ void vkListBox::Show() {
                 return host::Value();
             }));
     lRbMenu = true;
-}
-
-host::ObjectRef vkListBox::SetFocus() {
-    if (status() != 1)
-        return {};
-    return EditControl::SetFocus();
 }
 
 host::ObjectRef vkListBox::CreateContextMenu(const host::Value& cTitle) {

@@ -16,7 +16,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/mle.h"
 
-class vkMLE : public EditControl<host::Mle>, public ChangeTracked, public Requirable {
+class vkMLE : public EntryControl<host::Mle>, public ChangeTracked, public Requirable {
 public:
     static std::shared_ptr<vkMLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -34,7 +34,6 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
 
-    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     void Keyboard(int nKey) override;
 
     // --- Value transfer ---
@@ -78,6 +77,8 @@ public:
     host::Value cBuffer;
 
 protected:
+    bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
+    int restingFrame() const override { return lRequired ? 2 : 3; }
     // Reports a text on screen that differs from the last transfer to the dialog.
     void CheckChangeState();
     host::Value messageExtra(std::string_view name, const host::Args& args) override;
@@ -94,8 +95,6 @@ private:
     bool fits(const std::string& cText) const;
     // The text a key would put in place of the marking; nothing for a key that adds no text.
     std::optional<std::string> insertedBy(int nKey) const;
-    void focusGained();
-    void focusLost();
 
     // The width of the bound text field, learnt from the text read through the binding; 0 while
     // unknown (no limit).

@@ -1,6 +1,5 @@
 // The multi-line entry's keys and events.
 
-#include "library/application/app_functions.h"
 #include "library/application/app_switches.h"
 #include "library/controls/vkMLE.h"
 #include "platform/events/key_codes.h"
@@ -54,48 +53,9 @@ void vkMLE::Keyboard(int nKey) {
     runKeyboardHook(nKey);
 }
 
-void vkMLE::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
-    if (status() != 1)
-        return;
-    switch (nEvent) {
-        case kEditChanged:
-            CheckChangeState();
-            break;
-        case host::event::kKeyboard:
-            takeKeyboardSlot();
-            break;
-        case host::event::kRightUp:
-            // The host part has no context menu of its own; the dialog's opens on the button down.
-            return;
-        case host::event::kRightDown:
-            forwardRightClick(mp1);
-            break;
-        case host::event::kPaint:
-            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : lRequired ? 2 : 3));
-            break;
-        case host::event::kFocusGained:
-            focusGained();
-            break;
-        case host::event::kFocusLost:
-            focusLost();
-            break;
-        default:
-            break;
-    }
-    host::Mle::handleEvent(nEvent, mp1, mp2);
-}
-
-void vkMLE::focusGained() {
-    host::ObjectRef parent = GetParent();
-    tellFocused(parent, self());
-    if (bPreBlock)
-        bPreBlock(self());
-    PaintFocusFrame(frameColor(1));
-}
-
-void vkMLE::focusLost() {
-    if (host::ObjectRef bar = APPSTATUSBAR())
-        ::sendMessage(host::Value(bar), "SetMessage");
-    Validate(false);
-    PaintFocusFrame(frameColor(lRequired ? 2 : 3));
+bool vkMLE::controlEvent(int nEvent, const host::Value&, const host::Value&) {
+    if (nEvent == kEditChanged)
+        CheckChangeState();
+    // The host part has no context menu of its own; the dialog's opens on the button down.
+    return nEvent != host::event::kRightUp;
 }

@@ -15,7 +15,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/sle.h"
 
-class vkSLE : public EditControl<host::Sle>, public ChangeTracked, public Requirable {
+class vkSLE : public EntryControl<host::Sle>, public ChangeTracked, public Requirable {
 public:
     static std::shared_ptr<vkSLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -82,7 +82,6 @@ public:
     void DeleteMarked();
 
     // --- Focus, events and validation ---
-    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     // Validate: the date check (message 19), the required check (message 20), then the
     // post-validation callable. lAll true shows no message.
     bool Validate(bool lAll) override;
@@ -91,6 +90,10 @@ public:
     host::Value uBuffer;
 
 protected:
+    bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
+    int restingFrame() const override { return lRequired ? 2 : 3; }
+    void focusGained() override;
+    void focusLost() override;
     void CheckChangeState();
     void CreatePicture();
     host::Value messageExtra(std::string_view name, const host::Args& args) override;
@@ -118,8 +121,6 @@ private:
     void switchTabPage(int nKey);
     void typeCharacter(int nKey);
     void deleteAtCursor(bool backwards);
-    void focusGained();
-    void focusLost();
     void placeCursor();
     void markWord(const host::Value& mp1);
     host::Value editedValue();

@@ -8,38 +8,22 @@
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
 
-void vkSLE::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
-    if (status() != 1)
-        return;
+bool vkSLE::controlEvent(int nEvent, const host::Value& mp1, const host::Value&) {
     switch (nEvent) {
         case host::event::kKeyboard:
-            takeKeyboardSlot();
             lKey = true;
-            break;
-        case host::event::kRightDown:
-            forwardRightClick(mp1);
-            break;
+            return true;
         case host::event::kLeftUp:
             placeCursor();
-            break;
+            return true;
         case host::event::kRightUp:
-            return;
+            return false;
         case host::event::kLeftDoubleClick:
             markWord(mp1);
-            return;
-        case host::event::kPaint:
-            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : lRequired ? 2 : 3));
-            break;
-        case host::event::kFocusGained:
-            focusGained();
-            break;
-        case host::event::kFocusLost:
-            focusLost();
-            break;
+            return false;
         default:
-            break;
+            return true;
     }
-    host::Sle::handleEvent(nEvent, mp1, mp2);
 }
 
 // A click puts the editor's cursor where the host part put its caret; an untouched empty entry
@@ -89,15 +73,14 @@ void vkSLE::focusGained() {
 void vkSLE::focusLost() {
     if (!oGet)
         SetData();
-    if (host::ObjectRef bar = APPSTATUSBAR())
-        ::sendMessage(host::Value(bar), "SetMessage");
+    clearStatusMessage();
     if (oGet->type() == 'N') {
         host::Value value = oGet->untransform(oGet->buffer());
         oGet->setBuffer(host::transform(value, cPicture));
         SetEditBuffer(oGet->buffer());
     }
     Validate(false);
-    PaintFocusFrame(frameColor(lRequired ? 2 : 3));
+    PaintFocusFrame(frameColor(restingFrame()));
 }
 
 bool vkSLE::Validate(bool lAll) {

@@ -1,6 +1,5 @@
 #include "library/controls/vkSpinButton.h"
 
-#include "library/application/app_functions.h"
 
 std::shared_ptr<vkSpinButton> vkSpinButton::New(const host::Value& oParent, const host::Value& oOwner,
                                                 const host::Value& aPos, const host::Value& aSize,
@@ -88,47 +87,10 @@ bool vkSpinButton::Changed() {
     return status() == 1 && value() != nDefSelect;
 }
 
-void vkSpinButton::handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) {
-    if (status() != 1)
-        return;
-    host::ObjectRef parent = GetParent();
-    switch (nEvent) {
-        case host::event::kKeyboard:
-            takeKeyboardSlot();
-            break;
-        case host::event::kRightDown:
-            forwardRightClick(mp1);
-            break;
-        case host::event::kFocusGained:
-            tellFocused(parent, self());
-            if (bPreBlock)
-                bPreBlock(self());
-            PaintFocusFrame(frameColor(1));
-            break;
-        case host::event::kFocusLost:
-            if (host::ObjectRef bar = APPSTATUSBAR())
-                ::sendMessage(host::Value(bar), "SetMessage");
-            Validate(false);
-            PaintFocusFrame(frameColor(3));
-            break;
-        case host::event::kPaint:
-            PaintFocusFrame(frameColor(hasInputFocus() ? 1 : 3));
-            break;
-        case host::event::kSpinUp:
-        case host::event::kSpinDown:
-            if (lNotify)
-                tellChanged(parent, self());
-            break;
-        default:
-            break;
-    }
-    host::SpinButton::handleEvent(nEvent, mp1, mp2);
-}
-
-host::ObjectRef vkSpinButton::SetFocus() {
-    if (status() != 1)
-        return {};
-    return EditControl::SetFocus();
+bool vkSpinButton::controlEvent(int nEvent, const host::Value&, const host::Value&) {
+    if ((nEvent == host::event::kSpinUp || nEvent == host::event::kSpinDown) && lNotify)
+        tellChanged(GetParent(), self());
+    return true;
 }
 
 bool vkSpinButton::hasMessageExtra(std::string_view name) const {

@@ -7,7 +7,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/spin_button.h"
 
-class vkSpinButton : public EditControl<host::SpinButton>, public ChangeTracked {
+class vkSpinButton : public EntryControl<host::SpinButton>, public ChangeTracked {
 public:
     static std::shared_ptr<vkSpinButton> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                              const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -21,7 +21,6 @@ public:
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
-    void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
 
     // SetNumLimits: both numbers, else nothing changes; the minimum becomes the value last set.
     void SetNumLimits(const host::Value& nMin, const host::Value& nMax);
@@ -32,9 +31,9 @@ public:
     host::Value GetData() override;
     // Changed: the value shown differs from the value last set.
     bool Changed() override;
-    host::ObjectRef SetFocus() override;
 
 protected:
+    bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     bool hasMessageExtra(std::string_view name) const override;
     host::Value messageExtra(std::string_view name, const host::Args& args) override;
 
