@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ntx_test_support.h"
+#include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -39,6 +40,37 @@ bool childSucceeded(pid_t pid) {
 }
 
 using NtxSharingTest = NtxTest;
+
+TEST_F(NtxSharingTest, AHeldWriteLockWritesNothingUntilItsFirstChangeThenMovesTheVersion) {
+    std::string file = path("held.ntx");
+    {
+        auto index = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::German});
+        for (uint32_t r = 1; r <= 300; ++r)
+            index->insert(keyOf(r), r);
+    }
+    auto reader = NtxIndex::open(file, true, Collation::German);
+    ASSERT_EQ(walkForward(*reader).size(), 300u);  // every page cached
+    std::string before = readFile(file);
+    {
+        auto writer = NtxIndex::open(file, false, Collation::German);
+        writer->holdWriteLock(true);
+        writer->sync();
+        EXPECT_EQ(readFile(file), before) << "a hold without changes wrote";
+        writer->holdWriteLock(false);
+    }
+    EXPECT_EQ(readFile(file), before);
+    {
+        auto writer = NtxIndex::open(file, false, Collation::German);
+        writer->holdWriteLock(true);
+        writer->insert("0000000000", 301);
+        writer->insert("0000000001", 302);
+    }
+    // The reader's cached pages are stale now; only the version tells it so.
+    std::vector<IndexEntry> walked = walkForward(*reader);
+    ASSERT_EQ(walked.size(), 302u);
+    EXPECT_EQ(walked[0], (IndexEntry{"0000000000", 301}));
+    EXPECT_EQ(reader->check(), "");
+}
 
 TEST_F(NtxSharingTest, TwoProcessesInsertingEndWithEveryKeyOnce) {
     std::string file = path("shared.ntx");
