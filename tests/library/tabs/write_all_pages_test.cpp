@@ -180,6 +180,39 @@ TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlank
     EXPECT_TRUE(noLocks());
 }
 
+TEST_F(WriteAllPagesTest, AChangeCommittedWhileTheWriteWaitsForTheLockIsShownInsteadOfOverwritten) {
+    openForm();
+    typeOn(1, "Zell      ");
+    auto station = commitLater(secondArea("KUNDE"), "NAME", "Other");
+    EXPECT_FALSE(tabs->WriteData());
+    ASSERT_TRUE(station->synchronize());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(onDisk("KUNDE"), "Other|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(shown(1), "Ahrensburg");
+    EXPECT_TRUE(noLocks());
+}
+
+// A new record is checked whole: a required value the user never touched must not be stored empty.
+TEST_F(WriteAllPagesTest, ANewRecordWithARequiredValueLeftEmptyIsNotStored) {
+    openForm();
+    host::Value area(std::static_pointer_cast<host::Object>(pages[0]->drawingArea()));
+    auto town = vkSLE::New(area, {}, Value::array({80, 100}), Value::array({120, 20}));
+    town->dataLink(host::db::fieldBlock("ORT", 1));
+    town->SetRequired(true);
+    town->Create();
+    pages[0]->RegisterControl(Value(town));
+    tabs->AppendData();
+    typeOn(0, "Gamma");
+
+    EXPECT_FALSE(tabs->WriteData());
+    host::test::settle();
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(town));
+    EXPECT_TRUE(pages[0]->IsAppendMode());
+    EXPECT_EQ(shown(0), "Gamma");
+}
+
 TEST_F(WriteAllPagesTest, NothingChangedWritesNothingAndReportsNothing) {
     openForm();
     states.clear();
