@@ -11,7 +11,6 @@
 #include "platform/events/event_codes.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/static.h"
-#include "platform/threads/sleep.h"
 
 namespace {
 
@@ -409,9 +408,10 @@ void vkPushButton::handleEvent(int code, const host::Value& mp1, const host::Val
         }
     }
     if (code == host::event::kPaint && isShowing()) {
-        // Let the host's own look land first, then draw the button over it.
+        // The host's own look lands first, then the button is drawn over it. The host part paints
+        // synchronously here, so the button needs no pause for it to land: a pause of a hundredth
+        // for every button made a record window with its buttons take a fifth of a second to paint.
         vkStatic::handleEvent(code, mp1, mp2);
-        host::Sleep(1);
         PaintFrame(host::Value(), true);
         PaintBitmap();
         PaintText();
