@@ -71,6 +71,11 @@ void vkTabDrawArea::handleEvent(int code, const host::Value& mp1, const host::Va
     vkStatic::handleEvent(code, mp1, mp2);
 }
 
+void vkTabDrawArea::RbDown(const host::Value& aPos) {
+    if (status() == 1 && slot(host::Slot::rbDown))
+        evalSlot(host::Slot::rbDown, aPos);
+}
+
 void vkTabDrawArea::PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor) {
     auto* control = dynamic_cast<host::Window*>(oCtrl.get());
     if (!control)

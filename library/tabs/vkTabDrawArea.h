@@ -21,6 +21,9 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
+    // A right click goes to the callable its page put in the slot (the dialog's context menu); the
+    // area reports no right click of its own.
+    void RbDown(const host::Value& aPos) override;
     // A two-pixel frame in nColor just outside the control; around a combo box only its top 25
     // pixels, open at the bottom; around a browse one pixel further out.
     void PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor);

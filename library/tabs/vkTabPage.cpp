@@ -1,6 +1,8 @@
 #include "library/tabs/vkTabPage.h"
 
 #include "library/application/app_switches.h"
+#include "library/bars/vkMenu.h"
+#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/rider_colors.h"
 #include "library/tabs/tab_events.h"
@@ -160,6 +162,7 @@ void vkTabPage::Show() {
         if (extent.width > page.width || extent.height > page.height)
             host::PostAppEvent(kPageShown, host::Value(true), host::Value(0), selfWindow());
     }
+    hookContextMenu();
     for (const host::ObjectRef& control : aControls)
         if (!hiddenOnItsOwn(control))
             showControl(control);
@@ -167,6 +170,37 @@ void vkTabPage::Show() {
     vkStatic::Show();
     oDrawingArea->Show();
     SetFocus(GetFirstFocusCtrl());
+}
+
+void vkTabPage::hookContextMenu() {
+    auto control = TabControl();
+    if (!control || !oDrawingArea)
+        return;
+    host::ObjectRef holder = control->GetParent();
+    if (isA(holder, "vkGroup"))
+        if (auto* link = dynamic_cast<vkParent*>(holder.get()))
+            holder = link->GetParent();
+    auto* dialog = dynamic_cast<vkDialog*>(holder.get());
+    if (!dialog || !dialog->HasContextMenu() || !dialog->Menu())
+        return;
+    // The menu pops up in the dialog's client area: the click is taken there from the drawing
+    // area, wherever the page and its scrolling have put the area by then.
+    std::weak_ptr<host::Object> menu = dialog->Menu();
+    std::weak_ptr<host::Window> client = std::dynamic_pointer_cast<host::Window>(dialog->ClientArea());
+    std::weak_ptr<vkTabDrawArea> area = oDrawingArea;
+    oDrawingArea->setSlot(host::Slot::rbDown, host::Block([menu, client, area](const host::Args& a) {
+                              auto m = menu.lock();
+                              auto c = client.lock();
+                              auto d = area.lock();
+                              host::Value pos = host::arg(a, 0);
+                              if (!m || !c || !d || !pos.isArray() || pos.array()->size() < 2)
+                                  return host::Value();
+                              host::PointF from = d->positionOnDesktop(), to = c->positionOnDesktop();
+                              CALLCONTEXT(m,
+                                          host::Value::array({(*pos.array())[0].number() + from.x - to.x,
+                                                              (*pos.array())[1].number() + from.y - to.y}));
+                              return host::Value();
+                          }));
 }
 
 void vkTabPage::Refresh() {

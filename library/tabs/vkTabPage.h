@@ -277,6 +277,8 @@ private:
     // Tab on the page's last tab stop (Shift+Tab on its first): the focus goes on to the dialog's
     // next (previous) tab stop beside the tab control. False when there is none to go to.
     bool leavePage(bool lForward);
+    // Hooks the dialog's context menu to right clicks on the drawing area.
+    void hookContextMenu();
     // The page shown event: with true the scroll bars are built from the current sizes, with false
     // they go and the drawing area returns to its place.
     void buildScrollBars();
