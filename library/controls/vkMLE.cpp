@@ -190,16 +190,14 @@ void vkMLE::PasteMarked() {
             controlTone(880);
     }
     lChanged = true;
-    if (bCutPaste)
-        bCutPaste(host::Value(), host::Value(), self());
+    runCutPaste();
 }
 
 void vkMLE::DeleteMarked() {
     if (editable())
         deleteMarked();
     lChanged = true;
-    if (bCutPaste)
-        bCutPaste(host::Value(), host::Value(), self());
+    runCutPaste();
 }
 
 void vkMLE::CutMarked() {
@@ -214,68 +212,4 @@ bool vkMLE::SetInsertMode(std::optional<bool> lMode) {
         lInsert = *lMode;
     }
     return previous;
-}
-
-void vkMLE::Enable() {
-    enable();
-    if (IsFocusFrame() && lRequired)
-        PaintFocusFrame(frameColor(2));
-}
-
-void vkMLE::Disable() {
-    disable();
-    if (IsFocusFrame())
-        PaintFocusFrame(15);
-}
-
-void vkMLE::SetRequiredFrame() {
-    if (isEnabled() && lRequired && IsFocusFrame())
-        PaintFocusFrame(frameColor(2));
-}
-
-bool vkMLE::SetRequired(std::optional<bool> lOn) {
-    bool previous = lRequired;
-    if (lOn)
-        lRequired = *lOn;
-    return previous;
-}
-
-std::shared_ptr<host::Window> vkMLE::setParent(const host::Value& oParent) {
-    std::shared_ptr<host::Window> previous = parent();
-    if (auto window = asPart(oParent))
-        host::Mle::setParent(window);
-    return previous;
-}
-
-host::Block vkMLE::OnCutPaste(std::optional<host::Block> bBlock) {
-    host::Block previous = bCutPaste;
-    if (bBlock && *bBlock)
-        bCutPaste = *bBlock;
-    return previous;
-}
-
-bool vkMLE::hasMessageExtra(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "CHANGED" || upper == "SETREQUIRED" || upper == "COPYMARKED" || upper == "CUTMARKED" ||
-           upper == "PASTEMARKED" || upper == "DELETEMARKED" || upper == "SETREQUIREDFRAME";
-}
-
-host::Value vkMLE::messageExtra(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    host::Value a0 = host::arg(args, 0);
-    if (upper == "CHANGED")
-        return Changed();
-    if (upper == "SETREQUIRED")
-        return SetRequired(a0.isLogical() ? std::optional(a0.logical()) : std::nullopt);
-    if (upper == "COPYMARKED")
-        copyMarked();
-    else if (upper == "CUTMARKED")
-        CutMarked();
-    else if (upper == "PASTEMARKED")
-        PasteMarked();
-    else if (upper == "DELETEMARKED")
-        DeleteMarked();
-    else if (upper == "SETREQUIREDFRAME")
-        SetRequiredFrame();
-    return host::Value(self());
 }

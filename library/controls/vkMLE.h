@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "library/controls/edit_control.h"
+#include "library/controls/text_entry.h"
 #include "platform/gui/mle.h"
 
-class vkMLE : public EntryControl<host::Mle>, public ChangeTracked, public Requirable {
+class vkMLE : public TextEntry<host::Mle> {
 public:
     static std::shared_ptr<vkMLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -56,36 +56,29 @@ public:
     bool Validate(bool lAll) override;
 
     // --- Clipboard: each sets the changed flag and runs the cut/paste callable ---
-    void CutMarked();
-    void PasteMarked();
-    void DeleteMarked();
+    void CopyMarked() override { copyMarked(); }
+    void CutMarked() override;
+    void PasteMarked() override;
+    void DeleteMarked() override;
 
     // --- Settings ---
-    void Enable() override;
-    void Disable() override;
-    void SetRequiredFrame();
-    bool SetRequired(std::optional<bool> lOn = {}) override;
     // Answers the entry's insert mode before the call; a different mode given switches the
     // program's mode too. The host part always inserts; the mode is shared with the single-line
     // entries.
     bool SetInsertMode(std::optional<bool> lMode = {});
-    // setParent: answers the host parent before the call; a window given becomes the new one.
-    std::shared_ptr<host::Window> setParent(const host::Value& oParent = {});
-    // OnCutPaste answers the callable before the call.
-    host::Block OnCutPaste(std::optional<host::Block> bBlock = {});
 
     host::Value cBuffer;
 
 protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
-    int restingFrame() const override { return lRequired ? 2 : 3; }
     // Reports a text on screen that differs from the last transfer to the dialog.
     void CheckChangeState();
-    host::Value messageExtra(std::string_view name, const host::Args& args) override;
-    bool hasMessageExtra(std::string_view name) const override;
+    bool hasEntryMessage(const std::string& upper) const override { return upper == "DELETEMARKED"; }
+    host::Value entryMessage(const std::string&, const host::Args&) override {
+        DeleteMarked();
+        return host::Value(self());
+    }
 
-    host::Block bCutPaste;
-    bool lRequired = false;
     bool lSetData = false;
     bool lChanged = false;
     bool lInsert = false;

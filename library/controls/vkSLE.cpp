@@ -253,37 +253,6 @@ void vkSLE::Notify(const host::Value& x1, const host::Value& x2, const host::Val
         bNotifyBlock(x1, x2, x3, self());
 }
 
-void vkSLE::Enable() {
-    enable();
-    if (IsFocusFrame() && lRequired)
-        PaintFocusFrame(frameColor(2));
-}
-
-void vkSLE::Disable() {
-    disable();
-    if (IsFocusFrame())
-        PaintFocusFrame(15);
-}
-
-void vkSLE::SetRequiredFrame() {
-    if (isEnabled() && lRequired && IsFocusFrame())
-        PaintFocusFrame(frameColor(2));
-}
-
-bool vkSLE::SetRequired(std::optional<bool> lOn) {
-    bool previous = lRequired;
-    if (lOn)
-        lRequired = *lOn;
-    return previous;
-}
-
-std::shared_ptr<host::Window> vkSLE::setParent(const host::Value& oParent) {
-    std::shared_ptr<host::Window> previous = parent();
-    if (auto window = asPart(oParent))
-        host::Sle::setParent(window);
-    return previous;
-}
-
 std::string vkSLE::Picture(std::optional<std::string> xPicture) {
     if (xPicture)
         cPicture = *xPicture;
@@ -301,37 +270,4 @@ host::Block vkSLE::NotifyBlock(std::optional<host::Block> bBlock) {
     if (bBlock && *bBlock)
         bNotifyBlock = *bBlock;
     return previous;
-}
-
-host::Block vkSLE::OnCutPaste(std::optional<host::Block> bBlock) {
-    host::Block previous = bCutPaste;
-    if (bBlock && *bBlock)
-        bCutPaste = *bBlock;
-    return previous;
-}
-
-bool vkSLE::hasMessageExtra(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "CHANGED" || upper == "SETREQUIRED" || upper == "COPYMARKED" || upper == "CUTMARKED" ||
-           upper == "PASTEMARKED" || upper == "SETREQUIREDFRAME" || upper == "GETVALUE";
-}
-
-host::Value vkSLE::messageExtra(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    host::Value a0 = host::arg(args, 0);
-    if (upper == "CHANGED")
-        return Changed();
-    if (upper == "SETREQUIRED")
-        return SetRequired(a0.isLogical() ? std::optional(a0.logical()) : std::nullopt);
-    if (upper == "COPYMARKED")
-        CopyMarked();
-    else if (upper == "CUTMARKED")
-        CutMarked();
-    else if (upper == "PASTEMARKED")
-        PasteMarked();
-    else if (upper == "SETREQUIREDFRAME")
-        SetRequiredFrame();
-    else if (upper == "GETVALUE")
-        return GetValue();
-    return host::Value(self());
 }

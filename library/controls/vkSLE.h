@@ -12,10 +12,10 @@
 #include <string>
 
 #include "library/controls/InvisibleGet.h"
-#include "library/controls/edit_control.h"
+#include "library/controls/text_entry.h"
 #include "platform/gui/sle.h"
 
-class vkSLE : public EntryControl<host::Sle>, public ChangeTracked, public Requirable {
+class vkSLE : public TextEntry<host::Sle> {
 public:
     static std::shared_ptr<vkSLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},
@@ -59,27 +59,20 @@ public:
     // ReConfigure: a new picture (else one derived from the bound value) and binding; the editor is
     // made again over them.
     void ReConfigure(const host::Value& cPicture = {}, const host::Value& bLink = {});
-    void Enable() override;
-    void Disable() override;
-    void SetRequiredFrame();
-    bool SetRequired(std::optional<bool> lOn = {}) override;
-    // setParent: answers the host parent before the call; a window given becomes the new one.
-    std::shared_ptr<host::Window> setParent(const host::Value& oParent = {});
 
     // Properties: Picture and Secret answer the value after the call, the callables the one before.
     std::string Picture(std::optional<std::string> cPicture = {});
     bool Secret(std::optional<bool> lOn = {});
     host::Block NotifyBlock(std::optional<host::Block> bBlock = {});
-    host::Block OnCutPaste(std::optional<host::Block> bBlock = {});
 
     // --- Keyboard, marking and clipboard ---
     void Keyboard(int nKey) override;
     // {start, end} with start <= end.
     std::array<int, 2> QueryMarked() const;
-    void CopyMarked();
-    void CutMarked();
-    void PasteMarked();
-    void DeleteMarked();
+    void CopyMarked() override;
+    void CutMarked() override;
+    void PasteMarked() override;
+    void DeleteMarked() override;
 
     // --- Focus, events and validation ---
     // Validate: the date check (message 19), the required check (message 20), then the
@@ -91,19 +84,16 @@ public:
 
 protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
-    int restingFrame() const override { return lRequired ? 2 : 3; }
     void focusGained() override;
     void focusLost() override;
     void CheckChangeState();
     void CreatePicture();
-    host::Value messageExtra(std::string_view name, const host::Args& args) override;
-    bool hasMessageExtra(std::string_view name) const override;
+    bool hasEntryMessage(const std::string& upper) const override { return upper == "GETVALUE"; }
+    host::Value entryMessage(const std::string&, const host::Args&) override { return GetValue(); }
 
     std::string cPicture;
-    host::Block bCutPaste;
     host::Block bNotifyBlock;
     bool lSecret = false;
-    bool lRequired = false;
     bool lSetData = false;
     bool lChanged = false;
     bool lInsert = false;

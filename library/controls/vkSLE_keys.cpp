@@ -219,8 +219,7 @@ void vkSLE::DeleteMarked() {
             get.backSpace();
     }
     UpdateBuffer();
-    if (bCutPaste)
-        bCutPaste(host::Value(), host::Value(), self());
+    runCutPaste();
 }
 
 void vkSLE::CutMarked() {
@@ -265,6 +264,5 @@ void vkSLE::PasteMarked() {
             get.overstrike(text[std::size_t(i)]);
     }
     UpdateBuffer();
-    if (bCutPaste)
-        bCutPaste(host::Value(), host::Value(), self());
+    runCutPaste();
 }

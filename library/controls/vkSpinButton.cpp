@@ -1,6 +1,5 @@
 #include "library/controls/vkSpinButton.h"
 
-
 std::shared_ptr<vkSpinButton> vkSpinButton::New(const host::Value& oParent, const host::Value& oOwner,
                                                 const host::Value& aPos, const host::Value& aSize,
                                                 const host::Value& aPP, const host::Value& lVisible) {
