@@ -89,9 +89,7 @@ private:
     }
 
     void measure(const std::string& workload, const std::string& peer) {
-        std::string w = workload, where = dir(peer == "floor"            ? "floor"
-                                              : family(peer) == "engine" ? peer
-                                                                         : "sqlite");
+        std::string w = workload, where = dir(peer);
         if (workload == "a") {
             freshDir(where);
         } else if (workload == "b") {

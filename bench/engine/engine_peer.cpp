@@ -82,6 +82,10 @@ Outcome create(const Job& job, const Table& table) {
         for (size_t k = 0; k < 2; ++k)
             if (!a.createIndex(indexPath(job, k), "", openKeys()[k]))
                 failRun("engine: create index");
+    // A shared loader holds the file lock for the whole load, as SQLite's loader holds its write
+    // lock for its one transaction.
+    if (job.shared && !a.lockFile())
+        failRun("engine: file lock");
     for (uint64_t i = 0; i < table.size(); ++i) {
         if (!a.appendBlank())
             failRun("engine: append");
@@ -89,6 +93,7 @@ Outcome create(const Job& job, const Table& table) {
     }
     if (!a.commit())
         failRun("engine: commit");
+    a.unlockAll();
     closeTable();
     return {secondsSince(start), table.size()};
 }
