@@ -1,6 +1,7 @@
 #include "platform/db/ntx_build_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host::db {
@@ -17,12 +18,17 @@ struct SortItem {
 };
 
 uint64_t bigEndianWord(const char* p, size_t n) {
-    unsigned char b[8] = {};
-    std::memcpy(b, p, std::min<size_t>(n, 8));
     uint64_t w = 0;
-    for (unsigned char c : b)
-        w = w << 8 | c;
+    std::memcpy(&w, p, std::min<size_t>(n, 8));
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
     return w;
+}
+
+// The inverse of bigEndianWord for the first n bytes.
+void putBigEndianWord(char* p, size_t n, uint64_t w) {
+    for (size_t i = 0; i < n; ++i)
+        p[i] = char(w >> (56 - 8 * i));
 }
 
 }  // namespace
@@ -62,25 +68,40 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
             return a.low < b.low ? -1 : 1;
         return rest == 0 ? 0 : std::memcmp(key(a.at) + 16, key(b.at) + 16, rest);
     };
-    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-        int c = compareKeys(a, b);
-        return c != 0 ? c < 0 : a.recno < b.recno;
-    });
+    if (rest == 0) {
+        // The common case, keys of at most 16 bytes, compares integers only.
+        std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return a.recno < b.recno;
+        });
+    } else {
+        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+            int c = compareKeys(a, b);
+            return c != 0 ? c < 0 : a.recno < b.recno;
+        });
+    }
     if (unique) {
         auto end = std::unique(items.begin(), items.end(),
                                [&](const SortItem& a, const SortItem& b) { return compareKeys(a, b) == 0; });
         items.erase(end, items.end());
     }
 
+    // The first 16 bytes come back from the items themselves, in order; only longer keys fetch
+    // their rest from where they were added.
     std::string sorted(items.size() * keyLength_, '\0');
     for (size_t i = 0; i < items.size(); ++i) {
-        const char* from = key(items[i].at);
         char* to = sorted.data() + i * keyLength_;
-        if (identity)
-            std::memcpy(to, from, keyLength_);
-        else
+        putBigEndianWord(to, std::min<size_t>(keyLength_, 8), items[i].high);
+        if (keyLength_ > 8)
+            putBigEndianWord(to + 8, std::min<size_t>(keyLength_ - 8, 8), items[i].low);
+        if (rest > 0)
+            std::memcpy(to + 16, key(items[i].at) + 16, rest);
+        if (!identity)
             for (size_t j = 0; j < keyLength_; ++j)
-                to[j] = char(collation.byteOf(uint8_t(from[j])));
+                to[j] = char(collation.byteOf(uint8_t(to[j])));
         recnos_[i] = items[i].recno;
     }
     recnos_.resize(items.size());
