@@ -23,6 +23,7 @@
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
 #include "tests/display/demo/record_window.h"
+#include "tests/display/demo/tab_window.h"
 #include "tests/display/probe/display_probe.h"
 
 namespace {
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
 
     display_probe::name(app, "main");
     display_probe::addCommand("open", [](const std::string&) { return demo::openRecordWindow(); });
+    display_probe::addCommand("tabs", [](const std::string&) { return demo::openTabWindow(); });
     // The record windows side by side, left to right in the order they were opened.
     display_probe::addCommand("tile", [app](const std::string&) {
         double x = 0;
