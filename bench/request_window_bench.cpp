@@ -18,7 +18,6 @@
 
 #include "library/application/app_services.h"
 #include "library/bars/dialog_bars.h"
-#include "platform/core/clock.h"
 #include "platform/core/dates.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
@@ -143,24 +142,8 @@ void closeWindow(const std::shared_ptr<vorovoz::VOROVOZ>& w) {
     host::test::settle();
 }
 
-// With argument 1 the clock is the platform's manual clock, which a Sleep only advances: the push
-// buttons' pause of a hundredth of a second before each paint then costs nothing, and what is
-// left is the window's own work.
-struct PaintPause {
-    std::shared_ptr<host::ManualClock> clock;
-    explicit PaintPause(const benchmark::State& state) {
-        if (state.range(0) == 1)
-            clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
-    }
-    ~PaintPause() {
-        if (clock)
-            host::clock::install(nullptr);
-    }
-};
-
 void BM_OpenRequestWindow(benchmark::State& state) {
     environment();
-    PaintPause pause(state);
     for (auto _ : state) {
         auto w = openWindow();
         state.PauseTiming();
@@ -169,11 +152,10 @@ void BM_OpenRequestWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenRequestWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRequestWindow)->Unit(benchmark::kMillisecond);
 
 void BM_SaveEditedRequest(benchmark::State& state) {
     environment();
-    PaintPause pause(state);
     auto w = openWindow();
     int i = 0;
     for (auto _ : state) {
@@ -184,11 +166,10 @@ void BM_SaveEditedRequest(benchmark::State& state) {
     check(w->GetChangeState() == 0, "saved");
     closeWindow(w);
 }
-BENCHMARK(BM_SaveEditedRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEditedRequest)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNewRequest(benchmark::State& state) {
     environment();
-    PaintPause pause(state);
     auto w = openWindow();
     for (auto _ : state) {
         state.PauseTiming();
@@ -204,7 +185,7 @@ void BM_SaveNewRequest(benchmark::State& state) {
     check(w->GetChangeState() == 0, "saved");
     closeWindow(w);
 }
-BENCHMARK(BM_SaveNewRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNewRequest)->Unit(benchmark::kMillisecond);
 
 // The peer: one committed update of one row found by its key.
 void BM_SqliteUpdateOneRow(benchmark::State& state) {

@@ -298,6 +298,14 @@ void Program::moveTo(int x, int y) {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
+void Program::mouseDown(int button) {
+    xdotool({"mousedown", std::to_string(button)});
+}
+
+void Program::mouseUp(int button) {
+    xdotool({"mouseup", std::to_string(button)});
+}
+
 int Program::waitExit(int timeoutMs) {
     if (pid_ <= 0)
         return -1;

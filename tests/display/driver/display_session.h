@@ -82,6 +82,9 @@ public:
     bool click(const std::string& name, int dx, int dy, int button = 1);
     void clickAt(int x, int y, int button = 1);
     void moveTo(int x, int y);
+    // Presses or releases a mouse button where the pointer is, to hold a press between the two.
+    void mouseDown(int button = 1);
+    void mouseUp(int button = 1);
 
     // Waits for the program's end; answers its exit status, -1 on a signal or after timeoutMs.
     int waitExit(int timeoutMs);

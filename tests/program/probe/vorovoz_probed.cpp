@@ -7,6 +7,7 @@
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
 //   text <name>      the text of a named entry without its trailing blanks, or "none"
+//   pressed <name>   "yes" while the named push button is held down, else "no"
 // It takes no options.
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkTbButton.h"
+#include "library/controls/vkPushButton.h"
 #include "platform/core/text.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/sle.h"
@@ -97,6 +99,14 @@ std::string nameRecordWindow() {
     return front->title();
 }
 
+std::string pressed(const std::string& name) {
+    auto it = named.find(name);
+    auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
+    if (!button)
+        return "unknown";
+    return button->IsPressed() ? "yes" : "no";
+}
+
 }  // namespace
 
 int main() {
@@ -109,6 +119,7 @@ int main() {
             auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
             return entry ? host::text::trimRight(entry->text()) : std::string("none");
         });
+        display_probe::addCommand("pressed", pressed);
         display_probe::start();
     });
 }

@@ -61,8 +61,17 @@ TEST_F(RequestRealDisplayTest, ARequestTypedInTheWindowIsStoredWithItsNumberAndR
         EXPECT_EQ(p.askUntil("record", "Vorovozn [neu geändert]"_cp), "Vorovozn [neu geändert]"_cp);
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
-        ASSERT_TRUE(p.click("PBSave", 10, 10));
+        // Held down, the save button shows its press on the screen before anything is saved.
+        display_test::ScreenRect save = p.where("PBSave");
+        ASSERT_TRUE(save.valid());
+        p.moveTo(save.x + 10, save.y + 10);
+        p.mouseDown();
+        EXPECT_EQ(p.askUntil("pressed PBSave", "yes"), "yes");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        EXPECT_EQ(p.ask("record"), "Vorovozn [neu geändert]"_cp);
+        p.mouseUp();
         EXPECT_EQ(p.askUntil("record", "Vorovozn"), "Vorovozn");
+        EXPECT_EQ(p.ask("pressed PBSave"), "no");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     }
     // XBase gives text fields without their trailing white space, the remark's last line end
