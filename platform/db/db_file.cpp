@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -159,7 +157,7 @@ void DbFile::sync() {
 void syncTogether(const std::vector<DbFile*>& files) {
     // After a failed flush the kernel may have dropped the unwritten pages and marked them clean, so
     // a second flush would succeed without them: the failure stays until the file is opened again.
-    // The checks and the test hook run here, in order, so that only the flushes themselves overlap.
+    // The checks and the test hook come first, for every file, before any flush begins.
     std::vector<DbFile*> due;
     for (DbFile* f : files) {
         if (f->syncError_ != 0)
@@ -173,23 +171,15 @@ void syncTogether(const std::vector<DbFile*>& files) {
         }
         due.push_back(f);
     }
+    // Writeback of every file starts first, so that the disk works on all of them at once; the
+    // flushes after it mostly wait for writes already under way. (No helper threads: this also
+    // runs in processes forked from threaded ones.)
+    for (DbFile* f : due)
+        ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<int> errors(due.size(), 0);
-    auto flush = [&](size_t i) {
+    for (size_t i = 0; i < due.size(); ++i)
         if (::fdatasync(due[i]->fd_) != 0)
             errors[i] = errno;
-    };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < due.size(); ++i) {
-        try {
-            helpers.emplace_back(flush, i);
-        } catch (const std::system_error&) {
-            flush(i);  // no thread to spare: this one waits for it too
-        }
-    }
-    if (!due.empty())
-        flush(0);
-    for (std::thread& t : helpers)
-        t.join();
     DbFile* failed = nullptr;
     for (size_t i = 0; i < due.size(); ++i) {
         if (errors[i] != 0) {

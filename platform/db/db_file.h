@@ -69,9 +69,9 @@ private:
     friend void syncTogether(const std::vector<DbFile*>& files);
 };
 
-// Flushes several files at once, each as sync() does: the flushes run side by side, so that a commit
-// waits for the disk about once instead of once a file. Throws the first failure, after every flush
-// has ended.
+// Flushes several files together, each as sync() does: the writeback of all of them starts before
+// the first flush waits, so that a commit waits for the disk about once instead of once a file.
+// Throws the first failure, after every flush has ended.
 void syncTogether(const std::vector<DbFile*>& files);
 
 // The longest any lock wait of the engine lasts (default 5 seconds). Tests shorten it; answers the

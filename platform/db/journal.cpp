@@ -71,7 +71,11 @@ void Journal::reset() {
 
 int Journal::addFile(const std::string& filePath, JournalFile kind, uint64_t originalSize) {
     // Absolute, so that a process with another working directory finds the file when it recovers.
-    std::string absolute = std::filesystem::absolute(filePath).lexically_normal().string();
+    // (Asking for the working directory only when the path needs it: a unit registers its files
+    // every time.)
+    std::filesystem::path given(filePath);
+    std::string absolute =
+        (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string();
     files_.push_back(File{absolute, kind, originalSize});
     return int(files_.size() - 1);
 }

@@ -321,7 +321,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             while (auto line = acks[0]->getLine())
                 apply('a', *line);
         }
-        ::waitpid(pids[0], nullptr, 0);
+        waitForChild(pids[0]);
         for (int w = 1; w < processes; ++w) {
             controls[size_t(w)]->put('S');
             std::string check = "none";
@@ -388,8 +388,7 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
                 }
                 return a.commit();
             });
-            int status = 0;
-            ::waitpid(child, &status, 0);
+            int status = waitForChild(child);
             bool killed = WIFSIGNALED(status);
             ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
             ASSERT_TRUE(openIndexed());

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +66,15 @@ inline void writeFile(const std::string& file, const std::string& bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// Waits for a child to end and answers its wait status. A signal may interrupt the wait (the
+// engine's lock-wait timer, which a sanitizer's runtime can deliver late): wait on.
+inline int waitForChild(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // Makes the n-th operation op ("write", "sync", "truncate") on the file at path fail, until the
 // injector is reset.
 inline void failNthOperation(const std::string& path, const std::string& op, int n) {
@@ -109,8 +120,7 @@ inline std::string runProgram(const std::vector<std::string>& argv) {
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
         output.append(buf, size_t(n));
     ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    int status = waitForChild(pid);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << argv[0] << " failed with status " << status << "; output:\n" << output;
         return {};

@@ -139,7 +139,7 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
         while (acknowledged < wait && progress.get() == '+')
             ++acknowledged;
         ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        waitForChild(child);
         while (progress.get() == '+')
             ++acknowledged;
         expectedAtLeast += uint32_t(acknowledged);

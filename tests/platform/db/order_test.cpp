@@ -305,8 +305,7 @@ TEST_F(OrderTest, AnAppendWhoseWriterDiedBeforeTheFlushIsABlankRecordWithItsKeys
                   area().appendBlank() && area().fieldPut("LIEFNAME", "A");
         ::_exit(ok ? 0 : 1);  // gone before the record's keys were filed
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    int status = waitForChild(child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     ASSERT_TRUE(open("SUPPLIER"));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/db/database.h"
+#include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
 
@@ -80,8 +81,7 @@ inline pid_t spawn(F body) {
 }
 
 inline int exitStatus(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    int status = waitForChild(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
