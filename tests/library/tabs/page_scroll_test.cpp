@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkScrollBar.h"
 #include "tests/library/tabs/tab_fixture.h"
 
@@ -111,6 +112,28 @@ TEST_F(PageScrollTest, AFocusedControlIsBroughtIntoView) {
         EXPECT_EQ(v->getData(), 115 + areaPos().y - 15) << edge;
         EXPECT_EQ(focus(), c.control) << edge;
     }
+}
+
+TEST_F(PageScrollTest, AGroupMemberIsRecordedAsItsGroupAndBroughtIntoViewItself) {
+    makeScrollingPage();
+    auto area = pages[1]->drawingArea();
+    auto group = host::make<vkGroup>(Value(std::static_pointer_cast<host::Object>(area)), Value(),
+                                     Value::array({120, 150}), Value::array({200, 90}));
+    group->Create();
+    auto member = place<TestEntry>(group, 10, 60, 100, 20);
+    group->AddItem(Value(member));
+    group->SetFocusTo(1);
+    drain();
+    pages[1]->SetFocusTo(Value(lowest));  // the bottom of the content in view
+    drain();
+    pages[1]->SetFocusTo(Value(member));
+    drain();
+    EXPECT_TRUE(same(pages[1]->GetLastFocusCtrl(), group)) << "the group stands for its member";
+    EXPECT_EQ(dialog->GetLastFocusCtrl(), group);
+    // The member lies at 150 + 60 in the area, above the visible part: its top edge comes to stand
+    // 10 below the page's top edge.
+    EXPECT_EQ(inPage(member).y + group->currentPos().y + 20, page.height - 10)
+        << "the member is brought into view, in the place it has in the area";
 }
 
 TEST_F(PageScrollTest, ThePageShownEventWithFalseRemovesTheBarsAndPutsTheContentBack) {
