@@ -185,8 +185,6 @@ private:
     void collectControls();
     void showControls(bool lAll);
     bool activate();
-    int editPair(const host::ObjectRef& oCtrl) const;
-    void markAppendPairs();
 };
 
 // The class function: the descriptor of vkSdiView (after its bases' class functions).

@@ -23,10 +23,6 @@ bool isLeaf(const host::ObjectRef& o) {
     return isA(o, "vkPushButton") || isA(o, "vkSearchWin") || isHostBrowse(o);
 }
 
-bool isEditKind(const host::ObjectRef& o) {
-    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
-}
-
 bool buttonIsDefault(const host::ObjectRef& o) {
     host::Value answer = ::sendMessage(host::Value(o), "SetDefault");
     return answer.isLogical() && answer.logical();
@@ -37,21 +33,6 @@ bool canTakeFocus(const host::ObjectRef& o) {
 }
 
 }  // namespace
-
-int vkSdiView::editPair(const host::ObjectRef& oCtrl) const {
-    for (std::size_t i = 0; i < aEditControls.size(); ++i)
-        if (aEditControls[i].control == oCtrl)
-            return int(i);
-    return -1;
-}
-
-void vkSdiView::markAppendPairs() {
-    for (const host::Value& control : *aAppendControls) {
-        int pair = editPair(control.isObject() ? control.object() : host::ObjectRef());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
-}
 
 void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value& lDescendArg,
                               const host::Value& lEditArg, const host::Value& lShortcutArg) {
@@ -78,8 +59,8 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         if (isA(child, "vkPushButton")) {
             if (buttonIsDefault(child))
                 DefaultButton(child);
-        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
-            aEditControls.push_back({child, false});
+        } else {
+            addEditControl(child);
         }
     }
     if (lEdit)
@@ -103,29 +84,14 @@ void vkSdiView::RegisterControl(const host::ObjectRef& oCtrl) {
     if (isA(oCtrl, "vkPushButton")) {
         if (buttonIsDefault(oCtrl))
             DefaultButton(oCtrl);
-    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
-        aEditControls.push_back({oCtrl, false});
+    } else {
+        addEditControl(oCtrl);
     }
     markAppendPairs();
 }
 
 void vkSdiView::RegisterAppendControl(const host::Value& xCtrls) {
-    host::Array list;
-    if (xCtrls.isObject())
-        list.push_back(xCtrls);
-    else if (xCtrls.isArray())
-        list = *xCtrls.array();
-    else
-        return;
-    for (const host::Value& control : list) {
-        if (!control.isObject())
-            continue;
-        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
-            aAppendControls->push_back(control);
-        int pair = editPair(control.object());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
+    addAppendControls(xCtrls);
 }
 
 host::Value vkSdiView::GetAllControls() {
@@ -139,11 +105,7 @@ host::Value vkSdiView::GetEditControls() {
         collectControls();
         lScatterEditCtrl = true;
     }
-    host::Array result;
-    for (const EditPair& pair : aEditControls)
-        if (!pair.appendOnly)
-            result.push_back(pair.control);
-    return host::Value::array(std::move(result));
+    return editOnlyControls();
 }
 
 host::Value vkSdiView::GetAppendControls() {

@@ -1,5 +1,6 @@
 #include "library/dialogs/form_state.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "library/dialogs/edit_protocol.h"
@@ -104,5 +105,51 @@ host::Value FormState::changedControls() {
         if (take)
             result.push_back(host::Value::array({pair.control, pair.appendOnly}));
     }
+    return host::Value::array(std::move(result));
+}
+
+int FormState::editPair(const host::ObjectRef& oCtrl) const {
+    for (std::size_t i = 0; i < aEditControls.size(); ++i)
+        if (aEditControls[i].control == oCtrl)
+            return int(i);
+    return -1;
+}
+
+void FormState::markAppendPairs() {
+    for (const host::Value& control : *aAppendControls) {
+        int pair = editPair(control.isObject() ? control.object() : host::ObjectRef());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+void FormState::addEditControl(const host::ObjectRef& oCtrl) {
+    bool holdsData = isDataBinding(oCtrl) || isA(oCtrl, "vkGroup") || isHostSettingGroup(oCtrl);
+    if (holdsData && !isA(hostParent(oCtrl), "vkGroup") && editPair(oCtrl) < 0)
+        aEditControls.push_back({oCtrl, false});
+}
+
+void FormState::addAppendControls(const host::Value& xCtrls) {
+    host::Array list;
+    if (xCtrls.isObject())
+        list.push_back(xCtrls);
+    else if (xCtrls.isArray())
+        list = *xCtrls.array();
+    for (const host::Value& control : list) {
+        if (!control.isObject())
+            continue;
+        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
+            aAppendControls->push_back(control);
+        int pair = editPair(control.object());
+        if (pair >= 0)
+            aEditControls[pair].appendOnly = true;
+    }
+}
+
+host::Value FormState::editOnlyControls() const {
+    host::Array result;
+    for (const EditPair& pair : aEditControls)
+        if (!pair.appendOnly)
+            result.push_back(pair.control);
     return host::Value::array(std::move(result));
 }

@@ -64,6 +64,20 @@ protected:
     // answers; a form whose controls count otherwise answers its own list.
     virtual host::Value changedControls();
 
+    // The registry's bookkeeping of the edit pairs, alike in every form.
+    // The position of oCtrl's pair, -1 when it has none.
+    int editPair(const host::ObjectRef& oCtrl) const;
+    // Marks the pair of every append-only control.
+    void markAppendPairs();
+    // Adds {oCtrl, false} for a control that holds data, unless it has a pair. A member of a group
+    // gets none: the group stands for its members.
+    void addEditControl(const host::ObjectRef& oCtrl);
+    // Takes controls (an object, or the objects of an array) into the append-only list once each
+    // and marks their pairs.
+    void addAppendControls(const host::Value& xCtrls);
+    // The controls of the pairs that are not append-only, in registry order.
+    host::Value editOnlyControls() const;
+
     // Pairs {control, append-only flag}, in registration order.
     struct EditPair {
         host::ObjectRef control;

@@ -180,8 +180,6 @@ protected:
     void removeScrollBars();
     void fullRegistration();
     void collectEditControls();
-    void markAppendPairs();
-    int editPair(const host::ObjectRef& oCtrl) const;
 
     bool lSysMenu = true;
     std::vector<std::shared_ptr<vkDialog>> aChildDlg;

@@ -14,10 +14,6 @@ bool isBar(const host::ObjectRef& o) {
     return isA(o, "vkStatusBar") || isA(o, "vkToolBar");
 }
 
-bool isEditKind(const host::ObjectRef& o) {
-    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
-}
-
 bool isPushButtonKind(const host::ObjectRef& o) {
     return isHostPushButton(o) || isA(o, "vkPushButton");
 }
@@ -28,21 +24,6 @@ bool buttonIsDefault(const host::ObjectRef& o) {
 }
 
 }  // namespace
-
-int vkDialog::editPair(const host::ObjectRef& oCtrl) const {
-    for (std::size_t i = 0; i < aEditControls.size(); ++i)
-        if (aEditControls[i].control == oCtrl)
-            return int(i);
-    return -1;
-}
-
-void vkDialog::markAppendPairs() {
-    for (const host::Value& control : *aAppendControls) {
-        int pair = editPair(control.object());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
-}
 
 void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut) {
     for (const host::ObjectRef& child : hostChildren(oParent)) {
@@ -72,8 +53,8 @@ void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool
         if (isA(child, "vkPushButton")) {
             if (buttonIsDefault(child))
                 DefaultButton(child);
-        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
-            aEditControls.push_back({child, false});
+        } else {
+            addEditControl(child);
         }
     }
     if (lEdit)
@@ -111,8 +92,8 @@ void vkDialog::RegisterControl(const host::ObjectRef& oCtrl) {
     if (isA(oCtrl, "vkPushButton")) {
         if (buttonIsDefault(oCtrl))
             DefaultButton(oCtrl);
-    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
-        aEditControls.push_back({oCtrl, false});
+    } else {
+        addEditControl(oCtrl);
     }
     markAppendPairs();
     if (lAccelerator)
@@ -120,20 +101,7 @@ void vkDialog::RegisterControl(const host::ObjectRef& oCtrl) {
 }
 
 void vkDialog::RegisterAppendControl(const host::Value& xCtrls) {
-    host::Array list;
-    if (xCtrls.isObject())
-        list.push_back(xCtrls);
-    else if (xCtrls.isArray())
-        list = *xCtrls.array();
-    for (const host::Value& control : list) {
-        if (!control.isObject())
-            continue;
-        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
-            aAppendControls->push_back(control);
-        int pair = editPair(control.object());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
+    addAppendControls(xCtrls);
 }
 
 host::Value vkDialog::GetAllControls() {
@@ -152,11 +120,7 @@ host::Value vkDialog::GetAppendControls() {
 host::Value vkDialog::GetEditControls() {
     if (aEditControls.empty())
         collectEditControls();
-    host::Array result;
-    for (const EditPair& pair : aEditControls)
-        if (!pair.appendOnly)
-            result.push_back(pair.control);
-    return host::Value::array(std::move(result));
+    return editOnlyControls();
 }
 
 void vkDialog::DelChild(const host::ObjectRef& oCtrl) {

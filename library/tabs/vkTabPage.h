@@ -287,8 +287,6 @@ private:
     void scrollIntoView(const host::ObjectRef& oTarget);
 
     host::Value changedControls() override { return GetChangedCtrl(); }
-    int editPair(const host::ObjectRef& oCtrl) const;
-    void markAppendPairs();
     // Reports a read's state to the holder, unless another page of the control holds unsaved edits:
     // their window must not be told that nothing is changed.
     void reportReadState(int nState);

@@ -26,10 +26,6 @@ bool isLeaf(const host::ObjectRef& o) {
     return isA(o, "vkPushButton") || isA(o, "vkTabControl") || isA(o, "vkSearchWin");
 }
 
-bool isEditKind(const host::ObjectRef& o) {
-    return isDataBinding(o) || isA(o, "vkGroup") || isHostSettingGroup(o);
-}
-
 bool isDefaultButton(const host::ObjectRef& o) {
     return flag(::sendMessage(host::Value(o), "SetDefault"));
 }
@@ -53,21 +49,6 @@ bool forcedWrite(const host::ObjectRef& o) {
 }
 
 }  // namespace
-
-int vkTabPage::editPair(const host::ObjectRef& oCtrl) const {
-    for (std::size_t i = 0; i < aEditControls.size(); ++i)
-        if (aEditControls[i].control == oCtrl)
-            return int(i);
-    return -1;
-}
-
-void vkTabPage::markAppendPairs() {
-    for (const host::Value& control : *aAppendControls) {
-        int pair = editPair(control.isObject() ? control.object() : host::ObjectRef());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
-}
 
 void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value& lDescendArg,
                               const host::Value& lEditArg) {
@@ -93,8 +74,8 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         if (isA(child, "vkPushButton")) {
             if (isDefaultButton(child))
                 DefaultButton(host::Value(child));
-        } else if (!isA(hostParent(child), "vkGroup") && isEditKind(child) && editPair(child) < 0) {
-            aEditControls.push_back({child, false});
+        } else {
+            addEditControl(child);
         }
     }
     if (lEdit)
@@ -119,8 +100,8 @@ void vkTabPage::RegisterControl(const host::Value& oCtrlArg) {
     if (isA(oCtrl, "vkPushButton")) {
         if (isDefaultButton(oCtrl))
             DefaultButton(oCtrlArg);
-    } else if (!isA(hostParent(oCtrl), "vkGroup") && isEditKind(oCtrl) && editPair(oCtrl) < 0) {
-        aEditControls.push_back({oCtrl, false});
+    } else {
+        addEditControl(oCtrl);
     }
     markAppendPairs();
     if (lAccelerator)
@@ -128,20 +109,7 @@ void vkTabPage::RegisterControl(const host::Value& oCtrlArg) {
 }
 
 void vkTabPage::RegisterAppendControl(const host::Value& xCtrls) {
-    host::Array list;
-    if (xCtrls.isObject())
-        list.push_back(xCtrls);
-    else if (xCtrls.isArray())
-        list = *xCtrls.array();
-    for (const host::Value& control : list) {
-        if (!control.isObject())
-            continue;
-        if (std::find(aAppendControls->begin(), aAppendControls->end(), control) == aAppendControls->end())
-            aAppendControls->push_back(control);
-        int pair = editPair(control.object());
-        if (pair >= 0)
-            aEditControls[pair].appendOnly = true;
-    }
+    addAppendControls(xCtrls);
 }
 
 host::Value vkTabPage::GetAllControls() {
@@ -155,11 +123,7 @@ host::Value vkTabPage::GetEditControls() {
         collectControls();
         lScatterEditCtrl = true;
     }
-    host::Array result;
-    for (const EditPair& pair : aEditControls)
-        if (!pair.appendOnly)
-            result.push_back(pair.control);
-    return host::Value::array(std::move(result));
+    return editOnlyControls();
 }
 
 host::Value vkTabPage::GetAppendControls() {
