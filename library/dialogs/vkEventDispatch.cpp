@@ -42,6 +42,38 @@ std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
     return {};
 }
 
+// The tip's look: a box in the background colour, a frame in colour 1 and the text in the tip's
+// foreground colour 1 at (3, 3); the text in the default colour would vanish on a dark background.
+void drawTip(host::PS& ps, double width, double height, int background, const std::string& text) {
+    ps.setAreaColor(background);
+    ps.box({0, 0}, {width, height}, host::kBoxFill);
+    ps.setAreaColor(1);
+    ps.setLineColor(1);
+    ps.box({0, 0}, {width - 1, height - 1});
+    ps.setTextColor(1);
+    ps.drawText(host::PointF{3, 3}, text);
+}
+
+// The tip window paints the tip's look itself, so a repaint of it (its showing queues one) keeps
+// the text that PaintTheTip drew instead of painting a bare static over it.
+class TipBox : public host::Static {
+public:
+    void setTip(std::string text, int background) {
+        text_ = std::move(text);
+        background_ = background;
+    }
+
+protected:
+    void drawLook(host::PS& ps) override {
+        host::SizeF size = currentSize();
+        drawTip(ps, size.width, size.height, background_, text_);
+    }
+
+private:
+    std::string text_;
+    int background_ = 0;
+};
+
 }  // namespace
 
 vkEventDispatch::vkEventDispatch() : producerID(host::currentThreadId()) {}
@@ -222,7 +254,7 @@ void vkEventDispatch::DisplayToolTip(const std::shared_ptr<host::Window>& window
     at.y = std::max(0.0, at.y - 20);
     std::string text = tooltipOf(window);
     if (!oTip) {
-        oTip = host::make<host::Static>();
+        oTip = host::make<TipBox>();
         oTip->init(host::AppDesktop(), std::dynamic_pointer_cast<host::Window>(GETAPP()), {}, {},
                    host::Value::array({host::Value::array({4, nTipBgColor}), host::Value::array({2, 1}),
                                        host::Value::array({15, "7.MS Sans Serif"})}));
@@ -254,15 +286,12 @@ void vkEventDispatch::PaintTheTip(const std::string& text) {
     if (pos.x + width > desk.width)
         oTip->setPos({desk.width - width, pos.y}, host::Repaint::no);
     oTip->setSize({width, height}, host::Repaint::no);
+    if (auto* tip = dynamic_cast<TipBox*>(oTip.get()))
+        tip->setTip(text, nTipBgColor);
     ps = oTip->lockPS();
     if (!ps)
         return;
-    ps->setAreaColor(nTipBgColor);
-    ps->box({0, 0}, {width, height}, host::kBoxFill);
-    ps->setAreaColor(1);
-    ps->setLineColor(1);
-    ps->box({0, 0}, {width - 1, height - 1});
-    ps->drawText(host::PointF{3, 3}, text);
+    drawTip(*ps, width, height, nTipBgColor, text);
     oTip->unlockPS(ps);
 }
 

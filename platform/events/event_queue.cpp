@@ -54,7 +54,8 @@ bool takeLocked(Event& out) {
 
 void recordFetchLocked(int thread, const Event& e) {
     queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
-    if (e.code != event::kPaint) {
+    // Neither a repaint nor a message the program sends itself is something the user did.
+    if (e.code != event::kPaint && e.code < event::kUser) {
         queue().lastBesidesPaint[thread] = queue().last[thread];
         ++queue().countBesidesPaint[thread];
         detail::notifyAll();

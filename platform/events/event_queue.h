@@ -43,10 +43,11 @@ struct LastEvent {
 };
 LastEvent LastAppEvent(int threadId);
 LastEvent LastAppEvent(const Thread& thread);
-// The last event a thread fetched other than a paint: what the user did last, which repaints
-// (a clock's, or those a tip's own showing queues) do not hide.
+// The last event a thread fetched other than a paint or a program's own message (codes from
+// event::kUser on): what the user did last, which repaints (a clock's, or those a tip's own
+// showing queues) and messages do not hide.
 LastEvent LastAppEventBesidesPaint(int threadId);
-// How many events other than paints a thread has fetched; grows with each.
+// How many such events a thread has fetched; grows with each.
 std::uint64_t AppEventsBesidesPaint(int threadId);
 // Waits (host lock released) until the thread `threadId` has fetched more than `seen` events other
 // than paints, or `stop` answers true. `stop` is evaluated under the platform's state lock: it

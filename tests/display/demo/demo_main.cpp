@@ -6,13 +6,16 @@
 
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include "library/application/app_functions.h"
 #include "library/application/app_services.h"
+#include "library/application/app_switches.h"
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
 #include "library/data/vkDataDialog.h"
+#include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
@@ -20,7 +23,9 @@
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/sle.h"
+#include "platform/gui/static.h"
 #include "platform/qt/display.h"
+#include "platform/qt/testing/screen_grab.h"
 #include "platform/threads/host_lock.h"
 #include "tests/display/demo/record_window.h"
 #include "tests/display/demo/tab_window.h"
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     menu->AddItem(100, 1003, "~Ende", action([app] { app->AppClose(); }));
     menu->AddItem(200, 2001, "~Überlappend"_cp, action([app] { app->Cascade(); }));
     menu->AddItem(200, 2002, "~Nebeneinander", action([app] { app->TileVertical(); }));
+    ENABLETOOLTIP(true);
+    SETTOOLTIP(10, 2, 7);  // as the application: a tenth of a second's rest, two seconds shown
     app->CreateToolbar();
     app->CreateStatusbar();
     app->Create();
@@ -100,6 +107,20 @@ int main(int argc, char** argv) {
         if (!box)
             return std::string("none");
         return "open=" + std::string(box->isListOpen() ? "1" : "0") + " text=" + box->entry()->text();
+    });
+    // Whether a tip is shown: "1 <distinct colours the screen shows in it>", else "0".
+    display_probe::addCommand("tip", [](const std::string&) {
+        auto dispatch = STARTDISPATCH();
+        auto tip = dispatch->TipWindow();
+        if (!dispatch->TipIsShown() || !tip || !tip->isShowing())
+            return std::string("0");
+        host::qt::ScreenRect r = host::qt::screenRectOf(tip);
+        host::Image screen = host::qt::grabScreen();
+        std::set<std::uint32_t> seen;
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+                seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
+        return "1 " + std::to_string(seen.size());
     });
     // The text of a named entry, without the field's trailing blanks.
     display_probe::addCommand("text", [](const std::string& name) {

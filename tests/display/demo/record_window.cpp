@@ -70,10 +70,12 @@ std::string openRecordWindow() {
     label(area, "&Name:", 10, 260);
     auto name = vkSLE::New(parent, {}, at(90, 260), Value::array({200, 22}));
     name->dataLink(host::db::fieldBlock("NAME"));
+    name->Tooltip("Name des Artikels");
     name->Create();
     label(area, "&Ort:", 10, 228);
     auto ort = vkSLE::New(parent, {}, at(90, 228), Value::array({200, 22}));
     ort->dataLink(host::db::fieldBlock("ORT"));
+    ort->Tooltip("Lagerort");
     ort->Create();
     label(area, "No&tiz:", 10, 196);
     auto notiz = vkMLE::New(parent, {}, at(90, 146), Value::array({300, 72}));
