@@ -7,12 +7,11 @@
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "program/requests/remark_wrap.h"
+#include "program/requests/request_counter.h"
 #include "program/requests/request_window.h"
 
 namespace vorovoz {
 namespace {
-
-constexpr int kLastNumber = 999999;
 
 std::string sixDigits(int number) {
     std::string digits = std::to_string(number);
@@ -29,32 +28,13 @@ std::optional<int> VOROVOZ::drawNumber() {
         return std::nullopt;
     }
     int counter = host::db::selected();
-    host::db::WorkArea& area = host::db::area(counter);
-    std::optional<int> number;
-    if (area.eof()) {
-        ERRORBOX(
-            "Der Nummernzähler ANFRNR.DBF enthält keinen Satz.;Die Vorovoz kann nicht numeriert werden."_cp,
-            "Vorovoz Nr.");
-    } else if (!area.lockRecord()) {
-        ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
-    } else {
-        // Read the counter again under the lock: the value read when the table opened may be one
-        // another station has drawn since.
-        area.skip(0);
-        int next = int(area.fieldGet("ANFRNR").number()) + 1;
-        if (next > kLastNumber) {
-            ERRORBOX("Alle sechsstelligen Vorovoz-Nummern sind vergeben.", "Vorovoz Nr.");
-        } else if (area.fieldPut("ANFRNR", next) && area.commit()) {
-            // Committed before the lock goes: the next station to lock the counter reads this value.
-            number = next;
-        } else {
-            ERRORBOX("Der Nummernzähler ANFRNR.DBF kann nicht geschrieben werden."_cp, "Vorovoz Nr.");
-        }
-        area.unlockRecord(area.recno());
-    }
+    CounterDraw draw = drawFromCounter(host::db::area(counter));
     host::db::close(counter);
     host::db::select(own);
-    return number;
+    // Told only now: a box shown under the counter's lock would hold up every other station's save.
+    if (!draw.number)
+        ERRORBOX(draw.message, draw.title);
+    return draw.number;
 }
 
 bool VOROVOZ::writeRequest() {

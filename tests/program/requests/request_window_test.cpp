@@ -4,6 +4,8 @@
 
 #include "program/requests/request_window.h"
 
+#include "platform/core/cp850.h"
+#include "program/requests/request_counter.h"
 #include "program/shell/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
 
@@ -117,6 +119,69 @@ TEST_F(RequestWindowTest, ACounterLockedElsewhereRefusesTheSaveAndWritesNothing)
     host::db::select(w->dbSelect());
     press(w->button("PBSave"));
     EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR"}), (std::vector<std::string>{"ANFRNR=000001"}));
+}
+
+// The counter as read when its table was opened may be one another station has drawn since: the
+// number comes from the value read under the lock.
+TEST_F(RequestWindowTest, TheCounterIsReadAgainUnderItsLock) {
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    int saving = host::db::selected();
+    ASSERT_EQ(host::db::area().fieldGet("ANFRNR").number(), 0);
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    int other = host::db::selected();
+    ASSERT_TRUE(host::db::area().lockRecord());
+    ASSERT_TRUE(host::db::area().fieldPut("ANFRNR", 41));
+    ASSERT_TRUE(host::db::area().commit());
+    host::db::area().unlockRecord(host::db::area().recno());
+    EXPECT_EQ(vorovoz::drawFromCounter(host::db::area(saving)).number, 42);
+    host::db::close(saving);
+    host::db::close(other);
+    host::db::select(1);
+    EXPECT_EQ(counter(), 42);
+}
+
+// A counter that cannot be opened or has no visible record refuses the save with a message: no
+// number, no record, the window still holding the typed request on its own work area.
+TEST_F(RequestWindowTest, ACounterThatCannotBeReadRefusesTheSave) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> spoil;
+        const char* box;  // what the box shown says, "title|text" or a part
+    } cases[] = {
+        {"record deleted",
+         [](const std::string&) {
+             host::db::selectFree();
+             ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+             ASSERT_TRUE(host::db::area().lockRecord());
+             ASSERT_TRUE(host::db::area().deleteMark());
+             ASSERT_TRUE(host::db::area().commit());
+             host::db::close();
+         },
+         "Vorovoz Nr.|Der Nummernzähler ANFRNR.DBF enthält keinen Satz."},
+        {"missing", [](const std::string& dir) { std::filesystem::remove(dir + "/ANFRNR.DBF"); },
+         "ANFRNR.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        fillRequired(*w, "M-1");
+        c.spoil(dir);
+        host::db::select(w->dbSelect());
+        boxes.clear();
+        press(w->button("PBSave"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(host::cp850::fromUtf8(c.box)), std::string::npos) << boxes[0];
+        EXPECT_EQ(w->GetChangeState(), 4);
+        EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "");
+        EXPECT_EQ(host::text::trimRight(w->sle("Matnr")->text()), "M-1");
+        EXPECT_EQ(host::db::selected(), w->dbSelect());
+        EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+        w->UndoAll();
+        w->EndDialog();
+        host::test::settle();
+    }
 }
 
 TEST_F(RequestWindowTest, TheLastSixDigitNumberIsNeverExceeded) {
@@ -289,6 +354,28 @@ TEST_F(RequestWindowTest, TheRemarkIsStoredAsHardLinesOfAtMostSeven) {
     press(w->button("PBSave"));
     EXPECT_EQ(statusMessage(), "Bemerkung länger als 7 Zeilen!"_cp);
     EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR"}).size(), 1u);
+}
+
+// Seven full display lines fit the entry, but with a line end after each they are longer than the
+// field: such a remark is refused rather than cut off when written.
+TEST_F(RequestWindowTest, ARemarkWhoseLineEndsWouldNotFitItsFieldIsRefused) {
+    auto w = open();
+    fillRequired(*w, "M");
+    auto remark = w->mle("mleBem");
+    host::SetAppFocus(remark);
+    host::test::settle();
+    auto lines = [&] { return remark->lineFromChar(int(host::text::trimRight(remark->text()).size())); };
+    for (int typed = 0; lines() <= 7 && typed < 400; ++typed)
+        key(typed % 6 == 5 ? ' ' : 'a' + typed % 6);
+    key(8);  // back from the eighth line
+    ASSERT_EQ(lines(), 7);
+    std::size_t typed = host::text::trimRight(remark->text()).size();
+    ASSERT_GT(typed + 2 * 7, 294u);
+    press(w->button("PBSave"));
+    EXPECT_EQ(statusMessage(), "Bemerkung zu lang: höchstens 294 Zeichen mit Zeilenenden!"_cp);
+    EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(w->GetChangeState(), 4);
 }
 
 TEST_F(RequestWindowTest, ClosingAsksAsTheSettingsSayAndNeverDropsEditsSilently) {

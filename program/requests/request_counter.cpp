@@ -1,0 +1,29 @@
+#include "program/requests/request_counter.h"
+
+#include "platform/core/literal.h"
+
+namespace vorovoz {
+
+CounterDraw drawFromCounter(host::db::WorkArea& counter) {
+    const std::string title = "Vorovoz Nr.";
+    if (counter.eof())
+        return {
+            std::nullopt,
+            "Der Nummernzähler ANFRNR.DBF enthält keinen Satz.;Die Vorovoz kann nicht numeriert werden."_cp,
+            title};
+    if (!counter.lockRecord())
+        return {std::nullopt, "Kann Satzsperre nicht durchführen!"_cp, "Satzsperre"};
+    counter.skip(0);
+    CounterDraw draw;
+    int next = int(counter.fieldGet("ANFRNR").number()) + 1;
+    if (next > kLastRequestNumber)
+        draw = {std::nullopt, "Alle sechsstelligen Vorovoz-Nummern sind vergeben.", title};
+    else if (counter.fieldPut("ANFRNR", next) && counter.commit())
+        draw.number = next;
+    else
+        draw = {std::nullopt, "Der Nummernzähler ANFRNR.DBF kann nicht geschrieben werden."_cp, title};
+    counter.unlockRecord(counter.recno());
+    return draw;
+}
+
+}  // namespace vorovoz

@@ -1,0 +1,28 @@
+#pragma once
+// The request counter ANFRNR.DBF: one record whose numeric ANFRNR holds the last request number
+// given. Several stations draw from it; its record lock serialises them.
+
+#include <optional>
+#include <string>
+
+#include "platform/db/work_area.h"
+
+namespace vorovoz {
+
+// The last number six digits can hold.
+inline constexpr int kLastRequestNumber = 999999;
+
+// A number drawn, or why none was: the message and title to show the user.
+struct CounterDraw {
+    std::optional<int> number;
+    std::string message;
+    std::string title;
+};
+
+// Draws the next request number from the counter open in `counter`: locks its record without
+// waiting, reads it again under the lock (the value read when the table was opened may be one
+// another station has drawn since), raises it and commits it before the lock goes. A counter
+// without a visible record, locked elsewhere, exhausted or not writable is left as it was.
+CounterDraw drawFromCounter(host::db::WorkArea& counter);
+
+}  // namespace vorovoz

@@ -1,0 +1,251 @@
+// The request and offer windows' lookups through the real search dialog (chosen, cancelled, and
+// the window taking the display focus while the dialog is open) and their output hot keys F2, F3
+// and F4: in state 0 they copy, print and list the record; while a record is edited they do
+// nothing.
+
+#include "library/application/app_functions.h"
+#include "platform/core/cp850.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/events/key_codes.h"
+#include "platform/gui/clipboard.h"
+#include "platform/print/printer.h"
+#include "platform/sys/program_run.h"
+#include "program/masterdata/search_dialog.h"
+#include "program/output/list_dialogs.h"
+#include "program/requests/offer_window.h"
+#include "program/requests/request_window.h"
+#include "program/shell/action_registry.h"
+#include "tests/platform/print/print_test_support.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using host::Value;
+using vorovoz::ANGEBOT;
+using vorovoz::VOROVOZ;
+using namespace requests_test;
+
+constexpr int kF2 = 65649, kF3 = 65650, kF4 = 65651;
+
+class LookupAndOutputTest : public RecordWindowTest {
+protected:
+    void SetUp() override {
+        addRecord("LIEFGRP1.DBF", {{"CODE", "G1"}, {"BEN1", "Federn"}});
+        addRecord("LIEFGRP1.DBF", {{"CODE", "G2"}, {"BEN1", "Stanzteile"}});
+        addRecord("VOROVOZ.DBF", {{"ANFRNR", "000001"},
+                                  {"MATNR", "M-4711"},
+                                  {"BEN", "Welle"},
+                                  {"CODE", "G1"},
+                                  {"MENGE_VGL", 100},
+                                  {"DATUM", host::makeDate(2024, 2, 1)},
+                                  {"TERMIN", host::makeDate(2024, 3, 1)}});
+        addRecord("LIEF.DBF", {{"LIEFNAME", "ACME"}});
+        addRecord("LIEF.DBF", {{"LIEFNAME", "BETA"}});
+        addRecord("ANGEBOT.DBF", {{"ANFRNR", "000001"},
+                                  {"MATNR", "M-4711"},
+                                  {"LIEFNAME", "ACME"},
+                                  {"DATUM", host::makeDate(2024, 2, 2)},
+                                  {"PREIS", host::Number{2.5, 2}},
+                                  {"MENGE_VGL", 100}});
+    }
+    void TearDown() override { host::test::setIdleHook({}); }
+
+    template <class W>
+    std::shared_ptr<W> open(const char* opener) {
+        vorovoz::runAction(opener);
+        host::test::settle();
+        auto w = frontWindow<W>();
+        EXPECT_TRUE(w);
+        return w;
+    }
+
+    // The open modal dialog of class T, on the desktop or in the main window.
+    template <class T>
+    std::shared_ptr<T> shownDialog() const {
+        for (const auto& parent :
+             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
+            for (const auto& child : parent->childList())
+                if (auto d = std::dynamic_pointer_cast<T>(child); d && d->status() == 1 && d->isShowing())
+                    return d;
+        return nullptr;
+    }
+
+    // Presses the button; the steps run one per idle moment of the search dialog's loop.
+    void searchWith(const std::shared_ptr<vkPushButton>& button,
+                    std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
+        std::size_t next = 0;
+        bool endedByTest = false;
+        host::test::setIdleHook([&] {
+            auto dialog = shownDialog<vorovoz::SUCHEN>();
+            if (!dialog)
+                return;
+            if (next < steps.size()) {
+                steps[next++](*dialog);
+            } else {
+                endedByTest = true;
+                dialog->EndDialog();
+            }
+        });
+        button->Activate().block()();
+        host::test::settle();
+        host::test::setIdleHook({});
+        EXPECT_EQ(next, steps.size()) << "the search dialog ended before every step ran";
+        EXPECT_FALSE(endedByTest) << "the search dialog did not end after the last step";
+    }
+
+    // Steps that search the index for the prefix and take the row'th row found.
+    static std::vector<std::function<void(vorovoz::SUCHEN&)>> choose(const std::string& prefix, int row) {
+        return {
+            [prefix](vorovoz::SUCHEN& d) {
+                host::SetAppFocus(d.sle("sleSeek"));
+                for (char c : prefix)
+                    host::input::key(static_cast<unsigned char>(c));
+                host::input::key(13);
+            },
+            [row](vorovoz::SUCHEN& d) {
+                host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ListBox")));
+                for (int i = 1; i < row; ++i)
+                    host::input::key(host::key::kDown);
+            },
+            [](vorovoz::SUCHEN& d) {
+                host::input::click(d.button("PBOK"), {5, 5});
+            },
+        };
+    }
+    static std::function<void(vorovoz::SUCHEN&)> cancel() {
+        return [](vorovoz::SUCHEN& d) { host::input::click(d.button("PBCancel"), {5, 5}); };
+    }
+
+    static std::string shown(const std::shared_ptr<vkSLE>& entry) {
+        return host::text::trimRight(entry->text());
+    }
+    static std::string firstCaption(const host::ArrayRef& rows) { return (*(*rows)[0].array())[0].text(); }
+};
+
+TEST_F(LookupAndOutputTest, TheGroupSearchTakesTheChosenGroupAndACancelChangesNothing) {
+    auto w = open<VOROVOZ>("VOROVOZDLG");
+    ASSERT_EQ(w->GetChangeState(), 0);
+    int own = w->dbSelect();
+
+    searchWith(w->button("pbLiefgrp"), {cancel()});
+    EXPECT_EQ(shown(w->sle("Code")), "G1");
+    EXPECT_EQ(host::text::trimRight(w->label("LiefGrpBen")->caption().text()), "Federn");
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(host::db::selected(), own);
+
+    searchWith(w->button("pbLiefgrp"), choose("G", 2));
+    EXPECT_EQ(shown(w->sle("Code")), "G2");
+    EXPECT_EQ(host::text::trimRight(w->label("LiefGrpBen")->caption().text()), "Stanzteile");
+    EXPECT_EQ(w->GetChangeState(), 2);
+    // The window's own search definitions and work area are back.
+    EXPECT_EQ(firstCaption(w->aSuchen()), "Vorovoz Nr.");
+    EXPECT_EQ(host::db::selected(), own);
+    w->VorovozSave();
+    host::test::settle();
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "CODE"}),
+              (std::vector<std::string>{"ANFRNR=000001 CODE=G2"}));
+}
+
+// The window gets the display focus while the search dialog is open: its display-focus callable
+// selects its own work area, and the chosen group must still come from the group table.
+TEST_F(LookupAndOutputTest, TheDisplayFocusDuringTheSearchDoesNotChangeWhatIsTaken) {
+    auto w = open<VOROVOZ>("VOROVOZDLG");
+    std::vector<std::function<void(vorovoz::SUCHEN&)>> steps = choose("G", 2);
+    steps.insert(steps.end() - 1,
+                 [&](vorovoz::SUCHEN&) { host::PostAppEvent(host::event::kDisplayFocusGained, {}, {}, w); });
+    searchWith(w->button("pbLiefgrp"), steps);
+    EXPECT_EQ(shown(w->sle("Code")), "G2");
+    EXPECT_EQ(host::text::trimRight(w->label("LiefGrpBen")->caption().text()), "Stanzteile");
+    EXPECT_EQ(host::db::selected(), w->dbSelect());
+}
+
+TEST_F(LookupAndOutputTest, TheOfferSearchesTakeARequestWithItsMaterialAndASupplier) {
+    addRecord("VOROVOZ.DBF",
+              {{"ANFRNR", "000002"}, {"MATNR", "M-0815"}, {"BEN", "Feder"}, {"MENGE_VGL", 50}});
+    auto w = open<ANGEBOT>("ANGEBOTDLG");
+    int own = w->dbSelect();
+    searchWith(w->button("pbLiefname"), choose("B", 1));
+    EXPECT_EQ(shown(w->sle("Liefname")), "BETA");
+    EXPECT_EQ(w->GetChangeState(), 2);
+    searchWith(w->button("pbAnfrnr"), choose("00000", 2));
+    EXPECT_EQ(shown(w->sle("Anfrnr")), "000002");
+    EXPECT_EQ(shown(w->sle("Matnr")), "M-0815");
+    EXPECT_EQ(shown(w->sle("Ben")), "Feder");
+    EXPECT_EQ(host::db::selected(), own);
+    EXPECT_EQ(firstCaption(w->aSuchen()), firstCaption(ANGEBOT::searchDefinitions()));
+    searchWith(w->button("pbLiefname"), {cancel()});
+    EXPECT_EQ(shown(w->sle("Liefname")), "BETA");
+}
+
+// F2 copies the record, F3 prints its sheet, F4 opens the window's list; in an edited record the
+// three keys do nothing.
+TEST_F(LookupAndOutputTest, TheOutputKeysWorkOnlyOnAStoredRecord) {
+    struct Case {
+        const char* opener;
+        const char* title;
+        const char* listClass;
+        const char* edited;
+    } cases[] = {
+        {"VOROVOZDLG", "Vorovozn", "AFLISTE", "Projekt"},
+        {"ANGEBOTDLG", "Angebote", "AGLISTE", "Bem"},
+    };
+    host::testing::FakePrintSystem printers;
+    std::string pdf = dir + "/satz.pdf";
+    host::setDefaultPdfFile(pdf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        vorovoz::runAction(c.opener);
+        host::test::settle();
+        auto w = frontWindow<vorovoz::RecordWindow>();
+        ASSERT_TRUE(w);
+        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(w->GetFirstEditCtrl()));
+        host::test::settle();
+        std::string listed;
+        host::test::setIdleHook([&] {
+            for (const auto& parent :
+                 {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
+                for (const auto& child : parent->childList())
+                    if (auto d = std::dynamic_pointer_cast<vorovoz::ListDialog>(child);
+                        d && d->status() == 1 && d->className().ends_with("LISTE")) {
+                        listed = d->className();
+                        d->EndDialog();
+                        // The modal loop looks at its end after the next event.
+                        host::PostAppEvent(host::event::kPaint, {}, {}, app);
+                        return;
+                    }
+        });
+        for (bool edited : {true, false}) {
+            if (edited)
+                type(w->sle(c.edited), "X");
+            ASSERT_EQ(w->GetChangeState(), edited ? 2 : 0);
+            host::ScopedMemoryClipboard clipboard;
+            std::filesystem::remove(pdf);
+            listed.clear();
+            key(kF2);
+            key(kF3);
+            key(kF4);
+            std::string copied = host::cp850::toUtf8((*clipboard).text().value_or(""));
+            if (edited) {
+                EXPECT_EQ(copied, "");
+                EXPECT_FALSE(std::filesystem::exists(pdf));
+                EXPECT_EQ(listed, "");
+                w->UndoAll();
+                host::test::settle();
+                continue;
+            }
+            EXPECT_NE(copied.find(c.title), std::string::npos) << copied;
+            EXPECT_NE(copied.find("M-4711"), std::string::npos) << copied;
+            host::ProgramResult page = host::runProgram({"pdftotext", "-layout", pdf, "-"});
+            EXPECT_EQ(page.exitCode, 0) << page.errors;
+            EXPECT_NE(page.output.find("M-4711"), std::string::npos) << page.output;
+            EXPECT_EQ(listed, c.listClass);
+        }
+        host::test::setIdleHook({});
+        w->EndDialog();
+        host::test::settle();
+    }
+    host::setDefaultPdfFile({});
+}
+
+}  // namespace
