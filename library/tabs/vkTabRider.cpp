@@ -110,8 +110,14 @@ void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value
             break;
         case kRiderDeactivate:
             lActive = false;
-            if (auto page = TabPage())
-                page->SetActive(false);
+            // The focus passing through the tab control deactivates the rider's look only: the page
+            // it still shows must stay active, or it would refuse the focus from then on.
+            if (auto page = TabPage()) {
+                auto control = std::dynamic_pointer_cast<vkTabControl>(TabControl());
+                host::Value current = control ? control->ActivePage() : host::Value();
+                if (!(current.isObject() && current.object() == page))
+                    page->SetActive(false);
+            }
             break;
         default:
             break;

@@ -198,3 +198,25 @@ TEST_F(PageKeysTest, APageWithoutControlsKeepsTheFocusOnItsDrawingArea) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+class PageActiveMarkTest : public TabTest {};
+
+TEST_F(PageActiveMarkTest, ThePageShownStaysActiveWhenTheFocusPassesThroughTheTabControl) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    auto first = place<TestEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);
+    auto second = place<TestEntry>(pages[0]->drawingArea(), 10, 120, 100, 20);
+    showTabs();
+    tabs->SetFocus();
+    drain();
+    EXPECT_EQ(shownPage(), 0);
+    EXPECT_TRUE(pages[0]->IsActive()) << "the page shown is the active page";
+    pages[0]->SetFocus(Value(second));
+    drain();
+    EXPECT_EQ(focus(), second) << "an active page takes the focus";
+}
+
+}  // namespace
