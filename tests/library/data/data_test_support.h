@@ -3,6 +3,9 @@
 // clock (so that the one-second lock pauses cost nothing and can be counted), and the boxes and
 // status messages recorded instead of shown, with scripted answers.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -116,6 +119,55 @@ protected:
 
 private:
     DataMessages previous_;
+};
+
+// Another process that opens a table of the data directory and holds one of its records locked
+// until release() (or the end of the object): a station whose locks this process cannot take.
+class LockingProcess {
+public:
+    LockingProcess(const std::string& file, uint32_t recno) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            host::db::closeAll();
+            host::db::select(1);
+            bool ok = host::db::open(file, host::db::OpenOptions().setNewArea(false)) &&
+                      host::db::area().lockRecord(recno);
+            char c = ok ? '1' : '0';
+            (void)::write(ready_[1], &c, 1);
+            (void)::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == '1';
+    }
+    ~LockingProcess() {
+        release();
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+
+    bool holding() const { return holding_; }
+    // Lets the record go and waits for the process to end.
+    void release() {
+        if (child_ <= 0)
+            return;
+        (void)::write(release_[1], "x", 1);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = 0;
+        holding_ = false;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t child_ = 0;
+    bool holding_ = false;
 };
 
 // A notification client that counts what reaches it.

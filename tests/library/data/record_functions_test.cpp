@@ -8,6 +8,7 @@
 namespace {
 
 using data_test::DataTest;
+using data_test::LockingProcess;
 using data_test::NotifyProbe;
 using host::Value;
 
@@ -142,31 +143,12 @@ TEST_F(RecordLockTest, AskingWaitsAfterEachYesAndGivesUpAfterNo) {
 
 TEST_F(RecordLockTest, LockHeldByAnotherProcessIsRefused) {
     moveTo(3);
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        host::db::closeAll();
-        host::db::select(1);
-        bool ok = host::db::open("LIEF", host::db::OpenOptions().setNewArea(false)) &&
-                  host::db::area().lockRecord(3);
-        char c = ok ? '1' : '0';
-        (void)::write(ready[1], &c, 1);
-        (void)::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    LockingProcess other("LIEF", 3);
+    ASSERT_TRUE(other.holding());
     EXPECT_FALSE(DBRECLOCK({}, 1));
     EXPECT_EQ(pausedSeconds(), 2);
-    (void)::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    other.release();
     EXPECT_TRUE(DBRECLOCK({}, -1));
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
 }
 
 class RecordChangeTest : public RecordLockTest {};

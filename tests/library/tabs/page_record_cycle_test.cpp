@@ -1,9 +1,6 @@
 // One tab page's own record cycle on real tables: read, write under the record lock, a new record,
 // delete and undo, with the change state the dialog is told.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "library/base/messages.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 
@@ -125,23 +122,8 @@ TEST_F(PageRecordCycleTest, AnotherUsersChangeIsReadInsteadOfOverwritten) {
 TEST_F(PageRecordCycleTest, ARecordHeldByAnotherProcessKeepsTheEditsForALaterSave) {
     openForm();
     typeOn(1, "Zell      ");
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        host::db::closeAll();
-        host::db::select(1);
-        bool ok = host::db::open("KUNDE", host::db::OpenOptions().setNewArea(false)) &&
-                  host::db::area().lockRecord(1);
-        char c = ok ? '1' : '0';
-        (void)::write(ready[1], &c, 1);
-        (void)::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    data_test::LockingProcess other("KUNDE", 1);
+    ASSERT_TRUE(other.holding());
     EXPECT_FALSE(pages[1]->WriteData());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GETRESMSG(7).text());
@@ -149,11 +131,7 @@ TEST_F(PageRecordCycleTest, ARecordHeldByAnotherProcessKeepsTheEditsForALaterSav
     EXPECT_EQ(dialog->GetChangeState(), 2);
     EXPECT_EQ(onDisk("KUNDE"), kCustomers);
 
-    (void)::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
+    other.release();
     ASSERT_TRUE(pages[1]->WriteData());
     EXPECT_EQ(onDisk("KUNDE"), "Alpha|Zell\nBeta|Bremen\n");
 }

@@ -1,9 +1,6 @@
 // Saving the edits of all pages of a tab control as one write, and undoing them, on real tables:
 // everything or nothing reaches the files, which an independent reader checks.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "library/base/messages.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 
@@ -137,23 +134,8 @@ TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlank
     typeOn(2, "drei");
     EXPECT_EQ(dialog->GetChangeState(), 4);
 
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        host::db::closeAll();
-        host::db::select(1);
-        bool ok = host::db::open("NOTIZ", host::db::OpenOptions().setNewArea(false)) &&
-                  host::db::area().lockRecord(1);
-        char c = ok ? '1' : '0';
-        (void)::write(ready[1], &c, 1);
-        (void)::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    data_test::LockingProcess other("NOTIZ", 1);
+    ASSERT_TRUE(other.holding());
 
     EXPECT_FALSE(tabs->WriteData());
     ASSERT_FALSE(boxes.empty());
@@ -165,11 +147,7 @@ TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlank
     EXPECT_EQ(shown(2), "drei");
     EXPECT_EQ(dialog->GetChangeState(), 4);
 
-    (void)::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
+    other.release();
 
     // Once the other process let go, the same edits are saved: the new customer is appended.
     ASSERT_TRUE(tabs->WriteData());
