@@ -1,9 +1,11 @@
 #include "library/application/app_functions.h"
 
+#include "library/data/vkSdiView.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabPage.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/console_window.h"
@@ -107,7 +109,7 @@ host::ObjectRef GETPARENTDIALOG(const host::ObjectRef& oWindow) {
     host::ObjectRef app = GETAPP();
     host::ObjectRef top = desktop();
     for (host::ObjectRef w = oWindow; w; w = hostParent(w))
-        if (isHostDialog(w) || isA(w, "vkSdiView") || isA(w, "vkTabPage") || w == app || w == top)
+        if (isHostDialog(w) || isInstance<vkSdiView>(w) || isInstance<vkTabPage>(w) || w == app || w == top)
             return w;
     return {};
 }

@@ -1,8 +1,10 @@
 #include "library/bars/vkToolBar.h"
 
 #include "library/application/app_functions.h"
+#include "library/application/vkApp.h"
 #include "library/bars/vkTbButton.h"
 #include "library/dialogs/message_table.h"
+#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/dialog.h"
 
@@ -104,10 +106,10 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
         oLine->type(host::kStaticRecessedLine);
         oLine->Create();
     };
-    if (isA(parent, "vkApp")) {
+    if (isInstance<vkApp>(parent)) {
         vkStatic::Create(Value(), Value(), Value::array({0, h - height}), Value::array({w, height}));
         line(Value::array({0, height}), Value::array({w, 0}));
-    } else if (isA(parent, "vkDialog")) {
+    } else if (isInstance<vkDialog>(parent)) {
         lDlgWin = true;
         // The dialog has already taken the bar's height from its drawing area: the bar sits on it.
         double y = toPoint(windowPos(area)).y + h;

@@ -6,6 +6,7 @@
 #include "library/application/app_functions.h"
 #include "library/browse/vkSearchWin.h"
 #include "library/controls/edit_control.h"
+#include "library/controls/vkGroup.h"
 #include "library/data/area_bracket.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
@@ -100,7 +101,7 @@ void vkBrowse::Create(const host::Value& oParent, const host::Value& oOwner, con
     host::Value ps = windowSize(parentObject);
     aOrgDist = host::Value::array({at(pos, 0), at(pos, 1), at(ps, 0) - (at(pos, 0) + at(size, 0)),
                                    at(ps, 1) - (at(pos, 1) + at(size, 1))});
-    if (isA(parentObject, "vkGroup"))
+    if (isInstance<vkGroup>(parentObject))
         ::sendMessage(host::Value(parentObject), "AddItem", {host::Value(self())});
     takeOverDialog();
     SetColumnProperty();

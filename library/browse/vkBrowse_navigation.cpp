@@ -5,6 +5,7 @@
 #include "library/browse/vkBrowse.h"
 #include "library/controls/edit_reports.h"
 #include "library/data/area_bracket.h"
+#include "library/data/vkDataDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
 
@@ -108,7 +109,7 @@ void vkBrowse::notify(int event, int code) {
 // given its place back when the browse goes.
 void vkBrowse::takeOverDialog() {
     host::ObjectRef parentObject = GetParent();
-    if (nDBF <= 0 || !isA(parentObject, "vkDataDialog") || dialog_.lock())
+    if (nDBF <= 0 || !isInstance<vkDataDialog>(parentObject) || dialog_.lock())
         return;
     int area = int(tellParent(parentObject, "dbSelect").value_or(host::Value()).number());
     auto client = std::dynamic_pointer_cast<host::db::NotificationClient>(parentObject);

@@ -272,7 +272,7 @@ protected:
         host::ObjectRef parent = GetParent();
         if (lNotify)
             tellChanged(parent, self());
-        if (isA(parent, "vkGroup"))
+        if (isControlGroup(parent))
             postEvent(host::event::kSelection, groupValue(), host::Value(self()), parent);
     }
     // The value posted to a group with a selection, and whether a selection is reported at all.

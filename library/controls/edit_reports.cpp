@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
+#include "library/controls/vkGroup.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
@@ -55,6 +56,10 @@ void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
     tellParent(oParent, "SetCurrent", {host::Value(oCtrl)});
 }
 
+bool isControlGroup(const host::ObjectRef& oParent) {
+    return isInstance<vkGroup>(oParent);
+}
+
 void clearStatusMessage() {
     if (host::ObjectRef bar = APPSTATUSBAR())
         sendMessage(host::Value(bar), "SetMessage");
@@ -73,9 +78,9 @@ host::ObjectRef contextTarget(const host::ObjectRef& oParent) {
 void joinGroup(const host::Value& oParentArg, const host::ObjectRef& oLogicalParent,
                const host::ObjectRef& oCtrl) {
     host::ObjectRef group;
-    if (isA(oParentArg, "vkGroup"))
+    if (isInstance<vkGroup>(oParentArg))
         group = oParentArg.object();
-    else if (isA(oLogicalParent, "vkGroup"))
+    else if (isInstance<vkGroup>(oLogicalParent))
         group = oLogicalParent;
     if (group)
         sendMessage(host::Value(group), "AddItem", {host::Value(oCtrl)});

@@ -22,6 +22,9 @@ void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
 // current control.
 void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
 
+// Whether the parent is a control group (vkGroup), which takes its members' selections.
+bool isControlGroup(const host::ObjectRef& oParent);
+
 // Clears the message on the application's status bar, if there is one.
 void clearStatusMessage();
 

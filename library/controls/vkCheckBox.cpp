@@ -1,4 +1,5 @@
 #include "library/controls/vkCheckBox.h"
+#include "library/controls/vkSettingGroup.h"
 
 std::shared_ptr<vkCheckBox> vkCheckBox::New(const host::Value& oParent, const host::Value& oOwner,
                                             const host::Value& aPos, const host::Value& aSize,
@@ -31,6 +32,6 @@ host::ObjectRef vkCheckBox::SetFocus() {
 }
 
 void joinSettingGroup(const host::Value& oParent, const host::ObjectRef& oCtrl) {
-    if (isA(oParent, "vkSettingGroup"))
+    if (isInstance<vkSettingGroup>(oParent))
         sendMessage(oParent, "AddItem", {host::Value(oCtrl)});
 }

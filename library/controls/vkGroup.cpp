@@ -5,10 +5,14 @@
 
 #include "library/application/Null.h"
 #include "library/application/app_functions.h"
+#include "library/controls/vkComboBox.h"
+#include "library/controls/vkPushButton.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabDrawArea.h"
+#include "library/tabs/vkTabPage.h"
 #include "platform/core/cp850.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/data_binding.h"
@@ -27,13 +31,14 @@ bool isTreeView(const host::ObjectRef& o) {
 
 // A control whose own caption gives its Alt key.
 bool isHotkeyCarrier(const host::ObjectRef& o) {
-    return (isHostStatic(o) || isHostSettingControl(o) || isHostPushButton(o) || isA(o, "vkPushButton")) &&
+    return (isHostStatic(o) || isHostSettingControl(o) || isHostPushButton(o) ||
+            isInstance<vkPushButton>(o)) &&
            !isBrowse(o);
 }
 
 // A static that is no button: it never becomes a member and hands its key to the next member.
 bool isLabel(const host::ObjectRef& o) {
-    return isHostStatic(o) && !isA(o, "vkPushButton") && !isBrowse(o);
+    return isHostStatic(o) && !isInstance<vkPushButton>(o) && !isBrowse(o);
 }
 
 host::Window* window(const host::ObjectRef& o) {
@@ -398,7 +403,7 @@ void vkGroup::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& n
         return;
     double x = w->currentPos().x, y = w->currentPos().y;
     double cw = w->currentSize().width, ch = w->currentSize().height;
-    bool combo = isA(oCtrl, "vkComboBox");
+    bool combo = isInstance<vkComboBox>(oCtrl);
     if (combo) {
         y = y + ch - 25;
         ch = 25;
@@ -428,7 +433,7 @@ void vkGroup::Center() {
         return;
     }
     host::ObjectRef parent = hostParent(shared_from_this());
-    bool page = isA(parent, "vkTabPage") || isA(parent, "vkTabDrawArea");
+    bool page = isInstance<vkTabPage>(parent) || isInstance<vkTabDrawArea>(parent);
     if (page)
         parent = GetParent();
     host::Value parentSize = windowSize(parent);

@@ -1,6 +1,7 @@
 // The multi-line entry's keys and events.
 
 #include "library/application/app_switches.h"
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkMLE.h"
 #include "platform/events/key_codes.h"
 
@@ -23,7 +24,7 @@ void vkMLE::Keyboard(int nKey) {
     namespace key = host::key;
     host::ObjectRef parent = GetParent();
     SetInsertMode(SETINSERTMODE());
-    if (nKey == key::kTab && isA(parent, "vkGroup")) {
+    if (nKey == key::kTab && isInstance<vkGroup>(parent)) {
         postEvent(kGroupCurrentItem, nKey, host::Value(), parent);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/application/app_switches.h"
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkPbInnerStatic.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -89,8 +90,8 @@ void vkPushButton::Create(const host::Value& oParent, const host::Value& oOwner,
     if (status() == 1)
         return;
     if (!lItem) {
-        host::ObjectRef group = isA(oParent, "vkGroup") ? oParent.object() : host::ObjectRef();
-        if (!group && isA(GetParent(), "vkGroup"))
+        host::ObjectRef group = isInstance<vkGroup>(oParent) ? oParent.object() : host::ObjectRef();
+        if (!group && isInstance<vkGroup>(GetParent()))
             group = GetParent();
         if (group)
             ::sendMessage(host::Value(group), "AddItem", {host::Value(shared_from_this())});

@@ -1,6 +1,7 @@
 // The single-line entry's events, focus and validation.
 
 #include "library/application/app_functions.h"
+#include "library/application/vkApp.h"
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkSLE.h"
@@ -107,7 +108,7 @@ bool vkSLE::Validate(bool lAll) {
     if (!result && !message.empty() && !lAll) {
         host::ObjectRef app = GETAPP();
         host::ObjectRef bar;
-        if (auto* dialog = dynamic_cast<vkDialog*>(app.get()); dialog && isA(app, "vkApp"))
+        if (auto* dialog = dynamic_cast<vkDialog*>(app.get()); dialog && isInstance<vkApp>(app))
             bar = dialog->Statusbar();
         showControlMessage(message, bar);
     }

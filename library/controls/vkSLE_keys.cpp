@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "library/application/app_switches.h"
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
+#include "library/tabs/vkTabPage.h"
 #include "platform/core/settings.h"
 #include "platform/gui/clipboard.h"
 
@@ -174,11 +176,11 @@ void vkSLE::typeCharacter(int nKey) {
 void vkSLE::switchTabPage(int nKey) {
     host::ObjectRef parent = GetParent();
     host::ObjectRef page;
-    if (isA(parent, "vkTabPage")) {
+    if (isInstance<vkTabPage>(parent)) {
         page = parent;
-    } else if (isA(parent, "vkGroup")) {
+    } else if (isInstance<vkGroup>(parent)) {
         std::optional<host::Value> outer = tellParent(parent, "GetParent");
-        if (outer && isA(*outer, "vkTabPage"))
+        if (outer && isInstance<vkTabPage>(*outer))
             page = outer->object();
     }
     if (!page)

@@ -3,6 +3,7 @@
 #include "library/data/vkSdiView.h"
 
 #include "library/application/app_functions.h"
+#include "library/application/vkSdiApp.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -90,7 +91,7 @@ void vkSdiView::Create(const host::Value& oParentArg, const host::Value& oOwner,
     vkStatic::Create(oParent, oOwner, aPos, aSize, aPP, lVisible);
     ContainerCreate();
     host::ObjectRef logical = GetParent();
-    if (isA(logical, "vkSdiApp"))
+    if (isInstance<vkSdiApp>(logical))
         ::sendMessage(host::Value(logical), "AddView", {host::Value(shared_from_this())});
 }
 
@@ -101,7 +102,7 @@ void vkSdiView::Destroy() {
         host::db::area(nDbSelect).deregisterClient(client());
     Hide();
     host::ObjectRef dialog = GetDialog();
-    if (isA(dialog, "vkSdiApp"))
+    if (isInstance<vkSdiApp>(dialog))
         ::sendMessage(host::Value(dialog), "RemoveView", {host::Value(shared_from_this())});
     vkStatic::Destroy();
     vkNavigateDB::Destroy();

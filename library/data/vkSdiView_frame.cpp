@@ -1,5 +1,6 @@
 // The data view's focus frame, centring and growing to its controls.
 
+#include "library/controls/vkComboBox.h"
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gfx/ps.h"
@@ -11,7 +12,7 @@ void vkSdiView::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value&
     host::PointF p = control->currentPos();
     host::SizeF s = control->currentSize();
     double x = p.x, y = p.y, w = s.width, h = s.height;
-    bool combo = isA(oCtrl, "vkComboBox");
+    bool combo = isInstance<vkComboBox>(oCtrl);
     if (combo) {
         // Only the entry field at the top of a combo box is framed.
         y = y + h - 25;

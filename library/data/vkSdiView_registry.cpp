@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+#include "library/browse/vkSearchWin.h"
+#include "library/controls/vkGroup.h"
+#include "library/controls/vkPushButton.h"
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkArea.h"
+#include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabControl.h"
+#include "library/tabs/vkTabDrawArea.h"
+#include "library/tabs/vkTabPage.h"
 #include "platform/events/event_codes.h"
 
 namespace {
@@ -15,12 +23,12 @@ bool flag(const host::Value& v) {
 }
 
 bool isIgnored(const host::ObjectRef& o) {
-    return isA(o, "vkClientArea") || isA(o, "vkArea") || isHostScrollBar(o);
+    return isInstance<vkClientArea>(o) || isInstance<vkArea>(o) || isHostScrollBar(o);
 }
 
 // Parts whose insides belong to themselves: registered, never descended into.
 bool isLeaf(const host::ObjectRef& o) {
-    return isA(o, "vkPushButton") || isA(o, "vkSearchWin") || isHostBrowse(o);
+    return isInstance<vkPushButton>(o) || isInstance<vkSearchWin>(o) || isHostBrowse(o);
 }
 
 bool buttonIsDefault(const host::ObjectRef& o) {
@@ -41,22 +49,22 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         if (isIgnored(child))
             continue;
         if (!hostChildren(child).empty() && !isLeaf(child) && lDescend) {
-            if (isA(child, "vkGroup") && lShortcut)
+            if (isInstance<vkGroup>(child) && lShortcut)
                 AddAccelerator({}, child);
             ScatterChilds(child, lDescendArg, lEditArg, lShortcutArg);
         }
-        if (isA(child, "vkTabControl") || isA(child, "vkSearchWin")) {
+        if (isInstance<vkTabControl>(child) || isInstance<vkSearchWin>(child)) {
             aTmpControls.push_back(child);
             continue;
         }
-        if (isA(child, "vkTabPage") || isA(child, "vkTabDrawArea"))
+        if (isInstance<vkTabPage>(child) || isInstance<vkTabDrawArea>(child))
             continue;
         aTmpControls.push_back(child);
-        if (lShortcut && !isA(child, "vkGroup"))
+        if (lShortcut && !isInstance<vkGroup>(child))
             AddAccelerator({}, child);
         if (!lEdit)
             continue;
-        if (isA(child, "vkPushButton")) {
+        if (isInstance<vkPushButton>(child)) {
             if (buttonIsDefault(child))
                 DefaultButton(child);
         } else {
@@ -81,7 +89,7 @@ void vkSdiView::RegisterControl(const host::ObjectRef& oCtrl) {
         return;
     if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
         aControls.push_back(oCtrl);
-    if (isA(oCtrl, "vkPushButton")) {
+    if (isInstance<vkPushButton>(oCtrl)) {
         if (buttonIsDefault(oCtrl))
             DefaultButton(oCtrl);
     } else {
@@ -146,7 +154,7 @@ void vkSdiView::DelChild(const host::ObjectRef& oCtrl) {
 
 host::ObjectRef vkSdiView::DefaultButton(const host::ObjectRef& oButton) {
     host::ObjectRef previous = oDefaultButton;
-    if (isA(oButton, "vkPushButton") || isHostPushButton(oButton))
+    if (isInstance<vkPushButton>(oButton) || isHostPushButton(oButton))
         oDefaultButton = oButton;
     return previous;
 }
@@ -157,7 +165,7 @@ host::ObjectRef vkSdiView::GetFirstEditCtrl() {
             return pair.control;
     for (const host::ObjectRef& control : aControls)
         if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isA(control, "vkPushButton")))
+            (isDataBinding(control) || isHostPushButton(control) || isInstance<vkPushButton>(control)))
             return control;
     return {};
 }
@@ -177,7 +185,7 @@ void vkSdiView::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     if (!isLive(oCtrl))
         return;
     host::ObjectRef parent = hostParent(oCtrl);
-    host::ObjectRef control = isA(parent, "vkGroup") ? parent : oCtrl;
+    host::ObjectRef control = isInstance<vkGroup>(parent) ? parent : oCtrl;
     host::ObjectRef me = shared_from_this();
     oLastFocusCtrl = control == me ? host::ObjectRef() : control;
     host::ObjectRef logical = GetParent();

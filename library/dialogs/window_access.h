@@ -53,7 +53,18 @@ bool dataChanged(const host::ObjectRef& object);
 bool isDesktop(const host::ObjectRef& object);
 host::ObjectRef desktop();
 
-// A library class test by class name (case-insensitive), over the class descriptors.
+// Whether the object is one of our classes T or derives from it.
+template <class T>
+bool isInstance(const host::ObjectRef& object) {
+    return dynamic_cast<const T*>(object.get()) != nullptr;
+}
+template <class T>
+bool isInstance(const host::Value& value) {
+    return value.isObject() && isInstance<T>(value.object());
+}
+
+// A class test by class name (case-insensitive), over the class descriptors: for names that
+// arrive as data and for the host parts' classes.
 bool isA(const host::ObjectRef& object, std::string_view className);
 bool isA(const host::Value& value, std::string_view className);
 
