@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/db/ntx_format.h"
@@ -26,14 +28,12 @@ public:
     // A page with its bookkeeping reset and its bytes undefined. Valid until the next reset().
     NtxPage* take() {
         if (used_ == blocks_.size() * kBlockPages)
-            blocks_.push_back(std::unique_ptr<NtxPage[]>(new NtxPage[kBlockPages]));
-        NtxPage* p = &blocks_[used_ / kBlockPages][used_ % kBlockPages];
+            blocks_.push_back(std::unique_ptr<Block>(new Block));
+        std::byte* at = blocks_[used_ / kBlockPages]->bytes + (used_ % kBlockPages) * sizeof(NtxPage);
         ++used_;
-        p->offset = 0;
-        p->dirty = p->fresh = p->checked = false;
-        p->subtreeCount = 0;
-        p->countGeneration = 0;
-        return p;
+        // Built only when taken: a block's memory is touched page by page as the cache grows, so an
+        // index of which a few pages are read (every index at open) faults in only those.
+        return new (at) NtxPage;
     }
 
     // Every page taken so far is free again; the blocks stay for the next pages.
@@ -42,7 +42,13 @@ public:
 private:
     static constexpr size_t kBlockPages = 256;
 
-    std::vector<std::unique_ptr<NtxPage[]>> blocks_;
+    static_assert(std::is_trivially_destructible_v<NtxPage>);
+    // Left uninitialised until a page is taken from it.
+    struct Block {
+        alignas(NtxPage) std::byte bytes[kBlockPages * sizeof(NtxPage)];
+    };
+
+    std::vector<std::unique_ptr<Block>> blocks_;
     size_t used_ = 0;
 };
 
