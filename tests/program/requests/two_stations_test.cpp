@@ -183,7 +183,7 @@ TEST_F(TwoStationsTest, Station) {
     ASSERT_EQ(::read(go, &byte, 1), 1);
     ::close(go);
     std::string station = std::to_string(::getpid() % 100000);
-    int attempts = 0;
+    int otherFailures = 0;
     bool pending = false;
     for (int saved = 0; target == 0 || saved < target;) {
         if (!pending) {
@@ -199,18 +199,22 @@ TEST_F(TwoStationsTest, Station) {
             pending = true;
         }
         // A counter locked by the other station refuses the save; the request stays and is saved
-        // again.
+        // again, however often the other station wins: the one-minute guard of waitFor ends a
+        // station that never gets its turn.
+        std::size_t asked = boxes.size();
         w->VorovozSave();
         host::test::settle();
         if (w->GetChangeState() == 0) {
             ++saved;
             pending = false;
+            continue;
         }
-        // A save refused for any other reason than the other station's lock would repeat forever.
-        ASSERT_LT(++attempts, target > 0 ? 500 + 100 * target : 100000)
-            << "saves keep failing in state " << w->GetChangeState()
-            << "; last box: " << (boxes.empty() ? "none" : boxes.back())
-            << "; status line: " << statusMessage();
+        if (boxes.size() == asked + 1 && boxes.back() == "Satzsperre|Kann Satzsperre nicht durchführen!"_cp)
+            continue;
+        // A save refused for any other reason would repeat forever.
+        ASSERT_LT(++otherFailures, 50) << "saves keep failing in state " << w->GetChangeState()
+                                       << "; last box: " << (boxes.empty() ? "none" : boxes.back())
+                                       << "; status line: " << statusMessage();
     }
 }
 
