@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/core/value.h"
 #include "platform/db/dbf_format.h"
@@ -69,6 +70,34 @@ TEST_F(EngineFaultsTest, ALockNobodyReleasesEndsInTheRetryableErrorAfterTheWaitL
     EXPECT_TRUE(area().appendFailed());
     holder.unlock(dbf::kLockBase, dbf::kFileLockLength + 1);
     EXPECT_TRUE(area().appendBlank());
+}
+
+// A station closing a table holds its presence byte for a moment to see whether it is the last
+// one: an opener meeting that waits for it (bounded), and refuses at once only an exclusive opener.
+TEST_F(EngineFaultsTest, AnOpenWaitsForAClosingStationButNotForAnExclusiveOne) {
+    makeSuppliers(1);
+    setLockWaitLimit(std::chrono::milliseconds(100));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    {
+        DbFile closing = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+        ASSERT_TRUE(closing.tryLock(dbf::kHeaderLock, 1));
+        ASSERT_TRUE(closing.tryLock(dbf::kPresenceLock, 1));
+        // One that never lets go ends in the wait's retryable error.
+        EXPECT_FALSE(open("SUPPLIER"));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].description.find("lock wait timed out"), std::string::npos);
+        EXPECT_TRUE(log.errors[0].canRetry);
+        // One that lets go while the opener waits, or before it looks, lets the open succeed.
+        std::thread release([&] { closing.unlock(dbf::kPresenceLock, 1); });
+        EXPECT_TRUE(open("SUPPLIER"));
+        release.join();
+        closeAll();
+    }
+    DbFile exclusive = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+    ASSERT_TRUE(exclusive.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength));
+    EXPECT_FALSE(open("SUPPLIER"));
+    EXPECT_NE(log.errors.back().description.find("open exclusively"), std::string::npos);
 }
 
 TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
