@@ -70,8 +70,12 @@ public:
     double MenuHeight() const { return nMnuHeight; }
 
 protected:
+    // Side by side in columns (TileVertical) or one above the other in rows (TileHorizontal).
+    enum class TileAxis { kColumns, kRows };
+
     std::vector<host::ObjectRef> collectChildren();
     long activeHandle();
+    void tile(TileAxis axis);
     void closeByRule(const host::ObjectRef& oChild);
     void centreSplash();
     void stopSplashTimer();

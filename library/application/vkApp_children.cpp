@@ -133,35 +133,14 @@ void vkApp::Cascade() {
 }
 
 void vkApp::TileVertical() {
-    long active = activeHandle();
-    std::vector<host::ObjectRef> children = collectChildren();
-    std::size_t n = children.size();
-    if (n < 2) {
-        for (const host::ObjectRef& child : children)
-            normalize(child);
-        return;
-    }
-    host::SizeF area = drawingArea()->currentSize();
-    double column = double(long(area.width / double(n)));
-    if (column < kMinColumn) {
-        column = kMinColumn;
-        n = std::size_t(area.width / kMinColumn);
-    }
-    hideAll(children);
-    for (const host::ObjectRef& child : children)
-        normalize(child);
-    // The active child takes the first column; the others follow in order, never more than n
-    // columns, so that none reaches past the right edge.
-    std::vector<host::ObjectRef> order = activeFirst(children, active, n);
-    double x = 0;
-    for (const host::ObjectRef& child : order) {
-        place(child, {x, 0}, {column, area.height});
-        x += column;
-    }
-    showAll(children);
+    tile(TileAxis::kColumns);
 }
 
 void vkApp::TileHorizontal() {
+    tile(TileAxis::kRows);
+}
+
+void vkApp::tile(TileAxis axis) {
     long active = activeHandle();
     std::vector<host::ObjectRef> children = collectChildren();
     std::size_t n = children.size();
@@ -171,21 +150,28 @@ void vkApp::TileHorizontal() {
         return;
     }
     host::SizeF area = drawingArea()->currentSize();
-    double row = double(long(area.height / double(n)));
-    if (row < kMinRow) {
-        row = kMinRow;
-        n = std::size_t(area.height / kMinRow);
+    bool columns = axis == TileAxis::kColumns;
+    double length = columns ? area.width : area.height;
+    double minimum = columns ? kMinColumn : kMinRow;
+    double step = double(long(length / double(n)));
+    if (step < minimum) {
+        step = minimum;
+        n = std::size_t(length / minimum);
     }
     hideAll(children);
     for (const host::ObjectRef& child : children)
         normalize(child);
-    // Rows from the top down, the active child first; without an active child the first row is
-    // not left empty, and never more than n rows, so that none reaches below the area.
+    // The active child takes the first column, or the top row; the others follow in order, never
+    // more than n of them, so that none reaches past the right edge or below the area. Without an
+    // active child the first place is not left empty.
     std::vector<host::ObjectRef> order = activeFirst(children, active, n);
-    double y = area.height;
+    double at = 0;
     for (const host::ObjectRef& child : order) {
-        y -= row;
-        place(child, {0, y}, {area.width, row});
+        if (columns)
+            place(child, {at, 0}, {step, area.height});
+        else
+            place(child, {0, area.height - at - step}, {area.width, step});
+        at += step;
     }
     showAll(children);
 }
