@@ -173,6 +173,12 @@ void moveAt(PointF desktop) {
     detail::postInput(event::kMotion, posValue(toLocal(target, desktop)), Value(), target);
 }
 
+void pointerLeft() {
+    if (!mouse().nativeGrab.expired() || !mouse().pressed.expired())
+        return;
+    detail::postInput(event::kMotion, posValue({-1, -1}), Value(), AppDesktop());
+}
+
 void press(const std::shared_ptr<Window>& w, PointF p, Button b, Timestamp t) {
     pressAt(toDesktop(w, p), b, t);
 }

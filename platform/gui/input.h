@@ -57,6 +57,10 @@ void resize(const std::shared_ptr<Window>& frame, SizeF size);
 void pressAt(PointF desktop, Button b, Timestamp t = {});
 void releaseAt(PointF desktop, Button b, Timestamp t = {});
 void moveAt(PointF desktop);
+// The pointer left the program's windows for the bare screen (or another program's window): a
+// motion event at the desktop, so that what follows the pointer (a tooltip) sees it gone. Nothing
+// while a button is held down (a drag goes on outside).
+void pointerLeft();
 // The second press of a double click (Qt reports it instead of a press).
 void doubleClickAt(PointF desktop, Button b, Timestamp t = {});
 

@@ -241,8 +241,13 @@ bool QtWindow::blockedByModal() {
 }
 
 bool QtWindow::event(QEvent* event) {
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::Leave) {
         lastMouse_.reset();
+        // Qt says Leave when the pointer enters another of our windows too; that window's own
+        // motion follows and takes over.
+        HostLockGuard hold;
+        input::pointerLeft();
+    }
     if (event->type() == QEvent::Close) {
         // Closing is the program's decision: the close event goes to the frame, the window stays.
         event->ignore();

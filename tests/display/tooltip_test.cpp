@@ -1,38 +1,55 @@
 // Tooltips at the real display: a tip comes up after one rest of the pointer while the status
-// bar's clock ticks, shows its text, goes after its time while the pointer rests, and goes when the
-// pointer leaves the program's window.
+// bar's clock ticks, shows its text, goes when the pointer leaves the program's window, and goes
+// after its time while the pointer rests.
 
 #include "tests/display/demo_fixture.h"
 
 namespace {
 
-// The tip's answer once it is shown ("1 <colours>"), or the last answer.
+// The tip's answer once it is shown ("1 <colours>"), or the last answer; bounded.
 std::string waitForTip(display_test::Program& demo) {
     std::string answer;
-    for (int tries = 0; tries < 100 && answer.rfind("1 ", 0) != 0; ++tries)
-        answer = demo.askUntil("tip", "shown", 50);
+    for (int tries = 0; tries < 25 && answer.rfind("1 ", 0) != 0; ++tries)
+        answer = demo.askUntil("tip", "shown", 200);
     return answer;
 }
 
-TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoes) {
+// Moves the pointer onto a named window and lets it rest there until its tip shows. On a loaded
+// machine X may hand the program the motion late or merged with another; a second move (a pixel
+// further) then starts the rest again. Answers the tip's answer.
+std::string restOn(display_test::Program& demo, const std::string& name) {
+    display_test::ScreenRect r;
+    demo.waitUntil([&](const display_test::State&) { return (r = demo.where(name)).valid(); });
+    if (!r.valid())
+        return "not shown";
+    std::string tip;
+    for (int move = 0; move < 3 && tip.rfind("1 ", 0) != 0; ++move) {
+        demo.moveTo(r.x + 30 + move, r.y + 8);
+        tip = waitForTip(demo);
+    }
+    return tip;
+}
+
+TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
-    display_test::ScreenRect name = demo->where("Artikel 1/name");
-    ASSERT_TRUE(name.valid());
-    demo->moveTo(name.x + 30, name.y + 8);
-    std::string tip = waitForTip(*demo);
-    ASSERT_EQ(tip.substr(0, 2), "1 ") << "no tip after one move and a rest";
+    ASSERT_EQ(demo->ask("tipduration 0"), "set");
+    std::string tip = restOn(*demo, "Artikel 1/name");
+    ASSERT_EQ(tip.substr(0, 2), "1 ") << "no tip after a rest: " << tip;
     // A box of one colour with a frame of another: a text makes more.
     EXPECT_GT(std::atoi(tip.c_str() + 2), 2) << "the tip shows no text";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
-    EXPECT_EQ(demo->askUntil("tip", "0", 6000), "0") << "the tip stays while the pointer rests";
-
-    display_test::ScreenRect ort = demo->where("Artikel 1/ort");
-    demo->moveTo(ort.x + 30, ort.y + 8);
-    ASSERT_EQ(waitForTip(*demo).substr(0, 2), "1 ");
     demo->moveTo(1279, 1023);  // off the program's window, onto the bare screen
-    EXPECT_EQ(demo->askUntil("tip", "0", 1000), "0") << "the tip stays after the pointer left";
+    EXPECT_EQ(demo->askUntil("tip", "0"), "0") << "the tip stays after the pointer left";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
+}
+
+TEST_F(DemoTest, ATipGoesAfterItsTimeWhileThePointerRests) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    ASSERT_EQ(demo->ask("tipduration 1"), "set");
+    ASSERT_EQ(restOn(*demo, "Artikel 1/ort").substr(0, 2), "1 ");
+    EXPECT_EQ(demo->askUntil("tip", "0", 10000), "0") << "the tip stays while the pointer rests";
 }
 
 }  // namespace

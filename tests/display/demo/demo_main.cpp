@@ -122,6 +122,11 @@ int main(int argc, char** argv) {
                 seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
         return "1 " + std::to_string(seen.size());
     });
+    // How long a tip stays, in seconds (0: until the pointer leaves).
+    display_probe::addCommand("tipduration", [](const std::string& seconds) {
+        SETTOOLTIP(host::Value(), host::Value(std::atof(seconds.c_str())));
+        return std::string("set");
+    });
     // The text of a named entry, without the field's trailing blanks.
     display_probe::addCommand("text", [](const std::string& name) {
         auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
