@@ -222,6 +222,18 @@ bool DbFile::tryLock(uint64_t offset, uint64_t length, bool exclusive) {
     failOs("cannot lock file", path_, gen::kSharing, errno);
 }
 
+bool DbFile::heldByOthers(uint64_t offset, uint64_t length) const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
+        failOs("cannot test a lock of the file", path_, gen::kSharing, errno);
+    return fl.l_type != F_UNLCK;
+}
+
 namespace {
 
 // The signal that ends a lock wait at its limit: delivered to the waiting thread only, by a timer,

@@ -172,10 +172,11 @@ void DbfTable::removeJournal() noexcept {
         }
         if (!file_.tryLock(dbf::kHeaderLock, 1))
             return;
-        if (file_.tryLock(dbf::kPresenceLock, 1) && !incompleteMark())
+        // Asked, not taken: a write lock on the presence byte, however brief, would make a station
+        // opening the table just then take it for an exclusive holder. One that opens after the
+        // test finds no journal and makes one at its first unit, after the header lock is free.
+        if (!file_.heldByOthers(dbf::kPresenceLock, 1) && !incompleteMark())
             ::unlink(journal_.path().c_str());
-        // A forked process may share this file description: leave its locks as they were.
-        file_.tryLock(dbf::kPresenceLock, 1, false);
         file_.unlock(dbf::kHeaderLock, 1);
     } catch (...) {
     }
@@ -379,7 +380,12 @@ void DbfTable::recoverLocked() {
     // the mark belongs to a unit that finished (or never wrote).
     if (!incompleteMark())
         return;
-    if (Journal::recover(path(), !exclusive_))
+    char tag[4] = {};
+    if (map_)
+        readMapped(dbf::kOffUnitTag, tag, sizeof tag);
+    else
+        file_.readAt(dbf::kOffUnitTag, tag);
+    if (Journal::recover(path(), !exclusive_, dbf::get32(tag)))
         fileSize_ = file_.size();
     else if (!readOnly())
         clearMark();  // set but no journal to go with it: nothing was written after it
@@ -442,6 +448,9 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 void DbfTable::journalUnit(Journal& journal) {
     int file = journal.addFile(path(), JournalFile::Table, file_.size());
     journal.add(file, 0, std::string(head_, sizeof head_));
+    // Another tag than the last unit's, so that its journal never passes for this unit's.
+    dbf::put32(head_ + dbf::kOffUnitTag, dbf::get32(head_ + dbf::kOffUnitTag) + 1);
+    journal.setTag(dbf::get32(head_ + dbf::kOffUnitTag));
     std::string bytes;
     for (auto& [recno, record] : staged_) {
         if (recno > count_)
@@ -454,9 +463,10 @@ void DbfTable::journalUnit(Journal& journal) {
 }
 
 void DbfTable::writeUnit() {
-    char mark = 1;
-    file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
+    // The mark and the unit's tag in one write.
     head_[dbf::kOffIncomplete] = 1;
+    file_.writeAt(dbf::kOffIncomplete,
+                  {head_ + dbf::kOffIncomplete, dbf::kOffUnitTag + 4 - dbf::kOffIncomplete});
     for (auto& [recno, record] : staged_)
         if (recno <= count_)
             file_.writeAt(recordOffset(recno), record);

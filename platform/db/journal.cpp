@@ -16,7 +16,7 @@ namespace host::db {
 namespace {
 
 // Layout: docs/database-files.md, "Journal".
-constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'J', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'J', 'N', 'L', '2'};
 constexpr uint32_t kHeaderSize = 40;
 constexpr uint32_t kBodyAt = 512;
 
@@ -111,7 +111,8 @@ DbFile& Journal::journalFile() {
 }
 
 void Journal::write(bool durable) {
-    std::string body;
+    std::string body(4, '\0');
+    dbf::put32(body.data(), tag_);
     for (const File& f : files_) {
         char fixed[11];
         fixed[0] = char(f.kind);
@@ -197,7 +198,7 @@ void Journal::restore(const std::vector<File>& files, const std::vector<Entry>& 
     }
 }
 
-bool Journal::recover(const std::string& tablePath, bool lockIndexes) {
+bool Journal::recover(const std::string& tablePath, bool lockIndexes, uint32_t unitTag) {
     std::string path = pathFor(tablePath);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || st.st_size < off_t(kBodyAt))
@@ -217,6 +218,11 @@ bool Journal::recover(const std::string& tablePath, bool lockIndexes) {
     std::vector<Entry> entries(dbf::get32(header + 12));
     Reader in{body};
     auto bad = [&] { fail("damaged journal", path, gen::kCorruption); };
+    char tag[4];
+    if (!in.take(tag, sizeof tag))
+        bad();
+    if (dbf::get32(tag) != unitTag)
+        return false;  // an earlier unit's: the unit that set the mark never got its journal to disk
     for (File& f : files) {
         char fixed[11];
         if (!in.take(fixed, sizeof fixed) || !in.take(f.path, dbf::get16(fixed + 9)))

@@ -27,6 +27,9 @@ public:
 
     // --- Building the journal of one unit (in memory) ------------------------------------------------
     void reset();
+    // The tag of the unit, which the table's header carries beside the incomplete mark: recovery
+    // rolls back only the journal of the unit that set the mark.
+    void setTag(uint32_t tag) { tag_ = tag; }
     // Registers a file the unit changes, with its size before the unit; answers its number.
     int addFile(const std::string& filePath, JournalFile kind, uint64_t originalSize);
     // The bytes at offset of file number `file` before the unit. Regions at or past the file's
@@ -52,7 +55,9 @@ public:
     // files and empties the journal. Answers whether it rolled anything back. lockIndexes: take each
     // index's write lock while restoring it (not when this process holds them already, as an
     // exclusive opener does).
-    static bool recover(const std::string& tablePath, bool lockIndexes);
+    // Only a journal whose tag is unitTag (the table's) counts: after a crash of the machine the
+    // journal on disk may still be an earlier unit's while a later unit's mark reached the disk.
+    static bool recover(const std::string& tablePath, bool lockIndexes, uint32_t unitTag);
 
 private:
     struct File {
@@ -72,6 +77,7 @@ private:
     std::string path_;
     std::vector<File> files_;
     std::vector<Entry> entries_;
+    uint32_t tag_ = 0;
     DbFile file_;  // opened (created) at the first write
     bool written_ = false;
 };

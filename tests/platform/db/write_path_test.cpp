@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/db/dbf_format.h"
 #include "platform/db/journal.h"
 #include "tests/platform/db/db_test_support.h"
 
@@ -141,7 +142,9 @@ TEST_F(WritePathTest, TheJournalIsOverwrittenInPlaceAndHoldsNoUnitBetweenUnits) 
         }
         size = st.st_size;
         // A finished unit leaves nothing to roll back, even should the table's mark be set again.
-        EXPECT_FALSE(Journal::recover(path("SUPPLIER.dbf"), true));
+        std::string table = readFile(path("SUPPLIER.dbf"));
+        EXPECT_FALSE(
+            Journal::recover(path("SUPPLIER.dbf"), true, dbf::get32(table.data() + dbf::kOffUnitTag)));
     }
     ASSERT_TRUE(close());
     ASSERT_TRUE(open("SUPPLIER"));
@@ -206,6 +209,55 @@ TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFor
     EXPECT_EQ(reader.checkOrders(), "");
     EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
     setLockWaitLimit(std::chrono::milliseconds(5000));
+}
+
+// After a crash of the machine the journal on disk can be an earlier unit's while a later unit's
+// mark reached the disk (neither the later journal nor the earlier one's wiping were synced). That
+// journal must not roll back the earlier, committed unit; the journal of the unit that set the mark
+// still rolls it back.
+TEST_F(WritePathTest, OnlyTheJournalOfTheUnitThatSetTheMarkIsRolledBack) {
+    struct Case {
+        const char* name;
+        uint32_t tagStep;  // the tag the mark carries, from the committed unit's
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a later unit's mark", 1, "COMMITTED"},
+        {"the committed unit's own mark", 0, "N3743"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSuppliers(50);
+        const std::string journal = Journal::pathFor(path("SUPPLIER.dbf"));
+        std::string saved;
+        setFaultInjector([&](const char* op, const std::string& p) {
+            if (std::string(op) == "sync" && p == journal)
+                saved = readFile(journal);
+            return true;
+        });
+        openWithIndexes(true);
+        ASSERT_TRUE(area().goTo(3));
+        ASSERT_TRUE(area().lockRecord());
+        ASSERT_TRUE(area().fieldPut("LIEFNAME", "COMMITTED"));
+        ASSERT_TRUE(area().commit());
+        setFaultInjector({});
+        ASSERT_TRUE(close());
+        ASSERT_FALSE(saved.empty());
+
+        std::string table = readFile(path("SUPPLIER.dbf"));
+        table[dbf::kOffIncomplete] = 1;
+        dbf::put32(table.data() + dbf::kOffUnitTag, dbf::get32(table.data() + dbf::kOffUnitTag) + c.tagStep);
+        writeFile(path("SUPPLIER.dbf"), table);
+        writeFile(journal, saved);
+
+        openWithIndexes(true);
+        ASSERT_TRUE(area().goTo(3));
+        std::string name(area().fieldGet("LIEFNAME").text());
+        EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), c.expected);
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_EQ(readFile(path("SUPPLIER.dbf"))[dbf::kOffIncomplete], 0);
+        ASSERT_TRUE(close());
+    }
 }
 
 }  // namespace
