@@ -107,6 +107,9 @@ void hideControlForNow(const host::ObjectRef& control) {
 
 void vkTabPage::collectControls() {
     aTmpControls.clear();
+    // Every walk enters the shortcuts anew: those of the walk before would stand twice.
+    if (lAccelerator)
+        Reset();
     if (oDrawingArea)
         ScatterChilds(oDrawingArea, host::Value(true), host::Value(true));
     aControls = aTmpControls;

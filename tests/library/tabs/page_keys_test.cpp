@@ -101,6 +101,10 @@ TEST_F(PageKeysTest, AltHotKeysReachTheRidersUnlessAControlOfThePageHasThatShort
     auto customer = place<KeyEntry>(pages[0]->drawingArea(), 80, 150, 100, 20);
     auto notes = place<KeyEntry>(pages[2]->drawingArea(), 10, 150, 100, 20);
     showTabs();
+    int customerEntries = 0;
+    for (const auto& row : pages[0]->ShortCutTable())
+        customerEntries += row.control == customer;
+    EXPECT_EQ(customerEntries, 1) << "the page's walk enters each control once";
     press(alt('N'));
     EXPECT_EQ(shownPage(), 2);
     EXPECT_EQ(focus(), notes);
