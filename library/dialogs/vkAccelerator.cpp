@@ -8,6 +8,7 @@
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/cp850.h"
+#include "platform/gui/toggle_button.h"
 
 namespace {
 
@@ -224,6 +225,11 @@ host::Value vkAccelerator::GetCtrlShortCut(const host::ObjectRef& oCtrl) {
         key = GetShortCut(host::Value(oCtrl), true, host::Value(windowCaption(oCtrl).value_or("")));
     else if (isA(oCtrl, "vkPushButton"))
         key = GetShortCut(host::Value(oCtrl), true, sendCaption(oCtrl));
+    // A check box, three-state box or radio button carries its marked letter in its own caption,
+    // as a button does, and a user expects Alt and that letter to reach it. Captions without a
+    // mark keep their look: no automatic one.
+    else if (auto* toggle = dynamic_cast<host::ToggleButton*>(oCtrl.get()))
+        key = GetShortCut(host::Value(toggle->caption()), false);
     else if (isGroup(oCtrl) || isHostSettingGroup(oCtrl) || staticType(oCtrl) == 1)
         key = GetShortCut(host::Value(oCtrl), true);
     return key.isNil() ? host::Value(0) : key;

@@ -22,6 +22,7 @@
 #include "platform/db/database.h"
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 #include "platform/qt/display.h"
@@ -121,6 +122,18 @@ int main(int argc, char** argv) {
             for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
                 seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
         return "1 " + std::to_string(seen.size());
+    });
+    // The open pull-down menus (the menu bar left out): their count, then each title.
+    display_probe::addCommand("menus", [](const std::string&) {
+        std::string answer;
+        int count = 0;
+        for (const auto& window : host::Menu::openMenus())
+            if (auto menu = std::dynamic_pointer_cast<host::Menu>(window);
+                menu && menu->className() != "HostMenuBar") {
+                ++count;
+                answer += " " + menu->title();
+            }
+        return std::to_string(count) + answer;
     });
     // How long a tip stays, in seconds (0: until the pointer leaves).
     display_probe::addCommand("tipduration", [](const std::string& seconds) {

@@ -376,9 +376,9 @@ TEST_F(DialogTest, AFormOfHostPartsWithTheDialogsOwnMenuBar) {
     EXPECT_EQ(focus(), host::ObjectRef(name));
     press(0x5004F);  // Alt+O
     EXPECT_EQ(focus(), host::ObjectRef(city));
-    // A check box's own caption gives it no key: Alt+A is left to the dialog.
+    // A check box's own caption gives it its key, as a button's does.
     press(0x50041);
-    EXPECT_EQ(focus(), host::ObjectRef(city));
+    EXPECT_EQ(focus(), host::ObjectRef(active));
     press(0x5004E);
     EXPECT_EQ(focus(), host::ObjectRef(name));
 
