@@ -8,6 +8,7 @@
 #include "library/controls/edit_control.h"
 #include "library/controls/vkGroup.h"
 #include "library/data/area_bracket.h"
+#include "library/dialogs/make_initialized.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"
@@ -36,9 +37,7 @@ const host::Class& vkBrowse::classObject() const {
 std::shared_ptr<vkBrowse> vkBrowse::New(const host::Value& oParent, const host::Value& oOwner,
                                         const host::Value& aPos, const host::Value& aSize,
                                         const host::Value& aPP, const host::Value& lVisible) {
-    auto browse = host::make<vkBrowse>();
-    browse->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return browse;
+    return makeInitialized<vkBrowse>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 void vkBrowse::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,

@@ -1,13 +1,12 @@
 #include "library/controls/vk3State.h"
 
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/make_initialized.h"
 
 std::shared_ptr<vk3State> vk3State::New(const host::Value& oParent, const host::Value& oOwner,
                                         const host::Value& aPos, const host::Value& aSize,
                                         const host::Value& aPP, const host::Value& lVisible) {
-    auto box = host::make<vk3State>();
-    box->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return box;
+    return makeInitialized<vk3State>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VK3STATE() {

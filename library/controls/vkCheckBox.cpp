@@ -1,12 +1,11 @@
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkSettingGroup.h"
+#include "library/dialogs/make_initialized.h"
 
 std::shared_ptr<vkCheckBox> vkCheckBox::New(const host::Value& oParent, const host::Value& oOwner,
                                             const host::Value& aPos, const host::Value& aSize,
                                             const host::Value& aPP, const host::Value& lVisible) {
-    auto box = host::make<vkCheckBox>();
-    box->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return box;
+    return makeInitialized<vkCheckBox>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKCHECKBOX() {

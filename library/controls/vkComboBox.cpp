@@ -1,6 +1,7 @@
 #include "library/controls/vkComboBox.h"
 
 #include "library/base/conversions.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/core/dates.h"
 #include "platform/core/text.h"
 
@@ -20,9 +21,7 @@ std::string asText(const host::Value& v) {
 std::shared_ptr<vkComboBox> vkComboBox::New(const host::Value& oParent, const host::Value& oOwner,
                                             const host::Value& aPos, const host::Value& aSize,
                                             const host::Value& aPP, const host::Value& lVisible) {
-    auto box = host::make<vkComboBox>();
-    box->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return box;
+    return makeInitialized<vkComboBox>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKCOMBOBOX() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/base/conversions.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -27,9 +28,7 @@ bool sameValue(const host::Value& a, const host::Value& b) {
 std::shared_ptr<vkListBox> vkListBox::New(const host::Value& oParent, const host::Value& oOwner,
                                           const host::Value& aPos, const host::Value& aSize,
                                           const host::Value& aPP, const host::Value& lVisible) {
-    auto box = host::make<vkListBox>();
-    box->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return box;
+    return makeInitialized<vkListBox>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKLISTBOX() {

@@ -8,6 +8,7 @@
 #include "library/application/app_functions.h"
 #include "library/application/app_switches.h"
 #include "library/base/messages.h"
+#include "library/dialogs/make_initialized.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/text.h"
 #include "platform/events/key_codes.h"
@@ -37,9 +38,7 @@ std::string withCrLf(const std::string& s) {
 std::shared_ptr<vkMLE> vkMLE::New(const host::Value& oParent, const host::Value& oOwner,
                                   const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
                                   const host::Value& lVisible) {
-    auto mle = host::make<vkMLE>();
-    mle->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return mle;
+    return makeInitialized<vkMLE>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKMLE() {

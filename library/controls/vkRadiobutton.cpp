@@ -1,13 +1,12 @@
 #include "library/controls/vkRadiobutton.h"
 
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/make_initialized.h"
 
 std::shared_ptr<vkRadiobutton> vkRadiobutton::New(const host::Value& oParent, const host::Value& oOwner,
                                                   const host::Value& aPos, const host::Value& aSize,
                                                   const host::Value& aPP, const host::Value& lVisible) {
-    auto button = host::make<vkRadiobutton>();
-    button->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return button;
+    return makeInitialized<vkRadiobutton>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKRADIOBUTTON() {

@@ -5,6 +5,7 @@
 
 #include "library/application/app_switches.h"
 #include "library/base/native_functions.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/core/numbers.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
@@ -25,9 +26,7 @@ std::string trimRight(std::string s) {
 std::shared_ptr<vkSLE> vkSLE::New(const host::Value& oParent, const host::Value& oOwner,
                                   const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
                                   const host::Value& lVisible) {
-    auto sle = host::make<vkSLE>();
-    sle->Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    return sle;
+    return makeInitialized<vkSLE>(oParent, oOwner, aPos, aSize, aPP, lVisible);
 }
 
 const host::Class& VKSLE() {
