@@ -139,9 +139,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         if (!file.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength))
             fail("table is in use by another station", path, gen::kSharing, EACCES);
     } else if (!file.tryLock(dbf::kPresenceLock, 1, false)) {
-        // A station closing the table holds the presence byte for a moment to see whether it is
-        // the last one; only an exclusive opener holds the bytes below it as well. The closer lets
-        // go at once, so wait for it rather than refuse an open that nobody prevents.
+        // A station closing the table with an earlier build of the engine holds the presence byte
+        // for a moment to see whether it is the last one (this build only asks: removeJournal);
+        // only an exclusive opener holds the bytes below it as well. The closer lets go at once,
+        // so wait for it rather than refuse an open that nobody prevents.
         if (!file.tryLock(dbf::kPresenceLock - 1, 1, false))
             fail("table is open exclusively by another station", path, gen::kSharing, EACCES);
         file.unlock(dbf::kPresenceLock - 1, 1);
