@@ -139,6 +139,43 @@ RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& q
     return saved;
 }
 
+RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterWrite, Renew renew,
+                                       const SaveSteps& steps) {
+    if (form_.aEditControls.empty())
+        return Outcome::nothingToWrite;
+    int area = navigator_.nDbSelect;
+    AreaBracket bracket(area);
+    std::optional<NotificationBracket> quiet;
+    if (area > 0) {
+        quiet.emplace(area);
+        if (host::db::area().eof())
+            form_.lAppendMode = true;
+        if (!form_.lAppendMode && !navigator_.CheckReadBuffer()) {
+            quiet.reset();
+            bracket.restore();
+            steps.readAgain();
+            return Outcome::refused;
+        }
+    }
+    if (validate) {
+        host::ObjectRef failed;
+        if (!steps.validateAll(&failed)) {
+            quiet.reset();
+            bracket.restore();
+            if (failed)
+                steps.focusFailed(failed);
+            return Outcome::invalid;
+        }
+    }
+    Saved saved = saveLocked(quiet, bAfterWrite, renew);
+    bracket.restore();
+    if (saved.stale) {
+        steps.readAgain();
+        return Outcome::refused;
+    }
+    return saved.written ? Outcome::written : Outcome::failed;
+}
+
 bool RecordCycle::deleteRecord(const host::Value& lAsk, const host::Value& nWait,
                                const std::function<void()>& readAgain) {
     int area = navigator_.nDbSelect;

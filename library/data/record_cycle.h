@@ -47,6 +47,20 @@ public:
     };
     Saved saveLocked(std::optional<NotificationBracket>& quiet, const host::Value& bAfterWrite, Renew renew);
 
+    // A whole save as the record forms make it: nothing to do without edit controls; with the
+    // bound work area selected and its notifications held, another user's change since the record
+    // was read refuses the save (`readAgain` shows the record as stored), then, with `validate`, a
+    // failed validation (`validateAll`) refuses it before anything is locked (`focusFailed` gets
+    // the failing control once the area is given back), then the locked part with the form's way of
+    // renewing. The form reports the state and moves the focus by the outcome.
+    enum class Outcome { nothingToWrite, written, failed, refused, invalid };
+    struct SaveSteps {
+        std::function<bool(host::ObjectRef*)> validateAll;
+        std::function<void()> readAgain;
+        std::function<void(const host::ObjectRef&)> focusFailed;
+    };
+    Outcome save(bool validate, const host::Value& bAfterWrite, Renew renew, const SaveSteps& steps);
+
     // Deletes the current record (the delete callable, or DBRECDELETEEX with lAsk and nWait, then
     // the neighbour is shown and `readAgain` runs). False for an unbound or read-only form (whose
     // controls are switched off and whose state becomes read-only) and when the delete failed or

@@ -196,41 +196,19 @@ bool vkDataDialog::appendData(const host::Value& lAsk) {
 bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
                              const host::Value& bAfterWrite) {
     bool lValidate = lValidateArg.isLogical() ? lValidateArg.logical() : true;
-    if (aEditControls.empty())
+    RecordCycle::Outcome outcome =
+        cycle().save(lValidate, bAfterWrite, RecordCycle::Renew::byNotification,
+                     {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { readData(); },
+                      [this](const host::ObjectRef& failed) { vkDialog::SetFocus(failed); }});
+    using Outcome = RecordCycle::Outcome;
+    if (outcome == Outcome::nothingToWrite)
         return true;
-    bool bound = nDbSelect > 0;
-    AreaBracket area(nDbSelect);
-    std::optional<NotificationBracket> quiet;
-    if (bound)
-        quiet.emplace(nDbSelect);
-    if (bound && host::db::area().eof())
-        lAppendMode = true;
-
-    if (bound && !lAppendMode && !CheckReadBuffer()) {
-        quiet.reset();
-        area.restore();
-        readData();
+    if (outcome == Outcome::refused || outcome == Outcome::invalid)
         return false;
-    }
-    if (lValidate) {
-        host::ObjectRef failed;
-        if (!ValidateAll(&failed)) {
-            if (failed)
-                vkDialog::SetFocus(failed);
-            return false;
-        }
-    }
-
-    auto [written, stale] = cycle().saveLocked(quiet, bAfterWrite, RecordCycle::Renew::byNotification);
-    area.restore();
-    if (stale) {
-        readData();
-        return false;
-    }
-    if (written)
+    if (outcome == Outcome::written)
         SetChangeState(change_state::kUnchanged);
     vkDialog::SetFocus();
-    return written;
+    return outcome == Outcome::written;
 }
 
 bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait) {

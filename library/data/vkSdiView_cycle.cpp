@@ -83,43 +83,19 @@ bool vkSdiView::DeleteData(const host::Value& lAsk, const host::Value& nWait) {
 
 bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&) {
     bool lValidate = lValidateArg.isLogical() ? lValidateArg.logical() : true;
-    if (aEditControls.empty())
+    RecordCycle::Outcome outcome =
+        cycle().save(lValidate, {}, RecordCycle::Renew::readBuffer,
+                     {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
+                      [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
+    using Outcome = RecordCycle::Outcome;
+    if (outcome == Outcome::nothingToWrite)
         return true;
-    bool bound = nDbSelect > 0;
-    AreaBracket area(nDbSelect);
-    std::optional<NotificationBracket> quiet;
-    if (bound) {
-        quiet.emplace(nDbSelect);
-        if (host::db::area().eof())
-            lAppendMode = true;
-        if (!lAppendMode && !CheckReadBuffer()) {
-            quiet.reset();
-            area.restore();
-            ReadData();
-            return false;
-        }
-    }
-    if (lValidate) {
-        host::ObjectRef failed;
-        if (!ValidateAll(&failed)) {
-            quiet.reset();
-            area.restore();
-            if (failed)
-                SetFocus(host::Value(failed));
-            return false;
-        }
-    }
-
-    auto [written, stale] = cycle().saveLocked(quiet, {}, RecordCycle::Renew::readBuffer);
-    area.restore();
-    if (stale) {
-        ReadData();
+    if (outcome == Outcome::refused || outcome == Outcome::invalid)
         return false;
-    }
-    if (written)
+    if (outcome == Outcome::written)
         SetChangeState(change_state::kUnchanged);
     SetFocus();
-    return written;
+    return outcome == Outcome::written;
 }
 
 vkSdiView& vkSdiView::UndoAll() {

@@ -44,43 +44,20 @@ void vkTabPage::ReadData(const host::Value& aControlsArg, const host::Value& lRe
 bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
                           const host::Value& bAfterWrite) {
     bool lValidate = !lValidateArg.isLogical() || lValidateArg.logical();
-    if (aEditControls.empty())
-        return true;
-    bool bound = nDbSelect > 0;
-    AreaBracket area(nDbSelect);
-    std::optional<NotificationBracket> quiet;
-    if (bound) {
-        quiet.emplace(nDbSelect);
-        if (host::db::area().eof())
-            lAppendMode = true;
-        if (!lAppendMode && !CheckReadBuffer()) {
-            quiet.reset();
-            area.restore();
-            ReadData();
-            return false;
-        }
-    }
-    if (lValidate) {
-        host::ObjectRef failed;
-        if (!ValidateAll(&failed)) {
-            quiet.reset();
-            area.restore();
-            if (failed)
-                SetFocus(host::Value(failed));
-            return false;
-        }
-    }
     RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
-    auto [written, stale] = cycle.saveLocked(quiet, bAfterWrite, RecordCycle::Renew::readBuffer);
-    area.restore();
-    if (stale) {
-        ReadData();
+    RecordCycle::Outcome outcome =
+        cycle.save(lValidate, bAfterWrite, RecordCycle::Renew::readBuffer,
+                   {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
+                    [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
+    using Outcome = RecordCycle::Outcome;
+    if (outcome == Outcome::nothingToWrite)
+        return true;
+    if (outcome == Outcome::refused || outcome == Outcome::invalid)
         return false;
-    }
-    if (written)
+    if (outcome == Outcome::written)
         reportReadState(change_state::kUnchanged);
     SetFocus();
-    return written;
+    return outcome == Outcome::written;
 }
 
 bool vkTabPage::AppendData(const host::Value& lAsk) {
