@@ -1,5 +1,6 @@
 #include "library/application/app_functions.h"
 
+#include "library/bars/vkStatusBar.h"
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
@@ -57,9 +58,8 @@ host::ObjectRef APPSTATUSBAR() {
 
 void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const host::Value& nTime,
                       const host::Value& lTone) {
-    host::ObjectRef bar = APPSTATUSBAR();
-    if (bar)
-        sendMessage(host::Value(bar), "SetMessageEx", {cText, nColor, nTime, lTone});
+    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
+        bar->SetMessageEx(cText, nColor, nTime, lTone);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "library/application/app_functions.h"
 #include "library/bars/vkDynamicWinMenu.h"
 #include "library/bars/vkMenu.h"
+#include "library/bars/vkStatusBar.h"
 #include "library/dialogs/vkDialog.h"
 
 namespace {
@@ -89,7 +90,7 @@ void VKMENUPROCEDURE(const Value& oMenu, const Value& nItem) {
 
 void SHOWSELECTEDITEM(const Value& nItem, const Value&, const Value& oMenu) {
     vkDialog* app = appDialog();
-    host::ObjectRef bar = app ? app->Statusbar() : nullptr;
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(app ? app->Statusbar() : nullptr);
     if (!bar)
         return;
     host::Menu* menu = hostMenu(oMenu);
@@ -99,9 +100,9 @@ void SHOWSELECTEDITEM(const Value& nItem, const Value&, const Value& oMenu) {
         Value text = (*list.array())[std::size_t(nItem.number()) - 1];
         if (text.isText() && text.text().empty())
             text = std::string(80, ' ');
-        ::sendMessage(Value(bar), "SetMessage", {text, 100, Value(), true});
+        bar->SetMessage(text, 100, Value(), true);
     } else {
-        ::sendMessage(Value(bar), "SetMessage", {Value(), 100, Value(), true});
+        bar->SetMessage(Value(), 100, Value(), true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
+#include "library/bars/vkStatusBar.h"
 #include "library/controls/vkGroup.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
@@ -61,8 +62,8 @@ bool isControlGroup(const host::ObjectRef& oParent) {
 }
 
 void clearStatusMessage() {
-    if (host::ObjectRef bar = APPSTATUSBAR())
-        sendMessage(host::Value(bar), "SetMessage");
+    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
+        bar->SetMessage();
 }
 
 host::ObjectRef contextTarget(const host::ObjectRef& oParent) {
@@ -98,8 +99,8 @@ void controlTone(int frequency) {
 }
 
 void showControlMessage(const std::string& cMessage, const host::ObjectRef& oBar) {
-    if (oBar)
-        sendMessage(host::Value(oBar), "SetMessageEx", {host::Value(cMessage), 10, 200, true});
+    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(oBar))
+        bar->SetMessageEx(host::Value(cMessage), 10, 200, true);
     else
         controlTone(880);
 }
