@@ -26,9 +26,21 @@ std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::strin
                                       const host::Args& args) {
     if (!oParent)
         return std::nullopt;
+    std::string upper = host::cp850::upper(name);
+    host::Value a0 = host::arg(args, 0);
+    if (auto* group = dynamic_cast<vkGroup*>(oParent.get())) {
+        if (upper == "SETCHANGESTATE") {
+            group->SetChangeState(args);
+            return host::Value();
+        }
+        if (upper == "SETLASTFOCUSCTRL") {
+            group->SetLastFocusCtrl(a0.object());
+            return host::Value();
+        }
+        if (upper == "SETCURRENT")
+            return host::Value(group->SetCurrent(a0.object()));
+    }
     if (auto* dialog = dynamic_cast<vkDialog*>(oParent.get())) {
-        std::string upper = host::cp850::upper(name);
-        host::Value a0 = host::arg(args, 0);
         if (upper == "SETCHANGESTATE")
             return host::Value(dialog->SetChangeState(a0, host::arg(args, 1), host::arg(args, 2)));
         if (upper == "SETLASTFOCUSCTRL") {

@@ -10,7 +10,7 @@
 #include "platform/core/value.h"
 
 // Calls the parent's operation of that name; nothing when the parent has no such operation (the
-// dialog's own operations are called directly, others by name).
+// dialog's and the control group's own operations are called directly, others by name).
 std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::string_view name,
                                       const host::Args& args = {});
 

@@ -1,6 +1,7 @@
 // The group's keyboard and event handling, the walks over its members and the messages it answers.
 
 #include "library/application/Null.h"
+#include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
@@ -202,9 +203,7 @@ void vkGroup::handleEvent(int code, const host::Value& mp1, const host::Value& m
 }
 
 void vkGroup::SetChangeState(const host::Args& args) {
-    host::ObjectRef parent = GetParent();
-    if (::hasMessage(host::Value(parent), "SetChangeState"))
-        ::sendMessage(host::Value(parent), "SetChangeState", args);
+    tellParent(GetParent(), "SetChangeState", args);
 }
 
 // The walks visit each position at most once, so a current position beyond a shortened member list
