@@ -5,6 +5,7 @@
 
 #include "library/application/Null.h"
 #include "library/application/app_functions.h"
+#include "library/controls/edit_reports.h"
 #include "library/controls/vkComboBox.h"
 #include "library/controls/vkPushButton.h"
 #include "library/dialogs/message_table.h"
@@ -191,10 +192,7 @@ void vkGroup::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     SetCurrent(oCtrl);
     host::ObjectRef parent = GetParent();
     auto self = shared_from_this();
-    if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
-        dialog->SetLastFocusCtrl(self);
-    else if (::hasMessage(host::Value(parent), "SetLastFocusCtrl"))
-        ::sendMessage(host::Value(parent), "SetLastFocusCtrl", {host::Value(self)});
+    tellParent(parent, "SetLastFocusCtrl", {host::Value(self)});
 }
 
 void vkGroup::focusMember(int pos) {

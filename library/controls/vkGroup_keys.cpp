@@ -178,10 +178,7 @@ void vkGroup::handleEvent(int code, const host::Value& mp1, const host::Value& m
             return;
         }
         case host::event::kFocusGained: {
-            if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
-                dialog->SetLastFocusCtrl(keep);
-            else if (::hasMessage(host::Value(parent), "SetLastFocusCtrl"))
-                ::sendMessage(host::Value(parent), "SetLastFocusCtrl", {host::Value(keep)});
+            tellParent(parent, "SetLastFocusCtrl", {host::Value(keep)});
             if (!validPos(nCurrent))
                 return;
             int n = int(aItem.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/application/app_switches.h"
+#include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPbInnerStatic.h"
 #include "library/dialogs/message_table.h"
@@ -393,13 +394,9 @@ void vkPushButton::handleEvent(int code, const host::Value& mp1, const host::Val
                 }
                 break;
             case host::event::kFocusGained:
-                if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
-                    dialog->SetLastFocusCtrl(keep);
-                else if (::hasMessage(host::Value(parent), "SetLastFocusCtrl"))
-                    ::sendMessage(host::Value(parent), "SetLastFocusCtrl", {host::Value(keep)});
+                tellParent(parent, "SetLastFocusCtrl", {host::Value(keep)});
                 PaintFocusFrame(true);
-                if (::hasMessage(host::Value(parent), "SetCurrent"))
-                    ::sendMessage(host::Value(parent), "SetCurrent", {host::Value(keep)});
+                tellParent(parent, "SetCurrent", {host::Value(keep)});
                 break;
             case host::event::kFocusLost:
                 PaintFocusFrame(false);
