@@ -176,6 +176,22 @@ RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterW
     return saved.written ? Outcome::written : Outcome::failed;
 }
 
+void RecordCycle::startNewRecord(const std::function<void()>& readAgain) {
+    int area = navigator_.nDbSelect;
+    AreaBracket bracket(area);
+    int start = int(host::db::area().recno());
+    NotificationBracket quiet(area);
+    form_.lAppendMode = true;
+    if (navigator_.bAppendBlock.isBlock()) {
+        navigator_.bAppendBlock.block()(self_);
+        navigator_.SetPreviousRec(start);
+    } else if (!navigator_.vkNavigateDB::Append()) {
+        form_.lAppendMode = false;
+    }
+    quiet.resume();
+    readAgain();
+}
+
 bool RecordCycle::deleteRecord(const host::Value& lAsk, const host::Value& nWait,
                                const std::function<void()>& readAgain) {
     int area = navigator_.nDbSelect;

@@ -61,6 +61,11 @@ public:
     };
     Outcome save(bool validate, const host::Value& bAfterWrite, Renew renew, const SaveSteps& steps);
 
+    // Moves to the new-record position in append mode (through the append callable when there is
+    // one, the previous record then being the one left), with the notifications held for the move,
+    // and lets `readAgain` read the position. A move that fails ends the append mode again.
+    void startNewRecord(const std::function<void()>& readAgain);
+
     // Deletes the current record (the delete callable, or DBRECDELETEEX with lAsk and nWait, then
     // the neighbour is shown and `readAgain` runs). False for an unbound or read-only form (whose
     // controls are switched off and whose state becomes read-only) and when the delete failed or

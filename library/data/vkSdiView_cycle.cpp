@@ -53,20 +53,7 @@ bool vkSdiView::AppendData(const host::Value& lAsk) {
         DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(3).text(), GETRESMSG(4).text(),
                        data_box::kStyleYesNo, data_box::kIconQuestion) == data_box::kNo)
         return false;
-    {
-        AreaBracket area(nDbSelect);
-        int start = int(host::db::area().recno());
-        NotificationBracket quiet(nDbSelect);
-        lAppendMode = true;
-        if (bAppendBlock.isBlock()) {
-            bAppendBlock.block()(host::Value(shared_from_this()));
-            SetPreviousRec(start);
-        } else if (!vkNavigateDB::Append()) {
-            lAppendMode = false;
-        }
-        quiet.resume();
-        ReadData();
-    }
+    cycle().startNewRecord([this] { ReadData(); });
     SetFocus(1);
     SetChangeState(change_state::kNewRecord);
     return true;

@@ -2,14 +2,11 @@
 // back under the record's lock, starting a new record, deleting and undoing.
 
 #include "library/base/messages.h"
-#include "library/data/area_bracket.h"
 #include "library/data/data_messages.h"
-#include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
-#include "platform/db/database.h"
 
 namespace {
 
@@ -67,20 +64,7 @@ bool vkTabPage::AppendData(const host::Value& lAsk) {
                                      GETRESMSG(3).text(), GETRESMSG(4).text(), data_box::kStyleYesNo,
                                      data_box::kIconQuestion) == data_box::kNo)
         return false;
-    {
-        AreaBracket area(nDbSelect);
-        int start = int(host::db::area().recno());
-        NotificationBracket quiet(nDbSelect);
-        lAppendMode = true;
-        if (bAppendBlock.isBlock()) {
-            bAppendBlock.block()(host::Value(shared_from_this()));
-            SetPreviousRec(start);
-        } else if (!vkNavigateDB::Append()) {
-            lAppendMode = false;
-        }
-        quiet.resume();
-        ReadData();
-    }
+    RecordCycle(*this, *this, host::Value(shared_from_this())).startNewRecord([this] { ReadData(); });
     SetFocus(host::Value(1));
     // Only a page that reached the new-record position has a new record to announce: a failed move
     // or an append callable that stayed on a record leaves the record read above.
