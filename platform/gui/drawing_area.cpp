@@ -1,10 +1,23 @@
 #include "platform/gui/drawing_area.h"
 
+#include "platform/gui/dialog.h"
+
 namespace host {
 
 const Class& DrawingArea::classObject() const {
     static const Class c("HostDrawingArea", {&Window::classObject()});
     return c;
+}
+
+void DrawingArea::sizeChanged(SizeF oldSize) {
+    // With y up, the distance from the top edge moves with the height.
+    if (double grown = currentSize().height - oldSize.height; grown != 0)
+        for (auto& child : childList())
+            if (std::dynamic_pointer_cast<Dialog>(child)) {
+                PointF at = child->currentPos();
+                child->setPos({at.x, at.y + grown}, Repaint::no);
+            }
+    Window::sizeChanged(oldSize);
 }
 
 }  // namespace host

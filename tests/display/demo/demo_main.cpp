@@ -4,6 +4,7 @@
 // check box, push buttons, a confirmation box on delete). Usage: display_demo <data directory>.
 // The tests drive it through the X server and ask it through the probe.
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -134,6 +135,15 @@ int main(int argc, char** argv) {
                 answer += " " + menu->title();
             }
         return std::to_string(count) + answer;
+    });
+    // Resizes the main window as its frame would, keeping its top-left corner on the screen.
+    display_probe::addCommand("mainsize", [app](const std::string& args) {
+        double w = 0, h = 0;
+        std::sscanf(args.c_str(), "%lf %lf", &w, &h);
+        host::PointF pos = app->currentPos();
+        host::SizeF old = app->currentSize();
+        app->setPosAndSize({pos.x, pos.y + old.height - h}, {w, h});
+        return std::string("resized");
     });
     // How long a tip stays, in seconds (0: until the pointer leaves).
     display_probe::addCommand("tipduration", [](const std::string& seconds) {
