@@ -81,9 +81,14 @@ RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& q
     locks.related = true;
     bool result = navigator_.LockDbContainer(true, {}, {}, appendMode);
     if (result && bound) {
-        if (host::db::area().eof())
-            result = DBRECAPPEND();
-        else
+        if (host::db::area().eof()) {
+            // Under the file lock the blank record, its fields and its keys gather into one unit
+            // written at the commit: appended apart, a station killed before the fields were
+            // written would leave a blank record behind.
+            result = lockFileForAppend();
+            locks.file = result;
+            result = result && DBRECAPPEND();
+        } else
             result = DBRECLOCK({}, 10, false);
         if (result)
             locks.record = host::db::area().recno();
@@ -116,6 +121,10 @@ RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& q
             result = work.commit();
             work.unlockRecord(locks.record);
             locks.record = 0;
+            if (locks.file) {
+                work.unlockAll();
+                locks.file = false;
+            }
             quiet.reset();
             if (result) {
                 // The next save compares against what was just written, not against the record as

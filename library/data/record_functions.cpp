@@ -1,6 +1,7 @@
 #include "library/data/record_functions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "platform/db/database.h"
+#include "platform/db/db_file.h"
 #include "platform/threads/sleep.h"
 
 namespace {
@@ -144,6 +146,24 @@ bool DBRECAPPEND(const host::Value& lAsk, const host::Value& lRelease) {
         return false;
     }
     return true;
+}
+
+bool lockFileForAppend() {
+    host::db::WorkArea& area = host::db::area();
+    NotificationBracket bracket;
+    // Another station's save holds its locks for milliseconds: short pauses, not the one-second
+    // pauses of a record lock, so that two stations saving side by side do not slow each other down.
+    constexpr double kPause = 1;
+    auto limit = host::db::lockWaitLimit();
+    for (auto waited = std::chrono::milliseconds(0);; waited += std::chrono::milliseconds(10)) {
+        if (area.lockFile())
+            return true;
+        if (waited >= limit)
+            break;
+        host::Sleep(kPause);
+    }
+    lockFailureBox();
+    return false;
 }
 
 bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::Value& bAfterDelete) {

@@ -28,6 +28,14 @@ bool ISRECLOCKED(const host::Value& nRecno = {});
 // Nothing is committed. False after No or when the append failed (after the failure box).
 bool DBRECAPPEND(const host::Value& lAsk = {}, const host::Value& lRelease = {});
 
+// Takes the selected work area's file lock for the append of a new record, so that the append, the
+// writes of its fields and the commit become one unit of the engine, written whole at the commit:
+// a station killed in between leaves no blank record. Another station's record or file lock is
+// waited for in short pauses up to the engine's lock wait limit, then the failure box is shown and
+// false answered.
+// The caller releases the lock (unlockAll) right after the commit.
+bool lockFileForAppend();
+
 // Deletes (marks) the current record after the delete question when lAsk is true. Locks it unless
 // this area holds its lock, with nWait + 1 attempts (one-second pauses, never a question); after the
 // delete evaluates bAfterDelete when it is a callable; then releases the record's lock, also one held

@@ -14,6 +14,8 @@ public:
     ~WriteLocks() {
         if (record != 0)
             host::db::area(area_).unlockRecord(record);
+        if (file)
+            host::db::area(area_).unlockAll();
         if (related)
             container_.UnlockDbContainer(true);
     }
@@ -22,6 +24,7 @@ public:
 
     bool related = false;  // the related work areas are locked
     uint32_t record = 0;   // the record this write locked; 0 when none
+    bool file = false;     // the bound area's file lock is held (the append of a new record)
 
 private:
     vkDbContainer& container_;

@@ -268,11 +268,10 @@ TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSo
         std::vector<std::vector<int>> orders = numbersByOrder(&indexCheck);
         EXPECT_EQ(indexCheck, "");
         std::vector<int> stored = orders[0];
-        // A new request is appended blank and then filled: a station killed in between leaves a
-        // request without number (0 here), one at most for each station killed.
+        // A new request is stored whole or not at all: none without its number (0 here).
         std::vector<int> numbered;
         std::copy_if(stored.begin(), stored.end(), std::back_inserter(numbered), [](int n) { return n > 0; });
-        EXPECT_LE(stored.size() - numbered.size(), std::size_t(round));
+        EXPECT_EQ(stored.size(), numbered.size()) << "a request without its number was stored";
         std::set<int> unique(numbered.begin(), numbered.end());
         ASSERT_EQ(unique.size(), numbered.size()) << "a request number stands twice in the table";
         EXPECT_GE(stored.size(), saved);
