@@ -88,6 +88,10 @@ protected:
     virtual host::ObjectRef AcceleratorDrawingArea();
     // Where InitShortCuts starts without an argument.
     virtual host::ObjectRef AcceleratorArea();
+    // The window a tab stop hands the focus to when the walk arrives at it (forward or backward);
+    // none when it has nothing to take the focus now. A stop that holds other stops, such as a tab
+    // control, answers one of those.
+    virtual host::ObjectRef AcceleratorEntry(const host::ObjectRef& oStop, bool lForward);
 
     std::vector<ShortCut> aShortCutControls;
     std::vector<std::pair<int, std::function<host::Value()>>> aFormKeys;

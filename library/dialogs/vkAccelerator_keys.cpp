@@ -219,6 +219,10 @@ bool vkAccelerator::AcceleratorKeyboard(int nKeyCode) {
     return false;
 }
 
+host::ObjectRef vkAccelerator::AcceleratorEntry(const host::ObjectRef& oStop, bool) {
+    return oStop;
+}
+
 bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRef& oCtrl) {
     if (aTabStop.empty())
         return false;
@@ -239,7 +243,11 @@ bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRe
         return false;
     int n = int(aTabStop.size());
     int p = int(it - aTabStop.begin()) + 1;
-    auto eligible = [&](int k) { return aTabStop[k - 1] != start && canTakeFocus(aTabStop[k - 1]); };
+    bool forward = mode == 1 || mode == 2;
+    auto eligible = [&](int k) {
+        return aTabStop[k - 1] != start && canTakeFocus(aTabStop[k - 1]) &&
+               AcceleratorEntry(aTabStop[k - 1], forward);
+    };
     int k = 0, step = 1;
     switch (mode) {
         case 1:
@@ -266,7 +274,7 @@ bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRe
         if (k < 1)
             k = n;
     }
-    host::ObjectRef target = eligible(k) ? aTabStop[k - 1] : start;
+    host::ObjectRef target = eligible(k) ? AcceleratorEntry(aTabStop[k - 1], forward) : start;
     host::ObjectRef losing = start;
     if (isGroup(start)) {
         host::Value item = sendMessage(host::Value(start), "GetCurrentItem");

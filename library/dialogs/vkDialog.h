@@ -172,6 +172,7 @@ protected:
     host::ObjectRef AcceleratorDefaultButton() override { return oDefaultButton; }
     host::ObjectRef AcceleratorDrawingArea() override;
     host::ObjectRef AcceleratorArea() override { return oClientArea; }
+    host::ObjectRef AcceleratorEntry(const host::ObjectRef& oStop, bool lForward) override;
 
     std::shared_ptr<vkDialog> self();
     host::Value formObject() override { return host::Value(self()); }

@@ -1,5 +1,7 @@
 // Focus memory of a dialog: the first control to get the focus and the control that had it last.
 
+#include <algorithm>
+
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -51,6 +53,26 @@ host::ObjectRef vkDialog::GetLastFocusCtrl() {
         return shared_from_this();
     }
     return oLastFocusCtrl;
+}
+
+host::ObjectRef vkDialog::AcceleratorEntry(const host::ObjectRef& oStop, bool lForward) {
+    if (!isA(oStop, "vkTabControl"))
+        return oStop;
+    // The tab control is a stop of the dialog's walk only for the page it shows: coming from the
+    // control before it the walk enters that page's first control, from the control after it the
+    // page's last one, as if the page's controls stood in the dialog's own order.
+    host::Value page = ::sendMessage(host::Value(oStop), "GetActivePage");
+    auto* pageKeys = page.isObject() ? dynamic_cast<vkAccelerator*>(page.object().get()) : nullptr;
+    if (!pageKeys || !canTakeFocus(page.object()))
+        return {};
+    const std::vector<host::ObjectRef>& stops = pageKeys->TabStopOrder();
+    auto takes = [](const host::ObjectRef& c) { return isLive(c) && canTakeFocus(c); };
+    if (lForward) {
+        auto first = std::find_if(stops.begin(), stops.end(), takes);
+        return first == stops.end() ? host::ObjectRef() : *first;
+    }
+    auto last = std::find_if(stops.rbegin(), stops.rend(), takes);
+    return last == stops.rend() ? host::ObjectRef() : *last;
 }
 
 bool vkDialog::EnableAccelerator(std::optional<bool> lOn) {

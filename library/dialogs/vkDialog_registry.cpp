@@ -40,6 +40,10 @@ void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool
             ScatterChilds(child, lDescend, lEdit, lShortcut);
         }
         if (isA(child, "vkTabControl") || isA(child, "vkSearchWin")) {
+            // The tab control keeps its place in the tab order: the walk enters its shown page there.
+            if (lShortcut && isA(child, "vkTabControl") &&
+                std::find(aTabStop.begin(), aTabStop.end(), child) == aTabStop.end())
+                aTabStop.push_back(child);
             aTmpControls.push_back(child);
             continue;
         }

@@ -16,6 +16,7 @@ const MessageTable<vkTabControl>& tabControlMessages() {
         {"GetLastFocusCtrl", [](vkTabControl& c, A) { return c.GetLastFocusCtrl(); }},
         {"Activate",
          [](vkTabControl& c, A a) { return c.Activate(host::arg(a, 0), host::arg(a, 1)), host::Value(); }},
+        {"GetActivePage", [](vkTabControl& c, A) { return c.GetActivePage(); }},
         {"GetPage", [](vkTabControl& c, A a) { return c.GetPage(host::arg(a, 0)); }},
         {"Keyboard",
          [](vkTabControl& c, A a) { return c.Keyboard(int(host::arg(a, 0).number())), host::Value(); }},

@@ -66,6 +66,39 @@ TEST_F(PageKeysTest, TabWalksThePageAndGoesOnToTheDialogsNextControl) {
         << "before the page's first control the dialog's control before the tab control";
 }
 
+TEST_F(PageKeysTest, TabAndShiftTabFromTheDialogsControlsEnterTheActivePage) {
+    makeForm();
+    // The second page shown, so that entering cannot be mistaken for the first page's controls.
+    clickRider(1);
+    host::SetAppFocus(before);
+    drain();
+    ASSERT_EQ(focus(), before);
+    press(kTab);
+    EXPECT_EQ(focus(), entries[2]) << "Tab before the tab control: the active page's first control";
+    host::SetAppFocus(after);
+    drain();
+    ASSERT_EQ(focus(), after);
+    press(kShiftTab);
+    EXPECT_EQ(focus(), entries[3]) << "Shift+Tab after the tab control: the active page's last control";
+    press(kShiftTab);
+    EXPECT_EQ(focus(), entries[2]);
+    press(kShiftTab);
+    EXPECT_EQ(focus(), before);
+    EXPECT_EQ(shownPage(), 1) << "walking through the tab control switches no page";
+}
+
+TEST_F(PageKeysTest, ThePageOfTheTabControlWithNothingToFocusIsPassedBy) {
+    makeForm();
+    entries[0]->disable();
+    entries[1]->disable();
+    host::SetAppFocus(before);
+    drain();
+    press(kTab);
+    EXPECT_EQ(focus(), after);
+    press(kShiftTab);
+    EXPECT_EQ(focus(), before);
+}
+
 TEST_F(PageKeysTest, WithoutOtherDialogControlsTabGoesRoundThePage) {
     makeForm(false);
     press(kTab);
