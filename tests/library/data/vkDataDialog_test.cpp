@@ -10,6 +10,7 @@
 #include "library/base/messages.h"
 #include "library/controls/vkSLE.h"
 #include "platform/core/settings.h"
+#include "platform/db/db_file.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/threads/settle.h"
@@ -317,6 +318,36 @@ TEST_F(DataDialogTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
     host::db::area(other).unlockRecord(1);
     EXPECT_TRUE(dialog->writeData());
     EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
+}
+
+// A new record is saved under the table's file lock: a record another holder keeps locked makes
+// the save wait up to the engine's lock wait limit, then refuse with the lock box, appending nothing.
+TEST_F(DataDialogTest, ANewRecordWaitsBoundedForAnotherHoldersLockThenRefusesAndKeepsTheEdits) {
+    openForm();
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    ASSERT_TRUE(dialog->appendData());
+    typeInto(name, "Delta");
+    pausedSeconds();
+
+    EXPECT_FALSE(dialog->writeData());
+    EXPECT_EQ(pausedSeconds(), int(host::db::lockWaitLimit().count() / 1000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(7).text());
+    EXPECT_EQ(shown(name), "Delta");
+    EXPECT_EQ(dialog->GetChangeState(), 4);
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+    EXPECT_FALSE(host::db::area(1).fileLocked());
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+
+    host::db::area(other).unlockRecord(2);
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(storedText(4, "LIEFNAME"), "Delta");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    // The file lock went with the commit: the other holder locks any record again at once.
+    EXPECT_FALSE(host::db::area(1).fileLocked());
+    EXPECT_TRUE(host::db::area(other).lockRecord(4));
+    host::db::area(other).unlockRecord(4);
 }
 
 TEST_F(DataDialogTest, ReadOnlyRefusesAppendAndDeleteAndSwitchingOffMakesTheFormEditableAgain) {
