@@ -237,7 +237,8 @@ void vkBrowse::vkDoResize(const host::Value& aOldSize, const host::Value& aNewSi
     (void)aOldSize;
     (void)aNewSize;
     host::Value pos = currentPos(), size = currentSize();
-    double x = at(pos, 0), y = at(pos, 1);
+    // The platform keeps the grid below the top edge; stretched, it keeps its bottom too.
+    double x = at(pos, 0), y = lCanResize ? at(d, 1) : at(pos, 1);
     if (nResPos == 2 || nResPos == 4)
         x = at(p, 0) - at(d, 2) - at(size, 0);
     if (nResPos == 3 || nResPos == 4)

@@ -68,6 +68,8 @@ void vkParent::vkDoResize(const host::Value&, const host::Value&) {
     host::Value p = windowSize(parent);
     const host::Value& d = aOrgDist;
     if (lCanResize) {
+        // The platform keeps the control below the top edge; stretched, it keeps its bottom too.
+        setWindowPos(self, host::Value::array({at(windowPos(self), 0), at(d, 1)}));
         setWindowSize(self,
                       host::Value::array({at(p, 0) - at(d, 2) - at(d, 0), at(p, 1) - at(d, 3) - at(d, 1)}));
         return;

@@ -1,7 +1,5 @@
 #include "platform/gui/drawing_area.h"
 
-#include "platform/gui/dialog.h"
-
 namespace host {
 
 const Class& DrawingArea::classObject() const {
@@ -12,11 +10,10 @@ const Class& DrawingArea::classObject() const {
 void DrawingArea::sizeChanged(SizeF oldSize) {
     // With y up, the distance from the top edge moves with the height.
     if (double grown = currentSize().height - oldSize.height; grown != 0)
-        for (auto& child : childList())
-            if (std::dynamic_pointer_cast<Dialog>(child)) {
-                PointF at = child->currentPos();
-                child->setPos({at.x, at.y + grown}, Repaint::no);
-            }
+        for (auto& child : childList()) {
+            PointF at = child->currentPos();
+            child->setPos({at.x, at.y + grown}, Repaint::no);
+        }
     Window::sizeChanged(oldSize);
 }
 

@@ -158,7 +158,8 @@ TEST_F(BrowseClassTest, KeepsItsDistanceToTheTopWhenTheDialogGrowsAndNothingWhen
         dialog->setSize({400 + 10.0 * i, 300});
         b->vkDoResize();
     }
-    EXPECT_EQ(text(b->currentPos()), text(kept));
+    // Back at the first height, the grid is where it began: below the top edge as before.
+    EXPECT_EQ(text(b->currentPos()), text(before));
 }
 
 TEST_F(BrowseClassTest, APaintNeverMovesTheFocus) {

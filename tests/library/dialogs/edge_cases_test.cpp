@@ -222,7 +222,8 @@ TEST_F(DialogTest, AnchoredControlsByResizePosition) {
         {2, false, {100, 0}, {120, 30}, {50, 20}},
         {2, true, {100, 0}, {20, 30}, {150, 20}},  // stretching wins over the position
         {3, false, {0, 50}, {20, 80}, {50, 20}},
-        {1, false, {0, 50}, {20, 30}, {50, 20}},
+        {1, false, {0, 50}, {20, 80}, {50, 20}},  // kept below the top edge, as the area grew
+        {1, true, {0, 50}, {20, 30}, {50, 70}},   // stretched: keeps its bottom and its top distance
         {4, false, {100, 50}, {120, 80}, {50, 20}},
         {2, false, {-300, 0}, {-280, 30}, {50, 20}},  // no clamping below the anchors
     };

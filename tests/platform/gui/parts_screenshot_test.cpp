@@ -32,7 +32,7 @@ TEST_F(PartsScreenshotTest, EveryPartAndAnOpenMenu) {
     auto d = dialog("Alle Teile", {100, 100}, {420, 360});
     detail::setCanvasFactory({});
     auto area = d->drawingArea();
-    auto sle = part<Sle>(area, {10, 270}, {180, 24});
+    auto sle = part<Sle>(area, {10, 290}, {180, 24});
     auto mle = part<Mle>(area, {10, 180}, {180, 80});
     auto check = part<CheckBox>(area, {10, 150}, {150, 20});
     auto three = part<ThreeState>(area, {10, 125}, {150, 20});
