@@ -1,5 +1,6 @@
 // A dialog with a tab control at the real display: riders switched by a click, by Ctrl+Tab and by
-// an Alt hot key, Tab through a page on to the dialog's button, and each step as the model renders it.
+// an Alt hot key, Tab through a page on to the dialog's button, Shift+Tab and Tab from the button back
+// into the shown page, and each step as the model renders it.
 
 #include "tests/display/demo_fixture.h"
 
@@ -17,10 +18,9 @@ TEST_F(DemoTest, TabPagesSwitchByMouseAndKeysAndTabLeavesThePage) {
     struct Step {
         const char* key;
         const char* focus;
-    } steps[] = {{"ctrl+Tab", "Reiter/notiz"},
-                 {"alt+a", "Reiter/strasse"},
-                 {"Tab", "Reiter/ort"},
-                 {"Tab", "Reiter/ok"}};
+    } steps[] = {{"ctrl+Tab", "Reiter/notiz"}, {"alt+a", "Reiter/strasse"}, {"Tab", "Reiter/ort"},
+                 {"Tab", "Reiter/ok"},         {"shift+Tab", "Reiter/ort"}, {"Tab", "Reiter/ok"},
+                 {"Tab", "Reiter/strasse"}};
     for (const Step& step : steps) {
         demo->key({step.key});
         EXPECT_EQ(focusOn(step.focus)["focus"], step.focus) << step.key;
