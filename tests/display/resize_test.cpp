@@ -28,3 +28,32 @@ TEST_F(DemoTest, ChildWindowsKeepTheirDistanceFromTheTopLeftWhenTheMainWindowIsR
 }
 
 }  // namespace
+
+// A record window dragged taller by its bottom border keeps its controls below its title bar, as
+// a native dialog does, and the screen shows what the model draws.
+TEST_F(DemoTest, ControlsKeepTheirDistanceFromTheTopWhenARecordWindowIsDraggedTaller) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    display_test::ScreenRect child, field;
+    demo->waitUntil([&](const display_test::State&) {
+        child = demo->where("Artikel 1");
+        field = demo->where("Artikel 1/name");
+        return child.valid() && field.valid();
+    });
+    ASSERT_TRUE(child.valid() && field.valid());
+    int grow = 120;
+    demo->moveTo(child.x + child.width / 2, child.y + child.height - 2);
+    demo->mouseDown();
+    demo->moveTo(child.x + child.width / 2, child.y + child.height - 2 + grow);
+    demo->mouseUp();
+    display_test::ScreenRect taller;
+    demo->waitUntil([&](const display_test::State&) {
+        taller = demo->where("Artikel 1");
+        return taller.height == child.height + grow;
+    });
+    ASSERT_EQ(taller.height, child.height + grow) << "the border drag did not resize the window";
+    display_test::ScreenRect moved = demo->where("Artikel 1/name");
+    EXPECT_EQ(moved.y - taller.y, field.y - child.y) << "the field slid down with the bottom edge";
+    EXPECT_EQ(moved.x - taller.x, field.x - child.x);
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+}
