@@ -156,4 +156,19 @@ TEST_F(PageRecordCycleTest, APageNotShownYetReadsWithoutReporting) {
     EXPECT_FALSE(pages[2]->IsBuild());
 }
 
+// Taking a page down closes its work area only when the page was told to close it; a table other
+// pages still read stays open.
+TEST_F(PageRecordCycleTest, DestroyingAPageClosesItsWorkAreaOnlyWhenItIsToCloseIt) {
+    openForm();
+    pages[2]->DbAutoClose(Value(true));
+    pages[0]->Destroy();
+    EXPECT_TRUE(host::db::used(1)) << "the customers stay open for the second page";
+    pages[2]->Destroy();
+    EXPECT_FALSE(host::db::used(2)) << "the notes page closes the table it was to close";
+    EXPECT_EQ(pages[2]->status(), 0);
+    pages[2]->Destroy();
+    EXPECT_FALSE(host::db::used(2)) << "a second take-down does nothing";
+    EXPECT_TRUE(host::db::used(1));
+}
+
 }  // namespace
