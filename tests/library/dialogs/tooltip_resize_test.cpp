@@ -96,3 +96,31 @@ TEST_F(ResizeTest, AnchoredControlsFollowTheDialogAndTheClientAreaScrolls) {
 }
 
 }  // namespace
+
+// Dragged taller through the input layer, a dialog keeps its controls below its top edge, as a
+// native dialog does; a stretched control grows with it and keeps its bottom.
+TEST_F(ResizeTest, ControlsKeepTheirTopDistanceWhenTheDialogGrowsTaller) {
+    auto d = host::make<vkDialog>();
+    d->EnableAutoScroll(false);
+    d->EnableChildResize(true);
+    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({400, 300}));
+    auto area = d->drawingArea();
+    auto field = place<TestEntry>(area, 10, area->currentSize().height - 40, 50, 20);
+    auto list = place<TestEntry>(area, 80, 10, 100, 100);
+    list->EnableResize(true);
+    d->Show();
+    drain();
+    auto topDistance = [&](const std::shared_ptr<TestEntry>& w) {
+        return area->currentSize().height - (w->currentPos().y + w->currentSize().height);
+    };
+    double fieldTop = topDistance(field), listTop = topDistance(list);
+    for (double height : {450.0, 250.0, 300.0}) {
+        host::input::resize(d, {400, height});
+        drain();
+        EXPECT_EQ(topDistance(field), fieldTop) << height;
+        EXPECT_EQ(field->currentPos().x, 10) << height;
+        EXPECT_EQ(topDistance(list), listTop) << height;
+        EXPECT_EQ(list->currentPos().y, 10) << height;
+    }
+    d->Destroy();
+}
