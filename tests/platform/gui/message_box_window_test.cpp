@@ -1,6 +1,10 @@
 #include "platform/gui/message_box_window.h"
 
+#include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
+#include "platform/gui/window_device.h"
+#include "platform/qt/application.h"
+#include "platform/qt/raster_canvas.h"
 #include "platform/sys/message_box.h"
 #include "tests/platform/gui/parts_test_support.h"
 
@@ -93,6 +97,40 @@ TEST_F(MessageBoxWindowTest, ThePlainMessageBoxShowsAsThisWindow) {
     setMessageBoxSink(previous);
     EXPECT_EQ(title, "Fehler");
     EXPECT_EQ(text, "Datei nicht gefunden");
+}
+
+// Drawn as the user sees it, the buttons stand clear of the frame's bottom edge: the rows between
+// them and the edge show only the box's face.
+TEST_F(MessageBoxWindowTest, TheButtonsStandClearOfTheBottomBorder) {
+    qt::ensureApplication();
+    detail::setCanvasFactory([](Size s) { return std::make_shared<qt::RasterCanvas>(s); });
+    int gap = -1, ink = -1;
+    idleAction() = [&] {
+        auto box = MessageBoxWindow::current();
+        if (!box)
+            return;
+        auto canvas = std::dynamic_pointer_cast<qt::RasterCanvas>(box->canvas());
+        ASSERT_TRUE(canvas);
+        canvas->savePng(std::string(TEST_BINARY_DIR) + "/message_box_screenshot.png");
+        Rect area = box->drawingArea()->rectInTopLevel();
+        Rgb face = canvas->pixel(area.x1 + 2, area.y1 + 1);
+        ink = 0;
+        for (const auto& child : box->drawingArea()->childList())
+            if (std::dynamic_pointer_cast<PushButton>(child)) {
+                Rect button = child->rectInTopLevel();
+                gap = button.y1 - area.y1;
+                for (int y = area.y1; y < button.y1; ++y)
+                    for (int x = button.x1; x <= button.x2; ++x)
+                        ink += canvas->pixel(x, y) != face;
+            }
+        box->answer(1);
+    };
+    EXPECT_EQ(alertBox(nullptr, "Die Datei ist gesperrt.;Bitte sp\x84ter erneut versuchen.",
+                       {"OK", "Abbrechen"}, "Hinweis"),
+              1);
+    detail::setCanvasFactory({});
+    EXPECT_GE(gap, 8) << "the buttons touch the bottom border";
+    EXPECT_EQ(ink, 0);
 }
 
 }  // namespace
