@@ -154,6 +154,10 @@ protected:
     host::Value aPreDisable = host::Value::array({});
     host::Value oLastFocusCtrl;
     host::Value bPageActivate;
+    // The rectangle the control had before its first layout made it the rider strip.
+    host::PointF aWholePos;
+    host::SizeF aWholeSize;
+    bool lLaidOut = false;
 };
 
 const host::Class& VKTABCONTROL();

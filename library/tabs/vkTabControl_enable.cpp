@@ -61,7 +61,9 @@ bool vkTabControl::DisablePage(const host::Value& oItem) {
             auto rider = riderIn(r);
             if (!rider || findObject(host::Value::array({oActiveRider}), r) > 0)
                 continue;
-            appendTo(aDisable, r);
+            // Listed once only: enabling the page takes one entry away.
+            if (findObject(aDisable, r) == 0)
+                appendTo(aDisable, r);
             rider->Disable();
             if (auto page = rider->TabPage())
                 page->Disable(host::Value(false));

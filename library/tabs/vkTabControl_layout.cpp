@@ -50,9 +50,28 @@ static double riderHeightFor(vkTabControl& control, int nRiderHeight) {
 }
 
 void vkTabControl::CreateTabRider() {
+    // The first layout shrinks the control to its rider strip; a later one (Refresh) starts again
+    // from the whole rectangle the control was given, or the page area would come out negative.
+    if (!lLaidOut) {
+        aWholePos = currentPos();
+        aWholeSize = currentSize();
+        lLaidOut = true;
+    }
+    // The new riders replace the old ones, which would stay alive and clickable beneath them; a
+    // disabled page stays disabled on its new rider.
+    host::Value disabledPages = host::Value::array({});
+    for (const host::Value& r : *aDisable.array())
+        if (auto old = riderIn(r); old && old->TabPage())
+            appendTo(disabledPages, host::Value(std::static_pointer_cast<host::Object>(old->TabPage())));
+    for (const host::Value& r : *aTabRider.array())
+        if (auto old = riderIn(r))
+            old->Destroy();
+    aDisable = host::Value::array({});
+    oActiveRider = host::Value();
+
     const double H = riderHeightFor(*this, nRiderHeight);
-    const double W = currentSize().width, Hc = currentSize().height;
-    const double X = currentPos().x, Y = currentPos().y;
+    const double W = aWholeSize.width, Hc = aWholeSize.height;
+    const double X = aWholePos.x, Y = aWholePos.y;
     double x = 0, y = 0;
     int row = 1, column = 0, fixed = 0;
     aTabRow = host::Value::array({host::Value::array({})});
@@ -183,10 +202,16 @@ void vkTabControl::CreateTabRider() {
     for (const host::Value& page : *aTabPage.array())
         if (auto p = page.isObject() ? page.objectAs<vkTabPage>() : nullptr)
             p->Create();
-    for (const host::Value& r : *aDisable.array())
-        if (auto rider = riderIn(r))
-            rider->Disable();
-    Activate(aFirstItem);
+    for (const host::Value& r : *aTabRider.array())
+        if (auto rider = riderIn(r);
+            rider &&
+            findObject(disabledPages, host::Value(std::static_pointer_cast<host::Object>(rider->TabPage()))) >
+                0 &&
+            rider->Disable())
+            appendTo(aDisable, r);
+    // A rebuild keeps the page the user was on.
+    bool keepPage = oActivePage.isObject() && findObject(aTabPage, oActivePage) > 0;
+    Activate(keepPage ? oActivePage : aFirstItem);
 }
 
 void vkTabControl::SetActiveRow(int nRow) {

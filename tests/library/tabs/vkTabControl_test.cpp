@@ -145,6 +145,58 @@ TEST_F(TabControlTest, DisablingTheShownPageMovesTheFocusToTheNextEnabledRider) 
     EXPECT_EQ(tabs->DisabledRiders().array()->size(), 2u) << "a rider is listed once";
 }
 
+TEST_F(TabControlTest, DisablingAllAfterOnePageListsThatRiderOnceSoEnablingItHolds) {
+    makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
+    showTabs();
+    tabs->Disable(Value(pages[1]));
+    tabs->DisablePage();
+    EXPECT_EQ(tabs->DisabledRiders().array()->size(), 2u);
+    tabs->EnablePage(Value(pages[1]));
+    tabs->Refresh();
+    drain();
+    EXPECT_TRUE(rider(1)->isEnabled()) << "the rebuild must not disable the page enabled again";
+    EXPECT_FALSE(rider(2)->isEnabled());
+}
+
+// A rebuild of the riders after a page was added: the old riders go, the control keeps its whole
+// rectangle, the page the user was on and the pages that were disabled.
+TEST_F(TabControlTest, RefreshReplacesTheRidersAndKeepsAreaActivePageAndDisabledPages) {
+    makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
+    showTabs();
+    clickRider(2);
+    tabs->Disable(Value(pages[1]));
+    const Value pagePos = tabs->PagePos(), pageSize = tabs->PageSize();
+    ASSERT_GT(pageSize.array()->at(1).number(), 0);
+    const host::PointF stripPos = tabs->currentPos();
+    const host::SizeF stripSize = tabs->currentSize();
+    std::vector<std::shared_ptr<vkTabRider>> old = {rider(0), rider(1), rider(2)};
+
+    auto added = host::make<vkTabPage>(Value(tabs), Value(), Value::array({0, 0}), Value::array({300, 200}));
+    added->SetCaption(Value("&Bank"));
+    tabs->AddPage(Value(added));
+    pages.push_back(added);
+    tabs->Refresh();
+    drain();
+
+    for (const auto& r : old) {
+        EXPECT_EQ(r->status(), 0) << "an old rider is taken down";
+    }
+    ASSERT_EQ(tabs->TabRiders().array()->size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(tabs->PagePos().array()->at(i).number(), pagePos.array()->at(i).number());
+        EXPECT_EQ(tabs->PageSize().array()->at(i).number(), pageSize.array()->at(i).number());
+    }
+    EXPECT_EQ(tabs->currentPos().y, stripPos.y);
+    EXPECT_EQ(tabs->currentSize().height, stripSize.height);
+    EXPECT_GT(added->currentSize().height, 0) << "a page added later gets the page area";
+    EXPECT_TRUE(same(tabs->ActivePage(), pages[2]));
+    EXPECT_EQ(shownPage(), 2);
+    EXPECT_FALSE(rider(1)->isEnabled());
+    EXPECT_TRUE(rider(0)->isEnabled());
+    EXPECT_TRUE(rider(3)->isEnabled());
+    EXPECT_EQ(tabs->DisabledRiders().array()->size(), 1u);
+}
+
 TEST_F(TabControlTest, EnablingOnePageOfADisabledControlEnablesTheControlAndThatRiderOnly) {
     makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
     showTabs();
