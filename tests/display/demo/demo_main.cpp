@@ -15,6 +15,7 @@
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
+#include "library/controls/vkPushButton.h"
 #include "library/data/vkDataDialog.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/literal.h"
@@ -23,7 +24,9 @@
 #include "platform/db/database.h"
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/push_button.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 #include "platform/qt/display.h"
@@ -135,6 +138,45 @@ int main(int argc, char** argv) {
                 answer += " " + menu->title();
             }
         return std::to_string(count) + answer;
+    });
+    // What the screen shows below the modal box's buttons: "<rows between the lowest button and
+    // the frame's inner bottom edge> <pixels there other than the box's face>", or "none".
+    display_probe::addCommand("buttongap", [](const std::string&) {
+        auto box = std::dynamic_pointer_cast<host::Dialog>(host::detail::modalWindow());
+        if (!box)
+            return std::string("none");
+        std::vector<std::shared_ptr<host::Window>> buttons, todo{box->drawingArea()};
+        while (!todo.empty()) {
+            auto w = todo.back();
+            todo.pop_back();
+            for (auto& child : w->childList()) {
+                if (dynamic_cast<vkPushButton*>(child.get()) ||
+                    std::dynamic_pointer_cast<host::PushButton>(child))
+                    buttons.push_back(child);
+                else
+                    todo.push_back(child);
+            }
+        }
+        if (buttons.empty())
+            return std::string("none");
+        host::qt::flushDisplay();
+        host::Image screen = host::qt::grabScreen();
+        host::qt::ScreenRect area = host::qt::screenRectOf(box->drawingArea());
+        int bottom = area.y + area.height;  // the first row below the drawing area
+        auto pixel = [&](int x, int y) {
+            return screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF;
+        };
+        std::uint32_t face = pixel(area.x + 2, bottom - 1);
+        int gap = area.height;
+        long ink = 0;
+        for (auto& button : buttons) {
+            host::qt::ScreenRect r = host::qt::screenRectOf(button);
+            gap = std::min(gap, bottom - (r.y + r.height));
+            for (int y = r.y + r.height; y < bottom; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x)
+                    ink += pixel(x, y) != face;
+        }
+        return std::to_string(gap) + " " + std::to_string(ink);
     });
     // Resizes the main window as its frame would, keeping its top-left corner on the screen.
     display_probe::addCommand("mainsize", [app](const std::string& args) {
