@@ -76,7 +76,14 @@ host::Value GETALTHOTKEY(const host::Value& cCaption) {
         return {};
     if (mark + 1 >= text.size())
         return 0x50000;
-    return 0x50000 + int(host::cp850::toUpper(static_cast<unsigned char>(text[mark + 1])));
+    // Only letters and digits: the codes of other characters are those of named keys (a "-" would
+    // take Alt+Insert, a "(" Alt+Down), which a caption must not bind.
+    unsigned char upper = host::cp850::toUpper(static_cast<unsigned char>(text[mark + 1]));
+    bool letter = (upper >= 'A' && upper <= 'Z') || (upper >= 0x80 && host::cp850::toLower(upper) != upper);
+    bool digit = upper >= '0' && upper <= '9';
+    if (!letter && !digit)
+        return 0;
+    return 0x50000 + int(upper);
 }
 
 void DRAWLINE(const host::Value& oPS, const host::Value& nColor, const host::Value& aStart,

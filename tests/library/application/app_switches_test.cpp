@@ -13,9 +13,22 @@ TEST(GETALTHOTKEY, CaptionRule) {
         host::Value caption;
         host::Value key;
     } cases[] = {
-        {"&Datei", 327745 + 3}, {"~ende", 327745 + 4},         {"Zum ~Anfang", 327745}, {"a~b&c", 327745 + 2},
-        {"Ende&", 0x50000},     {"ohne Marke", host::Value()}, {"", host::Value()},     {12, 0},
-        {"&1", 327729},         {"&ärger"_cp, 0x5008E},  // ä is upper-cased to Ä (0x8E) in code page 850
+        {"&Datei", 327745 + 3},
+        {"~ende", 327745 + 4},
+        {"Zum ~Anfang", 327745},
+        {"a~b&c", 327745 + 2},
+        {"Ende&", 0x50000},
+        {"ohne Marke", host::Value()},
+        {"", host::Value()},
+        {12, 0},
+        {"&1", 327729},
+        {"&ärger"_cp, 0x5008E},  // ä is upper-cased to Ä (0x8E) in code page 850
+        // Characters that are no letter or digit have the codes of named keys: no hot key.
+        {"&-Liste", 0},
+        {"&(Auswahl)", 0},  // Alt+Insert and Alt+Down
+        {"&{x", 0},
+        {"& Leer", 0},
+        {"&&Doppelt", 0},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(GETALTHOTKEY(c.caption) == c.key) << c.caption.text();

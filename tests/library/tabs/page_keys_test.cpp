@@ -148,6 +148,17 @@ TEST_F(PageKeysTest, AltHotKeysReachTheRidersUnlessAControlOfThePageHasThatShort
     EXPECT_EQ(focus(), customer);
 }
 
+TEST_F(PageKeysTest, ACaptionMarkOnAnotherCharacterThanALetterOrDigitBindsNoKey) {
+    makeTabs({"&Adresse", "&{Sonder}", "&Notizen"});
+    place<KeyEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);
+    showTabs();
+    EXPECT_EQ(pages[1]->Hotkey(), 0);
+    press(0x5007B);  // Alt+F12, the code "{" would give
+    EXPECT_EQ(shownPage(), 0);
+    press(alt('N'));
+    EXPECT_EQ(shownPage(), 2);
+}
+
 TEST_F(PageKeysTest, EnterActivatesThePagesDefaultButton) {
     makeTabs({"&Adresse", "&Konditionen"});
     auto entry = place<KeyEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);
