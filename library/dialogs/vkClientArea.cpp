@@ -28,6 +28,11 @@ void vkClientArea::Create(const host::Value& oParent, const host::Value& oOwner,
     ParentCreate(oParent, oOwner);
 }
 
+void vkClientArea::sizeChanged(host::SizeF oldSize) {
+    keepChildrenAtTop(oldSize);
+    host::Static::sizeChanged(oldSize);
+}
+
 void vkClientArea::Destroy() {
     destroy();
     ParentDestroy();

@@ -5,8 +5,9 @@
 #include "library/dialogs/vkParent.h"
 #include "platform/gui/static.h"
 
-// Its logical parent is its dialog. A left click gives the dialog the focus; Shift and the left
-// button drag the dialog (not the application's main window) with a frame following the mouse.
+// Its logical parent is its dialog. Its controls keep their distance from its top edge when the
+// dialog resizes it, as in a dialog without scrolling. A left click gives the dialog the focus; Shift and the
+// left button drag the dialog (not the application's main window) with a frame following the mouse.
 class vkClientArea : public host::Static, public vkParent {
 public:
     vkClientArea(const host::Value& oParent = {}, const host::Value& oOwner = {},
@@ -21,6 +22,8 @@ public:
     void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
 
 protected:
+    void sizeChanged(host::SizeF oldSize) override;
+
     bool lMove = false;
     host::ObjectRef oMoveFrame;
     host::Value aMPos = host::Value::array({});

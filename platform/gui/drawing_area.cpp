@@ -8,12 +8,7 @@ const Class& DrawingArea::classObject() const {
 }
 
 void DrawingArea::sizeChanged(SizeF oldSize) {
-    // With y up, the distance from the top edge moves with the height.
-    if (double grown = currentSize().height - oldSize.height; grown != 0)
-        for (auto& child : childList()) {
-            PointF at = child->currentPos();
-            child->setPos({at.x, at.y + grown}, Repaint::no);
-        }
+    keepChildrenAtTop(oldSize);
     Window::sizeChanged(oldSize);
 }
 

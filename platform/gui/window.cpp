@@ -311,6 +311,14 @@ void Window::sizeChanged(SizeF oldSize) {
     PostAppEvent(event::kResize, sizeValue(oldSize), sizeValue(size_), selfWindow());
 }
 
+void Window::keepChildrenAtTop(SizeF oldSize) {
+    if (double grown = size_.height - oldSize.height; grown != 0)
+        for (auto& child : children_) {
+            PointF at = child->currentPos();
+            child->setPos({at.x, at.y + grown}, Repaint::no);
+        }
+}
+
 Rect Window::rectInTopLevel() const {
     double x = 0, y = 0;
     const Window* w = this;

@@ -236,6 +236,9 @@ protected:
     virtual void destroying() {}
     // Geometry changed; the base queues a resize event for non-frames.
     virtual void sizeChanged(SizeF oldSize);
+    // Moves the children with a change of height, so that they keep their distance from the top
+    // edge (y counts up), as a native window keeps its children; for windows that hold controls.
+    void keepChildrenAtTop(SizeF oldSize);
 
     std::shared_ptr<Window> selfWindow() { return std::static_pointer_cast<Window>(shared_from_this()); }
     Value evalSlot(Slot s, const Value& mp1 = {}, const Value& mp2 = {});

@@ -197,8 +197,8 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
     auto d = host::make<vkDialog>(host::Value(), host::Value(), pair(20, 20), pair(400, 300));
     d->Create();
     host::SizeF area = d->drawingArea()->currentSize();
-    place<TestEntry>(d->drawingArea(), area.width + 100 - 50, 10, 50, 20);   // x + width: 100 beyond
-    place<TestEntry>(d->drawingArea(), 10, area.height + 200 - 20, 50, 20);  // y + height: 200 beyond
+    place<TestEntry>(d->drawingArea(), area.width + 100 - 50, 10, 50, 20);  // x + width: 100 beyond
+    auto highest = place<TestEntry>(d->drawingArea(), 10, area.height + 200 - 20, 50, 20);  // 200 beyond
     d->Show();
     drain();
     ASSERT_TRUE(d->IsScrollMode());
@@ -254,6 +254,8 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
     EXPECT_EQ(client->currentPos().x, 0);
     EXPECT_EQ(client->currentPos().y, 0);
     EXPECT_EQ(client->currentSize().width, d->drawingArea()->currentSize().width);
+    // The highest control stays 15 below the top edge, where the grown client area began.
+    EXPECT_EQ(client->currentSize().height - (highest->currentPos().y + highest->currentSize().height), 15);
     d->Destroy();
 }
 
