@@ -229,29 +229,20 @@ Outcome openMany(const Job& job) {
 }  // namespace
 
 Outcome runEngine(const Job& job) {
-    Table table(job.seed, job.n);
-    const std::string& w = job.workload;
-    if (w == "a" || w == "fill")
-        return create(job, table);
-    if (w == "b")
-        return buildIndexes(job, 0, 2);
-    if (w == "indexes")
-        return buildIndexes(job, 0, openKeys().size());
-    if (w == "c")
-        return seeks(job, table);
-    if (w == "d")
-        return prefixWalks(job, table);
-    if (w == "e")
-        return walk(job);
-    if (w == "f")
-        return updates(job, table);
-    if (w == "f1")
-        return singleUpdates(job, table);
-    if (w == "g")
-        return appends(job, table);
-    if (w == "o")
-        return openMany(job);
-    failRun("engine: no workload " + w);
+    static const PeerWorkloads kWorkloads{
+        "engine",
+        create,
+        [](const Job& job) { return buildIndexes(job, 0, 2); },
+        [](const Job& job) { return buildIndexes(job, 0, openKeys().size()); },
+        seeks,
+        prefixWalks,
+        walk,
+        updates,
+        singleUpdates,
+        appends,
+        openMany,
+    };
+    return runWorkload(job, kWorkloads);
 }
 
 }  // namespace offers

@@ -308,27 +308,11 @@ Outcome openMany(const Job& job) {
 }  // namespace
 
 Outcome runFloor(const Job& job) {
-    Table table(job.seed, job.n);
-    const std::string& w = job.workload;
-    if (w == "a" || w == "fill")
-        return create(job, table);
-    if (w == "b")
-        return buildIndexes(job);
-    if (w == "c")
-        return seeks(job, table);
-    if (w == "d")
-        return prefixWalks(job, table);
-    if (w == "e")
-        return walk(job);
-    if (w == "f")
-        return updates(job, table);
-    if (w == "f1")
-        return singleUpdates(job, table);
-    if (w == "g")
-        return appends(job, table);
-    if (w == "o")
-        return openMany(job);
-    failRun("floor: no workload " + w);
+    static const PeerWorkloads kWorkloads{
+        "floor", create,  buildIndexes,  nullptr, seeks,    prefixWalks,
+        walk,    updates, singleUpdates, appends, openMany,
+    };
+    return runWorkload(job, kWorkloads);
 }
 
 }  // namespace offers

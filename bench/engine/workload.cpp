@@ -45,4 +45,30 @@ void failRun(const std::string& what) {
     std::exit(2);
 }
 
+Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
+    Table table(job.seed, job.n);
+    const std::string& w = job.workload;
+    if (w == "a" || w == "fill")
+        return peer.create(job, table);
+    if (w == "b")
+        return peer.buildIndexes(job);
+    if (w == "indexes" && peer.buildAllIndexes)
+        return peer.buildAllIndexes(job);
+    if (w == "c")
+        return peer.seeks(job, table);
+    if (w == "d")
+        return peer.prefixWalks(job, table);
+    if (w == "e")
+        return peer.walk(job);
+    if (w == "f")
+        return peer.updates(job, table);
+    if (w == "f1")
+        return peer.singleUpdates(job, table);
+    if (w == "g")
+        return peer.appends(job, table);
+    if (w == "o")
+        return peer.openMany(job);
+    failRun(std::string(peer.peer) + ": no workload " + w);
+}
+
 }  // namespace offers

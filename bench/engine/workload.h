@@ -33,6 +33,23 @@ inline constexpr uint64_t kSingleUpdates = 1000;
 // The 20 keys of the table that workload o opens; the first two are the benchmark's indexes.
 const std::vector<std::string>& openKeys();
 
+// What one peer does for each workload, function by function.
+struct PeerWorkloads {
+    const char* peer;
+    Outcome (*create)(const Job&, const Table&);       // a, and the preparation fill
+    Outcome (*buildIndexes)(const Job&);               // b: the two benchmark indexes
+    Outcome (*buildAllIndexes)(const Job&);            // the preparation indexes for o; null when not needed
+    Outcome (*seeks)(const Job&, const Table&);        // c
+    Outcome (*prefixWalks)(const Job&, const Table&);  // d
+    Outcome (*walk)(const Job&);                       // e
+    Outcome (*updates)(const Job&, const Table&);      // f
+    Outcome (*singleUpdates)(const Job&, const Table&);  // f1
+    Outcome (*appends)(const Job&, const Table&);        // g
+    Outcome (*openMany)(const Job&);                     // o
+};
+// Runs the job's workload with the peer's function for it.
+Outcome runWorkload(const Job& job, const PeerWorkloads& peer);
+
 Outcome runEngine(const Job& job);
 Outcome runSqlite(const Job& job);
 Outcome runFloor(const Job& job);
