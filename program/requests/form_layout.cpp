@@ -145,7 +145,7 @@ host::Block fieldBinding(std::string name, std::function<int()> dbSelect) {
 
 void FormControls::build(const LayoutSpec& spec, const host::Value& drawingArea,
                          std::function<int()> dbSelect) {
-    spec_ = &spec;
+    layout_ = &spec;
     for (const ControlSpec& c : spec.controls) {
         host::ObjectRef object = makeControl(c, drawingArea);
         applySettings(c, object);
@@ -160,8 +160,8 @@ void FormControls::build(const LayoutSpec& spec, const host::Value& drawingArea,
 void FormControls::create() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const host::ObjectRef& o = controls_[i];
-        bool disable = spec_->controls[i].disabled;
-        switch (spec_->controls[i].kind) {
+        bool disable = layout_->controls[i].disabled;
+        switch (layout_->controls[i].kind) {
             case ControlKind::Static:
                 std::static_pointer_cast<vkStatic>(o)->Create();
                 if (disable)
@@ -195,7 +195,7 @@ void FormControls::create() {
 host::ObjectRef FormControls::control(std::string_view name) const {
     std::string wanted = host::cp850::upper(name);
     for (std::size_t i = 0; i < controls_.size(); ++i)
-        if (host::cp850::upper(spec_->controls[i].name) == wanted)
+        if (host::cp850::upper(layout_->controls[i].name) == wanted)
             return controls_[i];
     throw std::out_of_range("no control named " + std::string(name));
 }

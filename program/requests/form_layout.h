@@ -97,7 +97,7 @@ public:
     // Creates every control's window in declaration order, disabling the marked ones at once.
     void create();
 
-    const LayoutSpec& spec() const { return *spec_; }
+    const LayoutSpec& layout() const { return *layout_; }
     const std::vector<host::ObjectRef>& all() const { return controls_; }
     host::ObjectRef control(std::string_view name) const;
     template <class T>
@@ -111,7 +111,7 @@ public:
     host::Value editControls() const { return editControls_; }
 
 private:
-    const LayoutSpec* spec_ = nullptr;
+    const LayoutSpec* layout_ = nullptr;
     std::vector<host::ObjectRef> controls_;
     host::Value editControls_ = host::Value::array({});
 };

@@ -32,19 +32,19 @@ std::string openTabWindow() {
     Value area(std::static_pointer_cast<host::Object>(d->drawingArea()));
 
     auto tabs = host::make<vkTabControl>(area, Value(), at(10, 40), Value::array({400, 250}));
-    struct PageSpec {
+    struct PageContent {
         const char* caption;
         std::vector<const char*> entries;
     };
-    const PageSpec specs[] = {
+    const PageContent contents[] = {
         {"&Adresse", {"strasse", "ort"}}, {"&Konditionen", {"rabatt", "skonto"}}, {"&Notizen", {"notiz"}}};
     std::vector<std::shared_ptr<vkTabPage>> pages;
-    for (const PageSpec& spec : specs) {
+    for (const PageContent& content : contents) {
         auto page = host::make<vkTabPage>(Value(tabs), Value(), at(0, 0), Value::array({380, 200}));
-        page->SetCaption(Value(spec.caption));
+        page->SetCaption(Value(content.caption));
         Value parent(std::static_pointer_cast<host::Object>(page->drawingArea()));
         double y = 160;
-        for (const char* name : spec.entries) {
+        for (const char* name : content.entries) {
             auto entry = vkSLE::New(parent, {}, at(20, y), Value::array({200, 22}));
             entry->Create();
             display_probe::name(entry, name);

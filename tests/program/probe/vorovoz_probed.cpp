@@ -95,7 +95,7 @@ std::string nameRecordWindow() {
     const vorovoz::FormControls& controls = front->controls();
     for (std::size_t i = 0; i < controls.all().size(); ++i)
         nameWindow(std::dynamic_pointer_cast<host::Window>(controls.all()[i]),
-                   controls.spec().controls[i].name);
+                   controls.layout().controls[i].name);
     return front->title();
 }
 
