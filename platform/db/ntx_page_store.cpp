@@ -404,7 +404,7 @@ void NtxPageStore::flush() {
     // New pages go out before the pages that point to them, and the header last, so that a
     // process killed in between leaves at worst pages nothing points to, never a pointer to a
     // page that is not there.
-    std::stable_partition(dirty_.begin(), dirty_.end(), [&](uint32_t n) { return cache_[n]->fresh; });
+    std::stable_partition(dirty_.begin(), dirty_.end(), [&](uint32_t n) { return cache_.find(n)->fresh; });
     // Neighbouring pages go out in one write: a bulk append changes runs of new pages.
     std::string run;
     uint32_t runStart = 0;
@@ -414,7 +414,7 @@ void NtxPageStore::flush() {
         run.clear();
     };
     for (uint32_t n : dirty_) {
-        NtxPage& p = *cache_[n];
+        NtxPage& p = *cache_.find(n);
         if (!run.empty() && n != runStart + run.size() / kPageSize)
             writeRun();
         if (run.empty())
@@ -472,22 +472,20 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     uint32_t pages = uint32_t(got / kPageSize);
     if (first - start >= pages)
         damaged("page at " + std::to_string(offset) + " cut short");
-    if (cache_.size() < start + pages)
-        cache_.resize(start + pages);
     for (uint32_t i = 0; i < pages; ++i) {
-        auto& slot = cache_[start + i];
+        NtxPage*& slot = cache_.slot(start + i);
         if (slot)
             continue;
         slot = arena_.take();
         slot->offset = (start + i) * kPageSize;
         std::memcpy(slot->data, buffer.data() + size_t(i) * kPageSize, kPageSize);
     }
-    return cache_[first];
+    return cache_.find(first);
 }
 
 NtxPage& NtxPageStore::page(uint32_t offset) {
     uint32_t n = offset / kPageSize;
-    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n] : nullptr;
+    NtxPage* p = offset % kPageSize == 0 ? cache_.find(n) : nullptr;
     if (!p)
         p = loadPage(offset);
     if (!p->checked)
@@ -523,7 +521,7 @@ void NtxPageStore::checkPage(NtxPage& page) {
 
 const char* NtxPageStore::rawPage(uint32_t offset) {
     uint32_t n = offset / kPageSize;
-    NtxPage* p = offset % kPageSize == 0 && n < cache_.size() ? cache_[n] : nullptr;
+    NtxPage* p = offset % kPageSize == 0 ? cache_.find(n) : nullptr;
     return (p ? p : loadPage(offset))->data;
 }
 
@@ -561,9 +559,7 @@ NtxPage& NtxPageStore::allocate() {
         fileEnd_ = uint64_t(offset) + kPageSize;
     }
     uint32_t n = offset / kPageSize;
-    if (cache_.size() <= n)
-        cache_.resize(n + 1);
-    auto& slot = cache_[n];
+    NtxPage*& slot = cache_.slot(n);
     if (!slot)
         slot = arena_.take();
     NtxPage& p = *slot;

@@ -19,6 +19,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
+#include "platform/db/ntx_page_table.h"
 
 namespace host::db {
 
@@ -213,7 +214,7 @@ private:
     bool headerChanged_ = false;  // root or free list moved since the last flush
 
     NtxPageArena arena_;
-    std::vector<NtxPage*> cache_;   // by page number; null when not cached
+    NtxPageTable cache_;
     std::vector<char> readBuffer_;  // a miss's read-ahead
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;

@@ -1,0 +1,45 @@
+#pragma once
+// Where each cached page of an index lies, by page number. The table grows in chunks as pages are
+// cached: an index of millions of pages of which a few are read (every index at open: the root
+// near the end of the file and the two outer paths) allocates and clears a few chunks instead of a
+// pointer for every page of the file.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/db/ntx_page_arena.h"
+
+namespace host::db {
+
+class NtxPageTable {
+public:
+    // The page, or null when it is not cached.
+    NtxPage* find(uint32_t page) const {
+        size_t c = page / kChunkPages;
+        if (c >= chunks_.size() || !chunks_[c])
+            return nullptr;
+        return (*chunks_[c])[page % kChunkPages];
+    }
+
+    // The page's entry, made (null) when missing.
+    NtxPage*& slot(uint32_t page) {
+        size_t c = page / kChunkPages;
+        if (c >= chunks_.size())
+            chunks_.resize(c + 1);
+        if (!chunks_[c])
+            chunks_[c] = std::make_unique<Chunk>();
+        return (*chunks_[c])[page % kChunkPages];
+    }
+
+    void clear() { chunks_.clear(); }
+
+private:
+    static constexpr size_t kChunkPages = 512;
+    using Chunk = std::array<NtxPage*, kChunkPages>;
+
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+};
+
+}  // namespace host::db
