@@ -19,20 +19,6 @@ namespace {
 // The entry font (the platform's national text for entry fields).
 constexpr const char* kEntryFont = "8.Arial";
 
-// Clipboard text with any line ends, as the host part pastes it: with CR LF line ends.
-std::string withCrLf(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-            continue;
-        if (s[i] == '\r' || s[i] == '\n')
-            out += "\r\n";
-        else
-            out += s[i];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::shared_ptr<vkMLE> vkMLE::New(const host::Value& oParent, const host::Value& oOwner,
@@ -174,7 +160,7 @@ std::optional<std::string> vkMLE::insertedBy(int nKey) const {
     if (nKey == key::kEnter)
         return std::string("\r\n");
     if (nKey == key::ctrlLetter('V') || nKey == key::kShift + key::kInsert)
-        return withCrLf(host::pasteText().value_or(""));
+        return host::withCrLfLineEnds(host::pasteText().value_or(""));
     return std::nullopt;
 }
 
@@ -183,7 +169,7 @@ void vkMLE::PasteMarked() {
     // than cut when the record is written.
     if (editable()) {
         std::string clip = host::pasteText().value_or("");
-        if (fits(withCrLf(clip)))
+        if (fits(host::withCrLfLineEnds(clip)))
             pasteMarked();
         else
             controlTone(880);

@@ -17,20 +17,6 @@ constexpr int kScrollBarWidth = 15;
 // Pixels one step of the horizontal scroll bar moves; the sideways offset is always a multiple.
 constexpr int kHStep = 8;
 
-// Clipboard text with any line ends becomes CR LF, as the entry keeps its text.
-std::string withCrLf(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-            continue;
-        if (s[i] == '\r' || s[i] == '\n')
-            out += "\r\n";
-        else
-            out += s[i];
-    }
-    return out;
-}
-
 }  // namespace
 
 // A scroll bar of the entry: it moves the entry's view rather than evaluating a slot, so the
@@ -213,23 +199,14 @@ TextWrap Mle::layout() const {
                     [font](std::string_view s) { return s.empty() ? 0 : textExtent(font, s).width; });
 }
 
-void Mle::setMarked(int start, int end) {
-    int max = int(text_.size()) + 1;
-    anchor_ = std::clamp(start, 1, max);
-    caret_ = std::clamp(end, 1, max);
-    ensureCaretVisible();
-    invalidateRect();
-}
-
-void Mle::moveCaret(int pos, bool extend) {
-    pos = std::clamp(pos, 1, int(text_.size()) + 1);
-    // The caret never stands between CR and LF.
+int Mle::caretStop(int pos) const {
     if (pos > 1 && pos <= int(text_.size()) && text_[std::size_t(pos - 2)] == '\r' &&
         text_[std::size_t(pos - 1)] == '\n')
-        pos += pos > caret_ ? 1 : -1;
-    caret_ = pos;
-    if (!extend)
-        anchor_ = caret_;
+        return pos + (pos > caret_ ? 1 : -1);
+    return pos;
+}
+
+void Mle::followCaret() {
     ensureCaretVisible();
     invalidateRect();
 }
@@ -268,45 +245,10 @@ void Mle::ensureCaretVisible() {
     syncBars();
 }
 
-void Mle::removeMarked() {
-    if (!marked())
-        return;
-    int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
-    text_.erase(std::size_t(s - 1), std::size_t(e - s));
-    caret_ = anchor_ = s;
-}
-
-void Mle::insertText(const std::string& s) {
-    removeMarked();
+void Mle::putText(const std::string& s) {
     text_.insert(std::size_t(caret_ - 1), s);
     caret_ += int(s.size());
     anchor_ = caret_;
-}
-
-bool Mle::copyMarked() {
-    int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
-    if (s == e)
-        return false;
-    return copyText(text_.substr(std::size_t(s - 1), std::size_t(e - s)));
-}
-
-bool Mle::deleteMarked() {
-    if (!marked())
-        return false;
-    removeMarked();
-    ensureCaretVisible();
-    invalidateRect();
-    return true;
-}
-
-bool Mle::pasteMarked() {
-    auto clip = pasteText();
-    if (!clip)
-        return false;
-    insertText(withCrLf(*clip));
-    ensureCaretVisible();
-    invalidateRect();
-    return true;
 }
 
 bool Mle::useKey(int key) {
@@ -320,26 +262,9 @@ bool Mle::useKey(int key) {
             moveCaret(int(text_.size()) + 1, false);
         return true;
     }
-    switch (key) {
-        case key::ctrlLetter('C'):
-        case key::kCtrl + key::kInsert:
-            copyMarked();
-            return true;
-        case key::ctrlLetter('X'):
-        case key::kShift + key::kDelete:
-            if (editable_ && copyMarked())
-                deleteMarked();
-            return true;
-        case key::ctrlLetter('V'):
-        case key::kShift + key::kInsert:
-            if (editable_)
-                pasteMarked();
-            return true;
-        case key::kInsert:
-            return true;
-        default:
-            break;
-    }
+    // The part always inserts: the library keeps the insert mode itself.
+    if (clipboardKey(key, editable_) || key == key::kInsert)
+        return true;
     TextWrap wrap = layout();
     switch (plain) {
         case key::kLeft:
@@ -376,7 +301,7 @@ bool Mle::useKey(int key) {
     switch (key) {
         case key::kEnter:
             if (editable_)
-                insertText("\r\n");
+                replaceMarked("\r\n");
             break;
         case key::kBackspace:
             if (!editable_)
@@ -403,7 +328,7 @@ bool Mle::useKey(int key) {
             if (key < 32 || key > 255)
                 return false;
             if (editable_)
-                insertText(std::string(1, char(key)));
+                replaceMarked(std::string(1, char(key)));
     }
     ensureCaretVisible();
     invalidateRect();

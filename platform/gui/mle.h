@@ -1,7 +1,8 @@
 #pragma once
 // The host multi-line entry: a text with CR LF line ends in a sunken field, word-wrapped to the
 // field's width (a deterministic layout, see TextWrap), with a caret, a marking and the clipboard.
-// It has no length limit.
+// It has no length limit. Marking and the clipboard are TextEditing's; a pasted text gets CR LF
+// line ends.
 //
 // Keys it uses: characters, Enter (a new line), Backspace, Delete, the arrows, PgUp, PgDn, Home,
 // End (of the line), Ctrl+Home, Ctrl+End (of the text), their Shift forms for marking, the
@@ -24,12 +25,13 @@
 
 #include "platform/gui/data_binding.h"
 #include "platform/gui/scroll_bar.h"
+#include "platform/gui/text_editing.h"
 #include "platform/gui/text_wrap.h"
 #include "platform/gui/window.h"
 
 namespace host {
 
-class Mle : public Window, public DataBinding {
+class Mle : public Window, public DataBinding, public TextEditing {
 public:
     Mle();
     const Class& classObject() const override;
@@ -40,19 +42,10 @@ public:
     bool horizScroll(std::optional<bool> v = {});
     bool vertScroll(std::optional<bool> v = {});
 
-    const std::string& text() const { return text_; }
     // undoBuffer: the text of the last setData.
     const std::string& undoBuffer() const { return undoBuffer_; }
     void clear();
     Value getData() override { return Value(text_); }
-
-    // Marking {start, end}, 1-based, end exclusive, as for the single-line entry.
-    std::array<int, 2> queryMarked() const { return {anchor_, caret_}; }
-    void setMarked(int start, int end);
-
-    bool copyMarked();
-    bool pasteMarked();
-    bool deleteMarked();
 
     // Lines as the field shows them now.
     TextWrap layout() const;
@@ -77,6 +70,12 @@ protected:
     bool useKey(int key) override;
     void showValue(const Value& v) override;
     Value shownValue() const override { return Value(text_); }
+    // Puts text at the caret as it is.
+    void putText(const std::string& s) override;
+    std::string pastedText(const std::string& clip) const override { return withCrLfLineEnds(clip); }
+    // The caret never stands between CR and LF.
+    int caretStop(int pos) const override;
+    void followCaret() override;
 
 private:
     friend class MleScrollBar;
@@ -92,18 +91,11 @@ private:
     void scrolledTo(const ScrollBar& bar, double position);
     int visibleLines() const;
     int lineHeightPx() const;
-    void moveCaret(int pos, bool extend);
     void moveLines(int delta, bool extend);
     void ensureCaretVisible();
-    void removeMarked();
-    void insertText(const std::string& s);
     int positionAt(PointF local) const;
-    bool marked() const { return anchor_ != caret_; }
 
-    std::string text_;
     std::string undoBuffer_;
-    int caret_ = 1;
-    int anchor_ = 1;
     int topLine_ = 1;
     int leftPx_ = 0;
     bool editable_ = true;

@@ -26,12 +26,6 @@ bool isBlank(char c) {
     return c == ' ';
 }
 
-// The single line a pasted text gives: it ends at the first line break.
-std::string firstLine(const std::string& s) {
-    auto end = s.find_first_of("\r\n");
-    return end == std::string::npos ? s : s.substr(0, end);
-}
-
 }  // namespace
 
 Sle::Sle() {
@@ -79,14 +73,6 @@ void Sle::setText(const std::string& text) {
 
 void Sle::clear() {
     setText("");
-}
-
-void Sle::setMarked(int start, int end) {
-    int max = int(text_.size()) + 1;
-    anchor_ = std::clamp(start, 1, max);
-    caret_ = std::clamp(end, 1, max);
-    ensureCaretVisible();
-    invalidateRect();
 }
 
 void Sle::setFirstChar(int n) {
@@ -149,12 +135,12 @@ void Sle::ensureCaretVisible() {
         ++firstChar_;
 }
 
-void Sle::moveCaret(int pos, bool extend) {
-    caret_ = std::clamp(pos, 1, int(text_.size()) + 1);
-    if (!extend)
-        anchor_ = caret_;
+void Sle::caretPlaced() {
     if (get_)
         get_->setPos(caret_);
+}
+
+void Sle::followCaret() {
     ensureCaretVisible();
     invalidateRect();
 }
@@ -175,22 +161,17 @@ void Sle::editWith(std::shared_ptr<Get> get) {
 }
 
 void Sle::removeMarked() {
-    if (!marked())
-        return;
-    int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
-    if (get_) {
-        // The Get shifts only editable positions, so it deletes character by character.
-        get_->setPos(e);
-        for (int i = s; i < e; ++i)
-            get_->backSpace();
-        syncFromGet();
+    if (!marked() || !get_) {
+        TextEditing::removeMarked();
         return;
     }
-    text_.erase(std::size_t(s - 1), std::size_t(e - s));
-    caret_ = anchor_ = s;
+    // The Get shifts only editable positions, so it deletes character by character.
+    get_->setPos(markEnd());
+    for (int i = markStart(); i < markEnd(); ++i)
+        get_->backSpace();
+    syncFromGet();
 }
 
-// Puts text at the caret as typing would, never beyond bufferLength.
 void Sle::putText(const std::string& s) {
     if (get_) {
         for (char c : s)
@@ -213,38 +194,16 @@ void Sle::putText(const std::string& s) {
     anchor_ = caret_;
 }
 
-bool Sle::copyMarked() {
-    int s = std::min(anchor_, caret_), e = std::max(anchor_, caret_);
+std::optional<std::array<int, 2>> Sle::copiedRange() const {
+    int s = markStart(), e = markEnd();
     if (s == e && overstrike() && s <= int(text_.size()))
         e = s + 1;
-    return copyText(text_.substr(std::size_t(s - 1), std::size_t(e - s)));
+    return std::array<int, 2>{s, e};
 }
 
-bool Sle::deleteMarked() {
-    if (!marked())
-        return false;
-    removeMarked();
-    ensureCaretVisible();
-    invalidateRect();
-    return true;
-}
-
-bool Sle::cutMarked() {
-    if (!copyMarked())
-        return false;
-    deleteMarked();
-    return true;
-}
-
-bool Sle::pasteMarked() {
-    auto clip = pasteText();
-    if (!clip)
-        return false;
-    removeMarked();
-    putText(firstLine(*clip));
-    ensureCaretVisible();
-    invalidateRect();
-    return true;
+// The single line a pasted text gives: it ends at the first line break.
+std::string Sle::pastedText(const std::string& clip) const {
+    return clip.substr(0, clip.find_first_of("\r\n"));
 }
 
 bool Sle::getKey(int key) {
@@ -317,23 +276,11 @@ bool Sle::editKey(int key) {
             setInsertMode(!insertMode());
             invalidateRect();
             return true;
-        case key::ctrlLetter('C'):
-        case key::kCtrl + key::kInsert:
-            copyMarked();
-            return true;
-        case key::ctrlLetter('X'):
-        case key::kShift + key::kDelete:
-            if (editable_)
-                cutMarked();
-            return true;
-        case key::ctrlLetter('V'):
-        case key::kShift + key::kInsert:
-            if (editable_)
-                pasteMarked();
-            return true;
         default:
             break;
     }
+    if (clipboardKey(key, editable_))
+        return true;
     if (get_)
         return getKey(key);
     switch (key) {
@@ -396,8 +343,7 @@ bool Sle::editKey(int key) {
                 return false;
             if (!editable_)
                 return true;
-            removeMarked();
-            putText(std::string(1, char(key)));
+            replaceMarked(std::string(1, char(key)));
     }
     ensureCaretVisible();
     invalidateRect();

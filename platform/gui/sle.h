@@ -11,6 +11,9 @@
 // insert, or overstrike with a block caret. The text never grows past bufferLength; a longer
 // paste is cut to it.
 //
+// Marking and the clipboard are TextEditing's: a copy takes the marked text, or the character
+// under an overstrike block caret; a pasted text ends at its first line break.
+//
 // With a Get editing object attached (editWith), the keys go to the Get, so typing respects its
 // picture (digits only at "9", the cursor moves over literals) and the part shows the Get's buffer.
 //
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "platform/gui/data_binding.h"
+#include "platform/gui/text_editing.h"
 #include "platform/gui/window.h"
 
 namespace host {
@@ -33,7 +37,7 @@ inline constexpr int kSleAlignLeft = 1;
 inline constexpr int kSleAlignRight = 2;
 inline constexpr int kSleAlignCenter = 3;
 
-class Sle : public Window, public DataBinding {
+class Sle : public Window, public DataBinding, public TextEditing {
 public:
     Sle();
     const Class& classObject() const override;
@@ -50,26 +54,14 @@ public:
     // autoKeyboard: off leaves every key to the library (it hands them all up).
     bool autoKeyboard(std::optional<bool> v = {});
 
-    // --- Text and marking ---
-    const std::string& text() const { return text_; }
+    // --- Text and marking (the marking's ends are clamped to 1 .. length + 1) ---
     // Shows a text; the caret goes to its start.
     void setText(const std::string& text);
     // clear: empties the text.
     void clear();
-    // QueryMarked: {start, end}, 1-based, end exclusive; start > end when marked from right to
-    // left; {p, p}: the caret at p without marking.
-    std::array<int, 2> queryMarked() const { return {anchor_, caret_}; }
-    // SetMarked: clamped to 1 .. length + 1.
-    void setMarked(int start, int end);
     // SetFirstChar: the first character shown.
     void setFirstChar(int n);
     int firstChar() const { return firstChar_; }
-
-    // --- Clipboard: the marked text (the character under an overstrike block caret) ---
-    bool copyMarked();
-    bool cutMarked();
-    bool pasteMarked();
-    bool deleteMarked();
 
     // Typing goes through the Get from now on (nothing detaches it); the part shows its buffer.
     void editWith(std::shared_ptr<Get> get);
@@ -92,6 +84,13 @@ protected:
     bool useKey(int key) override;
     void showValue(const Value& v) override;
     Value shownValue() const override { return Value(text_); }
+    void removeMarked() override;
+    // Puts text at the caret as typing would, never beyond bufferLength.
+    void putText(const std::string& s) override;
+    std::string pastedText(const std::string& clip) const override;
+    std::optional<std::array<int, 2>> copiedRange() const override;
+    void caretPlaced() override;
+    void followCaret() override;
 
 private:
     std::string shown() const;
@@ -99,17 +98,10 @@ private:
     bool overstrike() const;
     int textX() const;
     int widthOf(std::string_view s) const;
-    void moveCaret(int pos, bool extend);
     void ensureCaretVisible();
-    void removeMarked();
-    void putText(const std::string& s);
     void syncFromGet();
     bool getKey(int key);
-    bool marked() const { return anchor_ != caret_; }
 
-    std::string text_;
-    int caret_ = 1;
-    int anchor_ = 1;
     int firstChar_ = 1;
     int bufferLength_ = 32;
     int align_ = kSleAlignLeft;
