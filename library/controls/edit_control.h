@@ -171,47 +171,16 @@ public:
         return self();
     }
 
-    bool hasMessage(std::string_view name) const override { return messageIndex(name) >= 0; }
+    bool hasMessage(std::string_view name) const override { return controlMessages().find(name); }
     host::Value sendMessage(std::string_view name, const host::Args& args) override {
-        host::Value a0 = host::arg(args, 0);
-        switch (messageIndex(name)) {
-            case 0:
-                Show();
-                return host::Value(self());
-            case 1:
-                Hide(a0);
-                return host::Value(self());
-            case 2:
-                return IsHidden();
-            case 3:
-                Enable();
-                return host::Value(self());
-            case 4:
-                Disable();
-                return host::Value(self());
-            case 5:
-                return host::Value(SetFocus());
-            case 6:
-                return SetData(a0);
-            case 7:
-                return GetData();
-            case 8:
-                return Validate(a0.isLogical() && a0.logical());
-            case 9:
-                return Undo();
-            default:
-                return messageExtra(name, args);
-        }
+        const auto* method = controlMessages().find(name);
+        return method ? (*method)(*this, args) : host::Value();
     }
 
     host::Value Cargo;
     host::Value vkHelpLink;
 
 protected:
-    // Subclasses answer further messages by name.
-    virtual host::Value messageExtra(std::string_view, const host::Args&) { return {}; }
-    virtual bool hasMessageExtra(std::string_view) const { return false; }
-
     host::ObjectRef self() { return this->shared_from_this(); }
 
     static std::shared_ptr<host::Window> asPart(const host::Value& v) {
@@ -312,14 +281,42 @@ protected:
     host::Block bPreBlock;
 
 private:
-    int messageIndex(std::string_view name) const {
-        static const char* const kNames[] = {"SHOW",     "HIDE",    "ISHIDDEN", "ENABLE",   "DISABLE",
-                                             "SETFOCUS", "SETDATA", "GETDATA",  "VALIDATE", "UNDO"};
-        std::string upper = host::cp850::upper(name);
-        for (int i = 0; i < int(std::size(kNames)); ++i)
-            if (upper == kNames[i])
-                return i;
-        return hasMessageExtra(name) ? 100 : -1;
+    static const MessageTable<EditControl>& controlMessages() {
+        using A = const host::Args&;
+        auto done = [](EditControl& c) { return host::Value(c.self()); };
+        static const MessageTable<EditControl> kTable{
+            {"Show",
+             [=](EditControl& c, A) {
+                 c.Show();
+                 return done(c);
+             }},
+            {"Hide",
+             [=](EditControl& c, A a) {
+                 c.Hide(host::arg(a, 0));
+                 return done(c);
+             }},
+            {"IsHidden", [](EditControl& c, A) { return host::Value(c.IsHidden()); }},
+            {"Enable",
+             [=](EditControl& c, A) {
+                 c.Enable();
+                 return done(c);
+             }},
+            {"Disable",
+             [=](EditControl& c, A) {
+                 c.Disable();
+                 return done(c);
+             }},
+            {"SetFocus", [](EditControl& c, A) { return host::Value(c.SetFocus()); }},
+            {"SetData", [](EditControl& c, A a) { return c.SetData(host::arg(a, 0)); }},
+            {"GetData", [](EditControl& c, A) { return c.GetData(); }},
+            {"Validate",
+             [](EditControl& c, A a) {
+                 host::Value lAll = host::arg(a, 0);
+                 return host::Value(c.Validate(lAll.isLogical() && lAll.logical()));
+             }},
+            {"Undo", [](EditControl& c, A) { return c.Undo(); }},
+        };
+        return kTable;
     }
 };
 

@@ -48,6 +48,15 @@ public:
         return previous;
     }
 
+    bool hasMessage(std::string_view name) const override {
+        return entryMessages().find(name) || Base::hasMessage(name);
+    }
+    host::Value sendMessage(std::string_view name, const host::Args& args) override {
+        if (const auto* method = entryMessages().find(name))
+            return (*method)(*this, args);
+        return Base::sendMessage(name, args);
+    }
+
     // The marked text to the clipboard; cut, paste and delete run the cut-and-paste callable.
     virtual void CopyMarked() = 0;
     virtual void CutMarked() = 0;
@@ -62,37 +71,42 @@ protected:
             bCutPaste(host::Value(), host::Value(), this->self());
     }
 
-    bool hasMessageExtra(std::string_view name) const override {
-        std::string upper = host::cp850::upper(name);
-        return upper == "CHANGED" || upper == "SETREQUIRED" || upper == "COPYMARKED" ||
-               upper == "CUTMARKED" || upper == "PASTEMARKED" || upper == "SETREQUIREDFRAME" ||
-               hasEntryMessage(upper);
-    }
-    host::Value messageExtra(std::string_view name, const host::Args& args) override {
-        std::string upper = host::cp850::upper(name);
-        host::Value a0 = host::arg(args, 0);
-        if (upper == "CHANGED")
-            return this->Changed();
-        if (upper == "SETREQUIRED")
-            return SetRequired(a0.isLogical() ? std::optional(a0.logical()) : std::nullopt);
-        if (upper == "COPYMARKED")
-            CopyMarked();
-        else if (upper == "CUTMARKED")
-            CutMarked();
-        else if (upper == "PASTEMARKED")
-            PasteMarked();
-        else if (upper == "SETREQUIREDFRAME")
-            SetRequiredFrame();
-        else if (hasEntryMessage(upper))
-            return entryMessage(upper, args);
-        return host::Value(this->self());
-    }
-    // The messages one kind of entry answers beyond these, by upper-case name.
-    virtual bool hasEntryMessage(const std::string&) const { return false; }
-    virtual host::Value entryMessage(const std::string&, const host::Args&) {
-        return host::Value(this->self());
-    }
-
     host::Block bCutPaste;
     bool lRequired = false;
+
+private:
+    static const MessageTable<TextEntry>& entryMessages() {
+        using A = const host::Args&;
+        auto done = [](TextEntry& e) { return host::Value(e.self()); };
+        static const MessageTable<TextEntry> kTable{
+            {"Changed", [](TextEntry& e, A) { return host::Value(e.Changed()); }},
+            {"SetRequired",
+             [](TextEntry& e, A a) {
+                 host::Value lOn = host::arg(a, 0);
+                 return host::Value(
+                     e.SetRequired(lOn.isLogical() ? std::optional(lOn.logical()) : std::nullopt));
+             }},
+            {"CopyMarked",
+             [=](TextEntry& e, A) {
+                 e.CopyMarked();
+                 return done(e);
+             }},
+            {"CutMarked",
+             [=](TextEntry& e, A) {
+                 e.CutMarked();
+                 return done(e);
+             }},
+            {"PasteMarked",
+             [=](TextEntry& e, A) {
+                 e.PasteMarked();
+                 return done(e);
+             }},
+            {"SetRequiredFrame",
+             [=](TextEntry& e, A) {
+                 e.SetRequiredFrame();
+                 return done(e);
+             }},
+        };
+        return kTable;
+    }
 };

@@ -70,46 +70,56 @@ void vkComboBox::reportComboChange() {
         tellChanged(GetParent(), self());
 }
 
-bool vkComboBox::hasMessageExtra(std::string_view name) const {
-    static const char* const kNames[] = {
-        "ADDITEM",         "DELITEM",        "INSITEM",      "SETITEM",     "CLEAR",
-        "GETITEM",         "GETITEMDATA",    "SELECTITEM",   "GETSELECTED", "GETSELECTEDSTRING",
-        "GETSELECTEDDATA", "GETSELECTEDPOS", "TRANSFERTYPE", "CHANGED"};
-    std::string upper = host::cp850::upper(name);
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return upper == n; });
+namespace {
+
+const MessageTable<vkComboBox>& comboMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkComboBox;
+    auto done = [](T& c) { return host::Value(c.shared_from_this()); };
+    static const MessageTable<vkComboBox> kTable{
+        {"AddItem",
+         [=](T& c, A a) {
+             c.AddItem(arg(a, 0));
+             return done(c);
+         }},
+        {"DelItem",
+         [=](T& c, A a) {
+             c.DelItem(arg(a, 0));
+             return done(c);
+         }},
+        {"InsItem", [=](T& c, A a) { return c.InsItem(arg(a, 0), arg(a, 1)) ? done(c) : host::Value(0); }},
+        {"SetItem", [=](T& c, A a) { return c.SetItem(arg(a, 0), arg(a, 1)) ? done(c) : host::Value(0); }},
+        {"Clear",
+         [=](T& c, A) {
+             c.Clear();
+             return done(c);
+         }},
+        {"GetItem", [](T& c, A a) { return host::Value(c.GetItem(arg(a, 0))); }},
+        {"GetItemData", [](T& c, A a) { return c.GetItemData(arg(a, 0)); }},
+        {"SelectItem",
+         [=](T& c, A a) {
+             c.SelectItem(arg(a, 0));
+             return done(c);
+         }},
+        {"GetSelected", [](T& c, A) { return host::Value(c.GetSelected()); }},
+        {"GetSelectedString", [](T& c, A) { return c.GetSelectedString(); }},
+        {"GetSelectedData", [](T& c, A) { return c.GetSelectedData(); }},
+        {"GetSelectedPos", [](T& c, A) { return host::Value(c.GetSelectedPos()); }},
+        {"TransferType", [](T& c, A a) { return host::Value(c.TransferType(arg(a, 0))); }},
+        {"Changed", [](T& c, A) { return host::Value(c.Changed()); }},
+    };
+    return kTable;
 }
 
-host::Value vkComboBox::messageExtra(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    host::Value a0 = host::arg(args, 0), a1 = host::arg(args, 1);
-    host::Value me(self());
-    if (upper == "ADDITEM")
-        AddItem(a0);
-    else if (upper == "DELITEM")
-        DelItem(a0);
-    else if (upper == "INSITEM")
-        return InsItem(a0, a1) ? me : host::Value(0);
-    else if (upper == "SETITEM")
-        return SetItem(a0, a1) ? me : host::Value(0);
-    else if (upper == "CLEAR")
-        Clear();
-    else if (upper == "GETITEM")
-        return GetItem(a0);
-    else if (upper == "GETITEMDATA")
-        return GetItemData(a0);
-    else if (upper == "SELECTITEM")
-        SelectItem(a0);
-    else if (upper == "GETSELECTED")
-        return GetSelected();
-    else if (upper == "GETSELECTEDSTRING")
-        return GetSelectedString();
-    else if (upper == "GETSELECTEDDATA")
-        return GetSelectedData();
-    else if (upper == "GETSELECTEDPOS")
-        return GetSelectedPos();
-    else if (upper == "TRANSFERTYPE")
-        return TransferType(a0);
-    else if (upper == "CHANGED")
-        return Changed();
-    return me;
+}  // namespace
+
+bool vkComboBox::hasMessage(std::string_view name) const {
+    return comboMessages().find(name) || EntryControl::hasMessage(name);
+}
+
+host::Value vkComboBox::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = comboMessages().find(name))
+        return (*method)(*this, args);
+    return EntryControl::sendMessage(name, args);
 }

@@ -17,6 +17,8 @@ public:
                                           const host::Value& aPP = {}, const host::Value& lVisible = {});
 
     const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
     void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {},
               const host::Value& lVisible = {}) override;
@@ -73,8 +75,6 @@ public:
 protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     void rightDown(const host::Value& mp1) override;
-    bool hasMessageExtra(std::string_view name) const override;
-    host::Value messageExtra(std::string_view name, const host::Args& args) override;
 
     std::vector<std::string> aDisplay;
     host::Array aData;

@@ -100,68 +100,55 @@ host::ObjectRef vkListBox::CreateContextMenu(const host::Value& cTitle) {
     return oMenu;
 }
 
-bool vkListBox::hasMessageExtra(std::string_view name) const {
-    static const char* const kNames[] = {"ADDITEM",
-                                         "DELITEM",
-                                         "INSITEM",
-                                         "SETITEM",
-                                         "CLEAR",
-                                         "GETITEM",
-                                         "GETITEMDATA",
-                                         "SELECTITEM",
-                                         "GETSELECTED",
-                                         "GETSELECTEDSTRING",
-                                         "GETSELECTEDDATA",
-                                         "GETALLDATA",
-                                         "GETSELECTEDEX",
-                                         "TRANSFERTYPE",
-                                         "CHANGED",
-                                         "MENU",
-                                         "CREATECONTEXTMENU"};
-    std::string upper = host::cp850::upper(name);
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return upper == n; });
+namespace {
+
+const MessageTable<vkListBox>& listMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkListBox;
+    auto done = [](T& l) { return host::Value(l.shared_from_this()); };
+    static const MessageTable<vkListBox> kTable{
+        {"AddItem", [](T& l, A a) { return l.AddItem(arg(a, 0)); }},
+        {"DelItem", [](T& l, A a) { return l.DelItem(arg(a, 0)); }},
+        {"InsItem", [](T& l, A a) { return host::Value(l.InsItem(arg(a, 0), arg(a, 1))); }},
+        {"SetItem", [](T& l, A a) { return l.SetItem(arg(a, 0), arg(a, 1)); }},
+        {"Clear",
+         [=](T& l, A) {
+             l.Clear();
+             return done(l);
+         }},
+        {"GetItem", [](T& l, A a) { return host::Value(l.GetItem(arg(a, 0))); }},
+        {"GetItemData", [](T& l, A a) { return l.GetItemData(arg(a, 0)); }},
+        {"SelectItem",
+         [=](T& l, A a) {
+             l.SelectItem(arg(a, 0), arg(a, 1));
+             return done(l);
+         }},
+        {"GetSelected",
+         [](T& l, A) {
+             std::vector<int> rows = l.GetSelected();
+             return host::Value::array(host::Array(rows.begin(), rows.end()));
+         }},
+        {"GetSelectedString", [](T& l, A) { return l.GetSelectedString(); }},
+        {"GetSelectedData", [](T& l, A) { return l.GetSelectedData(); }},
+        {"GetAllData", [](T& l, A) { return l.GetAllData(); }},
+        {"GetSelectedEx", [](T& l, A) { return l.GetSelectedEx(); }},
+        {"TransferType", [](T& l, A a) { return host::Value(l.TransferType(arg(a, 0))); }},
+        {"Changed", [](T& l, A) { return host::Value(l.Changed()); }},
+        {"Menu", [](T& l, A) { return host::Value(l.Menu()); }},
+        {"CreateContextMenu", [](T& l, A a) { return host::Value(l.CreateContextMenu(arg(a, 0))); }},
+    };
+    return kTable;
 }
 
-host::Value vkListBox::messageExtra(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    host::Value a0 = host::arg(args, 0), a1 = host::arg(args, 1);
-    auto rows = [](const std::vector<int>& v) {
-        host::Array out(v.begin(), v.end());
-        return host::Value::array(std::move(out));
-    };
-    if (upper == "ADDITEM")
-        return AddItem(a0);
-    if (upper == "DELITEM")
-        return DelItem(a0);
-    if (upper == "INSITEM")
-        return InsItem(a0, a1);
-    if (upper == "SETITEM")
-        return SetItem(a0, a1);
-    if (upper == "CLEAR")
-        Clear();
-    else if (upper == "GETITEM")
-        return GetItem(a0);
-    else if (upper == "GETITEMDATA")
-        return GetItemData(a0);
-    else if (upper == "SELECTITEM")
-        SelectItem(a0, a1);
-    else if (upper == "GETSELECTED")
-        return rows(GetSelected());
-    else if (upper == "GETSELECTEDSTRING")
-        return GetSelectedString();
-    else if (upper == "GETSELECTEDDATA")
-        return GetSelectedData();
-    else if (upper == "GETALLDATA")
-        return GetAllData();
-    else if (upper == "GETSELECTEDEX")
-        return GetSelectedEx();
-    else if (upper == "TRANSFERTYPE")
-        return TransferType(a0);
-    else if (upper == "CHANGED")
-        return Changed();
-    else if (upper == "MENU")
-        return host::Value(oMenu);
-    else if (upper == "CREATECONTEXTMENU")
-        return host::Value(CreateContextMenu(a0));
-    return host::Value(self());
+}  // namespace
+
+bool vkListBox::hasMessage(std::string_view name) const {
+    return listMessages().find(name) || EntryControl::hasMessage(name);
+}
+
+host::Value vkListBox::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = listMessages().find(name))
+        return (*method)(*this, args);
+    return EntryControl::sendMessage(name, args);
 }

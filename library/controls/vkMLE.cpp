@@ -37,6 +37,31 @@ const host::Class& vkMLE::classObject() const {
     return VKMLE();
 }
 
+namespace {
+
+const MessageTable<vkMLE>& mleMessages() {
+    static const MessageTable<vkMLE> kTable{
+        {"DeleteMarked",
+         [](vkMLE& e, const host::Args&) {
+             e.DeleteMarked();
+             return host::Value(e.shared_from_this());
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
+bool vkMLE::hasMessage(std::string_view name) const {
+    return mleMessages().find(name) || TextEntry::hasMessage(name);
+}
+
+host::Value vkMLE::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = mleMessages().find(name))
+        return (*method)(*this, args);
+    return TextEntry::sendMessage(name, args);
+}
+
 void vkMLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     host::Value pp = aPP.isArray() ? aPP : host::Value::array({});

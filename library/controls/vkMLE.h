@@ -23,6 +23,8 @@ public:
                                       const host::Value& aPP = {}, const host::Value& lVisible = {});
 
     const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
     // Init appends the entry font to the presentation parameters (a font given first still wins).
     void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -73,11 +75,6 @@ protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     // Reports a text on screen that differs from the last transfer to the dialog.
     void CheckChangeState();
-    bool hasEntryMessage(const std::string& upper) const override { return upper == "DELETEMARKED"; }
-    host::Value entryMessage(const std::string&, const host::Args&) override {
-        DeleteMarked();
-        return host::Value(self());
-    }
 
     bool lSetData = false;
     bool lChanged = false;

@@ -39,6 +39,27 @@ const host::Class& vkSLE::classObject() const {
     return VKSLE();
 }
 
+namespace {
+
+const MessageTable<vkSLE>& sleMessages() {
+    static const MessageTable<vkSLE> kTable{
+        {"GetValue", [](vkSLE& e, const host::Args&) { return e.GetValue(); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
+bool vkSLE::hasMessage(std::string_view name) const {
+    return sleMessages().find(name) || TextEntry::hasMessage(name);
+}
+
+host::Value vkSLE::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = sleMessages().find(name))
+        return (*method)(*this, args);
+    return TextEntry::sendMessage(name, args);
+}
+
 void vkSLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     host::Value pp = aPP.isArray() ? aPP : host::Value::array({});

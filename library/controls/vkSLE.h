@@ -22,6 +22,8 @@ public:
                                       const host::Value& aPP = {}, const host::Value& lVisible = {});
 
     const host::Class& classObject() const override;
+    bool hasMessage(std::string_view name) const override;
+    host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
     // --- Structure and value transfer ---
     // Init appends the entry font to the presentation parameters (a font given first still wins).
@@ -88,8 +90,6 @@ protected:
     void focusLost() override;
     void CheckChangeState();
     void CreatePicture();
-    bool hasEntryMessage(const std::string& upper) const override { return upper == "GETVALUE"; }
-    host::Value entryMessage(const std::string&, const host::Args&) override { return GetValue(); }
 
     std::string cPicture;
     host::Block bNotifyBlock;

@@ -52,18 +52,33 @@ void vkScrollBar::Hide(const host::Value& lTemporary) {
     hide();
 }
 
+namespace {
+
+const MessageTable<vkScrollBar>& scrollBarMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkScrollBar> kTable{
+        {"Show",
+         [](vkScrollBar& s, A) {
+             s.Show();
+             return host::Value();
+         }},
+        {"Hide",
+         [](vkScrollBar& s, A a) {
+             s.Hide(host::arg(a, 0));
+             return host::Value();
+         }},
+        {"IsHidden", [](vkScrollBar& s, A) { return host::Value(s.IsHidden()); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkScrollBar::hasMessage(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "SHOW" || upper == "HIDE" || upper == "ISHIDDEN";
+    return scrollBarMessages().find(name);
 }
 
 host::Value vkScrollBar::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    if (upper == "SHOW")
-        Show();
-    else if (upper == "HIDE")
-        Hide(host::arg(args, 0));
-    else if (upper == "ISHIDDEN")
-        return lHidden;
-    return {};
+    const auto* method = scrollBarMessages().find(name);
+    return method ? (*method)(*this, args) : host::Value();
 }

@@ -274,16 +274,29 @@ void vkSettingGroup::handleEvent(int code, const host::Value& mp1, const host::V
     vkGroup::handleEvent(code, mp1, mp2);
 }
 
+namespace {
+
+const MessageTable<vkSettingGroup>& settingGroupMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkSettingGroup> kTable{
+        {"GetSelectedItems", [](vkSettingGroup& g, A a) { return g.GetSelectedItems(host::arg(a, 0)); }},
+        {"Undo",
+         [](vkSettingGroup& g, A) {
+             g.Undo();
+             return host::Value();
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkSettingGroup::hasMessage(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "GETSELECTEDITEMS" || upper == "UNDO" || vkGroup::hasMessage(name);
+    return settingGroupMessages().find(name) || vkGroup::hasMessage(name);
 }
 
 host::Value vkSettingGroup::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    if (upper == "GETSELECTEDITEMS")
-        return GetSelectedItems(host::arg(args, 0));
-    if (upper == "UNDO")
-        return Undo(), host::Value();
+    if (const auto* method = settingGroupMessages().find(name))
+        return (*method)(*this, args);
     return vkGroup::sendMessage(name, args);
 }

@@ -91,16 +91,29 @@ bool vkSpinButton::controlEvent(int nEvent, const host::Value&, const host::Valu
     return true;
 }
 
-bool vkSpinButton::hasMessageExtra(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "CHANGED" || upper == "SETNUMLIMITS";
+namespace {
+
+const MessageTable<vkSpinButton>& spinMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkSpinButton> kTable{
+        {"Changed", [](vkSpinButton& s, A) { return host::Value(s.Changed()); }},
+        {"SetNumLimits",
+         [](vkSpinButton& s, A a) {
+             s.SetNumLimits(host::arg(a, 0), host::arg(a, 1));
+             return host::Value(s.shared_from_this());
+         }},
+    };
+    return kTable;
 }
 
-host::Value vkSpinButton::messageExtra(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    if (upper == "CHANGED")
-        return Changed();
-    if (upper == "SETNUMLIMITS")
-        SetNumLimits(host::arg(args, 0), host::arg(args, 1));
-    return host::Value(self());
+}  // namespace
+
+bool vkSpinButton::hasMessage(std::string_view name) const {
+    return spinMessages().find(name) || EntryControl::hasMessage(name);
+}
+
+host::Value vkSpinButton::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = spinMessages().find(name))
+        return (*method)(*this, args);
+    return EntryControl::sendMessage(name, args);
 }
