@@ -5,6 +5,7 @@
 #include "platform/events/app_keys.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
+#include "platform/gui/caret_blink.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/window.h"
@@ -79,6 +80,7 @@ int downCode(Button b) {
 }
 
 void pressImpl(PointF desktop, Button b, Timestamp t, bool doubleClick) {
+    caret::restart();
     auto target = mouseTarget(desktop);
     if (!allowed(target) || pressedBeforeEnable(target, t))
         return;
@@ -103,6 +105,7 @@ void pressImpl(PointF desktop, Button b, Timestamp t, bool doubleClick) {
 }  // namespace
 
 void key(int code) {
+    caret::restart();
     // An open menu reads the keys without taking the focus: a focus change would make the entry
     // being typed in validate and reformat itself.
     if (auto grab = detail::keyGrab(); allowed(grab)) {

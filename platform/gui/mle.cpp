@@ -5,6 +5,7 @@
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
+#include "platform/gui/caret_blink.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
@@ -392,6 +393,7 @@ void Mle::drawLook(PS& ps) {
     int room = wrapWidth();
     bool focus = hasInputFocus();
     int s1 = std::min(anchor_, caret_), s2 = std::max(anchor_, caret_);
+    caret::drawnBy(*this, focus && enabled && s1 == s2);
     int last = std::min(int(wrap.lines().size()), topLine_ + visibleLines() - 1);
     for (int i = topLine_; i <= last; ++i) {
         int bottom = top - (i - topLine_ + 1) * h;
@@ -425,8 +427,8 @@ void Mle::drawLook(PS& ps) {
                         line.substr(std::size_t(a - l.start), std::size_t(b - a)));
         }
         int caretX = xAt(caret_);
-        if (focus && enabled && s1 == s2 && wrap.lineFromChar(caret_) == i && caretX >= kPad &&
-            caretX <= kPad + room) {
+        if (focus && enabled && s1 == s2 && caret::shown() && wrap.lineFromChar(caret_) == i &&
+            caretX >= kPad && caretX <= kPad + room) {
             ps.setLineColor(kColorNeutral);
             ps.drawLine(PointF{double(caretX), double(bottom)},
                         PointF{double(caretX), double(bottom + h - 1)});

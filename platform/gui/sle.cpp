@@ -7,6 +7,7 @@
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
+#include "platform/gui/caret_blink.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
@@ -422,7 +423,9 @@ void Sle::drawLook(PS& ps) {
         return x + widthOf(std::string_view(visible).substr(0, std::size_t(n)));
     };
     int s1 = std::min(anchor_, caret_), s2 = std::max(anchor_, caret_);
-    if (focus && !editable_ && focusProxy_.lock()) {
+    bool listEntry = !editable_ && focusProxy_.lock();
+    caret::drawnBy(*this, focus && enabled && s1 == s2 && !listEntry);
+    if (focus && listEntry) {
         // The entry of a drop-down list has no caret: the focus shows as its whole field marked.
         ps.setAreaColor(kMarkColor);
         ps.box({2, 2}, {double(size.width - 3), double(size.height - 3)}, kBoxFill);
@@ -441,7 +444,7 @@ void Sle::drawLook(PS& ps) {
                         std::string_view(s).substr(std::size_t(a - 1), std::size_t(b - a)));
         }
     }
-    if (focus && enabled && s1 == s2) {
+    if (focus && enabled && s1 == s2 && caret::shown()) {
         int cx = xAt(caret_);
         if (overstrike() && caret_ <= int(s.size())) {
             // The block caret of overstrike covers the character it will replace.

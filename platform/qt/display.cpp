@@ -11,6 +11,7 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/window_device.h"
 #include "platform/qt/application.h"
+#include "platform/qt/caret_timer.h"
 #include "platform/qt/event_loop.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/raster_canvas.h"
@@ -22,6 +23,7 @@ struct DisplayState {
     bool running = false;
     std::map<const Window*, std::unique_ptr<QtWindow>> windows;
     std::weak_ptr<Window> activated;
+    std::unique_ptr<CaretTimer> caretTimer;
 };
 
 DisplayState& state() {
@@ -45,6 +47,7 @@ void startDisplay() {
         return;
     ensureApplication();
     state().running = true;
+    state().caretTimer = std::make_unique<CaretTimer>();
     detail::setCanvasFactory(rasterCanvas);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect avail = screen->availableGeometry();
@@ -64,6 +67,7 @@ void stopDisplay() {
         return;
     leaveEventLoops();
     state().windows.clear();
+    state().caretTimer.reset();
     detail::setCanvasFactory({});
     state().running = false;
 }
@@ -107,6 +111,7 @@ void syncDisplay() {
             it->second->requestActivate();
         }
     }
+    s.caretTimer->arm();
 }
 
 void raiseActiveWindow() {

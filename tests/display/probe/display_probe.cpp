@@ -14,6 +14,8 @@
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/event_target.h"
+#include "platform/gfx/palette.h"
+#include "platform/gui/caret_blink.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"
@@ -147,6 +149,40 @@ std::string shot() {
     return written ? probe().directory : "failed";
 }
 
+// How many pixels of a palette colour the screen shows inside a named window: "<colour> <name>".
+std::string pixels(const std::string& args) {
+    std::istringstream in(args);
+    int colour = 0;
+    std::string name;
+    if (!(in >> colour) || !std::getline(in >> std::ws, name))
+        return "usage: pixels <colour> <name>";
+    auto w = findWindow(name);
+    auto rgb = host::paletteColor(colour);
+    if (!w || !rgb || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
+        return "none";
+    host::qt::flushDisplay();
+    host::Image screen = host::qt::grabScreen();
+    host::qt::ScreenRect r = host::qt::screenRectOf(w);
+    long count = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+            count += (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) == rgb->packed();
+    return std::to_string(count);
+}
+
+// The caret's blink: "blinking=<whether it will change again> shown=<its phase>"; with "<time>
+// <timeout>" (milliseconds) it sets the blink's settings first.
+std::string caretBlink(const std::string& args) {
+    std::istringstream in(args);
+    if (int time = 0, timeout = 0; in >> time >> timeout) {
+        host::caret::setBlinkTime(time);
+        host::caret::setBlinkTimeout(timeout);
+        host::caret::restart();
+    }
+    return std::string("blinking=") + (host::caret::nextChange() ? "1" : "0") +
+           " shown=" + (host::caret::shown() ? "1" : "0");
+}
+
 void reply(const std::string& id, const std::string& answer) {
     std::string line = id + " " + answer + "\n";
     const char* p = line.data();
@@ -190,6 +226,10 @@ public:
             reply(id, compare());
         else if (verb == "shot")
             reply(id, shot());
+        else if (verb == "pixels")
+            reply(id, pixels(args));
+        else if (verb == "caret")
+            reply(id, caretBlink(args));
         else if (auto it = probe().commands.find(verb); it != probe().commands.end())
             reply(id, it->second(args));
         else

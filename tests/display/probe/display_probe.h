@@ -15,6 +15,11 @@
 //                    bounding box, screen coordinates) with screen.png and model.png written
 //   shot             writes screen.png and model.png; answers the directory
 //   idle             answered once the host queue is empty
+//   pixels <colour> <name>
+//                    how many pixels of that palette colour the screen shows inside the window
+//   caret [<time> <timeout>]
+//                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,
+//                    and its phase; with the two numbers (milliseconds) the blink's settings first
 // Windows are named by `name`; dialogs answer to their title too, and "title/name" names a window
 // inside the dialog of that title.
 

@@ -1,0 +1,63 @@
+// The caret at the real display: it blinks in the entry and the multi-line entry with the focus
+// while the pointer rests, stops blinking, shown, after its time-out, and blinks again at a key.
+
+#include "tests/display/demo_fixture.h"
+
+namespace {
+
+// Black, the caret's colour.
+constexpr int kCaretColour = 7;
+
+struct Blink {
+    int shownPixels = -1;
+    int hiddenPixels = -1;
+    int changes = 0;
+};
+
+// Reads the black pixels of a field from the screen until they went down and up again (the caret
+// hidden and shown), bounded.
+Blink watchBlink(display_test::Program& demo, const std::string& field) {
+    Blink seen;
+    int last = -1;
+    for (int sample = 0; sample < 400 && seen.changes < 3; ++sample) {
+        int now = std::atoi(demo.ask("pixels " + std::to_string(kCaretColour) + " " + field).c_str());
+        if (last >= 0 && now != last)
+            ++seen.changes;
+        seen.shownPixels = std::max(seen.shownPixels, now);
+        seen.hiddenPixels = seen.hiddenPixels < 0 ? now : std::min(seen.hiddenPixels, now);
+        last = now;
+    }
+    return seen;
+}
+
+TEST_F(DemoTest, TheCaretBlinksWhileThePointerRestsAndStopsShownAfterItsTimeOut) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    struct Field {
+        const char* key;  // what moves the focus there, "" for the first field
+        const char* name;
+    } fields[] = {{"", "Artikel 1/name"}, {"alt+t", "Artikel 1/notiz"}};
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        // Short times keep the case short; the time-out counts from here or from the key.
+        ASSERT_EQ(demo->ask("caret 150 2000"), "blinking=1 shown=1");
+        if (*field.key)
+            demo->key({field.key});
+        ASSERT_EQ(focusOn(field.name)["focus"], field.name);
+        Blink blink = watchBlink(*demo, field.name);
+        EXPECT_GE(blink.changes, 3) << "the caret does not blink";
+        // The caret is a line as tall as the text; a few pixels of difference would be noise.
+        EXPECT_GE(blink.shownPixels - blink.hiddenPixels, 10);
+        EXPECT_EQ(demo->askUntil("caret", "blinking=0 shown=1", 10000), "blinking=0 shown=1")
+            << "the blink does not stop after its time-out";
+        EXPECT_EQ(demo->ask("pixels " + std::to_string(kCaretColour) + " " + field.name),
+                  std::to_string(blink.shownPixels))
+            << "the caret is not shown after the blink stopped";
+        EXPECT_EQ(demo->waitScreenMatches(), "same");
+        demo->key({"End"});
+        EXPECT_EQ(demo->askUntil("caret", "blinking=1 shown=1"), "blinking=1 shown=1")
+            << "a key does not start the blink again";
+    }
+}
+
+}  // namespace
