@@ -52,6 +52,10 @@ std::string resolveDbPath(std::string_view name, std::string_view extension) {
     if (path.find('.', fileStart) == std::string::npos)
         path += extension;
 
+    // The name as written is the common case; only a name that does not exist is matched in
+    // any case, directory by directory.
+    if (exists(path))
+        return path;
     std::string resolved = path[0] == '/' ? "/" : "";
     size_t at = resolved.size();
     while (at <= path.size()) {

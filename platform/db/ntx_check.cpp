@@ -118,6 +118,12 @@ private:
 }  // namespace
 
 std::string NtxTree::quickCheck(uint32_t recordCount) {
+    // The pages of the outer paths lie far apart: each is read alone.
+    struct ReadAlone {
+        NtxPageStore& store;
+        explicit ReadAlone(NtxPageStore& s) : store(s) { store.setReadAhead(false); }
+        ~ReadAlone() { store.setReadAhead(true); }
+    } alone(*store_);
     try {
         auto pageAt = [&](uint32_t offset) { return store_->page(offset).data; };
         auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };

@@ -97,7 +97,6 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, cons
     store->file_.writeAt(kPageSize, {root, kPageSize});
     store->file_.sync();
     store->readHeader();
-    store->mapHeader();
     return store;
 }
 
@@ -106,7 +105,6 @@ std::unique_ptr<NtxPageStore> NtxPageStore::open(const std::string& path, bool r
     DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
     std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
     store->readHeader();
-    store->mapHeader();
     return store;
 }
 
@@ -142,13 +140,13 @@ void NtxPageStore::readHeader() {
     if (h[kConditionAt] != 0)
         throw Error("indexes with a condition are not supported", file_.path(), gen::kUnsupported);
     layout_ = l;
-    stale_ = true;
-    reloadState();
+    adoptHeader(h);
 }
 
 void NtxPageStore::mapHeader() {
     // Readers check the version on every operation; a mapped header makes that a memory load
     // instead of a read call. Without a mapping (some network file systems) a read serves.
+    mapTried_ = true;
     void* p = ::mmap(nullptr, kPageSize, PROT_READ, MAP_SHARED, file_.fd(), 0);
     map_ = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
 }
@@ -161,17 +159,23 @@ uint64_t versionOf(const char* version, const char* changeCount) {
 
 }  // namespace
 
-uint64_t NtxPageStore::mappedVersion() const {
+uint64_t NtxPageStore::mappedVersion() {
+    // Mapped on first need without a lock: an index opened, checked under its lock and closed
+    // (opening a table with many indexes) maps nothing.
+    if (!mapTried_ && lock_ == LockState::None)
+        mapHeader();
     char v[2], c[4];
     if (map_) {
         if (!copyFromMapping(v, map_ + kVersionAt, sizeof v) ||
             !copyFromMapping(c, map_ + kChangeCountAt, sizeof c))
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
                         gen::kRead, EIO);
-    } else if (file_.readAt(kVersionAt, {v, 2}) < 2 || file_.readAt(kChangeCountAt, {c, 4}) < 4) {
-        damaged("shorter than its header");
+        return versionOf(v, c);
     }
-    return versionOf(v, c);
+    char h[kChangeCountAt + 4];
+    if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+        damaged("shorter than its header");
+    return versionOf(h + kVersionAt, h + kChangeCountAt);
 }
 
 // Reads version, root and free list again and drops every cached page when they moved.
@@ -183,6 +187,10 @@ void NtxPageStore::reloadState() {
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
+    adoptHeader(h);
+}
+
+void NtxPageStore::adoptHeader(const char* h) {
     uint32_t root = get32(h + kRootAt);
     uint32_t freeList = get32(h + kFreeListAt);
     uint64_t size = file_.size();
@@ -464,9 +472,10 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
         damaged("page offset " + std::to_string(offset) + " outside the file");
     uint32_t first = offset / kPageSize;
-    uint32_t start = std::max(1u, first - first % kReadAhead);
+    uint32_t ahead = readAhead_ ? kReadAhead : 1;
+    uint32_t start = std::max(1u, first - first % ahead);
     // Kept between misses: a fresh buffer would be zeroed and faulted in on every miss.
-    readBuffer_.resize(size_t(kReadAhead) * kPageSize);
+    readBuffer_.resize(size_t(ahead) * kPageSize);
     std::vector<char>& buffer = readBuffer_;
     size_t got = file_.readAt(uint64_t(start) * kPageSize, {buffer.data(), buffer.size()});
     uint32_t pages = uint32_t(got / kPageSize);

@@ -165,6 +165,10 @@ public:
     uint32_t appendPageRaw(const char* data);
     void finishAppend();
 
+    // Whether a miss reads the neighbouring pages too (the default). Off while a few pages spread
+    // over the file are read, as the check at open does.
+    void setReadAhead(bool on) { readAhead_ = on; }
+
     void sync();
     DbFile& file() { return file_; }
 
@@ -178,9 +182,11 @@ private:
     NtxPageStore(DbFile file, Collation collation);
 
     void readHeader();
+    // Takes root, free list and version from the header's bytes; drops the cached pages.
+    void adoptHeader(const char* header);
     void mapHeader();
     // The version and the change count together, from the mapped header (see ntx_format.h).
-    uint64_t mappedVersion() const;
+    uint64_t mappedVersion();
     void reloadState();
     void dropCache();
     NtxPage* loadPage(uint32_t offset);
@@ -202,7 +208,8 @@ private:
     const CollationTable* collation_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;
-    const char* map_ = nullptr;  // the header page, mapped read-only; null when mapping failed
+    const char* map_ = nullptr;  // the header page, mapped read-only; null when not (yet) mapped
+    bool mapTried_ = false;
 
     // Header state the cached pages belong to.
     uint64_t version_ = 0;                       // change count << 16 | version
@@ -216,6 +223,7 @@ private:
     NtxPageArena arena_;
     NtxPageTable cache_;
     std::vector<char> readBuffer_;  // a miss's read-ahead
+    bool readAhead_ = true;
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;
 
