@@ -176,49 +176,53 @@ std::string vkItem::ItemCaption(const Value& cText) {
     return previous;
 }
 
+namespace {
+
+const MessageTable<vkItem>& itemMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    auto done = [](vkItem& i) { return Value(i.shared_from_this()); };
+    static const MessageTable<vkItem> kTable{
+        {"FlashOn",
+         [=](vkItem& i, A) {
+             i.FlashOn();
+             return done(i);
+         }},
+        {"FlashOff",
+         [=](vkItem& i, A) {
+             i.FlashOff();
+             return done(i);
+         }},
+        {"SwitchBitmap",
+         [=](vkItem& i, A a) {
+             i.SwitchBitmap(arg(a, 0));
+             return done(i);
+         }},
+        {"Style", [](vkItem& i, A a) { return i.Style(arg(a, 0)); }},
+        {"Color", [](vkItem& i, A a) { return i.Color(arg(a, 0)); }},
+        {"SymName", [](vkItem& i, A a) { return Value(i.SymName(arg(a, 0))); }},
+        {"Statusbar", [](vkItem& i, A a) { return Value(i.Statusbar(arg(a, 0))); }},
+        {"AlternateBitmap", [](vkItem& i, A a) { return i.AlternateBitmap(arg(a, 0)); }},
+        {"ItemCaption", [](vkItem& i, A a) { return Value(i.ItemCaption(arg(a, 0))); }},
+        {"Width", [](vkItem& i, A) { return i.Width(); }},
+        {"lResize", [](vkItem& i, A a) { return Value(resizeMark(i, arg(a, 0))); }},
+        {"Create",
+         [=](vkItem& i, A a) {
+             i.Create(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4));
+             return done(i);
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkItem::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {"FLASHON",     "FLASHOFF", "SWITCHBITMAP", "STYLE",
-                                         "COLOR",       "SYMNAME",  "STATUSBAR",    "ALTERNATEBITMAP",
-                                         "ITEMCAPTION", "WIDTH",    "LRESIZE",      "CREATE"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return vkPushButton::hasMessage(name);
+    return itemMessages().find(name) || vkPushButton::hasMessage(name);
 }
 
 Value vkItem::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    Value a = host::arg(args, 0);
-    Value self(shared_from_this());
-    if (upper == "FLASHON")
-        FlashOn();
-    else if (upper == "FLASHOFF")
-        FlashOff();
-    else if (upper == "SWITCHBITMAP")
-        SwitchBitmap(a);
-    else if (upper == "STYLE")
-        return Style(a);
-    else if (upper == "COLOR")
-        return Color(a);
-    else if (upper == "SYMNAME")
-        return SymName(a);
-    else if (upper == "STATUSBAR")
-        return Value(Statusbar(a));
-    else if (upper == "ALTERNATEBITMAP")
-        return AlternateBitmap(a);
-    else if (upper == "ITEMCAPTION")
-        return ItemCaption(a);
-    else if (upper == "WIDTH")
-        return nWidth;
-    else if (upper == "LRESIZE") {
-        bool previous = lResize;
-        if (a.isLogical())
-            lResize = a.logical();
-        return previous;
-    } else if (upper == "CREATE")
-        Create(a, host::arg(args, 1), host::arg(args, 2), host::arg(args, 3), host::arg(args, 4));
-    else
-        return vkPushButton::sendMessage(name, args);
-    return self;
+    if (const auto* method = itemMessages().find(name))
+        return (*method)(*this, args);
+    return vkPushButton::sendMessage(name, args);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "library/bars/status_item.h"
 #include "library/controls/vkPushButton.h"
 #include "platform/threads/thread.h"
 
@@ -31,7 +32,7 @@ private:
 };
 
 // Answers the status-item protocol. Runs under the host lock (GUI thread and its flash thread).
-class vkItem : public vkPushButton {
+class vkItem : public vkPushButton, public StatusItem {
 public:
     vkItem(const host::Value& oParent = {}, const host::Value& nWidth = {});
     ~vkItem() override;
@@ -59,7 +60,16 @@ public:
     host::Value Width() const { return nWidth; }
     std::shared_ptr<vkFlashThread> FlashThread() const { return oFlashThread; }
 
-    bool lResize = false;
+    double statusWidth() const override { return nWidth.isNumber() ? nWidth.number() : 0; }
+    std::string statusName() override { return SymName(); }
+    int statusStyle() override { return int(Style().number()); }
+    void joinStatusbar(const host::ObjectRef& oBar) override { Statusbar(host::Value(oBar)); }
+    // The picture item takes no visible flag: it shows when the bar shows it.
+    void createOnBar(const host::ObjectRef& oBar, const host::Value& aPos, const host::Value& aSize,
+                     const host::Value& aPP, const host::Value&) override {
+        Create(host::Value(oBar), {}, aPos, aSize, aPP);
+    }
+    void showOnBar() override { Show(); }
 
 protected:
     host::Value nColor;

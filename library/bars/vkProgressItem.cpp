@@ -178,42 +178,50 @@ Value vkProgressItem::Speed(const Value& nPause) {
     return previous;
 }
 
+namespace {
+
+const MessageTable<vkProgressItem>& progressMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkProgressItem;
+    auto done = [](T& p) { return Value(p.shared_from_this()); };
+    static const MessageTable<vkProgressItem> kTable{
+        {"Start",
+         [](T& p, A a) {
+             return Value(
+                 p.Start(arg(a, 0), a.size() > 1 ? host::Args(a.begin() + 1, a.end()) : host::Args()));
+         }},
+        {"Stop",
+         [=](T& p, A) {
+             p.Stop();
+             return done(p);
+         }},
+        {"Advance",
+         [=](T& p, A a) {
+             p.Advance(arg(a, 0));
+             return done(p);
+         }},
+        {"Range", [](T& p, A a) { return p.Range(arg(a, 0), arg(a, 1)); }},
+        {"SetMessage", [](T& p, A a) { return p.SetMessage(arg(a, 0)); }},
+        {"Current", [](T& p, A a) { return p.Current(arg(a, 0)); }},
+        {"ProgressFunc", [](T& p, A a) { return p.ProgressFunc(arg(a, 0)); }},
+        {"Speed", [](T& p, A a) { return p.Speed(arg(a, 0)); }},
+        {"Terminated", [](T& p, A) { return Value(p.Terminated()); }},
+        {"Running", [](T& p, A) { return Value(p.Running()); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkProgressItem::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {"START",   "STOP",         "ADVANCE", "RANGE",      "SETMESSAGE",
-                                         "CURRENT", "PROGRESSFUNC", "SPEED",   "TERMINATED", "RUNNING"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return vkItem::hasMessage(name);
+    return progressMessages().find(name) || vkItem::hasMessage(name);
 }
 
 Value vkProgressItem::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    Value a = host::arg(args, 0);
-    if (upper == "START")
-        return Start(a, args.size() > 1 ? host::Args(args.begin() + 1, args.end()) : host::Args());
-    if (upper == "STOP")
-        Stop();
-    else if (upper == "ADVANCE")
-        Advance(a);
-    else if (upper == "RANGE")
-        return Range(a, host::arg(args, 1));
-    else if (upper == "SETMESSAGE")
-        return SetMessage(a);
-    else if (upper == "CURRENT")
-        return Current(a);
-    else if (upper == "PROGRESSFUNC")
-        return ProgressFunc(a);
-    else if (upper == "SPEED")
-        return Speed(a);
-    else if (upper == "TERMINATED")
-        return lTerminated;
-    else if (upper == "RUNNING")
-        return lRunning;
-    else
-        return vkItem::sendMessage(name, args);
-    return Value(shared_from_this());
+    if (const auto* method = progressMessages().find(name))
+        return (*method)(*this, args);
+    return vkItem::sendMessage(name, args);
 }
 
 Value __AUTORUNITEMPROGRESS(const Value& oItem) {

@@ -6,6 +6,7 @@
 #include "library/bars/vkStatusThread.h"
 #include "library/bars/vkTextItem.h"
 #include "library/dialogs/vkDialog.h"
+#include "library/dialogs/window_access.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/gfx/ps.h"
@@ -24,21 +25,9 @@ host::Window* win(const Value& v) {
     return v.isObject() ? dynamic_cast<host::Window*>(v.object().get()) : nullptr;
 }
 
-double num(const Value& v) {
-    return v.isNumber() ? v.number() : 0;
-}
-
-bool isItem(const Value& v) {
-    return v.isObject() &&
-           (host::isDerivedFrom(*v.object(), "vkItem") || host::isDerivedFrom(*v.object(), "vkTextItem"));
-}
-
-void setFlag(const Value& item, bool on) {
-    ::sendMessage(item, "lResize", {on});
-}
-
-bool flag(const Value& item) {
-    return ::sendMessage(item, "lResize").logical();
+// Every member of the item stack is a status item: AddItem takes nothing else.
+StatusItem& statusItem(const Value& v) {
+    return *dynamic_cast<StatusItem*>(v.object().get());
 }
 
 const Value& itemPP() {
@@ -127,15 +116,19 @@ void vkStatusBar::BuildStatusMsg() {
     aItemStack.insert(aItemStack.begin(), Value(oMsgItem));
 }
 
+vkTextItem& vkStatusBar::messageItem() const {
+    return *std::dynamic_pointer_cast<vkTextItem>(oMsgItem);
+}
+
 void vkStatusBar::AddItem(const Value& oItem) {
-    if (!isItem(oItem))
+    if (!isInstance<StatusItem>(oItem))
         return;
     aItemStack.push_back(oItem);
-    ::sendMessage(oItem, "Statusbar", {Value(shared_from_this())});
+    statusItem(oItem).joinStatusbar(shared_from_this());
 }
 
 void vkStatusBar::AddMessageItem(const Value& oItem) {
-    if (!oItem.isObject() || !host::isDerivedFrom(*oItem.object(), "vkTextItem"))
+    if (!isInstance<vkTextItem>(oItem))
         return;
     if (auto* s = dynamic_cast<host::Static*>(oItem.object().get()))
         s->type(host::kStaticText);
@@ -145,7 +138,6 @@ void vkStatusBar::AddMessageItem(const Value& oItem) {
     if (found != aItemStack.end()) {
         if (auto* old = win(*found); old && old->status() == 1) {
             old->hide();
-            ::sendMessage(*found, "Destroy");
             old->destroy();
         }
         aItemStack.erase(found);
@@ -154,7 +146,7 @@ void vkStatusBar::AddMessageItem(const Value& oItem) {
         AddItem(oItem);
     }
     oMsgItem = oItem.object();
-    nMsgWidth = num(::sendMessage(oItem, "Width"));
+    nMsgWidth = statusItem(oItem).statusWidth();
 }
 
 host::ObjectRef vkStatusBar::GetItem(const Value& cName) const {
@@ -166,8 +158,7 @@ host::ObjectRef vkStatusBar::GetItem(const Value& cName) const {
         return nullptr;
     std::string name = host::cp850::upper(s.substr(b, e - b + 1));
     for (const Value& item : aItemStack) {
-        Value sym = ::sendMessage(item, "SymName");
-        if (sym.isText() && sym.text() == name)
+        if (statusItem(item).statusName() == name)
             return item.object();
     }
     return nullptr;
@@ -202,7 +193,8 @@ void vkStatusBar::layoutFromRight(double W, double h) {
     for (std::size_t i = aItemStack.size(); i >= 1; --i) {
         const Value& item = aItemStack[i - 1];
         host::Window* w = win(item);
-        double width = num(::sendMessage(item, "Width"));
+        StatusItem& status = statusItem(item);
+        double width = status.statusWidth();
         if (hideRest) {
             w->hide();
             continue;
@@ -215,7 +207,7 @@ void vkStatusBar::layoutFromRight(double W, double h) {
                 return;
             }
             resize = true;
-            setFlag(item, true);
+            status.lResize = true;
         } else if (x - (width + 5) <= 2) {
             hideRest = true;
             w->hide();
@@ -223,14 +215,13 @@ void vkStatusBar::layoutFromRight(double W, double h) {
         } else {
             x -= width + 5;
         }
-        if (num(::sendMessage(item, "Style")) == 4)
+        if (status.statusStyle() == StatusItem::kHiddenStyle)
             continue;
         if (w->status() != 1) {
-            ::sendMessage(item, "Create",
-                          {Value(shared_from_this()), Value(), Value::array({x, 0}), Value::array({width, h}),
-                           itemPP()});
+            status.createOnBar(shared_from_this(), Value::array({x, 0}), Value::array({width, h}), itemPP(),
+                               {});
             if (resize)
-                setFlag(item, false);
+                status.lResize = false;
             continue;
         }
         w->setPos({x, 0});
@@ -239,8 +230,8 @@ void vkStatusBar::layoutFromRight(double W, double h) {
             w->show();
             return;
         }
-        if (flag(item)) {
-            setFlag(item, false);
+        if (status.lResize) {
+            status.lResize = false;
             w->setSize({width, w->currentSize().height});
         }
         w->show();
@@ -252,12 +243,13 @@ void vkStatusBar::layoutFromLeft(double W, double h) {
     for (std::size_t i = 0; i < aItemStack.size(); ++i) {
         const Value& item = aItemStack[i];
         host::Window* w = win(item);
-        double width = item.object() == oMsgItem ? nMsgWidth : num(::sendMessage(item, "Width"));
+        StatusItem& status = statusItem(item);
+        double width = item.object() == oMsgItem ? nMsgWidth : status.statusWidth();
         bool cut = false;
         if (x + width + 5 >= W) {
             width = W - x - 5;
             cut = true;
-            setFlag(item, true);
+            status.lResize = true;
         }
         // An item cut to nothing, and every item after a cut one, has no room: it stays hidden
         // rather than be given a negative width.
@@ -266,16 +258,15 @@ void vkStatusBar::layoutFromLeft(double W, double h) {
                 win(aItemStack[j])->hide();
             return;
         }
-        if (num(::sendMessage(item, "Style")) != 4) {
+        if (status.statusStyle() != StatusItem::kHiddenStyle) {
             if (w->status() != 1) {
-                ::sendMessage(item, "Create",
-                              {Value(shared_from_this()), Value(), Value::array({x, 0}),
-                               Value::array({width, h}), itemPP(), true});
+                status.createOnBar(shared_from_this(), Value::array({x, 0}), Value::array({width, h}),
+                                   itemPP(), true);
             } else {
                 w->setPos({x, 0});
-                if (cut || flag(item)) {
+                if (cut || status.lResize) {
                     if (!cut)
-                        setFlag(item, false);
+                        status.lResize = false;
                     w->setSize({width, w->currentSize().height});
                 }
                 w->show();
@@ -294,7 +285,7 @@ void vkStatusBar::Show() {
     vkStatic::Show();
     for (const Value& item : aItemStack)
         if (auto* w = win(item); w && w->status() == 1)
-            ::sendMessage(item, "Show");
+            statusItem(item).showOnBar();
 }
 
 void vkStatusBar::RestoreStandingText() {
@@ -308,19 +299,18 @@ void vkStatusBar::SetMessage(const Value& cText, const Value& nTime, const Value
         return;
     bool keep = lKeepColor.isLogical() && lKeepColor.logical();
     double time = nTime.isNumber() ? nTime.number() : 100;
-    Value item(oMsgItem);
     // Any new message (or the standing text) replaces what shows: a restore still pending for an
     // older timed message must not cut it short.
     restoreDue_.reset();
     if (!cText.isText()) {
-        ::sendMessage(item, "SetCaption", {cStaticMsg, keep});
+        messageItem().SetCaption(cStaticMsg, keep);
         cCurrentMsg = cStaticMsg;
         return;
     }
     if (lTone.isLogical() && lTone.logical())
         VKTONE(880);
     std::string text = " " + cText.text();
-    ::sendMessage(item, "SetCaption", {text, keep});
+    messageItem().SetCaption(text, keep);
     cCurrentMsg = text;
     if (time > 0) {
         restoreDue_ =
@@ -332,7 +322,7 @@ void vkStatusBar::SetMessage(const Value& cText, const Value& nTime, const Value
     } else if (time == 0) {
         cStaticMsg = text;
         cCurrentMsg = text;
-        ::sendMessage(item, "SetCaption", {text, false});
+        messageItem().SetCaption(text, false);
     }
     if (oThread && !restoreDue_)
         oThread->Wake();
@@ -351,7 +341,7 @@ void vkStatusBar::SetMessageEx(const Value& cText, const Value& nColor, const Va
 Value vkStatusBar::SetTextColor(const Value& nColor) {
     if (!oMsgItem)
         return 0;
-    return ::sendMessage(Value(oMsgItem), "SetTextColor", {nColor});
+    return messageItem().SetTextColor(nColor);
 }
 
 bool vkStatusBar::SendCtrlGroup(const Value& nGroupID, const Value& cMessage, const Value& a1,
@@ -370,49 +360,74 @@ bool vkStatusBar::SendCtrlGroup(const Value& nGroupID, const Value& cMessage, co
     return sent;
 }
 
+namespace {
+
+const MessageTable<vkStatusBar>& statusBarMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkStatusBar;
+    auto resize = [](T& b, A) {
+        b.Resize();
+        return Value();
+    };
+    static const MessageTable<vkStatusBar> kTable{
+        {"Create",
+         [](T& b, A) {
+             b.Create();
+             return Value();
+         }},
+        {"Resize", resize},
+        {"Repaint", resize},
+        {"SetMessage",
+         [](T& b, A a) {
+             b.SetMessage(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3));
+             return Value();
+         }},
+        {"SetMessageEx",
+         [](T& b, A a) {
+             b.SetMessageEx(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3));
+             return Value();
+         }},
+        {"AddItem",
+         [](T& b, A a) {
+             b.AddItem(arg(a, 0));
+             return Value();
+         }},
+        {"AddMessageItem",
+         [](T& b, A a) {
+             b.AddMessageItem(arg(a, 0));
+             return Value();
+         }},
+        {"GetItem", [](T& b, A a) { return Value(b.GetItem(arg(a, 0))); }},
+        {"SetTextColor", [](T& b, A a) { return b.SetTextColor(arg(a, 0)); }},
+        {"Height", [](T& b, A) { return Value(b.Height()); }},
+        {"SendCtrlGroup",
+         [](T& b, A a) {
+             return Value(b.SendCtrlGroup(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4)));
+         }},
+        {"AddCtrlGroup", [](T& b, A a) { return Value(b.AddCtrlGroup(arg(a, 0), arg(a, 1))); }},
+        {"Destroy",
+         [](T& b, A) {
+             b.Destroy();
+             return Value();
+         }},
+        {"Tooltip",
+         [](T& b, A a) {
+             Value text = arg(a, 0);
+             return Value(b.Tooltip(text.isText() ? std::optional(text.text()) : std::nullopt));
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkStatusBar::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {
-        "CREATE",  "RESIZE",       "REPAINT", "SETMESSAGE",    "SETMESSAGEEX", "ADDITEM", "ADDMESSAGEITEM",
-        "GETITEM", "SETTEXTCOLOR", "HEIGHT",  "SENDCTRLGROUP", "ADDCTRLGROUP", "DESTROY", "TOOLTIP"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return vkStatic::hasMessage(name);
+    return statusBarMessages().find(name) || vkStatic::hasMessage(name);
 }
 
 Value vkStatusBar::sendMessage(std::string_view name, const host::Args& args) {
-    using host::arg;
-    std::string upper = host::cp850::upper(name);
-    if (upper == "CREATE")
-        Create();
-    else if (upper == "RESIZE" || upper == "REPAINT")
-        Resize();
-    else if (upper == "SETMESSAGE")
-        SetMessage(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3));
-    else if (upper == "SETMESSAGEEX")
-        SetMessageEx(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3));
-    else if (upper == "ADDITEM")
-        AddItem(arg(args, 0));
-    else if (upper == "ADDMESSAGEITEM")
-        AddMessageItem(arg(args, 0));
-    else if (upper == "GETITEM")
-        return Value(GetItem(arg(args, 0)));
-    else if (upper == "SETTEXTCOLOR")
-        return SetTextColor(arg(args, 0));
-    else if (upper == "HEIGHT")
-        return nHeight;
-    else if (upper == "SENDCTRLGROUP")
-        return SendCtrlGroup(arg(args, 0), arg(args, 1), arg(args, 2), arg(args, 3), arg(args, 4));
-    else if (upper == "ADDCTRLGROUP")
-        return AddCtrlGroup(arg(args, 0), arg(args, 1));
-    else if (upper == "DESTROY")
-        Destroy();
-    else if (upper == "SHOW")
-        Show();
-    else if (upper == "TOOLTIP")
-        return Tooltip(arg(args, 0).isText() ? std::optional(arg(args, 0).text()) : std::nullopt);
-    else
-        return vkStatic::sendMessage(name, args);
-    return {};
+    if (const auto* method = statusBarMessages().find(name))
+        return (*method)(*this, args);
+    return vkStatic::sendMessage(name, args);
 }

@@ -11,6 +11,7 @@
 
 class vkStatusThread;
 class vkGrapItem;
+class vkTextItem;
 
 // Owns its items (through its window), its grip and its status thread, which Destroy and the
 // destructor stop and join. Runs under the host lock; the status thread restores the standing text
@@ -55,6 +56,8 @@ public:
 
 protected:
     void BuildStatusMsg();
+    // The item that shows the messages, a text item whenever oMsgItem is set.
+    vkTextItem& messageItem() const;
     double measureHeight(const host::ObjectRef& parent) const;
     void layoutFromRight(double W, double h);
     void layoutFromLeft(double W, double h);

@@ -121,48 +121,44 @@ host::ObjectRef vkTextItem::Statusbar(const Value& oBar) {
     return previous;
 }
 
+namespace {
+
+const MessageTable<vkTextItem>& textItemMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkTextItem;
+    static const MessageTable<vkTextItem> kTable{
+        {"SetCaption", [](T& t, A a) { return Value(t.SetCaption(arg(a, 0), arg(a, 1))); }},
+        {"ItemCaption", [](T& t, A a) { return Value(t.ItemCaption(arg(a, 0))); }},
+        {"Style", [](T& t, A a) { return Value(t.Style(arg(a, 0))); }},
+        {"Color", [](T& t, A a) { return Value(t.Color(arg(a, 0))); }},
+        {"SymName", [](T& t, A a) { return Value(t.SymName(arg(a, 0))); }},
+        {"Statusbar", [](T& t, A a) { return Value(t.Statusbar(arg(a, 0))); }},
+        {"SetTextColor", [](T& t, A a) { return Value(t.SetTextColor(arg(a, 0))); }},
+        {"Width", [](T& t, A) { return Value(t.Width()); }},
+        {"Tooltip",
+         [](T& t, A a) {
+             Value text = arg(a, 0);
+             return Value(t.Tooltip(text.isText() ? std::optional(text.text()) : std::nullopt));
+         }},
+        {"lResize", [](T& t, A a) { return Value(resizeMark(t, arg(a, 0))); }},
+        {"Create",
+         [](T& t, A a) {
+             t.Create(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5));
+             return Value();
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkTextItem::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {"SETCAPTION", "ITEMCAPTION", "STYLE",        "COLOR",
-                                         "SYMNAME",    "STATUSBAR",   "SETTEXTCOLOR", "WIDTH",
-                                         "TOOLTIP",    "CREATE",      "LRESIZE"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return vkStatic::hasMessage(name);
+    return textItemMessages().find(name) || vkStatic::hasMessage(name);
 }
 
 Value vkTextItem::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    Value a = host::arg(args, 0);
-    if (upper == "SETCAPTION")
-        return SetCaption(a, host::arg(args, 1));
-    if (upper == "ITEMCAPTION")
-        return ItemCaption(a);
-    if (upper == "STYLE")
-        return Style(a);
-    if (upper == "COLOR")
-        return Color(a);
-    if (upper == "SYMNAME")
-        return SymName(a);
-    if (upper == "STATUSBAR")
-        return Value(Statusbar(a));
-    if (upper == "SETTEXTCOLOR")
-        return SetTextColor(a);
-    if (upper == "WIDTH")
-        return nWidth;
-    if (upper == "TOOLTIP")
-        return Tooltip(a.isText() ? std::optional(a.text()) : std::nullopt);
-    if (upper == "LRESIZE") {
-        bool previous = lResize;
-        if (a.isLogical())
-            lResize = a.logical();
-        return previous;
-    }
-    if (upper == "CREATE") {
-        Create(a, host::arg(args, 1), host::arg(args, 2), host::arg(args, 3), host::arg(args, 4),
-               host::arg(args, 5));
-        return {};
-    }
+    if (const auto* method = textItemMessages().find(name))
+        return (*method)(*this, args);
     return vkStatic::sendMessage(name, args);
 }

@@ -4,13 +4,14 @@
 
 #include <optional>
 
+#include "library/bars/status_item.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/vkTooltip.h"
 
 // Answers the status-item protocol (Width, SymName, Style, Color, Statusbar, ItemCaption, Tooltip,
 // lResize). A colour set through Color or SetTextColor shows from the next caption change that
 // does not keep the colour. GUI thread, or a thread holding the host lock.
-class vkTextItem : public vkStatic, public vkTooltip {
+class vkTextItem : public vkStatic, public vkTooltip, public StatusItem {
 public:
     vkTextItem(const host::Value& oParent = {}, const host::Value& nWidth = {});
     const host::Class& classObject() const override;
@@ -32,7 +33,15 @@ public:
     // The inner static that shows the text; nothing before Create.
     std::shared_ptr<host::Static> TextStatic() const { return oText; }
 
-    bool lResize = false;
+    double statusWidth() const override { return nWidth; }
+    std::string statusName() override { return SymName(); }
+    int statusStyle() override { return Style(); }
+    void joinStatusbar(const host::ObjectRef& oBar) override { Statusbar(host::Value(oBar)); }
+    void createOnBar(const host::ObjectRef& oBar, const host::Value& aPos, const host::Value& aSize,
+                     const host::Value& aPP, const host::Value& lVisible) override {
+        Create(host::Value(oBar), {}, aPos, aSize, aPP, lVisible);
+    }
+    void showOnBar() override { Show(); }
 
 protected:
     int nColor = 1;

@@ -80,18 +80,29 @@ std::string vkTimeItem::TimeFormat(const host::Value& cFormat) {
     return previous;
 }
 
+namespace {
+
+const MessageTable<vkTimeItem>& timeItemMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkTimeItem> kTable{
+        {"DisplayTime",
+         [](vkTimeItem& t, A a) {
+             t.DisplayTime(host::arg(a, 0));
+             return host::Value();
+         }},
+        {"TimeFormat", [](vkTimeItem& t, A a) { return host::Value(t.TimeFormat(host::arg(a, 0))); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkTimeItem::hasMessage(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "DISPLAYTIME" || upper == "TIMEFORMAT" || vkTextItem::hasMessage(name);
+    return timeItemMessages().find(name) || vkTextItem::hasMessage(name);
 }
 
 host::Value vkTimeItem::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    if (upper == "DISPLAYTIME") {
-        DisplayTime(host::arg(args, 0));
-        return {};
-    }
-    if (upper == "TIMEFORMAT")
-        return TimeFormat(host::arg(args, 0));
+    if (const auto* method = timeItemMessages().find(name))
+        return (*method)(*this, args);
     return vkTextItem::sendMessage(name, args);
 }

@@ -19,25 +19,37 @@ const host::Class& vkStatic::classObject() const {
     return VKSTATIC();
 }
 
+namespace {
+
+const MessageTable<vkStatic>& staticMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkStatic> kTable{
+        {"Show",
+         [](vkStatic& s, A) {
+             s.Show();
+             return host::Value();
+         }},
+        {"Hide",
+         [](vkStatic& s, A a) {
+             s.Hide(host::arg(a, 0));
+             return host::Value();
+         }},
+        {"Enable", [](vkStatic& s, A) { return host::Value(s.enable()); }},
+        {"Disable", [](vkStatic& s, A) { return host::Value(s.disable()); }},
+        {"IsHidden", [](vkStatic& s, A) { return host::Value(s.IsHidden()); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkStatic::hasMessage(std::string_view name) const {
-    std::string upper = host::cp850::upper(name);
-    return upper == "SHOW" || upper == "HIDE" || upper == "ENABLE" || upper == "DISABLE" ||
-           upper == "ISHIDDEN";
+    return staticMessages().find(name);
 }
 
 host::Value vkStatic::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    if (upper == "SHOW")
-        Show();
-    else if (upper == "HIDE")
-        Hide(host::arg(args, 0));
-    else if (upper == "ENABLE")
-        return enable();
-    else if (upper == "DISABLE")
-        return disable();
-    else if (upper == "ISHIDDEN")
-        return lHidden;
-    return {};
+    const auto* method = staticMessages().find(name);
+    return method ? (*method)(*this, args) : host::Value();
 }
 
 void vkStatic::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
