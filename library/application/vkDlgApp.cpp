@@ -80,18 +80,30 @@ void vkDlgApp::Destroy() {
     oDispatch->synchronize();
 }
 
+namespace {
+
+const MessageTable<vkDlgApp>& dlgAppMessages() {
+    using A = const host::Args&;
+    static const MessageTable<vkDlgApp> kTable{
+        {"Destroy",
+         [](vkDlgApp& app, A) {
+             app.Destroy();
+             return host::Value();
+         }},
+        {"AppDialog", [](vkDlgApp& app, A a) { return host::Value(app.AppDialog(host::arg(a, 0))); }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkDlgApp::hasMessage(std::string_view name) const {
-    std::string n = host::cp850::upper(name);
-    return n == "DESTROY" || n == "APPDIALOG";
+    return dlgAppMessages().find(name);
 }
 
 host::Value vkDlgApp::sendMessage(std::string_view name, const host::Args& args) {
-    std::string n = host::cp850::upper(name);
-    if (n == "DESTROY")
-        Destroy();
-    else if (n == "APPDIALOG")
-        return host::Value(AppDialog(host::arg(args, 0)));
-    return {};
+    const auto* method = dlgAppMessages().find(name);
+    return method ? (*method)(*this, args) : host::Value();
 }
 
 void INITDLGAPP(const host::Value&, const host::Value&) {

@@ -206,52 +206,55 @@ host::Value vkSdiApp::ViewStack() const {
     return host::Value::array(std::move(stack));
 }
 
+namespace {
+
+const MessageTable<vkSdiApp>& sdiAppMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkSdiApp;
+    using Step = void (T::*)(const host::Value&);
+    using Command = void (T::*)();
+    // Steps and commands answer the application itself.
+    auto step = [](Step method) {
+        return [method](T& app, A a) {
+            (app.*method)(arg(a, 0));
+            return host::Value(app.shared_from_this());
+        };
+    };
+    auto command = [](Command method) {
+        return [method](T& app, A) {
+            (app.*method)();
+            return host::Value(app.shared_from_this());
+        };
+    };
+    static const MessageTable<vkSdiApp> kTable{
+        {"AddView", step(&T::AddView)},
+        {"GetView", [](T& app, A a) { return host::Value(app.GetView(arg(a, 0))); }},
+        {"RemoveView", step(&T::RemoveView)},
+        {"ShowView", step(&T::ShowView)},
+        {"CurrentView", [](T& app, A) { return host::Value(app.CurrentView()); }},
+        {"HideView", step(&T::HideView)},
+        {"CloseView", step(&T::CloseView)},
+        {"ViewGoBottom", command(&T::ViewGoBottom)},
+        {"ViewGoTop", command(&T::ViewGoTop)},
+        {"ViewGoto", step(&T::ViewGoto)},
+        {"ViewSkip", step(&T::ViewSkip)},
+        {"ViewAppend", command(&T::ViewAppend)},
+        {"ViewCopyMarked", command(&T::ViewCopyMarked)},
+        {"ViewCutMarked", command(&T::ViewCutMarked)},
+        {"ViewPasteMarked", command(&T::ViewPasteMarked)},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkSdiApp::hasMessage(std::string_view name) const {
-    static const char* kNames[] = {"AddView",        "GetView",       "RemoveView",     "ShowView",
-                                   "CurrentView",    "HideView",      "CloseView",      "ViewGoBottom",
-                                   "ViewGoTop",      "ViewGoto",      "ViewSkip",       "ViewAppend",
-                                   "ViewCopyMarked", "ViewCutMarked", "ViewPasteMarked"};
-    std::string n = host::cp850::upper(name);
-    for (const char* k : kNames)
-        if (n == host::cp850::upper(k))
-            return true;
-    return vkApp::hasMessage(name);
+    return sdiAppMessages().find(name) || vkApp::hasMessage(name);
 }
 
 host::Value vkSdiApp::sendMessage(std::string_view name, const host::Args& args) {
-    std::string n = host::cp850::upper(name);
-    const host::Value& a = host::arg(args, 0);
-    if (n == "ADDVIEW")
-        AddView(a);
-    else if (n == "GETVIEW")
-        return host::Value(GetView(a));
-    else if (n == "REMOVEVIEW")
-        RemoveView(a);
-    else if (n == "SHOWVIEW")
-        ShowView(a);
-    else if (n == "CURRENTVIEW")
-        return host::Value(CurrentView());
-    else if (n == "HIDEVIEW")
-        HideView(a);
-    else if (n == "CLOSEVIEW")
-        CloseView(a);
-    else if (n == "VIEWGOBOTTOM")
-        ViewGoBottom();
-    else if (n == "VIEWGOTOP")
-        ViewGoTop();
-    else if (n == "VIEWGOTO")
-        ViewGoto(a);
-    else if (n == "VIEWSKIP")
-        ViewSkip(a);
-    else if (n == "VIEWAPPEND")
-        ViewAppend();
-    else if (n == "VIEWCOPYMARKED")
-        ViewCopyMarked();
-    else if (n == "VIEWCUTMARKED")
-        ViewCutMarked();
-    else if (n == "VIEWPASTEMARKED")
-        ViewPasteMarked();
-    else
-        return vkApp::sendMessage(name, args);
-    return host::Value(shared_from_this());
+    if (const auto* method = sdiAppMessages().find(name))
+        return (*method)(*this, args);
+    return vkApp::sendMessage(name, args);
 }

@@ -75,15 +75,28 @@ void vkContextMenu::enableAllItem() {
     aDisabledItems.clear();
 }
 
+namespace {
+
+const MessageTable<vkContextMenu>& contextMenuMessages() {
+    static const MessageTable<vkContextMenu> kTable{
+        {"Title",
+         [](vkContextMenu& m, const host::Args& a) {
+             if (!a.empty())
+                 m.Title(a[0]);
+             return host::Value(m.Title());
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkContextMenu::hasMessage(std::string_view name) const {
-    return host::cp850::upper(name) == "TITLE" || vkMenu::hasMessage(name);
+    return contextMenuMessages().find(name) || vkMenu::hasMessage(name);
 }
 
 host::Value vkContextMenu::sendMessage(std::string_view name, const host::Args& args) {
-    if (host::cp850::upper(name) == "TITLE") {
-        if (!args.empty())
-            Title(args[0]);
-        return host::Value(Title());
-    }
+    if (const auto* method = contextMenuMessages().find(name))
+        return (*method)(*this, args);
     return vkMenu::sendMessage(name, args);
 }

@@ -203,40 +203,65 @@ void vkDynamicWinMenu::SetNewOrder() {
         }
 }
 
+namespace {
+
+// The position argument of the messages that take one: 0 when it is no number.
+int position(const host::Args& args) {
+    Value a = host::arg(args, 0);
+    return a.isNumber() ? int(a.number()) : 0;
+}
+
+const MessageTable<vkDynamicWinMenu>& winMenuMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkDynamicWinMenu;
+    static const MessageTable<vkDynamicWinMenu> kTable{
+        {"AddItem",
+         [](T& m, A a) {
+             m.AddItem(arg(a, 0));
+             return Value();
+         }},
+        {"DelItem", [](T& m, A a) { return Value(m.DelItem(arg(a, 0))); }},
+        {"SetItem",
+         [](T& m, A a) {
+             m.SetItem(arg(a, 0));
+             return Value();
+         }},
+        {"GetItemObject", [](T& m, A a) { return Value(m.GetItemObject(position(a))); }},
+        {"GetItemNumber", [](T& m, A a) { return Value(m.GetItemNumber(arg(a, 0))); }},
+        {"ActivateWin",
+         [](T& m, A a) {
+             m.ActivateWin(position(a));
+             return Value();
+         }},
+        {"CheckItem",
+         [](T& m, A a) {
+             Value check = arg(a, 1);
+             m.CheckItem(position(a), check.isLogical() && check.logical());
+             return Value();
+         }},
+        {"isItemChecked", [](T& m, A a) { return Value(m.isItemChecked(position(a))); }},
+        {"RemoveNormItem",
+         [](T& m, A) {
+             m.RemoveNormItem();
+             return Value();
+         }},
+        {"InsItem",
+         [](T& m, A a) {
+             m.InsItem(position(a), arg(a, 1));
+             return Value();
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkDynamicWinMenu::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {"ADDITEM",        "DELITEM",     "SETITEM",   "GETITEMOBJECT",
-                                         "GETITEMNUMBER",  "ACTIVATEWIN", "CHECKITEM", "ISITEMCHECKED",
-                                         "REMOVENORMITEM", "INSITEM"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return false;
+    return winMenuMessages().find(name);
 }
 
 Value vkDynamicWinMenu::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    Value a = host::arg(args, 0);
-    int pos = a.isNumber() ? int(a.number()) : 0;
-    if (upper == "ADDITEM")
-        AddItem(a);
-    else if (upper == "DELITEM")
-        return DelItem(a);
-    else if (upper == "SETITEM")
-        SetItem(a);
-    else if (upper == "GETITEMOBJECT")
-        return Value(GetItemObject(pos));
-    else if (upper == "GETITEMNUMBER")
-        return GetItemNumber(a);
-    else if (upper == "ACTIVATEWIN")
-        ActivateWin(pos);
-    else if (upper == "CHECKITEM")
-        CheckItem(pos, host::arg(args, 1).isLogical() && host::arg(args, 1).logical());
-    else if (upper == "ISITEMCHECKED")
-        return isItemChecked(pos);
-    else if (upper == "REMOVENORMITEM")
-        RemoveNormItem();
-    else if (upper == "INSITEM")
-        InsItem(pos, host::arg(args, 1));
-    return {};
+    const auto* method = winMenuMessages().find(name);
+    return method ? (*method)(*this, args) : Value();
 }

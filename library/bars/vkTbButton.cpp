@@ -181,41 +181,62 @@ int vkTbButton::SwitchMode(const Value& nMode) {
     return nSwitchMode;
 }
 
+namespace {
+
+const MessageTable<vkTbButton>& buttonMessages() {
+    using host::arg;
+    using A = const host::Args&;
+    using T = vkTbButton;
+    auto done = [](T& b) { return Value(b.shared_from_this()); };
+    auto tooltip = [](T& b, A a) { return Value(b.SetTooltip(arg(a, 0))); };
+    static const MessageTable<vkTbButton> kTable{
+        {"Activate",
+         [=](T& b, A) {
+             b.Activate();
+             return done(b);
+         }},
+        {"PaintFrame",
+         [=](T& b, A a) {
+             b.PaintFrame(arg(a, 0));
+             return done(b);
+         }},
+        {"RemoveFrame",
+         [=](T& b, A) {
+             b.RemoveFrame();
+             return done(b);
+         }},
+        {"SetCaption", [](T& b, A a) { return b.SetCaption(arg(a, 0)); }},
+        {"SetTooltip", tooltip},
+        {"Tooltip", tooltip},
+        {"PaintBitmap",
+         [=](T& b, A) {
+             b.PaintBitmap();
+             return done(b);
+         }},
+        {"Framed", [](T& b, A) { return Value(b.Framed()); }},
+        {"SwitchMode", [](T& b, A a) { return Value(b.SwitchMode(arg(a, 0))); }},
+        {"Create",
+         [=](T& b, A) {
+             b.Create();
+             return done(b);
+         }},
+        {"Hide",
+         [=](T& b, A) {
+             b.Hide();
+             return done(b);
+         }},
+    };
+    return kTable;
+}
+
+}  // namespace
+
 bool vkTbButton::hasMessage(std::string_view name) const {
-    static const char* const kNames[] = {"ACTIVATE",   "PAINTFRAME",  "REMOVEFRAME", "SETCAPTION",
-                                         "SETTOOLTIP", "PAINTBITMAP", "FRAMED",      "SWITCHMODE",
-                                         "TOOLTIP",    "CREATE"};
-    std::string upper = host::cp850::upper(name);
-    for (const char* n : kNames)
-        if (upper == n)
-            return true;
-    return vkStatic::hasMessage(name);
+    return buttonMessages().find(name) || vkStatic::hasMessage(name);
 }
 
 Value vkTbButton::sendMessage(std::string_view name, const host::Args& args) {
-    std::string upper = host::cp850::upper(name);
-    Value a = host::arg(args, 0);
-    if (upper == "ACTIVATE")
-        Activate();
-    else if (upper == "PAINTFRAME")
-        PaintFrame(a);
-    else if (upper == "REMOVEFRAME")
-        RemoveFrame();
-    else if (upper == "SETCAPTION")
-        return SetCaption(a);
-    else if (upper == "SETTOOLTIP" || upper == "TOOLTIP")
-        return SetTooltip(a);
-    else if (upper == "PAINTBITMAP")
-        PaintBitmap();
-    else if (upper == "FRAMED")
-        return Framed();
-    else if (upper == "SWITCHMODE")
-        return SwitchMode(a);
-    else if (upper == "CREATE")
-        Create();
-    else if (upper == "HIDE")
-        Hide();
-    else
-        return vkStatic::sendMessage(name, args);
-    return Value(shared_from_this());
+    if (const auto* method = buttonMessages().find(name))
+        return (*method)(*this, args);
+    return vkStatic::sendMessage(name, args);
 }

@@ -73,6 +73,30 @@ TEST_F(StatusBarTest, LaysItemsOutFromTheRightWithTheMessageItemFirst) {
     EXPECT_EQ(grip->currentSize().width, 17);
 }
 
+TEST_F(StatusBarTest, AnItemOfTheHiddenStyleStaysOffTheBarWhileTheOthersAreLaidOut) {
+    auto hidden = host::make<vkTextItem>(Value(bar), 50);
+    hidden->Style(4);
+    bar->AddItem(Value(hidden));
+    bar->Repaint();
+    EXPECT_NE(hidden->status(), 1);
+    double W = bar->currentSize().width, h = bar->currentSize().height - 2;
+    EXPECT_EQ(clockItem->currentPos().x, W - h - 55 - 65);
+}
+
+TEST_F(StatusBarTest, TheBarAndItsItemsAnswerTheirMessagesByName) {
+    EXPECT_TRUE(hasMessage(Value(clockItem), "timeformat"));
+    EXPECT_TRUE(hasMessage(Value(clockItem), "SetCaption"));
+    EXPECT_TRUE(hasMessage(Value(clockItem), "IsHidden"));
+    EXPECT_FALSE(hasMessage(Value(textMsg), "TimeFormat"));
+    EXPECT_EQ(sendMessage(Value(textMsg), "lResize", {true}), Value(false));
+    EXPECT_EQ(sendMessage(Value(textMsg), "LRESIZE"), Value(true));
+    EXPECT_EQ(sendMessage(Value(textMsg), "SymName"), Value("TEXTMSG"));
+    EXPECT_EQ(sendMessage(Value(bar), "GetItem", {"textmsg"}).object(), textMsg);
+    EXPECT_EQ(sendMessage(Value(bar), "Height"), Value(bar->Height()));
+    sendMessage(Value(bar), "SetMessage", {"Gespeichert", 0});
+    EXPECT_EQ(shown(), " Gespeichert");
+}
+
 TEST_F(StatusBarTest, TimedMessageGivesWayToTheStandingTextAfterItsTime) {
     EXPECT_EQ(shown(), " ");
     EXPECT_EQ(bar->StandingText(), " ");
