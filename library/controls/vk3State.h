@@ -5,7 +5,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/three_state.h"
 
-class vk3State : public EditControl<host::ThreeState> {
+class vk3State : public EditPart<host::ThreeState> {
 public:
     static std::shared_ptr<vk3State> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                          const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -4,7 +4,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/check_box.h"
 
-class vkCheckBox : public EditControl<host::CheckBox> {
+class vkCheckBox : public EditPart<host::CheckBox> {
 public:
     // The runtime's new: makes the box and runs Init with the six arguments.
     static std::shared_ptr<vkCheckBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},

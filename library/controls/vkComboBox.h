@@ -12,7 +12,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/combo_box.h"
 
-class vkComboBox : public EntryControl<host::ComboBox>, public ChangeTracked {
+class vkComboBox : public EditPart<host::ComboBox, EntryControl>, public ChangeTracked {
 public:
     static std::shared_ptr<vkComboBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                            const host::Value& aPos = {}, const host::Value& aSize = {},

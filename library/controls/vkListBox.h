@@ -10,7 +10,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/list_box.h"
 
-class vkListBox : public EntryControl<host::ListBox>, public ChangeTracked {
+class vkListBox : public EditPart<host::ListBox, EntryControl>, public ChangeTracked {
 public:
     static std::shared_ptr<vkListBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                           const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -16,7 +16,7 @@
 #include "library/controls/text_entry.h"
 #include "platform/gui/mle.h"
 
-class vkMLE : public TextEntry<host::Mle> {
+class vkMLE : public EditPart<host::Mle, TextEntry> {
 public:
     static std::shared_ptr<vkMLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -5,7 +5,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/radio_button.h"
 
-class vkRadiobutton : public EditControl<host::RadioButton> {
+class vkRadiobutton : public EditPart<host::RadioButton> {
 public:
     static std::shared_ptr<vkRadiobutton> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                               const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -15,7 +15,7 @@
 #include "library/controls/text_entry.h"
 #include "platform/gui/sle.h"
 
-class vkSLE : public TextEntry<host::Sle> {
+class vkSLE : public EditPart<host::Sle, TextEntry> {
 public:
     static std::shared_ptr<vkSLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                       const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -7,7 +7,7 @@
 #include "library/controls/edit_control.h"
 #include "platform/gui/spin_button.h"
 
-class vkSpinButton : public EntryControl<host::SpinButton>, public ChangeTracked {
+class vkSpinButton : public EditPart<host::SpinButton, EntryControl>, public ChangeTracked {
 public:
     static std::shared_ptr<vkSpinButton> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
                                              const host::Value& aPos = {}, const host::Value& aSize = {},

@@ -1,0 +1,88 @@
+#include "library/controls/text_entry.h"
+
+void TextEntry::Enable() {
+    part().enable();
+    if (IsFocusFrame() && lRequired)
+        PaintFocusFrame(frameColor(2));
+}
+
+void TextEntry::Disable() {
+    part().disable();
+    if (IsFocusFrame())
+        PaintFocusFrame(15);
+}
+
+void TextEntry::SetRequiredFrame() {
+    if (part().isEnabled() && lRequired && IsFocusFrame())
+        PaintFocusFrame(frameColor(2));
+}
+
+bool TextEntry::SetRequired(std::optional<bool> lOn) {
+    bool previous = lRequired;
+    if (lOn)
+        lRequired = *lOn;
+    return previous;
+}
+
+std::shared_ptr<host::Window> TextEntry::setParent(const host::Value& oParent) {
+    std::shared_ptr<host::Window> previous = part().parent();
+    if (auto window = asPart(oParent))
+        part().setParent(window);
+    return previous;
+}
+
+host::Block TextEntry::OnCutPaste(std::optional<host::Block> bBlock) {
+    host::Block previous = bCutPaste;
+    if (bBlock && *bBlock)
+        bCutPaste = *bBlock;
+    return previous;
+}
+
+void TextEntry::runCutPaste() {
+    if (bCutPaste)
+        bCutPaste(host::Value(), host::Value(), self());
+}
+
+const MessageTable<TextEntry>& TextEntry::entryMessages() {
+    using A = const host::Args&;
+    auto done = [](TextEntry& e) { return host::Value(e.self()); };
+    static const MessageTable<TextEntry> kTable{
+        {"Changed", [](TextEntry& e, A) { return host::Value(e.Changed()); }},
+        {"SetRequired",
+         [](TextEntry& e, A a) {
+             host::Value lOn = host::arg(a, 0);
+             return host::Value(e.SetRequired(lOn.isLogical() ? std::optional(lOn.logical()) : std::nullopt));
+         }},
+        {"CopyMarked",
+         [=](TextEntry& e, A) {
+             e.CopyMarked();
+             return done(e);
+         }},
+        {"CutMarked",
+         [=](TextEntry& e, A) {
+             e.CutMarked();
+             return done(e);
+         }},
+        {"PasteMarked",
+         [=](TextEntry& e, A) {
+             e.PasteMarked();
+             return done(e);
+         }},
+        {"SetRequiredFrame",
+         [=](TextEntry& e, A) {
+             e.SetRequiredFrame();
+             return done(e);
+         }},
+    };
+    return kTable;
+}
+
+bool TextEntry::hasMessage(std::string_view name) const {
+    return entryMessages().find(name) || EntryControl::hasMessage(name);
+}
+
+host::Value TextEntry::sendMessage(std::string_view name, const host::Args& args) {
+    if (const auto* method = entryMessages().find(name))
+        return (*method)(*this, args);
+    return EntryControl::sendMessage(name, args);
+}
