@@ -74,11 +74,14 @@ bool Window::create(std::optional<std::shared_ptr<Window>> parent,
         pos_ = *pos;
     if (size)
         size_ = *size;
-    if (pp)
+    // The parameters given at init are in force already: applied again, they would undo a font or
+    // colour set between init and create.
+    if (pp) {
         pp_ = *pp;
+        applyPresParams();
+    }
     if (visible)
         visible_ = *visible;
-    applyPresParams();
     auto p = parent_.lock();
     if (!p || p.get() == this)
         p = AppDesktop();

@@ -43,6 +43,24 @@ TEST_F(WindowTest, SettersBeforeCreateAreStoredAndAppliedAtCreate) {
     EXPECT_NE(s->hwnd(), first);  // handles are never reused
 }
 
+TEST_F(WindowTest, AFontOrColourSetBetweenInitAndCreateOutlivesThePresentationParameters) {
+    auto a = dialog("a");
+    Value pp = Value::array({Value::array({kPPFont, "8.Arial"}), Value::array({kPPBackground, kColorWhite})});
+    auto kept = make<TracedStatic>("kept", &trace);
+    kept->init(a->drawingArea(), {}, {5, 6}, {70, 20}, pp);
+    kept->setFontCompoundName("9.Courier New");
+    kept->setColorBG(kColorCyan);
+    kept->create();
+    EXPECT_EQ(kept->fontCompoundName(), "9.Courier New");
+    EXPECT_EQ(kept->colorBG(), kColorCyan);
+    // Parameters handed to create itself are the newer word.
+    auto given = make<TracedStatic>("given", &trace);
+    given->init(a->drawingArea(), {}, {5, 30}, {70, 20}, pp);
+    given->setFontCompoundName("9.Courier New");
+    given->create({}, {}, {}, {}, Value::array({Value::array({kPPFont, "10.Arial"})}));
+    EXPECT_EQ(given->fontCompoundName(), "10.Arial");
+}
+
 TEST_F(WindowTest, ChildListKeepsCreationOrderAndReparentingAppends) {
     auto a = dialog("a");
     auto da = a->drawingArea();

@@ -65,6 +65,8 @@ TEST_F(GroupWindow, TheMemberListShowsTheGroupsSuppliersInShortNameOrder) {
     EXPECT_EQ(text.substr(0, 101), bauer + "\r\n");
     EXPECT_EQ(text.substr(101, 12), "GONE      \r\n");
     EXPECT_EQ(text.substr(113, 10), "ZINK      ");
+    // The fixed pitch lines the columns up.
+    EXPECT_EQ(window->mle("mleLief")->fontCompoundName(), "9.Courier New");
     EXPECT_TRUE(window->button("PBLief")->isEnabled());
     window->appendData();
     host::test::settle();

@@ -357,11 +357,14 @@ TEST_F(RequestWindowTest, TheRemarkIsStoredAsHardLinesOfAtMostSeven) {
 }
 
 // Seven full display lines fit the entry, but with a line end after each they are longer than the
-// field: such a remark is refused rather than cut off when written.
+// field: such a remark is refused rather than cut off when written. In the window's fixed-pitch
+// font seven lines stay within the field; a narrower font makes the case.
 TEST_F(RequestWindowTest, ARemarkWhoseLineEndsWouldNotFitItsFieldIsRefused) {
     auto w = open();
     fillRequired(*w, "M");
     auto remark = w->mle("mleBem");
+    EXPECT_EQ(remark->fontCompoundName(), "9.Courier New");
+    remark->setFontCompoundName("8.Arial");
     host::SetAppFocus(remark);
     host::test::settle();
     auto lines = [&] { return remark->lineFromChar(int(host::text::trimRight(remark->text()).size())); };
