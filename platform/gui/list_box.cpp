@@ -241,7 +241,9 @@ bool ListBox::listKey(int key) {
         return true;
     }
     if (key == key::kEnter) {
-        postTo(event::kItemSelected);
+        // An empty list has no item to take: a caller told otherwise would act on no choice.
+        if (numItems() > 0)
+            postTo(event::kItemSelected);
         return true;
     }
     return forwardedByLibrary(key);

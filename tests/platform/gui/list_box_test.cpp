@@ -46,6 +46,14 @@ TEST_F(ListBoxTest, ArrowsMarkInSingleModeAndEachChangeIsReportedAfterIt) {
     EXPECT_EQ(trace.take(), "key(list 13) 1048848(list)");
 }
 
+TEST_F(ListBoxTest, EnterInAnEmptyListSelectsNothing) {
+    list->clear();
+    run();
+    trace.take();
+    press(key::kEnter);
+    EXPECT_EQ(trace.take(), "key(list 13)");
+}
+
 TEST_F(ListBoxTest, ExtendedModeMarksRangesAndTogglesWithCtrl) {
     list->markMode(kMarkExtended);
     input::click(list, rowPoint(2));
