@@ -263,9 +263,22 @@ void Program::key(const std::vector<std::string>& keys) {
 
 void Program::type(const std::string& utf8) {
     static const std::map<std::string, std::string> named{
-        {" ", "space"},      {".", "period"},     {",", "comma"},      {"-", "minus"},
-        {"ä", "adiaeresis"}, {"ö", "odiaeresis"}, {"ü", "udiaeresis"}, {"Ä", "Adiaeresis"},
-        {"Ö", "Odiaeresis"}, {"Ü", "Udiaeresis"}, {"ß", "ssharp"},
+        {" ", "space"},
+        {".", "period"},
+        {",", "comma"},
+        {"-", "minus"},
+        {"ä", "adiaeresis"},
+        {"ö", "odiaeresis"},
+        {"ü", "udiaeresis"},
+        {"ß", "ssharp"},
+        // xdotool sends a capital umlaut by its own key symbol on a spare key code, which X reads
+        // as the small letter: the layout's own shifted key gives the capital.
+        {"Ä", "shift+adiaeresis"},
+        {"Ö", "shift+odiaeresis"},
+        {"Ü", "shift+udiaeresis"},
+        {"&", "ampersand"},
+        {"/", "slash"},
+        {"@", "at"},
     };
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < utf8.size();) {

@@ -6,6 +6,8 @@
 //   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
+//   forms            names the controls of every open form (record windows and dialogs) by their
+//                    layout names, to be reached as "title/name"; answers the titles, "|" between
 //   text <name>      the text of a named entry without its trailing blanks, or "none"
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 // It takes no options.
@@ -18,7 +20,10 @@
 #include "library/application/vkApp.h"
 #include "library/bars/vkTbButton.h"
 #include "library/controls/vkPushButton.h"
+#include "platform/core/cp850.h"
 #include "platform/core/text.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
@@ -83,6 +88,14 @@ std::string openMenus() {
     return std::to_string(count) + answer;
 }
 
+template <class Form>
+void nameControls(const Form& form) {
+    const vorovoz::FormControls& controls = form.controls();
+    for (std::size_t i = 0; i < controls.all().size(); ++i)
+        nameWindow(std::dynamic_pointer_cast<host::Window>(controls.all()[i]),
+                   controls.layout().controls[i].name);
+}
+
 std::string nameRecordWindow() {
     auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
     std::shared_ptr<vorovoz::RecordWindow> front;
@@ -92,11 +105,30 @@ std::string nameRecordWindow() {
             front = w;
     if (!front)
         return "none";
-    const vorovoz::FormControls& controls = front->controls();
-    for (std::size_t i = 0; i < controls.all().size(); ++i)
-        nameWindow(std::dynamic_pointer_cast<host::Window>(controls.all()[i]),
-                   controls.layout().controls[i].name);
+    nameControls(*front);
     return front->title();
+}
+
+// Record windows and dialogs lie on the main window's drawing area or on the desktop.
+std::string nameForms() {
+    std::vector<std::shared_ptr<host::Window>> windows = host::AppDesktop()->childList();
+    if (auto app = std::dynamic_pointer_cast<vkApp>(GETAPP()))
+        for (const auto& child : app->drawingArea()->childList())
+            windows.push_back(child);
+    std::string titles;
+    for (const auto& window : windows) {
+        if (window->status() != 1)
+            continue;
+        if (auto record = std::dynamic_pointer_cast<vorovoz::RecordWindow>(window))
+            nameControls(*record);
+        else if (auto dialog = std::dynamic_pointer_cast<vorovoz::FormLayout<vkDialog>>(window))
+            nameControls(*dialog);
+        else
+            continue;
+        titles += (titles.empty() ? "" : "|") +
+                  host::cp850::toUtf8(std::dynamic_pointer_cast<host::Dialog>(window)->title());
+    }
+    return titles;
 }
 
 std::string pressed(const std::string& name) {
@@ -115,6 +147,7 @@ int main() {
         display_probe::addCommand("colours", colours);
         display_probe::addCommand("menus", [](const std::string&) { return openMenus(); });
         display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });
+        display_probe::addCommand("forms", [](const std::string&) { return nameForms(); });
         display_probe::addCommand("text", [](const std::string& name) {
             auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
             return entry ? host::text::trimRight(entry->text()) : std::string("none");
