@@ -120,7 +120,8 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     EXPECT_NE(program.ask("row"), "Bäcker|");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     program.type("Mü");
-    EXPECT_EQ(program.ask("row"), "Müller|Mü");
+    // The keys reach the program through the X server, after a command sent at once.
+    EXPECT_EQ(program.askUntil("row", "Müller|Mü"), "Müller|Mü");
     program.type("x");  // nothing begins with Müx: dropped
     EXPECT_EQ(program.ask("row"), "Müller|Mü");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
