@@ -1,6 +1,7 @@
 // What a person waits for at the real display (the display tests' Xvfb, input through xdotool):
 // a key until the entry shows it repainted, a menu opened and closed, a new record window with five
-// open, the program's end after the confirmation, and the wake-ups of an idle program.
+// open, the program's end after the confirmation, and the wake-ups of an idle program, also with a
+// blinking caret.
 //
 // Each figure includes the harness: xdotool's own start and the probe's round trip. The peers
 // measure exactly that overhead side by side (a key that changes nothing, a bare probe question),
@@ -234,6 +235,14 @@ long contextSwitches(pid_t pid) {
     return total;
 }
 
+// Context switches a second of a program left alone for some seconds. Idle is what is measured:
+// nothing may talk to the program meanwhile.
+double wakeUpsPerSecond(pid_t pid, int seconds) {
+    long before = contextSwitches(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return double(contextSwitches(pid) - before) / seconds;
+}
+
 // The program left alone with its main window (the status bar's clock ticking): context switches
 // a second over ten seconds, reported as the counter "wakeups_per_second".
 void IdleWakeUps(benchmark::State& state) {
@@ -245,15 +254,39 @@ void IdleWakeUps(benchmark::State& state) {
         state.SkipWithError("the program did not come up");
         return;
     }
-    constexpr int kSeconds = 10;
     double perSecond = 0;
-    for (auto _ : state) {
-        long before = contextSwitches(p.pid());
-        // Idle is what is measured: nothing here may talk to the program meanwhile.
-        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-        perSecond = double(contextSwitches(p.pid()) - before) / kSeconds;
-    }
+    for (auto _ : state)
+        perSecond = wakeUpsPerSecond(p.pid(), 10);
     state.counters["wakeups_per_second"] = perSecond;
+}
+
+// The demo with a record window whose name entry has the keyboard: the wake-ups while its caret
+// blinks (the first five seconds after a key), and once the blink rests after its time-out.
+void IdleWakeUpsWithCaret(benchmark::State& state) {
+    if (toolsMissing(state))
+        return;
+    ProgramDirectory dir;
+    display_test::Program demo({DISPLAY_DEMO, "data"});
+    if (!openDemoRecord(demo)) {
+        state.SkipWithError("the demo did not come up");
+        return;
+    }
+    double blinking = 0, resting = 0;
+    for (auto _ : state) {
+        demo.key({"End"});
+        if (demo.askUntil("caret", "blinking=1 shown=1") != "blinking=1 shown=1") {
+            state.SkipWithError("the caret does not blink");
+            return;
+        }
+        blinking = wakeUpsPerSecond(demo.pid(), 5);
+        if (demo.askUntil("caret", "blinking=0 shown=1", 15000) != "blinking=0 shown=1") {
+            state.SkipWithError("the blink does not stop");
+            return;
+        }
+        resting = wakeUpsPerSecond(demo.pid(), 10);
+    }
+    state.counters["blinking_per_second"] = blinking;
+    state.counters["resting_per_second"] = resting;
 }
 
 }  // namespace
@@ -282,5 +315,6 @@ BENCHMARK(ExitAfterEndConfirmation)
     ->Iterations(3)
     ->Repetitions(3);
 BENCHMARK(IdleWakeUps)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(IdleWakeUpsWithCaret)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
