@@ -1,6 +1,9 @@
 // Child windows of the main window at the real display: painting when they overlap and come to
 // the front, the title bars drawn active, and where the focus goes when windows are activated.
 
+#include <sstream>
+#include <tuple>
+
 #include "tests/display/demo_fixture.h"
 
 namespace {
@@ -61,6 +64,47 @@ TEST_F(DemoTest, ClosingTheActiveChildWindowLeavesTheKeyboardWithTheNextOne) {
     demo->key({"Tab"});
     EXPECT_EQ(focusOn("Artikel 1/ort")["focus"], "Artikel 1/ort") << "keys reach the remaining window";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
+}
+
+TEST_F(DemoTest, TheMaximiseButtonOfAChildWindowMaximisesAndRestoresIt) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    display_test::ScreenRect normal;
+    demo->waitUntil([&](const State&) { return (normal = demo->where("Artikel 1")).valid(); });
+    display_test::ScreenRect main = demo->where("main");
+    ASSERT_TRUE(normal.valid() && main.valid());
+    auto clickMaximiseButton = [&] {
+        std::istringstream at(demo->ask("framebutton maximise Artikel 1"));
+        int x = -1, y = -1;
+        at >> x >> y;
+        ASSERT_TRUE(at) << "no maximise button";
+        demo->clickAt(x, y);
+    };
+
+    clickMaximiseButton();
+    ASSERT_EQ(demo->askUntil("framestate Artikel 1", "maximised"), "maximised");
+    display_test::ScreenRect maximised = demo->where("Artikel 1");
+    EXPECT_GT(maximised.width, normal.width);
+    EXPECT_GT(maximised.height, normal.height);
+    EXPECT_TRUE(maximised.x >= main.x && maximised.y >= main.y &&
+                maximised.x + maximised.width <= main.x + main.width &&
+                maximised.y + maximised.height <= main.y + main.height)
+        << "the maximised window leaves its main window";
+    State s = demo->state();
+    EXPECT_EQ(s["focus"], "Artikel 1/name");
+    EXPECT_EQ(s["lit"], "Lager|Artikel 1");
+    EXPECT_EQ(demo->waitScreenMatches(), "same") << "maximised";
+    demo->type("Tisch");
+    EXPECT_EQ(demo->askUntil("text Artikel 1/name", "Tisch"), "Tisch")
+        << "the keyboard stays with the window";
+
+    clickMaximiseButton();  // now the restore button, at the right end of the wider title bar
+    ASSERT_EQ(demo->askUntil("framestate Artikel 1", "normal"), "normal");
+    display_test::ScreenRect restored = demo->where("Artikel 1");
+    EXPECT_EQ(std::tie(restored.x, restored.y, restored.width, restored.height),
+              std::tie(normal.x, normal.y, normal.width, normal.height));
+    EXPECT_EQ(demo->state()["focus"], "Artikel 1/name");
+    EXPECT_EQ(demo->waitScreenMatches(), "same") << "restored";
 }
 
 }  // namespace

@@ -170,6 +170,44 @@ std::string pixels(const std::string& args) {
     return std::to_string(count);
 }
 
+// Where a button of a dialog's title bar lies on the screen, its centre: "<which> <title>" with
+// close, maximise or minimise; "none" when the dialog shows no such button.
+std::string frameButton(const std::string& args) {
+    std::istringstream in(args);
+    std::string which, title;
+    if (!(in >> which) || !std::getline(in >> std::ws, title))
+        return "usage: framebutton <close|maximise|minimise> <title>";
+    using Button = host::Dialog::FrameButton;
+    std::map<std::string, Button> buttons = {
+        {"close", Button::close}, {"maximise", Button::maximize}, {"minimise", Button::minimize}};
+    auto dialog = std::dynamic_pointer_cast<host::Dialog>(findWindow(title));
+    if (!dialog || !buttons.count(which) || !dialog->topLevel() ||
+        !host::qt::windowExposed(dialog->topLevel()))
+        return "none";
+    host::Rect r = dialog->frameButtonRect(buttons[which]);
+    if (r.isEmpty())
+        return "none";
+    host::qt::ScreenRect on = host::qt::screenRectOf(dialog);
+    // The model counts y up from the dialog's bottom edge, the screen down from the top.
+    return std::to_string(on.x + (r.x1 + r.x2) / 2) + " " +
+           std::to_string(on.y + on.height - 1 - (r.y1 + r.y2) / 2);
+}
+
+// A dialog's frame state: normal, maximised or minimised.
+std::string frameState(const std::string& title) {
+    auto dialog = std::dynamic_pointer_cast<host::Dialog>(findWindow(title));
+    if (!dialog)
+        return "none";
+    switch (dialog->getFrameState()) {
+        case host::kFrameMaximized:
+            return "maximised";
+        case host::kFrameNormal:
+            return "normal";
+        default:
+            return "minimised";
+    }
+}
+
 // The caret's blink: "blinking=<whether it will change again> shown=<its phase>"; with "<time>
 // <timeout>" (milliseconds) it sets the blink's settings first.
 std::string caretBlink(const std::string& args) {
@@ -228,6 +266,10 @@ public:
             reply(id, shot());
         else if (verb == "pixels")
             reply(id, pixels(args));
+        else if (verb == "framebutton")
+            reply(id, frameButton(args));
+        else if (verb == "framestate")
+            reply(id, frameState(args));
         else if (verb == "caret")
             reply(id, caretBlink(args));
         else if (auto it = probe().commands.find(verb); it != probe().commands.end())

@@ -17,6 +17,11 @@
 //   idle             answered once the host queue is empty
 //   pixels <colour> <name>
 //                    how many pixels of that palette colour the screen shows inside the window
+//   framebutton <close|maximise|minimise> <title>
+//                    the screen point (x y, y down) at the centre of that button of the dialog's
+//                    title bar, "none" when it shows none
+//   framestate <title>
+//                    normal, maximised or minimised
 //   caret [<time> <timeout>]
 //                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,
 //                    and its phase; with the two numbers (milliseconds) the blink's settings first
