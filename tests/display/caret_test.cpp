@@ -1,6 +1,9 @@
 // The caret at the real display: it blinks in the entry and the multi-line entry with the focus
 // while the pointer rests, stops blinking, shown, after its time-out, and blinks again at a key.
 
+#include <cctype>
+#include <chrono>
+
 #include "tests/display/demo_fixture.h"
 
 namespace {
@@ -15,12 +18,16 @@ struct Blink {
 };
 
 // Reads the black pixels of a field from the screen until they went down and up again (the caret
-// hidden and shown), bounded.
+// hidden and shown), for at most five seconds.
 Blink watchBlink(display_test::Program& demo, const std::string& field) {
     Blink seen;
     int last = -1;
-    for (int sample = 0; sample < 400 && seen.changes < 3; ++sample) {
-        int now = std::atoi(demo.ask("pixels " + std::to_string(kCaretColour) + " " + field).c_str());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.changes < 3 && std::chrono::steady_clock::now() < end) {
+        std::string answer = demo.ask("pixels " + std::to_string(kCaretColour) + " " + field);
+        if (answer.empty() || !std::isdigit(static_cast<unsigned char>(answer[0])))
+            continue;  // not on the screen yet
+        int now = std::atoi(answer.c_str());
         if (last >= 0 && now != last)
             ++seen.changes;
         seen.shownPixels = std::max(seen.shownPixels, now);
@@ -39,11 +46,13 @@ TEST_F(DemoTest, TheCaretBlinksWhileThePointerRestsAndStopsShownAfterItsTimeOut)
     } fields[] = {{"", "Artikel 1/name"}, {"alt+t", "Artikel 1/notiz"}};
     for (const Field& field : fields) {
         SCOPED_TRACE(field.name);
-        // Short times keep the case short; the time-out counts from here or from the key.
-        ASSERT_EQ(demo->ask("caret 150 2000"), "blinking=1 shown=1");
         if (*field.key)
             demo->key({field.key});
         ASSERT_EQ(focusOn(field.name)["focus"], field.name);
+        // A window just mapped may not be on the screen yet: only then are its pixels read.
+        demo->waitUntil([&](const display_test::State&) { return demo->where(field.name).valid(); });
+        // Short times keep the case short; the time-out counts from here.
+        ASSERT_EQ(demo->ask("caret 200 3000"), "blinking=1 shown=1");
         Blink blink = watchBlink(*demo, field.name);
         EXPECT_GE(blink.changes, 3) << "the caret does not blink";
         // The caret is a line as tall as the text; a few pixels of difference would be noise.
