@@ -88,6 +88,10 @@ void restart() {
     show();
 }
 
+void delayNextChange() {
+    blink().changed = clock::elapsed();
+}
+
 std::optional<Clock::Duration> nextChange() {
     const Blink& b = blink();
     if (b.time == 0 || !caretWindow())

@@ -33,6 +33,9 @@ bool shown();
 void drawnBy(Window& window, bool hasCaret);
 // The user pressed a key or a mouse button: the caret shows at once and blinks again.
 void restart();
+// Puts the blink's next change a whole blink time away, keeping the time-out, so that a picture of
+// the screen taken now (a comparison with the model's render) sees the caret as the model has it.
+void delayNextChange();
 // When the blink next changes the caret, on the platform clock's elapsed time; nothing while the
 // caret rests (steady, timed out, or no window shows one).
 std::optional<Clock::Duration> nextChange();

@@ -119,6 +119,8 @@ std::string state() {
 }
 
 std::string compare() {
+    // The blink must not change the caret between the screen's picture and the model's.
+    host::caret::delayNextChange();
     host::qt::flushDisplay();
     host::Image screen = host::qt::grabScreen();
     host::Image model = host::qt::renderScreen({0, 0, 0});
@@ -143,6 +145,7 @@ std::string compare() {
 }
 
 std::string shot() {
+    host::caret::delayNextChange();
     host::qt::flushDisplay();
     bool written = host::qt::writePng(host::qt::grabScreen(), probe().directory + "/screen.png") &&
                    host::qt::writePng(host::qt::renderScreen({0, 0, 0}), probe().directory + "/model.png");
