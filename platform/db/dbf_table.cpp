@@ -315,7 +315,7 @@ uint32_t DbfTable::refreshCount() {
 }
 
 void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
-    if (!staged_.empty()) {
+    if (recno < stagedMarks_.size() && stagedMarks_[recno]) {
         if (auto it = staged_.find(recno); it != staged_.end()) {
             bytes = it->second;
             return;
@@ -341,10 +341,20 @@ void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
 
 void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
     // A record the open unit appended takes the change in place.
-    if (firstAppended_ != 0 && recno >= firstAppended_)
+    if (firstAppended_ != 0 && recno >= firstAppended_) {
         appended_.replace(size_t(recno - firstAppended_) * recordLength_, recordLength_, bytes);
-    else
-        staged_[recno] = bytes;
+        return;
+    }
+    staged_[recno] = bytes;
+    if (stagedMarks_.size() <= recno)
+        stagedMarks_.resize(std::max<size_t>(recno + 1, stagedMarks_.size() * 2));
+    stagedMarks_[recno] = true;
+}
+
+void DbfTable::clearStaged() {
+    for (auto& [recno, bytes] : staged_)
+        stagedMarks_[recno] = false;
+    staged_.clear();
 }
 
 void DbfTable::readHead() {
@@ -483,7 +493,7 @@ void DbfTable::finishUnit() {
     putToday(head_ + dbf::kOffDate);
     dbf::put32(head_ + dbf::kOffCount, count_);
     file_.writeAt(0, {head_, sizeof head_});
-    staged_.clear();
+    clearStaged();
     appended_.clear();
     firstAppended_ = 0;
 }
@@ -497,7 +507,7 @@ void DbfTable::endUnit() {
 }
 
 void DbfTable::abortUnit() {
-    staged_.clear();
+    clearStaged();
     appended_.clear();
     firstAppended_ = 0;
     try {

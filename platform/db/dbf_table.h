@@ -17,6 +17,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/journal.h"
+#include "platform/db/prefetch.h"
 
 namespace host::db {
 
@@ -61,6 +62,15 @@ public:
     // other processes' writes as soon as they are made. Throws when the file is shorter than the
     // header says.
     void readRecord(uint32_t recno, std::string& bytes);
+    // Asks the processor to fetch the record's bytes from the mapping ahead of a read that will
+    // follow soon. Never reads, faults or fails.
+    void prefetchRecord(uint32_t recno) const {
+        if (!map_ || recno < 1 || recordOffset(recno) + recordLength_ > fileSize_)
+            return;
+        uintptr_t at = reinterpret_cast<uintptr_t>(map_) + recordOffset(recno);
+        prefetchForRead(at);
+        prefetchForRead(at + recordLength_ - 1);
+    }
     std::string blankRecord() const { return std::string(recordLength_, ' '); }
 
     // --- Change units (docs/database-files.md, "Change units") ---------------------------------------
@@ -129,6 +139,7 @@ private:
     // At close: removes the journal when no other process has the table open.
     void removeJournal() noexcept;
     void clearMark();
+    void clearStaged();
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
@@ -150,6 +161,9 @@ private:
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     Journal journal_;
     std::map<uint32_t, std::string> staged_;
+    // Which records staged_ holds, by number: most reads are of records nobody changed, and a big
+    // unit's map costs a walk of cache misses to say so.
+    std::vector<bool> stagedMarks_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
     std::string appended_;        // the records appended by the unit, one after the other
 

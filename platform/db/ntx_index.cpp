@@ -98,6 +98,10 @@ std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {
     return tree_->store().read([&] { return tree_->seek(key, soft); });
 }
 
+uint32_t NtxIndex::followingRecno() const {
+    return tree_->following();
+}
+
 uint32_t NtxIndex::keyNo(const IndexEntry& entry) {
     std::string k = fit(entry.key);
     return tree_->store().read([&] { return tree_->keyNo(k.data(), entry.recno); });

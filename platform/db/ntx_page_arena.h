@@ -4,6 +4,7 @@
 // freshly faulted page per page read.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -13,23 +14,35 @@
 
 namespace host::db {
 
-struct NtxPage {
-    char data[ntx::kPageSize];
+// The bookkeeping comes first and the page aligned to a cache line: a search that reaches a page
+// finds the checked flag, the key count and the first item offsets in one line.
+struct alignas(64) NtxPage {
     uint32_t offset = 0;
     bool dirty = false;
     bool fresh = false;        // allocated by the change being written; nothing points to it yet on disk
     bool checked = false;      // passed the structural checks of one page
     int64_t subtreeCount = 0;  // keys in the subtree below, valid at countGeneration
     uint64_t countGeneration = 0;
+    char data[ntx::kPageSize];
 };
 
 class NtxPageArena {
 public:
+    NtxPageArena() = default;
+    NtxPageArena(const NtxPageArena&) = delete;
+    NtxPageArena& operator=(const NtxPageArena&) = delete;
+    ~NtxPageArena();
+
     // A page with its bookkeeping reset and its bytes undefined. Valid until the next reset().
     NtxPage* take() {
-        if (used_ == blocks_.size() * kBlockPages)
-            blocks_.push_back(std::unique_ptr<Block>(new Block));
-        std::byte* at = blocks_[used_ / kBlockPages]->bytes + (used_ % kBlockPages) * sizeof(NtxPage);
+        if (block_ == blocks_.size() || used_ == blocks_[block_].pages) {
+            if (block_ < blocks_.size())
+                ++block_;
+            if (block_ == blocks_.size())
+                grow();
+            used_ = 0;
+        }
+        std::byte* at = blocks_[block_].bytes + used_ * sizeof(NtxPage);
         ++used_;
         // Built only when taken: a block's memory is touched page by page as the cache grows, so an
         // index of which a few pages are read (every index at open) faults in only those.
@@ -37,19 +50,24 @@ public:
     }
 
     // Every page taken so far is free again; the blocks stay for the next pages.
-    void reset() { used_ = 0; }
+    void reset() {
+        block_ = 0;
+        used_ = 0;
+    }
 
 private:
-    static constexpr size_t kBlockPages = 256;
-
     static_assert(std::is_trivially_destructible_v<NtxPage>);
-    // Left uninitialised until a page is taken from it.
-    struct Block {
-        alignas(NtxPage) std::byte bytes[kBlockPages * sizeof(NtxPage)];
-    };
 
-    std::vector<std::unique_ptr<Block>> blocks_;
-    size_t used_ = 0;
+    struct Block {
+        std::byte* bytes;  // left uninitialised until a page is taken from it
+        size_t pages;
+        bool huge;  // from map(), else from the heap
+    };
+    void grow();
+
+    std::vector<Block> blocks_;
+    size_t block_ = 0;  // the block pages are taken from
+    size_t used_ = 0;   // pages taken from it
 };
 
 }  // namespace host::db

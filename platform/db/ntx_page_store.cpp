@@ -41,7 +41,7 @@ NtxPageStore::~NtxPageStore() {
         }
     }
     if (map_)
-        ::munmap(const_cast<char*>(map_), kPageSize);
+        ::munmap(const_cast<char*>(map_), mapLength_);
     holding_ = false;
     if (lock_ != LockState::None)
         file_.unlock(kLockOffset, kLockLength);
@@ -143,12 +143,23 @@ void NtxPageStore::readHeader() {
     adoptHeader(h);
 }
 
-void NtxPageStore::mapHeader() {
+void NtxPageStore::mapFile() {
     // Readers check the version on every operation; a mapped header makes that a memory load
-    // instead of a read call. Without a mapping (some network file systems) a read serves.
+    // instead of a read call, and a page missing from the cache is copied from the mapping without
+    // one. Without a mapping (some network file systems) reads serve.
     mapTried_ = true;
-    void* p = ::mmap(nullptr, kPageSize, PROT_READ, MAP_SHARED, file_.fd(), 0);
-    map_ = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
+    if (map_)
+        ::munmap(const_cast<char*>(map_), mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+    // Room to grow; pages past the end of the file are never touched: every copy is checked
+    // against the size.
+    uint64_t length = std::max<uint64_t>(file_.size() * 2, 1 << 20);
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    if (p == MAP_FAILED)
+        return;
+    map_ = static_cast<const char*>(p);
+    mapLength_ = length;
 }
 
 namespace {
@@ -163,7 +174,7 @@ uint64_t NtxPageStore::mappedVersion() {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
     if (!mapTried_ && lock_ == LockState::None)
-        mapHeader();
+        mapFile();
     char v[2], c[4];
     if (map_) {
         if (!copyFromMapping(v, map_ + kVersionAt, sizeof v) ||
@@ -471,7 +482,33 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
         fileEnd_ = file_.size();
     if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
         damaged("page offset " + std::to_string(offset) + " outside the file");
-    uint32_t first = offset / kPageSize;
+    uint32_t n = offset / kPageSize;
+    // Reading ahead means reading on: the mapping serves that best. The check at open reads a few
+    // pages and maps nothing.
+    if (readAhead_ && (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_)))
+        mapFile();
+    if (map_ && uint64_t(offset) + kPageSize <= std::min(fileEnd_, mapLength_)) {
+        // One page copied from the mapping: no read call, and no neighbours copied that a seek
+        // never looks at. A file that shrank under the mapping is left to the read call to report.
+        NtxPage& p = takeSlot(n);
+        if (copyFromMapping(p.data, map_ + offset, kPageSize))
+            return &p;
+        cache_.slot(n) = nullptr;
+    }
+    readPages(n);
+    return cache_.find(n);
+}
+
+NtxPage& NtxPageStore::takeSlot(uint32_t n) {
+    NtxPage*& slot = cache_.slot(n);
+    if (!slot) {
+        slot = arena_.take();
+        slot->offset = n * kPageSize;
+    }
+    return *slot;
+}
+
+void NtxPageStore::readPages(uint32_t first) {
     uint32_t ahead = readAhead_ ? kReadAhead : 1;
     uint32_t start = std::max(1u, first - first % ahead);
     // Kept between misses: a fresh buffer would be zeroed and faulted in on every miss.
@@ -480,16 +517,10 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     size_t got = file_.readAt(uint64_t(start) * kPageSize, {buffer.data(), buffer.size()});
     uint32_t pages = uint32_t(got / kPageSize);
     if (first - start >= pages)
-        damaged("page at " + std::to_string(offset) + " cut short");
-    for (uint32_t i = 0; i < pages; ++i) {
-        NtxPage*& slot = cache_.slot(start + i);
-        if (slot)
-            continue;
-        slot = arena_.take();
-        slot->offset = (start + i) * kPageSize;
-        std::memcpy(slot->data, buffer.data() + size_t(i) * kPageSize, kPageSize);
-    }
-    return cache_.find(first);
+        damaged("page at " + std::to_string(uint64_t(first) * kPageSize) + " cut short");
+    for (uint32_t i = 0; i < pages; ++i)
+        if (!cache_.find(start + i))
+            std::memcpy(takeSlot(start + i).data, buffer.data() + size_t(i) * kPageSize, kPageSize);
 }
 
 NtxPage& NtxPageStore::page(uint32_t offset) {
@@ -568,11 +599,7 @@ NtxPage& NtxPageStore::allocate() {
         fileEnd_ = uint64_t(offset) + kPageSize;
     }
     uint32_t n = offset / kPageSize;
-    NtxPage*& slot = cache_.slot(n);
-    if (!slot)
-        slot = arena_.take();
-    NtxPage& p = *slot;
-    p.offset = offset;
+    NtxPage& p = takeSlot(n);
     keepPreImage(p);
     std::memset(p.data, 0, kPageSize);
     for (int i = 0; i <= layout_.maxKeys; ++i)

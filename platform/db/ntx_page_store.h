@@ -57,6 +57,11 @@ public:
     // A page of the tree, checked on first use; throws host::Error (gen::kCorruption) on a bad page.
     // May throw NtxRestart inside a read operation.
     NtxPage& page(uint32_t offset);
+    // The page when it is cached and checked, else null; never reads, locks or throws.
+    const NtxPage* cached(uint32_t offset) const {
+        const NtxPage* p = cache_.find(offset / ntx::kPageSize);
+        return p && p->checked ? p : nullptr;
+    }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
     // The same page, marked as changed (only inside a write operation).
@@ -184,12 +189,17 @@ private:
     void readHeader();
     // Takes root, free list and version from the header's bytes; drops the cached pages.
     void adoptHeader(const char* header);
-    void mapHeader();
+    // Maps the file read-only with room to grow; pages past the mapped length map again.
+    void mapFile();
     // The version and the change count together, from the mapped header (see ntx_format.h).
     uint64_t mappedVersion();
     void reloadState();
     void dropCache();
     NtxPage* loadPage(uint32_t offset);
+    // The page's cache entry, with a page from the arena when it had none.
+    NtxPage& takeSlot(uint32_t n);
+    // Reads pages with a read call: the page, and its neighbours when reading ahead.
+    void readPages(uint32_t first);
     void checkPage(NtxPage& page);
 
     void beginRead();
@@ -208,7 +218,8 @@ private:
     const CollationTable* collation_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;
-    const char* map_ = nullptr;  // the header page, mapped read-only; null when not (yet) mapped
+    const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
+    uint64_t mapLength_ = 0;
     bool mapTried_ = false;
 
     // Header state the cached pages belong to.

@@ -249,6 +249,17 @@ std::optional<IndexEntry> NtxTree::seek(std::string_view prefix, bool soft) {
     return remember(path, found);
 }
 
+uint32_t NtxTree::following() const {
+    if (hintGeneration_ != store_->generation() || hint_.depth == 0)
+        return 0;
+    const NtxPage* page = store_->cached(hint_.page[hint_.depth - 1]);
+    if (!page)
+        return 0;
+    View v{const_cast<char*>(page->data)};
+    int pos = hint_.pos[hint_.depth - 1] + 1;
+    return v.leaf() && pos < v.count() ? v.recno(pos) : 0;
+}
+
 // Finds the entry. Equal keys are ordered by record number, but files written by other tools
 // may not keep that order; then the entries of the key are searched one by one.
 bool NtxTree::locate(Path& path, const char* key, uint32_t recno) {

@@ -30,6 +30,9 @@ public:
     std::optional<IndexEntry> next(const char* key, uint32_t recno);
     std::optional<IndexEntry> prev(const char* key, uint32_t recno);
     std::optional<IndexEntry> seek(std::string_view prefix, bool soft);
+    // The record number of the entry after the one last answered, when the pages at hand say it
+    // without reading any; 0 otherwise. Outside any operation: a hint, which may be out of date.
+    uint32_t following() const;
 
     uint32_t keyNo(const char* key, uint32_t recno);
     uint32_t count();

@@ -174,6 +174,10 @@ void WorkArea::acceptCandidate(uint32_t recno) {
 void WorkArea::acceptEntry(const IndexEntry& entry) {
     acceptCandidate(entry.recno);
     entry_ = entry;
+    // A walk reads the record of the next key next: its bytes are on their way meanwhile.
+    if (Order* o = controlling())
+        if (uint32_t next = o->index().followingRecno())
+            table().prefetchRecord(next);
 }
 
 void WorkArea::toEndPosition(bool emptyScope) {
@@ -416,11 +420,13 @@ bool WorkArea::recall() {
 }
 
 bool WorkArea::isLocked(uint32_t recno) const {
-    return std::binary_search(locks_.begin(), locks_.end(), recno);
+    return locks_.count(recno) != 0;
 }
 
 std::vector<uint32_t> WorkArea::lockedRecords() const {
-    return locks_;
+    std::vector<uint32_t> locks(locks_.begin(), locks_.end());
+    std::sort(locks.begin(), locks.end());
+    return locks;
 }
 
 bool WorkArea::lockRecord(uint32_t recno) {
@@ -435,7 +441,7 @@ bool WorkArea::lockRecord(uint32_t recno) {
         if (!isLocked(recno)) {
             if (!fileLocked_ && !table().tryLockRecord(recno))
                 return;
-            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recno), recno);
+            locks_.insert(recno);
         }
         locked = true;
     });
@@ -455,7 +461,7 @@ void WorkArea::unlockRecord(uint32_t recno) {
     });
     if (!fileLocked_)
         table().unlockRecord(recno);
-    locks_.erase(std::lower_bound(locks_.begin(), locks_.end(), recno));
+    locks_.erase(recno);
 }
 
 void WorkArea::unlockAll() {

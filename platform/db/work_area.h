@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -281,7 +282,8 @@ private:
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
 
-    std::vector<uint32_t> locks_;  // ascending
+    // Hashed: a table opened exclusively keeps every lock taken up to the close, often many thousands.
+    std::unordered_set<uint32_t> locks_;
     bool fileLocked_ = false;
     bool appendFailed_ = false;
 

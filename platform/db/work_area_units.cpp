@@ -209,8 +209,7 @@ bool WorkArea::appendBlank(bool releaseOthers) {
                 table().unlockRecord(r);
             locks_.clear();
         }
-        if (!isLocked(recno))
-            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recno), recno);
+        locks_.insert(recno);
         record_ = disk_ = blank;
         recno_ = recno;
         eof_ = bof_ = false;

@@ -436,6 +436,57 @@ TEST_F(WorkAreaTest, AppendBlankKeepsOrReleasesOtherLocks) {
     EXPECT_EQ(a.lastRec(), 4u);
 }
 
+TEST_F(WorkAreaTest, AnExclusiveTableKeepsThousandsOfLocksAndChangesUntilTheCommit) {
+    WorkArea& a = openSuppliers(0);
+    a.close();
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+    WorkArea& x = area();
+    constexpr uint32_t kRecords = 5000;
+    for (uint32_t i = 0; i < kRecords; ++i)
+        ASSERT_TRUE(x.appendBlank());
+    ASSERT_TRUE(x.commit());
+    x.unlockAll();
+    // Every third record, in a scattered order, locked and changed; the changes wait for the commit.
+    std::vector<uint32_t> changed;
+    for (uint32_t i = 0; i < kRecords / 3; ++i)
+        changed.push_back((i * 1237 % (kRecords / 3)) * 3 + 1);
+    for (uint32_t r : changed) {
+        ASSERT_TRUE(x.goTo(r));
+        ASSERT_TRUE(x.lockRecord());
+        ASSERT_TRUE(x.fieldPut("PLZ", std::to_string(r)));
+    }
+    std::vector<uint32_t> ascending = changed;
+    std::sort(ascending.begin(), ascending.end());
+    EXPECT_EQ(x.lockedRecords(), ascending);
+    EXPECT_TRUE(x.isLocked(changed.back()));
+    EXPECT_FALSE(x.isLocked(2));
+    auto plz = [&](uint32_t r) {
+        x.goTo(r);
+        std::string s = x.fieldGet("PLZ").text();
+        return s.erase(s.find_last_not_of(' ') + 1);
+    };
+    // Before the commit, after it, and again changed within the next unit.
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t r : {1u, 2u, 3u, 4u, kRecords - 2, kRecords - 1, kRecords})
+            EXPECT_EQ(plz(r),
+                      std::binary_search(ascending.begin(), ascending.end(), r) ? std::to_string(r) : "")
+                << "record " << r << " round " << round;
+        ASSERT_TRUE(x.commit());
+    }
+    x.goTo(4);
+    ASSERT_TRUE(x.fieldPut("PLZ", "X"));
+    EXPECT_EQ(plz(1), "1");
+    EXPECT_EQ(plz(4), "X");
+    x.unlockRecord(4);
+    EXPECT_FALSE(x.isLocked(4));
+    EXPECT_EQ(x.lockedRecords().size(), changed.size() - 1);
+    x.close();
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_EQ(plz(4), "X");
+    EXPECT_EQ(plz(ascending.back()), std::to_string(ascending.back()));
+    EXPECT_EQ(plz(ascending.back() + 1), "");
+}
+
 TEST_F(WorkAreaTest, ExclusiveOpenConflictsWithEveryOtherOpen) {
     openSuppliers(1);
     ErrorLog log;
