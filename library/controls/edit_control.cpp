@@ -1,5 +1,7 @@
 #include "library/controls/edit_control.h"
 
+#include "platform/events/key_codes.h"
+
 void EditControl::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                        const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     part().init(asPart(oParent), asPart(oOwner), toPoint(aPos), toSize(aSize), aPP,
@@ -207,11 +209,15 @@ void EditControl::runKeyboardHook(int nKey) {
         bXKeyboard(nKey, host::Value(), self());
 }
 
+void EditControl::tellParentOfChange() {
+    if (lNotify)
+        tellChanged(GetParent(), self());
+}
+
 void EditControl::reportChange() {
     binding().changed(true);
+    tellParentOfChange();
     host::ObjectRef parent = GetParent();
-    if (lNotify)
-        tellChanged(parent, self());
     if (isControlGroup(parent))
         postEvent(host::event::kSelection, groupValue(), host::Value(self()), parent);
 }
@@ -235,6 +241,19 @@ void EditControl::forwardRightClick(const host::Value& mp1) {
         (*pos.array())[1] = (*pos.array())[1].number() + part().currentPos().y;
     }
     postEvent(host::event::kRightDown, pos, host::Value(), contextTarget(GetParent()));
+}
+
+bool EntryControl::isDialogCtrlKey(int nKey) {
+    namespace key = host::key;
+    if (nKey >= 1 && nKey <= 26)
+        return nKey != key::kTab;
+    return (nKey >= key::ctrl(key::kVirtual + '0') && nKey <= key::ctrl(key::kVirtual + '9')) ||
+           (nKey >= key::ctrl(key::f(1)) && nKey <= key::ctrl(key::f(12)));
+}
+
+void EntryControl::handKeyToParent(int nKey) {
+    if (host::Window* parent = asWindow(GetParent()))
+        parent->Keyboard(nKey);
 }
 
 void EntryControl::focusGained() {

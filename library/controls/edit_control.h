@@ -109,6 +109,9 @@ protected:
     void takeKeyboardSlot();
     void runKeyboardHook(int nKey);
 
+    // The change told to the parent alone, when it takes change notices: a control that answers the
+    // registries through Changed sets no changed flag and posts nothing to a group.
+    void tellParentOfChange();
     // The control change report: the changed flag, the dialog's change state, and the value posted
     // to a group. The posted value is the one shown; the field is written only by the record cycle.
     void reportChange();
@@ -142,6 +145,12 @@ private:
 // clears the status bar's message (it may belong to the control).
 class EntryControl : public EditControl {
 protected:
+    // The Ctrl keys a box leaves to its dialog: Ctrl+A to Ctrl+Z (Tab, which is Ctrl+I, stays with
+    // the box), Ctrl+0 to Ctrl+9 and Ctrl+F1 to Ctrl+F12.
+    static bool isDialogCtrlKey(int nKey);
+    // The key to the dialog's key handling, through the logical parent.
+    void handKeyToParent(int nKey);
+
     bool reportsSelection() override { return false; }
     void focusGained() override;
     void focusLost() override;

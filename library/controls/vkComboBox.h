@@ -81,7 +81,6 @@ private:
     int rowCount() const { return int(aDisplay.size()); }
     bool isRow(const host::Value& n, int from = 1) const;
     void takeDataLink();
-    void reportComboChange();
     void dropStaleMark();
     bool closesOpenList(int nKey);
     void unmarkRows();

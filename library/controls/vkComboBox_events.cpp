@@ -11,15 +11,11 @@ namespace key = host::key;
 // Keys a combo box without a free entry field leaves to its dialog alone: the host part and the
 // keyboard hook never see them.
 bool isParentOnlyKey(int nKey) {
-    if (nKey >= 1 && nKey <= 26)
-        return nKey != key::kTab;
     if (nKey == key::kEsc)
         return true;
     auto within = [nKey](int first, int last) { return nKey >= first && nKey <= last; };
     return within(key::alt('A'), key::alt('Z')) || within(key::alt('0'), key::alt('9')) ||
-           within(key::altKey(key::f(1)), key::altKey(key::f(12))) ||
-           within(key::ctrl(key::kVirtual + '0'), key::ctrl(key::kVirtual + '9')) ||
-           within(key::ctrl(key::f(1)), key::ctrl(key::f(12)));
+           within(key::altKey(key::f(1)), key::altKey(key::f(12)));
 }
 
 }  // namespace
@@ -33,10 +29,9 @@ bool vkComboBox::closesOpenList(int nKey) {
 void vkComboBox::Keyboard(int nKey) {
     if (type() == host::kComboDropDown) {
         if ((nKey >= 32 && nKey <= 255) || nKey == key::kBackspace || nKey == key::kDelete)
-            reportComboChange();
-    } else if (isParentOnlyKey(nKey) && !closesOpenList(nKey)) {
-        if (host::Window* parent = asWindow(GetParent()))
-            parent->Keyboard(nKey);
+            tellParentOfChange();
+    } else if ((isDialogCtrlKey(nKey) || isParentOnlyKey(nKey)) && !closesOpenList(nKey)) {
+        handKeyToParent(nKey);
         return;
     }
     host::ComboBox::Keyboard(nKey);
@@ -57,17 +52,11 @@ void vkComboBox::dropStaleMark() {
 
 bool vkComboBox::controlEvent(int nEvent, const host::Value&, const host::Value&) {
     if (nEvent == host::event::kItemMarked) {
-        reportComboChange();
+        tellParentOfChange();
         // The marked row itself: a text that begins another row's text would name that row.
         nListPos = GetSelected();
     }
     return true;
-}
-
-// The box answers the registries through Changed: only the dialog's change state moves.
-void vkComboBox::reportComboChange() {
-    if (lNotify)
-        tellChanged(GetParent(), self());
 }
 
 namespace {

@@ -90,7 +90,6 @@ private:
     bool isRow(const host::Value& n) const;
     void storeRow(std::size_t at, const host::Value& display, const host::Value& value);
     void selectRow(int row, bool lSelect);
-    void reportListChange();
     void itemSelected();
     // The value a field gets when no row is marked, after the type it last gave.
     host::Value emptyValue() const;

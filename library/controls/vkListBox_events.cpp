@@ -5,34 +5,20 @@
 #include "library/dialogs/vkDialog.h"
 #include "platform/events/key_codes.h"
 
-namespace {
-
-// The keys the box hands to its dialog itself: Ctrl+A to Ctrl+Z (Tab, which is Ctrl+I, stays with
-// the box), Ctrl+0 to Ctrl+9 and Ctrl+F1 to Ctrl+F12. The host list counts them as used, so they
-// reach the dialog once.
-bool isDialogKey(int nKey) {
-    namespace key = host::key;
-    if (nKey >= 1 && nKey <= 26)
-        return nKey != key::kTab;
-    return (nKey >= key::ctrl(key::kVirtual + '0') && nKey <= key::ctrl(key::kVirtual + '9')) ||
-           (nKey >= key::ctrl(key::f(1)) && nKey <= key::ctrl(key::f(12)));
-}
-
-}  // namespace
-
+// The box hands the dialog's Ctrl keys on itself; the host list counts them as used, so they reach
+// the dialog once.
 void vkListBox::Keyboard(int nKey) {
     if (nKey == host::key::kSpace)
         postEvent(host::event::kLeftDown, host::Value::array({0, 0}), host::Value(), self());
-    else if (isDialogKey(nKey))
-        if (host::Window* parent = asWindow(GetParent()))
-            parent->Keyboard(nKey);
+    else if (isDialogCtrlKey(nKey))
+        handKeyToParent(nKey);
     host::ListBox::Keyboard(nKey);
     runKeyboardHook(nKey);
 }
 
 bool vkListBox::controlEvent(int nEvent, const host::Value&, const host::Value&) {
     if (nEvent == host::event::kItemMarked || nEvent == host::event::kLeftDown)
-        reportListChange();
+        tellParentOfChange();
     else if (nEvent == host::event::kItemSelected)
         itemSelected();
     return true;
@@ -45,13 +31,6 @@ void vkListBox::rightDown(const host::Value& mp1) {
         forwardRightClick(mp1);
 }
 
-// The box answers the registries through Changed, so a change sets no changed flag and goes to
-// no group: only the dialog's change state moves.
-void vkListBox::reportListChange() {
-    if (lNotify)
-        tellChanged(GetParent(), self());
-}
-
 void vkListBox::itemSelected() {
     std::vector<int> current = markedRows();
     bool change = false;
@@ -62,7 +41,7 @@ void vkListBox::itemSelected() {
         change = current != aOrgSelect;
     }
     if (change)
-        reportListChange();
+        tellParentOfChange();
 }
 
 void vkListBox::Show() {

@@ -140,11 +140,9 @@ bool vkMLE::Changed() {
 }
 
 void vkMLE::CheckChangeState() {
-    host::ObjectRef parent = GetParent();
     if (text() == undoBuffer())
         return;
-    if (lNotify)
-        tellChanged(parent, self());
+    tellParentOfChange();
     lChanged = true;
 }
 

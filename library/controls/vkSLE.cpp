@@ -189,8 +189,7 @@ void vkSLE::CheckChangeState() {
     if (shownBuffer() == get.buffer())
         return;
     SetEditBuffer(get.buffer());
-    if (lNotify)
-        tellChanged(GetParent(), self());
+    tellParentOfChange();
     lChanged = true;
 }
 

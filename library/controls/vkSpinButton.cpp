@@ -86,8 +86,8 @@ bool vkSpinButton::Changed() {
 }
 
 bool vkSpinButton::controlEvent(int nEvent, const host::Value&, const host::Value&) {
-    if ((nEvent == host::event::kSpinUp || nEvent == host::event::kSpinDown) && lNotify)
-        tellChanged(GetParent(), self());
+    if (nEvent == host::event::kSpinUp || nEvent == host::event::kSpinDown)
+        tellParentOfChange();
     return true;
 }
 
