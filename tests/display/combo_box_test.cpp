@@ -28,6 +28,24 @@ TEST_F(DemoTest, TheComboListOpensAndClosesWithAltDownAndF4) {
     EXPECT_EQ(demo->state()["focus"], "Artikel 1/gruppe") << "Esc and Enter closed only the list";
 }
 
+TEST_F(DemoTest, TheComboShowsItsFocusMarkWhenTabbedIntoAndDropsItWhenLeft) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    demo->key({"alt+a"});
+    ASSERT_EQ(focusOn("Artikel 1/aktiv")["focus"], "Artikel 1/aktiv");
+    // The mark is the entry's field in the marking's dark blue (9), read from the screen.
+    const std::string markPixels = "pixels 9 Artikel 1/gruppe";
+    EXPECT_EQ(demo->ask(markPixels), "0");
+    demo->key({"shift+Tab"});
+    ASSERT_EQ(focusOn("Artikel 1/gruppe")["focus"], "Artikel 1/gruppe");
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+    EXPECT_GT(std::atoi(demo->ask(markPixels).c_str()), 100) << "no focus mark when tabbed into";
+    demo->key({"Tab"});
+    ASSERT_EQ(focusOn("Artikel 1/aktiv")["focus"], "Artikel 1/aktiv");
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+    EXPECT_EQ(demo->ask(markPixels), "0") << "the mark stays after the focus left";
+}
+
 TEST_F(DemoTest, ANewRecordSavesTheGroupItsComboShows) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");

@@ -44,12 +44,25 @@ TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves)
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }
 
+// Only quiet questions while the pointer rests: a question through the program's queue is an event
+// of its GUI thread and would end the rest as the user's own input does, hiding the tip whether or
+// not its time runs out.
 TEST_F(DemoTest, ATipGoesAfterItsTimeWhileThePointerRests) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
     ASSERT_EQ(demo->ask("tipduration 1"), "set");
-    ASSERT_EQ(restOn(*demo, "Artikel 1/ort").substr(0, 2), "1 ");
-    EXPECT_EQ(demo->askUntil("tip", "0", 10000), "0") << "the tip stays while the pointer rests";
+    display_test::ScreenRect r;
+    demo->waitUntil([&](const display_test::State&) { return (r = demo->where("Artikel 1/ort")).valid(); });
+    ASSERT_TRUE(r.valid());
+    std::string shown;
+    // A second move, a pixel further, when X merged the first with another (see restOn).
+    for (int move = 0; move < 3 && shown != "1"; ++move) {
+        demo->moveTo(r.x + 30 + move, r.y + 8);
+        shown = demo->askUntil("tipshown", "1", 3000);
+    }
+    ASSERT_EQ(shown, "1") << "no tip after a rest";
+    EXPECT_EQ(demo->askUntil("tipshown", "0", 10000), "0") << "the tip stays while the pointer rests";
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ int main(int argc, char** argv) {
                 seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
         return "1 " + std::to_string(seen.size());
     });
+    // Whether a tip is shown, "1" or "0", asked quietly: asking gives the GUI thread no event, so
+    // the tip's rest and time-out run as they do for a user whose pointer rests.
+    display_probe::addQuietCommand("tipshown", [](const std::string&) {
+        auto dispatch = STARTDISPATCH();
+        auto tip = dispatch->TipWindow();
+        return std::string(dispatch->TipIsShown() && tip && tip->isShowing() ? "1" : "0");
+    });
     // The open pull-down menus (the menu bar left out): their count, then each title.
     display_probe::addCommand("menus", [](const std::string&) {
         std::string answer;

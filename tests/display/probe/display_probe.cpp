@@ -23,6 +23,7 @@
 #include "platform/qt/display.h"
 #include "platform/qt/testing/image_files.h"
 #include "platform/qt/testing/screen_grab.h"
+#include "platform/threads/host_lock.h"
 
 namespace display_probe {
 namespace {
@@ -36,6 +37,7 @@ struct Probe {
     std::string directory;
     int replyFd = -1;
     std::map<std::string, Command> commands;
+    std::map<std::string, Command> quietCommands;
     std::vector<std::pair<std::weak_ptr<host::Window>, std::string>> names;
 };
 
@@ -236,6 +238,24 @@ void reply(const std::string& id, const std::string& answer) {
     }
 }
 
+// Answers a quiet command on the reader's thread, under the host lock; false for other commands.
+bool answerQuietly(const std::string& line) {
+    std::istringstream in(line);
+    std::string id, verb, args;
+    in >> id >> verb;
+    auto it = probe().quietCommands.find(verb);
+    if (it == probe().quietCommands.end())
+        return false;
+    std::getline(in >> std::ws, args);
+    std::string answer;
+    {
+        host::HostLockGuard hold;
+        answer = it->second(args);
+    }
+    reply(id, answer);
+    return true;
+}
+
 // Receives the posted commands on the GUI thread.
 class CommandTarget : public host::EventTarget {
 public:
@@ -314,8 +334,9 @@ bool start() {
     if (p.replyFd < 0 || commandFd < 0)
         return false;
     auto target = host::make<CommandTarget>();
-    // A reader of its own, outside the platform's threads: it only posts, which is safe from any
-    // thread, and it blocks in read() where a platform thread would hold the host lock.
+    // A reader of its own, outside the platform's threads: it posts, which is safe from any
+    // thread, or answers a quiet command under the host lock, and it blocks in read() where a
+    // platform thread would hold the host lock.
     std::thread([commandFd, target] {
         std::string pending;
         char buffer[512];
@@ -325,9 +346,10 @@ bool start() {
                 return;
             pending.append(buffer, std::size_t(n));
             for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-                host::PostAppEvent(kCommandEvent, host::Value(pending.substr(0, eol)), host::Value(0),
-                                   target);
+                std::string line = pending.substr(0, eol);
                 pending.erase(0, eol + 1);
+                if (!answerQuietly(line))
+                    host::PostAppEvent(kCommandEvent, host::Value(line), host::Value(0), target);
             }
         }
     }).detach();
@@ -336,6 +358,10 @@ bool start() {
 
 void addCommand(const std::string& name, Command command) {
     probe().commands[name] = std::move(command);
+}
+
+void addQuietCommand(const std::string& name, Command command) {
+    probe().quietCommands[name] = std::move(command);
 }
 
 void name(const std::shared_ptr<host::Window>& window, const std::string& n) {

@@ -46,6 +46,11 @@ using Command = std::function<std::string(const std::string& args)>;
 bool start();
 // Adds a command of the program under test (opening a window, reading a file).
 void addCommand(const std::string& name, Command command);
+// Adds a command answered at once on the probe's own thread under the host lock, not through the
+// host queue, so that asking it gives the GUI thread no event: for watching what counts the user's
+// last event (a tip's rest and time-out). It reads the model only (no display calls, nothing
+// drawn). Add quiet commands before start().
+void addQuietCommand(const std::string& name, Command command);
 // Names a window for `where` and `state`. The window is held weakly.
 void name(const std::shared_ptr<host::Window>& window, const std::string& name);
 // The name `state` gives a window: its own name or its dialog's title, then "/" and the name of
