@@ -351,6 +351,15 @@ void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
     stagedMarks_[recno] = true;
 }
 
+std::vector<std::pair<uint32_t, const std::string*>> DbfTable::stagedInOrder() const {
+    std::vector<std::pair<uint32_t, const std::string*>> order;
+    order.reserve(staged_.size());
+    for (const auto& [recno, record] : staged_)
+        order.emplace_back(recno, &record);
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
 void DbfTable::clearStaged() {
     for (auto& [recno, bytes] : staged_)
         stagedMarks_[recno] = false;
@@ -463,7 +472,7 @@ void DbfTable::journalUnit(Journal& journal) {
     dbf::put32(head_ + dbf::kOffUnitTag, dbf::get32(head_ + dbf::kOffUnitTag) + 1);
     journal.setTag(dbf::get32(head_ + dbf::kOffUnitTag));
     std::string bytes;
-    for (auto& [recno, record] : staged_) {
+    for (auto [recno, record] : stagedInOrder()) {
         if (recno > count_)
             continue;  // not in the file: a record appended by a unit that failed
         readFileRecord(recno, bytes);
@@ -478,9 +487,9 @@ void DbfTable::writeUnit() {
     head_[dbf::kOffIncomplete] = 1;
     file_.writeAt(dbf::kOffIncomplete,
                   {head_ + dbf::kOffIncomplete, dbf::kOffUnitTag + 4 - dbf::kOffIncomplete});
-    for (auto& [recno, record] : staged_)
+    for (auto [recno, record] : stagedInOrder())
         if (recno <= count_)
-            file_.writeAt(recordOffset(recno), record);
+            file_.writeAt(recordOffset(recno), *record);
     if (firstAppended_ != 0) {
         appended_.push_back(dbf::kEndOfFile);
         file_.writeAt(recordOffset(firstAppended_), appended_);

@@ -8,10 +8,10 @@
 // OS code, a damaged or foreign file with generic code 32 and what is wrong with it.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/db_file.h"
@@ -77,7 +77,8 @@ public:
     // A change of records waits here until the next unit writes it; readRecord serves it meanwhile.
     // The caller holds the record's lock, the file lock or the table exclusively.
     void stageRecord(uint32_t recno, const std::string& bytes);
-    const std::map<uint32_t, std::string>& staged() const { return staged_; }
+    using StagedRecords = std::unordered_map<uint32_t, std::string>;
+    const StagedRecords& staged() const { return staged_; }
     // The record as the file holds it, staged changes left out.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
@@ -140,6 +141,8 @@ private:
     void removeJournal() noexcept;
     void clearMark();
     void clearStaged();
+    // The staged records in record order, as the journal and the file take them.
+    std::vector<std::pair<uint32_t, const std::string*>> stagedInOrder() const;
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
@@ -160,7 +163,8 @@ private:
     uint32_t count_ = 0;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     Journal journal_;
-    std::map<uint32_t, std::string> staged_;
+    // Hashed: a big unit stages a record for each of many thousands of scattered changes.
+    StagedRecords staged_;
     // Which records staged_ holds, by number: most reads are of records nobody changed, and a big
     // unit's map costs a walk of cache misses to say so.
     std::vector<bool> stagedMarks_;
