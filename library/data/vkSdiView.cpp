@@ -109,6 +109,11 @@ void vkSdiView::Destroy() {
     ContainerDestroy();
 }
 
+void vkSdiView::resetShortcuts() {
+    if (lAccelerator)
+        Reset();
+}
+
 void vkSdiView::collectControls() {
     aTmpControls.clear();
     ScatterChilds(shared_from_this(), true, true, lAccelerator);

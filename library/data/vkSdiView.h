@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include "library/data/control_registry.h"
 #include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
-#include "library/dialogs/form_state.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -30,7 +30,7 @@ class vkSdiView : public vkStatic,
                   public vkContainer,
                   public vkEdit,
                   public FocusFramePainter,
-                  public FormState,
+                  public ControlRegistry,
                   public host::db::NotificationClient {
 public:
     // Init. The parent is resolved to the window that holds the view: a host dialog gives its
@@ -94,15 +94,15 @@ public:
     void handleEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
 
     // --- Registry and focus memory ---
-    void RegisterControl(const host::ObjectRef& oCtrl = {});
+    void RegisterControl(const host::ObjectRef& oCtrl = {}) { registerControl(oCtrl); }
     void UnregisterControl(const host::ObjectRef& oCtrl = {}) { DelChild(oCtrl); }
-    void RegisterAppendControl(const host::Value& xCtrls);
-    host::Value GetAllControls();
-    host::Value GetEditControls();
+    void RegisterAppendControl(const host::Value& xCtrls) { addAppendControls(xCtrls); }
+    host::Value GetAllControls() { return allControls(); }
+    host::Value GetEditControls() { return editControls(); }
     // The live list itself: a caller that changes it changes the registry.
-    host::Value GetAppendControls();
-    void DelChild(const host::ObjectRef& oCtrl = {});
-    host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {});
+    host::Value GetAppendControls() { return appendControls(); }
+    void DelChild(const host::ObjectRef& oCtrl = {}) { removeControl(oCtrl); }
+    host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {}) { return setDefaultButton(oButton); }
     host::ObjectRef GetFirstEditCtrl();
     void SetFirstFocusCtrl(const host::ObjectRef& oCtrl);
     host::ObjectRef GetFirstFocusCtrl();
@@ -162,15 +162,11 @@ protected:
     std::weak_ptr<host::Object> oSdiDlg;
     host::Value bActivate;
     host::Value bXKeyboard;
-    host::ObjectRef oDefaultButton;
     bool lUndo = false;
     bool lCenter = false;
     bool lCheckSize = false;
-    bool lScatterEditCtrl = false;
     host::ObjectRef oLastFocusCtrl;  // nothing stands for the view itself: the view must not hold itself
     host::ObjectRef oFirstFocusCtrl;
-    std::vector<host::ObjectRef> aControls;
-    std::vector<host::ObjectRef> aTmpControls;
     host::Value nViewID;
 
 private:
@@ -182,7 +178,9 @@ private:
     RecordCycle cycle();
     host::Value formObject() override { return host::Value(shared_from_this()); }
     std::shared_ptr<host::db::NotificationClient> client();
-    void collectControls();
+    void collectControls() override;
+    void resetShortcuts() override;
+    void takeOff(const std::shared_ptr<host::Window>& oCtrl) override { delChild(oCtrl); }
     void showControls(bool lAll);
     bool activate();
 };

@@ -7,8 +7,6 @@
 #include "library/controls/vkPushButton.h"
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/object_tests.h"
-#include "library/dialogs/vkArea.h"
-#include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabControl.h"
@@ -22,18 +20,9 @@ bool flag(const host::Value& v) {
     return v.isLogical() && v.logical();
 }
 
-bool isIgnored(const host::ObjectRef& o) {
-    return isInstance<vkClientArea>(o) || isInstance<vkArea>(o) || isHostScrollBar(o);
-}
-
 // Parts whose insides belong to themselves: registered, never descended into.
 bool isLeaf(const host::ObjectRef& o) {
     return isInstance<vkPushButton>(o) || isInstance<vkSearchWin>(o) || isHostBrowse(o);
-}
-
-bool buttonIsDefault(const host::ObjectRef& o) {
-    host::Value answer = ::sendMessage(host::Value(o), "SetDefault");
-    return answer.isLogical() && answer.logical();
 }
 
 bool canTakeFocus(const host::ObjectRef& o) {
@@ -46,7 +35,7 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
                               const host::Value& lEditArg, const host::Value& lShortcutArg) {
     bool lDescend = flag(lDescendArg), lEdit = flag(lEditArg), lShortcut = flag(lShortcutArg);
     for (const host::ObjectRef& child : hostChildren(oParent)) {
-        if (isIgnored(child))
+        if (isOutsideRegistry(child))
             continue;
         if (!hostChildren(child).empty() && !isLeaf(child) && lDescend) {
             if (isInstance<vkGroup>(child) && lShortcut)
@@ -66,97 +55,13 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
             continue;
         if (isInstance<vkPushButton>(child)) {
             if (buttonIsDefault(child))
-                DefaultButton(child);
+                setDefaultButton(child);
         } else {
             addEditControl(child);
         }
     }
     if (lEdit)
         markAppendPairs();
-}
-
-void vkSdiView::RegisterControl(const host::ObjectRef& oCtrl) {
-    if (!oCtrl) {
-        aControls.clear();
-        aEditControls.clear();
-        // The shortcuts are collected again with the controls; the old ones would stand twice.
-        if (lAccelerator)
-            Reset();
-        collectControls();
-        return;
-    }
-    if (isIgnored(oCtrl))
-        return;
-    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
-        aControls.push_back(oCtrl);
-    if (isInstance<vkPushButton>(oCtrl)) {
-        if (buttonIsDefault(oCtrl))
-            DefaultButton(oCtrl);
-    } else {
-        addEditControl(oCtrl);
-    }
-    markAppendPairs();
-}
-
-void vkSdiView::RegisterAppendControl(const host::Value& xCtrls) {
-    addAppendControls(xCtrls);
-}
-
-host::Value vkSdiView::GetAllControls() {
-    if (aControls.empty())
-        RegisterControl();
-    return host::Value::array(host::Array(aControls.begin(), aControls.end()));
-}
-
-host::Value vkSdiView::GetEditControls() {
-    if (aEditControls.empty()) {
-        collectControls();
-        lScatterEditCtrl = true;
-    }
-    return editOnlyControls();
-}
-
-host::Value vkSdiView::GetAppendControls() {
-    if (aEditControls.empty()) {
-        collectControls();
-        lScatterEditCtrl = true;
-    }
-    return host::Value(aAppendControls);
-}
-
-void vkSdiView::DelChild(const host::ObjectRef& oCtrl) {
-    auto remove = [this](const host::ObjectRef& control) {
-        if (::hasMessage(host::Value(control), "Hide"))
-            ::sendMessage(host::Value(control), "Hide");
-        else if (host::Window* window = asWindow(control))
-            window->hide();
-        if (auto window = std::dynamic_pointer_cast<host::Window>(control))
-            delChild(window);
-    };
-    if (!oCtrl) {
-        if (aControls.empty())
-            GetAllControls();
-        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
-            if (windowStatus(control) == 1)
-                remove(control);
-        aControls.clear();
-        aEditControls.clear();
-        aAppendControls->clear();
-        return;
-    }
-    if (windowStatus(oCtrl) != 1)
-        return;
-    remove(oCtrl);
-    std::erase(aControls, oCtrl);
-    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
-    std::erase(*aAppendControls, host::Value(oCtrl));
-}
-
-host::ObjectRef vkSdiView::DefaultButton(const host::ObjectRef& oButton) {
-    host::ObjectRef previous = oDefaultButton;
-    if (isInstance<vkPushButton>(oButton) || isHostPushButton(oButton))
-        oDefaultButton = oButton;
-    return previous;
 }
 
 host::ObjectRef vkSdiView::GetFirstEditCtrl() {

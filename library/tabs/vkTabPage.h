@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/data/control_registry.h"
 #include "library/data/vkNavigateDB.h"
-#include "library/dialogs/form_state.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -33,7 +33,7 @@ class vkTabPage : public vkStatic,
                   public vkContainer,
                   public vkEdit,
                   public FocusFramePainter,
-                  public FormState {
+                  public ControlRegistry {
 public:
     vkTabPage(const host::Value& oTabCtrl = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -163,15 +163,17 @@ public:
     void RegisterControl(const host::Value& oCtrl = {});
     void UnregisterControl(const host::Value& oCtrl) { DelChild(oCtrl); }
     // Controls (an object or an array of them) edited only while a new record is entered.
-    void RegisterAppendControl(const host::Value& xCtrls);
-    host::Value GetAllControls();
+    void RegisterAppendControl(const host::Value& xCtrls) { addAppendControls(xCtrls); }
+    host::Value GetAllControls() { return allControls(); }
     // The edit controls that are not append-only; collects the registry when it is empty.
-    host::Value GetEditControls();
+    host::Value GetEditControls() { return editControls(); }
     // The live list itself: a caller that changes it changes the registry.
-    host::Value GetAppendControls();
+    host::Value GetAppendControls() { return appendControls(); }
     // Hides a created control, takes it off the drawing area and out of every list; without one, all
     // controls, and the lists are emptied.
-    void DelChild(const host::Value& oCtrl = {});
+    void DelChild(const host::Value& oCtrl = {}) {
+        removeControl(oCtrl.isObject() ? oCtrl.object() : nullptr);
+    }
     // Validates every enabled control not hidden on its own account that was changed or requires a
     // value, among the edit controls or the controls given (an array); stops at the first failure,
     // which is stored in *oFailed.
@@ -225,7 +227,6 @@ protected:
     host::Value aAreaPP;
     host::ObjectRef oLastFocusCtrl;  // nothing stands for the page itself, which must not hold itself
     host::ObjectRef oFirstFocusCtrl;
-    host::ObjectRef oDefaultButton;
     host::Value bXKeyboard;
     bool lBuild = false;
     bool lCenter = false;
@@ -236,12 +237,6 @@ protected:
     bool lDynamic = false;
     host::Value bPageInit;
     host::Value bPageConfig;
-
-    // The registry: every control the walk collected, in walk order, and the walk's scratch list;
-    // the edit pairs and append-only controls are FormState's.
-    std::vector<host::ObjectRef> aControls;
-    std::vector<host::ObjectRef> aTmpControls;
-    bool lScatterEditCtrl = false;
 
     // Scrolling: the drawing area stands at {nXDiff, nYDiff} until the page scrolls.
     double nXDiff = 3;
@@ -271,7 +266,11 @@ protected:
 private:
     // The control walk over the drawing area: fills aControls, the edit pairs and the keyboard
     // manager's tables.
-    void collectControls();
+    void collectControls() override;
+    void resetShortcuts() override;
+    // The controls are children of the drawing area (or of a group on it), not of the page: taken
+    // off the page they would stay on screen and come back with the next collection.
+    void takeOff(const std::shared_ptr<host::Window>& oCtrl) override;
     // The activate callable's answer: anything but false lets the display read the record.
     bool readFlag();
     // Tab on the page's last tab stop (Shift+Tab on its first): the focus goes on to the dialog's

@@ -144,10 +144,8 @@ host::Value vkTabPage::XKeyboard(const host::Value& bBlock) {
 }
 
 host::Value vkTabPage::DefaultButton(const host::Value& oButton) {
-    host::Value previous = oDefaultButton ? host::Value(oDefaultButton) : host::Value();
-    if (oButton.isObject() && (isA(oButton, "vkPushButton") || isHostPushButton(oButton.object())))
-        oDefaultButton = oButton.object();
-    return previous;
+    host::ObjectRef previous = setDefaultButton(oButton.isObject() ? oButton.object() : nullptr);
+    return previous ? host::Value(previous) : host::Value();
 }
 
 namespace {

@@ -17,17 +17,9 @@ bool flag(const host::Value& v) {
     return v.isLogical() && v.logical();
 }
 
-bool isIgnored(const host::ObjectRef& o) {
-    return isA(o, "vkClientArea") || isA(o, "vkArea") || isHostScrollBar(o);
-}
-
 // Windows whose insides belong to themselves: listed, never walked into.
 bool isLeaf(const host::ObjectRef& o) {
     return isA(o, "vkPushButton") || isA(o, "vkTabControl") || isA(o, "vkSearchWin");
-}
-
-bool isDefaultButton(const host::ObjectRef& o) {
-    return flag(::sendMessage(host::Value(o), "SetDefault"));
 }
 
 // Hidden by the program, not only for the time its page is not shown: the controls of a page in
@@ -54,7 +46,7 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
                               const host::Value& lEditArg) {
     bool lDescend = flag(lDescendArg), lEdit = flag(lEditArg);
     for (const host::ObjectRef& child : hostChildren(oParent)) {
-        if (isIgnored(child))
+        if (isOutsideRegistry(child))
             continue;
         bool group = isA(child, "vkGroup");
         if (!hostChildren(child).empty() && !isLeaf(child) && lDescend && !isHostBrowse(child)) {
@@ -72,8 +64,8 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         if (!lEdit)
             continue;
         if (isA(child, "vkPushButton")) {
-            if (isDefaultButton(child))
-                DefaultButton(host::Value(child));
+            if (buttonIsDefault(child))
+                setDefaultButton(child);
         } else {
             addEditControl(child);
         }
@@ -83,87 +75,18 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
 }
 
 void vkTabPage::RegisterControl(const host::Value& oCtrlArg) {
-    if (!oCtrlArg.isObject()) {
-        aControls.clear();
-        aEditControls.clear();
-        // The shortcuts are collected again with the controls; the old ones would stand twice.
-        if (lAccelerator)
-            Reset();
-        collectControls();
-        return;
-    }
-    host::ObjectRef oCtrl = oCtrlArg.object();
-    if (isIgnored(oCtrl))
-        return;
-    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
-        aControls.push_back(oCtrl);
-    if (isA(oCtrl, "vkPushButton")) {
-        if (isDefaultButton(oCtrl))
-            DefaultButton(oCtrlArg);
-    } else {
-        addEditControl(oCtrl);
-    }
-    markAppendPairs();
-    if (lAccelerator)
+    if (registerControl(oCtrlArg.isObject() ? oCtrlArg.object() : nullptr) && lAccelerator)
         Configure();
 }
 
-void vkTabPage::RegisterAppendControl(const host::Value& xCtrls) {
-    addAppendControls(xCtrls);
+void vkTabPage::resetShortcuts() {
+    if (lAccelerator)
+        Reset();
 }
 
-host::Value vkTabPage::GetAllControls() {
-    if (aControls.empty())
-        RegisterControl();
-    return host::Value::array(host::Array(aControls.begin(), aControls.end()));
-}
-
-host::Value vkTabPage::GetEditControls() {
-    if (aEditControls.empty()) {
-        collectControls();
-        lScatterEditCtrl = true;
-    }
-    return editOnlyControls();
-}
-
-host::Value vkTabPage::GetAppendControls() {
-    if (aEditControls.empty()) {
-        collectControls();
-        lScatterEditCtrl = true;
-    }
-    return host::Value(aAppendControls);
-}
-
-void vkTabPage::DelChild(const host::Value& oCtrlArg) {
-    // The controls are children of the drawing area (or of a group on it), not of the page: taken
-    // off the page they would stay on screen and come back with the next collection.
-    auto remove = [](const host::ObjectRef& control) {
-        if (::hasMessage(host::Value(control), "Hide"))
-            ::sendMessage(host::Value(control), "Hide");
-        else if (host::Window* window = asWindow(control))
-            window->hide();
-        host::Window* parent = asWindow(hostParent(control));
-        if (auto window = std::dynamic_pointer_cast<host::Window>(control); window && parent)
-            parent->delChild(window);
-    };
-    if (!oCtrlArg.isObject()) {
-        if (aControls.empty())
-            GetAllControls();
-        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
-            if (windowStatus(control) == 1)
-                remove(control);
-        aControls.clear();
-        aEditControls.clear();
-        aAppendControls->clear();
-        return;
-    }
-    host::ObjectRef oCtrl = oCtrlArg.object();
-    if (windowStatus(oCtrl) != 1)
-        return;
-    remove(oCtrl);
-    std::erase(aControls, oCtrl);
-    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
-    std::erase(*aAppendControls, oCtrlArg);
+void vkTabPage::takeOff(const std::shared_ptr<host::Window>& oCtrl) {
+    if (host::Window* parent = asWindow(hostParent(oCtrl)))
+        parent->delChild(oCtrl);
 }
 
 bool vkTabPage::ValidateAll(host::ObjectRef* oFailed, const host::Value& aControlsArg) {

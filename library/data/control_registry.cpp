@@ -1,0 +1,99 @@
+#include "library/data/control_registry.h"
+
+#include <algorithm>
+
+#include "library/controls/vkPushButton.h"
+#include "library/dialogs/message_table.h"
+#include "library/dialogs/vkArea.h"
+#include "library/dialogs/vkClientArea.h"
+#include "library/dialogs/window_access.h"
+
+bool ControlRegistry::isOutsideRegistry(const host::ObjectRef& oCtrl) {
+    return isInstance<vkClientArea>(oCtrl) || isInstance<vkArea>(oCtrl) || isHostScrollBar(oCtrl);
+}
+
+bool ControlRegistry::buttonIsDefault(const host::ObjectRef& oButton) {
+    host::Value answer = ::sendMessage(host::Value(oButton), "SetDefault");
+    return answer.isLogical() && answer.logical();
+}
+
+bool ControlRegistry::registerControl(const host::ObjectRef& oCtrl) {
+    if (!oCtrl) {
+        aControls.clear();
+        aEditControls.clear();
+        // The shortcuts are collected again with the controls; the old ones would stand twice.
+        resetShortcuts();
+        collectControls();
+        return false;
+    }
+    if (isOutsideRegistry(oCtrl))
+        return false;
+    if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
+        aControls.push_back(oCtrl);
+    if (isInstance<vkPushButton>(oCtrl)) {
+        if (buttonIsDefault(oCtrl))
+            setDefaultButton(oCtrl);
+    } else {
+        addEditControl(oCtrl);
+    }
+    markAppendPairs();
+    return true;
+}
+
+host::Value ControlRegistry::allControls() {
+    if (aControls.empty())
+        registerControl({});
+    return host::Value::array(host::Array(aControls.begin(), aControls.end()));
+}
+
+void ControlRegistry::ensureEditPairs() {
+    if (aEditControls.empty()) {
+        collectControls();
+        lScatterEditCtrl = true;
+    }
+}
+
+host::Value ControlRegistry::editControls() {
+    ensureEditPairs();
+    return editOnlyControls();
+}
+
+host::Value ControlRegistry::appendControls() {
+    ensureEditPairs();
+    return host::Value(aAppendControls);
+}
+
+void ControlRegistry::removeControl(const host::ObjectRef& oCtrl) {
+    auto remove = [this](const host::ObjectRef& control) {
+        if (::hasMessage(host::Value(control), "Hide"))
+            ::sendMessage(host::Value(control), "Hide");
+        else if (host::Window* window = asWindow(control))
+            window->hide();
+        if (auto window = std::dynamic_pointer_cast<host::Window>(control))
+            takeOff(window);
+    };
+    if (!oCtrl) {
+        if (aControls.empty())
+            allControls();
+        for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
+            if (windowStatus(control) == 1)
+                remove(control);
+        aControls.clear();
+        aEditControls.clear();
+        aAppendControls->clear();
+        return;
+    }
+    if (windowStatus(oCtrl) != 1)
+        return;
+    remove(oCtrl);
+    std::erase(aControls, oCtrl);
+    std::erase_if(aEditControls, [&](const EditPair& p) { return p.control == oCtrl; });
+    std::erase(*aAppendControls, host::Value(oCtrl));
+}
+
+host::ObjectRef ControlRegistry::setDefaultButton(const host::ObjectRef& oButton) {
+    host::ObjectRef previous = oDefaultButton;
+    if (isInstance<vkPushButton>(oButton) || isHostPushButton(oButton))
+        oDefaultButton = oButton;
+    return previous;
+}
