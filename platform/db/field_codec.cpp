@@ -1,5 +1,9 @@
 #include "platform/db/field_codec.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "platform/core/dates.h"
@@ -13,6 +17,117 @@ namespace {
 // Powers of ten a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+using Wide = unsigned __int128;
+
+// 10^k for k = 0..19 as 128-bit integers: a 53-bit mantissa times 10^19 stays below 2^117.
+constexpr std::array<Wide, 20> kPowersOfTen = [] {
+    std::array<Wide, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// The 15 significant digits of x (1e-5 <= x < 1e15) rounded to nearest, ties to even, from the
+// exact binary value, as the C library's "%.14e" prints them, and the decimal exponent of the first.
+// Integer arithmetic on the exact value replaces formatting the double as text.
+void significantDigits(double x, uint64_t& digits, int& exponent) {
+    int binaryExponent;
+    double fraction = std::frexp(x, &binaryExponent);
+    uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));  // x = mantissa * 2^(binaryExponent - 53)
+    int shift = 53 - binaryExponent;                         // 3..69 in this range
+    constexpr uint64_t kLow = 100000000000000, kHigh = 1000000000000000;
+    int e = std::clamp(int(std::floor(std::log10(x))), -5, 14);
+    for (;;) {
+        Wide product = mantissa * kPowersOfTen[size_t(14 - e)];
+        Wide q = product >> shift;
+        // log10 may miss by one next to a power of ten: the exact value decides the place.
+        if (q < kLow) {
+            --e;
+            continue;
+        }
+        if (q >= kHigh) {
+            ++e;
+            continue;
+        }
+        Wide rest = product - (q << shift);
+        Wide half = Wide(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0))
+            ++q;
+        // Rounding up to the next power of ten gives its first digit.
+        if (q == kHigh) {
+            digits = kLow;
+            exponent = e + 1;
+        } else {
+            digits = uint64_t(q);
+            exponent = e;
+        }
+        return;
+    }
+}
+
+// The number as the runtime's STR(value, width, decimals) writes it, right-aligned in the width:
+// the 15 significant digits rounded half away from zero at the decimals. Answers false when the
+// value is outside the range worked here (the caller takes the general way). A number that does
+// not fit the width is asterisks, as STR writes it.
+bool encodeNumberDirectly(double value, int width, int decimals, std::string& out) {
+    double x = std::fabs(value);
+    if (!(x < 1e15) || (x != 0 && x < 1e-5) || decimals < 0 || decimals > 15 || width > 64)
+        return false;
+    char mantissa[15];
+    int e = 0;
+    if (x == 0) {
+        std::memset(mantissa, '0', sizeof mantissa);
+    } else {
+        uint64_t q;
+        significantDigits(x, q, e);
+        for (int i = 14; i >= 0; --i, q /= 10)
+            mantissa[i] = char('0' + q % 10);
+    }
+    // Digits of weights 10^max(e, 0) down to 10^-decimals, then the guard digit that rounds.
+    char digits[64];
+    int n = 0;
+    int highest = std::max(e, 0);
+    for (int w = highest; w >= -decimals - 1; --w) {
+        int k = e - w;
+        digits[n++] = k >= 0 && k < 15 ? mantissa[k] : '0';
+    }
+    bool roundUp = digits[--n] >= '5';
+    int start = 0;
+    if (roundUp) {
+        int i = n - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            std::memmove(digits + 1, digits, size_t(n));
+            digits[0] = '1';
+            ++n;
+        }
+    }
+    int intLength = n - decimals;
+    while (start < intLength - 1 && digits[start] == '0')
+        ++start;
+    bool zero = true;
+    for (int i = start; i < n && zero; ++i)
+        zero = digits[i] == '0';
+    int length = (value < 0 && !zero ? 1 : 0) + (intLength - start) + (decimals > 0 ? decimals + 1 : 0);
+    if (length > width) {
+        out.assign(size_t(std::max(width, 0)), '*');
+        return true;
+    }
+    out.assign(size_t(width - length), ' ');
+    if (value < 0 && !zero)
+        out += '-';
+    out.append(digits + start, size_t(intLength - start));
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits + intLength, size_t(decimals));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -82,7 +197,9 @@ std::string encodeField(const Field& field, const Value& value) {
         case 'N': {
             if (!value.isNumber())
                 typeError();
-            std::string text = str(value.number(), int(field.width), int(field.decimals));
+            std::string text;
+            if (!encodeNumberDirectly(value.number(), int(field.width), int(field.decimals), text))
+                text = str(value.number(), int(field.width), int(field.decimals));
             if (text.find('*') != std::string::npos)
                 fail("number too wide for field " + field.name + ": " +
                          fixed(value.number(), int(field.decimals)),

@@ -27,31 +27,55 @@ uint64_t capacity(int height, int maxKeys) {
 
 }  // namespace
 
-void NtxTree::build(NtxBuildKeys& keys) {
-    {
-        NtxPage& root = store_->page(store_->root());
-        if (get16(root.data + kCountAt) != 0 || get32(root.data + get16(root.data + kOffsetsAt)) != 0)
-            throw Error("cannot build an index that already holds keys", store_->path(), gen::kArgument);
-    }
-    keys.sort(store_->collation(), store_->layout().unique);
+bool NtxTree::empty() {
+    NtxPage& root = store_->page(store_->root());
+    return get16(root.data + kCountAt) == 0 && get32(root.data + get16(root.data + kOffsetsAt)) == 0;
+}
 
+void NtxTree::build(NtxBuildKeys& keys) {
+    if (!empty())
+        throw Error("cannot build an index that already holds keys", store_->path(), gen::kArgument);
+    keys.sort(store_->collation(), store_->layout().unique);
     store_->truncateTree();
-    uint32_t root;
-    if (keys.size() == 0) {
-        root = writeSubtree(keys, 0, 0, 1);
-    } else {
-        int height = 1;
-        while (capacity(height, maxKeys_) < keys.size())
-            ++height;
-        root = writeSubtree(keys, 0, keys.size(), height);
-    }
+    uint32_t root = writeTree(keys, [&](const char* page) { return store_->appendPageRaw(page); });
     store_->finishAppend();
     store_->setRoot(root);
 }
 
+void NtxTree::insertSorted(NtxBuildKeys& keys) {
+    keys.sort(store_->collation(), store_->layout().unique);
+    if (keys.size() == 0)
+        return;
+    if (!empty()) {
+        // In key order the pages a key needs are those the key before it used: the search runs
+        // through cached memory, and each page is changed many times before it is written once.
+        for (size_t i = 0; i < keys.size(); ++i)
+            insert(keys.key(i), keys.recno(i));
+        return;
+    }
+    // The empty root goes to the free list, so that the first page of the new tree takes its place.
+    store_->release(store_->root());
+    uint32_t root = writeTree(keys, [&](const char* page) {
+        NtxPage& p = store_->allocate();
+        std::memcpy(p.data, page, kPageSize);
+        return p.offset;
+    });
+    store_->setRoot(root);
+}
+
+uint32_t NtxTree::writeTree(const NtxBuildKeys& keys, const PagePlacer& place) {
+    if (keys.size() == 0)
+        return writeSubtree(keys, 0, 0, 1, place);
+    int height = 1;
+    while (capacity(height, maxKeys_) < keys.size())
+        ++height;
+    return writeSubtree(keys, 0, keys.size(), height, place);
+}
+
 // Writes the n entries from first as a subtree of the height; answers its root page. Children
 // are written before their parent, so pages reach the file in order.
-uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height) {
+uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height,
+                               const PagePlacer& place) {
     char page[kPageSize] = {};
     uint32_t base = itemsAt(maxKeys_);
     for (int i = 0; i <= maxKeys_; ++i)
@@ -67,7 +91,7 @@ uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n,
         for (size_t i = 0; i < n; ++i)
             put(int(i), 0, first + i);
         put16(page + kCountAt, uint16_t(n));
-        return store_->appendPageRaw(page);
+        return place(page);
     }
     // As few children as the subtrees below can hold, the keys spread evenly over them; at least
     // two, so that no page of the tree is left without a key.
@@ -78,7 +102,7 @@ uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n,
     size_t at = first;
     for (size_t c = 0; c < children; ++c) {
         size_t size = each + (c < extra ? 1 : 0);
-        uint32_t child = writeSubtree(keys, at, size, height - 1);
+        uint32_t child = writeSubtree(keys, at, size, height - 1, place);
         at += size;
         if (c + 1 < children) {
             put(int(c), child, at);
@@ -88,7 +112,7 @@ uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n,
         }
     }
     put16(page + kCountAt, uint16_t(children - 1));
-    return store_->appendPageRaw(page);
+    return place(page);
 }
 
 }  // namespace host::db

@@ -1,6 +1,7 @@
 #include "platform/db/ntx_index.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -14,6 +15,7 @@ NtxIndex::NtxIndex(std::unique_ptr<NtxPageStore> store) : tree_(std::make_unique
     keyLength_ = l.keyLength;
     decimals_ = l.decimals;
     unique_ = l.unique;
+    pending_ = NtxBuildKeys(keyLength_);
 }
 
 NtxIndex::~NtxIndex() = default;
@@ -50,6 +52,7 @@ void NtxIndex::build(std::vector<IndexEntry> entries) {
 }
 
 void NtxIndex::build(NtxBuildKeys keys) {
+    settle();
     if (keys.keyLength() != keyLength_)
         throw Error("build keys of length " + std::to_string(keys.keyLength()) + " for keys of length " +
                         std::to_string(keyLength_),
@@ -61,24 +64,47 @@ void NtxIndex::build(NtxBuildKeys keys) {
 }
 
 bool NtxIndex::insert(std::string_view key, uint32_t recno) {
+    settle();
     std::string k = fit(key);
     return tree_->store().write([&] { return tree_->insert(k.data(), recno); });
 }
 
+void NtxIndex::insertInUnit(std::string_view key, uint32_t recno) {
+    if (!inUnit_) {
+        insert(key, recno);
+        return;
+    }
+    pending_.add(key, recno);
+}
+
+void NtxIndex::settle() {
+    if (pending_.size() == 0)
+        return;
+    NtxBuildKeys keys = std::exchange(pending_, NtxBuildKeys(keyLength_));
+    tree_->store().write([&] {
+        tree_->insertSorted(keys);
+        return 0;
+    });
+}
+
 bool NtxIndex::erase(std::string_view key, uint32_t recno) {
+    settle();
     std::string k = fit(key);
     return tree_->store().write([&] { return tree_->erase(k.data(), recno); });
 }
 
 std::optional<IndexEntry> NtxIndex::first() {
+    settle();
     return tree_->store().read([&] { return tree_->first(); });
 }
 
 std::optional<IndexEntry> NtxIndex::last() {
+    settle();
     return tree_->store().read([&] { return tree_->last(); });
 }
 
 std::optional<IndexEntry> NtxIndex::next(const IndexEntry& entry) {
+    settle();
     if (entry.key.size() != size_t(keyLength_)) {
         std::string k = fit(entry.key);
         return tree_->store().read([&] { return tree_->next(k.data(), entry.recno); });
@@ -87,6 +113,7 @@ std::optional<IndexEntry> NtxIndex::next(const IndexEntry& entry) {
 }
 
 std::optional<IndexEntry> NtxIndex::prev(const IndexEntry& entry) {
+    settle();
     if (entry.key.size() != size_t(keyLength_)) {
         std::string k = fit(entry.key);
         return tree_->store().read([&] { return tree_->prev(k.data(), entry.recno); });
@@ -95,6 +122,7 @@ std::optional<IndexEntry> NtxIndex::prev(const IndexEntry& entry) {
 }
 
 std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {
+    settle();
     return tree_->store().read([&] { return tree_->seek(key, soft); });
 }
 
@@ -103,11 +131,13 @@ uint32_t NtxIndex::followingRecno() const {
 }
 
 uint32_t NtxIndex::keyNo(const IndexEntry& entry) {
+    settle();
     std::string k = fit(entry.key);
     return tree_->store().read([&] { return tree_->keyNo(k.data(), entry.recno); });
 }
 
 uint32_t NtxIndex::count() {
+    settle();
     return tree_->store().read([&] { return tree_->count(); });
 }
 
@@ -121,21 +151,28 @@ void NtxIndex::endUpdate() {
 
 void NtxIndex::beginUnit() {
     tree_->store().beginUnit();
+    inUnit_ = true;
 }
 
 void NtxIndex::journalUnit(Journal& journal) {
+    settle();
     tree_->store().journalUnit(journal);
 }
 
 void NtxIndex::writeUnit() {
+    settle();
     tree_->store().writeUnit();
 }
 
 void NtxIndex::endUnit() {
+    inUnit_ = false;
+    pending_ = NtxBuildKeys(keyLength_);
     tree_->store().endUnit();
 }
 
 void NtxIndex::abortUnit() {
+    inUnit_ = false;
+    pending_ = NtxBuildKeys(keyLength_);
     tree_->store().abortUnit();
 }
 
@@ -156,10 +193,12 @@ DbFile& NtxIndex::file() {
 }
 
 std::string NtxIndex::check() {
+    settle();
     return tree_->store().read([&] { return tree_->check(); });
 }
 
 std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount) {
+    settle();
     return tree_->store().readLocked([&] { return tree_->quickCheck(recordCount()); });
 }
 

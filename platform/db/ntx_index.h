@@ -67,6 +67,11 @@ public:
     // Adds an entry. A unique index that already holds the key keeps it and answers false.
     // A key of the wrong length is cut or blank-padded.
     bool insert(std::string_view key, uint32_t recno);
+    // Inside a unit: adds the entry with the others added so, in key order, before the next use of
+    // the index (any read or change) or at journalUnit; into an empty index as one bulk build. For
+    // the keys of appended records: a unique index keeps the lowest record number of a key, as
+    // inserting them one by one in the order of their records does. Outside a unit: insert.
+    void insertInUnit(std::string_view key, uint32_t recno);
     // Removes the entry; false when it is not there.
     bool erase(std::string_view key, uint32_t recno);
 
@@ -146,8 +151,12 @@ private:
     explicit NtxIndex(std::unique_ptr<NtxPageStore> store);
 
     std::string fit(std::string_view key) const;
+    // Inserts the entries insertInUnit gathered.
+    void settle();
 
     std::unique_ptr<NtxTree> tree_;
+    NtxBuildKeys pending_{0};
+    bool inUnit_ = false;
     std::string keyExpression_;
     int keyLength_ = 0;
     int decimals_ = 0;

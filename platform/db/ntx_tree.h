@@ -4,6 +4,7 @@
 // operations (NtxIndex arranges that); keys are exactly the key length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ public:
 
     // REQUIRES: an empty tree; keys of the key length. Sorts the keys.
     void build(NtxBuildKeys& keys);
+    // Sorts the keys and inserts them in order; into an empty tree as a bulk build of pages taken
+    // from the store (inside a unit, where nothing may reach the file before its journal). A unique
+    // index keeps the lowest record number of a key and no key it holds already.
+    void insertSorted(NtxBuildKeys& keys);
 
     std::string check();
     // The checks that cost a few pages: see NtxIndex::quickCheck.
@@ -71,7 +76,13 @@ private:
     void rebalance(Path& path, int level);
     int64_t countSubtree(uint32_t page, int depth);
 
-    uint32_t writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height);
+    bool empty();
+    // Writes the sorted keys as a balanced tree of nearly full pages; place puts a page's bytes in
+    // the file and answers its offset. Answers the root's offset.
+    using PagePlacer = std::function<uint32_t(const char* page)>;
+    uint32_t writeTree(const NtxBuildKeys& keys, const PagePlacer& place);
+    uint32_t writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n, int height,
+                          const PagePlacer& place);
 
     std::unique_ptr<NtxPageStore> store_;
     int keyLength_;

@@ -64,6 +64,7 @@ bool WorkArea::close() {
     eof_ = bof_ = true;
     found_ = false;
     dirty_ = false;
+    keysPending_ = false;
     record_.clear();
     disk_.clear();
     entry_.reset();

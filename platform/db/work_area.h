@@ -238,6 +238,9 @@ private:
     // abandonUnit after a failure.
     void openUnit();
     void changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added);
+    // Puts the keys of the record as last written into the indexes when they are still pending, for
+    // a count or position that must include the current record.
+    void placePendingKeys();
     void closeUnit(bool durable);
     void abandonUnit();
     // Flushes the table and its indexes together (those with writes since their last flush).
@@ -278,6 +281,9 @@ private:
     std::string disk_;       // the current record as last read from or written to the file
     std::string candidate_;  // the record a move is looking at (readCandidate)
     bool dirty_ = false;
+    // The current record was appended by the open unit and its keys are not in the indexes yet:
+    // they go in with its fields, at the next flush (or placePendingKeys).
+    bool keysPending_ = false;
     bool unitOpen_ = false;
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known

@@ -220,7 +220,10 @@ uint32_t WorkArea::keyNo() {
     if (!o)
         return recno_;
     uint32_t n = 0;
-    handled([&] { n = o->index().keyNo(*currentEntry()); });
+    handled([&] {
+        placePendingKeys();
+        n = o->index().keyNo(*currentEntry());
+    });
     return n;
 }
 
@@ -231,7 +234,10 @@ uint32_t WorkArea::keyCount() {
     if (!o)
         return lastRec();
     uint32_t n = 0;
-    handled([&] { n = o->index().count(); });
+    handled([&] {
+        placePendingKeys();
+        n = o->index().count();
+    });
     return n;
 }
 

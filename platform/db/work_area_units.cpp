@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/db/db_error.h"
 #include "platform/db/work_area.h"
@@ -17,14 +18,16 @@ bool WorkArea::batching() const {
 }
 
 void WorkArea::flush(bool keysAtOnce) {
-    if (!dirty_)
+    if (!dirty_ && !keysPending_)
         return;
-    dirty_ = false;
+    bool changed = std::exchange(dirty_, false);
+    bool appended = std::exchange(keysPending_, false);
     try {
         if (batching()) {
             openUnit();
-            changeKeys(recno_, disk_, record_, false);
-            table().stageRecord(recno_, record_);
+            changeKeys(recno_, disk_, record_, appended);
+            if (changed)
+                table().stageRecord(recno_, record_);
         } else {
             bool keysChange = std::any_of(orders_.begin(), orders_.end(), [&](const auto& o) {
                 return o->keyOf(disk_) != o->keyOf(record_);
@@ -75,10 +78,26 @@ void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::
             o->index().beginUnit();
             unitOrders_.push_back(o.get());
         }
-        if (!added)
+        if (added) {
+            o->index().insertInUnit(newKey, recno);
+        } else {
             o->index().erase(oldKey, recno);
-        o->index().insert(newKey, recno);
+            o->index().insert(newKey, recno);
+        }
     }
+}
+
+void WorkArea::placePendingKeys() {
+    if (!keysPending_)
+        return;
+    keysPending_ = false;
+    try {
+        changeKeys(recno_, {}, disk_, true);
+    } catch (...) {
+        abandonUnit();
+        throw;
+    }
+    // Field changes not yet flushed now change these keys, as for any other record.
 }
 
 void WorkArea::closeUnit(bool durable) {
@@ -139,6 +158,7 @@ void WorkArea::abandonUnit() {
         o->index().abortUnit();
     unitOrders_.clear();
     unitOpen_ = false;
+    keysPending_ = false;
     table().abortUnit();
     // A record the unit appended is gone again.
     if (!eof_ && recno_ > table().recordCount())
@@ -179,15 +199,18 @@ bool WorkArea::appendBlank(bool releaseOthers) {
         std::string blank = table().blankRecord();
         uint32_t locked = 0;
         uint32_t recno;
+        bool pending = false;
         if (batching()) {
             openUnit();
+            // The record's keys wait for its fields (flush): inserting the blank record's keys
+            // now would mean taking them out again for the filled record's.
             try {
                 recno = table().appendInUnit(blank);
-                changeKeys(recno, {}, blank, true);
             } catch (...) {
                 abandonUnit();
                 throw;
             }
+            pending = true;
         } else {
             try {
                 recno = writeUnit(false, &blank, [&](uint32_t r) {
@@ -214,6 +237,7 @@ bool WorkArea::appendBlank(bool releaseOthers) {
         recno_ = recno;
         eof_ = bof_ = false;
         dirty_ = false;
+        keysPending_ = pending;
         entry_.reset();
         appendFailed_ = false;
     });

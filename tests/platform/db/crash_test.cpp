@@ -175,11 +175,11 @@ struct Record {
 
 class CrashTest : public DbTest {
 protected:
-    void makeTable() {
+    void makeTable(int records = kInitialRecords) {
         ASSERT_TRUE(createTable("CRASH", supplierFields()));
         ASSERT_TRUE(open("CRASH"));
         expected_.clear();
-        for (int i = 1; i <= kInitialRecords; ++i) {
+        for (int i = 1; i <= records; ++i) {
             ASSERT_TRUE(area().appendBlank());
             std::string name = "INIT" + std::to_string(i);
             ASSERT_TRUE(area().fieldPut("LIEFNAME", name));
@@ -356,12 +356,18 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
         const char* name;
         bool shared;
         bool byUnlock;
+        int initial;   // records before the batch
+        bool changes;  // the batch changes keys after its appends (their keys go in before the end)
     };
-    for (Mode mode : {Mode{"exclusive, commit", false, false}, Mode{"file lock, commit", true, false},
-                      Mode{"file lock, unlock", true, true}}) {
+    // Into empty indexes the appended keys make a new tree: at the end, or at the first change.
+    for (Mode mode : {Mode{"exclusive, commit", false, false, kInitialRecords, true},
+                      Mode{"file lock, commit", true, false, kInitialRecords, true},
+                      Mode{"file lock, unlock", true, true, kInitialRecords, true},
+                      Mode{"exclusive, appends into empty indexes", false, false, 0, false},
+                      Mode{"file lock, appends and changes into empty indexes", true, false, 0, true}}) {
         for (int killAt = 1;; ++killAt) {
             SCOPED_TRACE(std::string(mode.name) + ", killed at operation " + std::to_string(killAt));
-            makeTable();
+            makeTable(mode.initial);
             pid_t child = spawn([killAt, mode] {
                 if (!open("CRASH", OpenOptions().setShared(mode.shared)))
                     return false;
@@ -374,7 +380,7 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
                 for (int i = 1; i <= 30; ++i)
                     if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "NEW" + std::to_string(i)))
                         return false;
-                for (uint32_t r = 1; r <= 5; ++r)
+                for (uint32_t r = 1; r <= 5 && mode.changes; ++r)
                     if (!a.goTo(r) || !a.fieldPut("LIEFNAME", "CHG" + std::to_string(r)) || !a.deleteMark())
                         return false;
                 setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
@@ -394,15 +400,18 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
             ASSERT_TRUE(openIndexed());
             WorkArea& a = area();
             EXPECT_EQ(a.checkOrders(), "");
-            bool whole = a.lastRec() == uint32_t(kInitialRecords + 30);
+            bool whole = a.lastRec() == uint32_t(mode.initial + 30);
             if (!whole) {
-                EXPECT_EQ(a.lastRec(), uint32_t(kInitialRecords));
+                EXPECT_EQ(a.lastRec(), uint32_t(mode.initial));
             }
             bool filter = settings::setDeleted(false);
             a.goTo(1);
-            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "CHG1" : "INIT1");
-            EXPECT_EQ(a.isDeleted(), whole);
-            a.goTo(kInitialRecords + 30);
+            std::string first = mode.initial > 0 ? "INIT1" : "";
+            if (whole)
+                first = mode.changes ? "CHG1" : mode.initial > 0 ? "INIT1" : "NEW1";
+            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), first);
+            EXPECT_EQ(a.isDeleted(), whole && mode.changes);
+            a.goTo(mode.initial + 30);
             EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), whole ? "NEW30" : "");
             settings::setDeleted(filter);
             close();

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/core/numbers.h"
+#include "platform/db/db_error.h"
 
 namespace host::db::test {
 namespace {
@@ -83,6 +86,108 @@ TEST(FieldCodecTest, NumberFieldKeepsItsDecimals) {
     EXPECT_EQ(v.number(), 12.5);
     EXPECT_EQ(v.decimals(), 2);
     EXPECT_EQ(decodeField(price, "*********").number(), 0);
+}
+
+// Number fields are written without formatting the double as text; every value must give exactly
+// the text STR gives (or, when that does not fit, the width error).
+void expectAsStr(double value, uint32_t width, uint32_t decimals) {
+    Field f{"N", 'N', width, decimals, 1};
+    std::string reference = str(value, int(width), int(decimals));
+    std::string direct;
+    try {
+        direct = encodeField(f, Value(Number{value, int(decimals)}));
+    } catch (const Error& e) {
+        EXPECT_EQ(e.genCode, gen::kDataWidth);
+        direct = std::string(width, '*');
+    }
+    EXPECT_EQ(direct, reference) << std::setprecision(17) << value << " in N " << width << "," << decimals;
+}
+
+TEST(FieldCodecTest, NumbersWriteAsStr) {
+    struct Case {
+        double value;
+        uint32_t width, decimals;
+    };
+    const Case cases[] = {
+        {0, 9, 2},
+        {-0.0, 9, 2},
+        {12.5, 9, 2},
+        {-1234.56, 9, 2},
+        {0.125, 6, 2},
+        {-0.125, 6, 2},
+        {1.005, 6, 2},
+        {2.675, 6, 2},
+        {0.5, 3, 0},
+        {1.5, 3, 0},
+        {2.5, 3, 0},
+        {-2.5, 3, 0},
+        {-0.004, 6, 2},
+        {-0.005, 6, 2},
+        {9.995, 5, 2},
+        {9.995, 6, 2},
+        {99999.995, 9, 2},
+        {99999.994, 9, 2},
+        {99999, 10, 0},
+        {123456789, 5, 0},
+        {-5, 1, 0},
+        {0.00001, 10, 5},
+        {0.000015, 10, 5},
+        {0.00000999, 12, 8},
+        {999999999999999, 20, 0},
+        {999999999999999.9, 20, 1},
+        {1e15, 20, 0},
+        {123456789012345.5, 20, 0},
+        {123456789012344.5, 20, 0},
+        {0.1 + 0.2, 10, 15},
+        {1.0 / 3, 18, 15},
+        {2.0 / 3, 18, 15},
+        {1e14, 16, 0},
+        {9.99999999999999e13, 17, 1},
+        {0.3, 3, 1},
+        {-0.3, 3, 1},
+        {1e-5, 7, 5},
+        {1e-6, 8, 6},
+        {std::nan(""), 9, 2},
+        {HUGE_VAL, 9, 2},
+        {5, 0, 0},
+        {1234.5678, 12, 20},
+    };
+    for (const Case& c : cases)
+        expectAsStr(c.value, c.width, c.decimals);
+}
+
+TEST(FieldCodecTest, RandomNumbersWriteAsStr) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 300000; ++i) {
+        uint32_t decimals = uint32_t(random() % 16);
+        uint32_t width = decimals + 2 + uint32_t(random() % 19);
+        double value;
+        switch (i % 5) {
+            case 0:  // what a program writes: a decimal number of the field's decimals
+                value = double(int64_t(random() % 100000000000)) / std::pow(10.0, double(decimals));
+                break;
+            case 1:  // halves at the rounding digit
+                value = (double(int64_t(random() % 1000000)) + 0.5) / std::pow(10.0, double(random() % 8));
+                break;
+            case 2:  // any double over the magnitudes
+                value = std::ldexp(double(random() >> 11), int(random() % 100) - 100);
+                break;
+            case 3:  // the results of arithmetic
+                value = double(int64_t(random() % 10000000)) / 7.0 * 0.01;
+                break;
+            default: {  // next to a power of ten, where the first digit moves
+                value = std::pow(10.0, double(int(random() % 22) - 6));
+                for (int step = int(random() % 7) - 3; step != 0; step += step < 0 ? 1 : -1)
+                    value = std::nextafter(value, step < 0 ? 0.0 : HUGE_VAL);
+                break;
+            }
+        }
+        if (random() % 3 == 0)
+            value = -value;
+        expectAsStr(value, width, decimals);
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace

@@ -102,7 +102,12 @@ protected:
     }
 };
 
-TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
+// Appended one by one, each record a unit of its own, or under the file lock in one batch, whose
+// keys make new trees at its end.
+class InteropAppendTest : public InteropTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InteropAppendTest, PerlAndPythonReadWhatTheEngineWrites) {
+    bool batch = GetParam();
     std::vector<FieldSpec> fields = supplierFields();
     fields.push_back({"BEM", 'C', 294, 0});
     ASSERT_TRUE(createTable("SUPPLIER", fields));
@@ -111,6 +116,9 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
     ASSERT_TRUE(a.createIndex("BYDATE", "BYDATE", "dtos(DATUM) + LIEFNAME"));
+    if (batch) {
+        ASSERT_TRUE(a.lockFile());
+    }
     // Enough records for branch pages in every index; names with umlauts and equal keys.
     const std::vector<std::string> syllables = {"Ma"_cp, "Mü"_cp, "Mu"_cp, "Ä"_cp, "Ab"_cp,
                                                 "Zo"_cp, "ß"_cp,  "Sa"_cp, "ö"_cp, "O"_cp};
@@ -129,6 +137,10 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
         if (i % 13 == 0) {
             ASSERT_TRUE(a.deleteMark());
         }
+    }
+    if (batch) {
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
     }
     // Changes after the appends move keys within the trees.
     ASSERT_TRUE(a.lockFile());
@@ -177,6 +189,8 @@ TEST_F(InteropTest, PerlAndPythonReadWhatTheEngineWrites) {
     std::string python = runProgram({kPython, "-c", kPythonDump, path("NARROW.dbf")});
     EXPECT_EQ(python, engineDump(n, true, false));
 }
+
+INSTANTIATE_TEST_SUITE_P(OneByOneOrInOneBatch, InteropAppendTest, ::testing::Bool());
 
 TEST_F(InteropTest, EngineReadsAndIndexesWhatPythonWrites) {
     runProgram({kPython, "-c", kPythonWrite, path("PYTABLE.DBF")});

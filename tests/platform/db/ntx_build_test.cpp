@@ -103,6 +103,42 @@ TEST_F(NtxBuildTest, UniqueBuildKeepsTheFirstRecordOfEachKey) {
     EXPECT_FALSE(index->insert("bb", 7));
 }
 
+TEST_F(NtxBuildTest, KeysGatheredInAUnitGoInAsInsertingThemOneByOne) {
+    // Into an empty index they make a new tree, into one holding keys they are inserted in key
+    // order; a unique index keeps the first record of a key either way. Aborting the unit drops
+    // them with the pages they changed.
+    struct Case {
+        const char* name;
+        size_t before;
+        bool unique;
+    };
+    for (Case c : {Case{"empty", 0, false}, Case{"empty, unique", 0, true}, Case{"holding keys", 700, false},
+                   Case{"holding keys, unique", 700, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<IndexEntry> entries = randomEntries(3000, 4, 5);  // short keys: many repeat
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].recno = uint32_t(i + 1);
+        NtxOptions options{"K", 4, 0, c.unique, Collation::German};
+        auto one = NtxIndex::create(path("one.ntx"), options);
+        auto gathered = NtxIndex::create(path("gathered.ntx"), options);
+        for (size_t i = 0; i < c.before; ++i) {
+            one->insert(entries[i].key, entries[i].recno);
+            gathered->insert(entries[i].key, entries[i].recno);
+        }
+        std::vector<IndexEntry> before = walkForward(*gathered);
+        gathered->beginUnit();
+        for (size_t i = c.before; i < entries.size(); ++i) {
+            one->insert(entries[i].key, entries[i].recno);
+            gathered->insertInUnit(entries[i].key, entries[i].recno);
+        }
+        EXPECT_EQ(gathered->count(), one->count());
+        EXPECT_EQ(walkForward(*gathered), walkForward(*one));
+        gathered->abortUnit();
+        EXPECT_EQ(walkForward(*gathered), before);
+        EXPECT_EQ(gathered->check(), "");
+    }
+}
+
 TEST_F(NtxBuildTest, BuildRefusesAnIndexThatHoldsKeys) {
     auto index = NtxIndex::create(path("full.ntx"), {"K", 2, 0, false, Collation::German});
     index->insert("aa", 1);

@@ -223,6 +223,63 @@ TEST_F(OrderTest, DateAndNumberKeysSortByValue) {
     EXPECT_TRUE(a.eof());
 }
 
+TEST_F(OrderTest, AppendsOfABatchAreInTheirIndexesBeforeTheCommit) {
+    // Exclusive and under the file lock the appends gather in one unit, their keys going into the
+    // indexes together; the area's own seeks, counts and walks see each of them at once.
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "file lock" : "exclusive");
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(shared)));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME", {}, true));
+        ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ"));
+        ASSERT_TRUE(a.setOrder(1));
+        if (shared) {
+            ASSERT_TRUE(a.lockFile());
+        }
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_TRUE(a.appendBlank());
+            ASSERT_TRUE(a.fieldPut("LIEFNAME", "N" + std::to_string(1000 + i * 7 % 300)));
+            ASSERT_TRUE(a.fieldPut("PLZ", std::to_string(99999 - i)));
+            if (i == 120) {
+                ASSERT_TRUE(a.seek(std::string("N1119")));  // 17 * 7
+                EXPECT_EQ(a.recno(), 18u);
+                EXPECT_EQ(a.keyCount(), 121u);
+            }
+        }
+        ASSERT_TRUE(a.appendBlank());
+        EXPECT_EQ(a.keyNo(), 1u);  // the blank key sorts first
+        EXPECT_EQ(a.keyCount(), 301u);
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "ZZ"));
+        ASSERT_TRUE(a.seek(std::string("N1000")));
+        EXPECT_EQ(a.recno(), 1u);
+        ASSERT_TRUE(a.seek(std::string("ZZ")));
+        EXPECT_EQ(a.recno(), 301u);
+        EXPECT_EQ(a.keyNo(), 301u);
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(close());
+
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(shared)));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().addIndex("BYPLZ"));
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_EQ(area().keyCount(), 301u);
+        ASSERT_TRUE(area().seek(std::string("N1000")));
+        EXPECT_EQ(area().recno(), 1u);
+        ASSERT_TRUE(area().seek(std::string("N1299")));  // 257 * 7 % 300
+        EXPECT_EQ(area().recno(), 258u);
+        ASSERT_TRUE(area().setOrder(2));
+        EXPECT_EQ(area().keyCount(), 301u);
+        area().goTop();
+        EXPECT_EQ(area().recno(), 301u);  // blank PLZ first, then 99700 of record 300
+        area().skip();
+        EXPECT_EQ(area().recno(), 300u);
+        ASSERT_TRUE(close());
+    }
+}
+
 TEST_F(OrderTest, KeyNumberAndRelativePosition) {
     WorkArea& a = suppliers({"E", "D", "C", "B", "A"});
     a.goTop();
