@@ -131,8 +131,16 @@ void Window::destroy() {
     // still stands, as when the user closes a child window.
     if (auto active = activeFrame();
         active && isFrame() && (active.get() == this || isAncestorOf(active.get())))
-        if (auto p = parent_.lock(); p && !p->destroying_)
+        if (auto p = parent_.lock(); p && !p->destroying_) {
             detail::activateNextFrame(p, this);
+            // No other child window: the frame around stays active, but the focus still in here
+            // would go with this window and leave the keys to no window.
+            auto focus = SetAppFocus();
+            auto around = activeFrame();
+            if (focus && (focus.get() == this || isAncestorOf(focus.get())) && around &&
+                around.get() != this && !isAncestorOf(around.get()))
+                SetAppFocus(around);
+        }
     destroying_ = true;
     destroying();
     auto children = children_;

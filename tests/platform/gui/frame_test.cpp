@@ -281,6 +281,7 @@ TEST_F(ChildWindowKeyTest, ClosingOrMinimisingTheActiveChildWindowActivatesTheNe
     a->destroy();
     run();
     EXPECT_EQ(name(activeFrame()), "main") << "the last child window gone: the main window";
+    EXPECT_EQ(SetAppFocus(), main) << "and the keyboard with it";
 }
 
 }  // namespace
