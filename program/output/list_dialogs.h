@@ -35,7 +35,7 @@ public:
     host::ObjectRef dataDialog() const { return dataDialog_; }
 
     // The layout's Create (hidden), then the presets of the dialog's kind.
-    void create();
+    void create() override;
 
     // The user's choice as the outputs read it, with the record window's group work areas.
     output::OutputChoice choice() const;

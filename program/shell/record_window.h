@@ -15,11 +15,14 @@ public:
     virtual host::ArrayRef aSuchen() const = 0;
 };
 
-// A list option dialog reads what it lists from the record window it is given.
+// A list option dialog reads what it lists from the record window it is given, which it needs
+// before it is created.
 class ListOptionDialog {
 public:
     virtual ~ListOptionDialog() = default;
     virtual void dataDialog(const host::ObjectRef& oRecordWindow) = 0;
+    // Creates the dialog hidden, with its controls and the presets of its kind.
+    virtual void create() = 0;
 };
 
 }  // namespace vorovoz

@@ -90,9 +90,13 @@ void LISTE(const host::ObjectRef& oWindow) {
         dialog->SetModal();
         dialog->border(2);
         dialog->Center();
-        if (auto list = std::dynamic_pointer_cast<ListOptionDialog>(dialog))
+        // The dialog's own create makes its controls; the plain dialog's would leave it empty.
+        if (auto list = std::dynamic_pointer_cast<ListOptionDialog>(dialog)) {
             list->dataDialog(oWindow);
-        dialog->Create();
+            list->create();
+        } else {
+            dialog->Create();
+        }
         dialog->ShowModal();
         return;
     }

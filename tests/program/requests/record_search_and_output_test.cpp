@@ -209,6 +209,9 @@ TEST_F(LookupAndOutputTest, TheOutputKeysWorkOnlyOnAStoredRecord) {
                     if (auto d = std::dynamic_pointer_cast<vorovoz::ListDialog>(child);
                         d && d->status() == 1 && d->className().ends_with("LISTE")) {
                         listed = d->className();
+                        // Its controls were made with it.
+                        if (std::dynamic_pointer_cast<host::Window>(d->control("PBCancel"))->status() != 1)
+                            listed += " without controls";
                         d->EndDialog();
                         // The modal loop looks at its end after the next event.
                         host::PostAppEvent(host::event::kPaint, {}, {}, app);

@@ -32,7 +32,11 @@ class UserList : public vkDialog, public vorovoz::ListOptionDialog {
 public:
     using vkDialog::vkDialog;
     void dataDialog(const host::ObjectRef& oWindow) override { shown = oWindow; }
-    host::ObjectRef shown;
+    void create() override {
+        Create();
+        createdWith = shown;
+    }
+    host::ObjectRef shown, createdWith;
 };
 
 class SharedFunctionsTest : public ProgramTest {
@@ -96,6 +100,7 @@ TEST_F(SharedFunctionsTest, TheListDialogOfTheWindowRunsModalOverTheMainWindow) 
         EXPECT_EQ(made->border(), 2);
         EXPECT_EQ(made->getModalState(), 2);
         EXPECT_EQ(made->shown, host::ObjectRef(window));
+        EXPECT_EQ(made->createdWith, host::ObjectRef(window));  // its own create, after the window
         host::input::close(made);
     });
     vorovoz::LISTE(window);
