@@ -8,7 +8,9 @@
 //                    ("Matnr", "PBSave"); answers its title, or "none"
 //   forms            names the controls of every open form (record windows and dialogs) by their
 //                    layout names, to be reached as "title/name"; answers the titles, "|" between
-//   text <name>      the text of a named entry without its trailing blanks, or "none"
+//   text <name>      the text of a named entry in UTF-8, without the blanks around it (a multi-line
+//                    one without its trailing blanks, line ends shown as "|"), or "none"
+//   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 // It takes no options.
 
@@ -22,9 +24,11 @@
 #include "library/controls/vkPushButton.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "program/requests/record_window.h"
@@ -131,6 +135,26 @@ std::string nameForms() {
     return titles;
 }
 
+// A reply is one line: line ends are shown as "|".
+std::string oneLine(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        shown += text[i] == '\n' || text[i] == '\r' ? '|' : text[i];
+    }
+    return shown;
+}
+
+std::string clipboardText() {
+    auto backend = host::clipboardBackend();
+    if (!backend->open())
+        return "none";
+    std::optional<std::string> text = backend->text();
+    backend->close();
+    return text ? oneLine(*text) : "none";
+}
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -149,9 +173,14 @@ int main() {
         display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });
         display_probe::addCommand("forms", [](const std::string&) { return nameForms(); });
         display_probe::addCommand("text", [](const std::string& name) {
-            auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
-            return entry ? host::text::trimRight(entry->text()) : std::string("none");
+            auto window = display_probe::find(name);
+            if (auto entry = std::dynamic_pointer_cast<host::Sle>(window))
+                return host::cp850::toUtf8(host::text::trim(entry->text()));
+            if (auto entry = std::dynamic_pointer_cast<host::Mle>(window))
+                return oneLine(host::cp850::toUtf8(host::text::trimRight(entry->text())));
+            return std::string("none");
         });
+        display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });
         display_probe::addCommand("pressed", pressed);
         display_probe::start();
     });

@@ -1,0 +1,374 @@
+// A buying clerk's day with the real program on a real X server, every step by real input through
+// xdotool: suppliers, a supplier group and its members, a user, a request to the group, an offer
+// per supplier, the price comparison and the request letter printed to PDF (read back with
+// pdftotext) and copied as text, a supplier searched by name, a member supplier deleted with its
+// memberships, the settings changed, the end with its question, and a second start that finds
+// everything again. What X shows is compared with the window model's render where it matters; the
+// tables are read back by Perl's XBase, which nobody here wrote.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sys/program_run.h"
+#include "tests/program/program_under_x.h"
+
+namespace {
+
+class WorkingDayTest : public ProgramUnderX {
+protected:
+    // The printer "PDF" writes into the home directory: the test's own, for the program it starts.
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    void SetUp() override {
+        ProgramUnderX::SetUp();
+        ::setenv("HOME", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("HOME", home.c_str(), 1);
+        ProgramUnderX::TearDown();
+    }
+
+    // The visible records of a table, one line per record with the fields joined by "|", trailing
+    // blanks cut, in UTF-8.
+    std::string readTable(const std::string& table, const std::string& fields) {
+        static const char kScript[] = R"PERL(
+use strict; use XBase; use Encode;
+binmode STDOUT;
+my ($file, @fields) = @ARGV;
+my $t = XBase->new($file) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my $r = $t->get_record_as_hash($i);
+    next if $r->{_DELETED};
+    my @f = map { my $v = $r->{$_}; $v = '' unless defined $v; $v =~ s/ +$//; $v =~ s/\r\n/\//g; $v } @fields;
+    print encode('UTF-8', decode('cp850', join('|', @f))), "\n";
+}
+)PERL";
+        std::vector<std::string> args{"perl", "-e", kScript, dir + "/data/" + table};
+        for (std::size_t start = 0; start <= fields.size();) {
+            std::size_t end = fields.find(' ', start);
+            args.push_back(fields.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            start = end == std::string::npos ? fields.size() + 1 : end + 1;
+        }
+        host::ProgramResult r = host::runProgram(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        return r.output;
+    }
+
+    std::string pdfText() {
+        host::ProgramResult r = host::runProgram({"pdftotext", "-layout", dir + "/vorovoz.pdf", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        std::filesystem::remove(dir + "/vorovoz.pdf");
+        return r.output;
+    }
+
+    static display_test::State waitActive(display_test::Program& p, const std::string& title) {
+        return p.waitUntil([&](const display_test::State& s) { return s["active"] == title; });
+    }
+    static display_test::State waitModal(display_test::Program& p, const std::string& title) {
+        return p.waitUntil([&](const display_test::State& s) { return s["modal"] == title; });
+    }
+
+    // A main-menu item of "~Datei" by its hot key. The window manager-less server may hand the
+    // keyboard over a moment late: a key that came before is lost, so F10 is pressed again until
+    // the menu opens (bounded).
+    static void fileMenu(display_test::Program& p, const std::string& letter) {
+        std::string menus;
+        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
+            p.key({"F10"});
+            menus = p.askUntil("menus", "1 ~Datei");
+        }
+        ASSERT_EQ(menus, "1 ~Datei");
+        p.key({letter});
+    }
+
+    // Clicks into a control of the form of that title and types there; answers the control's text
+    // once it is the one expected (the text typed unless given), in the form as titled after the
+    // typing (the same unless given).
+    static std::string typeInto(display_test::Program& p, const std::string& form, const std::string& control,
+                                const std::string& text, std::string expected = {},
+                                std::string formAfter = {}) {
+        p.ask("forms");
+        EXPECT_TRUE(p.click(form + "/" + control, 4, 4)) << form << "/" << control;
+        p.type(text);
+        return p.askUntil("text " + (formAfter.empty() ? form : formAfter) + "/" + control,
+                          expected.empty() ? text : expected);
+    }
+
+    // Closes the record window in front (no question: the settings say so) and waits until it is gone.
+    static void closeWindow(display_test::Program& p, const std::string& title) {
+        p.key({"ctrl+F4"});
+        p.waitUntil([&](const display_test::State& s) { return s["active"] != title; });
+    }
+
+    // Asks until the answer holds the text (bounded).
+    static std::string askUntilHolding(display_test::Program& p, const std::string& command,
+                                       const std::string& part) {
+        std::string answer = p.ask(command);
+        for (int tries = 0; tries < 50 && answer.find(part) == std::string::npos; ++tries)
+            answer = p.ask(command);
+        return answer;
+    }
+
+    // Leaves a list option dialog with its cancel key. While an output runs its buttons are
+    // disabled and the key does nothing, so it is pressed again until the dialog is gone.
+    static bool leaveListDialog(display_test::Program& p) {
+        for (int tries = 0; tries < 5; ++tries) {
+            p.key({"alt+b"});
+            if (p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); }, 1000)["modal"]
+                    .empty())
+                return true;
+        }
+        return false;
+    }
+
+    // Confirms the box in front with Enter until the program ends; answers its exit status. The
+    // box may show before the server gives it the keyboard, so a key may come too early.
+    static int confirmUntilExit(display_test::Program& p) {
+        for (int tries = 0; tries < 5; ++tries) {
+            p.key({"Return"});
+            if (int status = p.waitExit(2000); status != -1)
+                return status;
+        }
+        return -1;
+    }
+};
+
+TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+
+        // Three suppliers, with umlauts and ß in their keys and names.
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+        struct Supplier {
+            const char *key, *name1, *street, *zip, *town;
+        };
+        const Supplier suppliers[] = {
+            {"MÜLLER", "Müller & Söhne GmbH", "Hauptstraße 5", "80331", "München"},
+            {"STRAUSS", "Strauß Maschinenbau", "Bahnhofstraße 1", "01067", "Dresden"},
+            {"ÖZKAN", "Özkan Präzisionsteile", "Weißdornweg 12", "50667", "Köln"},
+        };
+        for (const Supplier& s : suppliers) {
+            SCOPED_TRACE(s.key);
+            EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", s.key, {}, "Lieferanten [neu geändert]"),
+                      s.key);
+            p.key({"Tab"});
+            p.type(s.name1);
+            EXPECT_EQ(p.askUntil("text Lieferanten [neu geändert]/Name1", s.name1), s.name1);
+            p.key({"Tab", "Tab"});
+            p.type(s.street);
+            p.key({"Tab", "Tab"});  // the country: "D" for every supplier but the first
+            p.type(s.zip);
+            p.key({"Tab"});
+            p.type(s.town);
+            EXPECT_EQ(p.askUntil("text Lieferanten [neu geändert]/Ort", s.town), s.town);
+            p.key({"alt+s"});
+            ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+            if (&s != &suppliers[2]) {
+                p.key({"alt+Insert"});
+                ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+            }
+        }
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        closeWindow(p, "Lieferanten");
+
+        // A supplier group; its members chosen in the two lists: MÜLLER, then STRAUSS.
+        fileMenu(p, "g");
+        ASSERT_EQ(waitActive(p, "Lieferantengruppen [neu]")["active"], "Lieferantengruppen [neu]");
+        EXPECT_EQ(
+            typeInto(p, "Lieferantengruppen [neu]", "Code", "SÜD", {}, "Lieferantengruppen [neu geändert]"),
+            "SÜD");
+        p.key({"Tab"});
+        p.type("Zulieferer Süd");
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+        p.ask("forms");
+        ASSERT_TRUE(p.click("Lieferantengruppen/PBLief", 10, 10));
+        ASSERT_EQ(waitModal(p, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+        p.ask("forms");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        ASSERT_TRUE(p.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: MÜLLER
+        ASSERT_TRUE(p.click("Lieferantenauswahl/PBHinz", 10, 10));
+        // The list keeps one row marked, the first one left: ÖZKAN; the next one is STRAUSS.
+        ASSERT_TRUE(p.click("Lieferantenauswahl/lbRest", 20, 8));
+        p.key({"Down"});
+        ASSERT_TRUE(p.click("Lieferantenauswahl/PBHinz", 10, 10));
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        ASSERT_TRUE(p.click("Lieferantenauswahl/PBSave", 10, 10));
+        ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+        std::string members = askUntilHolding(p, "text Lieferantengruppen/mleLief", "|STRAUSS");
+        EXPECT_EQ(members.substr(0, 7), "MÜLLER") << members;
+        EXPECT_NE(members.find("|STRAUSS"), std::string::npos) << members;
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        // The window keeps the lock of the membership it wrote last until its areas close.
+        closeWindow(p, "Lieferantengruppen");
+
+        // The clerk.
+        fileMenu(p, "u");
+        ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+        EXPECT_EQ(typeInto(p, "User [neu]", "Name", "Groß", {}, "User [neu geändert]"), "Groß");
+        p.key({"Tab", "Tab"});
+        p.type("089 12345");
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "User")["active"], "User");
+
+        // A request for quotation to the group.
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]"),
+                  "12.12.26");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711"), "M-4711");
+        p.key({"Tab"});
+        p.type("Gehäusedeckel groß");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Code", "SÜD"), "SÜD");
+        p.key({"Tab"});  // the group is looked up when the entry is left
+        typeInto(p, "Vorovozn [neu geändert]", "mleBem", "Bitte Prüfzeugnis beifügen.");
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+        EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+        // An offer per supplier, the request's material taken over by its number.
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        struct Offer {
+            const char *supplier, *price, *priceShown, *quantity, *quantityShown, *toolCost, *toolCostShown;
+        };
+        const Offer offers[] = {{"MÜLLER", "12,50", "12,50", "5000", "5.000", "1500", "1.500,00"},
+                                {"STRAUSS", "11,75", "11,75", "2000", "2.000", "2500", "2.500,00"},
+                                {"ÖZKAN", "13", "13,00", "1000", "1.000", "0", "0,00"}};
+        for (const Offer& o : offers) {
+            SCOPED_TRACE(o.supplier);
+            typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, "Angebote [neu geändert]");
+            p.key({"Tab"});
+            EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Matnr", "M-4711"), "M-4711");
+            EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Menge_vgl", "1.000"), "1.000");
+            EXPECT_EQ(typeInto(p, "Angebote [neu geändert]", "Liefname", o.supplier), o.supplier);
+            typeInto(p, "Angebote [neu geändert]", "Datum", "141226", "14.12.26");
+            typeInto(p, "Angebote [neu geändert]", "Preis", o.price, o.priceShown);
+            typeInto(p, "Angebote [neu geändert]", "Menge", o.quantity, o.quantityShown);
+            typeInto(p, "Angebote [neu geändert]", "Wkzkost", o.toolCost, o.toolCostShown);
+            p.key({"Tab"});
+            p.key({"alt+s"});
+            ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+            if (&o != &offers[2]) {
+                p.key({"alt+Insert"});
+                ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+            }
+        }
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+        // The price comparison of the request, printed on the default printer: a PDF file.
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"alt+d"});
+        p.waitUntil(
+            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        ASSERT_TRUE(leaveListDialog(p));
+        std::string comparison = pdfText();
+        for (const char* expected : {"Preisvergleich", "M-4711", "MÜLLER", "STRAUSS", "ÖZKAN"})
+            EXPECT_NE(comparison.find(expected), std::string::npos) << expected << "\n" << comparison;
+
+        // The request letter to the group's suppliers, printed and copied as text.
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+        p.key({"alt+d"});
+        p.waitUntil(
+            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        std::string letter = pdfText();
+        for (const char* expected : {"Müller & Söhne GmbH", "Strauß Maschinenbau", "M-4711",
+                                     "Gehäusedeckel groß", "Bitte Prüfzeugnis beifügen."})
+            EXPECT_NE(letter.find(expected), std::string::npos) << expected << "\n" << letter;
+        EXPECT_EQ(letter.find("Özkan"), std::string::npos) << "not in the group";
+        p.key({"alt+a"});
+        std::string copied = askUntilHolding(p, "clipboard", "M-4711");
+        EXPECT_NE(copied.find("Strauß Maschinenbau"), std::string::npos) << copied;
+        EXPECT_NE(copied.find("Gehäusedeckel groß"), std::string::npos) << copied;
+        ASSERT_TRUE(leaveListDialog(p));
+
+        // A supplier searched by name, then one that is a member of the group deleted.
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        p.key({"alt+Up"});
+        ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
+        p.ask("forms");
+        p.type("STR");
+        p.key({"Return"});  // searches, marks the first row found and takes the focus from the entry
+        auto rowFound = [](const display_test::State& s) {
+            return s["focus"] == "Suche/ListBox" || s["focus"] == "Suche/PBOK";
+        };
+        ASSERT_TRUE(rowFound(p.waitUntil(rowFound)));
+        p.key({"Return"});  // takes the row
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "STRAUSS"), "STRAUSS");
+        p.key({"alt+Delete"});
+        ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Return"});  // yes
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+
+        // The settings: the program opens maximised from now on; the letter's header text.
+        fileMenu(p, "o");
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+        p.ask("forms");
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
+        EXPECT_EQ(typeInto(p, "Systemeinstellungen [geändert]", "SLEBem", "Einkauf Süd"), "Einkauf Süd");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"alt+s"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+
+        // The end, with its question.
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(p), 0);
+    }
+
+    // What the tables hold, read by an independent reader: the deleted supplier's membership went
+    // with it.
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1 STRASSE LKZ PLZ ORT"),
+              "MÜLLER|Müller & Söhne GmbH|Hauptstraße 5||80331|München\n"
+              "ÖZKAN|Özkan Präzisionsteile|Weißdornweg 12|D|50667|Köln\n");
+    EXPECT_EQ(readTable("LIEFGRP1.DBF", "CODE BEN1"), "SÜD|Zulieferer Süd\n");
+    EXPECT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "SÜD|MÜLLER\n");
+    EXPECT_EQ(readTable("USER.DBF", "NAME TELEFON"), "Groß|089 12345\n");
+    // XBase gives numbers as numbers, text without its trailing blanks and line end; an amount
+    // left at zero in a new offer stays unwritten.
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR NAME MATNR BEN MENGE_VGL CODE BEM"),
+              "000001|Groß|M-4711|Gehäusedeckel groß|1000|SÜD|Bitte Prüfzeugnis beifügen.\n");
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR MATNR LIEFNAME DATUM PREIS MENGE WKZKOST"),
+              "000001|M-4711|MÜLLER|20261214|12.5|5000|1500\n"
+              "000001|M-4711|STRAUSS|20261214|11.75|2000|2500\n"
+              "000001|M-4711|ÖZKAN|20261214|13|1000|\n");
+    std::ifstream ini(dir + "/VOROVOZ.INI", std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_NE(settings.find("MAXIMALSTART=ON"), std::string::npos) << settings;
+
+    // The next start finds everything again, maximised as set.
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("names");
+    display_test::ScreenRect main = p.where("main");
+    EXPECT_EQ(std::vector<int>({main.width, main.height}), std::vector<int>({1280, 1024}));
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "MÜLLER"), "MÜLLER");
+    EXPECT_EQ(p.askUntil("text Lieferanten/Name1", "Müller & Söhne GmbH"), "Müller & Söhne GmbH");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+}  // namespace
