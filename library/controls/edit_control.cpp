@@ -1,5 +1,6 @@
 #include "library/controls/edit_control.h"
 
+#include "library/controls/vkSettingGroup.h"
 #include "platform/events/key_codes.h"
 
 void EditControl::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -241,6 +242,13 @@ void EditControl::forwardRightClick(const host::Value& mp1) {
         (*pos.array())[1] = (*pos.array())[1].number() + part().currentPos().y;
     }
     postEvent(host::event::kRightDown, pos, host::Value(), contextTarget(GetParent()));
+}
+
+void SettingControl::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                          const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    if (isInstance<vkSettingGroup>(oParent))
+        ::sendMessage(oParent, "AddItem", {host::Value(self())});
 }
 
 bool EntryControl::isDialogCtrlKey(int nKey) {

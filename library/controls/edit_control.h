@@ -156,6 +156,15 @@ protected:
     void focusLost() override;
 };
 
+// The check box, three-state box and radio button: Init also hands them to a vkSettingGroup parent,
+// which keeps a member once, so the second hand-over in Create changes nothing.
+class SettingControl : public EditControl {
+public:
+    void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
+              const host::Value& aSize = {}, const host::Value& aPP = {},
+              const host::Value& lVisible = {}) override;
+};
+
 // A control: the host part joined with the protocol (EditControl or one of its kinds). The
 // protocol sees the events and keys around the host part's own handling.
 template <class Part, class Protocol = EditControl>

@@ -1,7 +1,6 @@
 #include "library/controls/vkComboBox.h"
 
 #include "library/base/conversions.h"
-#include "library/dialogs/make_initialized.h"
 #include "platform/core/dates.h"
 #include "platform/core/text.h"
 
@@ -17,12 +16,6 @@ std::string asText(const host::Value& v) {
 }
 
 }  // namespace
-
-std::shared_ptr<vkComboBox> vkComboBox::New(const host::Value& oParent, const host::Value& oOwner,
-                                            const host::Value& aPos, const host::Value& aSize,
-                                            const host::Value& aPP, const host::Value& lVisible) {
-    return makeInitialized<vkComboBox>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKCOMBOBOX() {
     static const host::Class kClass("vkComboBox",

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "library/controls/edit_control.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/combo_box.h"
 
-class vkComboBox : public EditPart<host::ComboBox, EntryControl>, public ChangeTracked {
+class vkComboBox : public EditPart<host::ComboBox, EntryControl>,
+                   public ChangeTracked,
+                   public MadeWithNew<vkComboBox> {
 public:
-    static std::shared_ptr<vkComboBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                           const host::Value& aPos = {}, const host::Value& aSize = {},
-                                           const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

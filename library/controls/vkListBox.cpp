@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "library/base/conversions.h"
-#include "library/dialogs/make_initialized.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -24,12 +23,6 @@ bool sameValue(const host::Value& a, const host::Value& b) {
 }
 
 }  // namespace
-
-std::shared_ptr<vkListBox> vkListBox::New(const host::Value& oParent, const host::Value& oOwner,
-                                          const host::Value& aPos, const host::Value& aSize,
-                                          const host::Value& aPP, const host::Value& lVisible) {
-    return makeInitialized<vkListBox>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKLISTBOX() {
     static const host::Class kClass("vkListBox",

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "library/controls/edit_control.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/list_box.h"
 
-class vkListBox : public EditPart<host::ListBox, EntryControl>, public ChangeTracked {
+class vkListBox : public EditPart<host::ListBox, EntryControl>,
+                  public ChangeTracked,
+                  public MadeWithNew<vkListBox> {
 public:
-    static std::shared_ptr<vkListBox> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                          const host::Value& aPos = {}, const host::Value& aSize = {},
-                                          const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

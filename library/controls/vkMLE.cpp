@@ -8,7 +8,6 @@
 #include "library/application/app_functions.h"
 #include "library/application/app_switches.h"
 #include "library/base/messages.h"
-#include "library/dialogs/make_initialized.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/text.h"
 #include "platform/events/key_codes.h"
@@ -20,12 +19,6 @@ namespace {
 constexpr const char* kEntryFont = "8.Arial";
 
 }  // namespace
-
-std::shared_ptr<vkMLE> vkMLE::New(const host::Value& oParent, const host::Value& oOwner,
-                                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
-                                  const host::Value& lVisible) {
-    return makeInitialized<vkMLE>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKMLE() {
     static const host::Class kClass("vkMLE",

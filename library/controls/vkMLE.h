@@ -14,14 +14,11 @@
 #include <string>
 
 #include "library/controls/text_entry.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/mle.h"
 
-class vkMLE : public EditPart<host::Mle, TextEntry> {
+class vkMLE : public EditPart<host::Mle, TextEntry>, public MadeWithNew<vkMLE> {
 public:
-    static std::shared_ptr<vkMLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                      const host::Value& aPos = {}, const host::Value& aSize = {},
-                                      const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

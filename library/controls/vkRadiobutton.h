@@ -3,19 +3,12 @@
 // Only a selection that leaves the button selected is reported, and a group is handed true.
 
 #include "library/controls/edit_control.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/radio_button.h"
 
-class vkRadiobutton : public EditPart<host::RadioButton> {
+class vkRadiobutton : public EditPart<host::RadioButton, SettingControl>, public MadeWithNew<vkRadiobutton> {
 public:
-    static std::shared_ptr<vkRadiobutton> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                              const host::Value& aPos = {}, const host::Value& aSize = {},
-                                              const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
-    // Also joins a vkSettingGroup parent (once, as the check box).
-    void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
-              const host::Value& aSize = {}, const host::Value& aPP = {},
-              const host::Value& lVisible = {}) override;
 
 protected:
     host::Value groupValue() override { return true; }

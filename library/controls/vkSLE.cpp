@@ -5,7 +5,6 @@
 
 #include "library/application/app_switches.h"
 #include "library/base/native_functions.h"
-#include "library/dialogs/make_initialized.h"
 #include "platform/core/numbers.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
@@ -22,12 +21,6 @@ std::string trimRight(std::string s) {
 }
 
 }  // namespace
-
-std::shared_ptr<vkSLE> vkSLE::New(const host::Value& oParent, const host::Value& oOwner,
-                                  const host::Value& aPos, const host::Value& aSize, const host::Value& aPP,
-                                  const host::Value& lVisible) {
-    return makeInitialized<vkSLE>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKSLE() {
     static const host::Class kClass("vkSLE",

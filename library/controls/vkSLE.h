@@ -13,14 +13,11 @@
 
 #include "library/controls/InvisibleGet.h"
 #include "library/controls/text_entry.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/sle.h"
 
-class vkSLE : public EditPart<host::Sle, TextEntry> {
+class vkSLE : public EditPart<host::Sle, TextEntry>, public MadeWithNew<vkSLE> {
 public:
-    static std::shared_ptr<vkSLE> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                      const host::Value& aPos = {}, const host::Value& aSize = {},
-                                      const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

@@ -1,13 +1,6 @@
 #include "library/controls/vkScrollBar.h"
 
 #include "library/controls/edit_control.h"
-#include "library/dialogs/make_initialized.h"
-
-std::shared_ptr<vkScrollBar> vkScrollBar::New(const host::Value& oParent, const host::Value& oOwner,
-                                              const host::Value& aPos, const host::Value& aSize,
-                                              const host::Value& aPP, const host::Value& lVisible) {
-    return makeInitialized<vkScrollBar>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKSCROLLBAR() {
     static const host::Class kClass("vkScrollBar", {&hostPartClass<host::ScrollBar>(), &VKPARENT()});

@@ -3,16 +3,17 @@
 // containers read. It carries no field value and answers no edit-control protocol.
 
 #include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/make_initialized.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkParent.h"
 #include "platform/gui/scroll_bar.h"
 
-class vkScrollBar : public host::ScrollBar, public vkParent, public HideQuery, public MessageReceiver {
+class vkScrollBar : public host::ScrollBar,
+                    public vkParent,
+                    public HideQuery,
+                    public MessageReceiver,
+                    public MadeWithNew<vkScrollBar> {
 public:
-    static std::shared_ptr<vkScrollBar> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                            const host::Value& aPos = {}, const host::Value& aSize = {},
-                                            const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     // The hidden mark starts false whatever the visibility given.
     void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},

@@ -1,11 +1,4 @@
 #include "library/controls/vkSpinButton.h"
-#include "library/dialogs/make_initialized.h"
-
-std::shared_ptr<vkSpinButton> vkSpinButton::New(const host::Value& oParent, const host::Value& oOwner,
-                                                const host::Value& aPos, const host::Value& aSize,
-                                                const host::Value& aPP, const host::Value& lVisible) {
-    return makeInitialized<vkSpinButton>(oParent, oOwner, aPos, aSize, aPP, lVisible);
-}
 
 const host::Class& VKSPINBUTTON() {
     static const host::Class kClass(

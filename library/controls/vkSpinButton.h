@@ -5,14 +5,13 @@
 // (bDataLink). GUI thread only.
 
 #include "library/controls/edit_control.h"
+#include "library/dialogs/make_initialized.h"
 #include "platform/gui/spin_button.h"
 
-class vkSpinButton : public EditPart<host::SpinButton, EntryControl>, public ChangeTracked {
+class vkSpinButton : public EditPart<host::SpinButton, EntryControl>,
+                     public ChangeTracked,
+                     public MadeWithNew<vkSpinButton> {
 public:
-    static std::shared_ptr<vkSpinButton> New(const host::Value& oParent = {}, const host::Value& oOwner = {},
-                                             const host::Value& aPos = {}, const host::Value& aSize = {},
-                                             const host::Value& aPP = {}, const host::Value& lVisible = {});
-
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;
