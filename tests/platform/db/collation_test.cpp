@@ -64,6 +64,30 @@ TEST(Collation, WordsCompareByTheirFirstDifference) {
     }
 }
 
+TEST(Collation, LongKeysAreDecidedByTheirFirstDifferenceWhereverItLies) {
+    // Keys longer than a machine word, differing first at each position in turn, by a pair of
+    // bytes whose weights order them against their byte values (Ä after A, before B), and with a
+    // later difference pointing the other way.
+    for (Collation c : {Collation::German, Collation::Bytes}) {
+        const CollationTable& table = collationTable(c);
+        for (size_t length : {1u, 7u, 8u, 9u, 16u, 20u}) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string low(length, 'M'), high(length, 'M');
+                low[at] = 'B';
+                high[at] = '\x8E';  // Ä: after B in bytes, before it in the German order
+                if (at + 1 < length)
+                    low[length - 1] = 'Z';
+                int expected = c == Collation::German ? -1 : 1;
+                int r = table.compare(high.data(), low.data(), length);
+                EXPECT_EQ((r > 0) - (r < 0), expected) << "length " << length << " difference at " << at;
+                r = table.compare(low.data(), high.data(), length);
+                EXPECT_EQ((r > 0) - (r < 0), -expected) << "length " << length << " difference at " << at;
+                EXPECT_EQ(table.compare(low.data(), low.data(), length), 0);
+            }
+        }
+    }
+}
+
 TEST(Collation, WeightsArePermutations) {
     for (Collation c : {Collation::German, Collation::Bytes}) {
         const CollationTable& table = collationTable(c);
