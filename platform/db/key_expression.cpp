@@ -330,4 +330,18 @@ std::string KeyExpression::evaluate(const FieldReader& read) const {
     return padded(evalText(*root_, read), length_);
 }
 
+std::vector<int> KeyExpression::joinedFields() const {
+    std::vector<int> fields;
+    if (root_->kind == Kind::Field) {
+        fields.push_back(root_->field);
+    } else if (root_->kind == Kind::Concat) {
+        for (const auto& part : root_->children) {
+            if (part->kind != Kind::Field)
+                return {};
+            fields.push_back(part->field);
+        }
+    }
+    return fields;
+}
+
 }  // namespace host::db

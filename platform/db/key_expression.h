@@ -42,6 +42,9 @@ public:
     using FieldReader = std::function<Value(int field)>;
     // The key bytes of the record (exactly length() bytes, encoded as key_encoding.h says).
     std::string evaluate(const FieldReader& read) const;
+    // The fields (0-based) whose texts, one after the other, are the key: when the expression is a
+    // field or fields joined by "+" and nothing else; empty otherwise.
+    std::vector<int> joinedFields() const;
 
     struct Node;
 

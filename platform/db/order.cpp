@@ -25,8 +25,38 @@ std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& tabl
     }
 }
 
+RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength)
+    : expression_(&expression), fields_(&fields), keyLength_(size_t(keyLength)) {
+    for (int i : expression.joinedFields()) {
+        const Field& f = fields[size_t(i)];
+        if (f.type != 'C') {
+            joined_.clear();
+            return;
+        }
+        joined_.push_back(&f);
+    }
+}
+
+std::string RecordKey::operator()(std::string_view record) const {
+    std::string key;
+    if (!joined_.empty()) {
+        key.reserve(keyLength_);
+        for (const Field* f : joined_)
+            key.append(record.substr(f->offset, f->width));
+    } else {
+        key = expression_->evaluate([&](int i) {
+            const Field& f = (*fields_)[size_t(i)];
+            return decodeField(f, record.substr(f.offset, f.width));
+        });
+    }
+    key.resize(keyLength_, ' ');
+    return key;
+}
+
 Order::Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table)
-    : index_(std::move(index)), expression_(std::move(expression)), fields_(&table.fields()) {}
+    : index_(std::move(index)),
+      expression_(std::move(expression)),
+      key_(expression_, table.fields(), index_->keyLength()) {}
 
 std::string Order::tag() const {
     std::string name = path();
@@ -40,13 +70,7 @@ std::string Order::tag() const {
 }
 
 std::string Order::keyOf(const std::string& record) const {
-    std::string key = expression_.evaluate([&](int i) {
-        const Field& f = (*fields_)[size_t(i)];
-        return decodeField(f, std::string_view(record).substr(f.offset, f.width));
-    });
-    // A file written by another tool may store a key length other than the expression's.
-    key.resize(size_t(index_->keyLength()), ' ');
-    return key;
+    return key_(record);
 }
 
 }  // namespace host::db

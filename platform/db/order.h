@@ -4,12 +4,30 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/dbf_table.h"
 #include "platform/db/key_expression.h"
 #include "platform/db/ntx_index.h"
 
 namespace host::db {
+
+// The key of a record from its bytes. An expression that only joins character fields is the
+// fields' bytes one after the other, copied without evaluating the expression.
+class RecordKey {
+public:
+    RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength);
+    // The key of keyLength bytes (cut or blank-padded: a file written by another tool may store a
+    // key length other than the expression's).
+    std::string operator()(std::string_view record) const;
+
+private:
+    const KeyExpression* expression_;
+    const std::vector<Field>* fields_;
+    size_t keyLength_;
+    std::vector<const Field*> joined_;  // the character fields the key joins; empty: evaluate
+};
 
 class Order {
 public:
@@ -22,6 +40,8 @@ public:
     static KeyExpression parse(const std::string& expression, const DbfTable& table);
 
     Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table);
+    Order(const Order&) = delete;
+    Order& operator=(const Order&) = delete;
 
     NtxIndex& index() { return *index_; }
     const std::string& path() const { return index_->path(); }
@@ -35,7 +55,7 @@ public:
 private:
     std::unique_ptr<NtxIndex> index_;
     KeyExpression expression_;
-    const std::vector<Field>* fields_;
+    RecordKey key_;
 };
 
 }  // namespace host::db

@@ -103,13 +103,19 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         NtxBuildKeys keys(expr.length());
         uint32_t count = table().refreshCount();
         keys.reserve(count);
+        // Without a block the keys come from the records' bytes; a block reads the area's record.
+        RecordKey recordKey(expr, table().fields(), expr.length());
+        std::string record;
         for (uint32_t r = 1; r <= count; ++r) {
             if (r % kYieldEvery == 0)
                 yieldPoint();
-            load(r);
-            keys.add(key ? encodeKey(key(), expr.type(), expr.length(), expr.decimals())
-                         : expr.evaluate([&](int i) { return fieldGet(i + 1); }),
-                     r);
+            if (key) {
+                load(r);
+                keys.add(encodeKey(key(), expr.type(), expr.length(), expr.decimals()), r);
+            } else {
+                table().readRecord(r, record);
+                keys.add(recordKey(record), r);
+            }
         }
         // The index appears whole under its name or not at all.
         replaceWhole(path, "cannot create index file", [&](const std::string& temp) {

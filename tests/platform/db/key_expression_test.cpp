@@ -100,5 +100,29 @@ TEST(KeyExpression, UnknownFormsNameTheExpression) {
     }
 }
 
+TEST(KeyExpression, NamesTheFieldsAKeyOnlyJoins) {
+    // Such keys are the fields' bytes one after the other, copied without evaluating.
+    struct Case {
+        const char* text;
+        std::vector<int> fields;
+    };
+    const Case cases[] = {
+        {"LIEFNR", {0}},
+        {" liefnr + NAME ", {0, 1}},
+        {"NAME+LIEFNR+NAME", {1, 0, 1}},
+        {"DATUM", {3}},
+        {"LIEFNR+DTOS(DATUM)", {}},
+        {"UPPER(NAME)", {}},
+        {"TRIM(NAME)+LIEFNR", {}},
+        {"LEFT(NAME, 3)", {}},
+        {"STR(MENGE,4)+LIEFNR", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KeyExpression e = KeyExpression::parse(c.text, kFields);
+        EXPECT_EQ(e.joinedFields(), c.fields);
+    }
+}
+
 }  // namespace
 }  // namespace host::db
