@@ -45,6 +45,9 @@ public:
     // DbFile wrote nothing since its last flush.
     void sync();
     bool unsynced() const { return unsynced_; }
+    // The next sync flushes the file even when this description wrote nothing: what other
+    // descriptions (other processes) wrote to it must reach the disk too.
+    void markWritten() { unsynced_ = true; }
     void close();
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one

@@ -27,8 +27,9 @@ inline constexpr uint32_t kOffRecordLength = 10;
 // (docs/database-files.md, "Change units"), so that readers notice a unit whose writer died.
 inline constexpr uint32_t kOffIncomplete = 14;
 // Bytes the format reserves for multi-user use, unused by other tools: the tag of the last unit
-// that set the incomplete mark, which its journal carries too (docs/database-files.md).
+// written, and where its record lies in the table's log (docs/database-files.md).
 inline constexpr uint32_t kOffUnitTag = 16;
+inline constexpr uint32_t kOffUnitAt = 20;
 inline constexpr uint32_t kOffLanguage = 29;
 
 // Field descriptor fields.

@@ -130,6 +130,8 @@ void DbfTable::create(const std::string& path, const std::vector<FieldSpec>& spe
         file.writeAt(0, bytes);
         file.sync();
     });
+    // A log left beside a table of that name holds units of the old table.
+    ::unlink(UnitLog::pathFor(path).c_str());
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly, Sharing sharing) {
@@ -140,7 +142,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
             fail("table is in use by another station", path, gen::kSharing, EACCES);
     } else if (!file.tryLock(dbf::kPresenceLock, 1, false)) {
         // A station closing the table with an earlier build of the engine holds the presence byte
-        // for a moment to see whether it is the last one (this build only asks: removeJournal);
+        // for a moment to see whether it is the last one (this build only asks: closeLog);
         // only an exclusive opener holds the bytes below it as well. The closer lets go at once,
         // so wait for it rather than refuse an open that nobody prevents.
         if (!file.tryLock(dbf::kPresenceLock - 1, 1, false))
@@ -150,37 +152,69 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     table->readHeader();
+    table->replayLog();
     table->recoverAbandoned();
     table->readHead();
     return table;
 }
 
 DbfTable::~DbfTable() {
-    removeJournal();
     unmap();
 }
 
-void DbfTable::removeJournal() noexcept {
-    // The journal stays while the table is open anywhere (a unit needs it in place at once); the
-    // last one to close takes it away, unless it holds a unit to roll back.
-    if (readOnly() || ::access(journal_.path().c_str(), F_OK) != 0)
+void DbfTable::closeLog() {
+    if (readOnly())
         return;
-    try {
-        if (exclusive_) {
-            if (!incompleteMark())
-                ::unlink(journal_.path().c_str());
+    if (!log_.exists()) {
+        log_.sync();
+        return;
+    }
+    // The log stays while the table is open anywhere (its units are what a crash of the machine
+    // needs); the last one to close flushes the files and takes it away. Asked, not taken: a write
+    // lock on the presence byte, however brief, would make a station opening the table just then take
+    // it for an exclusive holder. One that opens after the test finds no log and makes one.
+    if (!exclusive_) {
+        if (!file_.tryLock(dbf::kHeaderLock, 1)) {
+            log_.sync();
             return;
         }
-        if (!file_.tryLock(dbf::kHeaderLock, 1))
+        if (file_.heldByOthers(dbf::kPresenceLock, 1)) {
+            file_.unlock(dbf::kHeaderLock, 1);
+            log_.sync();
             return;
-        // Asked, not taken: a write lock on the presence byte, however brief, would make a station
-        // opening the table just then take it for an exclusive holder. One that opens after the
-        // test finds no journal and makes one at its first unit, after the header lock is free.
-        if (!file_.heldByOthers(dbf::kPresenceLock, 1) && !incompleteMark())
-            ::unlink(journal_.path().c_str());
-        file_.unlock(dbf::kHeaderLock, 1);
-    } catch (...) {
+        }
     }
+    headerLocked_ = true;
+    try {
+        recoverLocked();
+        readHead();
+        log_.checkpoint(unitTag());
+        log_.remove();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+}
+
+void DbfTable::replayLog() {
+    if (!log_.exists() || (!exclusive_ && file_.heldByOthers(dbf::kPresenceLock, 1)))
+        return;
+    lockHeader();
+    try {
+        // Stations that open the table meanwhile see a unit being written, not damage.
+        if (!readOnly() && !incompleteMark())
+            setMark();
+        UnitLog::replayAll(path(), unitTag(), !exclusive_);
+        fileSize_ = file_.size();
+        recoverLocked();
+        readHead();
+        log_.checkpoint(unitTag());
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
 }
 
 void DbfTable::map(uint64_t size) {
@@ -396,19 +430,29 @@ bool DbfTable::incompleteMark() {
 }
 
 void DbfTable::recoverLocked() {
-    // The mark decides: a unit clears it only once every byte is written, so a journal without
-    // the mark belongs to a unit that finished (or never wrote).
+    // The mark decides: a unit sets it after its record is in the log and clears it with its last
+    // write, so a unit without the mark finished (or never wrote a byte in place).
     if (!incompleteMark())
         return;
-    char tag[4] = {};
+    char at[8] = {};
     if (map_)
-        readMapped(dbf::kOffUnitTag, tag, sizeof tag);
+        readMapped(dbf::kOffUnitTag, at, sizeof at);
     else
-        file_.readAt(dbf::kOffUnitTag, tag);
-    if (Journal::recover(path(), !exclusive_, dbf::get32(tag)))
+        file_.readAt(dbf::kOffUnitTag, at);
+    if (UnitLog::replayUnit(path(), dbf::get32(at + 4), dbf::get32(at), !exclusive_))
         fileSize_ = file_.size();
     else if (!readOnly())
-        clearMark();  // set but no journal to go with it: nothing was written after it
+        clearMark();  // set but no record to go with it: the mark of a replay that found nothing
+}
+
+uint32_t DbfTable::unitTag() const {
+    return dbf::get32(head_ + dbf::kOffUnitTag);
+}
+
+void DbfTable::setMark() {
+    char mark = 1;
+    file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
+    head_[dbf::kOffIncomplete] = 1;
 }
 
 void DbfTable::clearMark() {
@@ -465,50 +509,79 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
     return recno;
 }
 
-void DbfTable::journalUnit(Journal& journal) {
-    int file = journal.addFile(path(), JournalFile::Table, file_.size());
-    journal.add(file, 0, std::string(head_, sizeof head_));
-    // Another tag than the last unit's, so that its journal never passes for this unit's.
-    dbf::put32(head_ + dbf::kOffUnitTag, dbf::get32(head_ + dbf::kOffUnitTag) + 1);
-    journal.setTag(dbf::get32(head_ + dbf::kOffUnitTag));
+void DbfTable::logUnit(UnitLog& log) {
+    uint32_t at = log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt));
+    int file = log.addFile(path(), LogFile::Table, file_.size());
+    // Kept first: the rollback writes the table's header last.
+    log.keep(file, 0, std::string(head_, sizeof head_));
+    dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
+    dbf::put32(head_ + dbf::kOffUnitAt, at);
     std::string bytes;
     for (auto [recno, record] : stagedInOrder()) {
         if (recno > count_)
             continue;  // not in the file: a record appended by a unit that failed
         readFileRecord(recno, bytes);
-        journal.add(file, recordOffset(recno), bytes);
+        log.keep(file, recordOffset(recno), bytes);
+        log.add(file, recordOffset(recno), *record);
     }
-    if (firstAppended_ != 0)
-        journal.save(file, file_, recordOffset(firstAppended_), appended_.size() + 1);
+    if (firstAppended_ != 0) {
+        appended_.push_back(dbf::kEndOfFile);
+        log.keep(file, file_, recordOffset(firstAppended_), appended_.size());
+        log.add(file, recordOffset(firstAppended_), appended_);
+    }
+    std::memcpy(final_, head_, sizeof final_);
+    final_[dbf::kOffIncomplete] = 0;
+    uint32_t count =
+        firstAppended_ != 0 ? firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1 : count_;
+    dbf::put32(final_ + dbf::kOffCount, count);
+    putToday(final_ + dbf::kOffDate);
+    log.add(file, 0, std::string(final_, sizeof final_));
 }
 
 void DbfTable::writeUnit() {
-    // The mark and the unit's tag in one write.
+    // The mark, the unit's tag and where its record lies, in one write.
     head_[dbf::kOffIncomplete] = 1;
     file_.writeAt(dbf::kOffIncomplete,
-                  {head_ + dbf::kOffIncomplete, dbf::kOffUnitTag + 4 - dbf::kOffIncomplete});
+                  {head_ + dbf::kOffIncomplete, dbf::kOffUnitAt + 4 - dbf::kOffIncomplete});
     for (auto [recno, record] : stagedInOrder())
         if (recno <= count_)
             file_.writeAt(recordOffset(recno), *record);
-    if (firstAppended_ != 0) {
-        appended_.push_back(dbf::kEndOfFile);
+    if (firstAppended_ != 0)
         file_.writeAt(recordOffset(firstAppended_), appended_);
-    }
 }
 
 void DbfTable::finishUnit() {
-    if (firstAppended_ != 0)
-        count_ = firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1;
-    putToday(head_ + dbf::kOffDate);
-    dbf::put32(head_ + dbf::kOffCount, count_);
-    file_.writeAt(0, {head_, sizeof head_});
+    file_.writeAt(0, {final_, sizeof final_});
+    std::memcpy(head_, final_, sizeof head_);
+    count_ = dbf::get32(head_ + dbf::kOffCount);
     clearStaged();
     appended_.clear();
     firstAppended_ = 0;
 }
 
-void DbfTable::completeUnit() {
-    clearMark();
+void DbfTable::checkpointIfDue() {
+    // A checkpoint flushes every file the log names; between two of them a commit flushes nothing
+    // but the log.
+    if (log_.end() > logCheckpointSize())
+        log_.checkpoint(unitTag());
+}
+
+void DbfTable::checkpoint() {
+    if (readOnly() || !log_.exists())
+        return;
+    bool locked = headerLocked_;
+    lockHeader();
+    try {
+        recoverLocked();
+        readHead();
+        log_.checkpoint(unitTag());
+    } catch (...) {
+        if (!locked)
+            unlockHeader();
+        throw;
+    }
+    if (!locked)
+        unlockHeader();
 }
 
 void DbfTable::endUnit() {
@@ -543,10 +616,6 @@ bool DbfTable::tryLockFile() {
 void DbfTable::unlockFile() {
     if (!exclusive_)
         file_.unlock(dbf::kFileLockStart, dbf::kFileLockLength);
-}
-
-void DbfTable::sync() {
-    file_.sync();
 }
 
 }  // namespace host::db

@@ -16,8 +16,8 @@
 
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
-#include "platform/db/journal.h"
 #include "platform/db/prefetch.h"
+#include "platform/db/unit_log.h"
 
 namespace host::db {
 
@@ -82,26 +82,34 @@ public:
     // The record as the file holds it, staged changes left out.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
-    // Takes the header lock (a bounded wait), rolls back a unit its writer left unfinished and reads
-    // the header afresh. Then: appendInUnit, journalUnit, writeUnit, finishUnit, endUnit in this
-    // order, completeUnit after the indexes; abortUnit instead after a failure.
+    // Takes the header lock (a bounded wait), completes a unit its writer left unfinished and reads
+    // the header afresh. Then: appendInUnit, logUnit (before the indexes log theirs), writeUnit,
+    // finishUnit, endUnit in this order; abortUnit instead after a failure.
     void beginUnit();
     // Appends a record to the unit; answers its number.
     uint32_t appendInUnit(const std::string& bytes);
-    // Registers the table with the journal and the bytes the unit will overwrite.
-    void journalUnit(Journal& journal);
-    // Sets the incomplete mark and writes the staged and appended records.
+    // Starts the unit's record in the log with every byte the table's part of the unit writes (the
+    // records and the header that ends the unit), and keeps what those bytes held.
+    void logUnit(UnitLog& log);
+    // Sets the incomplete mark, with the unit's tag and the position of its record, and writes the
+    // staged and appended records.
     void writeUnit();
-    // Writes the header: date, record count (the incomplete mark still set).
+    // Writes the header: date, record count, the incomplete mark cleared. The unit is whole.
     void finishUnit();
-    // Clears the incomplete mark: the unit is whole, after the indexes' pages and any sync.
-    void completeUnit();
+    // Inside a unit, after finishUnit: a checkpoint when the log has grown past its limit.
+    void checkpointIfDue();
     void endUnit();
     // Drops what the unit would have written (the staged records included), reads the header again
     // and releases the header lock.
     void abortUnit();
     bool inUnit() const { return headerLocked_; }
-    Journal& journal() { return journal_; }
+    UnitLog& log() { return log_; }
+    // Flushes the table's files and empties its log (under the header lock, a bounded wait): before
+    // an index file is replaced, so that no unit in the log is written into the new file.
+    void checkpoint();
+    // At close: the last station to close the table flushes the files and removes the log; any other
+    // flushes the log records it has not synced yet.
+    void closeLog();
 
     // A reader's check before it moves: when the incomplete mark is set and no writer holds the
     // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
@@ -119,8 +127,6 @@ public:
     bool tryLockFile();
     void unlockFile();
 
-    // Flushes the file to disk (nothing to do when this table wrote nothing since the last flush).
-    void sync();
     DbFile& file() { return file_; }
 
     ~DbfTable();
@@ -129,19 +135,22 @@ public:
 
 private:
     DbfTable(DbFile file, bool exclusive)
-        : file_(std::move(file)), exclusive_(exclusive), journal_(file_.path()) {}
+        : file_(std::move(file)), exclusive_(exclusive), log_(file_.path()) {}
     void readHeader();
     // The header's first bytes from the file, into head_ and count_.
     void readHead();
-    // Under the header lock: rolls back a journal left by a writer that is gone.
+    // Under the header lock: completes a unit whose writer is gone from the log.
     void recoverLocked();
+    // At open, when nobody else has the table open: a crash of the machine may have lost writes of
+    // units since the last checkpoint, which the log holds; they are written again.
+    void replayLog();
+    void setMark();
+    uint32_t unitTag() const;
     void lockHeader();
     void unlockHeader();
-    // At close: removes the journal when no other process has the table open.
-    void removeJournal() noexcept;
     void clearMark();
     void clearStaged();
-    // The staged records in record order, as the journal and the file take them.
+    // The staged records in record order, as the log and the file take them.
     std::vector<std::pair<uint32_t, const std::string*>> stagedInOrder() const;
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
@@ -162,7 +171,8 @@ private:
     uint32_t recordLength_ = 0;
     uint32_t count_ = 0;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
-    Journal journal_;
+    UnitLog log_;
+    char final_[32] = {};  // the header that ends the unit in progress
     // Hashed: a big unit stages a record for each of many thousands of scattered changes.
     StagedRecords staged_;
     // Which records staged_ holds, by number: most reads are of records nobody changed, and a big

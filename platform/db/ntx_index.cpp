@@ -154,9 +154,9 @@ void NtxIndex::beginUnit() {
     inUnit_ = true;
 }
 
-void NtxIndex::journalUnit(Journal& journal) {
+void NtxIndex::logUnit(UnitLog& log) {
     settle();
-    tree_->store().journalUnit(journal);
+    tree_->store().logUnit(log);
 }
 
 void NtxIndex::writeUnit() {

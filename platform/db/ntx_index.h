@@ -25,7 +25,7 @@
 namespace host::db {
 
 class DbFile;
-class Journal;
+class UnitLog;
 class NtxPageStore;
 class NtxTree;
 
@@ -68,7 +68,7 @@ public:
     // A key of the wrong length is cut or blank-padded.
     bool insert(std::string_view key, uint32_t recno);
     // Inside a unit: adds the entry with the others added so, in key order, before the next use of
-    // the index (any read or change) or at journalUnit; into an empty index as one bulk build. For
+    // the index (any read or change) or at logUnit; into an empty index as one bulk build. For
     // the keys of appended records: a unique index keeps the lowest record number of a key, as
     // inserting them one by one in the order of their records does. Outside a unit: insert.
     void insertInUnit(std::string_view key, uint32_t recno);
@@ -110,11 +110,11 @@ public:
 
     // A change unit of the table this index belongs to (docs/database-files.md, "Change units"):
     // beginUnit takes and holds the lock shared (readers go on; the table's header lock keeps other
-    // writers out); inserts and erases then stay in memory until writeUnit, after journalUnit has
-    // taken the lock exclusively and given the journal what the changed pages held. endUnit
+    // writers out); inserts and erases then stay in memory until writeUnit, after logUnit has
+    // taken the lock exclusively and given the table's log the changed pages. endUnit
     // releases the lock; abortUnit instead after any failure, which also drops the cached pages.
     void beginUnit();
-    void journalUnit(Journal& journal);
+    void logUnit(UnitLog& log);
     void writeUnit();
     void endUnit();
     void abortUnit();

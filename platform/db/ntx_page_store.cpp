@@ -362,7 +362,7 @@ void NtxPageStore::beginUnit() {
     if (holding_ || updateDepth_ > 0 || writeDepth_ > 0) {
         beginUpdate();
     } else {
-        // The changes stay in memory up to journalUnit, and the table's header lock keeps every
+        // The changes stay in memory up to logUnit, and the table's header lock keeps every
         // other writer out meanwhile: a shared lock keeps the file as cached and lets readers
         // (other stations, other work areas of this process) go on reading it.
         if (file_.readOnly())
@@ -381,7 +381,7 @@ void NtxPageStore::beginUnit() {
     preImages_.clear();
 }
 
-void NtxPageStore::journalUnit(Journal& journal) {
+void NtxPageStore::logUnit(UnitLog& log) {
     if (updateFailed_)
         throw Error("earlier index changes of this unit failed", file_.path(), gen::kWrite);
     if (dirty_.empty() && !headerChanged_)
@@ -389,19 +389,32 @@ void NtxPageStore::journalUnit(Journal& journal) {
     // Readers let go of the pages before any of them changes on disk (a bounded wait).
     if (lock_ != LockState::Exclusive)
         lockExclusive();
-    int file = journal.addFile(file_.path(), JournalFile::Index, unitSize_);
-    journal.add(file, 0, std::string(header_, sizeof header_));
+    int file = log.addFile(file_.path(), LogFile::Index, unitSize_);
+    log.keep(file, 0, std::string(header_, sizeof header_));
     for (auto& [offset, bytes] : preImages_)
-        journal.add(file, offset, std::move(bytes));
+        log.keep(file, offset, std::move(bytes));
     preImages_.clear();
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    for (uint32_t n : dirty_)
+        log.add(file, uint64_t(n) * kPageSize, std::string(cache_.find(n)->data, kPageSize));
+    unitHeader_ = headerDue();
+    if (unitHeader_) {
+        advanceHeader();
+        log.add(file, 0, std::string(header_, sizeof header_));
+    }
 }
 
 void NtxPageStore::writeUnit() {
-    flush();
+    writePages();
+    if (unitHeader_)
+        file_.writeAt(0, {header_, sizeof header_});
+    unitHeader_ = false;
 }
 
 void NtxPageStore::endUnit() {
     unit_ = false;
+    unitHeader_ = false;
     preImages_.clear();
     updateDepth_ = 0;
     updateFailed_ = false;
@@ -418,6 +431,14 @@ void NtxPageStore::abortUnit() {
 void NtxPageStore::flush() {
     if (dirty_.empty() && !headerChanged_)
         return;
+    writePages();
+    if (!headerDue())
+        return;
+    advanceHeader();
+    file_.writeAt(0, {header_, sizeof header_});
+}
+
+void NtxPageStore::writePages() {
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     // New pages go out before the pages that point to them, and the header last, so that a
@@ -445,10 +466,10 @@ void NtxPageStore::flush() {
     writeRun();
     dirty_.clear();
     ++generation_;
-    if (holding_ && !headerChanged_ && !moveVersion_)
-        return;  // no reader can look before the hold ends; root and free list stand
-    moveVersion_ = false;
+}
 
+void NtxPageStore::advanceHeader() {
+    moveVersion_ = false;
     // Both counters move; the header's other fields lie between them and are written as they are.
     char* h = header_;
     uint16_t version = uint16_t(get16(h + kVersionAt) + 1);
@@ -458,7 +479,6 @@ void NtxPageStore::flush() {
     put32(h + kRootAt, root_);
     put32(h + kFreeListAt, freeList_);
     put32(h + kChangeCountAt, changes);
-    file_.writeAt(0, {h, sizeof header_});
     version_ = versionOf(h + kVersionAt, h + kChangeCountAt);
     headerChanged_ = false;
 }

@@ -15,11 +15,11 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
-#include "platform/db/journal.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
 #include "platform/db/ntx_page_table.h"
+#include "platform/db/unit_log.h"
 
 namespace host::db {
 
@@ -152,12 +152,12 @@ public:
     void setAbandonedUnitHook(AbandonedUnitHook hook) { abandoned_ = std::move(hook); }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
-    // and held, changes stay in memory with what their pages held before, journalUnit takes the
-    // lock exclusively and registers them with the table's journal, writeUnit writes the pages and
-    // the header, endUnit releases the lock. abortUnit drops the cached pages and releases the lock,
-    // whatever happened.
+    // and held, changes stay in memory with what their pages held before, logUnit takes the lock
+    // exclusively and gives the table's log the changed pages and header (and what they held),
+    // writeUnit writes them, endUnit releases the lock. abortUnit drops the cached pages and releases the
+    // lock, whatever happened.
     void beginUnit();
-    void journalUnit(Journal& journal);
+    void logUnit(UnitLog& log);
     void writeUnit();
     void endUnit();
     void abortUnit();
@@ -208,6 +208,13 @@ private:
     void endWrite();
     void abortWrite();
     void flush();
+    // The changed pages, new ones first (flush and writeUnit).
+    void writePages();
+    // Whether the next flush writes the header: not while the write lock is held between changes
+    // and neither root nor free list moved, as no reader can look before the hold ends.
+    bool headerDue() const { return !holding_ || headerChanged_ || moveVersion_; }
+    // Moves version and change count in header_ (and version_), with root and free list.
+    void advanceHeader();
     void lockShared();
     void lockExclusive();
     void unlock();
@@ -251,7 +258,8 @@ private:
     // answers whether it did.
     bool recoveredAbandoned();
     bool unit_ = false;
-    uint64_t unitSize_ = 0;                                    // the file's size when the unit began
+    bool unitHeader_ = false;  // logUnit advanced the header: writeUnit writes it
+    uint64_t unitSize_ = 0;    // the file's size when the unit began
     std::vector<std::pair<uint32_t, std::string>> preImages_;  // pages changed by the unit, as they were
 
     // Bulk build output, written in large runs.

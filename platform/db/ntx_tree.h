@@ -41,7 +41,7 @@ public:
     // REQUIRES: an empty tree; keys of the key length. Sorts the keys.
     void build(NtxBuildKeys& keys);
     // Sorts the keys and inserts them in order; into an empty tree as a bulk build of pages taken
-    // from the store (inside a unit, where nothing may reach the file before its journal). A unique
+    // from the store (inside a unit, where nothing may reach the file before its log record). A unique
     // index keeps the lowest record number of a key and no key it holds already.
     void insertSorted(NtxBuildKeys& keys);
 

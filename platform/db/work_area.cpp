@@ -49,7 +49,7 @@ bool WorkArea::close() {
         flush();
         if (!table().readOnly()) {
             writeStaged(false);
-            syncFiles();
+            table().closeLog();
         }
     });
     orders_.clear();
@@ -509,7 +509,8 @@ bool WorkArea::commit() {
         if (table().readOnly())
             return;
         writeStaged(true);
-        syncFiles();
+        // Units written earlier without a commit become durable with it too.
+        table().log().sync();
     });
 }
 

@@ -243,8 +243,6 @@ private:
     void placePendingKeys();
     void closeUnit(bool durable);
     void abandonUnit();
-    // Flushes the table and its indexes together (those with writes since their last flush).
-    void syncFiles();
     // One change unit: the staged records and their key changes, and the record `append` when given
     // (`appended` hears its number before anything is written and may refuse it by throwing).
     // Durable: synced before it returns. Whole or not at all; answers the appended record's number.

@@ -117,6 +117,9 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
                 keys.add(recordKey(record), r);
             }
         }
+        // A unit in the table's log that names an index of this name must never be written into
+        // the new file.
+        table().checkpoint();
         // The index appears whole under its name or not at all.
         replaceWhole(path, "cannot create index file", [&](const std::string& temp) {
             NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};

@@ -105,34 +105,27 @@ void WorkArea::closeUnit(bool durable) {
         return;
     DbfTable& t = table();
     try {
-        Journal& journal = t.journal();
-        journal.reset();
-        t.journalUnit(journal);
+        UnitLog& log = t.log();
+        t.logUnit(log);
         for (Order* o : unitOrders_)
-            o->index().journalUnit(journal);
-        journal.write(durable);
+            o->index().logUnit(log);
+        // The commit: once the record is on disk, the unit survives any crash, also of the machine;
+        // the writes in place that follow need no flush of their own.
+        log.write(durable);
         try {
             t.writeUnit();
             for (Order* o : unitOrders_)
                 o->index().writeUnit();
             t.finishUnit();
-            // Every file of the table, also indexes written by earlier units that were not synced:
-            // the cleared mark must not reach the disk before any of their bytes.
-            if (durable)
-                syncFiles();
-            t.completeUnit();
-            // The cleared mark is what makes a commit last through a crash of the machine.
-            if (durable)
-                t.sync();
         } catch (...) {
-            // Should the rollback fail too, the journal stays for the next locker.
+            // Should the rollback fail too, the record stays for the next locker, who completes
+            // the unit from it.
             try {
-                journal.rollBackInMemory();
+                log.rollBack();
             } catch (...) {
             }
             throw;
         }
-        journal.discard();
     } catch (...) {
         abandonUnit();
         throw;
@@ -141,14 +134,14 @@ void WorkArea::closeUnit(bool durable) {
         o->index().endUnit();
     unitOrders_.clear();
     unitOpen_ = false;
+    // Still under the header lock, the unit whole: a failed checkpoint loses nothing, the log keeps it.
+    try {
+        t.checkpointIfDue();
+    } catch (...) {
+        t.endUnit();
+        throw;
+    }
     t.endUnit();
-}
-
-void WorkArea::syncFiles() {
-    std::vector<DbFile*> files{&table().file()};
-    for (auto& o : orders_)
-        files.push_back(&o->index().file());
-    syncTogether(files);
 }
 
 void WorkArea::abandonUnit() {

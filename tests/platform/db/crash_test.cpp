@@ -1,6 +1,7 @@
 // Writers killed at any instant. Two or three processes append, change keys and delete on one table
 // with three indexes, and a fourth walks it, while one writer dies by SIGKILL: at a random instant,
-// or at a chosen file operation through the fault hook. After each round every survivor (the reader
+// or at a chosen file operation through the fault hook (writing its log, after flushing it, among the
+// writes in place, in a checkpoint). After each round every survivor (the reader
 // never having met an error) and a newly opening process find
 // table and indexes in exact agreement, every acknowledged change in place and no index refused, and
 // Perl's XBase reads the same records and keys. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the
@@ -17,7 +18,9 @@
 
 #include "platform/core/dates.h"
 #include "platform/db/ntx_index.h"
+#include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -32,22 +35,6 @@ int rounds() {
     const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
     return v && std::atoi(v) > 0 ? std::atoi(v) : kDefaultRounds;
 }
-
-// Every record and every index, one line each, as Perl's XBase reads them.
-const char* kPerlDump = R"(
-use XBase;
-use XBase::Index;
-my $t = XBase->new($ARGV[0]) or die XBase->errstr;
-for my $i (0 .. $t->last_record) {
-    my ($del, $name, $plz, $datum) = $t->get_record($i, "LIEFNAME", "PLZ", "DATUM");
-    print join("|", "R", $i + 1, $del ? 1 : 0, map { defined $_ ? $_ : "" } $name, $plz, $datum), "\n";
-}
-for my $file (@ARGV[1 .. $#ARGV]) {
-    my $index = XBase::Index->new($file, type => "C") or die XBase::Index->errstr;
-    $index->prepare_select;
-    while (my ($key, $recno) = $index->fetch) { print "I|$key|$recno\n"; }
-}
-)";
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -76,6 +63,8 @@ bool openIndexed() {
 // what it sees ("C fault", empty when sound). With killAt > 0 it kills itself at its killAt-th file
 // operation (a write, sync or truncate of any file), wherever in a change that falls.
 bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+    // A log this small ends about every fifth unit with a checkpoint, so that kills fall into them.
+    setLogCheckpointSize(16 * 1024);
     if (!openIndexed())
         return false;
     WorkArea& a = area();
@@ -88,7 +77,7 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
             return true;
         });
     }
-    for (int seq = 1; seq <= 400 && !control.ready(); ++seq) {
+    for (int seq = 1; seq <= 1000 && !control.ready(); ++seq) {
         std::string name = std::string(1, who) + std::to_string(seq);
         int op = int(random() % 10);
         bool durable = random() % 8 == 0;
@@ -204,7 +193,7 @@ protected:
             r.deleted = op == 'D';
     }
 
-    // The records and keys as the engine sees them, in the lines of kPerlDump.
+    // The records and keys as the engine sees them, in the lines of kPerlDump (perl_dump.h).
     std::string engineDump() {
         std::string out;
         WorkArea& a = area();
@@ -323,7 +312,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         }
         waitForChild(pids[0]);
         for (int w = 1; w < processes; ++w) {
-            controls[size_t(w)]->put('S');
+            controls[size_t(w)]->putUnlessGone('S');
             std::string check = "none";
             while (auto line = acks[size_t(w)]->getLine()) {
                 if ((*line)[0] == 'C')

@@ -179,8 +179,9 @@ TEST_F(DbfTableTest, FuzzedHeadersNeverCrash) {
     EXPECT_GT(errors, 100);  // the damage was real
 }
 
-// The n-th write or sync fails, for every n of an append-and-write scenario: the failure is
-// reported, the table opens afterwards, and the header counts only records written whole.
+// The n-th write or sync of the table or its log fails, for every n of an append-and-write scenario:
+// the failure is reported, the table opens afterwards, and the header counts only records written
+// whole.
 TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
     for (const char* operation : {"write", "sync"}) {
         int failedRounds = 0;
@@ -190,8 +191,13 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
             ASSERT_TRUE(open("SUPPLIER"));
             int seen = 0;
             std::string table = path("SUPPLIER.dbf");
+            std::string failed;
             setFaultInjector([&](const char* op, const std::string& p) {
-                return !(p == table && std::string(op) == operation && ++seen == failAt);
+                bool fails =
+                    (p == table || p == table + "-log") && std::string(op) == operation && ++seen == failAt;
+                if (fails)
+                    failed = p;
+                return !fails;
             });
             ErrorLog log;
             setErrorHandler(log.handler());
@@ -207,7 +213,7 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
             if (seen >= failAt) {
                 ++failedRounds;
                 ASSERT_FALSE(log.errors.empty());
-                EXPECT_EQ(log.errors[0].fileName, table);
+                EXPECT_EQ(log.errors[0].fileName, failed);
                 EXPECT_EQ(log.errors[0].osCode, EIO);
             } else {
                 // The scenario did fewer operations than failAt: nothing failed, everything is kept.
@@ -226,7 +232,7 @@ TEST_F(DbfTableTest, FailedWritesAreReportedAndNeverCountAHalfWrittenRecord) {
             }
             closeAll();
         }
-        // The injected failure did strike: three appends write and sync the table more than once.
+        // The injected failure did strike: three appends write and sync more than once.
         EXPECT_GE(failedRounds, 2) << operation;
     }
 }

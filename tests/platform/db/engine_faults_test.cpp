@@ -122,7 +122,34 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
 }
 
+// A commit flushes the log: when that fails, no later commit of the table says otherwise until it is
+// opened again, as the data the failed flush should have written may be lost.
 TEST_F(EngineFaultsTest, AFailedFlushStaysFailedUntilTheTableIsOpenedAgain) {
+    makeSuppliers(3);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.addIndex("BYNAME"));
+    ASSERT_TRUE(a.goTo(1));
+    ASSERT_TRUE(a.lockRecord(1));
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("CHANGED")));
+    failNthOperation(path("SUPPLIER.dbf-log"), "sync", 1);
+    EXPECT_FALSE(a.commit());
+    setFaultInjector({});
+    ASSERT_TRUE(a.fieldPut("PLZ", "12345"));
+    EXPECT_FALSE(a.commit());
+    close();
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_TRUE(area().commit());
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+}
+
+// The files are flushed at a checkpoint (here the last close): when that fails, the close says so
+// and the log keeps every unit, which the next opener writes again and flushes.
+TEST_F(EngineFaultsTest, AFailedCheckpointKeepsTheUnitsInTheLog) {
     makeSuppliers(3);
     ErrorLog log;
     setErrorHandler(log.handler());
@@ -131,20 +158,24 @@ TEST_F(EngineFaultsTest, AFailedFlushStaysFailedUntilTheTableIsOpenedAgain) {
         ASSERT_TRUE(open("SUPPLIER"));
         WorkArea& a = area();
         ASSERT_TRUE(a.addIndex("BYNAME"));
-        ASSERT_TRUE(a.goTo(1));
-        ASSERT_TRUE(a.lockRecord(1));
-        ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("CHANGED") + file[0]));
+        ASSERT_TRUE(a.goTo(2));
+        ASSERT_TRUE(a.lockRecord(2));
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("KEPT") + file[0]));
+        ASSERT_TRUE(a.commit());
         failNthOperation(path(file), "sync", 1);
-        EXPECT_FALSE(a.commit());
+        log.errors.clear();
+        EXPECT_FALSE(close());
         setFaultInjector({});
-        // The data the failed flush should have written may be lost: no later commit says otherwise.
-        ASSERT_TRUE(a.fieldPut("PLZ", "12345"));
-        EXPECT_FALSE(a.commit());
-        close();
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].fileName, path(file));
+        EXPECT_TRUE(std::filesystem::exists(path("SUPPLIER.dbf-log")));
         ASSERT_TRUE(open("SUPPLIER"));
         ASSERT_TRUE(area().addIndex("BYNAME"));
-        EXPECT_TRUE(area().commit());
+        EXPECT_TRUE(area().seek(Value(std::string("KEPT") + file[0])));
+        EXPECT_EQ(area().recno(), 2u);
+        EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
+        EXPECT_FALSE(std::filesystem::exists(path("SUPPLIER.dbf-log")));
     }
 }
 

@@ -398,33 +398,43 @@ TEST_F(OrderTest, AFailedAppendLeavesNoRecordAndNoKey) {
     EXPECT_EQ(walk(a), "A B ");
 }
 
-// A unit whose second index refuses its pages is rolled back: neither the record nor a key of it
-// stays, even when the rollback cannot write that index either (the journal then serves the next
-// locker).
-TEST_F(OrderTest, AUnitFailingHalfwayLeavesNeitherRecordNorKeys) {
-    WorkArea& a = suppliers({"A"});
-    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
-    ASSERT_TRUE(a.appendBlank());
-    ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
-    ASSERT_TRUE(a.fieldPut("PLZ", "1"));
-    std::string second = path("BYPLZ.ntx");
-    setFaultInjector(
-        [&](const char* op, const std::string& p) { return !(p == second && std::string(op) == "write"); });
-    ErrorLog log;
-    setErrorHandler(log.handler());
-    EXPECT_FALSE(a.commit());
-    setFaultInjector({});
-    EXPECT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(a.checkOrders(), "");  // the next locker finishes the rollback
-    ASSERT_TRUE(a.skip(0));
-    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value(std::string(10, ' ')));
-    EXPECT_EQ(walk(a), " A ");
-    ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
-    ASSERT_TRUE(a.fieldPut("PLZ", "1"));
-    EXPECT_TRUE(a.commit());
-    EXPECT_EQ(a.checkOrders(), "");
-    EXPECT_EQ(walk(a), "A B ");
+// A unit whose second index refuses its pages is undone: neither the record nor a key of it stays.
+// When the undoing cannot write that index either, the unit's record stays in the log and the next
+// locker completes the unit from it: the record with all its keys. Never half of it.
+TEST_F(OrderTest, AUnitFailingHalfwayIsUndoneOrCompletedNeverHalf) {
+    struct Case {
+        const char* name;
+        int failingWrites;  // of the second index, from its first
+        const char* expected;
+    };
+    const Case cases[] = {{"undone", 1, " A "}, {"completed by the next locker", 1000, "A B "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkArea& a = suppliers({"A"});
+        ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ + LIEFNAME"));
+        ASSERT_TRUE(a.appendBlank());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "B"));
+        ASSERT_TRUE(a.fieldPut("PLZ", "1"));
+        std::string second = path("BYPLZ.ntx");
+        setFaultInjector([&, seen = 0](const char* op, const std::string& p) mutable {
+            return !(p == second && std::string(op) == "write" && ++seen <= c.failingWrites);
+        });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(a.commit());
+        setFaultInjector({});
+        EXPECT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_EQ(walk(a), c.expected);
+        ASSERT_TRUE(a.goTo(2));
+        ASSERT_TRUE(a.lockRecord(2));
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "C"));
+        EXPECT_TRUE(a.commit());
+        EXPECT_EQ(a.checkOrders(), "");
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+    }
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ public:
         closeWrite();
     }
     void put(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
+    // Like put, but a reader that is gone already (a child that finished its work) is no failure.
+    void putUnlessGone(char c) {
+        ssize_t n = ::write(fd_[1], &c, 1);
+        EXPECT_TRUE(n == 1 || errno == EPIPE);
+    }
     // The next byte, or 0 when the writer is gone.
     char get() {
         char c = 0;

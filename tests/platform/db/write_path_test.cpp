@@ -1,5 +1,5 @@
 // What the write path does to the files, seen through the file seam's hook: what a commit writes and
-// flushes, that reading writes nothing, and that the journal is overwritten in place.
+// flushes, that reading writes nothing, and how the log grows and is emptied.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/db/dbf_format.h"
-#include "platform/db/journal.h"
+#include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
@@ -75,21 +75,20 @@ TEST_F(WritePathTest, ATableThatIsOnlyReadWritesAndFlushesNothing) {
     }
 }
 
-// One committed change: the journal is flushed once, before the files change; the table and the
-// indexes the change touched are flushed, the others neither written nor flushed; the table once
-// more for its cleared mark, which makes the commit last.
-TEST_F(WritePathTest, ACommitFlushesTheJournalOnceAndOnlyTheFilesItChanged) {
+// One committed change: the log is flushed once, and nothing else; the indexes the change touched
+// are written, the others not at all.
+TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
     makeSuppliers(300);
     struct Case {
         const char* field;
         const char* value;
-        int byNameSyncs;
-        int byPlzSyncs;
+        bool byNameWritten;
+        bool byPlzWritten;
     };
     const Case cases[] = {
-        {"PREIS", "", 0, 0},
-        {"LIEFNAME", "CHANGED", 1, 0},
-        {"PLZ", "9999", 0, 1},
+        {"PREIS", "", false, false},
+        {"LIEFNAME", "CHANGED", true, false},
+        {"PLZ", "9999", false, true},
     };
     for (bool shared : {true, false}) {
         for (const Case& c : cases) {
@@ -104,53 +103,67 @@ TEST_F(WritePathTest, ACommitFlushesTheJournalOnceAndOnlyTheFilesItChanged) {
             ASSERT_TRUE(a.fieldPut(c.field, value));
             countOperations();
             ASSERT_TRUE(a.commit());
-            EXPECT_EQ(count("sync SUPPLIER.dbf-journal"), 1);
-            EXPECT_EQ(count("sync SUPPLIER.dbf"), 2);
-            EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameSyncs);
-            EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzSyncs);
-            EXPECT_EQ(count("write BYNAME.ntx") > 0, c.byNameSyncs > 0);
-            EXPECT_EQ(count("write BYPLZ.ntx") > 0, c.byPlzSyncs > 0);
-            EXPECT_EQ(count("truncate SUPPLIER.dbf-journal"), 0);
+            EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 1);
+            EXPECT_EQ(count("sync SUPPLIER.dbf"), 0);
+            EXPECT_EQ(count("sync BYNAME.ntx"), 0);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), 0);
+            EXPECT_EQ(count("write BYNAME.ntx") > 0, c.byNameWritten);
+            EXPECT_EQ(count("write BYPLZ.ntx") > 0, c.byPlzWritten);
+            // The mark with the unit's tag, the record, the header that clears the mark.
+            EXPECT_EQ(count("write SUPPLIER.dbf"), 3);
 
             // A second commit with nothing new touches no file.
             countOperations();
             ASSERT_TRUE(a.commit());
             EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
-            setFaultInjector({});
+            // The last to close flushes the files and removes the log.
+            countOperations();
             ASSERT_TRUE(close());
+            EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
+            EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzWritten ? 1 : 0);
+            setFaultInjector({});
+            EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+            openWithIndexes(true);
             EXPECT_EQ(area().checkOrders(), "");
+            ASSERT_TRUE(close());
         }
     }
 }
 
-TEST_F(WritePathTest, TheJournalIsOverwrittenInPlaceAndHoldsNoUnitBetweenUnits) {
+// The log grows by a record a unit while the table is open anywhere; past its limit a checkpoint
+// flushes the files and starts it again, so that it stays small whatever the number of units.
+TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     makeSuppliers(50);
     openWithIndexes(true);
+    const int other = selected();
+    openWithIndexes(true);
     WorkArea& a = area();
-    std::string journal = Journal::pathFor(path("SUPPLIER.dbf"));
-    off_t size = -1;
-    for (int i = 1; i <= 5; ++i) {
-        ASSERT_TRUE(a.goTo(uint32_t(i)));
+    const std::string log = UnitLog::pathFor(path("SUPPLIER.dbf"));
+    countOperations();
+    uintmax_t largest = 0;
+    for (int i = 1; i <= 4000; ++i) {
+        uint32_t r = uint32_t(i % 50 + 1);
+        ASSERT_TRUE(a.goTo(r));
         ASSERT_TRUE(a.lockRecord());
-        ASSERT_TRUE(a.fieldPut("LIEFNAME", "J" + std::to_string(i)));
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "L" + std::to_string(i)));
         ASSERT_TRUE(a.commit());
         a.unlockAll();
-        struct stat st {};
-        ASSERT_EQ(::stat(journal.c_str(), &st), 0);
-        if (size >= 0) {
-            EXPECT_EQ(st.st_size, size) << "the journal changed its size";
-        }
-        size = st.st_size;
-        // A finished unit leaves nothing to roll back, even should the table's mark be set again.
-        std::string table = readFile(path("SUPPLIER.dbf"));
-        EXPECT_FALSE(
-            Journal::recover(path("SUPPLIER.dbf"), true, dbf::get32(table.data() + dbf::kOffUnitTag)));
+        largest = std::max(largest, std::filesystem::file_size(log));
     }
+    EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 4000 + count("sync SUPPLIER.dbf"));
+    EXPECT_GE(count("sync SUPPLIER.dbf"), 1) << "no checkpoint";
+    EXPECT_EQ(count("sync BYNAME.ntx"), count("sync SUPPLIER.dbf"));
+    EXPECT_LT(largest, uintmax_t(5 << 20));
+    setFaultInjector({});
     ASSERT_TRUE(close());
-    ASSERT_TRUE(open("SUPPLIER"));
-    ASSERT_TRUE(area().addIndex("BYNAME"));
-    EXPECT_TRUE(area().seek(Value("J3")));
-    EXPECT_EQ(area().recno(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(log)) << "removed while another station has the table open";
+    ASSERT_TRUE(select(other));
+    ASSERT_TRUE(area().goTo(7));
+    EXPECT_EQ(area().fieldGet("LIEFNAME"), Value(std::string("L3956     ")));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 // Under the file lock a shared table's changes wait for the unlock and go out as one unit; another
@@ -197,8 +210,8 @@ TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFor
     EXPECT_EQ(reader.lastRec(), 300u);
 
     writer.unlockAll();
-    EXPECT_LE(count("write SUPPLIER.dbf-journal"), 3) << "more than one unit";
-    EXPECT_EQ(count("sync SUPPLIER.dbf-journal"), 0) << "an unlock is not a commit";
+    EXPECT_LE(count("write SUPPLIER.dbf-log"), 2) << "more than one unit";
+    EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 0) << "an unlock is not a commit";
     setFaultInjector({});
     EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
 
@@ -209,55 +222,6 @@ TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFor
     EXPECT_EQ(reader.checkOrders(), "");
     EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
     setLockWaitLimit(std::chrono::milliseconds(5000));
-}
-
-// After a crash of the machine the journal on disk can be an earlier unit's while a later unit's
-// mark reached the disk (neither the later journal nor the earlier one's wiping were synced). That
-// journal must not roll back the earlier, committed unit; the journal of the unit that set the mark
-// still rolls it back.
-TEST_F(WritePathTest, OnlyTheJournalOfTheUnitThatSetTheMarkIsRolledBack) {
-    struct Case {
-        const char* name;
-        uint32_t tagStep;  // the tag the mark carries, from the committed unit's
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"a later unit's mark", 1, "COMMITTED"},
-        {"the committed unit's own mark", 0, "N3743"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeSuppliers(50);
-        const std::string journal = Journal::pathFor(path("SUPPLIER.dbf"));
-        std::string saved;
-        setFaultInjector([&](const char* op, const std::string& p) {
-            if (std::string(op) == "sync" && p == journal)
-                saved = readFile(journal);
-            return true;
-        });
-        openWithIndexes(true);
-        ASSERT_TRUE(area().goTo(3));
-        ASSERT_TRUE(area().lockRecord());
-        ASSERT_TRUE(area().fieldPut("LIEFNAME", "COMMITTED"));
-        ASSERT_TRUE(area().commit());
-        setFaultInjector({});
-        ASSERT_TRUE(close());
-        ASSERT_FALSE(saved.empty());
-
-        std::string table = readFile(path("SUPPLIER.dbf"));
-        table[dbf::kOffIncomplete] = 1;
-        dbf::put32(table.data() + dbf::kOffUnitTag, dbf::get32(table.data() + dbf::kOffUnitTag) + c.tagStep);
-        writeFile(path("SUPPLIER.dbf"), table);
-        writeFile(journal, saved);
-
-        openWithIndexes(true);
-        ASSERT_TRUE(area().goTo(3));
-        std::string name(area().fieldGet("LIEFNAME").text());
-        EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), c.expected);
-        EXPECT_EQ(area().checkOrders(), "");
-        EXPECT_EQ(readFile(path("SUPPLIER.dbf"))[dbf::kOffIncomplete], 0);
-        ASSERT_TRUE(close());
-    }
 }
 
 }  // namespace

@@ -1,0 +1,597 @@
+#include "platform/db/unit_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "platform/db/db_error.h"
+#include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
+
+namespace host::db {
+
+namespace {
+
+// Layout: docs/database-files.md, "Log".
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '1'};
+constexpr char kRecordMagic[4] = {'U', 'N', 'I', 'T'};
+constexpr uint32_t kHeaderSize = 64;
+constexpr uint32_t kRecordHeaderSize = 40;
+constexpr uint64_t kRecordsAt = 512;
+// The file table of a record is read in one piece of this size when the body is larger.
+constexpr uint64_t kFileTableRead = 64 * 1024;
+
+void put64(char* p, uint64_t v) {
+    dbf::put32(p, uint32_t(v));
+    dbf::put32(p + 4, uint32_t(v >> 32));
+}
+
+uint64_t get64(const char* p) {
+    return uint64_t(dbf::get32(p)) | uint64_t(dbf::get32(p + 4)) << 32;
+}
+
+// Eight bytes a step: a unit of a bulk load logs its whole table, and a byte-wise hash would cost
+// as much as writing it.
+uint64_t checksum(const char* data, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ uint8_t(data[i])) * 0x100000001B3ull;
+    h ^= h >> 33;
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+Identity identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+struct LogHeader {
+    uint64_t salt = 0;
+    uint32_t baseTag = 0;
+    Identity table;
+};
+
+bool readLogHeader(const DbFile& file, LogHeader& h) {
+    char b[kHeaderSize];
+    if (file.readAt(0, b) < kHeaderSize || std::memcmp(b, kMagic, sizeof kMagic) != 0 ||
+        get64(b + 56) != checksum(b, 56))
+        return false;
+    h.salt = get64(b + 8);
+    h.baseTag = dbf::get32(b + 16);
+    h.table.device = get64(b + 20);
+    h.table.inode = get64(b + 28);
+    return true;
+}
+
+std::string encodeLogHeader(const LogHeader& h) {
+    std::string b(kHeaderSize, '\0');
+    std::memcpy(b.data(), kMagic, sizeof kMagic);
+    put64(b.data() + 8, h.salt);
+    dbf::put32(b.data() + 16, h.baseTag);
+    put64(b.data() + 20, h.table.device);
+    put64(b.data() + 28, h.table.inode);
+    put64(b.data() + 56, checksum(b.data(), 56));
+    return b;
+}
+
+struct RecordHeader {
+    uint32_t tag = 0;
+    uint64_t bodyLength = 0;
+    uint64_t bodyChecksum = 0;
+};
+
+// The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
+bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, RecordHeader& r) {
+    char b[kRecordHeaderSize];
+    if (file.readAt(at, b) < kRecordHeaderSize || std::memcmp(b, kRecordMagic, sizeof kRecordMagic) != 0 ||
+        get64(b + 32) != checksum(b, 32) || get64(b + 8) != salt || dbf::get32(b + 4) != tag)
+        return false;
+    r.tag = tag;
+    r.bodyLength = get64(b + 16);
+    r.bodyChecksum = get64(b + 24);
+    return true;
+}
+
+struct ParsedFile {
+    std::string path;
+    LogFile kind;
+};
+struct ParsedEntry {
+    uint32_t file;
+    uint64_t offset;
+    std::string_view bytes;
+};
+
+// Reads the body as far as it goes; false when it ends early.
+struct Reader {
+    std::string_view body;
+    size_t at = 0;
+    bool take(void* to, size_t n) {
+        if (body.size() - at < n)
+            return false;
+        std::memcpy(to, body.data() + at, n);
+        at += n;
+        return true;
+    }
+    bool view(std::string_view& to, size_t n) {
+        if (body.size() - at < n)
+            return false;
+        to = body.substr(at, n);
+        at += n;
+        return true;
+    }
+};
+
+bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
+    char count[4];
+    if (!in.take(count, 4))
+        return false;
+    files.resize(dbf::get32(count));
+    for (ParsedFile& f : files) {
+        char fixed[3];
+        std::string_view path;
+        if (!in.take(fixed, sizeof fixed) || !in.view(path, dbf::get16(fixed + 1)))
+            return false;
+        f.kind = LogFile(fixed[0]);
+        f.path = std::string(path);
+    }
+    return true;
+}
+
+bool parseEntries(Reader& in, size_t fileCount, std::vector<ParsedEntry>& entries) {
+    char count[4];
+    if (!in.take(count, 4))
+        return false;
+    entries.resize(dbf::get32(count));
+    for (ParsedEntry& e : entries) {
+        char fixed[16];
+        if (!in.take(fixed, sizeof fixed) || !in.view(e.bytes, dbf::get32(fixed + 12)))
+            return false;
+        e.file = dbf::get32(fixed);
+        e.offset = get64(fixed + 4);
+        if (e.file >= fileCount)
+            return false;
+    }
+    return true;
+}
+
+// A complete record: its body read and checked, its files and entries parsed.
+struct Record {
+    std::string body;
+    std::vector<ParsedFile> files;
+    std::vector<ParsedEntry> entries;
+    uint64_t length = 0;  // header and body
+};
+
+bool readRecord(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, Record& r) {
+    RecordHeader h;
+    if (!readRecordHeader(file, at, salt, tag, h) || h.bodyLength > file.size())
+        return false;
+    r.body.assign(h.bodyLength, '\0');
+    if (file.readAt(at + kRecordHeaderSize, r.body) < h.bodyLength ||
+        checksum(r.body.data(), r.body.size()) != h.bodyChecksum)
+        return false;
+    Reader in{r.body};
+    if (!parseFiles(in, r.files) || !parseEntries(in, r.files.size(), r.entries))
+        fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
+    r.length = kRecordHeaderSize + h.bodyLength;
+    return true;
+}
+
+// The files a unit's record names and writes; the table is written through a description of its own,
+// as a unit written again may come from a process that has died.
+struct OpenFiles {
+    std::vector<DbFile> open;
+    std::vector<bool> missing;
+    std::vector<std::pair<uint16_t, uint32_t>> versions;  // of an index before the writes
+};
+
+OpenFiles openAll(const std::vector<ParsedFile>& files, bool lockIndexes) {
+    OpenFiles o;
+    o.open.resize(files.size());
+    o.missing.assign(files.size(), false);
+    o.versions.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].kind == LogFile::Index && ::access(files[i].path.c_str(), F_OK) != 0) {
+            o.missing[i] = true;  // an index removed since: nothing of it to write
+            continue;
+        }
+        o.open[i] = DbFile::open(files[i].path, OpenMode::ReadWrite);
+        if (files[i].kind == LogFile::Index) {
+            // Readers read pages under the shared lock: none sees a page half written. (Closing the
+            // description at the end releases it.)
+            if (lockIndexes)
+                o.open[i].lock(ntx::kLockOffset, 1);
+            char h[ntx::kChangeCountAt + 4] = {};
+            o.open[i].readAt(0, h);
+            o.versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
+        }
+    }
+    return o;
+}
+
+// Past every value a cache may hold: the one before the writes and the one they wrote.
+void moveVersions(const std::vector<ParsedFile>& files, OpenFiles& o) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].kind != LogFile::Index || o.missing[i])
+            continue;
+        char h[ntx::kChangeCountAt + 4] = {};
+        o.open[i].readAt(0, h);
+        auto [version, changes] = o.versions[i];
+        uint16_t next = uint16_t(ntx::get16(h + ntx::kVersionAt) + 1);
+        if (next == version)
+            ++next;
+        ntx::put16(h + ntx::kVersionAt, next);
+        ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
+        o.open[i].writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
+        o.open[i].writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
+    }
+}
+
+bool isTableHeader(const ParsedFile& f, const ParsedEntry& e) {
+    return f.kind == LogFile::Table && e.offset == 0;
+}
+
+uint64_t checkpointSize = 4 << 20;
+
+}  // namespace
+
+uint64_t logCheckpointSize() {
+    return checkpointSize;
+}
+
+uint64_t setLogCheckpointSize(uint64_t bytes) {
+    return std::exchange(checkpointSize, bytes);
+}
+
+std::string UnitLog::pathFor(const std::string& tablePath) {
+    return tablePath + "-log";
+}
+
+UnitLog::UnitLog(std::string tablePath) : tablePath_(std::move(tablePath)), path_(pathFor(tablePath_)) {}
+
+DbFile& UnitLog::logFile() {
+    // A log removed meanwhile (by the last station to close the table, before this one opened it)
+    // would hold units nobody finds: open it again under its name.
+    struct stat own;
+    if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
+        file_.close();
+    if (!file_.isOpen()) {
+        struct stat st;
+        bool existed = ::stat(path_.c_str(), &st) == 0;
+        file_ = existed ? DbFile::open(path_, OpenMode::ReadWrite) : DbFile::create(path_);
+        if (!existed)
+            syncDirectoryOf(path_);
+    }
+    return file_;
+}
+
+bool UnitLog::readHeader(Header& header) {
+    LogHeader h;
+    if (!readLogHeader(logFile(), h))
+        return false;
+    header = {h.salt, h.baseTag, h.table.device, h.table.inode};
+    return true;
+}
+
+void UnitLog::writeHeader(uint32_t baseTag, bool durable) {
+    Header old;
+    bool had = readHeader(old);
+    Identity table = identityOf(tablePath_);
+    LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, table};
+    // A new salt voids every record of the old one.
+    if (had && h.salt == old.salt)
+        ++h.salt;
+    DbFile& f = logFile();
+    f.writeAt(0, encodeLogHeader(h));
+    if (durable)
+        f.sync();
+    header_ = {h.salt, h.baseTag, h.table.device, h.table.inode};
+}
+
+uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
+    files_.clear();
+    after_.clear();
+    before_.clear();
+    recorded_ = false;
+    Header h;
+    Identity table = identityOf(tablePath_);
+    RecordHeader last;
+    if (!readHeader(h) || h.device != table.device || h.inode != table.inode) {
+        // No log yet, or one left beside a table that has been replaced since.
+        writeHeader(lastTag, false);
+        end_ = kRecordsAt;
+    } else if (h.baseTag == lastTag) {
+        header_ = h;
+        end_ = kRecordsAt;
+    } else if (lastAt >= kRecordsAt && readRecordHeader(logFile(), lastAt, h.salt, lastTag, last)) {
+        header_ = h;
+        end_ = lastAt + kRecordHeaderSize + last.bodyLength;
+    } else {
+        // The log does not hold the table's last unit (a program that does not keep the log wrote the
+        // table): whatever it holds must reach the files before the log starts again.
+        checkpoint(lastTag);
+        if (header_.baseTag != lastTag)
+            writeHeader(lastTag, true);
+        end_ = kRecordsAt;
+    }
+    at_ = uint32_t(end_);
+    tag_ = lastTag + 1;
+    return at_;
+}
+
+int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
+    // Absolute, so that a process with another working directory finds the file when it recovers.
+    std::filesystem::path given(filePath);
+    std::string absolute =
+        (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string();
+    files_.push_back(File{absolute, kind, originalSize});
+    return int(files_.size() - 1);
+}
+
+void UnitLog::add(int file, uint64_t offset, std::string bytes) {
+    after_.push_back(Entry{file, offset, std::move(bytes)});
+}
+
+void UnitLog::keep(int file, uint64_t offset, std::string bytes) {
+    before_.push_back(Entry{file, offset, std::move(bytes)});
+}
+
+void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t length) {
+    uint64_t size = files_[size_t(file)].originalSize;
+    if (offset >= size)
+        return;
+    length = std::min(length, size - offset);
+    std::string bytes(length, '\0');
+    bytes.resize(from.readAt(offset, bytes));
+    keep(file, offset, std::move(bytes));
+}
+
+void UnitLog::write(bool durable) {
+    size_t size = kRecordHeaderSize + 8;
+    for (const File& f : files_)
+        size += 3 + f.path.size();
+    for (const Entry& e : after_)
+        size += 16 + e.bytes.size();
+    std::string record;
+    record.reserve(size);
+    record.resize(kRecordHeaderSize);
+    char count[4];
+    dbf::put32(count, uint32_t(files_.size()));
+    record.append(count, 4);
+    for (const File& f : files_) {
+        char fixed[3];
+        fixed[0] = char(f.kind);
+        dbf::put16(fixed + 1, uint16_t(f.path.size()));
+        record.append(fixed, sizeof fixed);
+        record += f.path;
+    }
+    dbf::put32(count, uint32_t(after_.size()));
+    record.append(count, 4);
+    for (const Entry& e : after_) {
+        char fixed[16];
+        dbf::put32(fixed, uint32_t(e.file));
+        put64(fixed + 4, e.offset);
+        dbf::put32(fixed + 12, uint32_t(e.bytes.size()));
+        record.append(fixed, sizeof fixed);
+        record += e.bytes;
+    }
+    char* h = record.data();
+    std::memcpy(h, kRecordMagic, sizeof kRecordMagic);
+    dbf::put32(h + 4, tag_);
+    put64(h + 8, header_.salt);
+    put64(h + 16, record.size() - kRecordHeaderSize);
+    put64(h + 24, checksum(h + kRecordHeaderSize, record.size() - kRecordHeaderSize));
+    put64(h + 32, checksum(h, 32));
+    DbFile& f = logFile();
+    // Counted as written before the write: a write that fails halfway may still leave a record that
+    // checks out, which rollBack must take out again.
+    recorded_ = true;
+    f.writeAt(at_, record);
+    end_ = at_ + record.size();
+    if (durable)
+        f.sync();
+}
+
+void UnitLog::rollBack() {
+    std::vector<DbFile> open(files_.size());
+    std::vector<std::pair<uint16_t, uint32_t>> versions(files_.size());
+    for (size_t i = 0; i < files_.size(); ++i) {
+        open[i] = DbFile::open(files_[i].path, OpenMode::ReadWrite);
+        if (files_[i].kind == LogFile::Index) {
+            char h[ntx::kChangeCountAt + 4] = {};
+            open[i].readAt(0, h);
+            versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
+        }
+    }
+    for (const Entry& e : before_)
+        if (files_[size_t(e.file)].kind == LogFile::Index)
+            open[size_t(e.file)].writeAt(e.offset, e.bytes);
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].kind != LogFile::Index)
+            continue;
+        if (open[i].size() > files_[i].originalSize)
+            open[i].truncate(files_[i].originalSize);
+        char h[ntx::kChangeCountAt + 4] = {};
+        open[i].readAt(0, h);
+        auto [version, changes] = versions[i];
+        ntx::put16(h + ntx::kVersionAt, uint16_t(version + 1));
+        ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
+        open[i].writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
+        open[i].writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
+    }
+    // The table's records, then the record out of the log, then the table's header, whose cleared
+    // mark ends the unit: until then the next locker completes it from the log instead.
+    const Entry* header = nullptr;
+    for (const Entry& e : before_) {
+        if (files_[size_t(e.file)].kind != LogFile::Table)
+            continue;
+        if (e.offset == 0)
+            header = &e;
+        else
+            open[size_t(e.file)].writeAt(e.offset, e.bytes);
+    }
+    if (recorded_) {
+        char blank[kRecordHeaderSize] = {};
+        logFile().writeAt(at_, {blank, kRecordHeaderSize});
+        recorded_ = false;
+        end_ = at_;
+    }
+    if (header)
+        open[size_t(header->file)].writeAt(0, header->bytes);
+}
+
+void UnitLog::sync() {
+    if (file_.isOpen())
+        file_.sync();
+}
+
+bool UnitLog::replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, bool lockIndexes) {
+    std::string path = pathFor(tablePath);
+    if (::access(path.c_str(), F_OK) != 0)
+        return false;
+    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
+    LogHeader h;
+    Record r;
+    if (!readLogHeader(log, h) || at < kRecordsAt || !readRecord(log, at, h.salt, tag, r))
+        return false;
+    OpenFiles o = openAll(r.files, lockIndexes);
+    for (LogFile kind : {LogFile::Index, LogFile::Table})
+        for (const ParsedEntry& e : r.entries)
+            if (r.files[e.file].kind == kind && !o.missing[e.file] && !isTableHeader(r.files[e.file], e))
+                o.open[e.file].writeAt(e.offset, e.bytes);
+    moveVersions(r.files, o);
+    // The table's header last: it clears the incomplete mark.
+    for (const ParsedEntry& e : r.entries)
+        if (isTableHeader(r.files[e.file], e))
+            o.open[e.file].writeAt(0, e.bytes);
+    return true;
+}
+
+uint32_t UnitLog::replayAll(const std::string& tablePath, uint32_t tableTag, bool lockIndexes) {
+    std::string path = pathFor(tablePath);
+    if (::access(path.c_str(), F_OK) != 0)
+        return tableTag;
+    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
+    LogHeader h;
+    Identity table = identityOf(tablePath);
+    if (!readLogHeader(log, h) || h.table.device != table.device || h.table.inode != table.inode ||
+        int32_t(tableTag - h.baseTag) < 0)
+        return tableTag;  // not this table's log, or older than the table
+    uint64_t at = kRecordsAt;
+    uint32_t tag = h.baseTag;
+    std::string lastHeader;
+    std::string tableFile;
+    std::vector<std::string> indexes;
+    for (;;) {
+        Record r;
+        if (!readRecord(log, at, h.salt, tag + 1, r))
+            break;
+        OpenFiles o = openAll(r.files, lockIndexes);
+        for (LogFile kind : {LogFile::Index, LogFile::Table})
+            for (const ParsedEntry& e : r.entries) {
+                if (r.files[e.file].kind != kind || o.missing[e.file])
+                    continue;
+                if (isTableHeader(r.files[e.file], e)) {
+                    lastHeader = std::string(e.bytes);
+                    tableFile = r.files[e.file].path;
+                } else {
+                    o.open[e.file].writeAt(e.offset, e.bytes);
+                }
+            }
+        moveVersions(r.files, o);
+        at += r.length;
+        ++tag;
+    }
+    // One header for all: the last unit's, which clears the incomplete mark once everything is back.
+    if (!lastHeader.empty())
+        DbFile::open(tableFile, OpenMode::ReadWrite).writeAt(0, lastHeader);
+    return tag;
+}
+
+void UnitLog::checkpoint(uint32_t tableTag) {
+    if (checkpointError_ != 0)
+        fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
+             checkpointError_);
+    Header h;
+    Identity table = identityOf(tablePath_);
+    bool ours = readHeader(h) && h.device == table.device && h.inode == table.inode;
+    if (ours && h.baseTag == tableTag)
+        return;
+    std::set<std::string> paths{tablePath_};
+    if (ours) {
+        DbFile& log = logFile();
+        uint64_t at = kRecordsAt;
+        for (uint32_t tag = h.baseTag + 1;; ++tag) {
+            RecordHeader r;
+            if (!readRecordHeader(log, at, h.salt, tag, r))
+                break;
+            std::string part(std::min(r.bodyLength, kFileTableRead), '\0');
+            part.resize(log.readAt(at + kRecordHeaderSize, part));
+            Reader in{part};
+            std::vector<ParsedFile> files;
+            if (!parseFiles(in, files)) {
+                part.assign(r.bodyLength, '\0');
+                part.resize(log.readAt(at + kRecordHeaderSize, part));
+                Reader whole{part};
+                if (!parseFiles(whole, files))
+                    break;
+            }
+            for (const ParsedFile& f : files)
+                paths.insert(f.path);
+            at += kRecordHeaderSize + r.bodyLength;
+        }
+    }
+    std::vector<DbFile> open;
+    for (const std::string& p : paths) {
+        if (::access(p.c_str(), F_OK) != 0)
+            continue;
+        open.push_back(DbFile::open(p, OpenMode::ReadOnly));
+        open.back().markWritten();
+    }
+    std::vector<DbFile*> due;
+    for (DbFile& f : open)
+        due.push_back(&f);
+    try {
+        syncTogether(due);
+    } catch (const Error& e) {
+        // The kernel may have dropped the pages it could not write: a later flush would pass
+        // without them. The log keeps the units until the table is opened again.
+        checkpointError_ = e.osCode != 0 ? e.osCode : EIO;
+        throw;
+    }
+    writeHeader(tableTag, true);
+    end_ = kRecordsAt;
+}
+
+bool UnitLog::exists() const {
+    return ::access(path_.c_str(), F_OK) == 0;
+}
+
+void UnitLog::remove() {
+    file_.close();
+    ::unlink(path_.c_str());
+}
+
+}  // namespace host::db

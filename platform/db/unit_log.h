@@ -1,0 +1,123 @@
+#pragma once
+// The log of a table's change units (docs/database-files.md, "Log"): before a unit writes a byte of
+// the table or of its indexes, the log holds every byte the unit will write. A commit syncs the log
+// and nothing else; the files are written in place after it and synced only at a checkpoint. Whoever
+// next takes the table's header lock after a writer died in the middle of its in-place writes writes
+// the unit again from the log; the first to open the table after a crash of the machine writes every
+// unit since the last checkpoint again. Page and record images make both idempotent.
+//
+// Not thread-safe; one UnitLog belongs to one open table. Failures throw host::Error.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/db_file.h"
+
+namespace host::db {
+
+enum class LogFile : uint8_t { Table = 0, Index = 1 };
+
+// How far a table's log grows before a unit ends with a checkpoint (default 4 MB, about what SQLite
+// lets its log grow to). Tests shorten it; answers the size it replaces.
+uint64_t logCheckpointSize();
+uint64_t setLogCheckpointSize(uint64_t bytes);
+
+class UnitLog {
+public:
+    // The log of the table at tablePath lies beside it: the table's file name plus "-log".
+    static std::string pathFor(const std::string& tablePath);
+
+    explicit UnitLog(std::string tablePath);
+
+    const std::string& path() const { return path_; }
+
+    // --- The record of one unit ----------------------------------------------------------------------
+    // Under the table's header lock: finds where the unit's record goes, after the record of the last
+    // unit (lastTag, which the table's header carries, with its position lastAt). Answers the position,
+    // which the table's header carries once the unit is written.
+    uint32_t begin(uint32_t lastTag, uint32_t lastAt);
+    // Registers a file the unit changes, with its size before the unit; answers its number.
+    int addFile(const std::string& filePath, LogFile kind, uint64_t originalSize);
+    // Bytes the unit writes at offset. A table's entries are written back in the order given, after
+    // every index's, so the table's header goes last.
+    void add(int file, uint64_t offset, std::string bytes);
+    // What bytes the unit overwrites held before it (kept in memory, for rollBack). Regions at or past
+    // the file's original size need none: the rollback cuts the file back to that size.
+    void keep(int file, uint64_t offset, std::string bytes);
+    void keep(int file, const DbFile& from, uint64_t offset, uint64_t length);
+    // The unit's tag: the last unit's plus one.
+    uint32_t tag() const { return tag_; }
+    // Writes the record at the position begin() answered; durable: synced before it returns, which
+    // makes the unit a commit.
+    void write(bool durable);
+    // The in-place writes failed: writes back what the unit overwrote (indexes, then the table, its
+    // header last), cuts the indexes to their old length and takes the record out of the log, so
+    // that nobody writes the unit again. When this fails too, the record stays and the next locker
+    // completes the unit from it instead.
+    void rollBack();
+    // Where the next record would begin: the log's size since its last checkpoint.
+    uint64_t end() const { return end_; }
+    // Flushes records this process wrote and did not sync (a commit after units that were not).
+    void sync();
+
+    // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
+    // Writes the unit `tag` again from its record at `at`, indexes first, the table last (its header
+    // clears the incomplete mark); moves each index's version and change count past every value they
+    // had. Answers false, writing nothing, when the log holds no such unit. lockIndexes: take each
+    // index's write lock while writing it (not when this process holds them, as an exclusive opener).
+    static bool replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, bool lockIndexes);
+    // After a crash of the machine any write since the last checkpoint may be lost: writes every
+    // complete unit of the log again, in order (an incomplete last record is ignored). The log counts
+    // only for the table it was written for and when tableTag, the unit tag the table's header
+    // carries, is not older than the log. Answers the tag of the last unit written, or tableTag.
+    static uint32_t replayAll(const std::string& tablePath, uint32_t tableTag, bool lockIndexes);
+    // Flushes the table and every file the log names, then empties the log (a new salt in its synced
+    // header makes every record in it void); the next unit's record goes to its start. tableTag: the
+    // tag the table's header carries now. Does nothing when the log holds no unit.
+    void checkpoint(uint32_t tableTag);
+    // Whether the log file exists (something may be left to replay or to clear away).
+    bool exists() const;
+    // Removes the log file (a checkpoint before: nothing left in it).
+    void remove();
+
+private:
+    struct File {
+        std::string path;
+        LogFile kind;
+        uint64_t originalSize;
+    };
+    struct Entry {
+        int file;
+        uint64_t offset;
+        std::string bytes;
+    };
+    struct Header {
+        uint64_t salt = 0;
+        uint32_t baseTag = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+
+    DbFile& logFile();
+    // The header of the log file as it stands; false when there is none that checks out.
+    bool readHeader(Header& header);
+    // Starts an empty log whose records follow the unit `baseTag`.
+    void writeHeader(uint32_t baseTag, bool durable);
+
+    std::string tablePath_;
+    std::string path_;
+    std::vector<File> files_;
+    std::vector<Entry> after_;
+    std::vector<Entry> before_;
+    Header header_;
+    uint32_t tag_ = 0;         // the unit's
+    uint32_t at_ = 0;          // the position of the unit's record
+    uint64_t end_ = 0;         // where the log's records end
+    bool recorded_ = false;    // the unit's record is in the log file
+    DbFile file_;              // opened (created) at the first unit
+    int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
+};
+
+}  // namespace host::db

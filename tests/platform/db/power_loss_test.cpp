@@ -1,0 +1,297 @@
+// A crash of the machine: every write that no flush reached may be lost, each one on its own. A
+// child commits changes, keeping through the file hook a copy of each file as every flush finds it
+// and as every write leaves it, and dies at a chosen file operation: after the log's flush, among the
+// writes in place, in a checkpoint. The files are then put back as a disk may have kept them (as last
+// flushed, with a choice of the later writes), and the next opener must find every acknowledged commit,
+// table and indexes agreeing, and Perl's XBase reading the same records and keys.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_dump.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 20;
+const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx", "BYPLZ.ntx"};
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The copies the child keeps: one file each, named by sequence number, kind (S: the file as a flush
+// finds it, W: as a write or cut leaves it) and the file's name. Written with plain system calls:
+// the engine's hook must not call the engine.
+class Copies {
+public:
+    explicit Copies(std::string dir) : dir_(std::move(dir)) {}
+
+    void keep(char kind, const std::string& file) {
+        std::string name = fs::path(file).filename().string();
+        char seq[16];
+        std::snprintf(seq, sizeof seq, "%06d", ++seq_);
+        std::string bytes = readFile(file);
+        int fd =
+            ::open((dir_ + "/" + seq + "-" + kind + "-" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        }
+    }
+
+private:
+    std::string dir_;
+    int seq_ = 0;
+};
+
+bool tracked(const std::string& file) {
+    std::string name = fs::path(file).filename().string();
+    for (const char* f : kFiles)
+        if (name == f)
+            return true;
+    return false;
+}
+
+class PowerLossTest : public DbTest {
+protected:
+    void makeSuppliers() {
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= kRecords; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)));
+            ASSERT_TRUE(area().fieldPut("PLZ", std::to_string(10000 + i)));
+        }
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
+        ASSERT_TRUE(close());
+        ASSERT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        flushed_.clear();
+        for (const char* f : kFiles)
+            if (fs::exists(path(f)))
+                flushed_[f] = readFile(path(f));
+        expected_.clear();
+        for (int i = 1; i <= kRecords; ++i)
+            expected_[uint32_t(i)] = "INIT" + std::to_string(i);
+    }
+
+    // The child: commits changes of keys and appends, announcing each before its commit ("T") and
+    // acknowledging it after ("A recno name"); dies at its killAt-th file operation.
+    bool commits(Pipe& acks, int killAt, uint64_t checkpointSize) {
+        setLogCheckpointSize(checkpointSize);
+        if (!open("SUPPLIER"))
+            return false;
+        if (!area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        WorkArea& a = area();
+        Copies copies(path("copies"));
+        std::string written;
+        setFaultInjector([&, seen = 0](const char* op, const std::string& p) mutable {
+            if (!written.empty())
+                copies.keep('W', written);
+            written.clear();
+            if (++seen == killAt)
+                ::raise(SIGKILL);
+            std::string o = op;
+            if (!tracked(p))
+                return true;
+            if (o == "sync")
+                copies.keep('S', p);
+            else if (o == "write" || o == "truncate" || o == "create")
+                written = p;
+            return true;
+        });
+        for (int i = 1; i <= 60; ++i) {
+            std::string name = "P" + std::to_string(i);
+            if (i % 4 == 0) {
+                acks.putLine("T 0 " + name);
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) ||
+                    !a.fieldPut("PLZ", std::to_string(i)))
+                    return false;
+            } else {
+                uint32_t r = uint32_t(1 + i * 7 % kRecords);
+                acks.putLine("T " + std::to_string(r) + " " + name);
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name) ||
+                    !a.fieldPut("PLZ", std::to_string(20000 + i)))
+                    return false;
+            }
+            if (!a.commit())
+                return false;
+            acks.putLine("A " + std::to_string(a.recno()) + " " + name);
+            a.unlockAll();
+        }
+        setFaultInjector({});
+        return a.close();
+    }
+
+    // Puts every file back as the disk kept it: as last flushed, with each later write kept when
+    // keep() says so (in order, a write's own bytes only).
+    void loseUnflushedWrites(const std::function<bool()>& keep) {
+        std::map<std::string, std::string> durable = flushed_;
+        std::map<std::string, std::vector<std::string>> later;
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(path("copies")))
+            copies.push_back(entry.path());
+        std::sort(copies.begin(), copies.end());
+        for (const fs::path& c : copies) {
+            std::string name = c.filename().string();
+            char kind = name[7];
+            std::string file = name.substr(9);
+            if (kind == 'S') {
+                durable[file] = readFile(c.string());
+                later[file].clear();
+            } else {
+                later[file].push_back(readFile(c.string()));
+            }
+        }
+        for (const char* f : kFiles) {
+            bool known = durable.count(f) > 0;
+            if (!known && later[f].empty())
+                continue;
+            std::string disk = known ? durable[f] : std::string();
+            std::string before = disk;
+            for (const std::string& after : later[f]) {
+                if (keep()) {
+                    if (after.size() < before.size())
+                        disk.resize(after.size());
+                    if (disk.size() < after.size())
+                        disk.resize(after.size(), '\0');
+                    for (size_t i = 0; i < after.size(); ++i)
+                        if (i >= before.size() || after[i] != before[i])
+                            disk[i] = after[i];
+                }
+                before = after;
+            }
+            writeFile(path(f), disk);
+        }
+    }
+
+    // The acknowledged changes are all there, the one in flight whole or absent, every index agrees
+    // with the table, and Perl reads what the engine reads.
+    void check(const std::string& inFlight, uint32_t inFlightRecno) {
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SUPPLIER")) << (log.errors.empty() ? "" : log.errors.back().description);
+        ASSERT_TRUE(area().addIndex("BYNAME")) << log.errors.back().description;
+        ASSERT_TRUE(area().addIndex("BYPLZ")) << log.errors.back().description;
+        WorkArea& a = area();
+        EXPECT_EQ(a.checkOrders(), "");
+        uint32_t known = expected_.rbegin()->first;
+        uint32_t count = a.lastRec();
+        EXPECT_TRUE(count == known || (count == known + 1 && inFlightRecno == 0 && !inFlight.empty()))
+            << count << " records, " << known << " acknowledged";
+        std::string dump;
+        for (uint32_t r = 1; r <= count; ++r) {
+            ASSERT_TRUE(a.goTo(r));
+            std::string name = trimmed(std::string(a.fieldGet("LIEFNAME").text()));
+            auto it = expected_.find(r);
+            bool isInFlight = name == inFlight && (inFlightRecno == r || (inFlightRecno == 0 && r > known));
+            if (it == expected_.end()) {
+                EXPECT_TRUE(name.empty() || isInFlight) << r << ": " << name;
+            } else if (name != it->second) {
+                EXPECT_TRUE(isInFlight) << r << ": " << name << " for " << it->second;
+            }
+            dump += "R|" + std::to_string(r) + "|0|" + name + "|" +
+                    trimmed(std::string(a.fieldGet("PLZ").text())) + "|\n";
+        }
+        for (int order = 1; order <= 2; ++order) {
+            a.setOrder(order);
+            for (a.goTop(); !a.eof(); a.skip())
+                dump += "I|" + std::string(a.fieldGet(order == 1 ? "LIEFNAME" : "PLZ").text()) + "|" +
+                        std::to_string(a.recno()) + "\n";
+        }
+        EXPECT_EQ(runProgram(
+                      {"perl", "-e", kPerlDump, path("SUPPLIER.dbf"), path("BYNAME.ntx"), path("BYPLZ.ntx")}),
+                  dump);
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    }
+
+    // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says.
+    void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough) {
+        makeSuppliers();
+        fs::remove_all(path("copies"));
+        fs::create_directories(path("copies"));
+        Pipe acks;
+        pid_t child = spawn([&] {
+            acks.closeRead();
+            return commits(acks, killAt, checkpointSize);
+        });
+        acks.closeWrite();
+        std::string inFlight;
+        uint32_t inFlightRecno = 0;
+        while (auto line = acks.getLine()) {
+            std::istringstream in(*line);
+            char kind;
+            uint32_t recno;
+            std::string name;
+            in >> kind >> recno >> name;
+            if (kind == 'T') {
+                inFlight = name;
+                inFlightRecno = recno;
+            } else {
+                expected_[recno] = name;
+                inFlight.clear();
+            }
+        }
+        int status = waitForChild(child);
+        ranThrough = WIFEXITED(status);
+        ASSERT_TRUE(WIFSIGNALED(status) || (ranThrough && WEXITSTATUS(status) == 0)) << status;
+        if (ranThrough)
+            return;
+        loseUnflushedWrites(keep);
+        check(inFlight, inFlightRecno);
+    }
+
+    std::map<std::string, std::string> flushed_;
+    std::map<uint32_t, std::string> expected_;
+};
+
+// Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
+// that a small log limit brings after every second commit), with every unflushed write lost.
+TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpointWithAllUnflushedWritesLost) {
+    bool ranThrough = false;
+    for (int killAt = 1; killAt <= 80; ++killAt) {
+        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
+        round(
+            killAt, 6000, [] { return false; }, ranThrough);
+        if (HasFailure() || ranThrough)
+            return;
+    }
+}
+
+// Killed at random operations, each unflushed write kept or lost at random.
+TEST_F(PowerLossTest, RandomOperationsWithAnyChoiceOfUnflushedWritesKept) {
+    std::mt19937 random(20261213);
+    const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
+    int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
+    for (int r = 0; r < rounds; ++r) {
+        int killAt = 1 + int(random() % 600);
+        uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
+        SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
+        bool ranThrough = false;
+        round(
+            killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough);
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
