@@ -4,6 +4,7 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/system_metrics.h"
 
 namespace host {
 
@@ -366,6 +367,12 @@ bool Browse::nativeMouse(MouseAction action, int button, PointF local) {
         if (int r = rowAt(local))
             moveToRow(r);
     return false;
+}
+
+bool Browse::nativeWheel(int notches, PointF) {
+    for (int i = 0; i < std::abs(notches) * metrics::kWheelLines; ++i)
+        notches > 0 ? up() : down();
+    return true;
 }
 
 void Browse::handleEvent(int code, const Value& mp1, const Value& mp2) {

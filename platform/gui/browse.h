@@ -98,6 +98,8 @@ public:
 
     bool takesFocusOnClick() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
+    // Moves the cursor a few rows per notch, as the arrow keys do.
+    bool nativeWheel(int notches, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 
     // A right click on a cell: pos is the click in the part's parent less the part's position

@@ -176,6 +176,20 @@ void moveAt(PointF desktop) {
     detail::postInput(event::kMotion, posValue(toLocal(target, desktop)), Value(), target);
 }
 
+void wheelAt(PointF desktop, int notches) {
+    if (notches == 0 || !mouse().nativeGrab.expired())
+        return;
+    auto target = mouseTarget(desktop);
+    if (!allowed(target))
+        return;
+    // The part under the pointer scrolls, or the nearest one around it that can (the wheel over
+    // a list's scroll bar scrolls the list); nothing beyond the frame.
+    for (auto w = target; w; w = w->parent()) {
+        if (w->nativeWheel(notches, toLocal(w, desktop)) || w->isFrame())
+            return;
+    }
+}
+
 void pointerLeft() {
     if (!mouse().nativeGrab.expired() || !mouse().pressed.expired())
         return;
@@ -188,6 +202,10 @@ void press(const std::shared_ptr<Window>& w, PointF p, Button b, Timestamp t) {
 
 void release(const std::shared_ptr<Window>& w, PointF p, Button b, Timestamp t) {
     releaseAt(toDesktop(w, p), b, t);
+}
+
+void wheel(const std::shared_ptr<Window>& w, PointF p, int notches) {
+    wheelAt(toDesktop(w, p), notches);
 }
 
 void move(const std::shared_ptr<Window>& w, PointF p) {

@@ -53,10 +53,14 @@ void close(const std::shared_ptr<Window>& frame);
 // does: the lower-left position is the caller's).
 void resize(const std::shared_ptr<Window>& frame, SizeF size);
 
+// The mouse wheel over a point of `w` turned by `notches` (positive: away from the user).
+void wheel(const std::shared_ptr<Window>& w, PointF p, int notches);
+
 // The same in desktop coordinates, for the display.
 void pressAt(PointF desktop, Button b, Timestamp t = {});
 void releaseAt(PointF desktop, Button b, Timestamp t = {});
 void moveAt(PointF desktop);
+void wheelAt(PointF desktop, int notches);
 // The pointer left the program's windows for the bare screen (or another program's window): a
 // motion event at the desktop, so that what follows the pointer (a tooltip) sees it gone. Nothing
 // while a button is held down (a drag goes on outside).

@@ -10,6 +10,7 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
+#include "platform/gui/system_metrics.h"
 
 namespace host {
 namespace {
@@ -128,6 +129,14 @@ Value ListBox::setData(const Value& rows, bool mark) {
 void ListBox::setTopItem(int row) {
     top_ = std::clamp(row, 1, std::max(1, numItems()));
     invalidateRect();
+}
+
+bool ListBox::nativeWheel(int notches, PointF) {
+    int last = std::max(1, numItems() - visibleRows() + 1);
+    int top = std::clamp(top_ - notches * metrics::kWheelLines, 1, last);
+    if (top != top_)
+        setTopItem(top);
+    return true;
 }
 
 int ListBox::rowHeight() const {

@@ -78,6 +78,8 @@ public:
 
     bool takesFocusOnClick() const override { return focusProxy_.expired(); }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
+    // Scrolls the rows shown; the cursor and the marking stay.
+    bool nativeWheel(int notches, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 
 protected:

@@ -9,6 +9,7 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
+#include "platform/gui/system_metrics.h"
 
 namespace host {
 namespace {
@@ -176,6 +177,17 @@ void Mle::scrolledTo(const ScrollBar& bar, double position) {
         leftPx_ = std::max(0, int(position + 0.5)) * kHStep;
     }
     invalidateRect();
+}
+
+bool Mle::nativeWheel(int notches, PointF) {
+    int last = std::max(1, int(layout().lines().size()) - visibleLines() + 1);
+    int top = std::clamp(topLine_ - notches * metrics::kWheelLines, 1, std::max(last, topLine_));
+    if (top != topLine_) {
+        topLine_ = top;
+        syncBars();
+        invalidateRect();
+    }
+    return true;
 }
 
 int Mle::wrapWidth() const {

@@ -61,6 +61,8 @@ public:
 
     bool takesFocusOnClick() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
+    // Scrolls the lines shown, as the scroll bar does; the caret stays.
+    bool nativeWheel(int notches, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 
 protected:

@@ -15,6 +15,8 @@ constexpr int kMenuBarHeight = 20;
 constexpr int kScrollBarWidth = 15;
 // Size of a minimised child frame's title (its width).
 constexpr int kMinimizedWidth = 160;
+// Lines or rows a notch of the mouse wheel scrolls, as desktop systems have it by default.
+constexpr int kWheelLines = 3;
 
 }  // namespace host::metrics
 

@@ -546,6 +546,10 @@ bool Window::nativeMouse(MouseAction, int, PointF) {
     return false;
 }
 
+bool Window::nativeWheel(int, PointF) {
+    return false;
+}
+
 std::vector<std::shared_ptr<Window>> paintOrder(const std::shared_ptr<Window>& top) {
     std::vector<std::shared_ptr<Window>> order;
     addInPaintOrder(top, order);

@@ -216,6 +216,10 @@ public:
     // a title bar); answers true when the part consumed it, so no events are queued.
     enum class MouseAction { down, up, move, doubleClick };
     virtual bool nativeMouse(MouseAction action, int button, PointF local);
+    // The mouse wheel turned over the window by `notches` (positive: away from the user, to see
+    // what lies above); answers whether the part scrolled by it. One that did not hands it to its
+    // parent, up to the frame. No event is queued: the wheel is the parts' native scrolling.
+    virtual bool nativeWheel(int notches, PointF local);
     // The backing canvas of a top-level window, made at create; tests may replace it.
     std::shared_ptr<Canvas> canvas() const;
     void setCanvas(std::shared_ptr<Canvas> canvas);

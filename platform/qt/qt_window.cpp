@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -177,6 +178,17 @@ void QtWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     HostLockGuard hold;
     noteModifiers(event->modifiers());
     input::doubleClickAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
+}
+
+void QtWindow::wheelEvent(QWheelEvent* event) {
+    HostLockGuard hold;
+    noteModifiers(event->modifiers());
+    // A fine-grained wheel or touch pad sends parts of a notch; they count once they make one.
+    constexpr int kNotch = 120;
+    wheelRest_ += event->angleDelta().y();
+    int notches = wheelRest_ / kNotch;
+    wheelRest_ -= notches * kNotch;
+    input::wheelAt(toDesktop(event->position()), notches);
 }
 
 void QtWindow::keyPressEvent(QKeyEvent* event) {

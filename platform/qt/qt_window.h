@@ -33,6 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -55,6 +56,7 @@ private:
     bool syncing_ = false;
     bool updatePending_ = false;
     PointerChoice shownPointer_;
+    int wheelRest_ = 0;                // eighths of a degree the wheel turned short of a notch
     std::optional<PointF> lastMouse_;  // desktop coordinates, while the mouse is over the window
 };
 

@@ -26,6 +26,7 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
         auto dispatch = STARTDISPATCH();
         auto tip = dispatch->TipWindow();
         return std::string(dispatch->TipIsShown() && tip && tip->isShowing() ? "1" : "0");
+    });
+    // The first line a named multi-line entry shows, or "none".
+    display_probe::addCommand("topline", [](const std::string& name) {
+        auto mle = std::dynamic_pointer_cast<host::Mle>(display_probe::find(name));
+        return mle ? std::to_string(mle->topLine()) : std::string("none");
     });
     // The open pull-down menus (the menu bar left out): their count, then each title.
     display_probe::addCommand("menus", [](const std::string&) {

@@ -311,6 +311,12 @@ void Program::moveTo(int x, int y) {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
+void Program::wheel(int notches) {
+    // X reports the wheel as buttons 4 (away from the user) and 5 (towards), one click a notch.
+    std::string button = notches > 0 ? "4" : "5";
+    xdotool({"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "0", button});
+}
+
 void Program::mouseDown(int button) {
     xdotool({"mousedown", std::to_string(button)});
 }

@@ -82,6 +82,8 @@ public:
     bool click(const std::string& name, int dx, int dy, int button = 1);
     void clickAt(int x, int y, int button = 1);
     void moveTo(int x, int y);
+    // Turns the mouse wheel where the pointer is by notches (positive: away from the user).
+    void wheel(int notches);
     // Presses or releases a mouse button where the pointer is, to hold a press between the two.
     void mouseDown(int button = 1);
     void mouseUp(int button = 1);

@@ -114,6 +114,21 @@ TEST_F(BrowseTest, CursorKeysMoveWithinThePageThenScrollOneRowAtATime) {
     EXPECT_EQ(reads([&] { press(key::kUp); }), 0);  // nothing above the first row
 }
 
+TEST_F(BrowseTest, TheWheelMovesTheCursorThreeRowsANotchAsTheArrowKeysDo) {
+    input::wheel(browse, rowPoint(2), -1);  // towards the user: down
+    run();
+    EXPECT_EQ(source.current(), "Name 4");
+    EXPECT_EQ(cursor(), "Name 4");
+    input::wheel(browse, rowPoint(2), -2);
+    run();
+    EXPECT_EQ(source.current(), "Name 10");
+    input::wheel(browse, rowPoint(2), 5);  // up, past the first row
+    run();
+    EXPECT_EQ(source.current(), "Name 1");
+    EXPECT_EQ(browse->rowText(1), "Name 1");
+    EXPECT_EQ(trace.str(), "") << "the wheel queues no events";
+}
+
 TEST_F(BrowseTest, PageKeysReadOnlyTheNewPageAndKeepTheCursorsScreenRow) {
     int page = browse->pageRows();
     press(key::kDown);
