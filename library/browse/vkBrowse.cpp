@@ -80,9 +80,8 @@ void vkBrowse::Create(const host::Value& oParent, const host::Value& oOwner, con
     else
         ParentCreate(oParent, oOwner);
     if (!lForceFrame)
-        if (std::optional<host::Value> on = tellParent(GetParent(), "EnableFocusFrame");
-            on && on->isLogical())
-            lFocusFrame = on->logical();
+        if (std::optional<bool> on = parentFocusFrame(GetParent()))
+            lFocusFrame = *on;
     if (lEnableSearch) {
         nSeekHeight = kSeekStrip;
         host::PointF p = host::Browse::currentPos();

@@ -188,8 +188,8 @@ void EditControl::createPart(const host::Value& oParent, const host::Value& oOwn
 void EditControl::takeDialogFrame() {
     if (lForceFrame)
         return;
-    if (std::optional<host::Value> on = tellParent(GetParent(), "EnableFocusFrame"); on && on->isLogical())
-        lFocusFrame = on->logical();
+    if (std::optional<bool> on = parentFocusFrame(GetParent()))
+        lFocusFrame = *on;
 }
 
 host::Value EditControl::frameColor(int n) const {

@@ -4,9 +4,8 @@
 #include "library/application/message_boxes.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/controls/vkGroup.h"
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/form_state.h"
-#include "library/dialogs/message_table.h"
-#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 
 namespace {
@@ -22,51 +21,31 @@ ControlTone& toneFunction() {
 
 }  // namespace
 
-std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::string_view name,
-                                      const host::Args& args) {
-    if (!oParent)
-        return std::nullopt;
-    std::string upper = host::cp850::upper(name);
-    host::Value a0 = host::arg(args, 0);
-    if (auto* group = dynamic_cast<vkGroup*>(oParent.get())) {
-        if (upper == "SETCHANGESTATE") {
-            group->SetChangeState(args);
-            return host::Value();
-        }
-        if (upper == "SETLASTFOCUSCTRL") {
-            group->SetLastFocusCtrl(a0.object());
-            return host::Value();
-        }
-        if (upper == "SETCURRENT")
-            return host::Value(group->SetCurrent(a0.object()));
-    }
-    if (auto* dialog = dynamic_cast<vkDialog*>(oParent.get())) {
-        if (upper == "SETCHANGESTATE")
-            return host::Value(dialog->SetChangeState(a0, host::arg(args, 1), host::arg(args, 2)));
-        if (upper == "SETLASTFOCUSCTRL") {
-            dialog->SetLastFocusCtrl(a0.object());
-            return host::Value(oParent);
-        }
-        if (upper == "ENABLEFOCUSFRAME")
-            return host::Value(dialog->EnableFocusFrame());
-        if (upper == "CLIENTAREA")
-            return host::Value(dialog->ClientArea());
-        if (upper == "SETCURRENT")
-            return std::nullopt;
-    }
-    host::Value parent(oParent);
-    if (!hasMessage(parent, name))
-        return std::nullopt;
-    return sendMessage(parent, name, args);
+void tellChangeState(const host::ObjectRef& oParent, const host::Value& nState, const host::Value& lForce,
+                     const host::Value& xCargo) {
+    if (ControlHost* host = controlHost(oParent))
+        host->reportChangeState(nState, lForce, xCargo);
 }
 
 void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
-    tellParent(oParent, "SetChangeState", {change_state::kChanged, host::Value(), host::Value(oCtrl)});
+    tellChangeState(oParent, change_state::kChanged, host::Value(), host::Value(oCtrl));
+}
+
+void tellLastFocus(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
+    if (ControlHost* host = controlHost(oParent))
+        host->rememberFocus(oCtrl);
 }
 
 void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl) {
-    tellParent(oParent, "SetLastFocusCtrl", {host::Value(oCtrl)});
-    tellParent(oParent, "SetCurrent", {host::Value(oCtrl)});
+    if (ControlHost* host = controlHost(oParent)) {
+        host->rememberFocus(oCtrl);
+        host->takeCurrent(oCtrl);
+    }
+}
+
+std::optional<bool> parentFocusFrame(const host::ObjectRef& oParent) {
+    ControlHost* host = controlHost(oParent);
+    return host ? host->focusFrameSwitch() : std::nullopt;
 }
 
 bool isControlGroup(const host::ObjectRef& oParent) {
@@ -79,12 +58,11 @@ void clearStatusMessage() {
 }
 
 host::ObjectRef contextTarget(const host::ObjectRef& oParent) {
-    if (std::optional<host::Value> area = tellParent(oParent, "ClientArea"); area && area->isObject())
-        return area->object();
+    if (ControlHost* host = controlHost(oParent))
+        if (host::ObjectRef area = host->contextArea())
+            return area;
     if (host::ObjectRef area = drawingAreaOf(oParent))
         return area;
-    if (std::optional<host::Value> area = tellParent(oParent, "drawingArea"); area && area->isObject())
-        return area->object();
     return oParent;
 }
 
@@ -95,8 +73,8 @@ void joinGroup(const host::Value& oParentArg, const host::ObjectRef& oLogicalPar
         group = oParentArg.object();
     else if (isInstance<vkGroup>(oLogicalParent))
         group = oLogicalParent;
-    if (group)
-        sendMessage(host::Value(group), "AddItem", {host::Value(oCtrl)});
+    if (auto* members = dynamic_cast<vkGroup*>(group.get()))
+        members->AddItem(host::Value(oCtrl));
 }
 
 ControlTone SetControlTone(ControlTone tone) {

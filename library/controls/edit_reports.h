@@ -9,18 +9,23 @@
 
 #include "platform/core/value.h"
 
-// Calls the parent's operation of that name; nothing when the parent has no such operation (the
-// dialog's and the control group's own operations are called directly, others by name).
-std::optional<host::Value> tellParent(const host::ObjectRef& oParent, std::string_view name,
-                                      const host::Args& args = {});
+// Tells the parent a change state (SetChangeState's arguments), when it is a host of controls.
+void tellChangeState(const host::ObjectRef& oParent, const host::Value& nState,
+                     const host::Value& lForce = {}, const host::Value& xCargo = {});
 
 // Tells the parent that the control's data changed (its change state becomes "changed"), naming
 // the control.
 void tellChanged(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
 
+// Tells the parent that the control had the focus last.
+void tellLastFocus(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
+
 // Tells the parent that the control took the focus: it becomes the parent's last focused and its
 // current control.
 void tellFocused(const host::ObjectRef& oParent, const host::ObjectRef& oCtrl);
+
+// The focus-frame switch the parent hands its controls; none where it has none.
+std::optional<bool> parentFocusFrame(const host::ObjectRef& oParent);
 
 // Whether the parent is a control group (vkGroup), which takes its members' selections.
 bool isControlGroup(const host::ObjectRef& oParent);

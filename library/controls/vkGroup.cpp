@@ -192,7 +192,7 @@ void vkGroup::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     SetCurrent(oCtrl);
     host::ObjectRef parent = GetParent();
     auto self = shared_from_this();
-    tellParent(parent, "SetLastFocusCtrl", {host::Value(self)});
+    tellLastFocus(parent, self);
 }
 
 void vkGroup::focusMember(int pos) {

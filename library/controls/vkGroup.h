@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
@@ -19,7 +20,8 @@ class vkGroup : public vkStatic,
                 public vkTooltip,
                 public ChangeTracked,
                 public Validatable,
-                public FocusFramePainter {
+                public FocusFramePainter,
+                public ControlHost {
 public:
     vkGroup(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
             const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -56,6 +58,15 @@ public:
     bool Changed() override;
     // Passed on to the logical parent with the arguments as received.
     void SetChangeState(const host::Args& args);
+
+    // The host of its members: their change reports go on to the group's parent, the member that
+    // takes the focus becomes current.
+    void reportChangeState(const host::Value& nState, const host::Value& lForce,
+                           const host::Value& xCargo) override {
+        SetChangeState({nState, lForce, xCargo});
+    }
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    void takeCurrent(const host::ObjectRef& oCtrl) override { SetCurrent(oCtrl); }
     virtual host::Value SetData(const host::Value& nItem = {}, const host::Value& xValue = {});
     virtual host::Value GetData(const host::Value& nItem = {});
     bool Validate(bool lReport) override;

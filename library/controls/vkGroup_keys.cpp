@@ -178,7 +178,7 @@ void vkGroup::handleEvent(int code, const host::Value& mp1, const host::Value& m
             return;
         }
         case host::event::kFocusGained: {
-            tellParent(parent, "SetLastFocusCtrl", {host::Value(keep)});
+            tellLastFocus(parent, keep);
             if (!validPos(nCurrent))
                 return;
             int n = int(aItem.size());
@@ -200,7 +200,7 @@ void vkGroup::handleEvent(int code, const host::Value& mp1, const host::Value& m
 }
 
 void vkGroup::SetChangeState(const host::Args& args) {
-    tellParent(GetParent(), "SetChangeState", args);
+    tellChangeState(GetParent(), host::arg(args, 0), host::arg(args, 1), host::arg(args, 2));
 }
 
 // The walks visit each position at most once, so a current position beyond a shortened member list

@@ -6,6 +6,7 @@
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPbInnerStatic.h"
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
@@ -394,9 +395,10 @@ void vkPushButton::handleEvent(int code, const host::Value& mp1, const host::Val
                 }
                 break;
             case host::event::kFocusGained:
-                tellParent(parent, "SetLastFocusCtrl", {host::Value(keep)});
+                tellLastFocus(parent, keep);
                 PaintFocusFrame(true);
-                tellParent(parent, "SetCurrent", {host::Value(keep)});
+                if (ControlHost* host = controlHost(parent))
+                    host->takeCurrent(keep);
                 break;
             case host::event::kFocusLost:
                 PaintFocusFrame(false);

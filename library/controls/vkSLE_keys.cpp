@@ -5,6 +5,7 @@
 #include "library/application/app_switches.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
+#include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabPage.h"
 #include "platform/core/settings.h"
 #include "platform/gui/clipboard.h"
@@ -175,19 +176,13 @@ void vkSLE::typeCharacter(int nKey) {
 
 void vkSLE::switchTabPage(int nKey) {
     host::ObjectRef parent = GetParent();
-    host::ObjectRef page;
-    if (isInstance<vkTabPage>(parent)) {
-        page = parent;
-    } else if (isInstance<vkGroup>(parent)) {
-        std::optional<host::Value> outer = tellParent(parent, "GetParent");
-        if (outer && isInstance<vkTabPage>(*outer))
-            page = outer->object();
-    }
+    if (auto* group = dynamic_cast<vkGroup*>(parent.get()))
+        parent = group->GetParent();
+    auto* page = dynamic_cast<vkTabPage*>(parent.get());
     if (!page)
         return;
-    host::Value control = ::sendMessage(host::Value(page), "TabControl");
-    if (control.isObject())
-        postEvent(host::event::kKeyboard, nKey, host::Value(), control.object());
+    if (host::ObjectRef control = page->TabControl())
+        postEvent(host::event::kKeyboard, nKey, host::Value(), control);
 }
 
 void vkSLE::CopyMarked() {

@@ -309,11 +309,8 @@ void vkSdiView::handleEvent(int nEvent, const host::Value& mp1, const host::Valu
             setFocusWindow(shared_from_this());
             break;
         case host::event::kFocusGained: {
-            host::ObjectRef parent = GetParent();
-            if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
-                dialog->SetLastFocusCtrl(shared_from_this());
-            else if (::hasMessage(host::Value(parent), "SetLastFocusCtrl"))
-                ::sendMessage(host::Value(parent), "SetLastFocusCtrl", {host::Value(shared_from_this())});
+            if (ControlHost* host = controlHost(GetParent()))
+                host->rememberFocus(shared_from_this());
             SetFocusTo({}, true);
             break;
         }

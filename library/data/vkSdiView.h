@@ -18,6 +18,7 @@
 #include "library/data/control_registry.h"
 #include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -31,6 +32,7 @@ class vkSdiView : public vkStatic,
                   public vkEdit,
                   public FocusFramePainter,
                   public ControlRegistry,
+                  public ControlHost,
                   public host::db::NotificationClient {
 public:
     // Init. The parent is resolved to the window that holds the view: a host dialog gives its
@@ -111,6 +113,17 @@ public:
     void CopyMarked();
     void CutMarked();
     void PasteMarked();
+
+    // --- The host of its controls: change reports, focus memory, frame switch, right clicks ---
+    void reportChangeState(const host::Value& nState, const host::Value& lForce,
+                           const host::Value& xCargo) override {
+        SetChangeState(nState, lForce, xCargo);
+    }
+    std::optional<int> heldChangeState() override { return GetChangeState(); }
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl(); }
+    std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
+    host::ObjectRef contextArea() override { return ClientArea(); }
 
     // --- Validation, change state and record cycle ---
     bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -47,6 +48,7 @@ class vkDialog : public vkBaseDialog,
                  public vkContainer,
                  public FocusFramePainter,
                  public FormState,
+                 public ControlHost,
                  public MessageReceiver {
 public:
     vkDialog(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -160,6 +162,17 @@ public:
 
     // Whether Destroy has run.
     bool IsDestroyed() const { return lDestroyed; }
+
+    // The host of its controls: their change reports, focus memory, frame switch and right clicks.
+    void reportChangeState(const host::Value& nState, const host::Value& lForce,
+                           const host::Value& xCargo) override {
+        SetChangeState(nState, lForce, xCargo);
+    }
+    std::optional<int> heldChangeState() override { return GetChangeState(); }
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl(); }
+    std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
+    host::ObjectRef contextArea() override { return oClientArea; }
 
 protected:
     void ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut);

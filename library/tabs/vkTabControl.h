@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
 
@@ -17,7 +18,7 @@ class vkTabRider;
 //
 // GUI thread only. Before Create pages are collected and disabling is remembered per page; the
 // control owns its pages and riders and destroys them with itself.
-class vkTabControl : public vkStatic, public vkContainer {
+class vkTabControl : public vkStatic, public vkContainer, public ControlHost {
 public:
     // Without presentation parameters the control takes face colour 15 and the font "8.Helvetica".
     vkTabControl(const host::Value& oParent = {}, const host::Value& oOwner = {},
@@ -95,6 +96,8 @@ public:
     // Focus memory: kept by the logical parent when it keeps one, else by the control.
     void SetLastFocusCtrl(const host::Value& oCtrl);
     host::Value GetLastFocusCtrl();
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl().object(); }
 
     // Saves the changed controls of all pages as one: every page with changes is checked for another
     // user's change and validated first, then all their records are locked (or appended), written,

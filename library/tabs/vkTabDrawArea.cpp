@@ -2,6 +2,7 @@
 
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
+#include "library/tabs/vkTabPage.h"
 #include "platform/events/event_codes.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/focus.h"
@@ -60,12 +61,11 @@ void vkTabDrawArea::Create(const host::Value& oParent, const host::Value& oOwner
 void vkTabDrawArea::handleEvent(int code, const host::Value& mp1, const host::Value& mp2) {
     if (status() != 1)
         return;
-    if (code == host::event::kFocusGained) {
-        host::Value page = GetParent() ? host::Value(GetParent()) : host::Value();
-        host::Value last = ::sendMessage(page, "GetLastFocusCtrl");
+    if (vkTabPage* page = Page(); page && code == host::event::kFocusGained) {
+        host::Value last = page->GetLastFocusCtrl();
         // A page without a control of its own answers itself: the focus then rests here.
         auto target = last.isObject() ? std::dynamic_pointer_cast<host::Window>(last.object()) : nullptr;
-        if (target && !(page.isObject() && last.object() == page.object()))
+        if (target && last.object().get() != page)
             host::SetAppFocus(target);
     }
     vkStatic::handleEvent(code, mp1, mp2);
@@ -111,12 +111,19 @@ void vkTabDrawArea::PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor) {
     unlockPS(ps);
 }
 
+vkTabPage* vkTabDrawArea::Page() const {
+    return dynamic_cast<vkTabPage*>(GetParent().get());
+}
+
 host::Value vkTabDrawArea::SetFocusTo(const host::Value& oCtrl) {
-    return ::sendMessage(GetParent() ? host::Value(GetParent()) : host::Value(), "SetFocusTo", {oCtrl});
+    vkTabPage* page = Page();
+    return page ? host::Value(page->SetFocusTo(oCtrl)) : host::Value();
 }
 
 host::Value vkTabDrawArea::SetLastFocusCtrl(const host::Value& oCtrl) {
-    return ::sendMessage(GetParent() ? host::Value(GetParent()) : host::Value(), "SetLastFocusCtrl", {oCtrl});
+    if (vkTabPage* page = Page())
+        page->SetLastFocusCtrl(oCtrl);
+    return {};
 }
 
 int vkTabDrawArea::ColorBG(const host::Value& nColor) {

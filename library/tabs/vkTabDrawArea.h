@@ -3,10 +3,13 @@
 // page, hands the focus it gains to the page's last focus control and paints the focus frame of
 // a control of the page.
 
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/vkStatic.h"
 
+class vkTabPage;
+
 // GUI thread only. Its logical parent is the page that made it.
-class vkTabDrawArea : public vkStatic {
+class vkTabDrawArea : public vkStatic, public ControlHost {
 public:
     vkTabDrawArea(const host::Value& oParent = {}, const host::Value& oOwner = {},
                   const host::Value& aPos = {}, const host::Value& aSize = {}, const host::Value& aPP = {},
@@ -27,8 +30,11 @@ public:
     // A two-pixel frame in nColor just outside the control; around a combo box only its top 25
     // pixels, open at the bottom; around a browse one pixel further out.
     void PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor);
+    // The page that made it; nothing once the page is gone.
+    vkTabPage* Page() const;
     host::Value SetFocusTo(const host::Value& oCtrl);
     host::Value SetLastFocusCtrl(const host::Value& oCtrl);
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
     // A number sets the background colour; answers the colour after the call.
     int ColorBG(const host::Value& nColor = {});
 };

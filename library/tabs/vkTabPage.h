@@ -10,6 +10,7 @@
 
 #include "library/data/control_registry.h"
 #include "library/data/vkNavigateDB.h"
+#include "library/dialogs/control_host.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -33,7 +34,8 @@ class vkTabPage : public vkStatic,
                   public vkContainer,
                   public vkEdit,
                   public FocusFramePainter,
-                  public ControlRegistry {
+                  public ControlRegistry,
+                  public ControlHost {
 public:
     vkTabPage(const host::Value& oTabCtrl = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -186,6 +188,15 @@ public:
                         const host::Value& xCargo = {});
     // The holder's change state; 0 when it keeps none.
     int GetChangeState();
+
+    // The host of its controls: change reports go on to the holder; the page keeps their focus.
+    void reportChangeState(const host::Value& nState, const host::Value& lForce,
+                           const host::Value& xCargo) override {
+        SetChangeState(nState, lForce, xCargo);
+    }
+    std::optional<int> heldChangeState() override { return GetChangeState(); }
+    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl().object(); }
 
     // --- Record cycle ---
     // Reads the record into the edit controls (or the controls given); with lRefresh the record is

@@ -66,10 +66,8 @@ void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
     host::ObjectRef me = shared_from_this();
     oLastFocusCtrl = control == me ? host::ObjectRef() : control;
     host::ObjectRef logical = GetParent();
-    if (auto* dialog = dynamic_cast<vkDialog*>(logical.get()))
-        dialog->SetLastFocusCtrl(control);
-    else if (logical && logical != me && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
-        ::sendMessage(host::Value(logical), "SetLastFocusCtrl", {host::Value(control)});
+    if (ControlHost* host = controlHost(logical); host && logical != me)
+        host->rememberFocus(control);
     if (lScrollMode && control != me) {
         host::ObjectRef target = control;
         if (isA(control, "vkGroup")) {

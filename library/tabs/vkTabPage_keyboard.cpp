@@ -50,11 +50,8 @@ void vkTabPage::handleEvent(int code, const host::Value& mp1, const host::Value&
             host::SetAppFocus(selfWindow());
             break;
         case host::event::kFocusGained: {
-            host::ObjectRef logical = GetParent();
-            if (auto* dialog = dynamic_cast<vkDialog*>(logical.get()))
-                dialog->SetLastFocusCtrl(shared_from_this());
-            else if (logical && ::hasMessage(host::Value(logical), "SetLastFocusCtrl"))
-                ::sendMessage(host::Value(logical), "SetLastFocusCtrl", {host::Value(shared_from_this())});
+            if (ControlHost* host = controlHost(GetParent()))
+                host->rememberFocus(shared_from_this());
             if (oDrawingArea)
                 host::SetAppFocus(oDrawingArea);
             SetFocusTo(host::Value(), host::Value(false));

@@ -140,15 +140,11 @@ void vkTabPage::SetChangeState(const host::Value& nState, const host::Value& lFo
                                const host::Value& xCargo) {
     if (!lNotify)
         return;
-    host::Value holder = GetParent() ? host::Value(GetParent()) : host::Value();
-    if (::hasMessage(holder, "SetChangeState"))
-        ::sendMessage(holder, "SetChangeState", {nState, lForce, xCargo});
+    if (ControlHost* holder = controlHost(GetParent()))
+        holder->reportChangeState(nState, lForce, xCargo);
 }
 
 int vkTabPage::GetChangeState() {
-    host::Value holder = GetParent() ? host::Value(GetParent()) : host::Value();
-    if (!::hasMessage(holder, "GetChangeState"))
-        return 0;
-    host::Value state = ::sendMessage(holder, "GetChangeState");
-    return state.isNumber() ? int(state.number()) : 0;
+    ControlHost* holder = controlHost(GetParent());
+    return holder ? holder->heldChangeState().value_or(change_state::kUnchanged) : change_state::kUnchanged;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/controls/vkGroup.h"
+#include "library/controls/vkSLE.h"
 #include "platform/events/key_codes.h"
 #include "tests/library/tabs/tab_fixture.h"
 
@@ -118,6 +120,40 @@ TEST_F(PageKeysTest, CtrlRightAndLeftOnAPageControlSwitchPages) {
     EXPECT_EQ(shownPage(), 0) << "the next rider after the last is the first";
     press(kCtrlLeft);
     EXPECT_EQ(shownPage(), 2);
+}
+
+TEST_F(PageKeysTest, CtrlRightAndLeftInAnEntryOnAPageSwitchPagesAlsoInsideAGroup) {
+    makeTabs({"&Adresse", "&Konditionen", "&Notizen"}, 380, 250);
+    tabs->Create();
+    Value area(std::static_pointer_cast<host::Object>(pages[0]->drawingArea()));
+    auto direct = vkSLE::New(area, {}, Value::array({10, 150}), Value::array({100, 20}));
+    direct->Create();
+    auto group = host::make<vkGroup>(area, Value(), Value::array({10, 20}), Value::array({200, 90}));
+    group->Create();
+    auto member = vkSLE::New(Value(group), {}, Value::array({10, 30}), Value::array({100, 20}));
+    member->Create();
+    dialog->Show();
+    drain();
+    struct Case {
+        const char* where;
+        std::shared_ptr<vkSLE> entry;
+    };
+    for (const Case& c : {Case{"on the page", direct}, Case{"in a group on the page", member}}) {
+        SCOPED_TRACE(c.where);
+        tabs->Activate(Value(pages[0]));
+        drain();
+        host::SetAppFocus(c.entry);
+        drain();
+        ASSERT_EQ(focus(), c.entry);
+        press(kCtrlRight);
+        EXPECT_EQ(shownPage(), 1);
+        tabs->Activate(Value(pages[0]));
+        drain();
+        host::SetAppFocus(c.entry);
+        drain();
+        press(kCtrlLeft);
+        EXPECT_EQ(shownPage(), 2);
+    }
 }
 
 TEST_F(PageKeysTest, CtrlTabMovesToTheNextPage) {
