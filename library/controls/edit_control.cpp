@@ -192,6 +192,16 @@ void EditControl::takeDialogFrame() {
         lFocusFrame = *on;
 }
 
+void EditControl::takeParentDistances() {
+    host::PointF pos = part().currentPos();
+    host::SizeF size = part().currentSize();
+    host::Value parentSize = windowSize(GetParent());
+    if (parentSize.isArray() && parentSize.array()->size() >= 2) {
+        double w = (*parentSize.array())[0].number(), h = (*parentSize.array())[1].number();
+        OrgDistance(host::Value::array({pos.x, pos.y, w - (pos.x + size.width), h - (pos.y + size.height)}));
+    }
+}
+
 host::Value EditControl::frameColor(int n) const {
     if (aFocusFrame.isArray() && int(aFocusFrame.array()->size()) >= n)
         return (*aFocusFrame.array())[n - 1];

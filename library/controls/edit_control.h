@@ -102,6 +102,9 @@ protected:
     void createPart(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                     const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible);
     void takeDialogFrame();
+    // The distances to the logical parent's edges as the control stands now: the control keeps
+    // them when the parent is resized.
+    void takeParentDistances();
     host::Value frameColor(int n) const;
 
     // A callable the application hung into the host part's keyboard slot becomes the hook, so the

@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string displayText(const host::Value& v) {
-    return v.isText() ? v.text() : ASSTRING(v);
-}
-
 // Text of a value for the entry field: a number keeps its decimals.
 std::string asText(const host::Value& v) {
     return v.isNumber() ? ASSTRING(v, v.decimals()) : ASSTRING(v);
@@ -73,24 +69,11 @@ bool vkComboBox::isRow(const host::Value& n, int from) const {
 }
 
 void vkComboBox::AddItem(const host::Value& xItem) {
-    bool created = status() == 1;
-    auto add = [&](const host::Value& display, const host::Value& value) {
-        aDisplay.push_back(displayText(display));
-        aData.push_back(value);
-        if (created)
+    for (ItemRow& row : itemRows(xItem)) {
+        aDisplay.push_back(std::move(row.display));
+        aData.push_back(std::move(row.value));
+        if (status() == 1)
             addItem(aDisplay.back());
-    };
-    if (xItem.isText()) {
-        add(xItem, xItem);
-    } else if (xItem.isArray() && !xItem.array()->empty()) {
-        const host::Value& first = xItem.array()->front();
-        bool pairs = first.isArray() && first.array()->size() >= 2;
-        for (const host::Value& item : *xItem.array()) {
-            if (pairs && item.isArray() && item.array()->size() >= 2)
-                add((*item.array())[0], (*item.array())[1]);
-            else
-                add(item, item);
-        }
     }
 }
 
@@ -98,19 +81,13 @@ bool vkComboBox::InsItem(const host::Value& nPos, const host::Value& xItem) {
     if (!isRow(nPos, 0))
         return false;
     int pos = std::max(1, int(nPos.number()));
-    host::Value display, value;
-    if (xItem.isArray() && xItem.array()->size() >= 2) {
-        display = (*xItem.array())[0];
-        value = (*xItem.array())[1];
-    } else if (xItem.isText()) {
-        display = value = xItem;
-    } else {
+    std::optional<ItemRow> row = itemRow(xItem);
+    if (!row)
         return true;
-    }
     if (status() == 1)
-        list()->insItem(pos, displayText(display));
-    aDisplay.insert(aDisplay.begin() + (pos - 1), displayText(display));
-    aData.insert(aData.begin() + (pos - 1), value);
+        list()->insItem(pos, row->display);
+    aDisplay.insert(aDisplay.begin() + (pos - 1), row->display);
+    aData.insert(aData.begin() + (pos - 1), row->value);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/controls/edit_control.h"
+#include "library/controls/item_rows.h"
 #include "library/dialogs/make_initialized.h"
 #include "platform/gui/combo_box.h"
 

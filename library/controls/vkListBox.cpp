@@ -7,10 +7,6 @@
 
 namespace {
 
-std::string displayText(const host::Value& v) {
-    return v.isText() ? v.text() : ASSTRING(v);
-}
-
 std::string lookupForm(const std::string& text) {
     return host::cp850::upper(host::text::trimRight(text));
 }
@@ -61,13 +57,7 @@ void vkListBox::Create(const host::Value& oParent, const host::Value& oOwner, co
         bDataLink = link;
         dataLink(host::Block());
     }
-    host::PointF pos = currentPos();
-    host::SizeF size = currentSize();
-    host::Value parentSize = windowSize(GetParent());
-    if (parentSize.isArray() && parentSize.array()->size() >= 2) {
-        double w = (*parentSize.array())[0].number(), h = (*parentSize.array())[1].number();
-        OrgDistance(host::Value::array({pos.x, pos.y, w - (pos.x + size.width), h - (pos.y + size.height)}));
-    }
+    takeParentDistances();
     aOrgSelect = markedRows();
 }
 
@@ -77,33 +67,17 @@ bool vkListBox::isRow(const host::Value& n) const {
     return n.isNumber() && n.number() >= 1 && n.number() <= rowCount() && n.number() == int(n.number());
 }
 
-void vkListBox::storeRow(std::size_t at, const host::Value& display, const host::Value& value) {
-    aDisplay.insert(aDisplay.begin() + long(at), displayText(display));
-    aData.insert(aData.begin() + long(at), value);
+void vkListBox::storeRow(std::size_t at, const ItemRow& row) {
+    aDisplay.insert(aDisplay.begin() + long(at), row.display);
+    aData.insert(aData.begin() + long(at), row.value);
 }
 
 host::Value vkListBox::AddItem(const host::Value& xItem) {
-    bool created = status() == 1;
     host::Value reported;
-    auto add = [&](const host::Value& display, const host::Value& value) {
-        storeRow(aDisplay.size(), display, value);
-        if (created)
+    for (const ItemRow& row : itemRows(xItem)) {
+        storeRow(aDisplay.size(), row);
+        if (status() == 1)
             reported = addItem(aDisplay.back());
-    };
-    if (xItem.isText()) {
-        add(xItem, xItem);
-    } else if (xItem.isArray() && !xItem.array()->empty()) {
-        const host::Array& items = *xItem.array();
-        const host::Value& first = items.front();
-        bool pairs = first.isArray() && first.array()->size() >= 2;
-        for (const host::Value& item : items) {
-            if (pairs && item.isArray() && item.array()->size() >= 2)
-                add((*item.array())[0], (*item.array())[1]);
-            else if (pairs)
-                add(item, item);
-            else
-                add(item, item);
-        }
     }
     return reported;
 }
@@ -111,21 +85,15 @@ host::Value vkListBox::AddItem(const host::Value& xItem) {
 int vkListBox::InsItem(const host::Value& nPos, const host::Value& xItem) {
     if (!nPos.isNumber() || nPos.number() < 0 || nPos.number() > rowCount())
         return 0;
-    host::Value display, value;
-    if (xItem.isArray() && xItem.array()->size() >= 2) {
-        display = (*xItem.array())[0];
-        value = (*xItem.array())[1];
-    } else if (xItem.isText()) {
-        display = value = xItem;
-    } else {
-        // Nothing went in: answering the position would tell the caller a row was inserted.
+    std::optional<ItemRow> row = itemRow(xItem);
+    // Nothing went in: answering the position would tell the caller a row was inserted.
+    if (!row)
         return 0;
-    }
     int pos = int(nPos.number());
     if (status() == 1)
-        pos = insItem(pos, displayText(display));
+        pos = insItem(pos, row->display);
     pos = std::max(pos, 1);
-    storeRow(std::size_t(pos - 1), display, value);
+    storeRow(std::size_t(pos - 1), *row);
     return pos;
 }
 

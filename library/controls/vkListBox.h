@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/controls/edit_control.h"
+#include "library/controls/item_rows.h"
 #include "library/dialogs/make_initialized.h"
 #include "platform/gui/list_box.h"
 
@@ -87,7 +88,7 @@ protected:
 private:
     int rowCount() const { return int(aDisplay.size()); }
     bool isRow(const host::Value& n) const;
-    void storeRow(std::size_t at, const host::Value& display, const host::Value& value);
+    void storeRow(std::size_t at, const ItemRow& row);
     void selectRow(int row, bool lSelect);
     void itemSelected();
     // The value a field gets when no row is marked, after the type it last gave.

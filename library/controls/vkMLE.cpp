@@ -77,13 +77,7 @@ void vkMLE::Create(const host::Value& oParent, const host::Value& oOwner, const 
     // The logical parent is known only now; a group takes a control once, so asking again is safe.
     joinGroup(host::Value(), GetParent(), self());
     eventMask(3);
-    host::PointF pos = currentPos();
-    host::SizeF size = currentSize();
-    host::Value parentSize = windowSize(GetParent());
-    if (parentSize.isArray() && parentSize.array()->size() >= 2) {
-        double w = (*parentSize.array())[0].number(), h = (*parentSize.array())[1].number();
-        OrgDistance(host::Value::array({pos.x, pos.y, w - (pos.x + size.width), h - (pos.y + size.height)}));
-    }
+    takeParentDistances();
 }
 
 host::Value vkMLE::SetData(const host::Value& xValue, const host::Value& lCheck) {
