@@ -150,21 +150,28 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
             return fault;
         // Both outer paths reach the leaves at one depth, and a tree that deep can hold every record:
         // a root pointing into the middle of the tree shows as too few levels.
-        int depths[2];
-        for (int side = 0; side < 2; ++side) {
-            uint32_t offset = root;
-            int depth = 1;
-            for (;;) {
-                const char* p = pageAt(offset);
-                if (std::string fault = recnosFit(p, offset); !fault.empty())
+        // The paths go down side by side, and the next page of the right one is asked of the disk
+        // while the left one's is read: a cold open waits about once a level instead of twice.
+        uint32_t at[2] = {root, root};
+        int depths[2] = {1, 1};
+        bool reached[2] = {false, false};
+        while (!reached[0] || !reached[1]) {
+            for (int side = 0; side < 2; ++side) {
+                if (reached[side])
+                    continue;
+                const char* p = pageAt(at[side]);
+                if (std::string fault = recnosFit(p, at[side]); !fault.empty())
                     return fault;
-                if (get32(item(p, 0) + kItemChildAt) == 0)
-                    break;
-                if (++depth > kMaxDepth)
+                if (get32(item(p, 0) + kItemChildAt) == 0) {
+                    reached[side] = true;
+                    continue;
+                }
+                if (++depths[side] > kMaxDepth)
                     return "tree deeper than " + std::to_string(kMaxDepth) + " levels";
-                offset = get32(item(p, side == 0 ? 0 : get16(p + kCountAt)) + kItemChildAt);
+                at[side] = get32(item(p, side == 0 ? 0 : get16(p + kCountAt)) + kItemChildAt);
+                if (side == 1)
+                    store_->prefetch(at[side]);
             }
-            depths[side] = depth;
         }
         if (depths[0] != depths[1])
             return "leaves at depths " + std::to_string(depths[0]) + " and " + std::to_string(depths[1]);

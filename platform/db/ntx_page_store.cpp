@@ -1,5 +1,6 @@
 #include "platform/db/ntx_page_store.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -517,6 +518,13 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     }
     readPages(n);
     return cache_.find(n);
+}
+
+void NtxPageStore::prefetch(uint32_t offset) {
+    if (offset % kPageSize != 0 || cache_.find(offset / kPageSize))
+        return;
+    // Advice only: a failure costs nothing but the wait it would have saved.
+    ::posix_fadvise(file_.fd(), off_t(offset), kPageSize, POSIX_FADV_WILLNEED);
 }
 
 NtxPage& NtxPageStore::takeSlot(uint32_t n) {

@@ -170,6 +170,8 @@ public:
     uint32_t appendPageRaw(const char* data);
     void finishAppend();
 
+    // Asks the system to read the page into its cache in the background, when it is not cached here.
+    void prefetch(uint32_t offset);
     // Whether a miss reads the neighbouring pages too (the default). Off while a few pages spread
     // over the file are read, as the check at open does.
     void setReadAhead(bool on) { readAhead_ = on; }
