@@ -38,11 +38,12 @@ void significantDigits(double x, uint64_t& digits, int& exponent) {
     uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));  // x = mantissa * 2^(binaryExponent - 53)
     int shift = 53 - binaryExponent;                         // 3..69 in this range
     constexpr uint64_t kLow = 100000000000000, kHigh = 1000000000000000;
-    int e = std::clamp(int(std::floor(std::log10(x))), -5, 14);
+    // log10(2) times the binary exponent: the decimal exponent or one below it.
+    int e = std::clamp(int(std::floor((binaryExponent - 1) * 0.30102999566398120)), -5, 14);
     for (;;) {
         Wide product = mantissa * kPowersOfTen[size_t(14 - e)];
         Wide q = product >> shift;
-        // log10 may miss by one next to a power of ten: the exact value decides the place.
+        // The estimate may miss by one: the exact value decides the place.
         if (q < kLow) {
             --e;
             continue;
