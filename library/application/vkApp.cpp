@@ -108,7 +108,7 @@ const host::Class& vkApp::classObject() const {
 }
 
 std::shared_ptr<vkApp> INITMDIAPP(const host::Value& xPos, const host::Value& aSize, const host::Value& aPP) {
-    return host::make<vkApp>(xPos, aSize, aPP, 3)->Init();
+    return host::make<vkApp>(xPos, aSize, aPP, app_mode::kMdiApp)->Init();
 }
 
 void vkApp::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,

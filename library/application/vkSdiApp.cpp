@@ -32,7 +32,7 @@ const host::Class& vkSdiApp::classObject() const {
 
 std::shared_ptr<vkSdiApp> INITSDIAPP(const host::Value& xPos, const host::Value& aSize,
                                      const host::Value& aPP) {
-    auto app = host::make<vkSdiApp>(xPos, aSize, aPP, 2);
+    auto app = host::make<vkSdiApp>(xPos, aSize, aPP, app_mode::kSdiApp);
     app->Init();
     return app;
 }

@@ -138,10 +138,10 @@ void SYSTEM::create() {
 }
 
 void SYSTEM::DlgStatusHandler(int nState) {
-    if (nState == 0) {
+    if (nState == change_state::kUnchanged) {
         setTitle("Systemeinstellungen");
         button("PbSave")->Disable();
-    } else if (nState == 2) {
+    } else if (nState == change_state::kEdited) {
         setTitle("Systemeinstellungen [geändert]"_cp);
         button("PbSave")->Enable();
     }

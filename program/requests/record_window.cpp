@@ -114,7 +114,7 @@ void RecordWindow::deleteRecord() {
 
 bool RecordWindow::saveBeforeClose() {
     int state = GetChangeState();
-    if (state != 2 && state != 4)
+    if (state != change_state::kEdited && state != change_state::kNewRecordEdited)
         return true;
     int answer =
         VKCONFIRMBOX(host::Value(), "Die Änderungen sind nicht gesichert.;Vor dem Schließen sichern?"_cp,
@@ -128,7 +128,7 @@ bool RecordWindow::saveBeforeClose() {
 
 bool RecordWindow::CloseDialog() {
     int state = GetChangeState();
-    bool edited = state == 2 || state == 4;
+    bool edited = state == change_state::kEdited || state == change_state::kNewRecordEdited;
     int answer = 6;
     if (edited) {
         // Unsaved edits are never dropped without the user saying so, whatever CLOSE says.
