@@ -161,6 +161,12 @@ void vkEventDispatch::pass() {
     // Paints are not the user's doing: the clock's, or the one a tip's own showing queues, would
     // otherwise stop the rest and duration timing of the motion that came before them.
     host::LastEvent event = host::LastAppEventBesidesPaint(producerID);
+    // Nor is what showing the tip queues to the tip itself (its resize): the rest and the tip's
+    // time go on from the event before it.
+    if (auto target = event.target.lock(); target && oTip && target == oTip)
+        event = lastUserEvent;
+    else
+        lastUserEvent = event;
     auto window = std::dynamic_pointer_cast<host::Window>(event.target.lock());
     if (window && isDrawingArea(window))
         window = window->parent();

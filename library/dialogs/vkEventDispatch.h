@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/value.h"
+#include "platform/events/event_queue.h"
 #include "platform/threads/thread.h"
 
 namespace host {
@@ -59,6 +60,8 @@ private:
     std::weak_ptr<host::Window> oLastMotionWin, oLastTipWin, oBlockedWin, oLastTB;
     std::shared_ptr<host::Static> oTip;
     host::Value aLastMotionPos;
+    // The last event pass() went by, the tip's own events left out.
+    host::LastEvent lastUserEvent;
     // Seconds on the platform clock, which may well start at 0; kNotTiming while not timing.
     static constexpr double kNotTiming = -1;
     double restStart = kNotTiming;

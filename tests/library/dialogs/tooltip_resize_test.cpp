@@ -46,6 +46,30 @@ TEST_F(TipTest, TipShowsAfterTheDelayAndHidesAfterItsDuration) {
     EXPECT_FALSE(dispatch->TipIsShown());
 }
 
+TEST_F(TipTest, TheTipsOwnEventsNeitherHideItNorStopItsTime) {
+    auto d = host::make<vkDialog>();
+    d->EnableAutoScroll(false);
+    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
+    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
+    field->Tooltip("Name des Lieferanten");
+    d->Show();
+    drain();
+    auto dispatch = host::make<vkEventDispatch>();
+    dispatch->lTooltip = true;
+    dispatch->nTipDuration = 2;
+    host::input::move(field, {5, 5});
+    drain();
+    dispatch->pass();
+    dispatch->pass();
+    ASSERT_TRUE(dispatch->TipIsShown());
+    drain();  // what showing the tip queued to it (its resize) is fetched now
+    dispatch->pass();
+    EXPECT_TRUE(dispatch->TipIsShown()) << "the tip's own resize ended the rest";
+    clock->advance(2100ms);
+    dispatch->pass();
+    EXPECT_FALSE(dispatch->TipIsShown()) << "the tip's own resize stopped its time";
+}
+
 TEST_F(TipTest, TheThreadLeavesADestroyedWindowAlone) {
     auto d = host::make<vkDialog>();
     d->EnableAutoScroll(false);
