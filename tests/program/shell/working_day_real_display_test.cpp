@@ -368,9 +368,9 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
     ASSERT_TRUE(p.ready());
     EXPECT_EQ(p.ask("idle"), "idle");
     p.ask("names");
-    display_test::ScreenRect main = p.where("main");
-    for (int tries = 0; tries < 50 && !main.valid(); ++tries)  // until the server shows it
-        main = p.where("main");
+    display_test::ScreenRect main;
+    // Until the server shows it: a count of questions is soon used up on a loaded machine.
+    p.waitUntil([&](const display_test::State&) { return (main = p.where("main")).valid(); });
     EXPECT_EQ(std::vector<int>({main.width, main.height}), std::vector<int>({1280, 1024}));
     fileMenu(p, "l");
     ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
