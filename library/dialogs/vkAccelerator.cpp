@@ -1,9 +1,11 @@
 #include "library/dialogs/vkAccelerator.h"
+#include "library/data/vkSdiView.h"
 
 #include <algorithm>
 
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkParent.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
@@ -56,7 +58,7 @@ host::ObjectRef vkAccelerator::AcceleratorArea() {
 
 void vkAccelerator::AcceleratorCreate() {
     host::ObjectRef owner = AcceleratorParent();
-    if (!isA(owner, "vkDialog") && !isA(owner, "vkSdiView"))
+    if (!isInstance<vkDialog>(owner) && !isInstance<vkSdiView>(owner))
         InitShortCuts();
     nStatus = 1;
 }

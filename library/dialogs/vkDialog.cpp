@@ -1,4 +1,5 @@
 #include "library/dialogs/vkDialog.h"
+#include "library/application/vkApp.h"
 
 #include "library/application/app_functions.h"
 #include "library/bars/dialog_bars.h"
@@ -87,7 +88,7 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     bool modeless = nModalState == 1;
     auto* mdi = dynamic_cast<vkDialog*>(app.get());
     // A modal dialog does not stand in the cascade of child windows: asking would use up a step.
-    if (modeless && mdi && isA(app, "vkApp") && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
+    if (modeless && mdi && isInstance<vkApp>(app) && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
         aOriginPos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
     if (nAppMode > app_mode::kDialogApp)
         lEnableScroll = false;

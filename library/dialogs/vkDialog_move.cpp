@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/base/native_functions.h"
+#include "library/controls/vkComboBox.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -23,7 +24,7 @@ void vkDialog::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& 
         std::array<double, 4> r = outer->outerRectangle();
         x = r[0], y = r[1], w = r[2], h = r[3];
     }
-    bool combo = isA(oCtrl, "vkComboBox");
+    bool combo = isInstance<vkComboBox>(oCtrl);
     if (combo) {
         y = y + h - 25;
         h = 25;

@@ -1,6 +1,7 @@
 // Placement of a dialog, and the menus and bars it builds.
 
 #include "library/application/app_functions.h"
+#include "library/application/vkApp.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 
@@ -63,7 +64,7 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
 void vkDialog::SetAppChildPos() {
     host::ObjectRef app = GETAPP();
     auto* mdi = dynamic_cast<vkDialog*>(app.get());
-    if (!mdi || !isA(app, "vkApp") || mdi->AppMode() != app_mode::kMdiApp)
+    if (!mdi || !isInstance<vkApp>(app) || mdi->AppMode() != app_mode::kMdiApp)
         return;
     host::Value pos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
     setWindowPos(shared_from_this(), pos, false);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "library/dialogs/object_tests.h"
+#include "library/dialogs/vkArea.h"
+#include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 
@@ -27,8 +29,8 @@ bool buttonIsDefault(const host::ObjectRef& o) {
 
 void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut) {
     for (const host::ObjectRef& child : hostChildren(oParent)) {
-        if (!isLive(child) || isA(child, "vkClientArea") || isA(child, "vkArea") || isHostScrollBar(child) ||
-            (oSplash && child == oSplash) || isBar(child))
+        if (!isLive(child) || isInstance<vkClientArea>(child) || isInstance<vkArea>(child) ||
+            isHostScrollBar(child) || (oSplash && child == oSplash) || isBar(child))
             continue;
         if (auto* link = dynamic_cast<vkParent*>(child.get()); link && isBar(link->GetParent()))
             continue;
@@ -89,7 +91,7 @@ void vkDialog::RegisterControl(const host::ObjectRef& oCtrl) {
         fullRegistration();
         return;
     }
-    if (isA(oCtrl, "vkClientArea") || isA(oCtrl, "vkArea") || isHostScrollBar(oCtrl))
+    if (isInstance<vkClientArea>(oCtrl) || isInstance<vkArea>(oCtrl) || isHostScrollBar(oCtrl))
         return;
     if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
         aControls.push_back(oCtrl);

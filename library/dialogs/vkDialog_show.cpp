@@ -1,5 +1,7 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
+#include "library/application/vkApp.h"
+#include "library/data/vkDataDialog.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
@@ -25,7 +27,7 @@ void vkDialog::Show() {
     if (status() != 1)
         return;
     std::shared_ptr<vkDialog> keep = self();
-    if (lBuild || isA(host::ObjectRef(keep), "vkApp")) {
+    if (lBuild || isInstance<vkApp>(host::ObjectRef(keep))) {
         if (lAccelerator && AcceleratorStatus() != 1)
             AcceleratorCreate();
         if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
@@ -113,7 +115,7 @@ void vkDialog::Show() {
                 host::Value::array({n(pos, 0), n(pos, 1), n(dialogSize, 0) - (n(pos, 0) + n(size, 0)),
                                     n(dialogSize, 1) - (n(pos, 1) + n(size, 1))}));
         }
-    if (isA(host::ObjectRef(keep), "vkDataDialog"))
+    if (isInstance<vkDataDialog>(host::ObjectRef(keep)))
         return;
     lBuild = true;
     SetFocus(GetFirstFocusCtrl());

@@ -1,4 +1,5 @@
 #include "library/dialogs/vkParent.h"
+#include "library/dialogs/vkClientArea.h"
 
 #include "library/dialogs/window_access.h"
 
@@ -16,7 +17,7 @@ host::ObjectRef resolveLink(const host::ObjectRef& link) {
         auto* area = dynamic_cast<vkParent*>(link.get());
         return area ? area->GetParent() : link;
     }
-    if (isA(link, "vkClientArea"))
+    if (isInstance<vkClientArea>(link))
         return hostParent(hostParent(link));
     return link;
 }
