@@ -54,10 +54,7 @@ uint64_t checksum(const char* data, size_t n) {
     return h * 0xC4CEB9FE1A85EC53ull;
 }
 
-struct Identity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-};
+using Identity = UnitLog::Identity;
 
 Identity identityOf(const std::string& path) {
     struct stat st {};
@@ -253,7 +250,7 @@ bool isTableHeader(const ParsedFile& f, const ParsedEntry& e) {
     return f.kind == LogFile::Table && e.offset == 0;
 }
 
-uint64_t checkpointSize = 4 << 20;
+uint64_t checkpointSize = 32 << 20;
 
 }  // namespace
 
@@ -263,6 +260,16 @@ uint64_t logCheckpointSize() {
 
 uint64_t setLogCheckpointSize(uint64_t bytes) {
     return std::exchange(checkpointSize, bytes);
+}
+
+Identity UnitLog::tableIdentity() {
+    // Asked once: every unit needs it, and the table this log serves is the file it opened.
+    if (tableDevice_ == 0 && tableInode_ == 0) {
+        Identity id = identityOf(tablePath_);
+        tableDevice_ = id.device;
+        tableInode_ = id.inode;
+    }
+    return {tableDevice_, tableInode_};
 }
 
 std::string UnitLog::pathFor(const std::string& tablePath) {
@@ -298,7 +305,7 @@ bool UnitLog::readHeader(Header& header) {
 void UnitLog::writeHeader(uint32_t baseTag, bool durable) {
     Header old;
     bool had = readHeader(old);
-    Identity table = identityOf(tablePath_);
+    Identity table = tableIdentity();
     LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, table};
     // A new salt voids every record of the old one.
     if (had && h.salt == old.salt)
@@ -316,7 +323,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     before_.clear();
     recorded_ = false;
     Header h;
-    Identity table = identityOf(tablePath_);
+    Identity table = tableIdentity();
     RecordHeader last;
     if (!readHeader(h) || h.device != table.device || h.inode != table.inode) {
         // No log yet, or one left beside a table that has been replaced since.
@@ -535,7 +542,7 @@ void UnitLog::checkpoint(uint32_t tableTag) {
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
     Header h;
-    Identity table = identityOf(tablePath_);
+    Identity table = tableIdentity();
     bool ours = readHeader(h) && h.device == table.device && h.inode == table.inode;
     if (ours && h.baseTag == tableTag)
         return;

@@ -19,8 +19,10 @@ namespace host::db {
 
 enum class LogFile : uint8_t { Table = 0, Index = 1 };
 
-// How far a table's log grows before a unit ends with a checkpoint (default 4 MB, about what SQLite
-// lets its log grow to). Tests shorten it; answers the size it replaces.
+// How far a table's log grows before a unit ends with a checkpoint (default 32 MB: a checkpoint
+// writes every page changed since the last one, so many small units, say updates of records all
+// over a table, each write most of the table again when the log is short). Tests shorten it;
+// answers the size it replaces.
 uint64_t logCheckpointSize();
 uint64_t setLogCheckpointSize(uint64_t bytes);
 
@@ -30,6 +32,12 @@ public:
     static std::string pathFor(const std::string& tablePath);
 
     explicit UnitLog(std::string tablePath);
+
+    // Which file a log was written for: a log beside a table replaced since holds none of its units.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
 
     const std::string& path() const { return path_; }
 
@@ -101,6 +109,7 @@ private:
     };
 
     DbFile& logFile();
+    Identity tableIdentity();
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
     // Starts an empty log whose records follow the unit `baseTag`.
@@ -112,11 +121,13 @@ private:
     std::vector<Entry> after_;
     std::vector<Entry> before_;
     Header header_;
-    uint32_t tag_ = 0;         // the unit's
-    uint32_t at_ = 0;          // the position of the unit's record
-    uint64_t end_ = 0;         // where the log's records end
-    bool recorded_ = false;    // the unit's record is in the log file
-    DbFile file_;              // opened (created) at the first unit
+    uint32_t tag_ = 0;       // the unit's
+    uint32_t at_ = 0;        // the position of the unit's record
+    uint64_t end_ = 0;       // where the log's records end
+    bool recorded_ = false;  // the unit's record is in the log file
+    DbFile file_;            // opened (created) at the first unit
+    uint64_t tableDevice_ = 0;
+    uint64_t tableInode_ = 0;
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
 };
 

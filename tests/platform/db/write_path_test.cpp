@@ -140,6 +140,7 @@ TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     openWithIndexes(true);
     WorkArea& a = area();
     const std::string log = UnitLog::pathFor(path("SUPPLIER.dbf"));
+    uint64_t limit = setLogCheckpointSize(1 << 20);
     countOperations();
     uintmax_t largest = 0;
     for (int i = 1; i <= 4000; ++i) {
@@ -154,8 +155,9 @@ TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 4000 + count("sync SUPPLIER.dbf"));
     EXPECT_GE(count("sync SUPPLIER.dbf"), 1) << "no checkpoint";
     EXPECT_EQ(count("sync BYNAME.ntx"), count("sync SUPPLIER.dbf"));
-    EXPECT_LT(largest, uintmax_t(5 << 20));
+    EXPECT_LT(largest, uintmax_t(2 << 20));
     setFaultInjector({});
+    setLogCheckpointSize(limit);
     ASSERT_TRUE(close());
     EXPECT_TRUE(std::filesystem::exists(log)) << "removed while another station has the table open";
     ASSERT_TRUE(select(other));
