@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/bars/vkDynamicWinMenu.h"
+#include "library/bars/vkToolBar.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu_bar.h"
@@ -312,8 +313,8 @@ bool vkMenu::delItem(const Value& ids) {
                 Value status = menu->cargo();
                 if (status.isArray() && pos <= int(status.array()->size()))
                     status.array()->erase(status.array()->begin() + (pos - 1));
-                if (auto tb = oToolbar.lock())
-                    ::sendMessage(Value(tb), "DelItem", {id});
+                if (vkToolBar* tb = toolBar())
+                    tb->DelItem(id);
             } else {
                 ok = false;
             }

@@ -13,6 +13,8 @@
 #include "platform/core/status.h"
 #include "platform/gui/menu.h"
 
+class vkToolBar;
+
 // Rows of aMnuItem: {id, host menu, position, kind (0 prompt, 1 item), action, status text,
 // checked, enabled}; the last three only where the build has them. Lookups by id take the first
 // row. Ownership: the dialog owns its menu; the menu owns the host sub menus it makes; the
@@ -100,6 +102,8 @@ protected:
     bool lWinMenu = false;
     std::shared_ptr<host::Menu> oMenuBar;
     std::weak_ptr<host::Object> oToolbar;
+    // The tool bar that mirrors the menu's items, while there is one.
+    vkToolBar* toolBar() const;
     host::ArrayRef aMenu = std::make_shared<host::Array>();
     host::ArrayRef aMnuItem = std::make_shared<host::Array>();
     host::Block bMenuProc;

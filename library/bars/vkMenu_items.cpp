@@ -5,6 +5,7 @@
 #include "library/bars/vkDynamicWinMenu.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/bars/vkToolBar.h"
 #include "library/dialogs/vkDialog.h"
 
 namespace {
@@ -122,8 +123,8 @@ void vkMenu::setItemsEnabled(const Value& ids, bool enable) {
         if (host::Menu* menu = hostMenu(at(row, 2)))
             enable ? menu->enableItem(pos) : menu->disableItem(pos);
     }
-    if (auto tb = oToolbar.lock())
-        ::sendMessage(Value(tb), enable ? "EnableItem" : "DisableItem", {list});
+    if (vkToolBar* tb = toolBar())
+        enable ? tb->EnableItem(list) : tb->DisableItem(list);
 }
 
 void vkMenu::disableItem(const Value& ids) {
@@ -138,21 +139,25 @@ void vkMenu::disableAllItem() {
     for (const Value& row : *aMnuItem)
         if (host::Menu* menu = hostMenu(at(row, 2)))
             menu->disableItem(int(at(row, 3).number()));
-    if (auto tb = oToolbar.lock())
-        ::sendMessage(Value(tb), "DisableAllItem");
+    if (vkToolBar* tb = toolBar())
+        tb->DisableAllItem();
 }
 
 void vkMenu::enableAllItem() {
     for (const Value& row : *aMnuItem)
         if (host::Menu* menu = hostMenu(at(row, 2)))
             menu->enableItem(int(at(row, 3).number()));
-    if (auto tb = oToolbar.lock())
-        ::sendMessage(Value(tb), "EnableAllItem");
+    if (vkToolBar* tb = toolBar())
+        tb->EnableAllItem();
 }
 
 void vkMenu::_Toolbar_(const Value& oTb) {
     if (oTb.isObject())
         oToolbar = oTb.object();
+}
+
+vkToolBar* vkMenu::toolBar() const {
+    return dynamic_cast<vkToolBar*>(oToolbar.lock().get());
 }
 
 Value vkMenu::checkItem(const Value& id, const Value& lCheck) {

@@ -1,5 +1,6 @@
 #include "library/bars/vkTbButton.h"
 
+#include "library/bars/vkMenu.h"
 #include "library/bars/vkToolBar.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
@@ -65,8 +66,8 @@ void vkTbButton::Activate() {
             break;
         }
     }
-    if (host::ObjectRef menu = bar->Menu())
-        ::sendMessage(Value(menu), "Activate", {Value(wID)});
+    if (auto* menu = dynamic_cast<vkMenu*>(bar->Menu().get()))
+        menu->Activate(Value(wID));
 }
 
 void vkTbButton::handleEvent(int code, const Value& mp1, const Value& mp2) {

@@ -2,6 +2,7 @@
 
 #include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
+#include "library/bars/vkMenu.h"
 #include "library/bars/vkTbButton.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
@@ -94,8 +95,8 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
     if (status() == 1)
         return;
     Value self(shared_from_this());
-    if (oMenu)
-        ::sendMessage(Value(oMenu), "_Toolbar_", {self});
+    if (auto* menu = dynamic_cast<vkMenu*>(oMenu.get()))
+        menu->_Toolbar_(self);
     host::ObjectRef parent = GetParent();
     host::ObjectRef area = drawingAreaOf(parent);
     host::SizeF size = toSize(windowSize(area));
@@ -195,8 +196,9 @@ void vkToolBar::BuildPbItem(std::size_t nRow, double x) {
         button->Create();
     } else if (row[3].isNumber()) {
         Value tooltip = row[4].isText() && !row[4].text().empty() ? row[4] : Value("");
-        if (tooltip.text().empty() && oMenu) {
-            Value item = ::sendMessage(Value(oMenu), "GetItemEx", {row[0]});
+        auto* menu = dynamic_cast<vkMenu*>(oMenu.get());
+        if (tooltip.text().empty() && menu) {
+            Value item = menu->GetItemEx(row[0]);
             if (at(item, 4).isText())
                 tooltip = at(item, 4);
         }
