@@ -217,10 +217,10 @@ bool WorkArea::inTable(const IndexEntry& entry, uint32_t count, const Order& ord
     return entry.recno <= count;
 }
 
-std::optional<IndexEntry> WorkArea::currentEntry() {
+const IndexEntry& WorkArea::currentEntry() {
     if (!entry_)
         entry_ = IndexEntry{controlling()->keyOf(disk_), recno_};
-    return entry_;
+    return *entry_;
 }
 
 bool WorkArea::toEdge(bool top) {
@@ -251,7 +251,9 @@ bool WorkArea::step(bool forward) {
     if (Order* o = controlling()) {
         NtxIndex& index = o->index();
         uint32_t count = table().recordCount();
-        for (auto e = currentEntry(); (e = forward ? index.next(*e) : index.prev(*e));) {
+        // The first step goes from the current entry itself: a copy would cost an allocation a move.
+        auto e = forward ? index.next(currentEntry()) : index.prev(currentEntry());
+        for (; e; e = forward ? index.next(*e) : index.prev(*e)) {
             if (e->recno > count)
                 count = table().refreshCount();
             if (!inTable(*e, count, *o))

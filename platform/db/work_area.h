@@ -254,7 +254,8 @@ private:
     // the first record in scope from the top or from the bottom.
     bool toEdge(bool top);
     bool step(bool forward);
-    std::optional<IndexEntry> currentEntry();
+    // The current record's entry in the controlling order; valid up to the next move.
+    const IndexEntry& currentEntry();
     // Whether the entry's record is counted (count: the record count as last read); throws for a key of
     // record 0.
     bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;

@@ -231,7 +231,7 @@ uint32_t WorkArea::keyNo() {
     uint32_t n = 0;
     handled([&] {
         placePendingKeys();
-        n = o->index().keyNo(*currentEntry());
+        n = o->index().keyNo(currentEntry());
     });
     return n;
 }
