@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "library/controls/edit_reports.h"
 #include "library/dialogs/edit_protocol.h"
@@ -195,4 +196,10 @@ template <class Part>
 const host::Class& hostPartClass() {
     static const host::Class& kClass = host::make<Part>()->classObject();
     return kClass;
+}
+
+// The bases of an edit control's descriptor: its host part's class and the mix-ins'.
+template <class Part>
+std::vector<const host::Class*> editControlBases() {
+    return {&hostPartClass<Part>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()};
 }

@@ -1,8 +1,7 @@
 #include "library/controls/vk3State.h"
 
 const host::Class& VK3STATE() {
-    static const host::Class kClass(
-        "vk3State", {&hostPartClass<host::ThreeState>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vk3State", editControlBases<host::ThreeState>());
     return kClass;
 }
 

@@ -1,8 +1,7 @@
 #include "library/controls/vkCheckBox.h"
 
 const host::Class& VKCHECKBOX() {
-    static const host::Class kClass("vkCheckBox",
-                                    {&hostPartClass<host::CheckBox>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkCheckBox", editControlBases<host::CheckBox>());
     return kClass;
 }
 

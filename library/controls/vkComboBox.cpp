@@ -14,8 +14,7 @@ std::string asText(const host::Value& v) {
 }  // namespace
 
 const host::Class& VKCOMBOBOX() {
-    static const host::Class kClass("vkComboBox",
-                                    {&hostPartClass<host::ComboBox>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkComboBox", editControlBases<host::ComboBox>());
     return kClass;
 }
 

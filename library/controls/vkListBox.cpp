@@ -21,8 +21,7 @@ bool sameValue(const host::Value& a, const host::Value& b) {
 }  // namespace
 
 const host::Class& VKLISTBOX() {
-    static const host::Class kClass("vkListBox",
-                                    {&hostPartClass<host::ListBox>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkListBox", editControlBases<host::ListBox>());
     return kClass;
 }
 

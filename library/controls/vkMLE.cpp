@@ -21,8 +21,7 @@ constexpr const char* kEntryFont = "8.Arial";
 }  // namespace
 
 const host::Class& VKMLE() {
-    static const host::Class kClass("vkMLE",
-                                    {&hostPartClass<host::Mle>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkMLE", editControlBases<host::Mle>());
     return kClass;
 }
 

@@ -1,8 +1,7 @@
 #include "library/controls/vkRadiobutton.h"
 
 const host::Class& VKRADIOBUTTON() {
-    static const host::Class kClass(
-        "vkRadiobutton", {&hostPartClass<host::RadioButton>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkRadiobutton", editControlBases<host::RadioButton>());
     return kClass;
 }
 

@@ -23,8 +23,7 @@ std::string trimRight(std::string s) {
 }  // namespace
 
 const host::Class& VKSLE() {
-    static const host::Class kClass("vkSLE",
-                                    {&hostPartClass<host::Sle>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkSLE", editControlBases<host::Sle>());
     return kClass;
 }
 

@@ -1,8 +1,7 @@
 #include "library/controls/vkSpinButton.h"
 
 const host::Class& VKSPINBUTTON() {
-    static const host::Class kClass(
-        "vkSpinButton", {&hostPartClass<host::SpinButton>(), &VKPARENT(), &VKTOOLTIP(), &VKEDIT()});
+    static const host::Class kClass("vkSpinButton", editControlBases<host::SpinButton>());
     return kClass;
 }
 

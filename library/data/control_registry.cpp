@@ -91,6 +91,17 @@ void ControlRegistry::removeControl(const host::ObjectRef& oCtrl) {
     std::erase(*aAppendControls, host::Value(oCtrl));
 }
 
+host::ObjectRef ControlRegistry::firstEditControl() const {
+    for (const EditPair& pair : aEditControls)
+        if (windowEnabled(pair.control) && windowVisible(pair.control) && (lAppendMode || !pair.appendOnly))
+            return pair.control;
+    for (const host::ObjectRef& control : aControls)
+        if (windowEnabled(control) &&
+            (isDataBinding(control) || isHostPushButton(control) || isInstance<vkPushButton>(control)))
+            return control;
+    return {};
+}
+
 host::ObjectRef ControlRegistry::setDefaultButton(const host::ObjectRef& oButton) {
     host::ObjectRef previous = oDefaultButton;
     if (isInstance<vkPushButton>(oButton) || isHostPushButton(oButton))

@@ -30,6 +30,9 @@ protected:
     // Nothing: every created control is hidden and taken off its window, and the registry emptied.
     // A created control: the same for that one.
     void removeControl(const host::ObjectRef& oCtrl);
+    // The first edit control that can take the focus (an append-only one only in append mode),
+    // else the first enabled control that holds data or is a push button; nothing without one.
+    host::ObjectRef firstEditControl() const;
     // A push button becomes the default button; anything else changes nothing. Answers the one
     // before.
     host::ObjectRef setDefaultButton(const host::ObjectRef& oButton);

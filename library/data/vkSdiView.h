@@ -105,7 +105,7 @@ public:
     host::Value GetAppendControls() { return appendControls(); }
     void DelChild(const host::ObjectRef& oCtrl = {}) { removeControl(oCtrl); }
     host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {}) { return setDefaultButton(oButton); }
-    host::ObjectRef GetFirstEditCtrl();
+    host::ObjectRef GetFirstEditCtrl() { return firstEditControl(); }
     void SetFirstFocusCtrl(const host::ObjectRef& oCtrl);
     host::ObjectRef GetFirstFocusCtrl();
     void SetLastFocusCtrl(const host::ObjectRef& oCtrl);

@@ -64,17 +64,6 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         markAppendPairs();
 }
 
-host::ObjectRef vkSdiView::GetFirstEditCtrl() {
-    for (const EditPair& pair : aEditControls)
-        if (canTakeFocus(pair.control) && (lAppendMode || !pair.appendOnly))
-            return pair.control;
-    for (const host::ObjectRef& control : aControls)
-        if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isInstance<vkPushButton>(control)))
-            return control;
-    return {};
-}
-
 void vkSdiView::SetFirstFocusCtrl(const host::ObjectRef& oCtrl) {
     if (asWindow(oCtrl))
         oFirstFocusCtrl = oCtrl;

@@ -79,7 +79,10 @@ public:
     host::Value GetFirstFocusCtrl();
     // The first enabled, visible edit control (append-only ones only in append mode), else the first
     // enabled push button or data control; nothing when there is none.
-    host::Value GetFirstEditCtrl();
+    host::Value GetFirstEditCtrl() {
+        host::ObjectRef first = firstEditControl();
+        return first ? host::Value(first) : host::Value();
+    }
     void PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& nColor) override;
 
     // --- Keys ---

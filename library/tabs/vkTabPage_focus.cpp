@@ -101,17 +101,6 @@ host::Value vkTabPage::GetFirstFocusCtrl() {
     return GetFirstEditCtrl();
 }
 
-host::Value vkTabPage::GetFirstEditCtrl() {
-    for (const EditPair& pair : aEditControls)
-        if (canTakeFocus(pair.control) && (lAppendMode || !pair.appendOnly))
-            return host::Value(pair.control);
-    for (const host::ObjectRef& control : aControls)
-        if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isA(control, "vkPushButton")))
-            return host::Value(control);
-    return {};
-}
-
 void vkTabPage::AcceleratorSetLastFocus(const host::ObjectRef& oCtrl) {
     SetLastFocusCtrl(host::Value(oCtrl));
 }
