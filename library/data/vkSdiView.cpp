@@ -90,9 +90,8 @@ void vkSdiView::Create(const host::Value& oParentArg, const host::Value& oOwner,
     }
     vkStatic::Create(oParent, oOwner, aPos, aSize, aPP, lVisible);
     ContainerCreate();
-    host::ObjectRef logical = GetParent();
-    if (isInstance<vkSdiApp>(logical))
-        ::sendMessage(host::Value(logical), "AddView", {host::Value(shared_from_this())});
+    if (auto* app = dynamic_cast<vkSdiApp*>(GetParent().get()))
+        app->AddView(host::Value(shared_from_this()));
 }
 
 void vkSdiView::Destroy() {
@@ -101,9 +100,8 @@ void vkSdiView::Destroy() {
     if (nDbSelect > 0 && host::db::used(nDbSelect))
         host::db::area(nDbSelect).deregisterClient(client());
     Hide();
-    host::ObjectRef dialog = GetDialog();
-    if (isInstance<vkSdiApp>(dialog))
-        ::sendMessage(host::Value(dialog), "RemoveView", {host::Value(shared_from_this())});
+    if (auto* app = dynamic_cast<vkSdiApp*>(GetDialog().get()))
+        app->RemoveView(host::Value(shared_from_this()));
     vkStatic::Destroy();
     vkNavigateDB::Destroy();
     ContainerDestroy();

@@ -86,10 +86,10 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     else
         size = windowSize(shared_from_this());
     bool modeless = nModalState == 1;
-    auto* mdi = dynamic_cast<vkDialog*>(app.get());
+    auto* mdi = dynamic_cast<vkApp*>(app.get());
     // A modal dialog does not stand in the cascade of child windows: asking would use up a step.
-    if (modeless && mdi && isInstance<vkApp>(app) && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
-        aOriginPos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
+    if (modeless && mdi && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
+        aOriginPos = mdi->GetNewChildPos(host::Value(self()));
     if (nAppMode > app_mode::kDialogApp)
         lEnableScroll = false;
     if (nAppMode == app_mode::kDialogApp)

@@ -63,10 +63,10 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
 
 void vkDialog::SetAppChildPos() {
     host::ObjectRef app = GETAPP();
-    auto* mdi = dynamic_cast<vkDialog*>(app.get());
-    if (!mdi || !isInstance<vkApp>(app) || mdi->AppMode() != app_mode::kMdiApp)
+    auto* mdi = dynamic_cast<vkApp*>(app.get());
+    if (!mdi || mdi->AppMode() != app_mode::kMdiApp)
         return;
-    host::Value pos = ::sendMessage(host::Value(app), "GetNewChildPos", {host::Value(self())});
+    host::Value pos = mdi->GetNewChildPos(host::Value(self()));
     setWindowPos(shared_from_this(), pos, false);
     aOriginPos = pos;
 }

@@ -1,6 +1,7 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
 #include "library/application/vkApp.h"
+#include "library/application/vkDlgApp.h"
 #include "library/data/vkDataDialog.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkClientArea.h"
@@ -236,8 +237,8 @@ void vkDialog::Destroy() {
     if (oDynWinMenu)
         ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(keep)});
     if (nAppMode == app_mode::kDialogApp)
-        if (auto app = oDlgApp.lock()) {
-            ::sendMessage(host::Value(app), "Destroy");
+        if (auto app = std::dynamic_pointer_cast<vkDlgApp>(oDlgApp.lock())) {
+            app->Destroy();
             oDlgApp.reset();
         }
     hide();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "library/application/app_functions.h"
+#include "library/bars/vkTbButton.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkTooltip.h"
 #include "library/dialogs/window_access.h"
@@ -27,13 +28,8 @@ double now() {
     return double(host::clock::elapsed().count()) / 1e6;
 }
 
-bool isToolBarButton(const std::shared_ptr<host::Window>& w) {
-    return w && host::isDerivedFrom(*w, "vkTbButton");
-}
-
-bool answers(const std::shared_ptr<host::Window>& w, const char* message) {
-    host::Value v = ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(w)), message);
-    return v.isLogical() ? v.logical() : v.number() != 0;
+vkTbButton* toolBarButton(const std::shared_ptr<host::Window>& w) {
+    return dynamic_cast<vkTbButton*>(w.get());
 }
 
 std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
@@ -148,12 +144,8 @@ void vkEventDispatch::execute() {
 }
 
 void vkEventDispatch::removeHoverFrame() {
-    auto last = oLastTB.lock();
-    if (last &&
-        ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(last)), "SwitchMode").number() ==
-            0 &&
-        answers(last, "Framed"))
-        ::sendMessage(host::Value(std::static_pointer_cast<host::Object>(last)), "RemoveFrame");
+    if (vkTbButton* last = toolBarButton(oLastTB.lock()); last && last->SwitchMode() == 0 && last->Framed())
+        last->RemoveFrame();
     oLastTB.reset();
 }
 
@@ -174,12 +166,11 @@ void vkEventDispatch::pass() {
         return;
     if (event.code == host::event::kMotion) {
         oBlockedWin.reset();
-        if (isToolBarButton(window)) {
+        if (vkTbButton* button = toolBarButton(window)) {
             if (oLastTB.lock() != window)
                 removeHoverFrame();
-            host::Value button(std::static_pointer_cast<host::Object>(window));
-            if (::sendMessage(button, "SwitchMode").number() == 0 && !answers(window, "Framed"))
-                ::sendMessage(button, "PaintFrame");
+            if (button->SwitchMode() == 0 && !button->Framed())
+                button->PaintFrame();
             oLastTB = window;
         } else if (!oLastTB.expired()) {
             removeHoverFrame();
@@ -312,7 +303,7 @@ host::Value CALCABSOLUTEPOSITION(const host::Value& aPos, const std::shared_ptr<
         result.x -= 10;
         final = true;
     }
-    if (isToolBarButton(oWindow))
+    if (toolBarButton(oWindow))
         result.y = -3;
     else if (!final)
         result.y += own.y;
