@@ -535,7 +535,7 @@ void DbfTable::logUnit(UnitLog& log) {
         firstAppended_ != 0 ? firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1 : count_;
     dbf::put32(final_ + dbf::kOffCount, count);
     putToday(final_ + dbf::kOffDate);
-    log.add(file, 0, std::string(final_, sizeof final_));
+    log.add(file, 0, {final_, sizeof final_});
 }
 
 void DbfTable::writeUnit() {

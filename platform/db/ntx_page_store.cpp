@@ -398,11 +398,11 @@ void NtxPageStore::logUnit(UnitLog& log) {
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     for (uint32_t n : dirty_)
-        log.add(file, uint64_t(n) * kPageSize, std::string(cache_.find(n)->data, kPageSize));
+        log.add(file, uint64_t(n) * kPageSize, {cache_.find(n)->data, kPageSize});
     unitHeader_ = headerDue();
     if (unitHeader_) {
         advanceHeader();
-        log.add(file, 0, std::string(header_, sizeof header_));
+        log.add(file, 0, {header_, sizeof header_});
     }
 }
 

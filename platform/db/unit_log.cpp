@@ -37,22 +37,58 @@ uint64_t get64(const char* p) {
     return uint64_t(dbf::get32(p)) | uint64_t(dbf::get32(p + 4)) << 32;
 }
 
-// Eight bytes a step: a unit of a bulk load logs its whole table, and a byte-wise hash would cost
-// as much as writing it.
-uint64_t checksum(const char* data, size_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, data + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
+class StreamHash {
+public:
+    explicit StreamHash(uint64_t length) : h_(0x9E3779B97F4A7C15ull ^ length) {}
+    void add(const char* p, size_t n) {
+        if (carried_ > 0) {
+            size_t take = std::min(8 - carried_, n);
+            std::memcpy(carry_ + carried_, p, take);
+            carried_ += take;
+            p += take;
+            n -= take;
+            if (carried_ < 8)
+                return;
+            word(carry_);
+            carried_ = 0;
+        }
+        for (; n >= 8; p += 8, n -= 8)
+            word(p);
+        std::memcpy(carry_, p, n);
+        carried_ = n;
     }
-    for (; i < n; ++i)
-        h = (h ^ uint8_t(data[i])) * 0x100000001B3ull;
-    h ^= h >> 33;
-    return h * 0xC4CEB9FE1A85EC53ull;
+    uint64_t value() const {
+        uint64_t h = h_;
+        for (size_t i = 0; i < carried_; ++i)
+            h = (h ^ uint8_t(carry_[i])) * 0x100000001B3ull;
+        h ^= h >> 33;
+        return h * 0xC4CEB9FE1A85EC53ull;
+    }
+
+private:
+    void word(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h_ = (h_ ^ w) * 0xFF51AFD7ED558CCDull;
+        h_ ^= h_ >> 29;
+    }
+
+    uint64_t h_;
+    char carry_[8] = {};
+    size_t carried_ = 0;
+};
+
+// Eight bytes a step: a unit of a bulk load logs its whole table, and a byte-wise hash would cost
+// as much as writing it. Fed in pieces or at once, the same value.
+uint64_t checksum(const char* data, size_t n) {
+    StreamHash h(n);
+    h.add(data, n);
+    return h.value();
 }
+
+// Records up to this size are written with their header in one write; larger ones (a bulk load)
+// go out in pieces of it, so that a unit's record never needs a copy of the whole unit in memory.
+constexpr size_t kRecordPiece = 1 << 20;
 
 using Identity = UnitLog::Identity;
 
@@ -357,8 +393,8 @@ int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t origina
     return int(files_.size() - 1);
 }
 
-void UnitLog::add(int file, uint64_t offset, std::string bytes) {
-    after_.push_back(Entry{file, offset, std::move(bytes)});
+void UnitLog::add(int file, uint64_t offset, std::string_view bytes) {
+    after_.push_back(Piece{file, offset, bytes});
 }
 
 void UnitLog::keep(int file, uint64_t offset, std::string bytes) {
@@ -376,47 +412,74 @@ void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t lengt
 }
 
 void UnitLog::write(bool durable) {
-    size_t size = kRecordHeaderSize + 8;
+    uint64_t bodyLength = 8;
     for (const File& f : files_)
-        size += 3 + f.path.size();
-    for (const Entry& e : after_)
-        size += 16 + e.bytes.size();
-    std::string record;
-    record.reserve(size);
-    record.resize(kRecordHeaderSize);
-    char count[4];
-    dbf::put32(count, uint32_t(files_.size()));
-    record.append(count, 4);
-    for (const File& f : files_) {
-        char fixed[3];
-        fixed[0] = char(f.kind);
-        dbf::put16(fixed + 1, uint16_t(f.path.size()));
-        record.append(fixed, sizeof fixed);
-        record += f.path;
+        bodyLength += 3 + f.path.size();
+    for (const Piece& e : after_)
+        bodyLength += 16 + e.bytes.size();
+    DbFile& f = logFile();
+    StreamHash hash(bodyLength);
+    std::string buffer;
+    buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece));
+    buffer.resize(kRecordHeaderSize);
+    bool whole = kRecordHeaderSize + bodyLength <= kRecordPiece;
+    uint64_t at = at_;
+    // Counted as written before the first write: a write that fails halfway may still leave a
+    // record that checks out, which rollBack must take out again.
+    recorded_ = true;
+    auto flush = [&] {
+        f.writeAt(at, buffer);
+        at += buffer.size();
+        buffer.clear();
+    };
+    auto put = [&](const char* p, size_t n) {
+        hash.add(p, n);
+        if (!whole && buffer.size() + n > kRecordPiece) {
+            flush();
+            if (n >= kRecordPiece) {
+                f.writeAt(at, {p, n});
+                at += n;
+                return;
+            }
+        }
+        buffer.append(p, n);
+    };
+    char fixed[16];
+    dbf::put32(fixed, uint32_t(files_.size()));
+    put(fixed, 4);
+    for (const File& file : files_) {
+        fixed[0] = char(file.kind);
+        dbf::put16(fixed + 1, uint16_t(file.path.size()));
+        put(fixed, 3);
+        put(file.path.data(), file.path.size());
     }
-    dbf::put32(count, uint32_t(after_.size()));
-    record.append(count, 4);
-    for (const Entry& e : after_) {
-        char fixed[16];
+    dbf::put32(fixed, uint32_t(after_.size()));
+    put(fixed, 4);
+    for (const Piece& e : after_) {
         dbf::put32(fixed, uint32_t(e.file));
         put64(fixed + 4, e.offset);
         dbf::put32(fixed + 12, uint32_t(e.bytes.size()));
-        record.append(fixed, sizeof fixed);
-        record += e.bytes;
+        put(fixed, 16);
+        put(e.bytes.data(), e.bytes.size());
     }
-    char* h = record.data();
+    char h[kRecordHeaderSize];
     std::memcpy(h, kRecordMagic, sizeof kRecordMagic);
     dbf::put32(h + 4, tag_);
     put64(h + 8, header_.salt);
-    put64(h + 16, record.size() - kRecordHeaderSize);
-    put64(h + 24, checksum(h + kRecordHeaderSize, record.size() - kRecordHeaderSize));
+    put64(h + 16, bodyLength);
+    put64(h + 24, hash.value());
     put64(h + 32, checksum(h, 32));
-    DbFile& f = logFile();
-    // Counted as written before the write: a write that fails halfway may still leave a record that
-    // checks out, which rollBack must take out again.
-    recorded_ = true;
-    f.writeAt(at_, record);
-    end_ = at_ + record.size();
+    if (whole) {
+        std::memcpy(buffer.data(), h, kRecordHeaderSize);
+        flush();
+    } else {
+        // The body first: a header only counts once everything it describes is there.
+        if (!buffer.empty())
+            flush();
+        f.writeAt(at_, {h, kRecordHeaderSize});
+    }
+    end_ = at_ + kRecordHeaderSize + bodyLength;
+    after_.clear();
     if (durable)
         f.sync();
 }

@@ -48,9 +48,9 @@ public:
     uint32_t begin(uint32_t lastTag, uint32_t lastAt);
     // Registers a file the unit changes, with its size before the unit; answers its number.
     int addFile(const std::string& filePath, LogFile kind, uint64_t originalSize);
-    // Bytes the unit writes at offset. A table's entries are written back in the order given, after
-    // every index's, so the table's header goes last.
-    void add(int file, uint64_t offset, std::string bytes);
+    // Bytes the unit writes at offset; not copied: they must stay as they are until write() returns.
+    // The table's header (its entry at offset 0) is written back after everything else.
+    void add(int file, uint64_t offset, std::string_view bytes);
     // What bytes the unit overwrites held before it (kept in memory, for rollBack). Regions at or past
     // the file's original size need none: the rollback cuts the file back to that size.
     void keep(int file, uint64_t offset, std::string bytes);
@@ -101,6 +101,11 @@ private:
         uint64_t offset;
         std::string bytes;
     };
+    struct Piece {
+        int file;
+        uint64_t offset;
+        std::string_view bytes;
+    };
     struct Header {
         uint64_t salt = 0;
         uint32_t baseTag = 0;
@@ -118,7 +123,7 @@ private:
     std::string tablePath_;
     std::string path_;
     std::vector<File> files_;
-    std::vector<Entry> after_;
+    std::vector<Piece> after_;
     std::vector<Entry> before_;
     Header header_;
     uint32_t tag_ = 0;       // the unit's

@@ -263,6 +263,64 @@ protected:
     std::map<uint32_t, std::string> expected_;
 };
 
+// A batch too big for one write (a bulk load) logs its record in pieces, the header last. Killed
+// after the log's flush, before or among its writes in place, with every unflushed write lost, it is
+// completed from the log by the next opener.
+TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
+    constexpr int kLoaded = 12000;
+    for (int afterFlush : {1, 2, 5}) {
+        SCOPED_TRACE("killed at operation " + std::to_string(afterFlush) + " after the log's flush");
+        makeSuppliers();
+        fs::remove_all(path("copies"));
+        fs::create_directories(path("copies"));
+        pid_t child = spawn([&] {
+            if (!open("SUPPLIER", OpenOptions().setShared(false)) || !area().addIndex("BYNAME") ||
+                !area().addIndex("BYPLZ"))
+                return false;
+            WorkArea& a = area();
+            for (int i = 1; i <= kLoaded; ++i)
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "B" + std::to_string(i)) ||
+                    !a.fieldPut("PLZ", std::to_string(30000 + i)))
+                    return false;
+            Copies copies(path("copies"));
+            std::string written;
+            int countdown = 0;
+            setFaultInjector([&](const char* op, const std::string& p) {
+                if (!written.empty())
+                    copies.keep('W', written);
+                written.clear();
+                if (countdown > 0 && --countdown == 0)
+                    ::raise(SIGKILL);
+                std::string o = op;
+                if (!tracked(p))
+                    return true;
+                if (o == "sync") {
+                    copies.keep('S', p);
+                    if (p.ends_with("-log"))
+                        countdown = afterFlush;
+                } else if (o == "write" || o == "truncate" || o == "create") {
+                    written = p;
+                }
+                return true;
+            });
+            a.commit();
+            return false;  // not killed: the test did not reach its point
+        });
+        int status = waitForChild(child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        loseUnflushedWrites([] { return false; });
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().addIndex("BYPLZ"));
+        EXPECT_EQ(area().lastRec(), uint32_t(kRecords + kLoaded));
+        EXPECT_EQ(area().checkOrders(), "");
+        area().setOrder(1);
+        EXPECT_TRUE(area().seek(Value(std::string("B") + std::to_string(kLoaded))));
+        EXPECT_EQ(area().recno(), uint32_t(kRecords + kLoaded));
+        ASSERT_TRUE(close());
+    }
+}
+
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
 // that a small log limit brings after every second commit), with every unflushed write lost.
 TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpointWithAllUnflushedWritesLost) {
