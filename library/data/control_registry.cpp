@@ -12,9 +12,14 @@ bool ControlRegistry::isOutsideRegistry(const host::ObjectRef& oCtrl) {
     return isInstance<vkClientArea>(oCtrl) || isInstance<vkArea>(oCtrl) || isHostScrollBar(oCtrl);
 }
 
-bool ControlRegistry::buttonIsDefault(const host::ObjectRef& oButton) {
-    host::Value answer = ::sendMessage(host::Value(oButton), "SetDefault");
-    return answer.isLogical() && answer.logical();
+void ControlRegistry::enterControl(const host::ObjectRef& oCtrl) {
+    if (!isInstance<vkPushButton>(oCtrl)) {
+        addEditControl(oCtrl);
+        return;
+    }
+    host::Value isDefault = ::sendMessage(host::Value(oCtrl), "SetDefault");
+    if (isDefault.isLogical() && isDefault.logical())
+        setDefaultButton(oCtrl);
 }
 
 bool ControlRegistry::registerControl(const host::ObjectRef& oCtrl) {
@@ -30,12 +35,7 @@ bool ControlRegistry::registerControl(const host::ObjectRef& oCtrl) {
         return false;
     if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
         aControls.push_back(oCtrl);
-    if (isInstance<vkPushButton>(oCtrl)) {
-        if (buttonIsDefault(oCtrl))
-            setDefaultButton(oCtrl);
-    } else {
-        addEditControl(oCtrl);
-    }
+    enterControl(oCtrl);
     markAppendPairs();
     return true;
 }

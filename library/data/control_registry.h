@@ -14,8 +14,9 @@ class ControlRegistry : public FormState {
 protected:
     // Windows the registry never lists: client and drawing areas, host scroll bars.
     static bool isOutsideRegistry(const host::ObjectRef& oCtrl);
-    // A push button that says it is the default button.
-    static bool buttonIsDefault(const host::ObjectRef& oButton);
+    // A push button becomes the default button when it says it is one; any other control gets its
+    // edit pair.
+    void enterControl(const host::ObjectRef& oCtrl);
 
     // Nothing: collects every control anew. A control: lists it once and takes it into the edit
     // pairs, or as the default button when it is a button that says it is one. Answers whether one

@@ -51,14 +51,8 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
         aTmpControls.push_back(child);
         if (lShortcut && !isInstance<vkGroup>(child))
             AddAccelerator({}, child);
-        if (!lEdit)
-            continue;
-        if (isInstance<vkPushButton>(child)) {
-            if (buttonIsDefault(child))
-                setDefaultButton(child);
-        } else {
-            addEditControl(child);
-        }
+        if (lEdit)
+            enterControl(child);
     }
     if (lEdit)
         markAppendPairs();

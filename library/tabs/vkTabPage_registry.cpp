@@ -61,14 +61,8 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
             AddAccelerator({}, child);
             aTmpControls.push_back(child);
         }
-        if (!lEdit)
-            continue;
-        if (isA(child, "vkPushButton")) {
-            if (buttonIsDefault(child))
-                setDefaultButton(child);
-        } else {
-            addEditControl(child);
-        }
+        if (lEdit)
+            enterControl(child);
     }
     if (lEdit)
         markAppendPairs();
