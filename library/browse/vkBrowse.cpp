@@ -99,8 +99,8 @@ void vkBrowse::Create(const host::Value& oParent, const host::Value& oOwner, con
     host::Value ps = windowSize(parentObject);
     aOrgDist = host::Value::array({at(pos, 0), at(pos, 1), at(ps, 0) - (at(pos, 0) + at(size, 0)),
                                    at(ps, 1) - (at(pos, 1) + at(size, 1))});
-    if (isInstance<vkGroup>(parentObject))
-        ::sendMessage(host::Value(parentObject), "AddItem", {host::Value(self())});
+    if (auto* group = dynamic_cast<vkGroup*>(parentObject.get()))
+        group->AddItem(host::Value(self()));
     takeOverDialog();
     SetColumnProperty();
 }

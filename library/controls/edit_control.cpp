@@ -257,8 +257,8 @@ void EditControl::forwardRightClick(const host::Value& mp1) {
 void SettingControl::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                           const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    if (isInstance<vkSettingGroup>(oParent))
-        ::sendMessage(oParent, "AddItem", {host::Value(self())});
+    if (auto* group = dynamic_cast<vkSettingGroup*>(oParent.isObject() ? oParent.object().get() : nullptr))
+        group->AddItem(host::Value(self()));
 }
 
 bool EntryControl::isDialogCtrlKey(int nKey) {

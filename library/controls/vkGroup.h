@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkEdit.h"
@@ -21,7 +22,8 @@ class vkGroup : public vkStatic,
                 public ChangeTracked,
                 public Validatable,
                 public FocusFramePainter,
-                public ControlHost {
+                public ControlHost,
+                public ControlGroup {
 public:
     vkGroup(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
             const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -67,6 +69,14 @@ public:
     }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
     void takeCurrent(const host::ObjectRef& oCtrl) override { SetCurrent(oCtrl); }
+
+    // The group the dialog core walks.
+    void addGroupMember(const host::ObjectRef& oCtrl) override { AddItem(host::Value(oCtrl)); }
+    host::Value currentGroupMember() override { return GetCurrentItem(); }
+    host::Value nextGroupMember() override { return GetNextItem(); }
+    host::Value previousGroupMember() override { return GetPrevItem(); }
+    void selectGroupMember(const host::Value& xItem) override { SelectItem(xItem); }
+    void focusGroupMember(const host::Value& xItem) override { SetFocusTo(xItem); }
     virtual host::Value SetData(const host::Value& nItem = {}, const host::Value& xValue = {});
     virtual host::Value GetData(const host::Value& nItem = {});
     bool Validate(bool lReport) override;

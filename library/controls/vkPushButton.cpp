@@ -91,13 +91,8 @@ void vkPushButton::Create(const host::Value& oParent, const host::Value& oOwner,
         SetCaption(caption());
     if (status() == 1)
         return;
-    if (!lItem) {
-        host::ObjectRef group = isInstance<vkGroup>(oParent) ? oParent.object() : host::ObjectRef();
-        if (!group && isInstance<vkGroup>(GetParent()))
-            group = GetParent();
-        if (group)
-            ::sendMessage(host::Value(group), "AddItem", {host::Value(shared_from_this())});
-    }
+    if (!lItem)
+        joinGroup(oParent, GetParent(), shared_from_this());
     vkStatic::Create(oParent, oOwner, aPos, aSize, aPPArg, lVisible);
     if (status() != 1)
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkEdit.h"
@@ -124,8 +125,8 @@ void FormState::markAppendPairs() {
 }
 
 void FormState::addEditControl(const host::ObjectRef& oCtrl) {
-    bool holdsData = isDataBinding(oCtrl) || isA(oCtrl, "vkGroup") || isHostSettingGroup(oCtrl);
-    if (holdsData && !isA(hostParent(oCtrl), "vkGroup") && editPair(oCtrl) < 0)
+    bool holdsData = isDataBinding(oCtrl) || isInstance<ControlGroup>(oCtrl) || isHostSettingGroup(oCtrl);
+    if (holdsData && !isInstance<ControlGroup>(hostParent(oCtrl)) && editPair(oCtrl) < 0)
         aEditControls.push_back({oCtrl, false});
 }
 

@@ -1,5 +1,6 @@
 #include "library/dialogs/vkAccelerator.h"
 #include "library/data/vkSdiView.h"
+#include "library/dialogs/control_group.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int kUp = 0x10026, kDown = 0x10028, kPgDn = 0x10022, kPgUp = 0x10021, kEnter = 13;
 
 bool isGroup(const host::ObjectRef& o) {
-    return isA(o, "vkGroup");
+    return isInstance<ControlGroup>(o);
 }
 
 // Alt plus the upper-cased character, for any character: a non-letter gives a code no key may make.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/application/app_functions.h"
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -15,7 +16,7 @@ constexpr int kLeft = 0x10025, kUp = 0x10026, kRight = 0x10027, kDown = 0x10028;
 constexpr int kActivate = 1048609, kFocusGained = 1048628, kFocusLost = 1048629;
 
 bool isGroup(const host::ObjectRef& o) {
-    return isA(o, "vkGroup");
+    return isInstance<ControlGroup>(o);
 }
 
 bool isPushButton(const host::ObjectRef& o) {
@@ -229,12 +230,11 @@ bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRe
     int mode = nModeArg.isNumber() ? int(nModeArg.number()) : 1;
     if (mode < 0 || mode > 3)
         mode = 1;  // an unknown mode has no target position of its own
-    if (isGroup(oCtrl) && aTabStop.size() <= 1) {
-        host::Value group(oCtrl);
-        host::Value item = sendMessage(group, mode == 0 ? "GetPrevItem" : "GetNextItem");
+    if (auto* group = dynamic_cast<ControlGroup*>(oCtrl.get()); group && aTabStop.size() <= 1) {
+        host::Value item = mode == 0 ? group->previousGroupMember() : group->nextGroupMember();
         if (isHostRadioButton(item.object()))
-            sendMessage(group, "SelectItem", {item});
-        sendMessage(group, "SetFocusTo", {item});
+            group->selectGroupMember(item);
+        group->focusGroupMember(item);
         return true;
     }
     host::ObjectRef start = oCtrl ? oCtrl : focusWindow();
@@ -276,8 +276,8 @@ bool vkAccelerator::ShiftFocus(const host::Value& nModeArg, const host::ObjectRe
     }
     host::ObjectRef target = eligible(k) ? AcceleratorEntry(aTabStop[k - 1], forward) : start;
     host::ObjectRef losing = start;
-    if (isGroup(start)) {
-        host::Value item = sendMessage(host::Value(start), "GetCurrentItem");
+    if (auto* group = dynamic_cast<ControlGroup*>(start.get())) {
+        host::Value item = group->currentGroupMember();
         losing = item.isObject() ? item.object() : start;
     }
     AcceleratorSetLastFocus(target);

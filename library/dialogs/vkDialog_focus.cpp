@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -40,7 +41,7 @@ void vkDialog::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     if (!isLive(oCtrl))
         return;
     host::ObjectRef parent = hostParent(oCtrl);
-    host::ObjectRef control = isA(parent, "vkGroup") ? parent : oCtrl;
+    host::ObjectRef control = isInstance<ControlGroup>(parent) ? parent : oCtrl;
     // The dialog itself is kept as no control: the dialog must not hold itself.
     oLastFocusCtrl = control == shared_from_this() ? host::ObjectRef() : control;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/vkClientArea.h"
@@ -37,7 +38,7 @@ void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool
         bool closed = isHostBrowse(child) || isA(child, "vkTabControl") || isA(child, "vkTabPage") ||
                       isA(child, "vkSearchWin") || isA(child, "vkPushButton");
         if (!hostChildren(child).empty() && lDescend && !closed) {
-            if (isA(child, "vkGroup") && lShortcut)
+            if (isInstance<ControlGroup>(child) && lShortcut)
                 AddAccelerator({}, child);
             ScatterChilds(child, lDescend, lEdit, lShortcut);
         }
@@ -51,7 +52,7 @@ void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool
         }
         if (isA(child, "vkTabDrawArea") || isA(child, "vkTabPage"))
             continue;
-        if (lShortcut && !isA(child, "vkGroup"))
+        if (lShortcut && !isInstance<ControlGroup>(child))
             AddAccelerator({}, child);
         aTmpControls.push_back(child);
         if (!lEdit)

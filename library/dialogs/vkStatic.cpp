@@ -1,5 +1,6 @@
 #include "library/dialogs/vkStatic.h"
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
@@ -56,11 +57,11 @@ void vkStatic::Create(const host::Value& oParent, const host::Value& oOwner, con
                       const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     if (status() == 1)
         return;
-    host::ObjectRef group = isA(oParent, "vkGroup") ? oParent.object() : host::ObjectRef();
-    if (!group && isA(GetParent(), "vkGroup"))
-        group = GetParent();
+    auto* group = oParent.isObject() ? dynamic_cast<ControlGroup*>(oParent.object().get()) : nullptr;
+    if (!group)
+        group = dynamic_cast<ControlGroup*>(GetParent().get());
     if (group)
-        ::sendMessage(host::Value(group), "AddItem", {host::Value(shared_from_this())});
+        group->addGroupMember(shared_from_this());
     createWindow(*this, oParent, oOwner, aPos, aSize, aPP, lVisible);
     ParentCreate(oParent, oOwner);
     host::ObjectRef logical = GetParent();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
@@ -25,8 +26,9 @@ const host::Class& groupClass() {
     return kClass;
 }
 
-// A group box that keeps its members and a current one, as the library's group does.
-class TestGroup : public host::Static, public vkParent, public MessageReceiver {
+// A group box that keeps its members and a current one, as the library's group does. It notes each
+// operation the dialog core asks of it by the operation's message name.
+class TestGroup : public host::Static, public vkParent, public ControlGroup, public MessageReceiver {
 public:
     std::vector<host::ObjectRef> items;
     std::size_t current = 0;
@@ -76,6 +78,15 @@ public:
         setFocusWindow(item.object());
         return {};
     }
+
+    void addGroupMember(const host::ObjectRef& oCtrl) override {
+        sendMessage("AddItem", {host::Value(oCtrl)});
+    }
+    host::Value currentGroupMember() override { return sendMessage("GetCurrentItem", {}); }
+    host::Value nextGroupMember() override { return sendMessage("GetNextItem", {}); }
+    host::Value previousGroupMember() override { return sendMessage("GetPrevItem", {}); }
+    void selectGroupMember(const host::Value& xItem) override { sendMessage("SelectItem", {xItem}); }
+    void focusGroupMember(const host::Value& xItem) override { sendMessage("SetFocusTo", {xItem}); }
 };
 
 // The setting group is a group to the dialog core; only its class name differs.
