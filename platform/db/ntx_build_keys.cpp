@@ -31,6 +31,10 @@ void putBigEndianWord(char* p, size_t n, uint64_t w) {
         p[i] = char(w >> (56 - 8 * i));
 }
 
+// Keys sorted at once below this count; from it on distributed into groups first.
+constexpr size_t kBucketsFrom = 1 << 14;
+constexpr size_t kBuckets = 1 << 16;
+
 }  // namespace
 
 void NtxBuildKeys::reserve(size_t count) {
@@ -70,13 +74,33 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
     };
     if (rest == 0) {
         // The common case, keys of at most 16 bytes, compares integers only.
-        std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+        auto less = [](const SortItem& a, const SortItem& b) {
             if (a.high != b.high)
                 return a.high < b.high;
             if (a.low != b.low)
                 return a.low < b.low;
             return a.recno < b.recno;
-        });
+        };
+        if (n < kBucketsFrom) {
+            std::sort(items.begin(), items.end(), less);
+        } else {
+            // Distributed by their first two bytes first, the keys are then sorted in small groups
+            // that stay in the processor's cache.
+            std::vector<uint32_t> starts(kBuckets + 1, 0);
+            for (const SortItem& it : items)
+                ++starts[(it.high >> 48) + 1];
+            for (size_t b = 1; b <= kBuckets; ++b)
+                starts[b] += starts[b - 1];
+            std::vector<SortItem> distributed(n);
+            std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+            for (const SortItem& it : items)
+                distributed[next[it.high >> 48]++] = it;
+            items.swap(distributed);
+            distributed = {};
+            for (size_t b = 0; b < kBuckets; ++b)
+                if (starts[b + 1] - starts[b] > 1)
+                    std::sort(items.begin() + starts[b], items.begin() + starts[b + 1], less);
+        }
     } else {
         std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
             int c = compareKeys(a, b);

@@ -77,6 +77,30 @@ TEST_F(NtxBuildTest, BuildOrdersKeysOfEveryLengthGivenInAnyOrder) {
     }
 }
 
+TEST_F(NtxBuildTest, ManyKeysAreOrderedAsFewAre) {
+    // From some thousands of keys on they are distributed by their first two bytes before sorting:
+    // keys equal in those, in the first only, and different there, many times each.
+    for (Collation collation : {Collation::German, Collation::Bytes}) {
+        for (int keyLength : {1, 2, 5, 16}) {
+            for (bool unique : {false, true}) {
+                auto entries = randomEntries(40000, keyLength, uint32_t(keyLength) + 100);
+                std::shuffle(entries.begin(), entries.end(), std::mt19937(uint32_t(keyLength)));
+                Model model = makeModel(collation);
+                model.insert(entries.begin(), entries.end());
+                std::vector<IndexEntry> expected;
+                for (const IndexEntry& e : model)
+                    if (!unique || expected.empty() || expected.back().key != e.key)
+                        expected.push_back(e);
+                auto index = NtxIndex::create(path("many.ntx"), {"K", keyLength, 0, unique, collation});
+                index->build(entries);
+                ASSERT_EQ(index->check(), "");
+                ASSERT_EQ(walkForward(*index), expected)
+                    << "key length " << keyLength << (unique ? ", unique" : "");
+            }
+        }
+    }
+}
+
 TEST_F(NtxBuildTest, BuildGivesASoundTreeForEverySize) {
     // Key length 250 leaves two keys a page, 40 eighteen, 10 fifty: deep and shallow trees.
     for (int keyLength : {250, 40, 10}) {
