@@ -15,6 +15,23 @@ ItemRow pairRow(const host::Value& pair) {
 
 }  // namespace
 
+std::string ItemRowList::GetItem(const host::Value& nPos) const {
+    return isRow(nPos) ? aDisplay[std::size_t(nPos.number() - 1)] : std::string();
+}
+
+host::Value ItemRowList::GetItemData(const host::Value& nPos) const {
+    return isRow(nPos) ? aData[std::size_t(nPos.number() - 1)] : host::Value();
+}
+
+bool ItemRowList::isRow(const host::Value& n, int from) const {
+    return n.isNumber() && n.number() == int(n.number()) && n.number() >= from && n.number() <= rowCount();
+}
+
+void ItemRowList::clearRows() {
+    aDisplay.clear();
+    aData.clear();
+}
+
 std::string displayText(const host::Value& v) {
     return v.isText() ? v.text() : ASSTRING(v);
 }

@@ -16,6 +16,24 @@ struct ItemRow {
 // The text a row shows for a value: a text as it is, anything else converted.
 std::string displayText(const host::Value& v);
 
+// The rows a list or combo box keeps, numbered from 1: the display texts (aDisplay) and the values
+// (aData).
+class ItemRowList {
+public:
+    // The row's display text or value; "" or nothing for a number that is no row.
+    std::string GetItem(const host::Value& nPos) const;
+    host::Value GetItemData(const host::Value& nPos) const;
+
+protected:
+    int rowCount() const { return int(aDisplay.size()); }
+    // A whole number from `from` to the row count.
+    bool isRow(const host::Value& n, int from = 1) const;
+    void clearRows();
+
+    std::vector<std::string> aDisplay;
+    host::Array aData;
+};
+
 // The row of one item: a {display, value} pair, or a text that is both; nothing for anything else.
 std::optional<ItemRow> itemRow(const host::Value& xItem);
 

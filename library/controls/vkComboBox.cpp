@@ -25,8 +25,7 @@ const host::Class& vkComboBox::classObject() const {
 void vkComboBox::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                       const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    aDisplay.clear();
-    aData.clear();
+    clearRows();
     nDefSelect = 0;
     nTransType = 1;
     cSleData.clear();
@@ -62,10 +61,6 @@ std::string vkComboBox::entryText() const {
 }
 
 // --- Rows ---
-
-bool vkComboBox::isRow(const host::Value& n, int from) const {
-    return n.isNumber() && n.number() == int(n.number()) && n.number() >= from && n.number() <= rowCount();
-}
 
 void vkComboBox::AddItem(const host::Value& xItem) {
     for (ItemRow& row : itemRows(xItem)) {
@@ -116,8 +111,7 @@ void vkComboBox::DelItem(const host::Value& nPos) {
     bool created = status() == 1;
     if (nPos.isNil()) {
         list()->clear();
-        aDisplay.clear();
-        aData.clear();
+        clearRows();
         return;
     }
     if (!isRow(nPos))
@@ -153,16 +147,7 @@ void vkComboBox::DelItem(const host::Value& nPos) {
 
 void vkComboBox::Clear() {
     list()->clear();
-    aDisplay.clear();
-    aData.clear();
-}
-
-std::string vkComboBox::GetItem(const host::Value& nPos) const {
-    return isRow(nPos) ? aDisplay[std::size_t(nPos.number() - 1)] : std::string();
-}
-
-host::Value vkComboBox::GetItemData(const host::Value& nPos) const {
-    return isRow(nPos) ? aData[std::size_t(nPos.number() - 1)] : host::Value();
+    clearRows();
 }
 
 // --- Selection ---

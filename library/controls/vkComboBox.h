@@ -16,6 +16,7 @@
 
 class vkComboBox : public EditPart<host::ComboBox, EntryControl>,
                    public ChangeTracked,
+                   public ItemRowList,
                    public MadeWithNew<vkComboBox> {
 public:
     const host::Class& classObject() const override;
@@ -41,8 +42,6 @@ public:
     // DelItem(n) removes row n, DelItem() every row.
     void DelItem(const host::Value& nPos = {});
     void Clear();
-    std::string GetItem(const host::Value& nPos) const;
-    host::Value GetItemData(const host::Value& nPos) const;
 
     // --- Selection ---
     // SelectItem: shows and marks row nPos; before Create it makes the row the default one.
@@ -68,8 +67,6 @@ public:
 protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
 
-    std::vector<std::string> aDisplay;
-    host::Array aData;
     int nDefSelect = 0;
     host::Block bDataLink;
     int nTransType = 1;
@@ -78,8 +75,6 @@ protected:
     int nListPos = 0;
 
 private:
-    int rowCount() const { return int(aDisplay.size()); }
-    bool isRow(const host::Value& n, int from = 1) const;
     void takeDataLink();
     void dropStaleMark();
     bool closesOpenList(int nKey);

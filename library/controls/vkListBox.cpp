@@ -32,8 +32,7 @@ const host::Class& vkListBox::classObject() const {
 void vkListBox::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                      const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     EditControl::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
-    aDisplay.clear();
-    aData.clear();
+    clearRows();
     aDefSelect.clear();
     aOrgSelect.clear();
     nTransType = 1;
@@ -61,10 +60,6 @@ void vkListBox::Create(const host::Value& oParent, const host::Value& oOwner, co
 }
 
 // --- Rows ---
-
-bool vkListBox::isRow(const host::Value& n) const {
-    return n.isNumber() && n.number() >= 1 && n.number() <= rowCount() && n.number() == int(n.number());
-}
 
 void vkListBox::storeRow(std::size_t at, const ItemRow& row) {
     aDisplay.insert(aDisplay.begin() + long(at), row.display);
@@ -121,8 +116,7 @@ host::Value vkListBox::DelItem(const host::Value& nPos) {
     std::vector<int> marked = GetSelected();
     if (nPos.isNil()) {
         clear();
-        aDisplay.clear();
-        aData.clear();
+        clearRows();
         return 0;
     }
     if (!isRow(nPos))
@@ -143,16 +137,7 @@ host::Value vkListBox::DelItem(const host::Value& nPos) {
 
 void vkListBox::Clear() {
     clear();
-    aDisplay.clear();
-    aData.clear();
-}
-
-std::string vkListBox::GetItem(const host::Value& nPos) const {
-    return isRow(nPos) ? aDisplay[std::size_t(nPos.number() - 1)] : std::string();
-}
-
-host::Value vkListBox::GetItemData(const host::Value& nPos) const {
-    return isRow(nPos) ? aData[std::size_t(nPos.number() - 1)] : host::Value();
+    clearRows();
 }
 
 host::Value vkListBox::GetAllData() const {

@@ -14,6 +14,7 @@
 
 class vkListBox : public EditPart<host::ListBox, EntryControl>,
                   public ChangeTracked,
+                  public ItemRowList,
                   public MadeWithNew<vkListBox> {
 public:
     const host::Class& classObject() const override;
@@ -41,8 +42,6 @@ public:
     // DelItem(n) removes row n, DelItem() every row. Answers the host list's result, else 0.
     host::Value DelItem(const host::Value& nPos = {});
     void Clear();
-    std::string GetItem(const host::Value& nPos) const;
-    host::Value GetItemData(const host::Value& nPos) const;
     host::Value GetAllData() const;
 
     // --- Selection ---
@@ -76,8 +75,6 @@ protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
     void rightDown(const host::Value& mp1) override;
 
-    std::vector<std::string> aDisplay;
-    host::Array aData;
     std::vector<int> aDefSelect;
     std::vector<int> aOrgSelect;
     host::Block bDataLink;
@@ -86,8 +83,6 @@ protected:
     host::ObjectRef oMenu;
 
 private:
-    int rowCount() const { return int(aDisplay.size()); }
-    bool isRow(const host::Value& n) const;
     void storeRow(std::size_t at, const ItemRow& row);
     void selectRow(int row, bool lSelect);
     void itemSelected();
