@@ -51,27 +51,34 @@ TEST_F(NtxBuildTest, BulkBuildEqualsIncrementalInsert) {
     }
 }
 
+// Builds an index of the entries, handed over in shuffled record order, and compares its walk with
+// the model's order (a unique index keeping the first record of each key).
+void expectBuiltInOrder(const std::string& file, std::vector<IndexEntry> entries, int keyLength, bool unique,
+                        Collation collation) {
+    SCOPED_TRACE("key length " + std::to_string(keyLength) + (unique ? ", unique" : ""));
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(uint32_t(keyLength)));
+    Model model = makeModel(collation);
+    model.insert(entries.begin(), entries.end());
+    std::vector<IndexEntry> expected;
+    for (const IndexEntry& e : model)
+        if (!unique || expected.empty() || expected.back().key != e.key)
+            expected.push_back(e);
+    auto index = NtxIndex::create(file, {"K", keyLength, 0, unique, collation});
+    index->build(entries);
+    EXPECT_EQ(index->check(), "");
+    EXPECT_EQ(walkForward(*index), expected);
+}
+
 TEST_F(NtxBuildTest, BuildOrdersKeysOfEveryLengthGivenInAnyOrder) {
     // The sort compares the first 16 bytes as integers and the rest apart: keys that differ only in
-    // their last bytes, at lengths around those seams, handed over in shuffled record order.
+    // their last bytes, at lengths around those seams.
     for (Collation collation : {Collation::German, Collation::Bytes}) {
         for (int keyLength : {1, 3, 8, 9, 16, 17, 40}) {
             for (bool unique : {false, true}) {
                 auto entries = randomEntries(3000, std::min(keyLength, 2), uint32_t(keyLength));
                 for (IndexEntry& e : entries)
                     e.key.insert(0, size_t(keyLength) - e.key.size(), '\x8E');
-                std::shuffle(entries.begin(), entries.end(), std::mt19937(uint32_t(keyLength)));
-                Model model = makeModel(collation);
-                model.insert(entries.begin(), entries.end());
-                std::vector<IndexEntry> expected;
-                for (const IndexEntry& e : model)
-                    if (!unique || expected.empty() || expected.back().key != e.key)
-                        expected.push_back(e);
-                auto index = NtxIndex::create(path("any.ntx"), {"K", keyLength, 0, unique, collation});
-                index->build(entries);
-                ASSERT_EQ(index->check(), "");
-                ASSERT_EQ(walkForward(*index), expected)
-                    << "key length " << keyLength << (unique ? ", unique" : "");
+                expectBuiltInOrder(path("any.ntx"), entries, keyLength, unique, collation);
             }
         }
     }
@@ -80,25 +87,12 @@ TEST_F(NtxBuildTest, BuildOrdersKeysOfEveryLengthGivenInAnyOrder) {
 TEST_F(NtxBuildTest, ManyKeysAreOrderedAsFewAre) {
     // From some thousands of keys on they are distributed by their first two bytes before sorting:
     // keys equal in those, in the first only, and different there, many times each.
-    for (Collation collation : {Collation::German, Collation::Bytes}) {
-        for (int keyLength : {1, 2, 5, 16}) {
-            for (bool unique : {false, true}) {
-                auto entries = randomEntries(40000, keyLength, uint32_t(keyLength) + 100);
-                std::shuffle(entries.begin(), entries.end(), std::mt19937(uint32_t(keyLength)));
-                Model model = makeModel(collation);
-                model.insert(entries.begin(), entries.end());
-                std::vector<IndexEntry> expected;
-                for (const IndexEntry& e : model)
-                    if (!unique || expected.empty() || expected.back().key != e.key)
-                        expected.push_back(e);
-                auto index = NtxIndex::create(path("many.ntx"), {"K", keyLength, 0, unique, collation});
-                index->build(entries);
-                ASSERT_EQ(index->check(), "");
-                ASSERT_EQ(walkForward(*index), expected)
-                    << "key length " << keyLength << (unique ? ", unique" : "");
-            }
-        }
-    }
+    for (Collation collation : {Collation::German, Collation::Bytes})
+        for (int keyLength : {1, 2, 5, 16})
+            for (bool unique : {false, true})
+                expectBuiltInOrder(path("many.ntx"),
+                                   randomEntries(40000, keyLength, uint32_t(keyLength) + 100), keyLength,
+                                   unique, collation);
 }
 
 TEST_F(NtxBuildTest, BuildGivesASoundTreeForEverySize) {
