@@ -18,10 +18,6 @@ std::string padRight(std::string text, std::size_t width) {
     return text;
 }
 
-bool isTrue(const host::Value& v) {
-    return v == host::Value(true);
-}
-
 }  // namespace
 
 void ANGEBOT::lockMaterial(bool readOnly) {
@@ -72,25 +68,16 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
 }
 
 void ANGEBOT::Suche(const host::ObjectRef& oButton) {
-    host::ArrayRef kept = aSuchen();
-    int before = host::db::selected();
-    host::Value self(shared_from_this());
     if (oButton == control("pbAnfrnr")) {
-        setSearchDefinitions(requestSearchDefinitions());
-        host::db::select(nAF);
-        if (isTrue(runAction("SEEKRECORD", {self}))) {
+        if (lookUp(requestSearchDefinitions(), nAF)) {
             sle("Anfrnr")->SetData(host::db::area(nAF).fieldGet("ANFRNR"));
             takeRequest();
             lockMaterial(true);
         }
     } else if (oButton == control("pbLiefname")) {
-        setSearchDefinitions(supplierSearchDefinitions());
-        host::db::select(nLI);
-        if (isTrue(runAction("SEEKRECORD", {self})))
+        if (lookUp(supplierSearchDefinitions(), nLI))
             sle("Liefname")->SetData(host::db::area(nLI).fieldGet("LIEFNAME"));
     }
-    host::db::select(before);
-    setSearchDefinitions(kept);
 }
 
 void ANGEBOT::SatzRefresh() {

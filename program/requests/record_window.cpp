@@ -12,6 +12,7 @@
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
+#include "program/shell/action_registry.h"
 #include "program/shell/record_window_functions.h"
 #include "program/shell/settings_keys.h"
 
@@ -188,6 +189,21 @@ host::Value searchRow(const std::string& caption, int order, const std::vector<s
     for (const std::string& f : fields)
         names.push_back(f);
     return host::Value::array({caption, order, host::Value(), host::Value::array(names), prompt});
+}
+
+bool RecordWindow::lookUp(host::ArrayRef definitions, int lookupArea) {
+    host::ArrayRef kept = aSuchen();
+    int before = host::db::selected();
+    setSearchDefinitions(std::move(definitions));
+    host::db::select(lookupArea);
+    bool taken = runAction("SEEKRECORD", {host::Value(shared_from_this())}) == host::Value(true);
+    host::db::select(before);
+    setSearchDefinitions(kept);
+    // The window got the focus back while the lookup's definitions stood, and showed its sort
+    // caption from them.
+    if (before == dbSelect())
+        SORTIERUNG(shared_from_this());
+    return taken;
 }
 
 }  // namespace vorovoz

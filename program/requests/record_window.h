@@ -69,6 +69,10 @@ public:
     // Search definitions: rows {caption, order, transform or nothing, field names, prompt}.
     host::ArrayRef aSuchen() const override { return aSuchen_; }
     void setSearchDefinitions(host::ArrayRef rows) { aSuchen_ = std::move(rows); }
+    // The record search on a lookup table, with that table's search definitions: answers whether
+    // a record was taken (the lookup area then stands on it). Afterwards the window's own
+    // definitions, selected area and sort caption are back.
+    bool lookUp(host::ArrayRef definitions, int lookupArea);
 
     void DlgStatusHandler(int nState);
     bool CloseDialog();

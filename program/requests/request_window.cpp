@@ -211,22 +211,16 @@ void VOROVOZ::chooseClerk(const std::string& name) {
 }
 
 void VOROVOZ::Suche() {
-    host::ArrayRef kept = aSuchen();
-    int before = host::db::selected();
-    setSearchDefinitions(
+    auto groups =
         host::Value::array({
                                searchRow("Code", 1, {"CODE", "BEN1", "BEN2"}, "Code suchen"),
                                searchRow("Benennung", 2, {"BEN1", "BEN2", "CODE"}, "Benennung suchen"),
                            })
-            .array());
-    host::db::select(nLG1);
-    host::Value chosen = runAction("SEEKRECORD", {host::Value(shared_from_this())});
-    if (chosen == host::Value(true)) {
+            .array();
+    if (lookUp(groups, nLG1)) {
         sle("Code")->SetData(host::db::area(nLG1).fieldGet("CODE"));
         showGroup(true);
     }
-    host::db::select(before);
-    setSearchDefinitions(kept);
 }
 
 void VOROVOZ::SatzRefresh() {

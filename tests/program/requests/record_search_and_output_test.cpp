@@ -174,6 +174,7 @@ TEST_F(LookupAndOutputTest, TheOfferSearchesTakeARequestWithItsMaterialAndASuppl
     EXPECT_EQ(shown(w->sle("Ben")), "Feder");
     EXPECT_EQ(host::db::selected(), own);
     EXPECT_EQ(firstCaption(w->aSuchen()), firstCaption(ANGEBOT::searchDefinitions()));
+    EXPECT_EQ(sortCaption->ItemCaption(), firstCaption(ANGEBOT::searchDefinitions()));
     searchWith(w->button("pbLiefname"), {cancel()});
     EXPECT_EQ(shown(w->sle("Liefname")), "BETA");
 }
