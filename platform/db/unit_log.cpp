@@ -361,14 +361,22 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     Header h;
     Identity table = tableIdentity();
     RecordHeader last;
-    if (!readHeader(h) || h.device != table.device || h.inode != table.inode) {
+    DbFile& log = logFile();
+    LogHeader read;
+    bool valid = readLogHeader(log, read);
+    h = {read.salt, read.baseTag, read.table.device, read.table.inode};
+    if (!valid || h.device != table.device || h.inode != table.inode) {
         // No log yet, or one left beside a table that has been replaced since.
         writeHeader(lastTag, false);
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag) {
         header_ = h;
         end_ = kRecordsAt;
-    } else if (lastAt >= kRecordsAt && readRecordHeader(logFile(), lastAt, h.salt, lastTag, last)) {
+    } else if (lastTag == tag_ && lastAt == at_ && h.salt == header_.salt && h.baseTag == header_.baseTag &&
+               end_ > at_) {
+        // The last unit was this one's, and no checkpoint came since (the salt would be new): its
+        // record ends where this process wrote its end.
+    } else if (lastAt >= kRecordsAt && readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
         header_ = h;
         end_ = lastAt + kRecordHeaderSize + last.bodyLength;
     } else {
@@ -385,11 +393,18 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
 }
 
 int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
-    // Absolute, so that a process with another working directory finds the file when it recovers.
-    std::filesystem::path given(filePath);
-    std::string absolute =
-        (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string();
-    files_.push_back(File{absolute, kind, originalSize});
+    // Absolute, so that a process with another working directory finds the file when it recovers;
+    // made once a file, as every unit names its files.
+    auto known =
+        std::find_if(absolute_.begin(), absolute_.end(), [&](const auto& p) { return p.first == filePath; });
+    if (known == absolute_.end()) {
+        std::filesystem::path given(filePath);
+        absolute_.emplace_back(
+            filePath,
+            (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string());
+        known = absolute_.end() - 1;
+    }
+    files_.push_back(File{known->second, kind, originalSize});
     return int(files_.size() - 1);
 }
 
@@ -417,7 +432,8 @@ void UnitLog::write(bool durable) {
         bodyLength += 3 + f.path.size();
     for (const Piece& e : after_)
         bodyLength += 16 + e.bytes.size();
-    DbFile& f = logFile();
+    // Opened by begin(), which every unit calls first.
+    DbFile& f = file_;
     StreamHash hash(bodyLength);
     std::string buffer;
     buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/db_file.h"
@@ -123,6 +124,7 @@ private:
     std::string tablePath_;
     std::string path_;
     std::vector<File> files_;
+    std::vector<std::pair<std::string, std::string>> absolute_;  // paths as given, made absolute
     std::vector<Piece> after_;
     std::vector<Entry> before_;
     Header header_;
