@@ -1,5 +1,21 @@
 #include "library/controls/text_entry.h"
 
+namespace {
+
+// The entry font (the platform's national text for entry fields).
+constexpr const char* kEntryFont = "8.Arial";
+
+}  // namespace
+
+void TextEntry::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
+                     const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
+    // A copy: one parameter array is often handed to every control of a form, and the font added
+    // to it would pile up there with each entry.
+    host::Array rows = aPP.isArray() ? *aPP.array() : host::Array();
+    rows.push_back(host::Value::array({host::kPPFont, kEntryFont}));
+    EntryControl::Init(oParent, oOwner, aPos, aSize, host::Value::array(std::move(rows)), lVisible);
+}
+
 void TextEntry::Enable() {
     part().enable();
     if (IsFocusFrame() && lRequired)

@@ -10,6 +10,11 @@
 
 class TextEntry : public EntryControl, public ChangeTracked, public Requirable {
 public:
+    // Init takes the entry font after the presentation parameters given, so a font given first
+    // still wins; the caller's array is left as it was.
+    void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
+              const host::Value& aSize = {}, const host::Value& aPP = {},
+              const host::Value& lVisible = {}) override;
     void Enable() override;
     void Disable() override;
     void SetRequiredFrame();

@@ -13,13 +13,6 @@
 #include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
 
-namespace {
-
-// The entry font (the platform's national text for entry fields).
-constexpr const char* kEntryFont = "8.Arial";
-
-}  // namespace
-
 const host::Class& VKMLE() {
     static const host::Class kClass("vkMLE", editControlBases<host::Mle>());
     return kClass;
@@ -56,9 +49,7 @@ host::Value vkMLE::sendMessage(std::string_view name, const host::Args& args) {
 
 void vkMLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
-    host::Value pp = aPP.isArray() ? aPP : host::Value::array({});
-    pp.array()->push_back(host::Value::array({host::kPPFont, kEntryFont}));
-    EditControl::Init(oParent, oOwner, aPos, aSize, pp, lVisible);
+    TextEntry::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
     lRequired = lSetData = lChanged = false;
     lInsert = SETINSERTMODE();
     lHidden = false;

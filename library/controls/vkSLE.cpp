@@ -11,9 +11,6 @@
 
 namespace {
 
-// The entry font (the platform's national text for entry fields).
-constexpr const char* kEntryFont = "8.Arial";
-
 std::string trimRight(std::string s) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
@@ -54,9 +51,7 @@ host::Value vkSLE::sendMessage(std::string_view name, const host::Args& args) {
 
 void vkSLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
-    host::Value pp = aPP.isArray() ? aPP : host::Value::array({});
-    pp.array()->push_back(host::Value::array({host::kPPFont, kEntryFont}));
-    EditControl::Init(oParent, oOwner, aPos, aSize, pp, lVisible);
+    TextEntry::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
     cPicture.clear();
     lSecret = lRequired = lSetData = lChanged = false;
     lInsert = SETINSERTMODE();

@@ -23,7 +23,7 @@ public:
     host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
     // --- Structure and value transfer ---
-    // Init appends the entry font to the presentation parameters (a font given first still wins).
+    // Init: the entries' Init, then the entry's own settings start afresh.
     void Init(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {},
               const host::Value& lVisible = {}) override;
