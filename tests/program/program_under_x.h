@@ -12,6 +12,18 @@
 
 #include "tests/display/driver/display_session.h"
 
+// Confirms the box in front with Enter until the program ends; answers its exit status. The
+// model shows a box before the X server has mapped it and given it the keyboard, so a key may
+// come too early; each try waits (bounded) for the end.
+inline int confirmUntilExit(display_test::Program& p) {
+    for (int tries = 0; tries < 5; ++tries) {
+        p.key({"Return"});
+        if (int status = p.waitExit(2000); status != -1)
+            return status;
+    }
+    return -1;
+}
+
 class ProgramUnderX : public ::testing::Test {
 protected:
     std::filesystem::path previousDir = std::filesystem::current_path();

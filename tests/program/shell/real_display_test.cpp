@@ -11,6 +11,7 @@
 #include "expected_files.h"
 #include "program/shell/tables.h"
 #include "tests/display/driver/display_session.h"
+#include "tests/program/program_under_x.h"
 
 namespace vorovoz {
 namespace {
@@ -43,18 +44,6 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(data()))
             out[e.path().filename().string()] = e.last_write_time().time_since_epoch().count();
         return out;
-    }
-
-    // Confirms the box in front with Enter until the program ends; answers its exit status. The
-    // model shows a box before the X server has mapped it and given it the keyboard, so a key
-    // may come too early; each try waits (bounded) for the end.
-    static int confirmUntilExit(display_test::Program& p) {
-        for (int tries = 0; tries < 5; ++tries) {
-            p.key({"Return"});
-            if (int status = p.waitExit(2000); status != -1)
-                return status;
-        }
-        return -1;
     }
 
     // Ends the program as a user does: the tool bar's end button, then yes in the question.

@@ -122,17 +122,6 @@ for my $i (0 .. $t->last_record) {
         }
         return false;
     }
-
-    // Confirms the box in front with Enter until the program ends; answers its exit status. The
-    // box may show before the server gives it the keyboard, so a key may come too early.
-    static int confirmUntilExit(display_test::Program& p) {
-        for (int tries = 0; tries < 5; ++tries) {
-            p.key({"Return"});
-            if (int status = p.waitExit(2000); status != -1)
-                return status;
-        }
-        return -1;
-    }
 };
 
 TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) {
