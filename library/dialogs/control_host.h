@@ -22,8 +22,6 @@ public:
 
     // Focus memory: the control (or the group standing for it) that had the focus last.
     virtual void rememberFocus(const host::ObjectRef& /*oCtrl*/) {}
-    // The control remembered; none for a host that keeps no focus memory to ask.
-    virtual std::optional<host::ObjectRef> rememberedFocus() { return std::nullopt; }
     // A control that took the focus becomes the host's current one (a group's position).
     virtual void takeCurrent(const host::ObjectRef& /*oCtrl*/) {}
 

@@ -170,7 +170,6 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
-    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl(); }
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
     host::ObjectRef contextArea() override { return oClientArea; }
 

@@ -97,7 +97,6 @@ public:
     void SetLastFocusCtrl(const host::Value& oCtrl);
     host::Value GetLastFocusCtrl();
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
-    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl().object(); }
 
     // Saves the changed controls of all pages as one: every page with changes is checked for another
     // user's change and validated first, then all their records are locked (or appended), written,

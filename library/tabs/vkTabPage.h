@@ -199,7 +199,6 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
-    std::optional<host::ObjectRef> rememberedFocus() override { return GetLastFocusCtrl().object(); }
 
     // --- Record cycle ---
     // Reads the record into the edit controls (or the controls given); with lRefresh the record is
