@@ -171,7 +171,11 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
         host::db::select(w.area);
         host::db::WorkArea& area = host::db::area();
         if (area.eof()) {
-            success = DBRECAPPEND();
+            // Under the file lock the blank record, its fields and its keys gather into one unit
+            // written at the commit, as a record form's save of a new record does.
+            success = lockFileForAppend();
+            w.locks->file = success;
+            success = success && DBRECAPPEND();
             if (success) {
                 w.locks->record = area.recno();
                 w.appended = area.recno();
@@ -214,6 +218,10 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
         if (w.locks->record != 0)
             area.unlockRecord(w.locks->record);
         w.locks->record = 0;
+        if (w.locks->file) {
+            area.unlockAll();
+            w.locks->file = false;
+        }
         if (w.page->IsAppendMode()) {
             host::Value appendOnly = w.page->GetAppendControls();
             for (const host::Value& control : host::Array(*appendOnly.array()))

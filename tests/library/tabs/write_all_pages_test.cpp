@@ -158,6 +158,27 @@ TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlank
     EXPECT_TRUE(noLocks());
 }
 
+// A new record's blank append, its fields and its keys are written under the table's file lock, so
+// that they reach the files as one unit: a station killed between the append and the fields would
+// otherwise leave a blank customer behind for every other station.
+TEST_F(WriteAllPagesTest, ANewRecordIsWrittenUnderTheFileLockAndTheLockGoesWithTheWrite) {
+    openForm();
+    tabs->AppendData(Value(10));
+    host::test::settle();
+    typeOn(0, "Gamma");
+    std::vector<bool> fileLockedWhileWriting;
+    Value block(host::Block([&](const host::Args&) {
+        fileLockedWhileWriting.push_back(host::db::area(1).fileLocked());
+        return Value();
+    }));
+    ASSERT_TRUE(tabs->WriteData(Value(), Value(), Value(), block));
+    ASSERT_FALSE(fileLockedWhileWriting.empty());
+    EXPECT_TRUE(fileLockedWhileWriting.front());
+    EXPECT_FALSE(host::db::area(1).fileLocked());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "Gamma|\n");
+    EXPECT_TRUE(noLocks());
+}
+
 TEST_F(WriteAllPagesTest, AChangeCommittedWhileTheWriteWaitsForTheLockIsShownInsteadOfOverwritten) {
     openForm();
     typeOn(1, "Zell      ");
