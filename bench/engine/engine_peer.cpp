@@ -204,12 +204,19 @@ Outcome appends(const Job& job, const Table& table) {
     db::WorkArea& a = db::area();
     auto start = Clock::now();
     for (uint64_t j = 0; j < job.appends; ++j) {
+        // Shared, a form's save of a new record holds the file lock from the append to the commit,
+        // so that the blank record and its fields are one unit; so does this loop.
+        if (job.shared && !a.lockFile())
+            failRun("engine: file lock");
         if (!a.appendBlank())
             failRun("engine: append");
         putOffer(a, table.offer(table.size() + j));
         if (!a.commit())
             failRun("engine: commit");
-        a.unlockRecord(a.recno());
+        if (job.shared)
+            a.unlockAll();
+        else
+            a.unlockRecord(a.recno());
     }
     double seconds = secondsSince(start);
     uint64_t count = a.lastRec();
