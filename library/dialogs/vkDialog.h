@@ -169,11 +169,13 @@ public:
         SetChangeState(nState, lForce, xCargo);
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
-    void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    void rememberFocus(const host::ObjectRef& oCtrl) override;
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
     host::ObjectRef contextArea() override { return oClientArea; }
 
 protected:
+    // The control that gets the focus when the dialog is shown.
+    host::ObjectRef focusOnShow();
     void ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut);
     host::Value GetMaxPos();
     void CreateDynamicWinMenu();
@@ -225,6 +227,8 @@ protected:
     bool lAutoPos = true;
     int nModalState = 1;
     host::ObjectRef oLastFocusCtrl;  // nothing stands for the dialog itself
+    // The control the program last gave the focus to with SetFocus.
+    std::weak_ptr<host::Object> oChosenFocus;
     std::weak_ptr<host::Object> oDlgApp;
     host::ObjectRef oFirstFocusCtrl;
     std::vector<host::ObjectRef> aControls;

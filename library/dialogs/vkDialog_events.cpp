@@ -199,6 +199,7 @@ void vkDialog::SetFocus(const host::ObjectRef& oCtrl) {
         return;
     setFocusWindow(shared_from_this());
     SetFocusTo(oCtrl ? host::Value(oCtrl) : host::Value(), true);
+    oChosenFocus = oCtrl ? focusWindow() : host::ObjectRef();
 }
 
 void vkDialog::SetFocusTo(const host::Value& oCtrl, const host::Value& lSetArg) {

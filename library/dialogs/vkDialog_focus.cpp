@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/application/app_functions.h"
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
@@ -44,6 +45,27 @@ void vkDialog::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     host::ObjectRef control = isInstance<ControlGroup>(parent) ? parent : oCtrl;
     // The dialog itself is kept as no control: the dialog must not hold itself.
     oLastFocusCtrl = control == shared_from_this() ? host::ObjectRef() : control;
+}
+
+void vkDialog::rememberFocus(const host::ObjectRef& oCtrl) {
+    // A control reports the focus from its queued focus-gained event. When the program has given
+    // the focus to another control since and it is still there, the report is stale: remembering
+    // it would let the dialog's own queued focus event take the focus back to the reporter.
+    host::ObjectRef focus = focusWindow();
+    auto* reporter = asWindow(oCtrl);
+    bool stale = reporter && focus && focus == oChosenFocus.lock() && focus != oCtrl &&
+                 !reporter->isAncestorOf(asWindow(focus));
+    if (!stale)
+        SetLastFocusCtrl(oCtrl);
+}
+
+host::ObjectRef vkDialog::focusOnShow() {
+    // A control the program focused while the dialog was still hidden keeps the focus; otherwise
+    // the first control takes it.
+    host::ObjectRef focus = focusWindow();
+    if (focus && focus != shared_from_this() && GETPARENTDIALOG(focus) == shared_from_this())
+        return focus;
+    return GetFirstFocusCtrl();
 }
 
 host::ObjectRef vkDialog::GetLastFocusCtrl() {

@@ -39,7 +39,7 @@ void vkDialog::Show() {
             lScatterEditCtrl = true;
         }
         show();
-        SetFocus(GetFirstFocusCtrl());
+        SetFocus(focusOnShow());
         return;
     }
     if (!lScatterEditCtrl) {
@@ -119,7 +119,7 @@ void vkDialog::Show() {
     if (isInstance<vkDataDialog>(host::ObjectRef(keep)))
         return;
     lBuild = true;
-    SetFocus(GetFirstFocusCtrl());
+    SetFocus(focusOnShow());
     SetChangeState(nChangeState, true);
 }
 

@@ -28,8 +28,9 @@ TEST_F(DemoTest, TheDeleteBoxStaysInFrontWithTheKeyboardWhenTheMainWindowIsClick
     demo->key({"Escape"});
     s = demo->waitUntil([](const State& s) { return s["modal"].empty(); });
     EXPECT_EQ(s["modal"], "") << "Esc did not reach the box";
-    s = focusOn("Artikel 1/loeschen");
-    EXPECT_EQ(s["focus"], "Artikel 1/loeschen") << "the keyboard goes back where it was";
+    // The refused delete ends, as every delete does, with the focus on the record's first control.
+    s = focusOn("Artikel 1/name");
+    EXPECT_EQ(s["focus"], "Artikel 1/name") << "the keyboard goes back to the record window";
     EXPECT_EQ(s["lit"], "Lager|Artikel 1") << "the focused window's title is lit again";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }

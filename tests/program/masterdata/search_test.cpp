@@ -52,13 +52,15 @@ protected:
             auto dialog = searchDialog();
             if (!dialog)
                 return;
-            if (next < steps.size()) {
+            // A step that queues nothing brings no further idle moment: the next step follows at once.
+            while (next < steps.size()) {
                 steps[next++](*dialog);
-            } else {
-                // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
-                endedByTest = true;
-                dialog->EndDialog();
+                if (host::NextAppEvent())
+                    return;
             }
+            // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
+            endedByTest = true;
+            dialog->EndDialog();
         });
         host::SetAppFocus(window);
         host::test::settle();
@@ -139,6 +141,35 @@ TEST_F(Search, NothingFoundSaysSoAndCancelLeavesTheRecord) {
     EXPECT_TRUE(result.isNil());
     EXPECT_EQ(boxes.back(), "Information|Kurzname;ab;nicht gefunden!");
     EXPECT_EQ(shown(), "AA1");
+}
+
+TEST_F(Search, AfterASearchTheFocusIsOnTheListOrBackInTheEntry) {
+    auto focusName = [](vorovoz::SUCHEN& d) -> std::string {
+        auto focus = host::SetAppFocus();
+        for (const char* name : {"sleSeek", "ListBox", "PBOK", "PBSeek", "PBCancel", "ComboBox"})
+            if (focus == std::dynamic_pointer_cast<host::Window>(d.control(name)))
+                return name;
+        return focus == d.shared_from_this() ? "the dialog" : "elsewhere";
+    };
+    // The focus is read once the queued focus events of the search have all been handled.
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            typeInto(d, "AB");
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            ASSERT_EQ(d.found().size(), 2u);
+            EXPECT_EQ(focusName(d), "ListBox");
+            typeInto(d, "X");  // "ABX" is not there
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(boxes.back(), "Information|Kurzname;ABX;nicht gefunden!");
+            EXPECT_EQ(focusName(d), "sleSeek");
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(result.isNil());
 }
 
 TEST_F(Search, TheFullTextSearchScansTheFirstShownFieldAndLeavesOrderAndRecord) {

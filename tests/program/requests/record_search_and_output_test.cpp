@@ -80,12 +80,15 @@ protected:
             auto dialog = shownDialog<vorovoz::SUCHEN>();
             if (!dialog)
                 return;
-            if (next < steps.size()) {
+            // A step that queues nothing brings no further idle moment: the next step follows at once.
+            while (next < steps.size()) {
                 steps[next++](*dialog);
-            } else {
-                endedByTest = true;
-                dialog->EndDialog();
+                if (host::NextAppEvent())
+                    return;
             }
+            // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
+            endedByTest = true;
+            dialog->EndDialog();
         });
         button->Activate().block()();
         host::test::settle();
