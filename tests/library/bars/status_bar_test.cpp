@@ -132,8 +132,9 @@ TEST_F(StatusBarTest, TheToneFlagSoundsTheMessageToneUnlessTheBeepIsOff) {
         ENABLEMESSAGEBEEP(c.beep);
         bar->SetMessage(c.text, 100, c.tone);
         EXPECT_EQ(tones.size(), c.tones) << (c.text.isText() ? c.text.text() : "nothing");
-        if (!tones.empty())
+        if (!tones.empty()) {
             EXPECT_EQ(tones[0], 880);
+        }
     }
     ENABLEMESSAGEBEEP(true);
     SetToneSink(previous);

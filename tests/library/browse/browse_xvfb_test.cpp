@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "library/browse/vkBrowse.h"
@@ -117,7 +118,13 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     EXPECT_EQ(program.ask("row"), "Bäcker|");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     program.key({"Next"});
-    EXPECT_NE(program.ask("row"), "Bäcker|");
+    // The key reaches the program through the X server, after a command sent at once: ask until the
+    // cursor has moved, within the driver's usual bound.
+    std::string paged = program.ask("row");
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         paged == "Bäcker|" && std::chrono::steady_clock::now() < until;)
+        paged = program.ask("row");
+    EXPECT_NE(paged, "Bäcker|");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     program.type("Mü");
     // The keys reach the program through the X server, after a command sent at once.
@@ -126,9 +133,9 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     EXPECT_EQ(program.ask("row"), "Müller|Mü");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     ASSERT_TRUE(program.click("tree", 60, 8));  // Gruppen
-    EXPECT_EQ(program.ask("item"), "Gruppen");
+    EXPECT_EQ(program.askUntil("item", "Gruppen"), "Gruppen");
     program.key({"Right", "Right", "Down"});
-    EXPECT_EQ(program.ask("item"), "Federn");
+    EXPECT_EQ(program.askUntil("item", "Federn"), "Federn");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     EXPECT_EQ(program.ask("end"), "ok");
     EXPECT_EQ(program.waitExit(20000), 0);

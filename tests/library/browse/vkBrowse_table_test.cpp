@@ -35,8 +35,9 @@ protected:
         }
         ASSERT_TRUE(a.commit());
         a.unlockAll();
-        if (indexed)
+        if (indexed) {
             ASSERT_TRUE(a.createIndex("NAMEN1", "", "NAME"));
+        }
         a.goTop();
     }
     void open(const std::vector<std::string>& names, bool search = true) {

@@ -98,16 +98,21 @@ TEST_F(PageScrollTest, AFocusedControlIsBroughtIntoView) {
         drain();
         host::PointF at = inPage(c.control);
         std::string edge = c.edge;
-        if (edge == "bottom")
+        if (edge == "bottom") {
             EXPECT_EQ(at.y, 25) << "25 pixels above the page's bottom edge";
-        if (edge == "right")
+        }
+        if (edge == "right") {
             EXPECT_EQ(at.x + 50, page.width - 25) << "25 pixels inside the right edge";
-        if (edge == "top")
+        }
+        if (edge == "top") {
             EXPECT_EQ(at.y + 20, page.height - 10) << "10 pixels below the top edge";
-        if (edge == "left")
+        }
+        if (edge == "left") {
             EXPECT_EQ(at.x, 0) << "at the left edge";
-        if (edge == "lowest")
+        }
+        if (edge == "lowest") {
             EXPECT_EQ(at.y, 15) << "no further than the content reaches: its bottom edge above the bar";
+        }
         EXPECT_EQ(h->getData(), -areaPos().x) << edge << ": the sliders show the new place";
         EXPECT_EQ(v->getData(), 115 + areaPos().y - 15) << edge;
         EXPECT_EQ(focus(), c.control) << edge;

@@ -84,8 +84,9 @@ TEST_F(ProgramTest, OnlyTheExactTextOnMaximisesTheMainWindow) {
         writeIni(c.ini);
         auto app = startWindow();
         EXPECT_EQ(app->getFrameState(), c.frameState);
-        if (c.frameState == host::kFrameMaximized)
+        if (c.frameState == host::kFrameMaximized) {
             EXPECT_EQ(xy(app->currentSize()), std::vector<double>({1000, 800}));
+        }
         app->AppClose();
     }
 }
