@@ -231,7 +231,7 @@ bool open(std::string_view file, const OpenOptions& options) {
     });
 }
 
-bool createTable(std::string_view file, const std::vector<FieldSpec>& fields) {
+bool createTable(std::string_view file, const std::vector<FieldDefinition>& fields) {
     return handled([&] {
         std::string path = resolveDbPath(file, ".dbf");
         struct stat st;

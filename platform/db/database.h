@@ -81,7 +81,7 @@ bool open(std::string_view file, const OpenOptions& options = {});
 // Creates a table (replacing a file of that name) with the fields in the order given. The table is
 // not opened. Fails for an invalid structure (code 1), an exclusive or locked holder of an existing
 // file of that name (71), or an I/O error.
-bool createTable(std::string_view file, const std::vector<FieldSpec>& fields);
+bool createTable(std::string_view file, const std::vector<FieldDefinition>& fields);
 
 // Closes the selected area's table, or area n's.
 bool close(int number = 0);

@@ -43,18 +43,18 @@ bool validFieldName(const std::string& name) {
 }
 
 // The fields of a new table, checked, with their offsets; throws for an invalid structure.
-std::vector<Field> layOut(const std::string& path, const std::vector<FieldSpec>& specs) {
+std::vector<Field> layOut(const std::string& path, const std::vector<FieldDefinition>& definitions) {
     auto invalid = [&](const std::string& what) {
         fail("invalid table structure: " + what, path, gen::kArgument);
     };
-    if (specs.empty())
+    if (definitions.empty())
         invalid("no fields");
-    if (specs.size() > dbf::kMaxFields)
+    if (definitions.size() > dbf::kMaxFields)
         invalid("too many fields");
     std::vector<Field> fields;
     std::set<std::string> names;
     uint32_t offset = 1;
-    for (const FieldSpec& given : specs) {
+    for (const FieldDefinition& given : definitions) {
         Field f;
         f.name = upperTrimmed(given.name);
         f.type = char(cp850::toUpper(uint8_t(given.type)));
@@ -102,8 +102,8 @@ void putToday(char* p) {
 
 }  // namespace
 
-void DbfTable::create(const std::string& path, const std::vector<FieldSpec>& specs) {
-    std::vector<Field> fields = layOut(path, specs);
+void DbfTable::create(const std::string& path, const std::vector<FieldDefinition>& definitions) {
+    std::vector<Field> fields = layOut(path, definitions);
     uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * uint32_t(fields.size()) + 1;
     uint32_t recordLength = fields.back().offset + fields.back().width;
 

@@ -22,7 +22,7 @@
 namespace host::db {
 
 // A field of a table to create.
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     char type = 'C';
     uint32_t width = 0;
@@ -35,7 +35,7 @@ class DbfTable {
 public:
     // Writes a new, empty table (replacing a file of that name) and syncs it. Throws for an invalid
     // structure (generic code 1) or an I/O failure; a half-written file is removed again.
-    static void create(const std::string& path, const std::vector<FieldSpec>& fields);
+    static void create(const std::string& path, const std::vector<FieldDefinition>& fields);
 
     // Opens and checks the table. Shared: fails with code 71 while another holder has it
     // exclusively. Exclusive: fails with code 71 while anyone else has it open.

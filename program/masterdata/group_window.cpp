@@ -19,8 +19,8 @@ namespace vorovoz {
 
 using namespace rows;
 
-const LayoutSpec& groupLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& groupLayout() {
+    static const LayoutTable kLayout{
         "_LIEFGRP",
         {214, 134},
         {790, 510},
@@ -34,12 +34,12 @@ const LayoutSpec& groupLayout() {
             entry("Ben1", {108, 348}, {264, 24}, "BEN1", 30),
             entry("Ben2", {108, 312}, {264, 24}, "BEN2", 30),
             [] {
-                ControlSpec row = readOnly(control(ControlKind::Mle, "mleLief", {24, 108}, {732, 156}));
+                ControlRow row = readOnly(control(ControlKind::Mle, "mleLief", {24, 108}, {732, 156}));
                 row.horizScroll = false;
                 return row;
             }(),
             [] {
-                ControlSpec row = button("PBLief", {336, 72}, {100, 25}, "B&earbeiten");
+                ControlRow row = button("PBLief", {336, 72}, {100, 25}, "B&earbeiten");
                 row.tabStop = false;
                 return row;
             }(),

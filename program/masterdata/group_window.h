@@ -45,7 +45,7 @@ private:
 };
 
 // _LIEFGRP: the supplier-group form.
-const LayoutSpec& groupLayout();
+const LayoutTable& groupLayout();
 
 void LIEFGRPDLG(const host::Value& nDlgMode = {});
 

@@ -25,7 +25,7 @@ using namespace rows;
 
 namespace {
 
-ControlSpec tabStop(ControlSpec row) {
+ControlRow tabStop(ControlRow row) {
     row.tabStop = true;
     return row;
 }
@@ -36,8 +36,8 @@ bool blank(const std::string& text) {
 
 }  // namespace
 
-const LayoutSpec& searchLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& searchLayout() {
+    static const LayoutTable kLayout{
         "_SUCHEN",
         {255, 225},
         {798, 380},
@@ -50,7 +50,7 @@ const LayoutSpec& searchLayout() {
             label("Static3", {24, 288}, {72, 24}, "Sor&tierung:"),
             tabStop(systemColour(dropDownList("ComboBox", {108, 240}, {288, 72}))),
             [] {
-                ControlSpec row = control(ControlKind::CheckBox, "volltext", {540, 300}, {96, 24});
+                ControlRow row = control(ControlKind::CheckBox, "volltext", {540, 300}, {96, 24});
                 row.caption = "Volltextsuche";
                 row.tabStop = false;
                 return row;

@@ -56,7 +56,7 @@ private:
 };
 
 // _SUCHEN: the search form.
-const LayoutSpec& searchLayout();
+const LayoutTable& searchLayout();
 
 // Opens the search over the selected work area with the caller's definitions; true when the user
 // took a record, nothing otherwise.

@@ -11,8 +11,8 @@ using namespace rows;
 
 namespace {
 
-ControlSpec list(std::string name, Point pos, Point size) {
-    ControlSpec row = control(ControlKind::ListBox, std::move(name), pos, size);
+ControlRow list(std::string name, Point pos, Point size) {
+    ControlRow row = control(ControlKind::ListBox, std::move(name), pos, size);
     row.markMode = 3;
     row.tabStop = true;
     return row;
@@ -20,8 +20,8 @@ ControlSpec list(std::string name, Point pos, Point size) {
 
 }  // namespace
 
-const LayoutSpec& selectionLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& selectionLayout() {
+    static const LayoutTable kLayout{
         "_AUSWAHL",
         {174, 107},
         {790, 521},

@@ -27,7 +27,7 @@ private:
 };
 
 // _AUSWAHL: the two-list form.
-const LayoutSpec& selectionLayout();
+const LayoutTable& selectionLayout();
 
 // Title, caption and entries of the chosen list, caption and entries of the remaining list; the
 // chosen texts after a save, nothing otherwise.

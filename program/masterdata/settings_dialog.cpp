@@ -15,8 +15,8 @@ using namespace rows;
 
 namespace {
 
-ControlSpec checkBox(std::string name, Point pos, Point size, std::string caption) {
-    ControlSpec row = control(ControlKind::CheckBox, std::move(name), pos, size);
+ControlRow checkBox(std::string name, Point pos, Point size, std::string caption) {
+    ControlRow row = control(ControlKind::CheckBox, std::move(name), pos, size);
     row.caption = std::move(caption);
     row.tabStop = true;
     return row;
@@ -51,8 +51,8 @@ std::string valueFor(const Switch& s, bool checked) {
 
 }  // namespace
 
-const LayoutSpec& settingsLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& settingsLayout() {
+    static const LayoutTable kLayout{
         "_system",
         {295, 194},
         {479, 434},
@@ -70,7 +70,7 @@ const LayoutSpec& settingsLayout() {
             checkBox("druckersetup", {36, 84}, {132, 24}, "Druckereinstellungen"),
             label("Static4", {36, 48}, {60, 24}, "Bemerkung:"),
             [] {
-                ControlSpec row = entry("SLEBem", {120, 48}, {312, 24});
+                ControlRow row = entry("SLEBem", {120, 48}, {312, 24});
                 row.tabStop = true;
                 return row;
             }(),

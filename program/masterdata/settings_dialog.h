@@ -27,7 +27,7 @@ private:
 };
 
 // _system: the settings form.
-const LayoutSpec& settingsLayout();
+const LayoutTable& settingsLayout();
 
 // Opens the settings dialog modally; returns once it has ended.
 void SYSTEMDLG();

@@ -14,8 +14,8 @@ namespace vorovoz {
 
 using namespace rows;
 
-const LayoutSpec& supplierLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& supplierLayout() {
+    static const LayoutTable kLayout{
         "_LIEF",
         {510, 176},
         {458, 392},
@@ -31,7 +31,7 @@ const LayoutSpec& supplierLayout() {
             systemColour(entry("Strasse", {108, 156}, {312, 24}, "STRASSE", 30)),
             label("Static6", {24, 120}, {60, 24}, "Land / Plz:"),
             [] {
-                ControlSpec row = systemColour(entry("Lkz", {108, 120}, {36, 24}, "LKZ", 3));
+                ControlRow row = systemColour(entry("Lkz", {108, 120}, {36, 24}, "LKZ", 3));
                 row.clipSiblings = false;
                 return row;
             }(),

@@ -27,7 +27,7 @@ protected:
 };
 
 // _LIEF: the supplier form.
-const LayoutSpec& supplierLayout();
+const LayoutTable& supplierLayout();
 
 // Opens a supplier window: 2 modal, 0 read-only, anything else an editable child window.
 void LIEFDLG(const host::Value& nDlgMode = {});

@@ -8,8 +8,8 @@ namespace vorovoz {
 
 using namespace rows;
 
-const LayoutSpec& userLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& userLayout() {
+    static const LayoutTable kLayout{
         "_USER",
         {544, 208},
         {451, 351},

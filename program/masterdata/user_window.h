@@ -22,7 +22,7 @@ protected:
 };
 
 // _USER: the user form.
-const LayoutSpec& userLayout();
+const LayoutTable& userLayout();
 
 // Opens a user window: 2 modal, 0 read-only, anything else an editable child window.
 void USERDLG(const host::Value& nDlgMode = {});

@@ -13,8 +13,8 @@ namespace {
 
 using namespace rows;
 
-ControlSpec printerList() {
-    ControlSpec row;
+ControlRow printerList() {
+    ControlRow row;
     row.name = "ComboBox";
     row.kind = ControlKind::ComboBox;
     row.pos = {24, 48};
@@ -24,7 +24,7 @@ ControlSpec printerList() {
     return row;
 }
 
-const LayoutSpec kLayout{
+const LayoutTable kLayout{
     "_Drucken",
     {498, 417},
     {395, 186},

@@ -18,8 +18,8 @@ namespace {
 
 using namespace rows;
 
-ControlSpec control(std::string name, ControlKind kind, Point pos, Point size, std::string caption) {
-    ControlSpec row;
+ControlRow control(std::string name, ControlKind kind, Point pos, Point size, std::string caption) {
+    ControlRow row;
     row.name = std::move(name);
     row.kind = kind;
     row.pos = pos;
@@ -28,32 +28,32 @@ ControlSpec control(std::string name, ControlKind kind, Point pos, Point size, s
     return row;
 }
 
-ControlSpec radio(std::string name, Point pos, Point size, std::string caption, bool selected = false) {
-    ControlSpec row = control(std::move(name), ControlKind::RadioButton, pos, size, std::move(caption));
+ControlRow radio(std::string name, Point pos, Point size, std::string caption, bool selected = false) {
+    ControlRow row = control(std::move(name), ControlKind::RadioButton, pos, size, std::move(caption));
     if (selected)
         row.selection = true;
     return row;
 }
 
-ControlSpec check(std::string name, Point pos, Point size, std::string caption) {
-    ControlSpec row = control(std::move(name), ControlKind::CheckBox, pos, size, std::move(caption));
+ControlRow check(std::string name, Point pos, Point size, std::string caption) {
+    ControlRow row = control(std::move(name), ControlKind::CheckBox, pos, size, std::move(caption));
     row.tabStop = true;
     return row;
 }
 
-std::vector<ControlSpec> buttons(int y, int x0) {
+std::vector<ControlRow> buttons(int y, int x0) {
     return {button("PBDrucken", {x0, y}, {100, 25}, "&Drucken"),
             button("PBCB", {x0 + 108, y}, {100, 25}, "&Ablage"),
             button("PBEdit", {x0 + 216, y}, {100, 25}, "Editor"),
             button("PBCancel", {x0 + 324, y}, {100, 25}, "A&bbrechen")};
 }
 
-std::vector<ControlSpec> join(std::vector<ControlSpec> a, const std::vector<ControlSpec>& b) {
+std::vector<ControlRow> join(std::vector<ControlRow> a, const std::vector<ControlRow>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-const LayoutSpec kAfListe{
+const LayoutTable kAfListe{
     "_AFLISTE",
     {482, 397},
     {499, 159},
@@ -61,7 +61,7 @@ const LayoutSpec kAfListe{
          {radio("rbLieferanten", {36, 84}, {180, 24}, "aktuelle Vorovoz an Lieferanten", true),
           radio("rbKomplett", {36, 60}, {180, 24}, "Komplettliste Vorovozn")})};
 
-const LayoutSpec kAgListe{
+const LayoutTable kAgListe{
     "_AGLISTE",
     {482, 381},
     {499, 175},
@@ -72,7 +72,7 @@ const LayoutSpec kAgListe{
           entry("sleMenge_vgl", {336, 84}, {120, 24})},
          buttons(12, 36))};
 
-const LayoutSpec kLgListe{
+const LayoutTable kLgListe{
     "_LGLISTE",
     {437, 479},
     {499, 134},
@@ -80,19 +80,19 @@ const LayoutSpec kLgListe{
           check("cbmitLief", {252, 60}, {168, 24}, "mit zugehörigen Lieferanten"_cp)},
          buttons(13, 30))};
 
-const LayoutSpec kLiListe{
+const LayoutTable kLiListe{
     "_LILISTE",
     {437, 479},
     {499, 134},
     join({radio("Radiobutton1", {36, 60}, {140, 24}, "Komplettliste Lieferanten", true)}, buttons(13, 30))};
 
-const LayoutSpec kUsListe{
+const LayoutTable kUsListe{
     "_USLISTE",
     {368, 427},
     {499, 134},
     join({radio("Radiobutton1", {36, 60}, {120, 24}, "Komplettliste User", true)}, buttons(13, 30))};
 
-const ListDialogSpec kSpecs[] = {
+const ListDialogForm kListForms[] = {
     {kUsListe, "USLISTE", "User"},
     {kLiListe, "LILISTE", "Lieferanten"},
     {kLgListe, "LGLISTE", "Lieferantengruppen"},
@@ -119,11 +119,11 @@ void groupAreas(const host::ObjectRef& window, output::OutputChoice& c) {
 
 }  // namespace
 
-ListDialog::ListDialog(const ListDialogSpec& spec, const DialogArgs& args)
-    : FormLayout<vkDialog>(spec.layout, args), spec_(spec) {
-    title(spec.title);
+ListDialog::ListDialog(const ListDialogForm& listForm, const DialogArgs& args)
+    : FormLayout<vkDialog>(listForm.layout, args), listForm_(listForm) {
+    title(listForm.title);
     EnableFocusFrame(ini::switchOn(ini::kFocusFrame));
-    if (spec.className == "AGLISTE")
+    if (listForm.className == "AGLISTE")
         sle("sleMenge_vgl")->Picture("9999999999");
 }
 
@@ -156,16 +156,16 @@ const host::Class& ListDialog::classObject() const {
     static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<host::Class>> classes;
     std::lock_guard guard(mutex);
-    auto& c = classes[spec_.className];
+    auto& c = classes[listForm_.className];
     if (!c)
         c = std::make_unique<host::Class>(
-            spec_.className, std::vector<const host::Class*>{&layoutClass(spec_.layout, VKDIALOG())});
+            listForm_.className, std::vector<const host::Class*>{&layoutClass(listForm_.layout, VKDIALOG())});
     return *c;
 }
 
 void ListDialog::create() {
     Create({}, {}, {}, {}, {}, host::Value(false));
-    if (spec_.className == "AGLISTE") {
+    if (listForm_.className == "AGLISTE") {
         sle("sleMenge_vgl")->SetData(output::fieldValue("MENGE_VGL"));
         // Decided on the stored request number, which the comparison keys on: the record window
         // offers its list command only while nothing is edited, so it is also what the window shows.
@@ -175,14 +175,14 @@ void ListDialog::create() {
             byRequest->Disable();
             std::static_pointer_cast<vkRadiobutton>(control("rbMatnr"))->SetData(host::Value(true));
         }
-    } else if (spec_.className == "LGLISTE") {
+    } else if (listForm_.className == "LGLISTE") {
         std::static_pointer_cast<vkCheckBox>(control("cbmitLief"))->SetData(host::Value(true));
     }
 }
 
 output::OutputChoice ListDialog::choice() const {
     output::OutputChoice c;
-    c.className = spec_.className;
+    c.className = listForm_.className;
     if (c.className == "AFLISTE") {
         c.supplierLetter = selected(*this, "rbLieferanten");
     } else if (c.className == "AGLISTE") {
@@ -201,9 +201,9 @@ std::vector<host::ObjectRef> ListDialog::outputButtons() const {
 }
 
 std::shared_ptr<ListDialog> newListDialog(const std::string& className, const DialogArgs& args) {
-    for (const auto& spec : kSpecs)
-        if (spec.className == className) {
-            auto d = host::make<ListDialog>(spec, args);
+    for (const auto& listForm : kListForms)
+        if (listForm.className == className) {
+            auto d = host::make<ListDialog>(listForm, args);
             d->setActions();
             return d;
         }

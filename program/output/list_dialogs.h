@@ -16,15 +16,15 @@
 
 namespace vorovoz {
 
-struct ListDialogSpec {
-    const LayoutSpec& layout;
+struct ListDialogForm {
+    const LayoutTable& layout;
     std::string className;  // "AFLISTE"
     std::string title;      // "Vorovozn"
 };
 
 class ListDialog : public FormLayout<vkDialog>, public ListOptionDialog {
 public:
-    ListDialog(const ListDialogSpec& spec, const DialogArgs& args);
+    ListDialog(const ListDialogForm& listForm, const DialogArgs& args);
 
     const host::Class& classObject() const override;
     // Gives the four buttons their actions and bitmaps (the dialog must be held by a shared_ptr).
@@ -43,7 +43,7 @@ public:
     std::vector<host::ObjectRef> outputButtons() const;
 
 private:
-    const ListDialogSpec& spec_;
+    const ListDialogForm& listForm_;
     host::ObjectRef dataDialog_;
 };
 

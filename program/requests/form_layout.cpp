@@ -25,7 +25,7 @@ host::Block doNothing() {
     return host::Block([](const host::Args&) { return host::Value(); });
 }
 
-host::ObjectRef makeControl(const ControlSpec& c, const host::Value& parent) {
+host::ObjectRef makeControl(const ControlRow& c, const host::Value& parent) {
     host::Value pos = point(c.pos), size = point(c.size);
     host::Value pp = c.systemColour ? host::Value::array({host::Value::array({4, -47})}) : host::Value();
     switch (c.kind) {
@@ -58,7 +58,7 @@ void createAs(const host::ObjectRef& object, bool disable) {
 }
 
 // The settings of the table, all made before the control's window exists.
-void applySettings(const ControlSpec& c, const host::ObjectRef& object) {
+void applySettings(const ControlRow& c, const host::ObjectRef& object) {
     auto* window = dynamic_cast<host::Window*>(object.get());
     window->clipSiblings(c.clipSiblings);
     if (c.tabStop)
@@ -104,23 +104,23 @@ void applySettings(const ControlSpec& c, const host::ObjectRef& object) {
 
 }  // namespace
 
-const host::Class& layoutClass(const LayoutSpec& spec, const host::Class& base) {
+const host::Class& layoutClass(const LayoutTable& table, const host::Class& base) {
     static std::mutex mutex;
-    static std::map<const LayoutSpec*, std::unique_ptr<host::Class>> classes;
+    static std::map<const LayoutTable*, std::unique_ptr<host::Class>> classes;
     std::lock_guard guard(mutex);
-    auto& entry = classes[&spec];
+    auto& entry = classes[&table];
     if (!entry)
-        entry = std::make_unique<host::Class>(spec.className, std::vector<const host::Class*>{&base});
+        entry = std::make_unique<host::Class>(table.className, std::vector<const host::Class*>{&base});
     return *entry;
 }
 
-DialogArgs layoutDefaults(const LayoutSpec& spec, DialogArgs a) {
+DialogArgs layoutDefaults(const LayoutTable& table, DialogArgs a) {
     if (a.parent.isNil())
         a.parent = host::Value(host::Desktop::instance());
     if (a.pos.isNil())
-        a.pos = point(spec.pos);
+        a.pos = point(table.pos);
     if (a.size.isNil())
-        a.size = point(spec.size);
+        a.size = point(table.size);
     if (a.visible.isNil())
         a.visible = false;
     if (a.pp.isNil())
@@ -143,10 +143,10 @@ host::Block fieldBinding(std::string name, std::function<int()> dbSelect) {
     });
 }
 
-void FormControls::build(const LayoutSpec& spec, const host::Value& drawingArea,
+void FormControls::build(const LayoutTable& table, const host::Value& drawingArea,
                          std::function<int()> dbSelect) {
-    layout_ = &spec;
-    for (const ControlSpec& c : spec.controls) {
+    layout_ = &table;
+    for (const ControlRow& c : table.controls) {
         host::ObjectRef object = makeControl(c, drawingArea);
         applySettings(c, object);
         if (!c.field.empty()) {

@@ -38,7 +38,7 @@ namespace vorovoz {
 enum class ControlKind { Static, Sle, Mle, ComboBox, ListBox, PushButton, CheckBox, RadioButton };
 
 // One control of a form. Settings left out keep the control class's own default.
-struct ControlSpec {
+struct ControlRow {
     std::string name{};
     ControlKind kind = ControlKind::Static;
     std::array<int, 2> pos{0, 0};
@@ -60,16 +60,16 @@ struct ControlSpec {
 
 // One form: its class name (with the leading underscore, in the case declared), default position
 // and size, and its controls in declaration order.
-struct LayoutSpec {
+struct LayoutTable {
     std::string className{};
     std::array<int, 2> pos{0, 0};
     std::array<int, 2> size{0, 0};
-    std::vector<ControlSpec> controls;
+    std::vector<ControlRow> controls;
 };
 
-// The class descriptor of a layout: named as the spec says, with the base dialog class's
-// descriptor as its one base. Made once per spec (the spec must live for the whole process).
-const host::Class& layoutClass(const LayoutSpec& spec, const host::Class& base);
+// The class descriptor of a layout: named as the table says, with the base dialog class's
+// descriptor as its one base. Made once per table (the table must live for the whole process).
+const host::Class& layoutClass(const LayoutTable& table, const host::Class& base);
 
 // The six arguments of init and create, as the runtime passes them (nothing: left out).
 struct DialogArgs {
@@ -83,21 +83,21 @@ host::Value mainDrawingArea();
 // The defaults of a layout's init applied, in the order the runtime tests them: parent (the
 // desktop), position, size, visibility (false), presentation parameters (a new empty array); then
 // {4, 15} and {15, "8.Arial"} appended to the presentation parameters, in place.
-DialogArgs layoutDefaults(const LayoutSpec& spec, DialogArgs args);
+DialogArgs layoutDefaults(const LayoutTable& table, DialogArgs args);
 
 // The controls of one form by name. Names compare without regard to case (a window class may
 // write pbSave for the member declared PBSave); asking for a name the form does not have is a
 // programming error (std::out_of_range).
 class FormControls {
 public:
-    // Makes the control objects of the spec on the drawing area, in declaration order, with their
+    // Makes the control objects of the table on the drawing area, in declaration order, with their
     // settings and do-nothing actions; the bound entries get field bindings on the work area that
     // dbSelect answers at the time of each call.
-    void build(const LayoutSpec& spec, const host::Value& drawingArea, std::function<int()> dbSelect);
+    void build(const LayoutTable& table, const host::Value& drawingArea, std::function<int()> dbSelect);
     // Creates every control's window in declaration order, disabling the marked ones at once.
     void create();
 
-    const LayoutSpec& layout() const { return *layout_; }
+    const LayoutTable& layout() const { return *layout_; }
     const std::vector<host::ObjectRef>& all() const { return controls_; }
     host::ObjectRef control(std::string_view name) const;
     template <class T>
@@ -111,7 +111,7 @@ public:
     host::Value editControls() const { return editControls_; }
 
 private:
-    const LayoutSpec* layout_ = nullptr;
+    const LayoutTable* layout_ = nullptr;
     std::vector<host::ObjectRef> controls_;
     host::Value editControls_ = host::Value::array({});
 };
@@ -125,8 +125,8 @@ host::Block fieldBinding(std::string name, std::function<int()> dbSelect);
 template <class Base>
 class FormLayout : public Base {
 public:
-    FormLayout(const LayoutSpec& spec, const DialogArgs& args)
-        : FormLayout(spec, layoutDefaults(spec, args), 0) {}
+    FormLayout(const LayoutTable& table, const DialogArgs& args)
+        : FormLayout(table, layoutDefaults(table, args), 0) {}
 
     // Creates the dialog with the arguments as passed (no defaults here), then the controls.
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -148,12 +148,12 @@ public:
     std::shared_ptr<vkStatic> label(std::string_view name) const { return controls_.get<vkStatic>(name); }
 
 private:
-    FormLayout(const LayoutSpec& spec, const DialogArgs& a, int)
+    FormLayout(const LayoutTable& table, const DialogArgs& a, int)
         : Base(a.parent, a.owner, a.pos, a.size, a.pp, a.visible) {
         this->drawingArea()->setColorBG(15);
         this->taskList(true);
         this->title("Neues Formular");
-        controls_.build(spec, host::Value(std::static_pointer_cast<host::Object>(this->drawingArea())),
+        controls_.build(table, host::Value(std::static_pointer_cast<host::Object>(this->drawingArea())),
                         [this] { return this->dbSelect(); });
     }
 

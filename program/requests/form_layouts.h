@@ -7,8 +7,8 @@
 namespace vorovoz {
 
 // _VOROVOZ: the request form, 31 controls, 10 bound.
-const LayoutSpec& requestLayout();
+const LayoutTable& requestLayout();
 // _ANGEBOT: the offer form, 42 controls, 14 bound.
-const LayoutSpec& offerLayout();
+const LayoutTable& offerLayout();
 
 }  // namespace vorovoz

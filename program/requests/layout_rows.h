@@ -9,8 +9,8 @@ namespace vorovoz::rows {
 using Point = std::array<int, 2>;
 
 // A control of that kind, name and place, with no settings of its own.
-inline ControlSpec control(ControlKind kind, std::string name, Point pos, Point size) {
-    ControlSpec row;
+inline ControlRow control(ControlKind kind, std::string name, Point pos, Point size) {
+    ControlRow row;
     row.name = std::move(name);
     row.kind = kind;
     row.pos = pos;
@@ -19,16 +19,16 @@ inline ControlSpec control(ControlKind kind, std::string name, Point pos, Point 
 }
 
 // A group frame: a static of type 2 around the controls inside its rectangle (its siblings).
-inline ControlSpec frame(std::string name, Point pos, Point size, std::string caption) {
-    ControlSpec row = control(ControlKind::Static, std::move(name), pos, size);
+inline ControlRow frame(std::string name, Point pos, Point size, std::string caption) {
+    ControlRow row = control(ControlKind::Static, std::move(name), pos, size);
     row.caption = std::move(caption);
     row.type = 2;
     return row;
 }
 
 // A label: a static with options 4 (left-aligned, vertically centred).
-inline ControlSpec label(std::string name, Point pos, Point size, std::string caption) {
-    ControlSpec row = control(ControlKind::Static, std::move(name), pos, size);
+inline ControlRow label(std::string name, Point pos, Point size, std::string caption) {
+    ControlRow row = control(ControlKind::Static, std::move(name), pos, size);
     row.caption = std::move(caption);
     row.options = 4;
     return row;
@@ -36,8 +36,8 @@ inline ControlSpec label(std::string name, Point pos, Point size, std::string ca
 
 // A single-line entry; bound to `field` with the field's width as buffer length, and a tab stop,
 // when a field is given.
-inline ControlSpec entry(std::string name, Point pos, Point size, std::string field = {}, int length = 0) {
-    ControlSpec row = control(ControlKind::Sle, std::move(name), pos, size);
+inline ControlRow entry(std::string name, Point pos, Point size, std::string field = {}, int length = 0) {
+    ControlRow row = control(ControlKind::Sle, std::move(name), pos, size);
     if (!field.empty()) {
         row.field = std::move(field);
         row.length = length;
@@ -47,8 +47,8 @@ inline ControlSpec entry(std::string name, Point pos, Point size, std::string fi
 }
 
 // A push button; with a caption it is a tab stop.
-inline ControlSpec button(std::string name, Point pos, Point size, std::optional<std::string> caption = {}) {
-    ControlSpec row = control(ControlKind::PushButton, std::move(name), pos, size);
+inline ControlRow button(std::string name, Point pos, Point size, std::optional<std::string> caption = {}) {
+    ControlRow row = control(ControlKind::PushButton, std::move(name), pos, size);
     if (caption) {
         row.caption = std::move(caption);
         row.tabStop = true;
@@ -57,26 +57,26 @@ inline ControlSpec button(std::string name, Point pos, Point size, std::optional
 }
 
 // A drop-down list (combo box type 3).
-inline ControlSpec dropDownList(std::string name, Point pos, Point size) {
-    ControlSpec row = control(ControlKind::ComboBox, std::move(name), pos, size);
+inline ControlRow dropDownList(std::string name, Point pos, Point size) {
+    ControlRow row = control(ControlKind::ComboBox, std::move(name), pos, size);
     row.type = 3;
     return row;
 }
 
 // The row read-only.
-inline ControlSpec readOnly(ControlSpec row) {
+inline ControlRow readOnly(ControlRow row) {
     row.editable = false;
     return row;
 }
 
 // The row with the presentation parameters {{4, -47}} (the system colour of entry fields).
-inline ControlSpec systemColour(ControlSpec row) {
+inline ControlRow systemColour(ControlRow row) {
     row.systemColour = true;
     return row;
 }
 
 // The row disabled right after its Create.
-inline ControlSpec disabled(ControlSpec row) {
+inline ControlRow disabled(ControlRow row) {
     row.disabled = true;
     return row;
 }

@@ -6,8 +6,8 @@ namespace vorovoz {
 
 using namespace rows;
 
-const LayoutSpec& offerLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& offerLayout() {
+    static const LayoutTable kLayout{
         "_ANGEBOT",
         {125, 92},
         {790, 510},

@@ -31,7 +31,7 @@ namespace vorovoz {
 
 // What differs between the record windows besides their overrides.
 struct RecordWindowSettings {
-    const LayoutSpec& layout;
+    const LayoutTable& layout;
     std::string className{};                // "VOROVOZ"
     std::string baseTitle{};                // "Vorovozn": the title of every state
     int icon = 0;                           // resource number

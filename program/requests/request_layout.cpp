@@ -6,8 +6,8 @@ namespace vorovoz {
 
 using namespace rows;
 
-const LayoutSpec& requestLayout() {
-    static const LayoutSpec kLayout{
+const LayoutTable& requestLayout() {
+    static const LayoutTable kLayout{
         "_VOROVOZ",
         {217, 185},
         {790, 510},
@@ -38,7 +38,7 @@ const LayoutSpec& requestLayout() {
             button("pbLiefgrp", {480, 204}, {23, 23}),
             label("Static14", {228, 168}, {120, 24}, "B&emerkung:"),
             [] {
-                ControlSpec row = systemColour(control(ControlKind::Mle, "mleBem", {396, 72}, {288, 120}));
+                ControlRow row = systemColour(control(ControlKind::Mle, "mleBem", {396, 72}, {288, 120}));
                 row.horizScroll = false;
                 row.vertScroll = false;
                 return row;

@@ -10,17 +10,17 @@
 namespace vorovoz {
 namespace {
 
-using host::db::FieldSpec;
+using host::db::FieldDefinition;
 
-FieldSpec text(std::string name, uint32_t width) {
+FieldDefinition text(std::string name, uint32_t width) {
     return {std::move(name), 'C', width, 0};
 }
 
-FieldSpec number(std::string name, uint32_t width, uint32_t decimals = 0) {
+FieldDefinition number(std::string name, uint32_t width, uint32_t decimals = 0) {
     return {std::move(name), 'N', width, decimals};
 }
 
-FieldSpec date(std::string name) {
+FieldDefinition date(std::string name) {
     return {std::move(name), 'D', 8, 0};
 }
 
@@ -28,7 +28,8 @@ IndexDefinition index(std::string tag, std::string expression) {
     return {tag + ".NTX", tag, std::move(expression)};
 }
 
-TableDefinition table(std::string name, std::vector<FieldSpec> fields, std::vector<IndexDefinition> indexes) {
+TableDefinition table(std::string name, std::vector<FieldDefinition> fields,
+                      std::vector<IndexDefinition> indexes) {
     std::string file = name + ".DBF";
     return {std::move(name), std::move(file), std::move(fields), std::move(indexes)};
 }

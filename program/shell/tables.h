@@ -20,7 +20,7 @@ struct IndexDefinition {
 struct TableDefinition {
     std::string name;  // "VOROVOZ"
     std::string file;  // "VOROVOZ.DBF"
-    std::vector<host::db::FieldSpec> fields;
+    std::vector<host::db::FieldDefinition> fields;
     // In the order of their number: a record window adds them so, and its order n is file n.
     std::vector<IndexDefinition> indexes;
 };

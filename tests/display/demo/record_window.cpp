@@ -50,7 +50,7 @@ std::shared_ptr<vkPushButton> button(const std::shared_ptr<host::Window>& area, 
 
 }  // namespace
 
-std::vector<host::db::FieldSpec> articleFields() {
+std::vector<host::db::FieldDefinition> articleFields() {
     return {{"NAME", 'C', 20}, {"ORT", 'C', 20}, {"NOTIZ", 'C', 80}, {"GRUPPE", 'C', 10}, {"AKTIV", 'L', 1}};
 }
 

@@ -9,7 +9,7 @@
 namespace demo {
 
 // NAME, ORT, NOTIZ, GRUPPE (text) and AKTIV (logical).
-std::vector<host::db::FieldSpec> articleFields();
+std::vector<host::db::FieldDefinition> articleFields();
 
 // Opens a record window over the main window on the current record; answers its title. The
 // controls are named for the probe: name, ort, notiz, gruppe, aktiv, speichern, loeschen, schliessen.

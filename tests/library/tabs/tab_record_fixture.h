@@ -48,7 +48,8 @@ protected:
         DataTest::TearDown();
     }
 
-    static void makeTable(const std::string& file, int area, const std::vector<host::db::FieldSpec>& fields,
+    static void makeTable(const std::string& file, int area,
+                          const std::vector<host::db::FieldDefinition>& fields,
                           const std::vector<std::vector<std::string>>& rows) {
         ASSERT_TRUE(host::db::createTable(file, fields));
         host::db::select(area);

@@ -45,7 +45,7 @@ protected:
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     // A table of suppliers: LIEFNAME C10, PLZ C5, PREIS N9.2, DATUM D, AKTIV L.
-    static std::vector<FieldSpec> supplierFields() {
+    static std::vector<FieldDefinition> supplierFields() {
         return {{"LIEFNAME", 'C', 10, 0},
                 {"PLZ", 'C', 5, 0},
                 {"PREIS", 'N', 9, 2},

@@ -81,7 +81,7 @@ TEST_F(DbfTableTest, WideCharacterFieldsKeepTheirWidth) {
 }
 
 TEST_F(DbfTableTest, InvalidStructuresAreRefused) {
-    const std::vector<std::vector<FieldSpec>> cases = {
+    const std::vector<std::vector<FieldDefinition>> cases = {
         {},
         {{"", 'C', 10, 0}},
         {{"TOOLONGNAME1", 'C', 10, 0}},

@@ -108,7 +108,7 @@ class InteropAppendTest : public InteropTest, public ::testing::WithParamInterfa
 
 TEST_P(InteropAppendTest, PerlAndPythonReadWhatTheEngineWrites) {
     bool batch = GetParam();
-    std::vector<FieldSpec> fields = supplierFields();
+    std::vector<FieldDefinition> fields = supplierFields();
     fields.push_back({"BEM", 'C', 294, 0});
     ASSERT_TRUE(createTable("SUPPLIER", fields));
     ASSERT_TRUE(open("SUPPLIER"));

@@ -32,14 +32,14 @@ protected:
         host::HostLock::unlock();
         host::clock::install(nullptr);
     }
-    std::shared_ptr<Layout> make(const LayoutSpec& spec, DialogArgs args = {}) {
-        made.push_back(host::make<Layout>(spec, args));
+    std::shared_ptr<Layout> make(const LayoutTable& table, DialogArgs args = {}) {
+        made.push_back(host::make<Layout>(table, args));
         return made.back();
     }
-    static std::string names(const host::Value& controls, const LayoutSpec& spec, const Layout& form) {
+    static std::string names(const host::Value& controls, const LayoutTable& table, const Layout& form) {
         std::string out;
         for (const host::Value& c : *controls.array())
-            for (const ControlSpec& row : spec.controls)
+            for (const ControlRow& row : table.controls)
                 if (form.control(row.name) == c.object())
                     out += (out.empty() ? "" : " ") + row.name;
         return out;
@@ -50,11 +50,11 @@ protected:
 
 TEST_F(FormLayoutTest, InitWithoutArgumentsTakesTheFormsDefaultsAndMakesNoWindow) {
     struct Case {
-        const LayoutSpec& spec;
+        const LayoutTable& table;
         double x, y;
     } cases[] = {{requestLayout(), 217, 185}, {offerLayout(), 125, 92}};
     for (const Case& c : cases) {
-        auto form = make(c.spec);
+        auto form = make(c.table);
         EXPECT_EQ(form->status(), 0);
         EXPECT_EQ(form->parent(), host::Desktop::instance());
         EXPECT_EQ(form->currentPos().x, c.x);
@@ -64,7 +64,7 @@ TEST_F(FormLayoutTest, InitWithoutArgumentsTakesTheFormsDefaultsAndMakesNoWindow
         EXPECT_EQ(form->title(), "Neues Formular");
         EXPECT_TRUE(form->taskList());
         EXPECT_EQ(form->drawingArea()->colorBG(), 15);
-        EXPECT_EQ(form->controls().all().size(), c.spec.controls.size());
+        EXPECT_EQ(form->controls().all().size(), c.table.controls.size());
     }
 }
 
@@ -135,11 +135,11 @@ TEST_F(FormLayoutTest, TheRequestFormHasItsControlsOfTheirClassesAndSettings) {
 
 TEST_F(FormLayoutTest, CreateMakesTheWindowsInDeclarationOrderAndDisablesTheFrames) {
     struct Case {
-        const LayoutSpec& spec;
+        const LayoutTable& table;
         std::vector<std::string> disabled;
     } cases[] = {{requestLayout(), {"SLE1"}}, {offerLayout(), {"SLE1", "SLE2"}}};
     for (const Case& c : cases) {
-        auto form = make(c.spec);
+        auto form = make(c.table);
         form->Create();
         const auto& children = form->drawingArea()->childList();
         std::vector<host::ObjectRef> created;
@@ -148,7 +148,7 @@ TEST_F(FormLayoutTest, CreateMakesTheWindowsInDeclarationOrderAndDisablesTheFram
                 form->controls().all().end())
                 created.push_back(child);
         EXPECT_EQ(created, form->controls().all());
-        for (const ControlSpec& row : c.spec.controls) {
+        for (const ControlRow& row : c.table.controls) {
             bool off = std::find(c.disabled.begin(), c.disabled.end(), row.name) != c.disabled.end();
             EXPECT_EQ(dynamic_cast<host::Window&>(*form->control(row.name)).isEnabled(), !off) << row.name;
         }
