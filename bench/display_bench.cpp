@@ -53,12 +53,17 @@ bool toolsMissing(benchmark::State& state) {
     return true;
 }
 
-// The demo with one record window whose name entry has the keyboard.
-bool openDemoRecord(display_test::Program& demo) {
-    if (!demo.ready() || demo.ask("open") != "Artikel 1")
-        return false;
-    auto s = demo.waitUntil([](const display_test::State& s) { return s["focus"] == "Artikel 1/name"; });
-    return s["focus"] == "Artikel 1/name" && demo.waitScreenMatches() == "same";
+// The demo with one record window whose name entry has the keyboard; the benchmark is skipped
+// when it does not come up.
+bool openDemoRecord(display_test::Program& demo, benchmark::State& state) {
+    bool up = demo.ready() && demo.ask("open") == "Artikel 1";
+    if (up) {
+        auto s = demo.waitUntil([](const display_test::State& s) { return s["focus"] == "Artikel 1/name"; });
+        up = s["focus"] == "Artikel 1/name" && demo.waitScreenMatches() == "same";
+    }
+    if (!up)
+        state.SkipWithError("the demo did not come up");
+    return up;
 }
 
 void KeyToRepaintedEntry(benchmark::State& state) {
@@ -66,10 +71,8 @@ void KeyToRepaintedEntry(benchmark::State& state) {
         return;
     ProgramDirectory dir;
     display_test::Program demo({DISPLAY_DEMO, "data"});
-    if (!openDemoRecord(demo)) {
-        state.SkipWithError("the demo did not come up");
+    if (!openDemoRecord(demo, state))
         return;
-    }
     // Typing and rubbing out by turns keeps the field short, so it never scrolls.
     bool typed = false;
     for (auto _ : state) {
@@ -91,10 +94,8 @@ void KeyThatChangesNothing(benchmark::State& state) {
         return;
     ProgramDirectory dir;
     display_test::Program demo({DISPLAY_DEMO, "data"});
-    if (!openDemoRecord(demo)) {
-        state.SkipWithError("the demo did not come up");
+    if (!openDemoRecord(demo, state))
         return;
-    }
     for (auto _ : state) {
         auto start = Clock::now();
         demo.key({"shift"});
@@ -267,10 +268,8 @@ void IdleWakeUpsWithCaret(benchmark::State& state) {
         return;
     ProgramDirectory dir;
     display_test::Program demo({DISPLAY_DEMO, "data"});
-    if (!openDemoRecord(demo)) {
-        state.SkipWithError("the demo did not come up");
+    if (!openDemoRecord(demo, state))
         return;
-    }
     double blinking = 0, resting = 0;
     for (auto _ : state) {
         demo.key({"End"});

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <set>
 
 #include "library/application/app_functions.h"
 #include "library/application/app_services.h"
@@ -25,7 +24,6 @@
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/input_state.h"
-#include "platform/gui/menu.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/sle.h"
@@ -120,13 +118,7 @@ int main(int argc, char** argv) {
         auto tip = dispatch->TipWindow();
         if (!dispatch->TipIsShown() || !tip || !tip->isShowing())
             return std::string("0");
-        host::qt::ScreenRect r = host::qt::screenRectOf(tip);
-        host::Image screen = host::qt::grabScreen();
-        std::set<std::uint32_t> seen;
-        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
-            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
-                seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
-        return "1 " + std::to_string(seen.size());
+        return "1 " + std::to_string(display_probe::distinctColours(tip));
     });
     // Whether a tip is shown, "1" or "0", asked quietly: asking gives the GUI thread no event, so
     // the tip's rest and time-out run as they do for a user whose pointer rests.
@@ -139,18 +131,6 @@ int main(int argc, char** argv) {
     display_probe::addCommand("topline", [](const std::string& name) {
         auto mle = std::dynamic_pointer_cast<host::Mle>(display_probe::find(name));
         return mle ? std::to_string(mle->topLine()) : std::string("none");
-    });
-    // The open pull-down menus (the menu bar left out): their count, then each title.
-    display_probe::addCommand("menus", [](const std::string&) {
-        std::string answer;
-        int count = 0;
-        for (const auto& window : host::Menu::openMenus())
-            if (auto menu = std::dynamic_pointer_cast<host::Menu>(window);
-                menu && menu->className() != "HostMenuBar") {
-                ++count;
-                answer += " " + menu->title();
-            }
-        return std::to_string(count) + answer;
     });
     // What the screen shows below the modal box's buttons: "<rows between the lowest button and
     // the frame's inner bottom edge> <pixels there other than the box's face>", or "none".

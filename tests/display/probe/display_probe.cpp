@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <typeinfo>
@@ -19,6 +20,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/window.h"
 #include "platform/qt/display.h"
 #include "platform/qt/testing/image_files.h"
@@ -175,6 +177,19 @@ std::string pixels(const std::string& args) {
     return std::to_string(count);
 }
 
+// The open pull-down menus (the menu bar left out): their count, then each title.
+std::string openMenus() {
+    std::string answer;
+    int count = 0;
+    for (const auto& window : host::Menu::openMenus())
+        if (auto menu = std::dynamic_pointer_cast<host::Menu>(window);
+            menu && menu->className() != "HostMenuBar") {
+            ++count;
+            answer += " " + menu->title();
+        }
+    return std::to_string(count) + answer;
+}
+
 // Where a button of a dialog's title bar lies on the screen, its centre: "<which> <title>" with
 // close, maximise or minimise; "none" when the dialog shows no such button.
 std::string frameButton(const std::string& args) {
@@ -293,6 +308,8 @@ public:
             reply(id, frameButton(args));
         else if (verb == "framestate")
             reply(id, frameState(args));
+        else if (verb == "menus")
+            reply(id, openMenus());
         else if (verb == "caret")
             reply(id, caretBlink(args));
         else if (auto it = probe().commands.find(verb); it != probe().commands.end())
@@ -370,6 +387,16 @@ void name(const std::shared_ptr<host::Window>& window, const std::string& n) {
 
 std::shared_ptr<host::Window> find(const std::string& name) {
     return findWindow(name);
+}
+
+int distinctColours(const std::shared_ptr<host::Window>& window) {
+    host::qt::ScreenRect r = host::qt::screenRectOf(window);
+    host::Image screen = host::qt::grabScreen();
+    std::set<std::uint32_t> seen;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+            seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
+    return int(seen.size());
 }
 
 }  // namespace display_probe

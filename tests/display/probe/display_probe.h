@@ -22,6 +22,7 @@
 //                    title bar, "none" when it shows none
 //   framestate <title>
 //                    normal, maximised or minimised
+//   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   caret [<time> <timeout>]
 //                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,
 //                    and its phase; with the two numbers (milliseconds) the blink's settings first
@@ -58,5 +59,7 @@ void name(const std::shared_ptr<host::Window>& window, const std::string& name);
 std::string describe(const std::shared_ptr<host::Window>& window);
 // The showing window of that name (as `where` takes it), nullptr when there is none.
 std::shared_ptr<host::Window> find(const std::string& name);
+// How many distinct colours the screen shows inside the window (a tip's text against its face).
+int distinctColours(const std::shared_ptr<host::Window>& window);
 
 }  // namespace display_probe

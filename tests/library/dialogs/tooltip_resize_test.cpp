@@ -10,19 +10,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TipTest : public DialogTest {};
+// A dialog with one entry carrying a tip, and a dispatch thread stepped by hand (each pass() is one
+// turn of the thread) with tips switched on.
+class TipTest : public DialogTest {
+protected:
+    std::shared_ptr<vkDialog> d;
+    std::shared_ptr<TestEntry> field;
+
+    std::shared_ptr<vkEventDispatch> formWithTip(const char* tip) {
+        d = host::make<vkDialog>();
+        d->EnableAutoScroll(false);
+        d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
+        field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
+        field->Tooltip(tip);
+        d->Show();
+        drain();
+        auto dispatch = host::make<vkEventDispatch>();
+        dispatch->lTooltip = true;
+        return dispatch;
+    }
+};
 
 TEST_F(TipTest, TipShowsAfterTheDelayAndHidesAfterItsDuration) {
-    auto d = host::make<vkDialog>();
-    d->EnableAutoScroll(false);
-    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
-    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
-    field->Tooltip("Name des Lieferanten");
-    d->Show();
-    drain();
-    // Stepped by hand: each pass() is one turn of the thread.
-    auto dispatch = host::make<vkEventDispatch>();
-    dispatch->lTooltip = true;
+    auto dispatch = formWithTip("Name des Lieferanten");
     dispatch->nTipSensitivity = 1.5;
     dispatch->nTipDuration = 3;
 
@@ -47,15 +57,7 @@ TEST_F(TipTest, TipShowsAfterTheDelayAndHidesAfterItsDuration) {
 }
 
 TEST_F(TipTest, TheTipsOwnEventsNeitherHideItNorStopItsTime) {
-    auto d = host::make<vkDialog>();
-    d->EnableAutoScroll(false);
-    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
-    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
-    field->Tooltip("Name des Lieferanten");
-    d->Show();
-    drain();
-    auto dispatch = host::make<vkEventDispatch>();
-    dispatch->lTooltip = true;
+    auto dispatch = formWithTip("Name des Lieferanten");
     dispatch->nTipDuration = 2;
     host::input::move(field, {5, 5});
     drain();
@@ -71,14 +73,7 @@ TEST_F(TipTest, TheTipsOwnEventsNeitherHideItNorStopItsTime) {
 }
 
 TEST_F(TipTest, TheThreadLeavesADestroyedWindowAlone) {
-    auto d = host::make<vkDialog>();
-    d->EnableAutoScroll(false);
-    d->Create(host::Value(), host::Value(), host::Value::array({20, 20}), host::Value::array({300, 200}));
-    auto field = place<TestEntry>(d->drawingArea(), 10, 10, 100, 20);
-    field->Tooltip("Tipp");
-    d->Show();
-    auto dispatch = host::make<vkEventDispatch>();
-    dispatch->lTooltip = true;
+    auto dispatch = formWithTip("Tipp");
     host::input::move(field, {5, 5});
     drain();
     dispatch->pass();

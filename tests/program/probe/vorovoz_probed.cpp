@@ -3,7 +3,6 @@
 //   names            names the main window's parts: "main", "menubar", "toolbar", "tool <id>",
 //                    "statusbar", "splash"; answers how many it named
 //   colours <name>   the number of distinct colours the screen shows inside the named part
-//   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
 //   forms            names the controls of every open form (record windows and dialogs) by their
@@ -15,7 +14,6 @@
 // It takes no options.
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "library/application/app_functions.h"
@@ -27,7 +25,6 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
-#include "platform/gui/menu.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
@@ -71,25 +68,7 @@ std::string colours(const std::string& name) {
     auto window = it == named.end() ? nullptr : it->second.lock();
     if (!window)
         return "unknown";
-    host::qt::ScreenRect r = host::qt::screenRectOf(window);
-    host::Image screen = host::qt::grabScreen();
-    std::set<std::uint32_t> seen;
-    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
-        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
-            seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
-    return std::to_string(seen.size());
-}
-
-std::string openMenus() {
-    std::string answer;
-    int count = 0;
-    for (const auto& window : host::Menu::openMenus())
-        if (auto menu = std::dynamic_pointer_cast<host::Menu>(window);
-            menu && menu->className() != "HostMenuBar") {
-            ++count;
-            answer += " " + menu->title();
-        }
-    return std::to_string(count) + answer;
+    return std::to_string(display_probe::distinctColours(window));
 }
 
 template <class Form>
@@ -169,7 +148,6 @@ int main() {
     return vorovoz::runHost([] {
         display_probe::addCommand("names", [](const std::string&) { return nameParts(); });
         display_probe::addCommand("colours", colours);
-        display_probe::addCommand("menus", [](const std::string&) { return openMenus(); });
         display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });
         display_probe::addCommand("forms", [](const std::string&) { return nameForms(); });
         display_probe::addCommand("text", [](const std::string& name) {
