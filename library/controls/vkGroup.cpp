@@ -373,10 +373,8 @@ void vkGroup::Hide(const host::Value& lKeepFlag) {
     for (const host::ObjectRef& m : aItem) {
         if (auto* s = dynamic_cast<vkStatic*>(m.get()))
             s->Hide(true);
-        else if (::hasMessage(host::Value(m), "Hide"))
-            ::sendMessage(host::Value(m), "Hide", {true});
-        else if (auto* w = window(m))
-            w->hide();
+        else
+            hideControl(m, true);
     }
 }
 

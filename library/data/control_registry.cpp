@@ -65,10 +65,7 @@ host::Value ControlRegistry::appendControls() {
 
 void ControlRegistry::removeControl(const host::ObjectRef& oCtrl) {
     auto remove = [this](const host::ObjectRef& control) {
-        if (::hasMessage(host::Value(control), "Hide"))
-            ::sendMessage(host::Value(control), "Hide");
-        else if (host::Window* window = asWindow(control))
-            window->hide();
+        hideControl(control);
         if (auto window = std::dynamic_pointer_cast<host::Window>(control))
             takeOff(window);
     };

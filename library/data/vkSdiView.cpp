@@ -187,12 +187,8 @@ void vkSdiView::Hide(const host::Value&) {
     vkStatic::Hide();
     // Hidden for the time being only: the controls keep their own hidden marks, so the next Show
     // displays them again while those the application hid stay hidden.
-    for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls)) {
-        if (::hasMessage(host::Value(control), "Hide"))
-            ::sendMessage(host::Value(control), "Hide", {true});
-        else if (host::Window* window = asWindow(control))
-            window->hide();
-    }
+    for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls))
+        hideControl(control, true);
 }
 
 vkSdiView& vkSdiView::Refresh() {

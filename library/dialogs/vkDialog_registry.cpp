@@ -137,10 +137,7 @@ void vkDialog::DelChild(const host::ObjectRef& oCtrl) {
         for (const host::ObjectRef& control : std::vector<host::ObjectRef>(aControls)) {
             if (windowStatus(control) != 1)
                 continue;
-            if (::hasMessage(host::Value(control), "Hide"))
-                ::sendMessage(host::Value(control), "Hide");
-            else
-                asWindow(control)->hide();
+            hideControl(control);
             if (auto w = std::dynamic_pointer_cast<host::Window>(control); w && w->parent())
                 w->parent()->delChild(w);
         }
@@ -151,10 +148,7 @@ void vkDialog::DelChild(const host::ObjectRef& oCtrl) {
     }
     if (windowStatus(oCtrl) != 1)
         return;
-    if (::hasMessage(host::Value(oCtrl), "Hide"))
-        ::sendMessage(host::Value(oCtrl), "Hide");
-    else
-        asWindow(oCtrl)->hide();
+    hideControl(oCtrl);
     if (auto w = std::dynamic_pointer_cast<host::Window>(oCtrl); w && w->parent())
         w->parent()->delChild(w);
     std::erase(aControls, oCtrl);

@@ -41,6 +41,14 @@ host::Window* asWindow(const host::ObjectRef& object) {
     return dynamic_cast<host::Window*>(object.get());
 }
 
+void hideControl(const host::ObjectRef& control, bool keep) {
+    if (::hasMessage(host::Value(control), "Hide"))
+        keep ? ::sendMessage(host::Value(control), "Hide", {true})
+             : ::sendMessage(host::Value(control), "Hide");
+    else if (host::Window* window = asWindow(control))
+        window->hide();
+}
+
 int windowStatus(const host::ObjectRef& object) {
     if (auto* w = asWindow(object))
         return w->status();

@@ -15,6 +15,9 @@ class Window;
 }
 
 host::Window* asWindow(const host::ObjectRef& object);
+// Hides a control through its own Hide when its class answers it (a library control keeps its hidden
+// mark so), else its window. `keep`: Hide's keep flag, for hiding it for the time being only.
+void hideControl(const host::ObjectRef& control, bool keep = false);
 
 // 1 created, 0 not (yet or any more); -1 for an object that is no window.
 int windowStatus(const host::ObjectRef& object);

@@ -46,39 +46,14 @@ protected:
 
     // Runs the search from the window with the steps done, one per idle moment of its loop.
     Value search(std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
-        std::size_t next = 0;
-        bool endedByTest = false;
-        host::test::setIdleHook([&] {
-            auto dialog = searchDialog();
-            if (!dialog)
-                return;
-            // A step that queues nothing brings no further idle moment: the next step follows at once.
-            while (next < steps.size()) {
-                steps[next++](*dialog);
-                if (host::NextAppEvent())
-                    return;
-            }
-            // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
-            endedByTest = true;
-            dialog->EndDialog();
+        Value result;
+        withDialogSteps<vorovoz::SUCHEN>(std::move(steps), [&] {
+            host::SetAppFocus(window);
+            host::test::settle();
+            result =
+                vorovoz::runAction("SEEKRECORD", {Value(std::static_pointer_cast<host::Object>(window))});
         });
-        host::SetAppFocus(window);
-        host::test::settle();
-        Value result =
-            vorovoz::runAction("SEEKRECORD", {Value(std::static_pointer_cast<host::Object>(window))});
-        host::test::setIdleHook({});
-        EXPECT_EQ(next, steps.size()) << "the dialog ended before every step ran";
-        EXPECT_FALSE(endedByTest) << "the dialog did not end after the last step";
         return result;
-    }
-    // The open search dialog: a modal dialog stands on the desktop.
-    std::shared_ptr<vorovoz::SUCHEN> searchDialog() const {
-        for (const auto& parent :
-             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
-            for (const auto& child : parent->childList())
-                if (auto d = std::dynamic_pointer_cast<vorovoz::SUCHEN>(child); d && d->status() == 1)
-                    return d;
-        return nullptr;
     }
     static void typeInto(vorovoz::SUCHEN& d, const std::string& text) {
         host::SetAppFocus(d.sle("sleSeek"));

@@ -60,41 +60,13 @@ protected:
         return w;
     }
 
-    // The open modal dialog of class T, on the desktop or in the main window.
-    template <class T>
-    std::shared_ptr<T> shownDialog() const {
-        for (const auto& parent :
-             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
-            for (const auto& child : parent->childList())
-                if (auto d = std::dynamic_pointer_cast<T>(child); d && d->status() == 1 && d->isShowing())
-                    return d;
-        return nullptr;
-    }
-
     // Presses the button; the steps run one per idle moment of the search dialog's loop.
     void searchWith(const std::shared_ptr<vkPushButton>& button,
                     std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
-        std::size_t next = 0;
-        bool endedByTest = false;
-        host::test::setIdleHook([&] {
-            auto dialog = shownDialog<vorovoz::SUCHEN>();
-            if (!dialog)
-                return;
-            // A step that queues nothing brings no further idle moment: the next step follows at once.
-            while (next < steps.size()) {
-                steps[next++](*dialog);
-                if (host::NextAppEvent())
-                    return;
-            }
-            // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
-            endedByTest = true;
-            dialog->EndDialog();
+        withDialogSteps<vorovoz::SUCHEN>(std::move(steps), [&] {
+            button->Activate().block()();
+            host::test::settle();
         });
-        button->Activate().block()();
-        host::test::settle();
-        host::test::setIdleHook({});
-        EXPECT_EQ(next, steps.size()) << "the search dialog ended before every step ran";
-        EXPECT_FALSE(endedByTest) << "the search dialog did not end after the last step";
     }
 
     // Steps that search the index for the prefix and take the row'th row found.

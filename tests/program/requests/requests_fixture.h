@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/events/event_queue.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
@@ -192,6 +194,43 @@ protected:
             if (auto w = std::dynamic_pointer_cast<W>(child); w && w->status() == 1)
                 found = w;
         return found;
+    }
+
+    // The open modal dialog of class T, on the desktop or in the main window.
+    template <class T>
+    std::shared_ptr<T> shownDialog() const {
+        for (const auto& parent :
+             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
+            for (const auto& child : parent->childList())
+                if (auto d = std::dynamic_pointer_cast<T>(child); d && d->status() == 1 && d->isShowing())
+                    return d;
+        return nullptr;
+    }
+
+    // Runs `start`, which opens a modal dialog of class D, with the steps done one per idle moment of
+    // its loop; checks that every step ran and that the dialog ended by itself after the last.
+    template <class D>
+    void withDialogSteps(std::vector<std::function<void(D&)>> steps, const std::function<void()>& start) {
+        std::size_t next = 0;
+        bool endedByTest = false;
+        host::test::setIdleHook([&] {
+            auto dialog = shownDialog<D>();
+            if (!dialog)
+                return;
+            // A step that queues nothing brings no further idle moment: the next step follows at once.
+            while (next < steps.size()) {
+                steps[next++](*dialog);
+                if (host::NextAppEvent())
+                    return;
+            }
+            // Every step ran and the dialog is still open: end it, so the test fails rather than hangs.
+            endedByTest = true;
+            dialog->EndDialog();
+        });
+        start();
+        host::test::setIdleHook({});
+        EXPECT_EQ(next, steps.size()) << "the dialog ended before every step ran";
+        EXPECT_FALSE(endedByTest) << "the dialog did not end after the last step";
     }
 
     static void type(const std::shared_ptr<host::Window>& control, const std::string& text) {
