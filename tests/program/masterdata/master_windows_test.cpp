@@ -67,14 +67,6 @@ bool lockableFromOutside(const std::string& table, int recno) {
 
 class MasterWindows : public requests_test::RecordWindowTest {
 protected:
-    template <class W>
-    std::shared_ptr<W> open(const char* opener) {
-        vorovoz::runAction(opener);
-        host::test::settle();
-        auto w = frontWindow<W>();
-        EXPECT_TRUE(w);
-        return w;
-    }
     void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
         host::input::click(w->button("PBSave"), {5, 5});
         host::test::settle();
@@ -88,7 +80,7 @@ protected:
 };
 
 TEST_F(MasterWindows, ANewSupplierNeedsAFreeShortNameAndGetsTheCountryOnlyWhenOthersExist) {
-    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->shownTitle(), "Lieferanten [neu]");
     EXPECT_EQ(host::text::trimRight(w->sle("Lkz")->text()), "");  // the first supplier of an empty table
@@ -119,7 +111,7 @@ TEST_F(MasterWindows, DeletingASupplierTakesItsMembershipsAndNoOtherRows) {
     member("G2", "A");
     member("G1", "AB");
     member("G3", "A");
-    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
     ASSERT_TRUE(w);
     EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "A");
     answers = {1};  // "Ja"
@@ -142,7 +134,7 @@ TEST_F(MasterWindows, ALockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
     member("G1", "A");
     member("G2", "A");
     std::string memberships = dir + "/LIEFGRP2.DBF";
-    auto w = open<vorovoz::LIEF>("LIEFDLG");
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
     ASSERT_TRUE(w);
     LockHolder other(memberships, 2);  // the second membership row
     boxes.clear();
@@ -166,7 +158,7 @@ TEST_F(MasterWindows, ALockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
 
 TEST_F(MasterWindows, ANewUserIsSavedWithTheSalutationShownAndAnEqualNameIsRefused) {
     addRecord("USER.DBF", {{"NAME", Value("Schmidt")}, {"ANREDE", Value("Frau")}});
-    auto w = open<vorovoz::USER>("USERDLG");
+    auto w = openWindow<vorovoz::USER>("USERDLG");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->shownTitle(), "User");
     EXPECT_EQ(w->currentSize().width, 451);

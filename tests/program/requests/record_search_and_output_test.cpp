@@ -51,15 +51,6 @@ protected:
     }
     void TearDown() override { host::test::setIdleHook({}); }
 
-    template <class W>
-    std::shared_ptr<W> open(const char* opener) {
-        vorovoz::runAction(opener);
-        host::test::settle();
-        auto w = frontWindow<W>();
-        EXPECT_TRUE(w);
-        return w;
-    }
-
     // Presses the button; the steps run one per idle moment of the search dialog's loop.
     void searchWith(const std::shared_ptr<vkPushButton>& button,
                     std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
@@ -99,7 +90,7 @@ protected:
 };
 
 TEST_F(LookupAndOutputTest, TheGroupSearchTakesTheChosenGroupAndACancelChangesNothing) {
-    auto w = open<VOROVOZ>("VOROVOZDLG");
+    auto w = openWindow<VOROVOZ>("VOROVOZDLG");
     ASSERT_EQ(w->GetChangeState(), 0);
     int own = w->dbSelect();
 
@@ -125,7 +116,7 @@ TEST_F(LookupAndOutputTest, TheGroupSearchTakesTheChosenGroupAndACancelChangesNo
 // The window gets the display focus while the search dialog is open: its display-focus callable
 // selects its own work area, and the chosen group must still come from the group table.
 TEST_F(LookupAndOutputTest, TheDisplayFocusDuringTheSearchDoesNotChangeWhatIsTaken) {
-    auto w = open<VOROVOZ>("VOROVOZDLG");
+    auto w = openWindow<VOROVOZ>("VOROVOZDLG");
     std::vector<std::function<void(vorovoz::SUCHEN&)>> steps = choose("G", 2);
     steps.insert(steps.end() - 1,
                  [&](vorovoz::SUCHEN&) { host::PostAppEvent(host::event::kDisplayFocusGained, {}, {}, w); });
@@ -138,7 +129,7 @@ TEST_F(LookupAndOutputTest, TheDisplayFocusDuringTheSearchDoesNotChangeWhatIsTak
 TEST_F(LookupAndOutputTest, TheOfferSearchesTakeARequestWithItsMaterialAndASupplier) {
     addRecord("VOROVOZ.DBF",
               {{"ANFRNR", "000002"}, {"MATNR", "M-0815"}, {"BEN", "Feder"}, {"MENGE_VGL", 50}});
-    auto w = open<ANGEBOT>("ANGEBOTDLG");
+    auto w = openWindow<ANGEBOT>("ANGEBOTDLG");
     int own = w->dbSelect();
     searchWith(w->button("pbLiefname"), choose("B", 1));
     EXPECT_EQ(shown(w->sle("Liefname")), "BETA");

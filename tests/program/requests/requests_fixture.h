@@ -42,6 +42,7 @@
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
 #include "program/requests/record_window.h"
+#include "program/shell/action_registry.h"
 #include "program/shell/check_index.h"
 #include "program/shell/tables.h"
 
@@ -231,6 +232,16 @@ protected:
         host::test::setIdleHook({});
         EXPECT_EQ(next, steps.size()) << "the dialog ended before every step ran";
         EXPECT_FALSE(endedByTest) << "the dialog did not end after the last step";
+    }
+
+    // Runs the opener action and answers the record window it brought to the front.
+    template <class W>
+    std::shared_ptr<W> openWindow(const char* opener) {
+        vorovoz::runAction(opener);
+        host::test::settle();
+        auto w = frontWindow<W>();
+        EXPECT_TRUE(w);
+        return w;
     }
 
     static void type(const std::shared_ptr<host::Window>& control, const std::string& text) {
