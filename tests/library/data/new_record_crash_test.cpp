@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +17,7 @@
 #include "platform/db/db_path.h"
 #include "platform/threads/settle.h"
 #include "tests/library/data/data_test_support.h"
-
-extern char** environ;
+#include "tests/platform/sys/self_run.h"
 
 namespace {
 
@@ -49,22 +47,9 @@ protected:
 
     // Runs this test program again as the saving process; answers its wait status.
     int runSaver(int killAt) {
-        std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        std::vector<std::string> args{self, "--gtest_filter=NewRecordCrashTest.Saver"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back(std::string(kDirVariable) + "=" + dir_);
-        env.push_back(std::string(kKillVariable) + "=" + std::to_string(killAt));
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        pid_t pid = testing_process::startSelf("NewRecordCrashTest.Saver",
+                                               {std::string(kDirVariable) + "=" + dir_,
+                                                std::string(kKillVariable) + "=" + std::to_string(killAt)});
         return host::db::test::waitForChild(pid);
     }
 

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +18,8 @@
 #include "platform/sys/program_run.h"
 #include "program/requests/request_window.h"
 #include "program/shell/action_registry.h"
+#include "tests/platform/sys/self_run.h"
 #include "tests/program/requests/requests_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,23 +46,11 @@ protected:
         std::string name = std::to_string(++stations);
         EXPECT_EQ(::mkfifo((dir + "/ready" + name).c_str(), 0600), 0);
         EXPECT_EQ(::mkfifo((dir + "/go" + name).c_str(), 0600), 0);
-        std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        std::vector<std::string> args{self, "--gtest_filter=TwoStationsTest.Station"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back(std::string(kSharedDirVariable) + "=" + dir);
-        env.push_back(std::string(kCountVariable) + "=" + std::to_string(count));
-        env.push_back(std::string(kSyncVariable) + "=" + name);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
         Station station;
-        EXPECT_EQ(::posix_spawn(&station.pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        station.pid = testing_process::startSelf("TwoStationsTest.Station",
+                                                 {std::string(kSharedDirVariable) + "=" + dir,
+                                                  std::string(kCountVariable) + "=" + std::to_string(count),
+                                                  std::string(kSyncVariable) + "=" + name});
         station.name = name;
         return station;
     }
