@@ -1,7 +1,8 @@
 // The supplier window in the real program on a real X server, driven by real input through
-// xdotool: opened from the main menu, a supplier typed with umlauts and saved, a second one saved,
-// the first found again through the search dialog, and the records read back by python3-dbf,
-// which nobody here wrote.
+// xdotool: opened from the main menu, two suppliers typed by keyboard alone (umlauts and ß through
+// the German layout) and saved, each found again through the search dialog typed at X: by its
+// short name, by the supplier's name with an umlaut in the order chosen in the order box, and by
+// full text; the records read back by python3-dbf, which nobody here wrote.
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,29 @@ protected:
              "t = dbf.Table(sys.argv[1], codepage='cp850')\n"
              "t.open(dbf.READ_ONLY)\n"
              "for r in t:\n"
-             "    print('|'.join(str(r[f]).rstrip() for f in ('liefname', 'name1', 'lkz')))\n",
+             "    print('|'.join(str(r[f]).rstrip() for f in ('liefname', 'name1', 'strasse', 'lkz', "
+             "'plz', 'ort')))\n",
              dir + "/data/LIEF.DBF"});
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         return r.output;
     }
+    // Opens the search with the record window's hot key, once the window stands unedited.
+    static void openSearch(display_test::Program& p) {
+        ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        p.key({"alt+Up"});
+        display_test::State s =
+            p.waitUntil([](const display_test::State& s) { return s["modal"] == "Suche"; });
+        ASSERT_EQ(s["modal"], "Suche") << s.line;
+    }
+    // The search ended and the window shows the supplier taken.
+    static void expectShown(display_test::Program& p, const std::string& shortName) {
+        display_test::State s = p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        EXPECT_EQ(s["modal"], "") << s.line;
+        EXPECT_EQ(p.askUntil("text Liefname", shortName), shortName);
+    }
 };
 
-TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
+TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThroughTheSearch) {
     {
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
@@ -44,34 +60,66 @@ TEST_F(SupplierRealDisplayTest, ASupplierTypedInTheWindowIsStored) {
         }
         ASSERT_EQ(menus, "1 ~Datei");
         p.key({"l"});
+        // The first supplier of an empty table: the focus starts in the short name, Tab walks the
+        // fields in the form's order, Alt+S saves.
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
-        ASSERT_TRUE(p.click("Liefname", 4, 4));
         p.type("MUELLER");
-        ASSERT_TRUE(p.click("Name1", 4, 4));
+        p.key({"Tab"});
         p.type("Müller und Söhne");
+        p.key({"Tab", "Tab"});
+        p.type("Große Straße 5");
+        p.key({"Tab", "Tab"});
+        p.type("53111");
+        p.key({"Tab"});
+        p.type("Bonn");
         EXPECT_EQ(p.askUntil("record", "Lieferanten [neu geändert]"_cp), "Lieferanten [neu geändert]"_cp);
-        ASSERT_TRUE(p.click("PBSave", 10, 10));
-        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        // A second supplier, then the first searched for by its short name.
-        p.key({"alt+Insert"});  // with other suppliers stored, a new one gets the country "D"
+        // While the record is edited the window's hot keys do nothing: the search does not open,
+        // and the save that follows it in the keyboard's queue finds no modal dialog in its way.
+        p.key({"alt+Up", "alt+s"});
+        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        EXPECT_EQ(p.state()["modal"], "");
+        // A second supplier: with other suppliers stored, a new one gets the country "D".
+        p.key({"alt+Insert"});
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
-        ASSERT_TRUE(p.click("Liefname", 4, 4));
         p.type("ABEL");
-        ASSERT_TRUE(p.click("PBSave", 10, 10));
+        p.key({"Tab"});
+        p.type("Abel");
+        p.key({"alt+s"});
         EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         EXPECT_EQ(p.ask("text Liefname"), "ABEL");
-        p.key({"alt+Up"});
-        display_test::State s =
-            p.waitUntil([](const display_test::State& s) { return s["modal"] == "Suche"; });
-        ASSERT_EQ(s["modal"], "Suche") << s.line;
+
+        // By short name: Enter searches and puts the focus on the first row, Enter takes it.
+        openSearch(p);
         p.type("MUE");
-        p.key({"Return"});  // searches and puts the focus on the first row found
-        p.key({"Return"});  // takes the row
-        EXPECT_EQ(p.askUntil("text Liefname", "MUELLER"), "MUELLER");
+        p.key({"Return"});
+        p.key({"Return"});
+        expectShown(p, "MUELLER");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+        // By the supplier's name, an umlaut in the key: the order box is chosen by its label's
+        // letter, the search started by the search button's.
+        openSearch(p);
+        p.key({"alt+t", "Down"});
+        ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
+        p.click("sleSeek", 4, 4);
+        p.type("Mü");
+        p.key({"alt+s"});
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Return"});
+        expectShown(p, "MUELLER");
+
+        // By full text, back from the first supplier to the second.
+        p.key({"alt+End"});
+        openSearch(p);
+        ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
+        ASSERT_TRUE(p.click("volltext", 4, 4));
+        p.click("sleSeek", 4, 4);
+        p.type("BE");
+        p.key({"alt+s", "Return"});
+        expectShown(p, "ABEL");
     }
-    EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|\nABEL||D\n");
+    EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|Große Straße 5||53111|Bonn\nABEL|Abel||D||\n");
 }
 
 }  // namespace
