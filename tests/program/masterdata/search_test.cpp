@@ -2,6 +2,8 @@
 // dialog driven by keys over a supplier window's table: the index search by prefix, not found,
 // the full-text search, cancel, and the window following the record taken.
 
+#include <variant>
+
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkListBox.h"
 #include "library/data/notification_bracket.h"
@@ -270,6 +272,78 @@ TEST_F(Search, GermanNamesAreFoundInTheCollationsOrderByPrefixAndByFullText) {
     EXPECT_EQ(prefixM, (std::vector<std::string>{"Mast", "Maß", "Mäder", "Mueller", "Muster", "Müller"}));
     EXPECT_EQ(prefixMu, (std::vector<std::string>{"Müller"}));
     EXPECT_EQ(fullText, (std::vector<std::string>{"Maß"}));
+}
+
+TEST_F(Search, TheIncrementalSearchFollowsTheTypingInTheGermanOrder) {
+    writeIni({"[OPTIONS]", "CLOSE=OFF", "SEEK=INCREMENTAL"});
+    for (auto [name, name1] : {std::pair{"M1", "Müller"},
+                               {"M2", "Mueller"},
+                               {"M3", "Muster"},
+                               {"M4", "Maß"},
+                               {"M5", "Mast"},
+                               {"M6", "Mäder"},
+                               {"M7", "Nagel"}})
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(host::cp850::fromUtf8(name1))}});
+    constexpr int kBack = host::key::kBackspace;
+    // What is typed (UTF-8 characters, or Backspace) and the names then listed, by the supplier's
+    // name. Each key searches the range of keys beginning with the entry's text at once.
+    struct Step {
+        std::vector<std::variant<const char*, int>> keys;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Step> typing = {
+        {{"M"}, {"Mast", "Maß", "Mäder", "Mueller", "Muster", "Müller"}},
+        {{"a"}, {"Mast", "Maß"}},
+        {{"ß"}, {"Maß"}},
+        {{kBack, "s"}, {"Mast"}},  // "Mas" ends before "Maß", its successor key
+        {{kBack, kBack, "ä"}, {"Mäder"}},
+        {{kBack, "u"}, {"Mueller", "Muster"}},
+        {{"e"}, {"Mueller"}},
+        {{kBack, kBack, "ü"}, {"Müller"}},
+        {{"x"}, {}},  // nothing begins so: the list empties, and no message
+        {{host::key::kLeft}, {}},
+        {{kBack, kBack, kBack}, {}},
+    };
+    auto names = [](vorovoz::SUCHEN& d) {
+        std::vector<std::string> out;
+        auto list = std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"));
+        for (int i = 1; i <= list->numItems(); ++i) {
+            std::string row = list->getItem(i);
+            out.push_back(host::cp850::toUtf8(host::text::trimRight(row.substr(0, row.find('\xB3')))));
+        }
+        return out;
+    };
+    auto typeStep = [](const Step& step) {
+        for (const auto& k : step.keys) {
+            if (std::holds_alternative<int>(k))
+                host::input::key(std::get<int>(k));
+            else
+                for (char c : host::cp850::fromUtf8(std::get<const char*>(k)))
+                    host::input::key(static_cast<unsigned char>(c));
+        }
+    };
+    std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
+    steps.push_back([&](vorovoz::SUCHEN& d) {
+        // The second definition searches the supplier's name.
+        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
+        host::input::key(host::key::kDown);
+        host::SetAppFocus(d.sle("sleSeek"));
+        typeStep(typing.front());
+    });
+    for (std::size_t i = 0; i < typing.size(); ++i)
+        steps.push_back([&, i](vorovoz::SUCHEN& d) {
+            std::string typed = host::cp850::toUtf8(host::text::trimRight(d.sle("sleSeek")->text()));
+            EXPECT_EQ(names(d), typing[i].listed) << "after \"" << typed << "\"";
+            EXPECT_FALSE(d.button("PBOK")->isEnabled()) << typed;
+            EXPECT_EQ(host::SetAppFocus(), d.sle("sleSeek")) << typed;
+            if (i + 1 < typing.size())
+                typeStep(typing[i + 1]);
+            else
+                host::input::click(d.button("PBCancel"), {5, 5});
+        });
+    EXPECT_TRUE(search(std::move(steps)).isNil());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(shown(), "AA1");
 }
 
 TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
