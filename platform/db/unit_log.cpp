@@ -288,6 +288,14 @@ bool isTableHeader(const ParsedFile& f, const ParsedEntry& e) {
 
 uint64_t checkpointSize = 32 << 20;
 
+// The log is grown ahead of its records with zeros, so that a commit's flush writes the record's
+// blocks only: a file growing with each record makes every flush write its new size and blocks too.
+// Real zeros, not reserved space: the file system would still record the first write to reserved
+// blocks at that flush. Each step as large as the log already is, from 64 KB to 4 MB, and never far
+// past the size at which a checkpoint starts the log again.
+constexpr uint64_t kLeastGrowth = 64 << 10;
+constexpr uint64_t kMostGrowth = 4 << 20;
+
 }  // namespace
 
 uint64_t logCheckpointSize() {
@@ -326,6 +334,7 @@ DbFile& UnitLog::logFile() {
         file_ = existed ? DbFile::open(path_, OpenMode::ReadWrite) : DbFile::create(path_);
         if (!existed)
             syncDirectoryOf(path_);
+        size_ = file_.size();
     }
     return file_;
 }
@@ -434,6 +443,7 @@ void UnitLog::write(bool durable) {
         bodyLength += 16 + e.bytes.size();
     // Opened by begin(), which every unit calls first.
     DbFile& f = file_;
+    growAhead(at_ + kRecordHeaderSize + bodyLength);
     StreamHash hash(bodyLength);
     std::string buffer;
     buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece));
@@ -498,6 +508,26 @@ void UnitLog::write(bool durable) {
     after_.clear();
     if (durable)
         f.sync();
+}
+
+void UnitLog::growAhead(uint64_t recordEnd) {
+    if (recordEnd <= size_)
+        return;
+    // Another process may have grown it meanwhile.
+    size_ = file_.size();
+    if (recordEnd <= size_)
+        return;
+    uint64_t step = std::clamp(recordEnd, kLeastGrowth, kMostGrowth);
+    uint64_t until = std::min(recordEnd + step, std::max(recordEnd, checkpointSize + kLeastGrowth));
+    // Whatever lies past the record being written is no record of this log: the zeros end it as
+    // a record cut short does.
+    static const std::string zeros(256 << 10, '\0');
+    for (uint64_t at = recordEnd; at < until;) {
+        uint64_t n = std::min<uint64_t>(until - at, zeros.size());
+        file_.writeAt(at, {zeros.data(), n});
+        at += n;
+    }
+    size_ = std::max(size_, until);
 }
 
 void UnitLog::rollBack() {

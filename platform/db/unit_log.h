@@ -120,6 +120,8 @@ private:
     bool readHeader(Header& header);
     // Starts an empty log whose records follow the unit `baseTag`.
     void writeHeader(uint32_t baseTag, bool durable);
+    // Before a record that ends at recordEnd is written: makes the file reach past it.
+    void growAhead(uint64_t recordEnd);
 
     std::string tablePath_;
     std::string path_;
@@ -133,6 +135,7 @@ private:
     uint64_t end_ = 0;       // where the log's records end
     bool recorded_ = false;  // the unit's record is in the log file
     DbFile file_;            // opened (created) at the first unit
+    uint64_t size_ = 0;      // of the log file, as this process last saw it
     uint64_t tableDevice_ = 0;
     uint64_t tableInode_ = 0;
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good

@@ -10,7 +10,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -318,6 +321,67 @@ TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
         EXPECT_TRUE(area().seek(Value(std::string("B") + std::to_string(kLoaded))));
         EXPECT_EQ(area().recno(), uint32_t(kRecords + kLoaded));
         ASSERT_TRUE(close());
+    }
+}
+
+// The log reaches past its last record (it is grown ahead with zeros, and a checkpoint leaves the
+// records before it in place). Whatever follows the last whole record must end the log on replay:
+// zeros, a record cut short by the crash, or a record of the same log that is not the next unit.
+TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
+    auto recordLength = [](const std::string& log, size_t at) {
+        uint64_t body = 0;
+        std::memcpy(&body, log.data() + at + 16, 8);
+        return size_t(40 + body);
+    };
+    struct Tail {
+        const char* what;
+        std::function<void(std::string& log, size_t first, size_t third)> make;
+    };
+    const Tail tails[] = {
+        {"zeros", [&](std::string& log, size_t,
+                      size_t third) { std::fill(log.begin() + long(third), log.end(), '\0'); }},
+        {"the last record cut short",
+         [&](std::string& log, size_t, size_t third) {
+             size_t end = third + recordLength(log, third);
+             std::fill(log.begin() + long(third + (end - third) / 2), log.begin() + long(end), '\0');
+         }},
+        {"an earlier record of the log",
+         [&](std::string& log, size_t first, size_t third) {
+             std::string earlier = log.substr(first, recordLength(log, first));
+             log.replace(third, earlier.size(), earlier);
+         }},
+    };
+    for (const Tail& tail : tails) {
+        SCOPED_TRACE(tail.what);
+        makeSuppliers();
+        pid_t child = spawn([&] {
+            if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                return false;
+            WorkArea& a = area();
+            for (uint32_t r = 1; r <= 3; ++r) {
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", "P" + std::to_string(r)) ||
+                    !a.commit())
+                    return false;
+                a.unlockAll();
+            }
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+        // The machine lost every write in place since the last flush of the files; the log, three
+        // commits, was flushed.
+        std::string log = readFile(path("SUPPLIER.dbf-log"));
+        const size_t first = 512;
+        const size_t second = first + recordLength(log, first);
+        const size_t third = second + recordLength(log, second);
+        ASSERT_GT(log.size(), third + recordLength(log, third)) << "not grown ahead of its records";
+        tail.make(log, first, third);
+        for (const auto& [file, bytes] : flushed_)
+            writeFile(path(file), bytes);
+        writeFile(path("SUPPLIER.dbf-log"), log);
+        expected_[1] = "P1";
+        expected_[2] = "P2";
+        check("", 0);
     }
 }
 

@@ -212,7 +212,8 @@ TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFor
     EXPECT_EQ(reader.lastRec(), 300u);
 
     writer.unlockAll();
-    EXPECT_LE(count("write SUPPLIER.dbf-log"), 2) << "more than one unit";
+    // The log's new header, its growth ahead of the record, and one record.
+    EXPECT_LE(count("write SUPPLIER.dbf-log"), 3) << "more than one unit";
     EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 0) << "an unlock is not a commit";
     setFaultInjector({});
     EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
