@@ -32,6 +32,22 @@ void placeRider(vkTabRider& rider, double x, double width) {
     rider.CenterChilds();
 }
 
+// The page-side edge of a front-row rider in the face colour, before the rider leaves the front row.
+void paintOverPageSide(vkTabRider& rider, bool lTopPosition) {
+    auto ps = rider.lockPS();
+    if (!ps)
+        return;
+    const double w = rider.currentSize().width, h = rider.currentSize().height;
+    ps->setLineColor(15);
+    if (lTopPosition) {
+        ps->drawLine(host::PointF{0, 0}, {w, 0});
+    } else {
+        ps->drawLine(host::PointF{0, h - 1}, {w, h - 1});
+        ps->drawLine(host::PointF{0, h - 2}, {w, h - 2});
+    }
+    rider.unlockPS(ps);
+}
+
 }  // namespace
 
 // Riders are as high as the tallest text of the font with room for the frame.
@@ -217,6 +233,9 @@ void vkTabControl::CreateTabRider() {
 void vkTabControl::SetActiveRow(int nRow) {
     if (nRow < 1 || nRow > lengthOf(aTabRow))
         return;
+    for (const host::Value& r : *entryAt(aTabRow, 1).array())
+        if (auto rider = riderIn(r))
+            paintOverPageSide(*rider, lTopPosition);
     host::Array& rows = *aTabRow.array();
     host::Value front = host::Value::array(host::Array(*rows[size_t(nRow - 1)].array()));
     for (int k = nRow; k > 1; --k)

@@ -75,6 +75,36 @@ TEST_F(FramePaintTest, RidersBelowDrawTheFrameOpenAtTheBottom) {
         << "the frame's bottom edge along an inactive rider";
 }
 
+// Bringing a back row to the front first paints the page side of the riders leaving the front row in
+// the face colour, at the place they stand before the rows move.
+TEST_F(FramePaintTest, TheFrontRowsPageSideIsPaintedOverBeforeABackRowComesForward) {
+    makeTabs({"&A", "&B", "&C", "&D", "&E"});
+    for (auto& page : pages)
+        page->FixWidth(Value(100));
+    tabs->RiderHeight(Value(20));
+    showTabs();
+    ASSERT_EQ(tabs->RowCount(), 2);
+    std::vector<host::Rect> front;
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(rider(i)->RowPos(), 1);
+        front.push_back(rider(i)->rectInTopLevel());
+    }
+    canvas->clear();
+    clickRider(3);
+    ASSERT_EQ(rider(0)->RowPos(), 2);
+    std::vector<std::string> drawn;
+    for (const host::CanvasOp& op : canvas->ops())
+        if (op.kind == host::CanvasOp::Kind::line)
+            drawn.push_back(op.toString());
+    for (size_t i = 0; i < front.size(); ++i) {
+        const host::Rect& r = front[i];
+        std::string line = "line c15 (" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" +
+                           std::to_string(r.x1 + int(rider(i)->currentSize().width)) + "," +
+                           std::to_string(r.y1) + ")";
+        EXPECT_THAT(drawn, Contains(line)) << "rider " << i;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -141,6 +141,28 @@ TEST_F(PageScrollTest, AGroupMemberIsRecordedAsItsGroupAndBroughtIntoViewItself)
         << "the member is brought into view, in the place it has in the area";
 }
 
+// Content wider than the page but a little lower has nothing to scroll vertically: the vertical bar
+// gets an empty range, not a negative one, and a control at the bottom is shown above the other bar.
+TEST_F(PageScrollTest, ContentLowerThanThePageHasNothingToScrollVertically) {
+    makeTabs({"&Adresse", "&Breit"});
+    showTabs();
+    page = pages[1]->currentSize();
+    auto area = pages[1]->drawingArea();
+    area->setSize({page.width + 50, page.height - 20});
+    place<TestEntry>(area, page.width - 10, 100, 50, 20);
+    lowest = place<TestEntry>(area, 10, 0, 100, 20);
+    clickRider(1);
+    ASSERT_TRUE(pages[1]->IsScrollMode());
+    auto v = pages[1]->VerticalScrollBar(), h = pages[1]->HorizontalScrollBar();
+    EXPECT_EQ(v->range()[1], 0);
+    EXPECT_EQ(h->range()[1], 65);
+    pages[1]->SetFocusTo(Value(lowest));
+    drain();
+    EXPECT_EQ(focus(), lowest);
+    EXPECT_EQ(inPage(lowest).y, 15) << "just above the horizontal bar";
+    EXPECT_EQ(v->getData(), 0);
+}
+
 TEST_F(PageScrollTest, ThePageShownEventWithFalseRemovesTheBarsAndPutsTheContentBack) {
     makeScrollingPage();
     host::PointF pagePos = pages[1]->currentPos();
