@@ -101,6 +101,68 @@ TEST_F(GroupWindow, TheChosenMembersAreWrittenRemovalsBeforeAdditions) {
     EXPECT_NE(window->mle("mleLief")->text().find("ABEL"), std::string::npos);
 }
 
+TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
+    auto texts = [](vorovoz::AUSWAHL& d, const char* name) {
+        std::string out;
+        for (int i = 1; i <= list(d, name)->numItems(); ++i)
+            out += list(d, name)->GetItem(Value(i)) + " ";
+        return out;
+    };
+    auto marked = [](vorovoz::AUSWAHL& d, const char* name) { return list(d, name)->markedRows(); };
+    Value result;
+    withDialogSteps<vorovoz::AUSWAHL>(
+        {
+            [](vorovoz::AUSWAHL& d) {
+                EXPECT_EQ(d.title(), "Titel");
+                EXPECT_FALSE(d.button("PBSave")->isEnabled());
+                list(d, "lbWahl")->setData(Value(1), true);
+                list(d, "lbRest")->setData(Value::array({4, 2}), true);
+                host::input::click(d.button("PBHinz"), {5, 5});
+            },
+            [&](vorovoz::AUSWAHL& d) {
+                // Appended in the source's order, unmarked; what stood there keeps its mark. The
+                // source marks the entry above the topmost one moved.
+                EXPECT_EQ(texts(d, "lbWahl"), "a1 a2 r2 r4 ");
+                EXPECT_EQ(marked(d, "lbWahl"), (std::vector<int>{1}));
+                EXPECT_EQ(texts(d, "lbRest"), "r1 r3 ");
+                EXPECT_EQ(marked(d, "lbRest"), (std::vector<int>{1}));
+                EXPECT_TRUE(d.button("PBSave")->isEnabled());
+                list(d, "lbWahl")->setData(Value::array({1, 2, 3, 4}), true);
+                host::input::click(d.button("PBEntf"), {5, 5});
+            },
+            [&](vorovoz::AUSWAHL& d) {
+                EXPECT_EQ(texts(d, "lbWahl"), "");
+                EXPECT_EQ(texts(d, "lbRest"), "r1 r3 a1 a2 r2 r4 ");
+                host::input::click(d.button("PBEntf"), {5, 5});  // nothing marked: nothing moves
+            },
+            [&](vorovoz::AUSWAHL& d) {
+                EXPECT_EQ(texts(d, "lbRest"), "r1 r3 a1 a2 r2 r4 ");
+                host::input::click(d.button("PBSave"), {5, 5});
+            },
+        },
+        [&] {
+            result = vorovoz::AUSWAHLDLG("Titel", "oben", Value::array({"a1", "a2"}), "unten",
+                                         Value::array({"r1", "r2", "r3", "r4"}));
+        });
+    // An empty choice saved is an empty list, not nothing.
+    ASSERT_TRUE(result.isArray());
+    EXPECT_TRUE(result.array()->empty());
+}
+
+TEST_F(GroupWindow, AnEmptyChoiceRemovesEveryMemberOfTheGroup) {
+    choose({
+        [](vorovoz::AUSWAHL& d) {
+            list(d, "lbWahl")->setData(Value::array({1, 2}), true);
+            host::input::click(d.button("PBEntf"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            host::input::click(d.button("PBSave"), {5, 5});
+        },
+    });
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G2 LIEFNAME=ABEL"}));
+    EXPECT_EQ(window->mle("mleLief")->text(), "");
+}
+
 TEST_F(GroupWindow, TheRecordTextListsTheMembersThroughTheWindowsOwnAreas) {
     host::ScopedMemoryClipboard clipboard;
     vorovoz::runAction("HARDCOPYCB", {Value(std::static_pointer_cast<host::Object>(window))});
