@@ -145,7 +145,7 @@ void LIEFGRP::LiefList() {
 }
 
 void LIEFGRP::LiefDel() {
-    if (VKCONFIRMBOX({}, "Satz wirklich löschen?", "Löschen"_cp, 4, 32) != 6)
+    if (VKCONFIRMBOX({}, "Satz wirklich löschen?"_cp, "Löschen"_cp, 4, 32) != 6)
         return;
     host::db::WorkArea& group = host::db::area(dbSelect());
     bool ok = group.lockRecord();
@@ -161,7 +161,7 @@ void LIEFGRP::LiefDel() {
     }
     host::db::select(dbSelect());
     if (!ok)
-        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+        ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
 }
 
 void LIEFGRP::Auswahl() {

@@ -87,7 +87,7 @@ void LIEF::LiefDel() {
     const int own = host::db::selected();
     host::db::WorkArea& supplier = host::db::area(own);
     if (!supplier.lockRecord()) {
-        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+        ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
         return;
     }
     const host::Value name = supplier.fieldGet("LIEFNAME");
@@ -110,7 +110,7 @@ void LIEF::LiefDel() {
     }
     supplier.unlockAll();
     if (failed)
-        ERRORBOX("Kann Satzsperre nicht durchführen!", "Satzsperre");
+        ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
 }
 
 void LIEFDLG(const host::Value& nDlgMode) {

@@ -7,6 +7,7 @@
 #include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/shell/action_registry.h"
+#include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {
@@ -178,6 +179,30 @@ TEST_F(GroupWindow, CancellingTheSelectionChangesNothing) {
 }
 
 TEST_F(GroupWindow, DeletingAGroupTakesItsMembershipsAndNoOtherRows) {
+    answers = {1};
+    window->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(records("LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"CODE=G2"}));
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G2 LIEFNAME=ABEL"}));
+}
+
+TEST_F(GroupWindow, AMembersLockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
+    std::string members = dir + "/LIEFGRP2.DBF";
+    LockHolder other(members, 2);  // BAUER's row of the group G1
+    boxes.clear();
+    answers = {1};
+    window->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Löschen|Satz wirklich löschen?"_cp,
+                                               "Satzsperre|Kann Satzsperre nicht durchführen!"_cp}));
+    EXPECT_EQ(records("LIEFGRP1.DBF", {"CODE"}).size(), 2u);
+    EXPECT_EQ(memberships().size(), 4u);
+    // Nothing stays locked by the refused delete: the group and its other rows are free.
+    for (int row : {1, 4})
+        EXPECT_TRUE(lockableFromOutside(members, row)) << row;
+    EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP1.DBF", 1));
+
+    other.kill();  // the other station dies; its lock goes with it
     answers = {1};
     window->LiefDel();
     host::test::settle();

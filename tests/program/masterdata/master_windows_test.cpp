@@ -2,68 +2,15 @@
 // unique, append-only keys, the country default, the salutation, and the supplier delete that takes
 // the memberships with it, all under locks or not at all, against another process holding a lock.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "platform/sys/program_run.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/shell/action_registry.h"
+#include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {
 
 using host::Value;
-
-// A process of its own that holds the lock of one record of a table until it is killed.
-class LockHolder {
-public:
-    LockHolder(const std::string& table, int recno) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(ready[1], 1);
-            ::close(ready[0]);
-            std::string offset = std::to_string(1000000000L + recno);
-            ::execlp("python3", "python3", "-c",
-                     "import fcntl, os, sys, time\n"
-                     "fd = os.open(sys.argv[1], os.O_RDWR)\n"
-                     "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))\n"
-                     "print('ready', flush=True)\n"
-                     "time.sleep(3600)\n",
-                     table.c_str(), offset.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        char buffer[8] = {};
-        EXPECT_EQ(::read(ready[0], buffer, 5), 5) << "the lock holder did not start";
-        ::close(ready[0]);
-    }
-    ~LockHolder() { kill(); }
-    // SIGKILL: the process dies, and the system drops its lock.
-    void kill() {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
-
-// Whether a process of its own can lock the record now.
-bool lockableFromOutside(const std::string& table, int recno) {
-    return host::runProgram({"python3", "-c",
-                             "import fcntl, os, sys\n"
-                             "fd = os.open(sys.argv[1], os.O_RDWR)\n"
-                             "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))\n",
-                             table, std::to_string(1000000000L + recno)})
-               .exitCode == 0;
-}
 
 class MasterWindows : public requests_test::RecordWindowTest {
 protected:
@@ -142,7 +89,7 @@ TEST_F(MasterWindows, ALockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
     host::test::settle();
     EXPECT_EQ(boxes, (std::vector<std::string>{
                          "Löschen|Lieferant mit Zuordnungen in Lieferantengruppen wirklich löschen?"_cp,
-                         "Satzsperre|Kann Satzsperre nicht durchführen!"}));
+                         "Satzsperre|Kann Satzsperre nicht durchführen!"_cp}));
     EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}).size(), 1u);
     EXPECT_EQ(records("LIEFGRP2.DBF", {"CODE"}).size(), 2u);
     // Nothing stays locked by the refused delete: the first row and the supplier are free.
