@@ -8,6 +8,7 @@
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/vkTooltip.h"
+#include "library/dialogs/window_roles.h"
 
 class vkStatusThread;
 class vkGrapItem;
@@ -16,7 +17,7 @@ class vkTextItem;
 // Owns its items (through its window), its grip and its status thread, which Destroy and the
 // destructor stop and join. Runs under the host lock; the status thread restores the standing text
 // only for the latest message.
-class vkStatusBar : public vkStatic, public vkTooltip, public vkContainer {
+class vkStatusBar : public vkStatic, public vkTooltip, public vkContainer, public role::DialogBar {
 public:
     explicit vkStatusBar(const host::Value& oParent = {});
     ~vkStatusBar() override;

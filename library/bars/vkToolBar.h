@@ -7,6 +7,7 @@
 
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 
 class vkTbButton;
 
@@ -14,7 +15,7 @@ class vkTbButton;
 // (2024 once built) marks a separator. The bar owns its buttons (rows and window) and holds its menu;
 // the menu links back to the bar weakly. GUI thread; the event-dispatch thread only reads the
 // buttons.
-class vkToolBar : public vkStatic, public vkContainer {
+class vkToolBar : public vkStatic, public vkContainer, public role::DialogBar {
 public:
     vkToolBar(const host::Value& oParent = {}, const host::Value& oMenu = {});
 

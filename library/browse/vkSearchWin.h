@@ -8,11 +8,12 @@
 #include <string>
 
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 
 class vkBrowse;
 class vkSLE;
 
-class vkSearchWin : public vkStatic {
+class vkSearchWin : public vkStatic, public role::SearchLine {
 public:
     // The strip for the browse: on the browse's parent, invisible until the browse shows it, pale
     // grey with the font "8.Arial" whatever presentation parameters are given.

@@ -10,6 +10,7 @@
 
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/core/value.h"
 
 namespace host {
@@ -19,7 +20,7 @@ class vkPbInnerStatic;
 
 // GUI thread only. Before Create the button only stores its settings; events are dropped and no
 // key is registered until then. The inner areas are children of the button and die with it.
-class vkPushButton : public vkStatic, public vkEdit {
+class vkPushButton : public vkStatic, public vkEdit, public role::PushButton {
 public:
     // Init. aSize {w, 24} of a stand-alone button becomes {w, 28} in the caller's array. An item
     // (status-bar item, tab rider) gets the font "7.Helvetica", no tab stop and no focus frame.

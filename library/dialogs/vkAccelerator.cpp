@@ -10,6 +10,7 @@
 #include "library/dialogs/vkParent.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/core/cp850.h"
 #include "platform/gui/toggle_button.h"
 
@@ -138,7 +139,7 @@ void vkAccelerator::AddShortCut(const host::Value& nKey, const host::ObjectRef& 
         joinTabStops(oCtrl);
         return;
     }
-    if (isHostStatic(oCtrl) && !isA(oCtrl, "vkPushButton") && !isGroup(oCtrl)) {
+    if (isHostStatic(oCtrl) && !isInstance<role::PushButton>(oCtrl) && !isGroup(oCtrl)) {
         nLastHotkey = key;
         return;
     }
@@ -167,8 +168,8 @@ void vkAccelerator::InitShortCuts(const host::ObjectRef& oParent) {
                 AddShortCut({}, child);
             InitShortCuts(child);
         }
-        if (isA(child, "vkTabControl") || isA(child, "vkTabDrawArea") || isA(child, "vkTabPage") ||
-            isGroup(hostParent(child)))
+        if (isInstance<role::TabControl>(child) || isInstance<role::TabDrawArea>(child) ||
+            isInstance<role::TabPage>(child) || isGroup(hostParent(child)))
             continue;
         if (staticType(child) == 1 && i + 1 == children.size() && lAuto)
             continue;
@@ -222,11 +223,11 @@ host::Value vkAccelerator::GetCtrlShortCut(const host::ObjectRef& oCtrl) {
     host::Value key;
     if (isGroup(hostParent(oCtrl)))
         return 0;
-    if (isA(oCtrl, "vkTabRider"))
+    if (isInstance<role::TabRider>(oCtrl))
         key = GetShortCut(host::Value(oCtrl), false, sendCaption(oCtrl));
     else if (isHostPushButton(oCtrl))
         key = GetShortCut(host::Value(oCtrl), true, host::Value(windowCaption(oCtrl).value_or("")));
-    else if (isA(oCtrl, "vkPushButton"))
+    else if (isInstance<role::PushButton>(oCtrl))
         key = GetShortCut(host::Value(oCtrl), true, sendCaption(oCtrl));
     // A check box, three-state box or radio button carries its marked letter in its own caption,
     // as a button does, and a user expects Alt and that letter to reach it. Captions without a

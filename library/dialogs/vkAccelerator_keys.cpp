@@ -8,6 +8,7 @@
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool isGroup(const host::ObjectRef& o) {
 }
 
 bool isPushButton(const host::ObjectRef& o) {
-    return isHostPushButton(o) || isA(o, "vkPushButton");
+    return isHostPushButton(o) || isInstance<role::PushButton>(o);
 }
 
 bool canTakeFocus(const host::ObjectRef& o) {
@@ -117,7 +118,7 @@ host::ObjectRef vkAccelerator::searchShortCut(int nKey, const host::ObjectRef& c
             return {};
         }
         host::ObjectRef control = aShortCutControls[found - 1].control;
-        if (isA(control, "vkTabRider")) {
+        if (isInstance<role::TabRider>(control)) {
             host::Value active = sendMessage(host::Value(control), "SetActive");
             if (!(active.isLogical() && active.logical()))
                 return control;

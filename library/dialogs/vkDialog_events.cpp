@@ -4,6 +4,7 @@
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/focus.h"
@@ -165,7 +166,7 @@ void vkDialog::Keyboard(int nKey) {
         }
     if (nKey == kCtrlTab || nKey == kCtrlRight || nKey == kCtrlLeft) {
         for (const host::ObjectRef& control : aControls)
-            if (isA(control, "vkTabControl")) {
+            if (isInstance<role::TabControl>(control)) {
                 postEvent(host::event::kKeyboard, nKey, {}, control);
                 return;
             }

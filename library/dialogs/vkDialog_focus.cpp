@@ -7,6 +7,7 @@
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ host::ObjectRef vkDialog::GetFirstEditCtrl() {
             return pair.control;
     for (const host::ObjectRef& control : aControls)
         if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isA(control, "vkPushButton")))
+            (isDataBinding(control) || isHostPushButton(control) || isInstance<role::PushButton>(control)))
             return control;
     return {};
 }
@@ -79,7 +80,7 @@ host::ObjectRef vkDialog::GetLastFocusCtrl() {
 }
 
 host::ObjectRef vkDialog::AcceleratorEntry(const host::ObjectRef& oStop, bool lForward) {
-    if (!isA(oStop, "vkTabControl"))
+    if (!isInstance<role::TabControl>(oStop))
         return oStop;
     // The tab control is a stop of the dialog's walk only for the page it shows: coming from the
     // control before it the walk enters that page's first control, from the control after it the

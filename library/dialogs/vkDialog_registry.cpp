@@ -8,17 +8,18 @@
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 const DialogBars& dialogBars();
 
 namespace {
 
 bool isBar(const host::ObjectRef& o) {
-    return isA(o, "vkStatusBar") || isA(o, "vkToolBar");
+    return isInstance<role::DialogBar>(o);
 }
 
 bool isPushButtonKind(const host::ObjectRef& o) {
-    return isHostPushButton(o) || isA(o, "vkPushButton");
+    return isHostPushButton(o) || isInstance<role::PushButton>(o);
 }
 
 bool buttonIsDefault(const host::ObjectRef& o) {
@@ -35,29 +36,30 @@ void vkDialog::ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool
             continue;
         if (auto* link = dynamic_cast<vkParent*>(child.get()); link && isBar(link->GetParent()))
             continue;
-        bool closed = isHostBrowse(child) || isA(child, "vkTabControl") || isA(child, "vkTabPage") ||
-                      isA(child, "vkSearchWin") || isA(child, "vkPushButton");
+        bool closed = isHostBrowse(child) || isInstance<role::TabControl>(child) ||
+                      isInstance<role::TabPage>(child) || isInstance<role::SearchLine>(child) ||
+                      isInstance<role::PushButton>(child);
         if (!hostChildren(child).empty() && lDescend && !closed) {
             if (isInstance<ControlGroup>(child) && lShortcut)
                 AddAccelerator({}, child);
             ScatterChilds(child, lDescend, lEdit, lShortcut);
         }
-        if (isA(child, "vkTabControl") || isA(child, "vkSearchWin")) {
+        if (isInstance<role::TabControl>(child) || isInstance<role::SearchLine>(child)) {
             // The tab control keeps its place in the tab order: the walk enters its shown page there.
-            if (lShortcut && isA(child, "vkTabControl") &&
+            if (lShortcut && isInstance<role::TabControl>(child) &&
                 std::find(aTabStop.begin(), aTabStop.end(), child) == aTabStop.end())
                 aTabStop.push_back(child);
             aTmpControls.push_back(child);
             continue;
         }
-        if (isA(child, "vkTabDrawArea") || isA(child, "vkTabPage"))
+        if (isInstance<role::TabDrawArea>(child) || isInstance<role::TabPage>(child))
             continue;
         if (lShortcut && !isInstance<ControlGroup>(child))
             AddAccelerator({}, child);
         aTmpControls.push_back(child);
         if (!lEdit)
             continue;
-        if (isA(child, "vkPushButton")) {
+        if (isInstance<role::PushButton>(child)) {
             if (buttonIsDefault(child))
                 DefaultButton(child);
         } else {
@@ -96,7 +98,7 @@ void vkDialog::RegisterControl(const host::ObjectRef& oCtrl) {
         return;
     if (std::find(aControls.begin(), aControls.end(), oCtrl) == aControls.end())
         aControls.push_back(oCtrl);
-    if (isA(oCtrl, "vkPushButton")) {
+    if (isInstance<role::PushButton>(oCtrl)) {
         if (buttonIsDefault(oCtrl))
             DefaultButton(oCtrl);
     } else {

@@ -2,6 +2,7 @@
 #include "library/dialogs/vkClientArea.h"
 
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ host::ObjectRef resolveLink(const host::ObjectRef& link) {
         return link;
     if (isDrawingArea(link))
         return hostParent(link);
-    if (isA(link, "vkTabDrawArea")) {
+    if (isInstance<role::TabDrawArea>(link)) {
         auto* area = dynamic_cast<vkParent*>(link.get());
         return area ? area->GetParent() : link;
     }

@@ -3,6 +3,7 @@
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 
 vkStatic::vkStatic(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -98,7 +99,7 @@ bool vkStatic::AutoAccelerator(std::optional<bool> lOn) {
 
 void vkStatic::RbDown(const host::Value& aPos) {
     host::ObjectRef logical = GetParent();
-    if (isA(logical, "vkTabDrawArea") || isA(logical, "vkTabPage"))
+    if (isInstance<role::TabDrawArea>(logical) || isInstance<role::TabPage>(logical))
         return;
     if (aPos.isArray() && aPos.array()->size() >= 2) {
         (*aPos.array())[0] = (*aPos.array())[0].number() + currentPos().x;

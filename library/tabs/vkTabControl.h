@@ -9,6 +9,7 @@
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 
 class vkTabPage;
 class vkTabRider;
@@ -18,7 +19,7 @@ class vkTabRider;
 //
 // GUI thread only. Before Create pages are collected and disabling is remembered per page; the
 // control owns its pages and riders and destroys them with itself.
-class vkTabControl : public vkStatic, public vkContainer, public ControlHost {
+class vkTabControl : public vkStatic, public vkContainer, public ControlHost, public role::TabControl {
 public:
     // Without presentation parameters the control takes face colour 15 and the font "8.Helvetica".
     vkTabControl(const host::Value& oParent = {}, const host::Value& oOwner = {},

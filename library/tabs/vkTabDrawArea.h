@@ -5,11 +5,12 @@
 
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 
 class vkTabPage;
 
 // GUI thread only. Its logical parent is the page that made it.
-class vkTabDrawArea : public vkStatic, public ControlHost {
+class vkTabDrawArea : public vkStatic, public ControlHost, public role::TabDrawArea {
 public:
     vkTabDrawArea(const host::Value& oParent = {}, const host::Value& oOwner = {},
                   const host::Value& aPos = {}, const host::Value& aSize = {}, const host::Value& aPP = {},

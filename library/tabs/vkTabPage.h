@@ -15,6 +15,7 @@
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 
 class vkScrollBar;
 class vkTabControl;
@@ -35,7 +36,8 @@ class vkTabPage : public vkStatic,
                   public vkEdit,
                   public FocusFramePainter,
                   public ControlRegistry,
-                  public ControlHost {
+                  public ControlHost,
+                  public role::TabPage {
 public:
     vkTabPage(const host::Value& oTabCtrl = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});

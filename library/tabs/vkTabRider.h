@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/window_roles.h"
 
 class vkTabPage;
 
 // GUI thread only. Events that arrive before Create are dropped, not passed to the push button.
-class vkTabRider : public vkPushButton {
+class vkTabRider : public vkPushButton, public role::TabRider {
 public:
     vkTabRider(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                const host::Value& aSize = {}, const host::Value& aPP = {});

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialog.h"
@@ -28,15 +29,6 @@ public:
     static constexpr double kHeight = 30;
 
     explicit TestBar(std::string k = "") : kind(std::move(k)) {}
-    const host::Class& classObject() const override {
-        static const host::Class kMenu("vkMenu"), kContext("vkContextMenu", {&kMenu}), kTool("vkToolBar"),
-            kStatus("vkStatusBar"), kOther("TestBar");
-        return kind == "menu"      ? kMenu
-               : kind == "context" ? kContext
-               : kind == "tool"    ? kTool
-               : kind == "status"  ? kStatus
-                                   : kOther;
-    }
     bool hasMessage(std::string_view) const override { return true; }
     host::Value sendMessage(std::string_view name, const host::Args& args) override {
         std::string upper = host::cp850::upper(name);
@@ -58,6 +50,12 @@ public:
         }
         return {};
     }
+};
+
+// A tool or status bar, which the dialog keeps out of its registry.
+class TestDialogBar : public TestBar, public role::DialogBar {
+public:
+    using TestBar::TestBar;
 };
 
 // The process's window-list menu: one entry a window, numbered after one normal item.
@@ -112,7 +110,8 @@ protected:
 
     BarsTest() {
         auto bar = [this](const std::string& kind, const host::ObjectRef& dialog) {
-            auto b = host::make<TestBar>(kind);
+            std::shared_ptr<TestBar> b = kind == "tool" || kind == "status" ? host::make<TestDialogBar>(kind)
+                                                                            : host::make<TestBar>(kind);
             b->init(std::dynamic_pointer_cast<host::Window>(dialog), {}, {0, 0}, {100, 20});
             made.push_back(b);
             return b;

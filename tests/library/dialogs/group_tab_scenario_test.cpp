@@ -8,6 +8,7 @@
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/radio_button.h"
 #include "tests/library/dialogs/form_fixture.h"
@@ -240,20 +241,11 @@ TEST_F(GroupTest, AStaticCreatedInAGroupJoinsItAsMember) {
 
 // ---------------------------------------------------------------- tab control
 
-const host::Class& pushButtonClass() {
-    static const host::Class kClass("vkPushButton");
-    return kClass;
-}
-
 // Records the page keys that reach it and uses them up, as the tab control switches its pages; other
 // keys of the controls on its pages go on to the dialog.
-class TestTabControl : public host::Window {
+class TestTabControl : public host::Window, public role::TabControl {
 public:
     std::vector<int> keys;
-    const host::Class& classObject() const override {
-        static const host::Class kClass("vkTabControl");
-        return kClass;
-    }
 
 protected:
     bool useKey(int key) override {
@@ -264,25 +256,24 @@ protected:
     }
 };
 
-class TestTabPage : public host::Window {
+// A page is a host tab page, known by its class name as every host part is.
+class TestTabPage : public host::Window, public role::TabPage {
 public:
     const host::Class& classObject() const override {
-        static const host::Class kHost("HostTabPage");
-        static const host::Class kClass("vkTabPage", {&kHost});
+        static const host::Class kClass("HostTabPage");
         return kClass;
     }
 };
 
 // The rider of a page: a push button whose caption gives its key, active or not.
-class TestRider : public host::Window, public MessageReceiver {
+class TestRider : public host::Window,
+                  public role::PushButton,
+                  public role::TabRider,
+                  public MessageReceiver {
 public:
     std::string caption;
     bool active = false;
     int activations = 0;
-    const host::Class& classObject() const override {
-        static const host::Class kClass("vkTabRider", {&pushButtonClass()});
-        return kClass;
-    }
     bool hasMessage(std::string_view name) const override {
         std::string upper = host::cp850::upper(name);
         return upper == "SETACTIVE" || upper == "GETCAPTION";

@@ -3,6 +3,7 @@
 
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/static.h"
 #include "tests/library/dialogs/form_fixture.h"
@@ -13,27 +14,36 @@ host::Value pair(double a, double b) {
     return host::Value::array({a, b});
 }
 
-// A window of a class known to the walk by name; a push button answers its default flag.
-class Kind : public host::Window, public vkParent, public MessageReceiver {
+// A window the walk looks into; with a role, a window the dialog core treats apart by that type.
+template <class... Role>
+class Kind : public host::Window, public vkParent, public Role... {
 public:
-    std::string name;
-    bool isDefault = false;
     const host::Class& classObject() const override {
-        static const host::Class kPush("vkPushButton"), kBrowse("HostBrowse"), kSearch("vkSearchWin"),
-            kPage("vkTabPage"), kDraw("vkTabDrawArea"), kStatus("vkStatusBar"), kTool("vkToolBar"),
-            kPlain("TestWindow", {&VKPARENT()});
-        for (const host::Class* c : {&kPush, &kBrowse, &kSearch, &kPage, &kDraw, &kStatus, &kTool})
-            if (c->name() == name)
-                return *c;
-        return kPlain;
+        static const host::Class kClass("TestWindow", {&VKPARENT()});
+        return kClass;
     }
+};
+
+// The host's browse, known by its class name as every host part is.
+class Browse : public Kind<> {
+public:
+    const host::Class& classObject() const override {
+        static const host::Class kClass("HostBrowse");
+        return kClass;
+    }
+};
+
+// A push button answers its default flag.
+class Button : public Kind<role::PushButton>, public MessageReceiver {
+public:
+    bool isDefault = false;
     bool hasMessage(std::string_view m) const override { return host::cp850::upper(m) == "SETDEFAULT"; }
     host::Value sendMessage(std::string_view, const host::Args&) override { return isDefault; }
 };
 
-std::shared_ptr<Kind> kind(const std::shared_ptr<host::Window>& parent, const std::string& name, double y) {
-    auto k = host::make<Kind>();
-    k->name = name;
+template <class K>
+std::shared_ptr<K> kind(const std::shared_ptr<host::Window>& parent, double y) {
+    auto k = host::make<K>();
     k->init(parent, {}, {10, y}, {100, 20});
     k->create();
     return k;
@@ -60,21 +70,21 @@ protected:
 };
 
 TEST_F(RegistryTest, TheWalkTakesEachKindOfChildByItsPrecedence) {
-    auto plain = kind(area, "container", 10);
+    auto plain = kind<Kind<>>(area, 10);
     auto inPlain = place<TestEntry>(plain, 0, 0, 50, 20);
-    auto browse = kind(area, "HostBrowse", 40);
+    auto browse = kind<Browse>(area, 40);
     place<TestEntry>(browse, 0, 0, 50, 20);  // a browse is not looked into
-    auto search = kind(area, "vkSearchWin", 70);
+    auto search = kind<Kind<role::SearchLine>>(area, 70);
     place<TestEntry>(search, 0, 0, 50, 20);
-    auto page = kind(area, "vkTabPage", 100);
+    auto page = kind<Kind<role::TabPage>>(area, 100);
     place<TestEntry>(page, 0, 0, 50, 20);
-    auto drawArea = kind(area, "vkTabDrawArea", 130);
+    auto drawArea = kind<Kind<role::TabDrawArea>>(area, 130);
     auto inDrawArea = place<TestEntry>(drawArea, 0, 0, 50, 20);
-    auto button = kind(area, "vkPushButton", 160);
+    auto button = kind<Button>(area, 160);
     place<TestEntry>(button, 0, 0, 50, 20);
-    auto status = kind(area, "vkStatusBar", 190);
+    auto status = kind<Kind<role::DialogBar>>(area, 190);
     place<TestEntry>(status, 0, 0, 50, 20);
-    auto tool = kind(area, "vkToolBar", 220);
+    auto tool = kind<Kind<role::DialogBar>>(area, 220);
     auto onTool = place<TestEntry>(area, 10, 250, 50, 20);  // sits in the area, belongs to the tool bar
     onTool->ParentCreate(host::Value(std::static_pointer_cast<host::Object>(tool)));
     auto fenced = host::make<vkArea>(host::Value(std::static_pointer_cast<host::Object>(area)), host::Value(),
@@ -135,9 +145,9 @@ TEST_F(RegistryTest, AppendOnlyMarksAcrossRegistrationsAndRemoval) {
 }
 
 TEST_F(RegistryTest, TheLastDefaultButtonOfTheWalkWinsAndTheDefaultCannotBeCleared) {
-    auto first = kind(area, "vkPushButton", 10);
-    auto second = kind(area, "vkPushButton", 40);
-    auto other = kind(area, "vkPushButton", 70);
+    auto first = kind<Button>(area, 10);
+    auto second = kind<Button>(area, 40);
+    auto other = kind<Button>(area, 70);
     first->isDefault = second->isDefault = true;
     dialog->RegisterControl();
     EXPECT_EQ(dialog->DefaultButton(), host::ObjectRef(second));
