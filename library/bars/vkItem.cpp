@@ -1,5 +1,7 @@
 #include "library/bars/vkItem.h"
 
+#include "library/bars/vkProgressItem.h"
+#include "library/bars/vkStatusBar.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/text.h"
 #include "platform/threads/sleep.h"
@@ -61,7 +63,7 @@ vkItem::vkItem(const Value& oParent, const Value& width)
     : vkPushButton(oParent, Value(), Value(), Value(), Value(), true, true), nWidth(width) {
     dwStyle = 3;
     options(16384);
-    if (oParent.isObject() && host::isDerivedFrom(*oParent.object(), "vkStatusBar"))
+    if (isInstance<vkStatusBar>(oParent))
         oStatusbar = oParent.object();
 }
 
@@ -142,7 +144,7 @@ Value vkItem::Color(const Value& color) {
     Value previous = nColor;
     if (color.isNumber()) {
         nColor = color;
-        if (!host::isDerivedFrom(*this, "vkProgressItem"))
+        if (!dynamic_cast<const vkProgressItem*>(this))
             SetTextColor(color);
     }
     return previous;

@@ -1,5 +1,7 @@
 #include "library/bars/vkTextItem.h"
 
+#include "library/bars/vkStatusBar.h"
+#include "library/dialogs/window_access.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -30,7 +32,7 @@ const host::Class& vkTextItem::classObject() const {
 vkTextItem::vkTextItem(const Value& oParent, const Value& width)
     : vkStatic(oParent, Value(), Value(), Value(), itemPP(), true) {
     nWidth = width.isNumber() ? width.number() : 0;
-    if (oParent.isObject() && host::isDerivedFrom(*oParent.object(), "vkStatusBar"))
+    if (isInstance<vkStatusBar>(oParent))
         oStatusbar = oParent.object();
 }
 

@@ -1,6 +1,7 @@
 // The control's focus memory and the messages it answers by name.
 
 #include "library/base/conversions.h"
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabControl.h"
@@ -41,7 +42,7 @@ void vkTabControl::SetLastFocusCtrl(const host::Value& oCtrlArg) {
         return;
     host::Value oCtrl = oCtrlArg;
     host::ObjectRef parent = hostParent(oCtrl.object());
-    if (parent && isA(parent, "vkGroup"))
+    if (parent && isInstance<ControlGroup>(parent))
         oCtrl = host::Value(parent);
     host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
     if (::hasMessage(logical, "SetLastFocusCtrl")) {

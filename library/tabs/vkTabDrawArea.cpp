@@ -1,5 +1,6 @@
 #include "library/tabs/vkTabDrawArea.h"
 
+#include "library/controls/vkComboBox.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabPage.h"
@@ -82,7 +83,7 @@ void vkTabDrawArea::PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor) {
         return;
     double x = control->currentPos().x, y = control->currentPos().y;
     double w = control->currentSize().width, h = control->currentSize().height;
-    bool combo = isA(oCtrl, "vkComboBox");
+    bool combo = isInstance<vkComboBox>(oCtrl);
     if (combo) {
         y = y + h - 25;
         h = 25;

@@ -2,6 +2,7 @@
 
 #include "library/application/app_switches.h"
 #include "library/bars/vkMenu.h"
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/tabs/rider_colors.h"
@@ -154,7 +155,7 @@ void vkTabPage::Show() {
     if (lCenterGroup && !lDynamic) {
         lCenterGroup = false;
         for (const host::ObjectRef& control : aControls)
-            if (isA(control, "vkGroup")) {
+            if (isInstance<ControlGroup>(control)) {
                 ::sendMessage(host::Value(control), "Center");
                 break;
             }
@@ -180,7 +181,7 @@ void vkTabPage::hookContextMenu() {
     if (!control || !oDrawingArea)
         return;
     host::ObjectRef holder = control->GetParent();
-    if (isA(holder, "vkGroup"))
+    if (isInstance<ControlGroup>(holder))
         if (auto* link = dynamic_cast<vkParent*>(holder.get()))
             holder = link->GetParent();
     auto* dialog = dynamic_cast<vkDialog*>(holder.get());

@@ -2,6 +2,7 @@
 // last, and the hand-over of the focus to the drawing area.
 
 #include "library/base/conversions.h"
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -34,7 +35,7 @@ bool vkTabPage::SetFocusTo(const host::Value& oCtrlArg, const host::Value& lFocu
     host::ObjectRef me = shared_from_this();
     host::Value oCtrl = oCtrlArg;
     auto pageOrArea = [&](const host::Value& v) {
-        return v.isObject() && (v.object() == me || isA(v, "vkTabDrawArea"));
+        return v.isObject() && (v.object() == me || isInstance<vkTabDrawArea>(v));
     };
     auto unusable = [&] { return !oCtrl.isObject() || pageOrArea(oCtrl); };
     if (unusable()) {
@@ -61,7 +62,7 @@ void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
         return;
     host::ObjectRef control = oCtrlArg.object();
     host::ObjectRef parent = hostParent(control);
-    if (parent && isA(parent, "vkGroup"))
+    if (parent && isInstance<ControlGroup>(parent))
         control = parent;
     host::ObjectRef me = shared_from_this();
     oLastFocusCtrl = control == me ? host::ObjectRef() : control;
@@ -70,7 +71,7 @@ void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
         host->rememberFocus(control);
     if (lScrollMode && control != me) {
         host::ObjectRef target = control;
-        if (isA(control, "vkGroup")) {
+        if (isInstance<ControlGroup>(control)) {
             host::Value item = ::sendMessage(host::Value(control), "GetCurrentItem");
             if (item.isObject() && asWindow(item.object()))
                 target = item.object();

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "library/dialogs/control_group.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
@@ -19,7 +21,8 @@ bool flag(const host::Value& v) {
 
 // Windows whose insides belong to themselves: listed, never walked into.
 bool isLeaf(const host::ObjectRef& o) {
-    return isA(o, "vkPushButton") || isA(o, "vkTabControl") || isA(o, "vkSearchWin");
+    return isInstance<role::PushButton>(o) || isInstance<role::TabControl>(o) ||
+           isInstance<role::SearchLine>(o);
 }
 
 // Hidden by the program, not only for the time its page is not shown: the controls of a page in
@@ -48,7 +51,7 @@ void vkTabPage::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
     for (const host::ObjectRef& child : hostChildren(oParent)) {
         if (isOutsideRegistry(child))
             continue;
-        bool group = isA(child, "vkGroup");
+        bool group = isInstance<ControlGroup>(child);
         if (!hostChildren(child).empty() && !isLeaf(child) && lDescend && !isHostBrowse(child)) {
             // A group stands before its members.
             if (group) {
