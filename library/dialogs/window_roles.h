@@ -7,41 +7,27 @@
 
 namespace role {
 
-// Registered, but never an edit control, and not looked into; the default button when it says so.
-class PushButton {
+// A role is an empty class with a virtual destructor, so that dynamic_cast finds it.
+template <class Tag>
+class Role {
 public:
-    virtual ~PushButton() = default;
+    virtual ~Role() = default;
 };
+
+// Registered, but never an edit control, and not looked into; the default button when it says so.
+using PushButton = Role<struct PushButtonTag>;
 
 // The tab control, its pages, a page's drawing area and the riders: the dialog takes the tab control
 // as one stop and leaves the pages to their own keyboard managers.
-class TabControl {
-public:
-    virtual ~TabControl() = default;
-};
-class TabPage {
-public:
-    virtual ~TabPage() = default;
-};
-class TabDrawArea {
-public:
-    virtual ~TabDrawArea() = default;
-};
-class TabRider {
-public:
-    virtual ~TabRider() = default;
-};
+using TabControl = Role<struct TabControlTag>;
+using TabPage = Role<struct TabPageTag>;
+using TabDrawArea = Role<struct TabDrawAreaTag>;
+using TabRider = Role<struct TabRiderTag>;
 
 // A data browse's search line: registered as one control, not looked into.
-class SearchLine {
-public:
-    virtual ~SearchLine() = default;
-};
+using SearchLine = Role<struct SearchLineTag>;
 
 // A tool or status bar of a dialog: neither it nor a control on it belongs to the registry.
-class DialogBar {
-public:
-    virtual ~DialogBar() = default;
-};
+using DialogBar = Role<struct DialogBarTag>;
 
 }  // namespace role
