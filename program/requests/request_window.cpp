@@ -83,13 +83,9 @@ bool VOROVOZ::openLookups() {
     auto clerks = combo("cbName");
     if (!names.empty())
         clerks->AddItem(host::Value::array(std::move(names)));
-    // The placeholder of a new request is no clerk: it is never written into NAME.
-    host::Block name = fieldBinding("NAME", [this] { return dbSelect(); });
-    clerks->dataLink(host::Block([name](const host::Args& a) {
-        if (!a.empty() && rtrim(a[0].text()) == clerkPlaceholder())
-            return name(std::string());
-        return name.call(a);
-    }));
+    // A drop-down list writes only a chosen row, never the text its entry shows: the placeholder
+    // of a new request is not written into NAME (chooseClerk leaves no row chosen under it).
+    clerks->dataLink(fieldBinding("NAME", [this] { return dbSelect(); }));
     nLG1 = openLookupTable("LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"});
     return nLG1 != 0;
 }

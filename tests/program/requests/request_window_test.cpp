@@ -284,6 +284,8 @@ TEST_F(RequestWindowTest, DuplicatingCarriesElevenValuesButNotTheNumber) {
     EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "");
     EXPECT_EQ(host::text::trimRight(w->sle("Matnr")->text()), "M-7");
     type(w->sle("Serie"), "S");
+    // The first edit leaves the duplicated clerk shown.
+    EXPECT_EQ(host::text::trimRight(w->combo("cbName")->entry()->text()), "Huber");
     press(w->button("PBSave"));
     EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "NAME", "PROJEKT", "MATNR", "CODE", "DATUM", "SERIE"}),
               (std::vector<std::string>{
@@ -303,6 +305,28 @@ TEST_F(RequestWindowTest, TheClerkPlaceholderIsNeverStored) {
     press(w->button("PBSave"));
     EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR", "NAME"}),
               (std::vector<std::string>{"MATNR=A NAME=", "MATNR=B NAME="}));
+}
+
+// Choosing the clerk is often the first change of a new request: the choice must stand when the
+// request moves to "new edited", and reach the table.
+TEST_F(RequestWindowTest, AClerkChosenAsTheFirstChangeOfANewRequestIsKept) {
+    for (const char* name : {"Huber", "Meier"})
+        addRecord("USER.DBF", {{"NAME", name}});
+    addRequest("000001", "A");
+    auto w = open();
+    key(327725);  // Alt+Ins
+    ASSERT_EQ(w->GetChangeState(), 3);
+    auto clerks = w->combo("cbName");
+    ASSERT_EQ(clerks->entry()->text(), vorovoz::clerkPlaceholder());
+    host::SetAppFocus(clerks);
+    host::test::settle();
+    key(0x10028);  // Down: the first clerk
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_EQ(host::text::trimRight(clerks->entry()->text()), "Huber");
+    fillRequired(*w, "B");
+    press(w->button("PBSave"));
+    EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR", "NAME"}),
+              (std::vector<std::string>{"MATNR=A NAME=", "MATNR=B NAME=Huber"}));
 }
 
 TEST_F(RequestWindowTest, TheGroupCodeMustExistAndShowsItsName) {
