@@ -430,16 +430,34 @@ TEST_F(RequestWindowTest, ClosingAsksAsTheSettingsSayAndNeverDropsEditsSilently)
     EXPECT_EQ(sortCaption->ItemCaption(), "");
 }
 
-TEST_F(RequestWindowTest, AWindowWhoseLookupCannotOpenIsNotBuilt) {
-    std::filesystem::remove(dir + "/LGRP12.NTX");
-    int before = host::db::selected();
-    vorovoz::runAction("VOROVOZDLG");
-    host::test::settle();
-    EXPECT_FALSE(frontWindow<VOROVOZ>());
-    EXPECT_FALSE(boxes.empty());
-    for (int n = 1; n < 10; ++n)
-        EXPECT_FALSE(host::db::used(n)) << n;
-    EXPECT_EQ(host::db::selected(), before);
+// A window whose own table, one of its index files or a lookup table cannot be opened is not
+// built: the user is told, nothing it opened stays open, and the selection is as it was.
+TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuilt) {
+    struct Case {
+        const char* opener;
+        const char* missing;
+    } cases[] = {
+        {"VOROVOZDLG", "USER.DBF"},     {"VOROVOZDLG", "LGRP12.NTX"},   {"VOROVOZDLG", "VOROVOZ.DBF"},
+        {"VOROVOZDLG", "VOROVOZ3.NTX"}, {"ANGEBOTDLG", "VOROVOZ1.NTX"}, {"ANGEBOTDLG", "LIEF.DBF"},
+        {"ANGEBOTDLG", "ANGEBOT5.NTX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        std::filesystem::path file = dir + "/" + c.missing, aside = dir + "/aside";
+        std::filesystem::rename(file, aside);
+        boxes.clear();
+        int before = host::db::selected();
+        vorovoz::runAction(c.opener);
+        host::test::settle();
+        EXPECT_FALSE(frontWindow<vorovoz::RecordWindow>());
+        EXPECT_EQ(boxes.size(), 1u);
+        for (int n = 1; n < 10; ++n)
+            EXPECT_FALSE(host::db::used(n)) << n;
+        EXPECT_EQ(host::db::selected(), before);
+        std::filesystem::rename(aside, file);
+    }
+    // With every file back, the windows open.
+    EXPECT_TRUE(openWindow<VOROVOZ>("VOROVOZDLG"));
 }
 
 TEST_F(RequestWindowTest, TwoWindowsWorkIndependently) {
