@@ -119,7 +119,8 @@ struct Environment {
         host::db::select(number);
         main = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
         auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
-        auto progress = bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
+        auto progress =
+            bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
         check(main && progress, "main window with its progress item");
         progress->ProgressFunc(host::Value(host::Block([this](const host::Args& args) {
             auto item = args.empty() ? nullptr : args[0].objectAs<vkProgressItem>();
