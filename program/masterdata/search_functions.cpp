@@ -8,7 +8,8 @@ namespace vorovoz {
 
 namespace {
 
-// Code page 850: each umlaut right after its base letter, ß right after s.
+// Code page 850: each umlaut right after its base letter, ß right after s. Code 255, the greatest
+// character, has no successor; the caller carries to the character before it.
 unsigned char successor(unsigned char c) {
     static const unsigned char kPairs[][2] = {
         {'A', 142}, {142, 'B'}, {'O', 153}, {153, 'P'}, {'U', 154}, {154, 'V'}, {'a', 132},
@@ -17,8 +18,7 @@ unsigned char successor(unsigned char c) {
     for (const auto& pair : kPairs)
         if (pair[0] == c)
             return pair[1];
-    // Code 255 has no next code: it stays, the greatest character there is.
-    return c == 255 ? c : static_cast<unsigned char>(c + 1);
+    return static_cast<unsigned char>(c + 1);
 }
 
 }  // namespace
@@ -38,10 +38,16 @@ std::string RECORDTOSTRING(const host::Value& aFields) {
     return out;
 }
 
-std::string successorKey(const std::string& cKey) {
+std::optional<std::string> successorKey(const std::string& cKey) {
     if (cKey.empty())
         return std::string(1, char(1));
+    // Every key that begins with a prefix and code 255 still sorts before the prefix's own
+    // successor, so trailing 255s are dropped; a key of nothing else has no key after it.
     std::string key = cKey;
+    while (!key.empty() && static_cast<unsigned char>(key.back()) == 255)
+        key.pop_back();
+    if (key.empty())
+        return std::nullopt;
     key.back() = static_cast<char>(successor(static_cast<unsigned char>(key.back())));
     return key;
 }
@@ -50,8 +56,12 @@ bool DBSEEKLAST(const std::string& cKey) {
     host::db::WorkArea& area = host::db::area();
     if (area.order() == 0)
         return false;
-    area.seek(host::Value(successorKey(cKey)), true);
-    area.skip(-1);
+    if (std::optional<std::string> next = successorKey(cKey)) {
+        area.seek(host::Value(*next), true);
+        area.skip(-1);
+    } else {
+        area.goBottom();
+    }
     return true;
 }
 

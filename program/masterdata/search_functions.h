@@ -2,6 +2,7 @@
 // The record search's two functions on the selected work area: the one-line text of a record, and
 // the move to the last record whose key begins with a prefix.
 
+#include <optional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -18,7 +19,8 @@ std::string RECORDTOSTRING(const host::Value& aFields);
 // a controlling order.
 bool DBSEEKLAST(const std::string& cKey);
 
-// The key following every key that begins with cKey in that order.
-std::string successorKey(const std::string& cKey);
+// The key following every key that begins with cKey in that order; none when cKey is made of code
+// 255 alone (nothing follows it: the last record of the order is the one sought).
+std::optional<std::string> successorKey(const std::string& cKey);
 
 }  // namespace vorovoz

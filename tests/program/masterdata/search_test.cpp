@@ -22,11 +22,26 @@ using host::Value;
 
 TEST(SearchKeys, TheSuccessorFollowsTheGermanOrder) {
     struct Case {
-        std::string key, successor;
+        std::string key;
+        std::optional<std::string> successor;
     } cases[] = {
-        {"A", "Ä"_cp},   {"Ä"_cp, "B"}, {"MO", "MÖ"_cp}, {"Ö"_cp, "P"},     {"Stu", "Stü"_cp},
-        {"aa", "aä"_cp}, {"ü"_cp, "v"}, {"Ma", "Mä"_cp}, {"Gus", "Guß"_cp}, {"ß"_cp, "t"},
-        {"M", "N"},      {"19", "1:"},  {"", "\x01"},
+        {"A", "Ä"_cp},
+        {"Ä"_cp, "B"},
+        {"MO", "MÖ"_cp},
+        {"Ö"_cp, "P"},
+        {"Stu", "Stü"_cp},
+        {"aa", "aä"_cp},
+        {"ü"_cp, "v"},
+        {"Ma", "Mä"_cp},
+        {"Gus", "Guß"_cp},
+        {"ß"_cp, "t"},
+        {"M", "N"},
+        {"19", "1:"},
+        {"", "\x01"},
+        // Code 255 sorts last: the successor is the one of the key before it.
+        {"AB\xFF", "AC"},
+        {"A\xFF\xFF", "Ä"_cp},
+        {"\xFF", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vorovoz::successorKey(c.key), c.successor) << c.key;
@@ -344,6 +359,50 @@ TEST_F(Search, TheIncrementalSearchFollowsTheTypingInTheGermanOrder) {
     EXPECT_TRUE(search(std::move(steps)).isNil());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(shown(), "AA1");
+}
+
+TEST_F(Search, AKeyEndingInTheLastCharacterListsItsRangeAlone) {
+    for (const char* name : {"AB\xFF"
+                             "1",
+                             "AB\xFF"
+                             "2",
+                             "\xFF"
+                             "1"})
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}});
+    struct Case {
+        std::string key;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"AB\xFF",
+         {"AB\xFF"
+          "1      ",
+          "AB\xFF"
+          "2      "}},
+        {"\xFF",
+         {"\xFF"
+          "1        "}},
+        {"AB",
+         {"AB1       ", "AB2       ",
+          "AB\xFF"
+          "1      ",
+          "AB\xFF"
+          "2      "}},
+    };
+    std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
+    for (std::size_t i = 0; i <= cases.size(); ++i)
+        steps.push_back([&, i](vorovoz::SUCHEN& d) {
+            if (i > 0)
+                EXPECT_EQ(listed(d), cases[i - 1].listed) << cases[i - 1].key;
+            if (i == cases.size()) {
+                host::input::click(d.button("PBCancel"), {5, 5});
+                return;
+            }
+            d.sle("sleSeek")->SetData(Value(cases[i].key));
+            host::SetAppFocus(d.sle("sleSeek"));
+            host::input::key(13);
+        });
+    EXPECT_TRUE(search(std::move(steps)).isNil());
 }
 
 TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
