@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "library/data/control_registry.h"
+#include "library/dialogs/control_registry.h"
 #include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/dialogs/control_host.h"
+#include "library/dialogs/control_registry.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -47,7 +48,7 @@ class vkDialog : public vkBaseDialog,
                  public vkEdit,
                  public vkContainer,
                  public FocusFramePainter,
-                 public FormState,
+                 public ControlRegistry,
                  public ControlHost,
                  public MessageReceiver {
 public:
@@ -84,7 +85,7 @@ public:
     // Focus memory.
     void SetFirstFocusCtrl(const host::ObjectRef& oCtrl);
     host::ObjectRef GetFirstFocusCtrl();
-    host::ObjectRef GetFirstEditCtrl();
+    host::ObjectRef GetFirstEditCtrl() { return firstEditControl(); }
     void SetLastFocusCtrl(const host::ObjectRef& oCtrl);
     host::ObjectRef GetLastFocusCtrl();
     host::ObjectRef ClientArea() const { return oClientArea; }
@@ -126,12 +127,12 @@ public:
     // Registry.
     void RegisterControl(const host::ObjectRef& oCtrl = {});
     void UnregisterControl(const host::ObjectRef& oCtrl = {}) { DelChild(oCtrl); }
-    void RegisterAppendControl(const host::Value& xCtrls);
-    host::Value GetAllControls();
-    host::Value GetAppendControls();
-    host::Value GetEditControls();
-    void DelChild(const host::ObjectRef& oCtrl = {});
-    host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {});
+    void RegisterAppendControl(const host::Value& xCtrls) { addAppendControls(xCtrls); }
+    host::Value GetAllControls() { return allControls(); }
+    host::Value GetAppendControls() { return appendControls(); }
+    host::Value GetEditControls() { return editControls(); }
+    void DelChild(const host::ObjectRef& oCtrl = {}) { removeControl(oCtrl); }
+    host::ObjectRef DefaultButton(const host::ObjectRef& oButton = {}) { return setDefaultButton(oButton); }
     void RegisterChildDialog(const std::shared_ptr<vkDialog>& oDlg);
     void UnregisterChildDialog(const std::shared_ptr<vkDialog>& oDlg);
     std::vector<std::shared_ptr<vkDialog>> GetChildDialogs() const { return aChildDlg; }
@@ -193,8 +194,11 @@ protected:
     void postClose();
     void buildScrollBars();
     void removeScrollBars();
-    void fullRegistration();
-    void collectEditControls();
+    // The registry's walk, over the client area; collectFrom walks another window.
+    void collectControls() override { collectFrom(oClientArea); }
+    void collectFrom(const host::ObjectRef& oParent);
+    void resetShortcuts() override;
+    void takeOff(const std::shared_ptr<host::Window>& oCtrl) override;
 
     bool lSysMenu = true;
     std::vector<std::shared_ptr<vkDialog>> aChildDlg;
@@ -205,7 +209,6 @@ protected:
     bool lFirstResize = false;
     host::ObjectRef oClientArea;
     std::weak_ptr<host::Object> oCenterParent;
-    host::ObjectRef oDefaultButton;
     double nScrollPageX = 10, nScrollPageY = 10;
     double nScrollStepX = 40, nScrollStepY = 20;
     host::ObjectRef oStatusbar, oToolBar, oMenu, oDynWinMenu;
@@ -222,7 +225,6 @@ protected:
     host::Value aXDiff, aYDiff;
     host::Value uDlgResult;
     bool lEnableScroll = false;
-    bool lScatterEditCtrl = false;
     bool lCenter = false;
     bool lAutoPos = true;
     int nModalState = 1;
@@ -231,8 +233,6 @@ protected:
     std::weak_ptr<host::Object> oChosenFocus;
     std::weak_ptr<host::Object> oDlgApp;
     host::ObjectRef oFirstFocusCtrl;
-    std::vector<host::ObjectRef> aControls;
-    std::vector<host::ObjectRef> aTmpControls;
     host::ObjectRef oHScroll, oVScroll;
     host::Block bQueryClose;
     host::Block bXKeyboard;

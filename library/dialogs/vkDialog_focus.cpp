@@ -28,17 +28,6 @@ host::ObjectRef vkDialog::GetFirstFocusCtrl() {
     return GetFirstEditCtrl();
 }
 
-host::ObjectRef vkDialog::GetFirstEditCtrl() {
-    for (const EditPair& pair : aEditControls)
-        if (canTakeFocus(pair.control) && (lAppendMode || !pair.appendOnly))
-            return pair.control;
-    for (const host::ObjectRef& control : aControls)
-        if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isInstance<role::PushButton>(control)))
-            return control;
-    return {};
-}
-
 void vkDialog::SetLastFocusCtrl(const host::ObjectRef& oCtrl) {
     if (!isLive(oCtrl))
         return;

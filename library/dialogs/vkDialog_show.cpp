@@ -32,10 +32,7 @@ void vkDialog::Show() {
         if (lAccelerator && AcceleratorStatus() != 1)
             AcceleratorCreate();
         if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
-            aTmpControls.clear();
-            ScatterChilds(drawingArea(), true, true, lAccelerator);
-            aControls = aTmpControls;
-            aTmpControls.clear();
+            collectFrom(drawingArea());
             lScatterEditCtrl = true;
         }
         show();
@@ -43,11 +40,8 @@ void vkDialog::Show() {
         return;
     }
     if (!lScatterEditCtrl) {
-        aTmpControls.clear();
         aEditControls.clear();
-        ScatterChilds(drawingArea(), true, true, lAccelerator);
-        aControls = aTmpControls;
-        aTmpControls.clear();
+        collectFrom(drawingArea());
         lScatterEditCtrl = true;
     }
     aClientSize = windowSize(drawingArea());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/data/control_registry.h"
+#include "library/dialogs/control_registry.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/vkAccelerator.h"

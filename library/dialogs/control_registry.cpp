@@ -1,19 +1,19 @@
-#include "library/data/control_registry.h"
+#include "library/dialogs/control_registry.h"
 
 #include <algorithm>
 
-#include "library/controls/vkPushButton.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 bool ControlRegistry::isOutsideRegistry(const host::ObjectRef& oCtrl) {
     return isInstance<vkClientArea>(oCtrl) || isInstance<vkArea>(oCtrl) || isHostScrollBar(oCtrl);
 }
 
 void ControlRegistry::enterControl(const host::ObjectRef& oCtrl) {
-    if (!isInstance<vkPushButton>(oCtrl)) {
+    if (!isInstance<role::PushButton>(oCtrl)) {
         addEditControl(oCtrl);
         return;
     }
@@ -94,14 +94,14 @@ host::ObjectRef ControlRegistry::firstEditControl() const {
             return pair.control;
     for (const host::ObjectRef& control : aControls)
         if (windowEnabled(control) &&
-            (isDataBinding(control) || isHostPushButton(control) || isInstance<vkPushButton>(control)))
+            (isDataBinding(control) || isHostPushButton(control) || isInstance<role::PushButton>(control)))
             return control;
     return {};
 }
 
 host::ObjectRef ControlRegistry::setDefaultButton(const host::ObjectRef& oButton) {
     host::ObjectRef previous = oDefaultButton;
-    if (isInstance<vkPushButton>(oButton) || isHostPushButton(oButton))
+    if (isInstance<role::PushButton>(oButton) || isHostPushButton(oButton))
         oDefaultButton = oButton;
     return previous;
 }

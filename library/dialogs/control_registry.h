@@ -1,8 +1,8 @@
 #pragma once
-// The control registry of a form whose controls stand on a window of its own (the data view, a tab
-// page): every control its walk collected, in walk order, the edit pairs (FormState's) and the
-// default button, and the registry operations such a form answers alike. The form keeps its own
-// walk and says how a control is taken off its window. GUI thread only.
+// The control registry of a form (the dialog, the data view, a tab page): every control its walk
+// collected, in walk order, the edit pairs (FormState's) and the default button, and the registry
+// operations every form answers alike. The form keeps its own walk and says how a control is taken
+// off its window. GUI thread only.
 
 #include <memory>
 #include <vector>
