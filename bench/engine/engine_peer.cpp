@@ -29,9 +29,11 @@ std::string indexPath(const Job& job, size_t k) {
 void openTable(const Job& job, size_t indexes) {
     if (!db::open(tablePath(job), db::OpenOptions().setShared(job.shared)))
         failRun("engine: open " + tablePath(job));
+    std::vector<std::string> paths;
     for (size_t k = 0; k < indexes; ++k)
-        if (!db::area().addIndex(indexPath(job, k)))
-            failRun("engine: add index " + indexPath(job, k));
+        paths.push_back(indexPath(job, k));
+    if (!db::area().addIndexes(paths))
+        failRun("engine: add index " + paths[size_t(db::area().orderCount())]);
 }
 
 void closeTable() {

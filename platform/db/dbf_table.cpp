@@ -429,6 +429,15 @@ bool DbfTable::incompleteMark() {
     return mark != 0;
 }
 
+DbfTable::HeadState DbfTable::headState() const {
+    char head[dbf::kOffIncomplete + 1];
+    bool read = map_ ? copyFromMapping(head, map_, sizeof head) : file_.readAt(0, head) == sizeof head;
+    if (!read)
+        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+    return {headerLocked_ ? recordCount() : dbf::get32(head + dbf::kOffCount),
+            head[dbf::kOffIncomplete] != 0};
+}
+
 void DbfTable::recoverLocked() {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
     // write, so a unit without the mark finished (or never wrote a byte in place).

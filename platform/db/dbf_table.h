@@ -119,6 +119,13 @@ public:
     bool unitAbandoned();
     // Whether the incomplete mark is set: a unit is being written or rolled back, or its writer died.
     bool incompleteMark();
+    // The record count and the incomplete mark as the file holds them now (inside a unit, the count
+    // the unit knows). Changes nothing, so that threads checking several indexes may ask at once.
+    struct HeadState {
+        uint32_t count = 0;
+        bool incomplete = false;
+    };
+    HeadState headState() const;
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).

@@ -28,6 +28,10 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly,
     return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::open(path, readOnly, collation)));
 }
 
+std::unique_ptr<NtxIndex> NtxIndex::open(DbFile file, Collation collation) {
+    return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::open(std::move(file), collation)));
+}
+
 Collation NtxIndex::collation() const {
     return tree_->store().collation().collation();
 }

@@ -52,6 +52,8 @@ public:
     // Throws host::Error on a missing, damaged or foreign file.
     static std::unique_ptr<NtxIndex> open(const std::string& path, bool readOnly,
                                           Collation collation = settings::collation());
+    // The same on a file already opened (read-only when it was opened so).
+    static std::unique_ptr<NtxIndex> open(DbFile file, Collation collation = settings::collation());
 
     ~NtxIndex();
     NtxIndex(const NtxIndex&) = delete;

@@ -8,7 +8,9 @@ namespace host::db {
 
 namespace {
 
-// The first pages of every index come from small heap blocks: opening an index reads a few.
+// The first pages of every index come from small heap blocks: opening an index reads a few, and
+// the very first block is smaller still, so that opening many indexes maps no memory for them.
+constexpr size_t kFirstBlockPages = 16;
 constexpr size_t kSmallBlockPages = 256;
 constexpr size_t kSmallBlocks = 4;
 // A cache that outgrows them takes memory in huge pages: walking a big index would otherwise take
@@ -42,9 +44,10 @@ void NtxPageArena::grow() {
             return;
         }
     }
-    auto* bytes = static_cast<std::byte*>(
-        ::operator new(kSmallBlockPages * sizeof(NtxPage), std::align_val_t(alignof(NtxPage))));
-    blocks_.push_back({bytes, kSmallBlockPages, false});
+    size_t pages = blocks_.empty() ? kFirstBlockPages : kSmallBlockPages;
+    auto* bytes =
+        static_cast<std::byte*>(::operator new(pages * sizeof(NtxPage), std::align_val_t(alignof(NtxPage))));
+    blocks_.push_back({bytes, pages, false});
 }
 
 NtxPageArena::~NtxPageArena() {

@@ -103,7 +103,10 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, cons
 
 std::unique_ptr<NtxPageStore> NtxPageStore::open(const std::string& path, bool readOnly,
                                                  Collation collation) {
-    DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    return open(DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite), collation);
+}
+
+std::unique_ptr<NtxPageStore> NtxPageStore::open(DbFile file, Collation collation) {
     std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
     store->readHeader();
     return store;

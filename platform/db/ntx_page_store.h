@@ -41,6 +41,8 @@ public:
 
     static std::unique_ptr<NtxPageStore> create(const std::string& path, const NtxOptions& options);
     static std::unique_ptr<NtxPageStore> open(const std::string& path, bool readOnly, Collation collation);
+    // The same on a file already opened.
+    static std::unique_ptr<NtxPageStore> open(DbFile file, Collation collation);
     ~NtxPageStore();
 
     const Layout& layout() const { return layout_; }

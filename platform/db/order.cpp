@@ -14,7 +14,12 @@ KeyExpression Order::parse(const std::string& expression, const DbfTable& table)
 }
 
 std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& table, bool readOnly) {
-    std::unique_ptr<NtxIndex> index = NtxIndex::open(path, readOnly);
+    return open(DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite), table);
+}
+
+std::unique_ptr<Order> Order::open(DbFile file, const DbfTable& table) {
+    std::string path = file.path();
+    std::unique_ptr<NtxIndex> index = NtxIndex::open(std::move(file));
     try {
         KeyExpression expression = parse(index->keyExpression(), table);
         return std::make_unique<Order>(std::move(index), std::move(expression), table);

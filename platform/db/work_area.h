@@ -132,6 +132,10 @@ public:
     // rolled back first; an index that fails the quick check (NtxIndex::quickCheck) against the
     // table is reported as damaged (32).
     bool addIndex(const std::string& path);
+    // Adds the indexes in the order given, as addIndex does one by one, and stops at the first that
+    // fails (those before it stay in the order list). Their files are read together, so that a
+    // table opened with many indexes waits for the disk about as long as for one.
+    bool addIndexes(const std::vector<std::string>& paths);
     // OrdCreate(file, tag, expression, block, unique): builds a new index file over every record
     // (deleted ones included) with keys from the block, evaluated on each record of this area, or
     // from the expression when no block is given; takes the table's file lock for the time of the

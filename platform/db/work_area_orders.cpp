@@ -1,8 +1,12 @@
 // The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
 // and repair of an index against its table.
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
@@ -19,6 +23,8 @@ namespace {
 
 // Records read between two yield points while an index is built.
 constexpr uint32_t kYieldEvery = 4096;
+// How much of each end of an index file is asked for ahead when several are opened together.
+constexpr uint64_t kEdgeBytes = 64 << 10;
 
 }  // namespace
 
@@ -35,43 +41,104 @@ void WorkArea::adopt(std::unique_ptr<Order> order) {
 }
 
 bool WorkArea::addIndex(const std::string& name) {
+    return addIndexes({name});
+}
+
+namespace {
+
+// An index opened and given the quick check against its table, ready to join the order list.
+struct OpenedOrder {
+    std::string path;
+    std::unique_ptr<Order> order;
+    std::string fault;       // what the quick check found wrong
+    bool unsettled = false;  // a unit was being written while it looked
+    std::exception_ptr error;
+};
+
+// Opens and checks every index. The pages the checks read first (the header, the first pages and
+// the last ones, where the builder leaves the root and the outer paths) are asked of the disk for
+// every file before the first check waits: a table opened with many indexes from a cold disk would
+// otherwise wait for each file in turn.
+std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table) {
+    std::vector<OpenedOrder> opened(names.size());
+    std::vector<DbFile> files(names.size());
+    OpenMode mode = table.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite;
+    if (names.size() > 1) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            try {
+                opened[i].path = resolveDbPath(names[i], ".ntx");
+                files[i] = DbFile::open(opened[i].path, mode);
+            } catch (const Error&) {
+                continue;  // reported in its turn below
+            }
+            uint64_t size = files[i].size();
+            ::posix_fadvise(files[i].fd(), 0, off_t(kEdgeBytes), POSIX_FADV_WILLNEED);
+            if (size > kEdgeBytes)
+                ::posix_fadvise(files[i].fd(), off_t(std::max(size - kEdgeBytes, kEdgeBytes)), 0,
+                                POSIX_FADV_WILLNEED);
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        OpenedOrder& o = opened[i];
+        try {
+            if (!files[i].isOpen()) {
+                o.path = resolveDbPath(names[i], ".ntx");
+                files[i] = DbFile::open(o.path, mode);
+            }
+            o.order = Order::open(std::move(files[i]), table);
+            o.fault = o.order->index().quickCheck([&] {
+                DbfTable::HeadState head = table.headState();
+                o.unsettled = head.incomplete;
+                return head.count;
+            });
+        } catch (...) {
+            o.error = std::current_exception();
+            break;
+        }
+    }
+    return opened;
+}
+
+}  // namespace
+
+bool WorkArea::addIndexes(const std::vector<std::string>& names) {
     if (!used())
         return false;
+    bool added = false;
     bool ok = handled([&] {
         // Staged changes are written against the order list they were made under.
         flush();
         writeStaged(false);
-        std::string path = resolveDbPath(name, ".ntx");
-        std::unique_ptr<Order> order = Order::open(path, table(), table().readOnly());
         // A unit its writer left unfinished is rolled back first; a live writer's unit, even a long
         // batch under the file lock, is not waited for (see quickCheck).
         table().recoverAbandoned();
-        bool unsettled = false;
-        auto count = [&] {
-            unsettled = table().incompleteMark();
-            return table().refreshCount();
-        };
-        std::string fault = order->index().quickCheck(count);
-        if (!fault.empty() && unsettled) {
-            // A unit was being written, or another station was rolling one back: its keys may not
-            // be counted yet. Check again once it is done, under the header lock.
-            table().beginUnit();
-            try {
-                fault = order->index().quickCheck(count);
-            } catch (...) {
+        std::vector<OpenedOrder> opened = openOrders(names, table());
+        table().refreshCount();
+        for (OpenedOrder& o : opened) {
+            if (o.error)
+                std::rethrow_exception(o.error);
+            if (!o.fault.empty() && o.unsettled) {
+                // A unit was being written, or another station was rolling one back: its keys may
+                // not be counted yet. Check again once it is done, under the header lock.
+                table().beginUnit();
+                try {
+                    o.fault = o.order->index().quickCheck([&] { return table().refreshCount(); });
+                } catch (...) {
+                    table().endUnit();
+                    throw;
+                }
                 table().endUnit();
-                throw;
             }
-            table().endUnit();
+            if (!o.fault.empty())
+                fail("index does not fit its table (" + o.fault + "); create the index again", o.path,
+                     gen::kCorruption);
+            adopt(std::move(o.order));
+            added = true;
+            if (order_ == 0)
+                order_ = 1;
         }
-        if (!fault.empty())
-            fail("index does not fit its table (" + fault + "); create the index again", path,
-                 gen::kCorruption);
-        adopt(std::move(order));
-        if (order_ == 0)
-            order_ = 1;
     });
-    if (ok)
+    if (added)
         goTop();
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "program/requests/record_window.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -57,12 +58,16 @@ bool RecordWindow::init() {
     lFocusFrame = ini::switchOn(ini::kFocusFrame);
     int before = host::db::selected();
     bool opened = openLookups() && Use(host::Value(settings_.table), true);
-    for (std::size_t i = 0; opened && i < settings_.indexFiles.size(); ++i)
-        if (!host::db::area().addIndex(settings_.indexFiles[i])) {
-            ERRORBOX("Die Indexdatei "_cp + settings_.indexFiles[i] + " kann nicht geöffnet werden."_cp,
-                     "Fehler");
-            opened = false;
-        }
+    // Added together, so that the index files are read from the disk at once; those before the one
+    // that failed are in the order list.
+    std::size_t had = opened ? std::size_t(host::db::area().orderCount()) : 0;
+    if (opened && !settings_.indexFiles.empty() && !host::db::area().addIndexes(settings_.indexFiles)) {
+        std::size_t failed =
+            std::min(std::size_t(host::db::area().orderCount()) - had, settings_.indexFiles.size() - 1);
+        ERRORBOX("Die Indexdatei "_cp + settings_.indexFiles[failed] + " kann nicht geöffnet werden."_cp,
+                 "Fehler");
+        opened = false;
+    }
     if (!opened) {
         // A window on tables that are not open would read and write whatever area is selected.
         closeLookups();

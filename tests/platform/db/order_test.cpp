@@ -332,6 +332,46 @@ TEST_F(OrderTest, IndexFilesThatCannotServeAreErrorsAndTheTableStaysOpen) {
     EXPECT_EQ(walk(area()), "A B ");
 }
 
+// Several indexes added in one call join the order list in the order given, as one call each would;
+// the first that cannot serve ends the call with its own error, and those before it stay.
+TEST_F(OrderTest, IndexesAddedTogetherJoinInOrderUpToTheFirstThatFails) {
+    WorkArea& a = suppliers({"C", "A", "B"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ"));
+    a.close();
+    std::filesystem::copy_file(path("BYNAME.ntx"), path("CUT.ntx"));
+    std::filesystem::resize_file(path("CUT.ntx"), 700);
+
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndexes({"BYPLZ", "BYNAME"}));
+    EXPECT_EQ(area().orderCount(), 2);
+    EXPECT_EQ(area().order(), 1);
+    EXPECT_EQ(area().recno(), 1u) << "not at the top of the controlling order";
+    EXPECT_EQ(walk(area()), "C A B ");
+    ASSERT_TRUE(area().setOrder(2));
+    EXPECT_EQ(walk(area()), "A B C ");
+    ASSERT_TRUE(close());
+
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    struct Case {
+        const char* bad;
+        int osCode;
+    };
+    for (Case c : {Case{"CUT", 0}, Case{"MISSING", ENOENT}}) {
+        SCOPED_TRACE(c.bad);
+        ASSERT_TRUE(open("SUPPLIER"));
+        log.errors.clear();
+        EXPECT_FALSE(area().addIndexes({"BYNAME", c.bad, "BYPLZ"}));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].fileName.find(c.bad), std::string::npos) << log.errors[0].fileName;
+        EXPECT_EQ(log.errors[0].osCode, c.osCode);
+        EXPECT_EQ(area().orderCount(), 1);
+        EXPECT_EQ(walk(area()), "A B C ");
+        ASSERT_TRUE(close());
+    }
+}
+
 TEST_F(OrderTest, CreatingAnIndexNeedsTheTableFreeOfOtherLocks) {
     suppliers({"A", "B"});
     int first = selected();
