@@ -79,6 +79,21 @@ TEST_F(WriteAllPagesTest, APageReadingItsRecordKeepsTheChangeOfAnotherPage) {
     EXPECT_EQ(dialog->GetChangeState(), 0);
 }
 
+// A record lock the program held before the save is the program's own: the save writes under it and
+// leaves it held, releasing only the locks it took itself.
+TEST_F(WriteAllPagesTest, ALockTheProgramHeldBeforeTheSaveStaysHeld) {
+    openForm();
+    ASSERT_TRUE(host::db::area(1).lockRecord(1));
+    typeOn(0, "Zeta ");
+    typeOn(2, "drei");
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+    EXPECT_EQ(host::db::area(1).lockedRecords(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(host::db::area(2).lockedRecords().empty()) << "the save's own lock is gone";
+    host::db::area(1).unlockRecord(1);
+}
+
 TEST_F(WriteAllPagesTest, AFailedValidationShowsThePageWithTheControlAndWritesNothing) {
     openForm();
     entries[1]->PostValidate(host::Block([](const host::Args& a) {
