@@ -1,6 +1,7 @@
 #include "library/controls/item_rows.h"
 
 #include "library/base/conversions.h"
+#include "platform/gui/list_box.h"
 
 namespace {
 
@@ -30,6 +31,35 @@ bool ItemRowList::isRow(const host::Value& n, int from) const {
 void ItemRowList::clearRows() {
     aDisplay.clear();
     aData.clear();
+}
+
+void ItemRowList::storeRow(std::size_t at, const ItemRow& row) {
+    aDisplay.insert(aDisplay.begin() + long(at), row.display);
+    aData.insert(aData.begin() + long(at), row.value);
+}
+
+void ItemRowList::eraseRow(int pos) {
+    aDisplay.erase(aDisplay.begin() + (pos - 1));
+    aData.erase(aData.begin() + (pos - 1));
+}
+
+bool ItemRowList::replaceRow(int pos, const host::Value& xItem, host::ListBox* shown) {
+    host::Value display, value;
+    if (xItem.isArray()) {
+        // A list too short to be a pair replaces nothing, so it must not answer success.
+        if (xItem.array()->size() < 2)
+            return false;
+        display = (*xItem.array())[0];
+        value = (*xItem.array())[1];
+    } else {
+        display = value = xItem;
+    }
+    // A row the host list refused stays as it was, and the caller is told so.
+    if (shown && !shown->setItem(pos, displayText(display)))
+        return false;
+    aDisplay[std::size_t(pos - 1)] = displayText(display);
+    aData[std::size_t(pos - 1)] = value;
+    return true;
 }
 
 std::string displayText(const host::Value& v) {

@@ -8,6 +8,10 @@
 
 #include "platform/core/value.h"
 
+namespace host {
+class ListBox;
+}
+
 struct ItemRow {
     std::string display;
     host::Value value;
@@ -29,6 +33,13 @@ protected:
     // A whole number from `from` to the row count.
     bool isRow(const host::Value& n, int from = 1) const;
     void clearRows();
+    // Keeps a row before the 0-based index `at`; removes row pos.
+    void storeRow(std::size_t at, const ItemRow& row);
+    void eraseRow(int pos);
+    // Replaces row pos by a {display, value} pair or by any other value as both. False, with
+    // nothing replaced, for a list too short to be a pair or when `shown` (the host list once
+    // created, else null) refuses the row.
+    bool replaceRow(int pos, const host::Value& xItem, host::ListBox* shown);
 
     std::vector<std::string> aDisplay;
     host::Array aData;

@@ -63,9 +63,8 @@ std::string vkComboBox::entryText() const {
 // --- Rows ---
 
 void vkComboBox::AddItem(const host::Value& xItem) {
-    for (ItemRow& row : itemRows(xItem)) {
-        aDisplay.push_back(std::move(row.display));
-        aData.push_back(std::move(row.value));
+    for (const ItemRow& row : itemRows(xItem)) {
+        storeRow(aDisplay.size(), row);
         if (status() == 1)
             addItem(aDisplay.back());
     }
@@ -80,30 +79,14 @@ bool vkComboBox::InsItem(const host::Value& nPos, const host::Value& xItem) {
         return true;
     if (status() == 1)
         list()->insItem(pos, row->display);
-    aDisplay.insert(aDisplay.begin() + (pos - 1), row->display);
-    aData.insert(aData.begin() + (pos - 1), row->value);
+    storeRow(std::size_t(pos - 1), *row);
     return true;
 }
 
 bool vkComboBox::SetItem(const host::Value& nPos, const host::Value& xItem) {
     if (!isRow(nPos))
         return false;
-    host::Value display, value;
-    if (xItem.isArray()) {
-        if (xItem.array()->size() < 2)
-            return false;
-        display = (*xItem.array())[0];
-        value = (*xItem.array())[1];
-    } else {
-        display = value = xItem;
-    }
-    int pos = int(nPos.number());
-    // A row the host list refused stays as it was, and the caller is told so.
-    if (status() == 1 && !list()->setItem(pos, displayText(display)))
-        return false;
-    aDisplay[std::size_t(pos - 1)] = displayText(display);
-    aData[std::size_t(pos - 1)] = value;
-    return true;
+    return replaceRow(int(nPos.number()), xItem, status() == 1 ? list().get() : nullptr);
 }
 
 void vkComboBox::DelItem(const host::Value& nPos) {
@@ -117,8 +100,7 @@ void vkComboBox::DelItem(const host::Value& nPos) {
     if (!isRow(nPos))
         return;
     int pos = int(nPos.number());
-    aDisplay.erase(aDisplay.begin() + (pos - 1));
-    aData.erase(aData.begin() + (pos - 1));
+    eraseRow(pos);
     if (created)
         list()->delItem(pos);
     // The rows after the removed one move up: the marked row and the remembered row numbers

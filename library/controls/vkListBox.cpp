@@ -61,11 +61,6 @@ void vkListBox::Create(const host::Value& oParent, const host::Value& oOwner, co
 
 // --- Rows ---
 
-void vkListBox::storeRow(std::size_t at, const ItemRow& row) {
-    aDisplay.insert(aDisplay.begin() + long(at), row.display);
-    aData.insert(aData.begin() + long(at), row.value);
-}
-
 host::Value vkListBox::AddItem(const host::Value& xItem) {
     host::Value reported;
     for (const ItemRow& row : itemRows(xItem)) {
@@ -94,22 +89,7 @@ int vkListBox::InsItem(const host::Value& nPos, const host::Value& xItem) {
 host::Value vkListBox::SetItem(const host::Value& nPos, const host::Value& xItem) {
     if (!isRow(nPos))
         return 0;
-    host::Value display, value;
-    if (xItem.isArray()) {
-        // A list too short to be a pair replaces nothing, so it must not answer success.
-        if (xItem.array()->size() < 2)
-            return false;
-        display = (*xItem.array())[0];
-        value = (*xItem.array())[1];
-    } else {
-        display = value = xItem;
-    }
-    int pos = int(nPos.number());
-    if (status() == 1 && !setItem(pos, displayText(display)))
-        return false;
-    aDisplay[std::size_t(pos - 1)] = displayText(display);
-    aData[std::size_t(pos - 1)] = value;
-    return true;
+    return replaceRow(int(nPos.number()), xItem, status() == 1 ? this : nullptr);
 }
 
 host::Value vkListBox::DelItem(const host::Value& nPos) {
@@ -122,8 +102,7 @@ host::Value vkListBox::DelItem(const host::Value& nPos) {
     if (!isRow(nPos))
         return 0;
     int pos = int(nPos.number());
-    aDisplay.erase(aDisplay.begin() + (pos - 1));
-    aData.erase(aData.begin() + (pos - 1));
+    eraseRow(pos);
     host::Value reported = 0;
     if (status() == 1)
         reported = delItem(pos);

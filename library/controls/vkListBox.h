@@ -83,7 +83,6 @@ protected:
     host::ObjectRef oMenu;
 
 private:
-    void storeRow(std::size_t at, const ItemRow& row);
     void selectRow(int row, bool lSelect);
     void itemSelected();
     // The value a field gets when no row is marked, after the type it last gave.
