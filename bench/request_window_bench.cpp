@@ -1,7 +1,8 @@
 // The request window on a table of 100,000 requests: opening it (building the window, opening its
 // tables and five indexes, reading the first record) and saving one request, an edited one and a
-// new one that draws its number from the counter. Beside them, as the peer of a form's save, one
-// committed row update of SQLite tuned as ../shared/bench/workloads.md describes it.
+// new one that draws its number from the counter, and the edited one saved by a click on the save
+// button. Beside them, as the peer of a form's save, one committed row update of SQLite tuned as
+// ../shared/bench/workloads.md describes it.
 //
 // Run headless: QT_QPA_PLATFORM=offscreen build/default/bench/bench_request_window_bench
 // Goals: opening under 50 ms, saving under 5 ms.
@@ -21,6 +22,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
+#include "platform/gui/input.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
@@ -167,6 +169,27 @@ void BM_SaveEditedRequest(benchmark::State& state) {
     closeWindow(w);
 }
 BENCHMARK(BM_SaveEditedRequest)->Unit(benchmark::kMillisecond);
+
+// As the user saves: a click on the save button, its pressed look painted and taken back, the
+// click's activation and the save, and the window painted again.
+void BM_SaveEditedRequestWithAClick(benchmark::State& state) {
+    environment();
+    auto w = openWindow();
+    auto save = w->button("PBSave");
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->sle("Projekt")->SetData("K" + std::to_string(++i));
+        host::test::settle();
+        state.ResumeTiming();
+        host::SizeF size = save->currentSize();
+        host::input::click(save, {size.width / 2, size.height / 2});
+        host::test::settle();
+    }
+    check(w->GetChangeState() == 0, "saved");
+    closeWindow(w);
+}
+BENCHMARK(BM_SaveEditedRequestWithAClick)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNewRequest(benchmark::State& state) {
     environment();

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -27,7 +29,9 @@ using vorovoz::VOROVOZ;
 using namespace requests_test;
 
 constexpr const char* kCountVariable = "VOROVOZ_TEST_WORKER_COUNT";
-// The station's name: every station opens its tables before any of them writes.
+// The station's name, unique in the test run: the first part of the material numbers it saves.
+constexpr const char* kNameVariable = "VOROVOZ_TEST_WORKER_NAME";
+// "1" when the station waits to be told to save, else it saves as soon as its window is open.
 constexpr const char* kSyncVariable = "VOROVOZ_TEST_WORKER_SYNC";
 
 // A station started; it says through the FIFO "ready<name>" of the data directory that its window
@@ -39,19 +43,21 @@ struct Station {
 
 class TwoStationsTest : public RecordWindowTest {
 protected:
-    // Starts this test program again as a station that saves `count` requests (0: without end) once
-    // told to.
-    Station startStation(int count) {
+    // Starts this test program again as a station that saves `count` requests (0: without end): at
+    // once, or with `handshake` once told to (startSaving).
+    Station startStation(int count, bool handshake = true) {
         static int stations = 0;
-        std::string name = std::to_string(++stations);
-        EXPECT_EQ(::mkfifo((dir + "/ready" + name).c_str(), 0600), 0);
-        EXPECT_EQ(::mkfifo((dir + "/go" + name).c_str(), 0600), 0);
         Station station;
-        station.pid = testing_process::startSelf("TwoStationsTest.Station",
-                                                 {std::string(kSharedDirVariable) + "=" + dir,
-                                                  std::string(kCountVariable) + "=" + std::to_string(count),
-                                                  std::string(kSyncVariable) + "=" + name});
-        station.name = name;
+        station.name = std::to_string(++stations);
+        if (handshake) {
+            EXPECT_EQ(::mkfifo((dir + "/ready" + station.name).c_str(), 0600), 0);
+            EXPECT_EQ(::mkfifo((dir + "/go" + station.name).c_str(), 0600), 0);
+        }
+        station.pid = testing_process::startSelf(
+            "TwoStationsTest.Station", {std::string(kSharedDirVariable) + "=" + dir,
+                                        std::string(kCountVariable) + "=" + std::to_string(count),
+                                        std::string(kNameVariable) + "=" + station.name,
+                                        std::string(kSyncVariable) + "=" + (handshake ? "1" : "0")});
         return station;
     }
     // Waits until every station has its window open, then lets them all save.
@@ -91,14 +97,43 @@ protected:
         guard.join();
         return status;
     }
-    // Request numbers as stored, and the result of checking every index of the table.
-    std::vector<int> storedNumbers(std::string* indexCheck) {
-        std::vector<std::vector<int>> orders = numbersByOrder(indexCheck);
-        return orders.front();
+    // Every request a station saw saved, as "number material" lines the stations appended to
+    // "saved" in the data directory.
+    std::vector<std::pair<int, std::string>> acknowledged() {
+        std::vector<std::pair<int, std::string>> out;
+        std::ifstream in(dir + "/saved");
+        int number = 0;
+        std::string material;
+        while (in >> number >> material)
+            out.emplace_back(number, material);
+        return out;
+    }
+    // Each request a station saw saved stands in the table once, under its number; no request
+    // stands twice, under one number or another.
+    void expectAcknowledgedStored(const std::vector<int>& numbers,
+                                  const std::vector<std::string>& materials) {
+        std::multimap<std::string, int> stored;
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            stored.emplace(materials[i], numbers[i]);
+        for (const auto& [material, count] : countOf(materials))
+            EXPECT_EQ(count, 1) << "the request " << material << " stands " << count << " times";
+        for (const auto& [number, material] : acknowledged()) {
+            auto [from, to] = stored.equal_range(material);
+            EXPECT_TRUE(from != to && from->second == number)
+                << "the saved request " << material << " (" << number << ") is lost";
+        }
+    }
+    static std::map<std::string, int> countOf(const std::vector<std::string>& words) {
+        std::map<std::string, int> counts;
+        for (const std::string& w : words)
+            ++counts[w];
+        return counts;
     }
     // The request numbers of the live records as this engine reads them, in record order and then
-    // along each of the five indexes, and the engine's own check of the indexes.
-    std::vector<std::vector<int>> numbersByOrder(std::string* indexCheck) {
+    // along each of the five indexes, and the engine's own check of the indexes; `materials` gets
+    // the material numbers in record order.
+    std::vector<std::vector<int>> numbersByOrder(std::string* indexCheck,
+                                                 std::vector<std::string>* materials = nullptr) {
         host::db::selectFree();
         EXPECT_TRUE(host::db::open("VOROVOZ.DBF"));
         int number = host::db::selected();
@@ -110,8 +145,11 @@ protected:
         for (int order = 0; order <= 5; ++order) {
             area.setOrder(order);
             std::vector<int>& numbers = out.emplace_back();
-            for (area.goTop(); !area.eof(); area.skip())
+            for (area.goTop(); !area.eof(); area.skip()) {
                 numbers.push_back(std::atoi(area.fieldGet("ANFRNR").text().c_str()));
+                if (order == 0 && materials)
+                    materials->push_back(host::text::trimRight(area.fieldGet("MATNR").text()));
+            }
         }
         host::db::close(number);
         return out;
@@ -160,15 +198,16 @@ TEST_F(TwoStationsTest, Station) {
     host::test::settle();
     auto w = frontWindow<VOROVOZ>();
     ASSERT_TRUE(w);
-    std::string name = std::getenv(kSyncVariable);
-    char byte = 'r';
-    int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
-    ASSERT_EQ(::write(ready, &byte, 1), 1);
-    ::close(ready);
-    int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
-    ASSERT_EQ(::read(go, &byte, 1), 1);
-    ::close(go);
-    std::string station = std::to_string(::getpid() % 100000);
+    std::string name = std::getenv(kNameVariable);
+    if (std::string(std::getenv(kSyncVariable)) == "1") {
+        char byte = 'r';
+        int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
+        ASSERT_EQ(::write(ready, &byte, 1), 1);
+        ::close(ready);
+        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
+        ASSERT_EQ(::read(go, &byte, 1), 1);
+        ::close(go);
+    }
     int otherFailures = 0;
     bool pending = false;
     for (int saved = 0; target == 0 || saved < target;) {
@@ -179,7 +218,7 @@ TEST_F(TwoStationsTest, Station) {
             if (w->GetChangeState() == 0)
                 w->appendData();
             w->sle("Datum")->SetData(host::makeDate(2024, 3, 1));
-            w->sle("Matnr")->SetData(station + "-" + std::to_string(saved));
+            w->sle("Matnr")->SetData(name + "-" + std::to_string(saved));
             w->sle("Menge_vgl")->SetData(10);
             w->sle("Termin")->SetData(host::makeDate(2024, 4, 1));
             pending = true;
@@ -191,6 +230,13 @@ TEST_F(TwoStationsTest, Station) {
         w->VorovozSave();
         host::test::settle();
         if (w->GetChangeState() == 0) {
+            // Told to the test only once saved: a station killed before this line may have saved
+            // one request more than it told.
+            std::string line = host::text::trimRight(w->sle("Anfrnr")->text()) + " " +
+                               host::text::trimRight(w->sle("Matnr")->text()) + "\n";
+            int log = ::open((dir + "/saved").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ASSERT_EQ(::write(log, line.data(), line.size()), ssize_t(line.size()));
+            ::close(log);
             ++saved;
             pending = false;
             continue;
@@ -205,15 +251,18 @@ TEST_F(TwoStationsTest, Station) {
 }
 
 TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
+    // Started together: each opens its tables while the other may be saving already.
     constexpr int kEach = 25;
-    Station a = startStation(kEach), b = startStation(kEach);
-    startSaving({&a, &b});
+    Station a = startStation(kEach, false), b = startStation(kEach, false);
     EXPECT_EQ(waitFor(a.pid), 0);
     EXPECT_EQ(waitFor(b.pid), 0);
     std::string indexCheck;
-    std::vector<int> numbers = storedNumbers(&indexCheck);
+    std::vector<std::string> materials;
+    std::vector<int> numbers = numbersByOrder(&indexCheck, &materials).front();
     EXPECT_EQ(indexCheck, "");
     ASSERT_EQ(numbers.size(), 2u * kEach);
+    EXPECT_EQ(acknowledged().size(), 2u * kEach);
+    expectAcknowledgedStored(numbers, materials);
     std::set<int> unique(numbers.begin(), numbers.end());
     EXPECT_EQ(unique.size(), numbers.size());
     EXPECT_EQ(*unique.begin(), 1);
@@ -221,17 +270,25 @@ TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
     EXPECT_EQ(counter(), 2 * kEach);
 }
 
-// A station opening its window while another saves gets its share of numbers too.
+// A station opening its tables while another saves gets its share of numbers too, and nothing
+// either saved is lost.
 TEST_F(TwoStationsTest, StationsStartWhileAnotherSaves) {
+    const char* rounds = std::getenv("VOROVOZ_OPEN_ROUNDS");
+    int total = rounds ? std::atoi(rounds) : 4;
     Station endless = startStation(0);
     startSaving({&endless});
-    for (int round = 0; round < 4; ++round) {
-        Station late = startStation(3);
-        startSaving({&late});
-        EXPECT_EQ(waitFor(late.pid), 0) << "round " << round;
-    }
+    for (int round = 0; round < total; ++round)
+        EXPECT_EQ(waitFor(startStation(3, false).pid), 0) << "round " << round;
     ::kill(endless.pid, SIGKILL);
     waitFor(endless.pid);
+
+    std::string indexCheck;
+    std::vector<std::string> materials;
+    std::vector<int> numbers = numbersByOrder(&indexCheck, &materials).front();
+    EXPECT_EQ(indexCheck, "");
+    EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
+    EXPECT_GE(acknowledged().size(), 3u * total);
+    expectAcknowledgedStored(numbers, materials);
 }
 
 // Every round kills a station in the middle of its saving while another saves too; then every
@@ -239,21 +296,23 @@ TEST_F(TwoStationsTest, StationsStartWhileAnotherSaves) {
 // XBase read them.
 TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSound) {
     const char* rounds = std::getenv("VOROVOZ_KILL_ROUNDS");
-    int total = rounds ? std::atoi(rounds) : 2;
+    int total = rounds ? std::atoi(rounds) : 4;
+    constexpr int kFinite = 20;
     std::size_t saved = 0;
     for (int round = 1; round <= total; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Station endless = startStation(0), finite = startStation(8);
-        startSaving({&endless, &finite});
+        Station endless = startStation(0, false), finite = startStation(kFinite, false);
         EXPECT_EQ(waitFor(finite.pid), 0);
         ::kill(endless.pid, SIGKILL);
         EXPECT_TRUE(WIFSIGNALED(waitFor(endless.pid)));
-        saved += 8;
+        saved += kFinite;
 
         std::string indexCheck;
-        std::vector<std::vector<int>> orders = numbersByOrder(&indexCheck);
+        std::vector<std::string> materials;
+        std::vector<std::vector<int>> orders = numbersByOrder(&indexCheck, &materials);
         EXPECT_EQ(indexCheck, "");
         std::vector<int> stored = orders[0];
+        expectAcknowledgedStored(stored, materials);
         // A new request is stored whole or not at all: none without its number (0 here).
         std::vector<int> numbered;
         std::copy_if(stored.begin(), stored.end(), std::back_inserter(numbered), [](int n) { return n > 0; });
