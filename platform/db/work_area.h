@@ -159,6 +159,9 @@ public:
     std::string orderKey(int order) const;
     std::string orderTag(int order) const;
     std::string orderFile(int order) const;
+    // The length of the controlling order's keys in bytes; 0 when none. A seek by a longer key
+    // compares only this many bytes of it.
+    int keyLength() const;
     // DbSeek(key, soft): a key shorter than the index key matches every key that begins with it; a
     // longer one compares its first key-length bytes; numbers and dates are encoded as the index
     // stores them. Found: on the first matching record that passes the deleted filter. Not found:

@@ -237,6 +237,10 @@ std::string WorkArea::orderKey() const {
     return orderKey(order_);
 }
 
+int WorkArea::keyLength() const {
+    return order_ >= 1 && order_ <= orderCount() ? orders_[size_t(order_ - 1)]->index().keyLength() : 0;
+}
+
 std::string WorkArea::orderKey(int order) const {
     return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->index().keyExpression()
                                                : std::string();

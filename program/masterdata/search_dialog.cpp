@@ -221,7 +221,10 @@ void SUCHEN::seek() {
                 if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
                     rowsFound.emplace_back(RECORDTOSTRING(fieldList), area.recno());
             }
-        } else if (area.seek(host::Value(key), true) && !area.eof()) {
+        } else if (key.size() <= std::size_t(area.keyLength()) && area.seek(host::Value(key), true) &&
+                   !area.eof()) {
+            // A key longer than the order's keys begins none of them (the seek would compare only
+            // its first key-length bytes).
             std::uint32_t first = area.recno(), last = first;
             if (DBSEEKLAST(key))
                 last = area.recno();

@@ -83,6 +83,36 @@ protected:
             out.push_back(row.first.substr(0, 10));
         return out;
     }
+    // The rows the list shows, cut to the short name.
+    static std::vector<std::string> shownRows(vorovoz::SUCHEN& d) {
+        std::vector<std::string> out;
+        auto list = std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"));
+        for (int i = 1; i <= list->numItems(); ++i)
+            out.push_back(list->getItem(i).substr(0, 10));
+        return out;
+    }
+    // One index search by the short name for each key, started with Enter; each key's rows are
+    // compared with those expected.
+    struct Listed {
+        std::string key;
+        std::vector<std::string> rows;
+    };
+    void expectListed(const std::vector<Listed>& cases) {
+        std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
+        for (std::size_t i = 0; i <= cases.size(); ++i)
+            steps.push_back([&, i](vorovoz::SUCHEN& d) {
+                if (i > 0)
+                    EXPECT_EQ(shownRows(d), cases[i - 1].rows) << "\"" << cases[i - 1].key << "\"";
+                if (i == cases.size()) {
+                    host::input::click(d.button("PBCancel"), {5, 5});
+                    return;
+                }
+                d.sle("sleSeek")->SetData(Value(cases[i].key));
+                host::SetAppFocus(d.sle("sleSeek"));
+                host::input::key(13);
+            });
+        EXPECT_TRUE(search(std::move(steps)).isNil());
+    }
     std::string shown() const { return host::text::trimRight(window->sle("Liefname")->text()); }
 
     std::shared_ptr<vorovoz::LIEF> window;
@@ -373,7 +403,7 @@ TEST_F(Search, AKeyEndingInTheLastCharacterListsItsRangeAlone) {
         std::string key;
         std::vector<std::string> listed;
     };
-    const std::vector<Case> cases = {
+    expectListed({
         {"AB\xFF",
          {"AB\xFF"
           "1      ",
@@ -388,21 +418,18 @@ TEST_F(Search, AKeyEndingInTheLastCharacterListsItsRangeAlone) {
           "1      ",
           "AB\xFF"
           "2      "}},
-    };
-    std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
-    for (std::size_t i = 0; i <= cases.size(); ++i)
-        steps.push_back([&, i](vorovoz::SUCHEN& d) {
-            if (i > 0)
-                EXPECT_EQ(listed(d), cases[i - 1].listed) << cases[i - 1].key;
-            if (i == cases.size()) {
-                host::input::click(d.button("PBCancel"), {5, 5});
-                return;
-            }
-            d.sle("sleSeek")->SetData(Value(cases[i].key));
-            host::SetAppFocus(d.sle("sleSeek"));
-            host::input::key(13);
-        });
-    EXPECT_TRUE(search(std::move(steps)).isNil());
+    });
+}
+
+TEST_F(Search, TheIndexSearchTakesTheKeyAsTypedButForTrailingBlanks) {
+    expectListed({
+        {"AB  ", {"AB1       ", "AB2       "}},
+        {" AB", {}},          // a leading blank stays part of the key
+        {"ab", {}},           // letter case counts
+        {"AB1       X", {}},  // longer than the order's keys
+        {"AC1", {"AC1       "}},
+    });
+    EXPECT_EQ(boxes.size(), 3u);  // each search without rows said so
 }
 
 TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
