@@ -122,7 +122,9 @@ void vkTabControl::CreateTabRider() {
 
         host::PointF P = rider->currentPos();
         host::SizeF S = rider->currentSize();
-        if (P.x + S.width > W) {
+        // A rider wider than the control starts its row all the same: closing the empty row before
+        // it would leave the front row without a rider, and no page could be activated.
+        if (P.x + S.width > W && column > 1) {
             RiderList closing;
             for (const host::Value& r : *aTabRider.array()) {
                 auto earlier = riderIn(r);

@@ -75,6 +75,21 @@ TEST_F(RiderLayoutTest, ARiderThatEndsAtTheEdgeStaysInItsRow) {
     EXPECT_EQ(tabs->RowCount(), 1);
 }
 
+// A rider wider than the control starts its row all the same: closing the row before it would
+// leave the front row empty, and the control would show no page at all.
+TEST_F(RiderLayoutTest, ARiderWiderThanTheControlStandsAloneInItsRow) {
+    makeFixed(2, 400, false);
+    ASSERT_EQ(tabs->RowCount(), 2);
+    EXPECT_EQ(rider(0)->RowPos(), 1);
+    EXPECT_EQ(rider(0)->ColPos(), 1);
+    EXPECT_EQ(rider(1)->RowPos(), 2);
+    EXPECT_EQ(rider(1)->ColPos(), 1);
+    EXPECT_EQ(shownPage(), 0) << "the first page is shown";
+    clickRider(1);
+    EXPECT_EQ(shownPage(), 1);
+    EXPECT_EQ(rider(1)->RowPos(), 1);
+}
+
 TEST_F(RiderLayoutTest, ChoosingARiderOfTheBackRowBringsItsRowToThePage) {
     makeFixed(3, 150, false);
     clickRider(2);

@@ -145,6 +145,22 @@ TEST_F(TabControlTest, DisablingTheShownPageMovesTheFocusToTheNextEnabledRider) 
     EXPECT_EQ(tabs->DisabledRiders().array()->size(), 2u) << "a rider is listed once";
 }
 
+// Before the first switch has run there is no active rider; with every rider disabled the search
+// for the next or previous one must still come to an end.
+TEST_F(TabControlTest, TheRiderSearchEndsWithoutAnActiveOrEnabledRider) {
+    makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
+    tabs->Create();
+    ASSERT_TRUE(tabs->ActiveRider().isNil()) << "the first switch waits in the queue";
+    for (size_t i = 0; i < pages.size(); ++i)
+        ASSERT_TRUE(rider(i)->Disable());
+    EXPECT_TRUE(tabs->GetNextRider().isNil());
+    EXPECT_TRUE(tabs->GetPreviousRider().isNil());
+    rider(1)->Enable();
+    EXPECT_TRUE(same(tabs->GetNextRider(), rider(1)));
+    EXPECT_TRUE(same(tabs->GetPreviousRider(), rider(1)));
+    drain();
+}
+
 TEST_F(TabControlTest, DisablingAllAfterOnePageListsThatRiderOnceSoEnablingItHolds) {
     makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
     showTabs();
