@@ -173,9 +173,11 @@ void syncTogether(const std::vector<DbFile*>& files) {
     }
     // Writeback of every file starts first, so that the disk works on all of them at once; the
     // flushes after it mostly wait for writes already under way. (No helper threads: this also
-    // runs in processes forked from threaded ones.)
-    for (DbFile* f : due)
-        ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // runs in processes forked from threaded ones.) A single file, a commit's log, has nothing to
+    // overlap with.
+    if (due.size() > 1)
+        for (DbFile* f : due)
+            ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<int> errors(due.size(), 0);
     for (size_t i = 0; i < due.size(); ++i)
         if (::fdatasync(due[i]->fd_) != 0)
