@@ -254,3 +254,32 @@ TEST_F(WriteAllPagesTest, AppendingAddressesAPageByItsIdAndUndoReturnsToTheRecor
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+// A page standing untouched on a new record takes no part in a save that fails on another page: it
+// keeps its new record, and undo takes it back to the record it came from.
+TEST_F(WriteAllPagesTest, AFailedSaveLeavesAnUntouchedNewRecordOfAnotherPageAsItWas) {
+    openForm();
+    tabs->AppendData(Value(10));
+    host::test::settle();
+    ASSERT_TRUE(pages[0]->IsAppendMode());
+    ASSERT_EQ(shown(0), "");
+    typeOn(2, "drei");
+    data_test::LockingProcess other("NOTIZ", 1);
+    ASSERT_TRUE(other.holding());
+    EXPECT_FALSE(tabs->WriteData());
+    EXPECT_TRUE(pages[0]->IsAppendMode()) << "the page without changes keeps its new record";
+    other.release();
+    tabs->UndoAll();
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(host::db::area(1).recno(), 1u);
+    EXPECT_EQ(shown(0), "Alpha");
+    EXPECT_EQ(shown(2), "eins");
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+}
+
+}  // namespace
