@@ -235,21 +235,8 @@ vkDataDialog& vkDataDialog::UndoAll() {
 
 bool vkDataDialog::SetReadOnly(const host::Value& lReadOnly) {
     bool before = lDlgReadOnly;
-    if (!lReadOnly.isLogical())
-        return before;
-    lDlgReadOnly = lReadOnly.logical();
-    if (!lBuild)
-        return before;
-    if (lDlgReadOnly) {
-        SetChangeState(change_state::kReadOnly);
-    } else {
-        SetChangeState(change_state::kUnchanged);
-        // Read-only mode disabled every control; without this the form would stay uneditable. The
-        // re-read below disables the append-only ones again outside append mode.
-        if (before)
-            sendAll("Enable");
-    }
-    readData();
+    if (switchReadOnly(lReadOnly, lBuild))
+        readData();
     return before;
 }
 

@@ -230,21 +230,8 @@ host::Value vkSdiView::XKeyboard(const host::Value& bBlock) {
 
 bool vkSdiView::SetReadOnly(const host::Value& lReadOnly) {
     bool before = lDlgReadOnly;
-    if (!lReadOnly.isLogical())
-        return before;
-    lDlgReadOnly = lReadOnly.logical();
-    if (!lBuild)
-        return before;
-    if (lDlgReadOnly) {
-        SetChangeState(change_state::kReadOnly);
-    } else {
-        SetChangeState(change_state::kUnchanged);
-        // Read-only mode disabled every edit control; without this the form would stay uneditable.
-        // The reading below disables the append-only ones again outside append mode.
-        if (before)
-            sendAll("Enable");
-    }
-    ReadData();
+    if (switchReadOnly(lReadOnly, lBuild))
+        ReadData();
     return before;
 }
 

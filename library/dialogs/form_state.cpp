@@ -72,6 +72,24 @@ void FormState::sendAppendControls(std::string_view message) {
         ::sendMessage(control, message);
 }
 
+bool FormState::switchReadOnly(const host::Value& lReadOnly, bool lBuilt) {
+    if (!lReadOnly.isLogical())
+        return false;
+    bool before = lDlgReadOnly;
+    lDlgReadOnly = lReadOnly.logical();
+    if (!lBuilt)
+        return false;
+    if (lDlgReadOnly) {
+        SetChangeState(change_state::kReadOnly);
+    } else {
+        SetChangeState(change_state::kUnchanged);
+        // Read-only mode disabled every control; without this the form would stay uneditable.
+        if (before)
+            sendAll("Enable");
+    }
+    return true;
+}
+
 bool FormState::validateControls(host::ObjectRef* oFailed, const host::Value& aControls) {
     std::vector<host::ObjectRef> list;
     if (aControls.isArray()) {

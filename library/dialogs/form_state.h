@@ -54,6 +54,11 @@ protected:
     // a control may leave the registry while it is told.
     void sendAll(std::string_view message);
     void sendAppendControls(std::string_view message);
+    // The read-only switch of a data form: taken when lReadOnly is a logical; once the form is
+    // built, the matching change state is set and, when the mode ends, the controls it disabled are
+    // enabled again. Answers whether the form must read its record again (which disables the
+    // append-only controls again outside append mode).
+    bool switchReadOnly(const host::Value& lReadOnly, bool lBuilt);
 
     // Validates, with a report to the user, every enabled and visible control of aControls ({control,
     // ...} pairs; the edit controls when not an array) that was changed or requires a value. Stops
