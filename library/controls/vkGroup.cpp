@@ -6,8 +6,8 @@
 #include "library/application/Null.h"
 #include "library/application/app_functions.h"
 #include "library/controls/edit_reports.h"
-#include "library/controls/vkComboBox.h"
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/focus_frame.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
@@ -397,29 +397,12 @@ void vkGroup::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& n
     auto* w = window(oCtrl);
     if (!w)
         return;
-    double x = w->currentPos().x, y = w->currentPos().y;
-    double cw = w->currentSize().width, ch = w->currentSize().height;
-    bool combo = isInstance<vkComboBox>(oCtrl);
-    if (combo) {
-        y = y + ch - 25;
-        ch = 25;
-    } else if (isBrowse(oCtrl)) {
-        x -= 1, y -= 1, cw += 2, ch += 2;
-    }
-    double x1 = x - 1, x2 = x1 + cw + 1, y1 = y - 1, y2 = y1 + ch + 1;
     auto ps = lockPS();
     if (!ps)
         return;
     ps->setLineAttributes({nColor, {}, {}, {}});
-    for (double d : {0.0, 1.0}) {
-        if (combo)
-            ps->drawLine(host::PointF{x2 + d, y1 - d}, {x2 + d, y1 - d});
-        else
-            ps->drawLine(host::PointF{x1 - d, y1 - d}, {x2 + d, y1 - d});
-        ps->drawLine({}, {x2 + d, y2 + d});
-        ps->drawLine({}, {x1 - d, y2 + d});
-        ps->drawLine({}, {x1 - d, y1 - d});
-    }
+    drawFocusFrame(*ps, oCtrl,
+                   {w->currentPos().x, w->currentPos().y, w->currentSize().width, w->currentSize().height});
     unlockPS(ps);
 }
 

@@ -1,7 +1,7 @@
 // The data view's focus frame, centring and growing to its controls.
 
-#include "library/controls/vkComboBox.h"
 #include "library/data/vkSdiView.h"
+#include "library/dialogs/focus_frame.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gfx/ps.h"
 
@@ -11,30 +11,11 @@ void vkSdiView::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value&
         return;
     host::PointF p = control->currentPos();
     host::SizeF s = control->currentSize();
-    double x = p.x, y = p.y, w = s.width, h = s.height;
-    bool combo = isInstance<vkComboBox>(oCtrl);
-    if (combo) {
-        // Only the entry field at the top of a combo box is framed.
-        y = y + h - 25;
-        h = 25;
-    } else if (isHostBrowse(oCtrl)) {
-        x -= 1;
-        y -= 1;
-        w += 2;
-        h += 2;
-    }
     std::shared_ptr<host::PS> ps = lockPS();
     if (!ps)
         return;
     ps->setLineColor(int(nColor.number()));
-    for (double d : {1.0, 2.0}) {
-        double x1 = x - d, x2 = x + w - 1 + d, y1 = y - d, y2 = y + h - 1 + d;
-        // A combo box has no bottom edge: the first line is a single point that sets the start.
-        ps->drawLine(host::PointF{combo ? x2 : x1, y1}, host::PointF{x2, y1});
-        ps->drawLine(std::nullopt, host::PointF{x2, y2});
-        ps->drawLine(std::nullopt, host::PointF{x1, y2});
-        ps->drawLine(std::nullopt, host::PointF{x1, y1});
-    }
+    drawFocusFrame(*ps, oCtrl, {p.x, p.y, s.width, s.height});
     unlockPS(ps);
 }
 

@@ -2,8 +2,8 @@
 
 #include "library/application/app_functions.h"
 #include "library/base/native_functions.h"
-#include "library/controls/vkComboBox.h"
 #include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/focus_frame.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gfx/ps.h"
@@ -19,33 +19,14 @@ void vkDialog::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& 
         return;
     host::PointF p = control->currentPos();
     host::SizeF s = control->currentSize();
-    double x = p.x, y = p.y, w = s.width, h = s.height;
-    if (auto* outer = dynamic_cast<const OuterRectangle*>(oCtrl.get())) {
-        std::array<double, 4> r = outer->outerRectangle();
-        x = r[0], y = r[1], w = r[2], h = r[3];
-    }
-    bool combo = isInstance<vkComboBox>(oCtrl);
-    if (combo) {
-        y = y + h - 25;
-        h = 25;
-    } else if (isHostBrowse(oCtrl)) {
-        x -= 1;
-        y -= 1;
-        w += 2;
-        h += 2;
-    }
+    std::array<double, 4> rect{p.x, p.y, s.width, s.height};
+    if (auto* outer = dynamic_cast<const OuterRectangle*>(oCtrl.get()))
+        rect = outer->outerRectangle();
     std::shared_ptr<host::PS> ps = area->lockPS();
     if (!ps)
         return;
     ps->setLineColor(int(nColor.number()));
-    for (double d : {1.0, 2.0}) {
-        double x1 = x - d, x2 = x + w - 1 + d, y1 = y - d, y2 = y + h - 1 + d;
-        // A combo box has no bottom edge: the first line only sets the start point.
-        ps->drawLine(host::PointF{combo ? x2 : x1, y1}, host::PointF{x2, y1});
-        ps->drawLine(std::nullopt, host::PointF{x2, y2});
-        ps->drawLine(std::nullopt, host::PointF{x1, y2});
-        ps->drawLine(std::nullopt, host::PointF{x1, y1});
-    }
+    drawFocusFrame(*ps, oCtrl, rect);
     area->unlockPS(ps);
 }
 

@@ -1,0 +1,27 @@
+#include "library/dialogs/focus_frame.h"
+
+#include "library/controls/vkComboBox.h"
+#include "library/dialogs/window_access.h"
+#include "platform/gfx/ps.h"
+
+void drawFocusFrame(host::PS& ps, const host::ObjectRef& oCtrl, std::array<double, 4> rect) {
+    auto [x, y, w, h] = rect;
+    bool combo = isInstance<vkComboBox>(oCtrl);
+    if (combo) {
+        y = y + h - 25;
+        h = 25;
+    } else if (isHostBrowse(oCtrl)) {
+        x -= 1;
+        y -= 1;
+        w += 2;
+        h += 2;
+    }
+    for (double d : {1.0, 2.0}) {
+        double x1 = x - d, x2 = x + w - 1 + d, y1 = y - d, y2 = y + h - 1 + d;
+        // A combo box has no bottom edge: the first line is a single point that sets the start.
+        ps.drawLine(host::PointF{combo ? x2 : x1, y1}, host::PointF{x2, y1});
+        ps.drawLine(std::nullopt, host::PointF{x2, y2});
+        ps.drawLine(std::nullopt, host::PointF{x1, y2});
+        ps.drawLine(std::nullopt, host::PointF{x1, y1});
+    }
+}
