@@ -9,9 +9,14 @@
 namespace vorovoz {
 
 // From the seek of seekKey on, the rows whose field equals value exactly (they follow each other in
-// the controlling order) are locked, then deleted and committed, then unlocked. False when a row
-// could not be locked: every lock taken is released and nothing is deleted.
+// the controlling order) are locked, then those locked are deleted and committed, then unlocked. False when a
+// row could not be locked: every lock taken is released and nothing is deleted.
 bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, std::string_view field,
                         const host::Value& value);
+
+// After a record of the area was deleted: moves to the record after it in the controlling order,
+// or the one before it at the end, or to the end position when none is left, so that the form
+// showing the area leaves the deleted record (it could otherwise be edited and saved unseen).
+void showNeighbour(host::db::WorkArea& area);
 
 }  // namespace vorovoz

@@ -155,9 +155,10 @@ void LIEFGRP::LiefDel() {
         if (ok) {
             group.deleteMark();
             group.commit();
-            group.skip(0);
         }
         group.unlockAll();
+        if (ok)
+            showNeighbour(group);
     }
     host::db::select(dbSelect());
     if (!ok)
@@ -205,6 +206,9 @@ void LIEFGRP::Auswahl() {
         if (!members.seek(host::Value(code.text() + name)) && DBRECAPPEND())
             DBRECWRITEDATA(host::Value::array({"CODE", "LIEFNAME"}),
                            host::Value::array({code, host::Value(name)}));
+    // The row appended last would stay locked until the next append in this area, and another
+    // station could then delete neither the group nor that supplier.
+    members.unlockAll();
     host::db::select(dbSelect());
     LiefList();
     if (progress)

@@ -106,9 +106,10 @@ void LIEF::LiefDel() {
         supplier.deleteMark();
         // Written for every station before the lock goes.
         supplier.commit();
-        supplier.skip(0);
     }
     supplier.unlockAll();
+    if (!failed)
+        showNeighbour(supplier);
     if (failed)
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
 }

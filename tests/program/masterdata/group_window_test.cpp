@@ -4,6 +4,7 @@
 
 #include "program/masterdata/group_window.h"
 #include "library/controls/vkListBox.h"
+#include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/shell/action_registry.h"
@@ -100,6 +101,8 @@ TEST_F(GroupWindow, TheChosenMembersAreWrittenRemovalsBeforeAdditions) {
     EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
                                                        "CODE=G1 LIEFNAME=ABEL"}));
     EXPECT_NE(window->mle("mleLief")->text().find("ABEL"), std::string::npos);
+    // No row stays locked after the choice was written, the one appended last included.
+    EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP2.DBF", 5));
 }
 
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
@@ -180,10 +183,15 @@ TEST_F(GroupWindow, CancellingTheSelectionChangesNothing) {
 
 TEST_F(GroupWindow, DeletingAGroupTakesItsMembershipsAndNoOtherRows) {
     answers = {1};
-    window->LiefDel();
+    host::SetAppFocus(window->sle("Ben1"));
+    host::input::key(host::key::altKey(host::key::kDelete));
     host::test::settle();
     EXPECT_EQ(records("LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"CODE=G2"}));
     EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G2 LIEFNAME=ABEL"}));
+    // The window leaves the deleted group for the one after it, with that group's members.
+    EXPECT_EQ(host::text::trimRight(window->sle("Code")->text()), "G2");
+    EXPECT_EQ(window->mle("mleLief")->text().substr(0, 10), "ABEL      ");
+    EXPECT_EQ(window->shownTitle(), "Lieferantengruppen");
 }
 
 TEST_F(GroupWindow, AMembersLockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {

@@ -67,6 +67,9 @@ TEST_F(MasterWindows, DeletingASupplierTakesItsMembershipsAndNoOtherRows) {
     EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"LIEFNAME=AB"}));
     EXPECT_EQ(records("LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
               (std::vector<std::string>{"CODE=G1 LIEFNAME=AB"}));
+    // The window leaves the deleted supplier for the next one.
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "AB");
+    EXPECT_EQ(w->shownTitle(), "Lieferanten");
     // The membership table is not left open.
     for (int area = 1; area < 20; ++area)
         EXPECT_NE(host::text::trimRight(host::db::alias(area)), "LIEFGRP2") << area;
