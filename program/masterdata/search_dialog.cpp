@@ -281,9 +281,12 @@ void SUCHEN::goTo() {
     std::optional<std::uint32_t> target;
     if (!marked.empty() && marked.front() >= 1 && std::size_t(marked.front()) <= aFound.size())
         target = aFound[std::size_t(marked.front() - 1)].second;
+    // With no row marked (the user took the mark away) nothing is taken: the caller must not be
+    // told of a record the area does not stand on.
+    if (!target)
+        return;
     EndDialog(host::Value(true));
-    if (target)
-        host::db::area(nArea).goTo(*target);
+    host::db::area(nArea).goTo(*target);
 }
 
 host::Value SEEKRECORD(const host::ObjectRef& oCaller) {

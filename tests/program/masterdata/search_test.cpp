@@ -149,6 +149,52 @@ TEST_F(Search, TheIndexSearchListsThePrefixRangeAndTakingARowMovesTheWindow) {
     EXPECT_EQ(host::db::area(window->dbSelect()).order(), 1);
 }
 
+TEST_F(Search, TakingARowFoundByAnotherOrderKeepsTheWindowsOrder) {
+    host::db::area(window->dbSelect()).setOrder(3);  // the window sorted by postcode
+    std::string shownOrder;
+    Value result = search({
+        [&](vorovoz::SUCHEN& d) {
+            // The box offers the first definition, whatever order the window stands in.
+            shownOrder = host::text::trimRight(d.combo("ComboBox")->entry()->text());
+            host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
+            host::input::key(host::key::kDown);  // "Lieferantenname"
+            typeInto(d, "Gam");
+            host::input::key(13);
+        },
+        [](vorovoz::SUCHEN& d) {
+            ASSERT_EQ(d.found().size(), 1u);
+            host::input::key(13);  // the list has the focus: Enter takes the marked row
+        },
+    });
+    EXPECT_EQ(shownOrder, "Kurzname");
+    EXPECT_EQ(result, Value(true));
+    EXPECT_EQ(shown(), "AB2");
+    EXPECT_EQ(host::db::area(window->dbSelect()).order(), 3);
+}
+
+TEST_F(Search, OkWithTheMarkTakenAwayTakesNothing) {
+    bool openAfterOk = false;
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            typeInto(d, "AB");
+            host::input::key(13);
+        },
+        [](vorovoz::SUCHEN& d) {
+            // The user takes the first row's mark away; OK stays enabled.
+            std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"))->setData(Value(1), false);
+            ASSERT_TRUE(d.button("PBOK")->isEnabled());
+            host::input::click(d.button("PBOK"), {5, 5});
+        },
+        [&](vorovoz::SUCHEN& d) {
+            openAfterOk = d.status() == 1;
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_TRUE(result.isNil());
+    EXPECT_EQ(shown(), "AA1");
+}
+
 TEST_F(Search, NothingFoundSaysSoAndCancelLeavesTheRecord) {
     Value result = search({
         [](vorovoz::SUCHEN& d) {
