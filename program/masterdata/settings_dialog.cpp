@@ -106,8 +106,9 @@ void SYSTEM::init() {
         }));
     };
     button("PbSave")->Activate(on([](SYSTEM& d, const host::Args&) {
-        d.Sichern();
-        d.EndDialog();
+        // A file that could not be written has been reported: the dialog stays, with the changes.
+        if (d.Sichern())
+            d.EndDialog();
     }));
     button("PbCancel")->Activate(on([](SYSTEM& d, const host::Args&) { d.EndDialog(); }));
     ChangeState(
@@ -159,7 +160,10 @@ bool SYSTEM::Sichern() {
     std::string text = sle("SLEBem")->GetData().text();
     text.erase(text.find_last_not_of(' ') + 1);
     file.SetEntry(ini::kRemark.section, ini::kRemark.name, host::Value(text));
-    file.Write();
+    int64_t written = 0;
+    file.Write({}, &written);
+    if (written < 0)
+        return false;
     ENABLEMESSAGEBEEP(host::Value(sound));
     ENABLETOOLTIP(tooltips);
     return true;

@@ -19,7 +19,8 @@ public:
     void create();
     // 0: the plain title and save disabled; 2: " [geändert]" and save enabled.
     void DlgStatusHandler(int nState);
-    // Writes every setting into the file and switches message beep and tooltips; true.
+    // Writes every setting into the file and switches message beep and tooltips; true. False when
+    // the file could not be written (the user has been told; nothing is switched).
     bool Sichern();
 
 private:

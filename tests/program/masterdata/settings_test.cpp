@@ -1,12 +1,17 @@
 // The settings dialog: the boxes as the file says, save enabled only after a change, the file
 // written whole in the fixed order with the other sections kept, and cancel leaving everything.
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "library/application/app_switches.h"
 #include "library/application/message_boxes.h"
 #include "library/controls/vkCheckBox.h"
+#include "platform/sys/message_box.h"
 #include "program/masterdata/settings_dialog.h"
 #include "program/shell/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -106,6 +111,42 @@ TEST_F(Settings, CancelLeavesTheFileAsItWas) {
         },
     });
     EXPECT_EQ(ini(), before);
+}
+
+TEST_F(Settings, AFileThatCannotBeWrittenKeepsTheDialogAndSwitchesNothing) {
+    writeIni({"[OPTIONS]", "CLOSE=OFF", "SOUND=ON"});
+    ENABLEMESSAGEBEEP(Value(true));
+    std::string before = ini();
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool openAfterSave = false;
+    host::MessageBoxRecorder told;
+    run({
+        [](vorovoz::SYSTEM& d) {
+            host::input::click(std::dynamic_pointer_cast<host::Window>(d.control("ton")), {5, 5});
+        },
+        [&](vorovoz::SYSTEM& d) {
+            // No file may grow beyond 16 bytes while the save runs: the new one cannot be written.
+            rlimit small = old;
+            small.rlim_cur = 16;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            host::input::click(d.button("PbSave"), {5, 5});
+        },
+        [&](vorovoz::SYSTEM& d) {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            openAfterSave = d.status() == 1;
+            EXPECT_EQ(d.title(), "Systemeinstellungen [geändert]"_cp);  // the changes are still there
+            host::input::click(d.button("PbCancel"), {5, 5});
+        },
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(openAfterSave);
+    ASSERT_EQ(told.boxes().size(), 1u);  // the file that could not be written was named
+    EXPECT_NE(told.boxes()[0].text.find("VOROVOZ.INI"), std::string::npos) << told.boxes()[0].text;
+    EXPECT_EQ(ini(), before);
+    EXPECT_TRUE(ENABLEMESSAGEBEEP());  // the sound stays on
 }
 
 }  // namespace
