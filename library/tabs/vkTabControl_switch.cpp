@@ -100,6 +100,10 @@ void vkTabControl::Activate(const host::Value& selectorArg, const host::Value& l
     host::Value row, col;
     if (selector.isObject() && selector.objectAs<vkTabPage>()) {
         host::Value place = GetPagePosition(selector);
+        // A page without a rider here (added since the riders were built, or another control's)
+        // has no place to show: falling back to the first rider would show a page nobody asked for.
+        if (lengthOf(place) < 2)
+            return;
         row = entryAt(place, 1);
         col = entryAt(place, 2);
     } else if (selector.isArray()) {

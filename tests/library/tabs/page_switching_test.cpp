@@ -125,20 +125,32 @@ TEST_F(PageSwitchingTest, AltHotKeysChooseTheMarkedEnabledPage) {
 TEST_F(PageSwitchingTest, ActivateAcceptsEveryPageAddress) {
     makeTabs({"&Adresse", "&Konditionen", "&Notizen"});
     showTabs();
+    // Added after the riders were built, a page has no rider to show it by until a Refresh.
+    auto late = host::make<vkTabPage>(Value(tabs), Value(), Value::array({0, 0}), Value::array({300, 200}));
+    late->SetCaption(Value("&Zusatz"));
+    tabs->AddPage(Value(late));
     struct Case {
         const char* name;
         Value address;
         int shown;
     };
     const Case cases[] = {
-        {"PageID", Value(30), 2}, {"page", Value(pages[1]), 1}, {"row and column", Value::array({1, 1}), 0},
-        {"column", Value(3), 2},  {"bad column", Value(9), 0},  {"text", Value("x"), 0},
+        {"PageID", Value(30), 2},
+        {"page", Value(pages[1]), 1},
+        {"row and column", Value::array({1, 1}), 0},
+        {"column", Value(3), 2},
+        {"page without a rider", Value(late), 2},
+        {"bad column", Value(9), 0},
+        {"text", Value("x"), 0},
     };
     for (const Case& c : cases) {
         tabs->Activate(c.address);
         drain();
         EXPECT_EQ(shownPage(), c.shown) << c.name;
     }
+    tabs->Keyboard(327680 + 'Z');
+    drain();
+    EXPECT_EQ(shownPage(), 0) << "the hot key of a page without a rider switches nothing";
 }
 
 TEST_F(PageSwitchingTest, ActivatingADisabledPageEnablesItFirst) {
