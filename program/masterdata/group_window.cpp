@@ -1,5 +1,7 @@
 #include "program/masterdata/group_window.h"
 
+#include <set>
+
 #include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
@@ -177,12 +179,16 @@ void LIEFGRP::Auswahl() {
     wait();
     const host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
     host::Array chosen, rest;
+    std::set<std::string> membersShown;
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
     for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
         host::Value name = suppliers.fieldGet("LIEFNAME");
         std::string line = name.text() + supplierDetails(suppliers);
-        (members.seek(host::Value(code.text() + name.text())) ? chosen : rest).push_back(host::Value(line));
+        bool member = members.seek(host::Value(code.text() + name.text()));
+        (member ? chosen : rest).push_back(host::Value(line));
+        if (member)
+            membersShown.insert(name.text());
     }
     host::db::select(dbSelect());
     if (progress)
@@ -196,14 +202,21 @@ void LIEFGRP::Auswahl() {
     std::vector<std::string> names;
     for (const host::Value& entry : *result.array())
         names.push_back(entry.text().substr(0, 10));
+    auto chosenNow = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     host::db::select(membersArea);
-    // Removals first, then additions.
+    // Removals first, then additions, of what the user changed against the lists shown: a row that
+    // another station wrote for this group meanwhile stays. A row whose supplier record is gone
+    // could not be shown and goes.
     if (members.seek(code))
-        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())
-            if (std::find(names.begin(), names.end(), members.fieldGet("LIEFNAME").text()) == names.end())
+        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip()) {
+            std::string name = members.fieldGet("LIEFNAME").text();
+            if ((membersShown.count(name) && !chosenNow(name)) || !suppliers.seek(host::Value(name)))
                 DBRECDELETE();
+        }
     for (const std::string& name : names)
-        if (!members.seek(host::Value(code.text() + name)) && DBRECAPPEND())
+        if (!membersShown.count(name) && !members.seek(host::Value(code.text() + name)) && DBRECAPPEND())
             DBRECWRITEDATA(host::Value::array({"CODE", "LIEFNAME"}),
                            host::Value::array({code, host::Value(name)}));
     // The row appended last would stay locked until the next append in this area, and another

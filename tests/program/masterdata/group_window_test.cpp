@@ -105,6 +105,24 @@ TEST_F(GroupWindow, TheChosenMembersAreWrittenRemovalsBeforeAdditions) {
     EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP2.DBF", 5));
 }
 
+TEST_F(GroupWindow, AMemberAddedElsewhereWhileTheListsAreOpenStays) {
+    choose({
+        [this](vorovoz::AUSWAHL& d) {
+            // Another station makes ABEL a member of the group meanwhile.
+            addRecord("LIEFGRP2.DBF", {{"CODE", Value("G1")}, {"LIEFNAME", Value("ABEL")}});
+            list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(2)));  // ZINK
+            host::input::click(d.button("PBEntf"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            host::input::click(d.button("PBSave"), {5, 5});
+        },
+    });
+    // ZINK, moved out, goes; GONE, whose supplier record is gone, goes; ABEL, which the user never
+    // saw as a member, stays.
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
+                                                       "CODE=G1 LIEFNAME=ABEL"}));
+}
+
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
     auto texts = [](vorovoz::AUSWAHL& d, const char* name) {
         std::string out;
