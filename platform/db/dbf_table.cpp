@@ -533,10 +533,21 @@ void DbfTable::logUnit(UnitLog& log) {
         log.keep(file, recordOffset(recno), bytes);
         log.add(file, recordOffset(recno), *record);
     }
+    appendedLogged_ = 0;
     if (firstAppended_ != 0) {
         appended_.push_back(dbf::kEndOfFile);
         log.keep(file, file_, recordOffset(firstAppended_), appended_.size());
-        log.add(file, recordOffset(firstAppended_), appended_);
+        // What lies past the file's end goes to the file directly when it is much (a bulk load).
+        uint64_t start = recordOffset(firstAppended_);
+        uint64_t size = file_.size();
+        appendedLogged_ = appended_.size();
+        if (start + appended_.size() > size && log.takesDirectly(start + appended_.size() - size))
+            appendedLogged_ = size_t(std::max(start, size) - start);
+        if (appendedLogged_ < appended_.size())
+            log.addDirect(file_, start + appendedLogged_,
+                          std::string_view(appended_).substr(appendedLogged_));
+        if (appendedLogged_ > 0)
+            log.add(file, start, std::string_view(appended_).substr(0, appendedLogged_));
     }
     std::memcpy(final_, head_, sizeof final_);
     final_[dbf::kOffIncomplete] = 0;
@@ -555,8 +566,8 @@ void DbfTable::writeUnit() {
     for (auto [recno, record] : stagedInOrder())
         if (recno <= count_)
             file_.writeAt(recordOffset(recno), *record);
-    if (firstAppended_ != 0)
-        file_.writeAt(recordOffset(firstAppended_), appended_);
+    if (firstAppended_ != 0 && appendedLogged_ > 0)
+        file_.writeAt(recordOffset(firstAppended_), {appended_.data(), appendedLogged_});
 }
 
 void DbfTable::finishUnit() {

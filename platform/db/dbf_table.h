@@ -187,6 +187,7 @@ private:
     std::vector<bool> stagedMarks_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
     std::string appended_;        // the records appended by the unit, one after the other
+    size_t appendedLogged_ = 0;   // how much of them the log holds; the rest went to the file directly
 
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
     uint64_t mapLength_ = 0;

@@ -400,6 +400,7 @@ void NtxPageStore::logUnit(UnitLog& log) {
     preImages_.clear();
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    writeNewPagesDirectly(log);
     for (uint32_t n : dirty_)
         log.add(file, uint64_t(n) * kPageSize, {cache_.find(n)->data, kPageSize});
     unitHeader_ = headerDue();
@@ -407,6 +408,35 @@ void NtxPageStore::logUnit(UnitLog& log) {
         advanceHeader();
         log.add(file, 0, {header_, sizeof header_});
     }
+}
+
+void NtxPageStore::writeNewPagesDirectly(UnitLog& log) {
+    // Pages past the file's end when the unit began are new: nothing points to them on disk before
+    // the unit's other pages do, so many of them (a bulk load) go to the file at once, not through
+    // the log. dirty_ is sorted: they are its tail.
+    auto firstNew = std::find_if(dirty_.begin(), dirty_.end(),
+                                 [&](uint32_t n) { return uint64_t(n) * kPageSize >= unitSize_; });
+    if (!log.takesDirectly(uint64_t(dirty_.end() - firstNew) * kPageSize))
+        return;
+    std::string run;
+    uint32_t runStart = 0;
+    auto writeRun = [&] {
+        if (!run.empty())
+            log.addDirect(file_, uint64_t(runStart) * kPageSize, run);
+        run.clear();
+    };
+    for (auto it = firstNew; it != dirty_.end(); ++it) {
+        NtxPage& p = *cache_.find(*it);
+        if (!run.empty() && (*it != runStart + run.size() / kPageSize || run.size() >= kAppendRun))
+            writeRun();
+        if (run.empty())
+            runStart = *it;
+        run.append(p.data, kPageSize);
+        p.dirty = false;
+        p.fresh = false;
+    }
+    writeRun();
+    dirty_.erase(firstNew, dirty_.end());
 }
 
 void NtxPageStore::writeUnit() {

@@ -214,6 +214,8 @@ private:
     void flush();
     // The changed pages, new ones first (flush and writeUnit).
     void writePages();
+    // In logUnit: writes the unit's new pages past the file's old end at once when they are many.
+    void writeNewPagesDirectly(UnitLog& log);
     // Whether the next flush writes the header: not while the write lock is held between changes
     // and neither root nor free list moved, as no reader can look before the hold ends.
     bool headerDue() const { return !holding_ || headerChanged_ || moveVersion_; }

@@ -306,6 +306,18 @@ uint64_t setLogCheckpointSize(uint64_t bytes) {
     return std::exchange(checkpointSize, bytes);
 }
 
+namespace {
+uint64_t directSize = 1 << 20;
+}  // namespace
+
+uint64_t logDirectSize() {
+    return directSize;
+}
+
+uint64_t setLogDirectSize(uint64_t bytes) {
+    return std::exchange(directSize, bytes);
+}
+
 Identity UnitLog::tableIdentity() {
     // Asked once: every unit needs it, and the table this log serves is the file it opened.
     if (tableDevice_ == 0 && tableInode_ == 0) {
@@ -366,6 +378,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     files_.clear();
     after_.clear();
     before_.clear();
+    direct_.clear();
     recorded_ = false;
     Header h;
     Identity table = tableIdentity();
@@ -435,7 +448,23 @@ void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t lengt
     keep(file, offset, std::move(bytes));
 }
 
+bool UnitLog::takesDirectly(uint64_t bytes) const {
+    return bytes > 0 && bytes >= directSize;
+}
+
+void UnitLog::addDirect(DbFile& to, uint64_t offset, std::string_view bytes) {
+    to.writeAt(offset, bytes);
+    if (std::find(direct_.begin(), direct_.end(), &to) == direct_.end())
+        direct_.push_back(&to);
+}
+
 void UnitLog::write(bool durable) {
+    // Bytes the record's entries rely on (a header counting appended records, a page pointing to a
+    // new page) are on disk before the record can be.
+    if (!direct_.empty()) {
+        syncTogether(direct_);
+        direct_.clear();
+    }
     uint64_t bodyLength = 8;
     for (const File& f : files_)
         bodyLength += 3 + f.path.size();

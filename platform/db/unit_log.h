@@ -27,6 +27,13 @@ enum class LogFile : uint8_t { Table = 0, Index = 1 };
 uint64_t logCheckpointSize();
 uint64_t setLogCheckpointSize(uint64_t bytes);
 
+// From how many bytes a file grows by in one unit (a bulk load: 1 MB by default) those bytes go to the
+// file directly instead of through the log: past the file's old end they overwrite nothing, so no
+// crash needs them undone, and the log need not hold them twice. Tests lower it; answers the size it
+// replaces.
+uint64_t logDirectSize();
+uint64_t setLogDirectSize(uint64_t bytes);
+
 class UnitLog {
 public:
     // The log of the table at tablePath lies beside it: the table's file name plus "-log".
@@ -56,6 +63,12 @@ public:
     // the file's original size need none: the rollback cuts the file back to that size.
     void keep(int file, uint64_t offset, std::string bytes);
     void keep(int file, const DbFile& from, uint64_t offset, uint64_t length);
+    // Whether bytes a unit appends past a file's old end, this many, go to the file directly.
+    bool takesDirectly(uint64_t bytes) const;
+    // Writes bytes past the file's size before the unit at once; write() flushes the file before the
+    // record, so that a record on disk never needs bytes the disk has not got. A unit that fails
+    // leaves them past the end the file's header names (the rollback cuts an index back).
+    void addDirect(DbFile& to, uint64_t offset, std::string_view bytes);
     // The unit's tag: the last unit's plus one.
     uint32_t tag() const { return tag_; }
     // Writes the record at the position begin() answered; durable: synced before it returns, which
@@ -129,6 +142,7 @@ private:
     std::vector<std::pair<std::string, std::string>> absolute_;  // paths as given, made absolute
     std::vector<Piece> after_;
     std::vector<Entry> before_;
+    std::vector<DbFile*> direct_;  // files written directly by the unit, to flush before its record
     Header header_;
     uint32_t tag_ = 0;       // the unit's
     uint32_t at_ = 0;        // the position of the unit's record

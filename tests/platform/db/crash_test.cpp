@@ -345,19 +345,27 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
         const char* name;
         bool shared;
         bool byUnlock;
-        int initial;   // records before the batch
-        bool changes;  // the batch changes keys after its appends (their keys go in before the end)
+        int initial;          // records before the batch
+        bool changes;         // the batch changes keys after its appends (their keys go in before the end)
+        bool direct = false;  // its appended bytes go to the files directly, not through the log
     };
     // Into empty indexes the appended keys make a new tree: at the end, or at the first change.
-    for (Mode mode : {Mode{"exclusive, commit", false, false, kInitialRecords, true},
-                      Mode{"file lock, commit", true, false, kInitialRecords, true},
-                      Mode{"file lock, unlock", true, true, kInitialRecords, true},
-                      Mode{"exclusive, appends into empty indexes", false, false, 0, false},
-                      Mode{"file lock, appends and changes into empty indexes", true, false, 0, true}}) {
+    for (Mode mode :
+         {Mode{"exclusive, commit", false, false, kInitialRecords, true},
+          Mode{"file lock, commit", true, false, kInitialRecords, true},
+          Mode{"file lock, unlock", true, true, kInitialRecords, true},
+          Mode{"exclusive, appends into empty indexes", false, false, 0, false},
+          Mode{"file lock, appends and changes into empty indexes", true, false, 0, true},
+          Mode{"exclusive, commit, appended bytes written directly", false, false, kInitialRecords, true,
+               true},
+          Mode{"file lock, unlock, appended bytes written directly", true, true, kInitialRecords, true, true},
+          Mode{"exclusive, appends into empty indexes written directly", false, false, 0, false, true}}) {
         for (int killAt = 1;; ++killAt) {
             SCOPED_TRACE(std::string(mode.name) + ", killed at operation " + std::to_string(killAt));
             makeTable(mode.initial);
             pid_t child = spawn([killAt, mode] {
+                if (mode.direct)
+                    setLogDirectSize(1);
                 if (!open("CRASH", OpenOptions().setShared(mode.shared)))
                     return false;
                 for (auto& index : kIndexes)

@@ -92,18 +92,31 @@ protected:
             expected_[uint32_t(i)] = "INIT" + std::to_string(i);
     }
 
-    // The child: commits changes of keys and appends, announcing each before its commit ("T") and
-    // acknowledging it after ("A recno name"); dies at its killAt-th file operation.
-    bool commits(Pipe& acks, int killAt, uint64_t checkpointSize) {
-        setLogCheckpointSize(checkpointSize);
-        if (!open("SUPPLIER"))
-            return false;
-        if (!area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+    void makeSuppliersAndNoCopies() {
+        makeSuppliers();
+        fs::remove_all(path("copies"));
+        fs::create_directories(path("copies"));
+    }
+
+    // Opens the table exclusively with both indexes and appends records B1, B2, ... in one batch,
+    // not yet committed.
+    bool openAndLoad(int loaded) {
+        if (!open("SUPPLIER", OpenOptions().setShared(false)) || !area().addIndex("BYNAME") ||
+            !area().addIndex("BYPLZ"))
             return false;
         WorkArea& a = area();
-        Copies copies(path("copies"));
-        std::string written;
-        setFaultInjector([&, seen = 0](const char* op, const std::string& p) mutable {
+        for (int i = 1; i <= loaded; ++i)
+            if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "B" + std::to_string(i)) ||
+                !a.fieldPut("PLZ", std::to_string(30000 + i)))
+                return false;
+        return true;
+    }
+
+    // From here on, keeps a copy of each tracked file as every flush finds it and as every write
+    // leaves it, and dies at the killAt-th file operation.
+    void keepCopiesAndDieAt(int killAt) {
+        setFaultInjector([copies = Copies(path("copies")), written = std::string(), seen = 0, killAt](
+                             const char* op, const std::string& p) mutable {
             if (!written.empty())
                 copies.keep('W', written);
             written.clear();
@@ -118,6 +131,18 @@ protected:
                 written = p;
             return true;
         });
+    }
+
+    // The child: commits changes of keys and appends, announcing each before its commit ("T") and
+    // acknowledging it after ("A recno name"); dies at its killAt-th file operation.
+    bool commits(Pipe& acks, int killAt, uint64_t checkpointSize) {
+        setLogCheckpointSize(checkpointSize);
+        if (!open("SUPPLIER"))
+            return false;
+        if (!area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        WorkArea& a = area();
+        keepCopiesAndDieAt(killAt);
         for (int i = 1; i <= 60; ++i) {
             std::string name = "P" + std::to_string(i);
             if (i % 4 == 0) {
@@ -208,8 +233,22 @@ protected:
             } else if (name != it->second) {
                 EXPECT_TRUE(isInFlight) << r << ": " << name << " for " << it->second;
             }
-            dump += "R|" + std::to_string(r) + "|0|" + name + "|" +
-                    trimmed(std::string(a.fieldGet("PLZ").text())) + "|\n";
+        }
+        expectPerlReadsTheSame();
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    }
+
+    // Perl's XBase reads the records and keys the open area reads.
+    void expectPerlReadsTheSame() {
+        WorkArea& a = area();
+        std::string dump;
+        for (uint32_t r = 1; r <= a.lastRec(); ++r) {
+            ASSERT_TRUE(a.goTo(r));
+            dump += "R|" + std::to_string(r) + "|0|" + trimmed(std::string(a.fieldGet("LIEFNAME").text())) +
+                    "|" + trimmed(std::string(a.fieldGet("PLZ").text())) + "|\n";
         }
         for (int order = 1; order <= 2; ++order) {
             a.setOrder(order);
@@ -220,17 +259,11 @@ protected:
         EXPECT_EQ(runProgram(
                       {"perl", "-e", kPerlDump, path("SUPPLIER.dbf"), path("BYNAME.ntx"), path("BYPLZ.ntx")}),
                   dump);
-        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
-        setErrorHandler({});
-        ASSERT_TRUE(close());
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
     }
 
     // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says.
     void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough) {
-        makeSuppliers();
-        fs::remove_all(path("copies"));
-        fs::create_directories(path("copies"));
+        makeSuppliersAndNoCopies();
         Pipe acks;
         pid_t child = spawn([&] {
             acks.closeRead();
@@ -273,18 +306,11 @@ TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
     constexpr int kLoaded = 12000;
     for (int afterFlush : {1, 2, 5}) {
         SCOPED_TRACE("killed at operation " + std::to_string(afterFlush) + " after the log's flush");
-        makeSuppliers();
-        fs::remove_all(path("copies"));
-        fs::create_directories(path("copies"));
+        makeSuppliersAndNoCopies();
         pid_t child = spawn([&] {
-            if (!open("SUPPLIER", OpenOptions().setShared(false)) || !area().addIndex("BYNAME") ||
-                !area().addIndex("BYPLZ"))
+            if (!openAndLoad(kLoaded))
                 return false;
             WorkArea& a = area();
-            for (int i = 1; i <= kLoaded; ++i)
-                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "B" + std::to_string(i)) ||
-                    !a.fieldPut("PLZ", std::to_string(30000 + i)))
-                    return false;
             Copies copies(path("copies"));
             std::string written;
             int countdown = 0;
@@ -383,6 +409,47 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
         expected_[2] = "P2";
         check("", 0);
     }
+}
+
+// A bulk load's records and new index pages go past the files' old ends directly, flushed before the
+// log's record of the rest (the header, the pages that come to point to them). Killed at each
+// operation of its commit with every unflushed write lost, the load is whole or absent.
+TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
+    constexpr int kLoaded = 3000;
+    uint64_t directSize = setLogDirectSize(1);
+    bool ranThrough = false;
+    for (int killAt = 1; !ranThrough && !HasFailure(); ++killAt) {
+        SCOPED_TRACE("killed at operation " + std::to_string(killAt) + " of the commit");
+        makeSuppliersAndNoCopies();
+        pid_t child = spawn([&] {
+            if (!openAndLoad(kLoaded))
+                return false;
+            keepCopiesAndDieAt(killAt);
+            return area().commit();
+        });
+        int status = waitForChild(child);
+        ranThrough = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(ranThrough || WIFSIGNALED(status)) << status;
+        if (ranThrough)
+            break;
+        loseUnflushedWrites([] { return false; });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().addIndex("BYPLZ"));
+        EXPECT_EQ(area().checkOrders(), "");
+        uint32_t count = area().lastRec();
+        EXPECT_TRUE(count == uint32_t(kRecords) || count == uint32_t(kRecords + kLoaded)) << count;
+        area().setOrder(1);
+        EXPECT_EQ(area().seek(Value(std::string("B") + std::to_string(kLoaded))), count > uint32_t(kRecords));
+        expectPerlReadsTheSame();
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+    }
+    setLogDirectSize(directSize);
+    EXPECT_TRUE(ranThrough);
 }
 
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
