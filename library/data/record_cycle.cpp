@@ -1,6 +1,8 @@
 #include "library/data/record_cycle.h"
 
+#include "library/base/messages.h"
 #include "library/data/area_bracket.h"
+#include "library/data/data_messages.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
 #include "library/dialogs/message_table.h"
@@ -201,17 +203,42 @@ void RecordCycle::startNewRecord(const std::function<void()>& readAgain) {
     readAgain();
 }
 
+bool RecordCycle::answerSave(Outcome outcome, const std::function<void()>& refocus) {
+    if (outcome == Outcome::nothingToWrite)
+        return true;
+    if (outcome == Outcome::refused || outcome == Outcome::invalid)
+        return false;
+    if (outcome == Outcome::written)
+        form_.SetChangeState(change_state::kUnchanged);
+    refocus();
+    return outcome == Outcome::written;
+}
+
+bool RecordCycle::refuseReadOnly() {
+    if (!form_.lDlgReadOnly)
+        return false;
+    form_.sendAll("Disable");
+    form_.SetChangeState(change_state::kReadOnly);
+    return true;
+}
+
+bool RecordCycle::mayAppend(const host::Value& lAsk, const host::Value& boxOwner) {
+    // Nothing is started: a caller must not take the refusal for a new record.
+    if (refuseReadOnly())
+        return false;
+    return !(lAsk.isLogical() && lAsk.logical() &&
+             DataConfirmBox(boxOwner, GETRESMSG(3).text(), GETRESMSG(4).text(), data_box::kStyleYesNo,
+                            data_box::kIconQuestion) == data_box::kNo);
+}
+
 bool RecordCycle::deleteRecord(const host::Value& lAsk, const host::Value& nWait,
                                const std::function<void()>& readAgain) {
     int area = navigator_.nDbSelect;
     if (area <= 0)
         return false;
-    if (form_.lDlgReadOnly) {
-        form_.sendAll("Disable");
-        form_.SetChangeState(change_state::kReadOnly);
-        // Nothing was deleted: callers that go on to delete dependent records must not be told so.
+    // Nothing is deleted: callers that go on to delete dependent records must not be told so.
+    if (refuseReadOnly())
         return false;
-    }
     AreaBracket bracket(area);
     NotificationBracket quiet(area);
     if (navigator_.bDeleteBlock.isBlock()) {

@@ -60,6 +60,14 @@ public:
         std::function<void(const host::ObjectRef&)> focusFailed;
     };
     Outcome save(bool validate, const host::Value& bAfterWrite, Renew renew, const SaveSteps& steps);
+    // What a form's WriteData answers for a save's outcome: true for nothing to write, false for a
+    // refusal or a failed validation; otherwise the form becomes unchanged after a write, `refocus`
+    // runs, and the answer is whether the record was written.
+    bool answerSave(Outcome outcome, const std::function<void()>& refocus);
+
+    // Whether a new record may be started: not for a read-only form (see refuseReadOnly), and with
+    // lAsk true only when the user agrees in the box over `boxOwner`.
+    bool mayAppend(const host::Value& lAsk, const host::Value& boxOwner);
 
     // Moves to the new-record position in append mode (through the append callable when there is
     // one, the previous record then being the one left), with the notifications held for the move,
@@ -74,6 +82,10 @@ public:
                       const std::function<void()>& readAgain);
 
 private:
+    // A read-only form refuses to start a new record or to delete: its controls are switched off
+    // and its state becomes read-only. Answers whether it refused.
+    bool refuseReadOnly();
+
     FormState& form_;
     vkNavigateDB& navigator_;
     host::Value self_;

@@ -162,15 +162,7 @@ bool vkDataDialog::appendData(const host::Value& lAsk) {
         return false;
     if (lAppendMode)
         return true;
-    if (lDlgReadOnly) {
-        sendAll("Disable");
-        SetChangeState(change_state::kReadOnly);
-        // Nothing was started: a caller must not take the refusal for a new record.
-        return false;
-    }
-    if (lAsk.isLogical() && lAsk.logical() &&
-        DataConfirmBox(host::Value(ClientArea()), GETRESMSG(3).text(), GETRESMSG(4).text(),
-                       data_box::kStyleYesNo, data_box::kIconQuestion) == data_box::kNo)
+    if (!cycle().mayAppend(lAsk, host::Value(ClientArea())))
         return false;
     {
         AreaBracket area(nDbSelect);
@@ -200,15 +192,7 @@ bool vkDataDialog::writeData(const host::Value& lValidateArg, const host::Value&
         cycle().save(lValidate, bAfterWrite, RecordCycle::Renew::byNotification,
                      {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { readData(); },
                       [this](const host::ObjectRef& failed) { vkDialog::SetFocus(failed); }});
-    using Outcome = RecordCycle::Outcome;
-    if (outcome == Outcome::nothingToWrite)
-        return true;
-    if (outcome == Outcome::refused || outcome == Outcome::invalid)
-        return false;
-    if (outcome == Outcome::written)
-        SetChangeState(change_state::kUnchanged);
-    vkDialog::SetFocus();
-    return outcome == Outcome::written;
+    return cycle().answerSave(outcome, [this] { vkDialog::SetFocus(); });
 }
 
 bool vkDataDialog::deleteData(const host::Value& lAsk, const host::Value& nWait) {

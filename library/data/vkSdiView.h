@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
-#include "library/dialogs/control_registry.h"
 #include "library/data/record_cycle.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
+#include "library/dialogs/control_registry.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"

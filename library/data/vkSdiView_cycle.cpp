@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "library/base/messages.h"
 #include "library/data/area_bracket.h"
-#include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
 #include "library/data/vkSdiView.h"
@@ -43,15 +41,7 @@ vkSdiView& vkSdiView::ReadData(const host::Value& lRefreshArg) {
 bool vkSdiView::AppendData(const host::Value& lAsk) {
     if (nDbSelect <= 0 || lAppendMode)
         return false;
-    if (lDlgReadOnly) {
-        sendAll("Disable");
-        SetChangeState(change_state::kReadOnly);
-        // Nothing was started: a caller must not take the refusal for a new record.
-        return false;
-    }
-    if (lAsk.isLogical() && lAsk.logical() &&
-        DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(3).text(), GETRESMSG(4).text(),
-                       data_box::kStyleYesNo, data_box::kIconQuestion) == data_box::kNo)
+    if (!cycle().mayAppend(lAsk, host::Value(shared_from_this())))
         return false;
     cycle().startNewRecord([this] { ReadData(); });
     SetFocus(1);
@@ -74,15 +64,7 @@ bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, c
         cycle().save(lValidate, {}, RecordCycle::Renew::readBuffer,
                      {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
                       [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
-    using Outcome = RecordCycle::Outcome;
-    if (outcome == Outcome::nothingToWrite)
-        return true;
-    if (outcome == Outcome::refused || outcome == Outcome::invalid)
-        return false;
-    if (outcome == Outcome::written)
-        SetChangeState(change_state::kUnchanged);
-    SetFocus();
-    return outcome == Outcome::written;
+    return cycle().answerSave(outcome, [this] { SetFocus(); });
 }
 
 vkSdiView& vkSdiView::UndoAll() {
