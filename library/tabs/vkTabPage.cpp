@@ -246,12 +246,15 @@ bool vkTabPage::Center(const host::Value& lOn) {
     return previous;
 }
 
-void vkTabPage::Hide(const host::Value&) {
+void vkTabPage::Hide(const host::Value& lTemporary) {
     if (status() != 1)
         return;
     if (aControls.empty())
         collectControls();
-    vkStatic::Hide();
+    // A window that holds the page among its controls (the page of an outer tab control) hides it
+    // for the moment only: marked hidden, the page would not come back with that window.
+    bool temporary = lTemporary.isLogical() && lTemporary.logical();
+    vkStatic::Hide(temporary ? host::Value(true) : host::Value());
     for (const host::ObjectRef& control : aControls)
         hideControlForNow(control);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "library/dialogs/control_registry.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
+#include "library/dialogs/control_registry.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -54,7 +54,8 @@ public:
     // Shows only a created, active page. The first display shows the drawing area with the
     // page's controls; later ones show again the controls the program has not hidden itself.
     void Show() override;
-    // Hides the page and, for the moment, its controls.
+    // Hides the page and, for the moment, its controls; with lTemporary the page itself is hidden for
+    // the moment only, as a container hides its members.
     void Hide(const host::Value& lTemporary = {}) override;
     void Destroy() override;
     // Collects the controls again and shows every one of them, those the program hid too, then

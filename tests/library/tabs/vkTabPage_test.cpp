@@ -198,3 +198,38 @@ TEST_F(TabPageEnableTest, TheActiveRiderBelowThePageGrowsTowardsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+// A tab control standing on a page of another: switching the outer pages away and back shows the
+// inner control's page again with its control, as it shows every other control of the outer page.
+class NestedTabsTest : public TabTest {};
+
+TEST_F(NestedTabsTest, AnInnerTabControlsPageComesBackWithItsOuterPage) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    host::Value outerArea(std::static_pointer_cast<host::Object>(pages[0]->drawingArea()));
+    auto inner = host::make<vkTabControl>(outerArea, Value(), Value::array({5, 5}), Value::array({280, 180}));
+    std::vector<std::shared_ptr<vkTabPage>> innerPages;
+    for (const char* caption : {"&Lager", "&Preise"}) {
+        auto page =
+            host::make<vkTabPage>(Value(inner), Value(), Value::array({0, 0}), Value::array({200, 100}));
+        page->SetCaption(Value(caption));
+        inner->AddPage(Value(page));
+        innerPages.push_back(page);
+    }
+    inner->Create();
+    auto entry = place<TestEntry>(innerPages[0]->drawingArea(), 10, 50, 100, 20);
+    showTabs();
+    ASSERT_TRUE(innerPages[0]->isVisible());
+    ASSERT_TRUE(entry->isVisible());
+    clickRider(1);
+    EXPECT_FALSE(innerPages[0]->isVisible()) << "hidden with the outer page";
+    clickRider(0);
+    EXPECT_TRUE(innerPages[0]->isVisible()) << "the inner page shown comes back";
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_FALSE(innerPages[1]->isVisible()) << "the inner page not shown stays hidden";
+}
+
+}  // namespace
