@@ -2,6 +2,7 @@
 // unique, append-only keys, the country default, the salutation, and the supplier delete that takes
 // the memberships with it, all under locks or not at all, against another process holding a lock.
 
+#include "platform/events/key_codes.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/shell/action_registry.h"
@@ -144,6 +145,45 @@ TEST_F(MasterWindows, ANewUserIsSavedWithTheSalutationShownAndAnEqualNameIsRefus
     EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!");
     EXPECT_EQ(records("USER.DBF", {"NAME"}).size(), 3u);
     EXPECT_EQ(w->shownTitle(), "User [neu geändert]"_cp);
+}
+
+TEST_F(MasterWindows, AUserAndASupplierAreChangedAndAUserIsDeletedThroughTheKeyboard) {
+    addRecord("USER.DBF", {{"NAME", Value("Meier")}, {"ANREDE", Value("Herr")}});
+    addRecord("USER.DBF", {{"NAME", Value("Schmidt")}, {"ANREDE", Value("Frau")}});
+    auto users = openWindow<vorovoz::USER>("USERDLG");
+    ASSERT_TRUE(users);
+    // A changed telephone number and salutation of a saved user: no uniqueness test, both written.
+    type(users->sle("Telefon"), "0228 4711");
+    EXPECT_EQ(users->shownTitle(), "User [geändert]"_cp);
+    host::SetAppFocus(users->combo("cbAnrede"));
+    key(host::key::kDown);  // "Frau"
+    key(host::key::alt('S'));
+    EXPECT_EQ(users->shownTitle(), "User");
+    EXPECT_EQ(records("USER.DBF", {"NAME", "ANREDE", "TELEFON"}),
+              (std::vector<std::string>{"NAME=Meier ANREDE=Frau TELEFON=0228 4711",
+                                        "NAME=Schmidt ANREDE=Frau TELEFON="}));
+    // Deleting asks first; "no" keeps the user, "yes" deletes it and shows the next one.
+    boxes.clear();
+    answers = {2};
+    host::SetAppFocus(users->sle("Telefon"));
+    key(host::key::altKey(host::key::kDelete));
+    EXPECT_EQ(records("USER.DBF", {"NAME"}).size(), 2u);
+    answers = {1};
+    key(host::key::altKey(host::key::kDelete));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Löschen|Satz wirklich löschen?"_cp,
+                                               "Löschen|Satz wirklich löschen?"_cp}));
+    EXPECT_EQ(records("USER.DBF", {"NAME"}), (std::vector<std::string>{"NAME=Schmidt"}));
+    EXPECT_EQ(host::text::trimRight(users->sle("Name")->text()), "Schmidt");
+
+    supplier("MEIER", "Meier GmbH");
+    auto suppliers = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(suppliers);
+    EXPECT_FALSE(suppliers->sle("Liefname")->isEnabled());  // a saved short name stays
+    type(suppliers->sle("Ort"), "Köln"_cp);
+    EXPECT_EQ(suppliers->shownTitle(), "Lieferanten [geändert]"_cp);
+    key(host::key::alt('S'));
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME", "ORT"}),
+              (std::vector<std::string>{"LIEFNAME=MEIER ORT=Köln"_cp}));
 }
 
 }  // namespace
