@@ -33,6 +33,7 @@ inline constexpr int kIconQuestion = 32;
 inline constexpr int kIconExclamation = 48;
 inline constexpr int kIconInformation = 64;
 
+inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 inline constexpr int kAbort = 3;
 inline constexpr int kRetry = 4;

@@ -8,26 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "library/application/vkConfirmBox.h"
 #include "platform/core/value.h"
 
-// Return codes of a confirmation box, and the styles and icons the data functions use.
-namespace data_box {
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
-inline constexpr int kAbort = 3;
-inline constexpr int kRetry = 4;
-inline constexpr int kIgnore = 5;
-inline constexpr int kYes = 6;
-inline constexpr int kNo = 7;
-
-inline constexpr int kStyleOk = 0;
-inline constexpr int kStyleAbortRetryIgnore = 2;
-inline constexpr int kStyleYesNo = 4;
-
-inline constexpr int kIconStop = 16;
-inline constexpr int kIconQuestion = 32;
-inline constexpr int kIconExclamation = 48;
-}  // namespace data_box
+// The return codes, styles and icons of the confirmation box the data functions use.
+namespace data_box = confirm_box;
 
 struct DataMessages {
     // (owner or nothing, text with ";" line breaks, title, style, icon) -> the return code.
