@@ -184,6 +184,54 @@ TEST_F(RequestWindowTest, ACounterThatCannotBeReadRefusesTheSave) {
     }
 }
 
+// A number once drawn is never drawn again: when the write after it fails, the request keeps its
+// number and the next save uses it.
+TEST_F(RequestWindowTest, ARequestWhoseWriteFailedKeepsItsNumberForTheNextSave) {
+    auto w = open();
+    fillRequired(*w, "M-1");
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+    int holder = host::db::selected();
+    ASSERT_TRUE(host::db::area().lockFile());
+    host::db::select(w->dbSelect());
+    boxes.clear();
+    press(w->button("PBSave"));
+    EXPECT_FALSE(boxes.empty());
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), "000001");
+    EXPECT_EQ(counter(), 1);
+    host::db::close(holder);
+    host::db::select(w->dbSelect());
+    EXPECT_TRUE(records("VOROVOZ.DBF", {"ANFRNR"}).empty());
+    press(w->button("PBSave"));
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "MATNR"}),
+              (std::vector<std::string>{"ANFRNR=000001 MATNR=M-1"}));
+    EXPECT_EQ(counter(), 1);
+}
+
+// A request changed by another station while the window shows it: saving the window's stale copy
+// over that change is refused with a message, and the window shows the stored record instead.
+TEST_F(RequestWindowTest, AChangeSavedElsewhereIsNotOverwrittenSilently) {
+    addRequest("000001", "A");
+    auto w = open();
+    type(w->sle("Projekt"), "FENSTER");
+    ASSERT_EQ(w->GetChangeState(), 2);
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+    ASSERT_TRUE(host::db::area().lockRecord());
+    ASSERT_TRUE(host::db::area().fieldPut("PROJEKT", "ANDERER"));
+    ASSERT_TRUE(host::db::area().commit());
+    host::db::close();
+    host::db::select(w->dbSelect());
+    boxes.clear();
+    press(w->button("PBSave"));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"PROJEKT"}), (std::vector<std::string>{"PROJEKT=ANDERER"}));
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(host::text::trimRight(w->sle("Projekt")->text()), "ANDERER");
+}
+
 TEST_F(RequestWindowTest, TheLastSixDigitNumberIsNeverExceeded) {
     host::db::selectFree();
     ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
@@ -366,18 +414,28 @@ TEST_F(RequestWindowTest, TheRemarkIsStoredAsHardLinesOfAtMostSeven) {
     EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), shown);
     EXPECT_EQ(stored.substr(stored.size() - 2), "\r\n");
 
-    // Eight lines are refused.
-    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
-    host::test::settle();
-    fillRequired(*w, "N");
-    for (int i = 1; i <= 8; ++i) {
-        type(remark, "Z" + std::to_string(i));
-        if (i < 8)
-            key(13);
+    // Seven lines are taken, eight refused.
+    for (int lines : {7, 8}) {
+        SCOPED_TRACE(lines);
+        std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+        host::test::settle();
+        fillRequired(*w, "L" + std::to_string(lines));
+        for (int i = 1; i <= lines; ++i) {
+            type(remark, "Z" + std::to_string(i));
+            if (i < lines)
+                key(13);
+        }
+        press(w->button("PBSave"));
+        if (lines == 7) {
+            EXPECT_EQ(w->GetChangeState(), 0);
+            EXPECT_EQ(records("VOROVOZ.DBF", {"BEM"}).back(),
+                      "BEM=Z1\r\nZ2\r\nZ3\r\nZ4\r\nZ5\r\nZ6\r\nZ7\r\n");
+        } else {
+            EXPECT_EQ(statusMessage(), "Bemerkung länger als 7 Zeilen!"_cp);
+            EXPECT_EQ(w->GetChangeState(), 4);
+        }
     }
-    press(w->button("PBSave"));
-    EXPECT_EQ(statusMessage(), "Bemerkung länger als 7 Zeilen!"_cp);
-    EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR"}).size(), 1u);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR"}).size(), 2u);
 }
 
 // Seven full display lines fit the entry, but with a line end after each they are longer than the
