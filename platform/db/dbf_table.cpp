@@ -188,7 +188,7 @@ void DbfTable::closeLog() {
     try {
         recoverLocked();
         readHead();
-        log_.checkpoint(unitTag());
+        checkpointLog();
         log_.remove();
     } catch (...) {
         unlockHeader();
@@ -209,7 +209,7 @@ void DbfTable::replayLog() {
         fileSize_ = file_.size();
         recoverLocked();
         readHead();
-        log_.checkpoint(unitTag());
+        checkpointLog();
     } catch (...) {
         unlockHeader();
         throw;
@@ -520,7 +520,10 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 
 void DbfTable::logUnit(UnitLog& log) {
     uint32_t at = log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt));
-    int file = log.addFile(path(), LogFile::Table, file_.size());
+    // Only an append keeps what lies past the records (a rolled-back append's bytes): otherwise the
+    // size is not asked.
+    int file =
+        log.addFile(path(), LogFile::Table, firstAppended_ != 0 ? file_.size() : recordOffset(count_ + 1));
     // Kept first: the rollback writes the table's header last.
     log.keep(file, 0, std::string(head_, sizeof head_));
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
@@ -558,11 +561,25 @@ void DbfTable::logUnit(UnitLog& log) {
     log.add(file, 0, {final_, sizeof final_});
 }
 
-void DbfTable::writeUnit() {
-    // The mark, the unit's tag and where its record lies, in one write.
-    head_[dbf::kOffIncomplete] = 1;
-    file_.writeAt(dbf::kOffIncomplete,
-                  {head_ + dbf::kOffIncomplete, dbf::kOffUnitAt + 4 - dbf::kOffIncomplete});
+bool DbfTable::needsMark(bool keysChange) const {
+    if (keysChange || firstAppended_ != 0 || staged_.size() != 1)
+        return true;
+    // One record in one page: a process dies before the write or after it, never in the middle (the
+    // kernel copies a write page by page, and may stop between two when the process is killed).
+    static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    uint64_t at = recordOffset(staged_.begin()->first);
+    return at / page != (at + recordLength_ - 1) / page;
+}
+
+void DbfTable::writeUnit(bool keysChange) {
+    // The mark, the unit's tag and where its record lies, in one write. A unit of one write in place
+    // before its header needs none: whichever instant its writer dies, the record is old or new, and
+    // either is a whole unit.
+    if (needsMark(keysChange)) {
+        head_[dbf::kOffIncomplete] = 1;
+        file_.writeAt(dbf::kOffIncomplete,
+                      {head_ + dbf::kOffIncomplete, dbf::kOffUnitAt + 4 - dbf::kOffIncomplete});
+    }
     for (auto [recno, record] : stagedInOrder())
         if (recno <= count_)
             file_.writeAt(recordOffset(recno), *record);
@@ -583,7 +600,18 @@ void DbfTable::checkpointIfDue() {
     // A checkpoint flushes every file the log names; between two of them a commit flushes nothing
     // but the log.
     if (log_.end() > logCheckpointSize())
-        log_.checkpoint(unitTag());
+        checkpointLog();
+}
+
+void DbfTable::checkpointLog() {
+    log_.checkpoint(unitTag());
+    // The header names no unit in the emptied log any more. A station whose own unit the header
+    // named (tag and position) takes that for proof that the log is as it left it: the cleared
+    // position tells it otherwise.
+    if (dbf::get32(head_ + dbf::kOffUnitAt) != 0) {
+        dbf::put32(head_ + dbf::kOffUnitAt, 0);
+        file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
+    }
 }
 
 void DbfTable::checkpoint() {
@@ -594,7 +622,7 @@ void DbfTable::checkpoint() {
     try {
         recoverLocked();
         readHead();
-        log_.checkpoint(unitTag());
+        checkpointLog();
     } catch (...) {
         if (!locked)
             unlockHeader();

@@ -92,8 +92,8 @@ public:
     // records and the header that ends the unit), and keeps what those bytes held.
     void logUnit(UnitLog& log);
     // Sets the incomplete mark, with the unit's tag and the position of its record, and writes the
-    // staged and appended records.
-    void writeUnit();
+    // staged and appended records. keysChange: the unit writes index pages too.
+    void writeUnit(bool keysChange);
     // Writes the header: date, record count, the incomplete mark cleared. The unit is whole.
     void finishUnit();
     // Inside a unit, after finishUnit: a checkpoint when the log has grown past its limit.
@@ -152,6 +152,10 @@ private:
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
     void setMark();
+    // Whether a process that dies among the unit's writes in place could leave part of it.
+    bool needsMark(bool keysChange) const;
+    // Empties the log (under the header lock) and clears the header's position of the last unit.
+    void checkpointLog();
     uint32_t unitTag() const;
     void lockHeader();
     void unlockHeader();

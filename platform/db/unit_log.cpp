@@ -134,17 +134,45 @@ struct RecordHeader {
     uint64_t bodyChecksum = 0;
 };
 
-// The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
-bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, RecordHeader& r) {
-    char b[kRecordHeaderSize];
-    if (file.readAt(at, b) < kRecordHeaderSize || std::memcmp(b, kRecordMagic, sizeof kRecordMagic) != 0 ||
-        get64(b + 32) != checksum(b, 32) || get64(b + 8) != salt || dbf::get32(b + 4) != tag)
+// A record header's bytes, when they belong to the log of this salt and to unit `tag`.
+bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader& r) {
+    if (std::memcmp(b, kRecordMagic, sizeof kRecordMagic) != 0 || get64(b + 32) != checksum(b, 32) ||
+        get64(b + 8) != salt || dbf::get32(b + 4) != tag)
         return false;
     r.tag = tag;
     r.bodyLength = get64(b + 16);
     r.bodyChecksum = get64(b + 24);
     return true;
 }
+
+// The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
+bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, RecordHeader& r) {
+    char b[kRecordHeaderSize];
+    return file.readAt(at, b) == kRecordHeaderSize && parseRecordHeader(b, salt, tag, r);
+}
+
+// Reads a file front to back through a window of a few megabytes: a checkpoint walks every record
+// of a log that may hold a hundred thousand small ones.
+class WindowReader {
+public:
+    explicit WindowReader(const DbFile& file) : file_(file) {}
+    // The n bytes at `at`; shorter at the end of the file.
+    std::string_view bytes(uint64_t at, size_t n) {
+        if (at < start_ || at + n > start_ + window_.size()) {
+            window_.resize(std::max<size_t>(n, kWindow));
+            window_.resize(file_.readAt(at, window_));
+            start_ = at;
+        }
+        std::string_view w(window_);
+        return w.substr(at - start_, n);
+    }
+
+private:
+    static constexpr size_t kWindow = 4 << 20;
+    const DbFile& file_;
+    std::string window_;
+    uint64_t start_ = 0;
+};
 
 struct ParsedFile {
     std::string path;
@@ -380,6 +408,14 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     before_.clear();
     direct_.clear();
     recorded_ = false;
+    if (lastTag == tag_ && lastAt == at_ && end_ > at_ && file_.isOpen()) {
+        // The table's header still names this process's last unit: nobody wrote a unit since, and
+        // nobody checkpointed (a checkpoint clears the header's position) or removed the log (only
+        // after a checkpoint). The log is as this process left it; its record ends at end_.
+        at_ = uint32_t(end_);
+        tag_ = lastTag + 1;
+        return at_;
+    }
     Header h;
     Identity table = tableIdentity();
     RecordHeader last;
@@ -394,10 +430,6 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     } else if (h.baseTag == lastTag) {
         header_ = h;
         end_ = kRecordsAt;
-    } else if (lastTag == tag_ && lastAt == at_ && h.salt == header_.salt && h.baseTag == header_.baseTag &&
-               end_ > at_) {
-        // The last unit was this one's, and no checkpoint came since (the salt would be new): its
-        // record ends where this process wrote its end.
     } else if (lastAt >= kRecordsAt && readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
         header_ = h;
         end_ = lastAt + kRecordHeaderSize + last.bodyLength;
@@ -687,19 +719,22 @@ void UnitLog::checkpoint(uint32_t tableTag) {
     std::set<std::string> paths{tablePath_};
     if (ours) {
         DbFile& log = logFile();
+        WindowReader window(log);
         uint64_t at = kRecordsAt;
         for (uint32_t tag = h.baseTag + 1;; ++tag) {
             RecordHeader r;
-            if (!readRecordHeader(log, at, h.salt, tag, r))
+            std::string_view head = window.bytes(at, kRecordHeaderSize);
+            if (head.size() < kRecordHeaderSize || !parseRecordHeader(head.data(), h.salt, tag, r))
                 break;
-            std::string part(std::min(r.bodyLength, kFileTableRead), '\0');
-            part.resize(log.readAt(at + kRecordHeaderSize, part));
+            std::string_view part =
+                window.bytes(at + kRecordHeaderSize, size_t(std::min(r.bodyLength, kFileTableRead)));
             Reader in{part};
             std::vector<ParsedFile> files;
             if (!parseFiles(in, files)) {
-                part.assign(r.bodyLength, '\0');
-                part.resize(log.readAt(at + kRecordHeaderSize, part));
-                Reader whole{part};
+                // A file table longer than the first piece read: the whole body.
+                std::string body(r.bodyLength, '\0');
+                body.resize(log.readAt(at + kRecordHeaderSize, body));
+                Reader whole{body};
                 if (!parseFiles(whole, files))
                     break;
             }

@@ -109,8 +109,9 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             EXPECT_EQ(count("sync BYPLZ.ntx"), 0);
             EXPECT_EQ(count("write BYNAME.ntx") > 0, c.byNameWritten);
             EXPECT_EQ(count("write BYPLZ.ntx") > 0, c.byPlzWritten);
-            // The mark with the unit's tag, the record, the header that clears the mark.
-            EXPECT_EQ(count("write SUPPLIER.dbf"), 3);
+            // With keys: the mark with the unit's tag, the record, the header that clears the mark.
+            // A single record and no key: the record and the header, no mark.
+            EXPECT_EQ(count("write SUPPLIER.dbf"), c.byNameWritten || c.byPlzWritten ? 3 : 2);
 
             // A second commit with nothing new touches no file.
             countOperations();
@@ -214,7 +215,10 @@ TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFor
     writer.unlockAll();
     // The log's new header, its growth ahead of the record, and one record.
     EXPECT_LE(count("write SUPPLIER.dbf-log"), 3) << "more than one unit";
-    EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 0) << "an unlock is not a commit";
+    // Not a commit, but it changes index pages: a disk that kept some of them and lost the others
+    // would lose committed keys, so its record is flushed before them.
+    EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 1);
+    EXPECT_EQ(count("sync SUPPLIER.dbf"), 0);
     setFaultInjector({});
     EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
 
