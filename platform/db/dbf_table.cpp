@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/core/clock.h"
@@ -159,6 +161,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
 }
 
 DbfTable::~DbfTable() {
+    // Closing the description drops the file lock.
+    if (fileLocked_)
+        releaseFileLockEntry();
     unmap();
 }
 
@@ -657,13 +662,58 @@ void DbfTable::unlockRecord(uint32_t recno) {
         file_.unlock(dbf::recordLock(recno), 1);
 }
 
+namespace {
+
+// The tables (device, inode) whose file lock a work area of this process holds, with the number of
+// such areas.
+std::map<std::pair<uint64_t, uint64_t>, int>& fileLocksInProcess() {
+    static std::map<std::pair<uint64_t, uint64_t>, int> locks;
+    return locks;
+}
+
+std::pair<uint64_t, uint64_t> identityOf(const DbFile& file) {
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return {0, 0};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+}  // namespace
+
 bool DbfTable::tryLockFile() {
-    return exclusive_ || file_.tryLock(dbf::kFileLockStart, dbf::kFileLockLength);
+    if (exclusive_ || fileLocked_)
+        return true;
+    if (!file_.tryLock(dbf::kFileLockStart, dbf::kFileLockLength))
+        return false;
+    fileLocked_ = true;
+    ++fileLocksInProcess()[identityOf(file_)];
+    return true;
 }
 
 void DbfTable::unlockFile() {
+    if (exclusive_ || !fileLocked_)
+        return;
+    file_.unlock(dbf::kFileLockStart, dbf::kFileLockLength);
+    releaseFileLockEntry();
+}
+
+void DbfTable::releaseFileLockEntry() {
+    fileLocked_ = false;
+    auto& locks = fileLocksInProcess();
+    auto it = locks.find(identityOf(file_));
+    if (it != locks.end() && --it->second == 0)
+        locks.erase(it);
+}
+
+bool DbfTable::fileLockedInProcess() const {
+    auto& locks = fileLocksInProcess();
+    auto it = locks.find(identityOf(file_));
+    return it != locks.end() && it->second > (fileLocked_ ? 1 : 0);
+}
+
+void DbfTable::waitForRecordLock(uint32_t recno) {
     if (!exclusive_)
-        file_.unlock(dbf::kFileLockStart, dbf::kFileLockLength);
+        file_.lock(dbf::recordLock(recno), 1);
 }
 
 }  // namespace host::db

@@ -133,6 +133,11 @@ public:
     void unlockRecord(uint32_t recno);
     bool tryLockFile();
     void unlockFile();
+    // Waits, at most lockWaitLimit(), until no other holder has the record's lock, and takes it.
+    void waitForRecordLock(uint32_t recno);
+    // Whether another work area of this process holds the table's file lock: waiting for it would
+    // only end at the limit, as this thread is the one that would let go.
+    bool fileLockedInProcess() const;
 
     DbFile& file() { return file_; }
 
@@ -152,6 +157,8 @@ private:
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
     void setMark();
+    // Forgets this description's file lock in the process's list of held file locks.
+    void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
     bool needsMark(bool keysChange) const;
     // Empties the log (under the header lock) and clears the header's position of the last unit.
@@ -176,6 +183,7 @@ private:
 
     DbFile file_;
     bool exclusive_ = false;
+    bool fileLocked_ = false;  // this table's description holds the file lock
     bool headerLocked_ = false;
     std::vector<Field> fields_;
     uint32_t headerLength_ = 0;

@@ -256,6 +256,9 @@ private:
     uint32_t writeUnit(bool durable, const std::string* append,
                        const std::function<void(uint32_t)>& appended);
     void notifyMove(int code);
+    // The unit that appends a blank record on a shared table outside the file lock, with the new
+    // record's lock; waits (bounded) for another station's file lock that holds the new record.
+    uint32_t appendUnit(const std::string& blank);
 
     // Moves in the controlling order; each answers false when it ran off the end. toEdge goes to
     // the first record in scope from the top or from the bottom.

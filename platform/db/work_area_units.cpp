@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "platform/db/db_error.h"
@@ -184,6 +185,44 @@ uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
     return recno;
 }
 
+uint32_t WorkArea::appendUnit(const std::string& blank) {
+    if (fileLocked_ || table().exclusive())
+        return writeUnit(false, &blank, {});
+    // The new record's lock is taken under the header lock, where its number is known. Another
+    // station's file lock holds it while that station saves a new record of its own: from its file
+    // lock to its append, and from its commit to its unlock, the header lock is free. Refused then,
+    // the append waits for the other station's unlock without the header lock, which that station
+    // needs, and tries again under it with the count its save has moved.
+    auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
+    uint32_t held = 0;  // a record lock taken by waiting, not yet known to be the new record's
+    for (;;) {
+        uint32_t busy = 0;
+        uint32_t taken = 0;
+        try {
+            uint32_t recno = writeUnit(false, &blank, [&](uint32_t r) {
+                if (r != held && !table().tryLockRecord(r)) {
+                    busy = r;
+                    fail("cannot append: record " + std::to_string(r) + " is locked by another station",
+                         table().path(), gen::kSharing, EACCES);
+                }
+                taken = r;
+            });
+            if (held != 0 && held != taken)
+                table().unlockRecord(held);
+            return recno;
+        } catch (...) {
+            if (taken != 0 && taken != held)
+                table().unlockRecord(taken);
+            if (held != 0)
+                table().unlockRecord(std::exchange(held, 0));
+            if (busy == 0 || std::chrono::steady_clock::now() >= deadline || table().fileLockedInProcess())
+                throw;
+        }
+        table().waitForRecordLock(busy);
+        held = busy;
+    }
+}
+
 bool WorkArea::appendBlank(bool releaseOthers) {
     appendFailed_ = true;
     if (!used())
@@ -192,7 +231,6 @@ bool WorkArea::appendBlank(bool releaseOthers) {
         requireWritable(false);
         flush();
         std::string blank = table().blankRecord();
-        uint32_t locked = 0;
         uint32_t recno;
         bool pending = false;
         if (batching()) {
@@ -207,20 +245,7 @@ bool WorkArea::appendBlank(bool releaseOthers) {
             }
             pending = true;
         } else {
-            try {
-                recno = writeUnit(false, &blank, [&](uint32_t r) {
-                    if (fileLocked_ || table().exclusive())
-                        return;
-                    if (!table().tryLockRecord(r))
-                        fail("cannot append: record " + std::to_string(r) + " is locked by another station",
-                             table().path(), gen::kSharing, EACCES);
-                    locked = r;
-                });
-            } catch (...) {
-                if (locked != 0)
-                    table().unlockRecord(locked);
-                throw;
-            }
+            recno = appendUnit(blank);
         }
         if (releaseOthers && !fileLocked_) {
             for (uint32_t r : locks_)

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "platform/db/ntx_index.h"
 #include "tests/platform/db/db_test_support.h"
@@ -172,6 +175,94 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
         setErrorHandler({});
     }
     EXPECT_GE(rounds, 5);
+}
+
+// Whether the kernel lists a lock request waiting on the file (a "->" line of /proc/locks).
+bool someoneWaitsOn(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A station saving a new record holds the table's file lock from before its append to after its
+// commit; its header lock is free in between at both ends. Another station appending directly in
+// either gap finds the new record's lock taken: it waits for the unlock and appends after the saved
+// record, instead of failing.
+TEST_F(MultiProcessTest, ADirectAppendWaitsForAnotherStationsSaveOfANewRecord) {
+    struct Gap {
+        const char* name;
+        bool saved;  // the other station has committed its record when the append comes
+    };
+    for (Gap gap : {Gap{"between the file lock and the append", false},
+                    Gap{"between the commit and the unlock", true}}) {
+        SCOPED_TRACE(gap.name);
+        makeTable(true);
+        Pipe inGap;
+        pid_t saver = spawn([&] {
+            if (!openWithIndexes())
+                return false;
+            WorkArea& a = area();
+            auto save = [&] {
+                return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("SAVED")) && a.commit();
+            };
+            if (!a.lockFile() || (gap.saved && !save()))
+                return false;
+            inGap.put('G');
+            // Until the other station waits for the lock (bounded: a refused append does not wait).
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!someoneWaitsOn(path("SHARED.dbf")) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (!gap.saved && !save())
+                return false;
+            a.unlockAll();
+            return true;
+        });
+        ASSERT_EQ(inGap.get(), 'G');
+        ASSERT_TRUE(openWithIndexes());
+        WorkArea& a = area();
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_TRUE(a.appendBlank()) << (log.errors.empty() ? "" : log.errors.back().description);
+        EXPECT_EQ(a.recno(), 4u);
+        EXPECT_TRUE(a.isLocked(4));
+        EXPECT_TRUE(a.fieldPut("LIEFNAME", std::string("DIRECT")));
+        a.unlockAll();
+        setErrorHandler({});
+        EXPECT_EQ(exitStatus(saver), 0);
+        a.goTo(3);
+        EXPECT_EQ(a.fieldGet("LIEFNAME").text(), "SAVED     ");
+        a.goTo(4);
+        EXPECT_EQ(a.fieldGet("LIEFNAME").text(), "DIRECT    ");
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(close());
+    }
+}
+
+// Two work areas of one process: the one holding the file lock cannot let go while the other
+// waits in the same thread, so the append is refused at once.
+TEST_F(MultiProcessTest, ADirectAppendBesideAFileLockOfThisProcessIsRefusedAtOnce) {
+    makeTable(false);
+    ASSERT_TRUE(open("SHARED"));
+    WorkArea& locker = area();
+    ASSERT_TRUE(locker.lockFile());
+    ASSERT_TRUE(open("SHARED"));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(area().appendBlank());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, lockWaitLimit());
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.back().genCode, gen::kSharing);
+    setErrorHandler({});
+    locker.unlockAll();
+    EXPECT_TRUE(area().appendBlank());
+    EXPECT_EQ(area().recno(), 3u);
 }
 
 }  // namespace
