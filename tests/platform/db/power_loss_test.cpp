@@ -134,8 +134,11 @@ protected:
     }
 
     // The child: commits changes of keys and appends, announcing each before its commit ("T") and
-    // acknowledging it after ("A recno name"); dies at its killAt-th file operation.
-    bool commits(Pipe& acks, int killAt, uint64_t checkpointSize) {
+    // acknowledging it after ("A recno name", after "C" for a commit); dies at its killAt-th file
+    // operation. With withoutCommits, two changes in three end with the unlock alone: a change of
+    // keys, acknowledged after the unlock as a commit is, and a change of the price alone, announced
+    // ("P recno price") and never acknowledged.
+    bool commits(Pipe& acks, int killAt, uint64_t checkpointSize, bool withoutCommits = false) {
         setLogCheckpointSize(checkpointSize);
         if (!open("SUPPLIER"))
             return false;
@@ -145,7 +148,16 @@ protected:
         keepCopiesAndDieAt(killAt);
         for (int i = 1; i <= 60; ++i) {
             std::string name = "P" + std::to_string(i);
-            if (i % 4 == 0) {
+            bool commit = !withoutCommits || i % 3 == 0;
+            if (withoutCommits && i % 3 == 2) {
+                uint32_t r = uint32_t(1 + i * 11 % kRecords);
+                acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{double(i), 2})))
+                    return false;
+                a.unlockAll();
+                continue;
+            }
+            if (i % 4 == 0 && commit) {
                 acks.putLine("T 0 " + name);
                 if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) ||
                     !a.fieldPut("PLZ", std::to_string(i)))
@@ -157,10 +169,13 @@ protected:
                     !a.fieldPut("PLZ", std::to_string(20000 + i)))
                     return false;
             }
-            if (!a.commit())
+            if (commit && !a.commit())
                 return false;
-            acks.putLine("A " + std::to_string(a.recno()) + " " + name);
+            if (commit)
+                acks.putLine("C 0 -");
+            uint32_t recno = a.recno();
             a.unlockAll();
+            acks.putLine("A " + std::to_string(recno) + " " + name);
         }
         setFaultInjector({});
         return a.close();
@@ -235,6 +250,17 @@ protected:
             }
         }
         expectPerlReadsTheSame();
+        // A price changed without a commit is there or not, but no other value; a commit made
+        // every price before it durable.
+        for (auto& [recno, prices] : prices_) {
+            ASSERT_TRUE(a.goTo(recno));
+            double price = a.fieldGet("PREIS").number();
+            auto committed = committedPrices_.find(recno);
+            size_t from = committed == committedPrices_.end() ? 0 : committed->second;
+            bool allowed = (committed == committedPrices_.end() && price == 0) ||
+                           std::find(prices.begin() + long(from), prices.end(), price) != prices.end();
+            EXPECT_TRUE(allowed) << recno << ": " << price;
+        }
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         ASSERT_TRUE(close());
@@ -262,12 +288,15 @@ protected:
     }
 
     // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says.
-    void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough) {
+    void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough,
+               bool withoutCommits = false) {
         makeSuppliersAndNoCopies();
+        prices_.clear();
+        committedPrices_.clear();
         Pipe acks;
         pid_t child = spawn([&] {
             acks.closeRead();
-            return commits(acks, killAt, checkpointSize);
+            return commits(acks, killAt, checkpointSize, withoutCommits);
         });
         acks.closeWrite();
         std::string inFlight;
@@ -278,7 +307,12 @@ protected:
             uint32_t recno;
             std::string name;
             in >> kind >> recno >> name;
-            if (kind == 'T') {
+            if (kind == 'P') {
+                prices_[recno].push_back(std::stod(name));
+            } else if (kind == 'C') {
+                for (auto& [r, prices] : prices_)
+                    committedPrices_[r] = prices.size() - 1;
+            } else if (kind == 'T') {
                 inFlight = name;
                 inFlightRecno = recno;
             } else {
@@ -297,6 +331,8 @@ protected:
 
     std::map<std::string, std::string> flushed_;
     std::map<uint32_t, std::string> expected_;
+    std::map<uint32_t, std::vector<double>> prices_;  // the prices written to a record without a commit
+    std::map<uint32_t, size_t> committedPrices_;      // the first of them a commit has made durable
 };
 
 // A batch too big for one write (a bulk load) logs its record in pieces, the header last. Killed
@@ -461,6 +497,26 @@ TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpointWithAllUnflushedWrite
         round(
             killAt, 6000, [] { return false; }, ranThrough);
         if (HasFailure() || ranThrough)
+            return;
+    }
+}
+
+// Changes that end with the unlock, no commit: a change of keys is as durable as a commit (a disk
+// that kept some of its index pages and lost others would lose committed keys); a change of a field
+// that is no key may be lost, until the next commit. Killed at random operations, each unflushed
+// write kept or lost at random.
+TEST_F(PowerLossTest, UnlockedChangesOfKeysSurviveAndOtherUnlockedChangesAreWholeOrLost) {
+    std::mt19937 random(20261214);
+    const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
+    int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
+    for (int r = 0; r < rounds; ++r) {
+        int killAt = 1 + int(random() % 500);
+        uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
+        SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
+        bool ranThrough = false;
+        round(
+            killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough, true);
+        if (HasFailure())
             return;
     }
 }
