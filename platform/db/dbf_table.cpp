@@ -609,14 +609,16 @@ void DbfTable::checkpointIfDue() {
 }
 
 void DbfTable::checkpointLog() {
-    log_.checkpoint(unitTag());
-    // The header names no unit in the emptied log any more. A station whose own unit the header
-    // named (tag and position) takes that for proof that the log is as it left it: the cleared
-    // position tells it otherwise.
-    if (dbf::get32(head_ + dbf::kOffUnitAt) != 0) {
-        dbf::put32(head_ + dbf::kOffUnitAt, 0);
-        file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
-    }
+    // The header must not name a unit of the emptied log. A station whose own unit the header named
+    // (tag and position) takes that for proof that the log is as it left it: the cleared position
+    // tells it otherwise. Cleared before the log is emptied, so that a checkpoint that dies between
+    // the two leaves a log nobody trusts without reading it.
+    log_.checkpoint(unitTag(), [this] {
+        if (dbf::get32(head_ + dbf::kOffUnitAt) != 0) {
+            dbf::put32(head_ + dbf::kOffUnitAt, 0);
+            file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
+        }
+    });
 }
 
 void DbfTable::checkpoint() {

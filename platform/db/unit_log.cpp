@@ -707,7 +707,7 @@ uint32_t UnitLog::replayAll(const std::string& tablePath, uint32_t tableTag, boo
     return tag;
 }
 
-void UnitLog::checkpoint(uint32_t tableTag) {
+void UnitLog::checkpoint(uint32_t tableTag, const std::function<void()>& beforeEmptying) {
     if (checkpointError_ != 0)
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
@@ -761,6 +761,8 @@ void UnitLog::checkpoint(uint32_t tableTag) {
         checkpointError_ = e.osCode != 0 ? e.osCode : EIO;
         throw;
     }
+    if (beforeEmptying)
+        beforeEmptying();
     writeHeader(tableTag, true);
     end_ = kRecordsAt;
 }

@@ -9,6 +9,7 @@
 // Not thread-safe; one UnitLog belongs to one open table. Failures throw host::Error.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,8 +98,9 @@ public:
     static uint32_t replayAll(const std::string& tablePath, uint32_t tableTag, bool lockIndexes);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void); the next unit's record goes to its start. tableTag: the
-    // tag the table's header carries now. Does nothing when the log holds no unit.
-    void checkpoint(uint32_t tableTag);
+    // tag the table's header carries now. Does nothing when the log holds no unit. beforeEmptying
+    // runs once the files are flushed, before the log's new header voids its records.
+    void checkpoint(uint32_t tableTag, const std::function<void()>& beforeEmptying = {});
     // Whether the log file exists (something may be left to replay or to clear away).
     bool exists() const;
     // Removes the log file (a checkpoint before: nothing left in it).
