@@ -420,8 +420,17 @@ void DbfTable::lockHeader() {
 }
 
 void DbfTable::unlockHeader() {
-    if (!exclusive_ && headerLocked_)
-        file_.unlock(dbf::kHeaderLock, 1);
+    if (!exclusive_ && headerLocked_) {
+        // The record locks lie just above the header lock: one range from the header lock up to
+        // the record releases both.
+        uint32_t recno = std::exchange(releaseWithHeader_, 0);
+        if (recno != 0) {
+            file_.unlock(dbf::kHeaderLock, dbf::recordLock(recno) - dbf::kHeaderLock + 1);
+            recordReleased_ = true;
+        } else {
+            file_.unlock(dbf::kHeaderLock, 1);
+        }
+    }
     headerLocked_ = false;
 }
 
@@ -585,11 +594,41 @@ void DbfTable::writeUnit(bool keysChange) {
         file_.writeAt(dbf::kOffIncomplete,
                       {head_ + dbf::kOffIncomplete, dbf::kOffUnitAt + 4 - dbf::kOffIncomplete});
     }
-    for (auto [recno, record] : stagedInOrder())
-        if (recno <= count_)
-            file_.writeAt(recordOffset(recno), *record);
+    writeStagedRecords();
     if (firstAppended_ != 0 && appendedLogged_ > 0)
         file_.writeAt(recordOffset(firstAppended_), {appended_.data(), appendedLogged_});
+}
+
+void DbfTable::writeStagedRecords() {
+    // Records a few records apart go out in one write, with the records between them as the file
+    // holds them (nobody else writes in place while this unit holds the header lock): a batch of
+    // scattered changes would otherwise make a system call a record.
+    constexpr uint64_t kLongestGap = 4096;
+    constexpr size_t kLongestWrite = 1 << 20;
+    std::string run;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    std::string between;
+    for (auto [recno, record] : stagedInOrder()) {
+        if (recno > count_)
+            continue;  // not in the file: a record appended by a unit that failed
+        if (first != 0 && uint64_t(recno - last - 1) * recordLength_ <= kLongestGap &&
+            run.size() < kLongestWrite) {
+            for (uint32_t r = last + 1; r < recno; ++r) {
+                readFileRecord(r, between);
+                run += between;
+            }
+        } else {
+            if (first != 0)
+                file_.writeAt(recordOffset(first), run);
+            run.clear();
+            first = recno;
+        }
+        run += *record;
+        last = recno;
+    }
+    if (first != 0)
+        file_.writeAt(recordOffset(first), run);
 }
 
 void DbfTable::finishUnit() {

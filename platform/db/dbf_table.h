@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/db_file.h"
@@ -133,6 +134,14 @@ public:
     void unlockRecord(uint32_t recno);
     bool tryLockFile();
     void unlockFile();
+    // The next release of the header lock (the end of the unit about to begin) releases the record's
+    // lock with it, in one call; the caller holds no other lock of a record before it. Answers, and
+    // forgets, whether a release did so.
+    void releaseRecordWithHeader(uint32_t recno) { releaseWithHeader_ = recno; }
+    bool recordReleasedWithHeader() {
+        releaseWithHeader_ = 0;
+        return std::exchange(recordReleased_, false);
+    }
     // Waits, at most lockWaitLimit(), until no other holder has the record's lock, and takes it.
     void waitForRecordLock(uint32_t recno);
     // Whether another work area of this process holds the table's file lock: waiting for it would
@@ -168,6 +177,7 @@ private:
     void unlockHeader();
     void clearMark();
     void clearStaged();
+    void writeStagedRecords();
     // The staged records in record order, as the log and the file take them.
     std::vector<std::pair<uint32_t, const std::string*>> stagedInOrder() const;
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
@@ -184,6 +194,8 @@ private:
     DbFile file_;
     bool exclusive_ = false;
     bool fileLocked_ = false;  // this table's description holds the file lock
+    uint32_t releaseWithHeader_ = 0;
+    bool recordReleased_ = false;
     bool headerLocked_ = false;
     std::vector<Field> fields_;
     uint32_t headerLength_ = 0;

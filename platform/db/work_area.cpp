@@ -455,14 +455,18 @@ void WorkArea::unlockRecord(uint32_t recno) {
     if (!used() || !isLocked(recno))
         return;
     // The record's bytes reach the file before another station can take the lock (under the file
-    // lock or an exclusive open nobody else can take it: the unit goes on).
+    // lock or an exclusive open nobody else can take it: the unit goes on). When this is the area's
+    // only record lock, the unit that writes it lets go of it with the header lock.
+    if (!fileLocked_ && locks_.size() == 1)
+        table().releaseRecordWithHeader(recno);
     handled([&] {
         if (recno == recno_)
             flush();
         if (!batching())
             writeStaged(false);
     });
-    if (!fileLocked_)
+    bool released = table().recordReleasedWithHeader();
+    if (!fileLocked_ && !released)
         table().unlockRecord(recno);
     locks_.erase(recno);
 }
