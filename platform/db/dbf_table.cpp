@@ -712,14 +712,17 @@ std::map<std::pair<uint64_t, uint64_t>, int>& fileLocksInProcess() {
     return locks;
 }
 
-std::pair<uint64_t, uint64_t> identityOf(const DbFile& file) {
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
-        return {0, 0};
-    return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-}
-
 }  // namespace
+
+std::pair<uint64_t, uint64_t> DbfTable::identity() const {
+    // Asked once: the file of an open description does not change.
+    if (identity_.first == 0 && identity_.second == 0) {
+        struct stat st {};
+        if (::fstat(file_.fd(), &st) == 0)
+            identity_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    }
+    return identity_;
+}
 
 bool DbfTable::tryLockFile() {
     if (exclusive_ || fileLocked_)
@@ -727,7 +730,7 @@ bool DbfTable::tryLockFile() {
     if (!file_.tryLock(dbf::kFileLockStart, dbf::kFileLockLength))
         return false;
     fileLocked_ = true;
-    ++fileLocksInProcess()[identityOf(file_)];
+    ++fileLocksInProcess()[identity()];
     return true;
 }
 
@@ -741,14 +744,14 @@ void DbfTable::unlockFile() {
 void DbfTable::releaseFileLockEntry() {
     fileLocked_ = false;
     auto& locks = fileLocksInProcess();
-    auto it = locks.find(identityOf(file_));
+    auto it = locks.find(identity());
     if (it != locks.end() && --it->second == 0)
         locks.erase(it);
 }
 
 bool DbfTable::fileLockedInProcess() const {
     auto& locks = fileLocksInProcess();
-    auto it = locks.find(identityOf(file_));
+    auto it = locks.find(identity());
     return it != locks.end() && it->second > (fileLocked_ ? 1 : 0);
 }
 

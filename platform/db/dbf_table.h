@@ -166,6 +166,8 @@ private:
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
     void setMark();
+    // The table file's device and inode: the key of the process's list of held file locks.
+    std::pair<uint64_t, uint64_t> identity() const;
     // Forgets this description's file lock in the process's list of held file locks.
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
@@ -193,7 +195,8 @@ private:
 
     DbFile file_;
     bool exclusive_ = false;
-    bool fileLocked_ = false;  // this table's description holds the file lock
+    bool fileLocked_ = false;                               // this table's description holds the file lock
+    mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;
