@@ -575,14 +575,57 @@ void DbfTable::logUnit(UnitLog& log) {
     log.add(file, 0, {final_, sizeof final_});
 }
 
-bool DbfTable::needsMark(bool keysChange) const {
-    if (keysChange || firstAppended_ != 0 || staged_.size() != 1)
-        return true;
-    // One record in one page: a process dies before the write or after it, never in the middle (the
-    // kernel copies a write page by page, and may stop between two when the process is killed).
+bool DbfTable::withinOnePage(uint32_t recno) const {
+    // The kernel copies a write page by page, and may stop between two when the process is killed.
     static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
-    uint64_t at = recordOffset(staged_.begin()->first);
-    return at / page != (at + recordLength_ - 1) / page;
+    uint64_t at = recordOffset(recno);
+    return at / page == (at + recordLength_ - 1) / page;
+}
+
+bool DbfTable::needsMark(bool keysChange) const {
+    // One record in one page: a process dies before the write or after it, never in the middle.
+    return keysChange || firstAppended_ != 0 || staged_.size() != 1 || !withinOnePage(staged_.begin()->first);
+}
+
+bool DbfTable::canWriteInPlace(uint32_t recno) {
+    if (exclusive_ || headerLocked_ || recno < 1 || recno > count_ || !withinOnePage(recno))
+        return false;
+    // A unit in progress or abandoned may write this record's old image yet (one its writer left
+    // before this area locked the record): then the record goes through a unit, which completes it
+    // first. Clear, no such unit exists, and none can start that writes the record: only the
+    // record's lock holder writes it.
+    if (incompleteMark())
+        return false;
+    // The header's date moves through a unit, once a day.
+    char today[3];
+    putToday(today);
+    char date[3];
+    if (map_)
+        readMapped(dbf::kOffDate, date, sizeof date);
+    else if (file_.readAt(dbf::kOffDate, date) < sizeof date)
+        return false;
+    return std::memcmp(today, date, sizeof date) == 0;
+}
+
+void DbfTable::writeInPlace(uint32_t recno) {
+    auto it = staged_.find(recno);
+    file_.writeAt(recordOffset(recno), it->second);
+    writtenInPlace_ = true;
+    clearStaged();
+}
+
+void DbfTable::makeInPlaceWritesDurable() {
+    if (!std::exchange(writtenInPlace_, false))
+        return;
+    try {
+        // Flushes the table first; with nothing in the log to write over them, a flush of the
+        // table alone.
+        checkpoint();
+        file_.sync();
+    } catch (...) {
+        writtenInPlace_ = true;
+        throw;
+    }
 }
 
 void DbfTable::writeUnit(bool keysChange) {

@@ -92,6 +92,17 @@ public:
     // Starts the unit's record in the log with every byte the table's part of the unit writes (the
     // records and the header that ends the unit), and keeps what those bytes held.
     void logUnit(UnitLog& log);
+    // A staged change of one record that changes no key may go to the file in place, without the log
+    // and the header lock (docs/database-files.md, "A record written in place"): the record lies
+    // within one page of memory, no unit is open here, none is in progress or abandoned anywhere (the
+    // incomplete mark), and the header's date is today's.
+    bool canWriteInPlace(uint32_t recno);
+    // Writes the staged record in place and drops it from the staged changes.
+    void writeInPlace(uint32_t recno);
+    // After a commit: records written in place since the last one reach the disk, and the log is
+    // emptied, so that no older image of them in it is written over them after a crash of the
+    // machine.
+    void makeInPlaceWritesDurable();
     // Sets the incomplete mark, with the unit's tag and the position of its record, and writes the
     // staged and appended records. keysChange: the unit writes index pages too.
     void writeUnit(bool keysChange);
@@ -172,6 +183,9 @@ private:
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
     bool needsMark(bool keysChange) const;
+    // Whether the record lies within one page of memory: a process killed while writing it leaves
+    // it old or new, never part of each.
+    bool withinOnePage(uint32_t recno) const;
     // Empties the log (under the header lock) and clears the header's position of the last unit.
     void checkpointLog();
     uint32_t unitTag() const;
@@ -197,6 +211,7 @@ private:
     bool exclusive_ = false;
     bool fileLocked_ = false;                               // this table's description holds the file lock
     mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked
+    bool writtenInPlace_ = false;                           // records written in place since the last commit
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;

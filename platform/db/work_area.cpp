@@ -515,8 +515,10 @@ bool WorkArea::commit() {
         if (table().readOnly())
             return;
         writeStaged(true);
-        // Units written earlier without a commit become durable with it too.
+        // Units written earlier without a commit become durable with it too, and so do records
+        // written in place without the log.
         table().log().sync();
+        table().makeInPlaceWritesDurable();
     });
 }
 

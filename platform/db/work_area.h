@@ -238,6 +238,9 @@ private:
     void flush(bool keysAtOnce = true);
     // Writes the staged changes (or the open unit) as one unit, when there are any.
     void writeStaged(bool durable);
+    // A change of one record that changes no key, outside a batch and a commit, written in place in
+    // one write, without the log and the header lock. False, writing nothing, for any other change.
+    bool writeRecordInPlace();
     // An exclusive, writable table: changes gather in one open unit up to the next commit or close.
     bool batching() const;
     // The unit in progress: opened (header lock, recovery) on demand; key changes applied to its

@@ -57,8 +57,24 @@ void WorkArea::flush(bool keysAtOnce) {
 void WorkArea::writeStaged(bool durable) {
     if (unitOpen_)
         closeUnit(durable);
-    else if (!table().staged().empty())
+    else if (!table().staged().empty() && (durable || !writeRecordInPlace()))
         writeUnit(durable, nullptr, {});
+}
+
+bool WorkArea::writeRecordInPlace() {
+    DbfTable& t = table();
+    if (batching() || t.staged().size() != 1)
+        return false;
+    const auto& [recno, bytes] = *t.staged().begin();
+    if (!t.canWriteInPlace(recno))
+        return false;
+    std::string old;
+    t.readFileRecord(recno, old);
+    for (auto& o : orders_)
+        if (o->keyOf(old) != o->keyOf(bytes))
+            return false;
+    t.writeInPlace(recno);
+    return true;
 }
 
 void WorkArea::openUnit() {

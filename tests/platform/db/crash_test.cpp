@@ -427,74 +427,83 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
 namespace host::db::test {
 namespace {
 
-// A change of one record and no key is written in place without the incomplete mark, and a station
-// that wrote the table's last unit finds the log's end without reading it. A writer of such a change
-// killed at each of its file operations in turn, while another station writes before and after it:
-// the record is as before or as after, the other station's next unit lands in the log where the
-// table's header says (the log holds it, whole), and a new opener and Perl read the same.
+// A change of one record and no key goes to the table in one write in place: without the log and
+// the header lock when it ends with the unlock, without the incomplete mark when it is committed
+// (through the log); and a station that wrote the table's last unit finds the log's end without
+// reading it. A writer of such a change killed at each of its file operations in turn, while another
+// station writes before and after it: the record is as before or as after, the other station's next
+// unit lands in the log where the table's header says (the log holds it, whole), and a new opener and
+// Perl read the same.
 TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogSound) {
-    for (int killAt = 1;; ++killAt) {
-        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
-        makeTable();
-        ASSERT_TRUE(openIndexed());
-        const int survivor = selected();
-        auto setPrice = [](uint32_t r, double price) {
-            WorkArea& a = area();
-            if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})))
-                return false;
-            a.unlockRecord(r);
-            return true;
-        };
-        ASSERT_TRUE(setPrice(1, 1));
-        pid_t victim = spawn([&] {
-            if (!openIndexed())
-                return false;
-            setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
-                if (++seen == killAt)
-                    ::raise(SIGKILL);
+    for (bool committed : {false, true}) {
+        for (int killAt = 1;; ++killAt) {
+            SCOPED_TRACE(std::string(committed ? "committed" : "unlocked") + ", killed at operation " +
+                         std::to_string(killAt));
+            makeTable();
+            ASSERT_TRUE(openIndexed());
+            const int survivor = selected();
+            auto setPrice = [](uint32_t r, double price, bool commit) {
+                WorkArea& a = area();
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})) ||
+                    (commit && !a.commit()))
+                    return false;
+                a.unlockRecord(r);
                 return true;
+            };
+            ASSERT_TRUE(setPrice(1, 1, committed));
+            pid_t victim = spawn([&] {
+                if (!openIndexed())
+                    return false;
+                setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+                    if (++seen == killAt)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                return setPrice(3, 2, committed);
             });
-            return setPrice(3, 2);
-        });
-        int status = waitForChild(victim);
-        bool killed = WIFSIGNALED(status);
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-        ASSERT_TRUE(select(survivor));
-        ASSERT_TRUE(setPrice(4, 3));
-        ASSERT_TRUE(area().goTo(5));
-        ASSERT_TRUE(area().lockRecord());
-        ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string("AFTER")));
-        ASSERT_TRUE(area().commit());
-        area().unlockAll();
-        // The header names the survivor's last unit, and the log holds it under that tag.
-        std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
-        EXPECT_EQ(header[dbf::kOffIncomplete], 0);
-        EXPECT_TRUE(UnitLog::replayUnit(path("CRASH.dbf"), dbf::get32(&header[dbf::kOffUnitAt]),
-                                        dbf::get32(&header[dbf::kOffUnitTag]), true));
-        EXPECT_EQ(area().checkOrders(), "");
-        close();
+            int status = waitForChild(victim);
+            bool killed = WIFSIGNALED(status);
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+            ASSERT_TRUE(select(survivor));
+            ASSERT_TRUE(setPrice(4, 3, false));
+            // A change of a key, unlocked: a unit through the log.
+            ASSERT_TRUE(area().goTo(5));
+            ASSERT_TRUE(area().lockRecord());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string("AFTER")));
+            area().unlockAll();
+            // The header names the survivor's last unit, and the log holds it under that tag.
+            std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
+            EXPECT_EQ(header[dbf::kOffIncomplete], 0);
+            EXPECT_TRUE(UnitLog::replayUnit(path("CRASH.dbf"), dbf::get32(&header[dbf::kOffUnitAt]),
+                                            dbf::get32(&header[dbf::kOffUnitTag]), true));
+            EXPECT_TRUE(area().commit());
+            EXPECT_EQ(area().checkOrders(), "");
+            close();
 
-        ASSERT_TRUE(openIndexed());
-        WorkArea& a = area();
-        EXPECT_EQ(a.checkOrders(), "");
-        double expected[] = {1, 0, killed ? -1 : 2, 3};
-        for (uint32_t r = 1; r <= 4; ++r) {
-            ASSERT_TRUE(a.goTo(r));
-            double price = a.fieldGet("PREIS").number();
-            if (expected[r - 1] < 0)
-                EXPECT_TRUE(price == 0 || price == 2) << r << ": " << price;
-            else
-                EXPECT_EQ(price, expected[r - 1]) << r;
+            ASSERT_TRUE(openIndexed());
+            WorkArea& a = area();
+            EXPECT_EQ(a.checkOrders(), "");
+            double expected[] = {1, 0, killed ? -1 : 2, 3};
+            for (uint32_t r = 1; r <= 4; ++r) {
+                ASSERT_TRUE(a.goTo(r));
+                double price = a.fieldGet("PREIS").number();
+                if (expected[r - 1] < 0)
+                    EXPECT_TRUE(price == 0 || price == 2) << r << ": " << price;
+                else
+                    EXPECT_EQ(price, expected[r - 1]) << r;
+            }
+            ASSERT_TRUE(a.goTo(5));
+            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
+            std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
+            for (auto& index : kIndexes)
+                argv.push_back(path(std::string(index[0]) + ".ntx"));
+            EXPECT_EQ(runProgram(argv), engineDump());
+            close();
+            if (HasFailure())
+                return;
+            if (!killed)
+                break;
         }
-        ASSERT_TRUE(a.goTo(5));
-        EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
-        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-        for (auto& index : kIndexes)
-            argv.push_back(path(std::string(index[0]) + ".ntx"));
-        EXPECT_EQ(runProgram(argv), engineDump());
-        close();
-        if (HasFailure() || !killed)
-            return;
     }
 }
 
