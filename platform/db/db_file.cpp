@@ -124,9 +124,15 @@ size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
 void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
     checkFault("write", path_);
     unsynced_ = true;
+    // The kernel caches a file in pieces as large as the writes that filled them (up to megabytes),
+    // and every later write, however small, walks the whole piece it falls into: written in one
+    // call, a bulk load would make each later change of a record or an index page cost as much as
+    // writing megabytes. Pieces of 64 KB keep that walk short.
+    constexpr size_t kLargestWrite = 64 << 10;
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + done));
+        ssize_t n = ::pwrite(fd_, data.data() + done, std::min(data.size() - done, kLargestWrite),
+                             off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
