@@ -101,8 +101,9 @@ protected:
         std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
         for (std::size_t i = 0; i <= cases.size(); ++i)
             steps.push_back([&, i](vorovoz::SUCHEN& d) {
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_EQ(shownRows(d), cases[i - 1].rows) << "\"" << cases[i - 1].key << "\"";
+                }
                 if (i == cases.size()) {
                     host::input::click(d.button("PBCancel"), {5, 5});
                     return;
