@@ -141,4 +141,69 @@ TEST_F(OfferWindowTest, ClosingClosesBothLookupAreas) {
     EXPECT_FALSE(host::db::used(own));
 }
 
+TEST_F(OfferWindowTest, AnEmptyTableOpensForANewOfferWithoutDefaults) {
+    auto w = open();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(w->title(), "Angebote [neu]");
+    EXPECT_EQ(shown(*w, "Bedzahl"), "");
+    EXPECT_EQ(shown(*w, "Datum").find_first_not_of(" ."), std::string::npos);
+}
+
+// The request number takes the request's comparison quantity only when none is typed; cleared, it
+// unlocks material and designation and leaves their values.
+TEST_F(OfferWindowTest, ARequestNumberFillsTheQuantityOnlyWhenNoneIsTypedAndClearedUnlocks) {
+    addOffer("", "OLD", 1, 1, 0);
+    auto w = open();
+    key(327725);  // Alt+Ins
+    w->sle("Menge_vgl")->SetData(50);
+    w->sle("Anfrnr")->SetData("000001");
+    EXPECT_TRUE(w->PostValid(w->control("Anfrnr")));
+    EXPECT_EQ(shown(*w, "Matnr"), "M-1");
+    EXPECT_EQ(w->sle("Menge_vgl")->GetValue().number(), 50);
+    EXPECT_FALSE(w->sle("Ben")->editable());
+    w->sle("Anfrnr")->SetData("");
+    EXPECT_TRUE(w->PostValid(w->control("Anfrnr")));
+    EXPECT_TRUE(w->sle("Matnr")->editable());
+    EXPECT_TRUE(w->sle("Ben")->editable());
+    EXPECT_EQ(shown(*w, "Matnr"), "M-1");
+}
+
+// An offer without a request duplicates with material and designation editable; the next new
+// offer gets the defaults again; an undo of the edited new offer leaves it empty, not prefilled.
+TEST_F(OfferWindowTest, DuplicateNewAndUndoFillTheNewOfferAsTheirCommandSays) {
+    addOffer("", "FREE", 1, 10, 0);
+    auto w = open();
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1006);
+    host::test::settle();
+    EXPECT_EQ(shown(*w, "Matnr"), "FREE");
+    EXPECT_TRUE(w->sle("Matnr")->editable());
+    EXPECT_EQ(shown(*w, "Bedzahl"), "");
+    w->UndoAll();
+    host::test::settle();
+    ASSERT_EQ(w->GetChangeState(), 0);
+    std::dynamic_pointer_cast<vkMenu>(w->Menu())->Activate(1005);
+    host::test::settle();
+    EXPECT_EQ(shown(*w, "Bedzahl"), "unsere");
+    EXPECT_EQ(shown(*w, "Matnr"), "");
+    type(w->sle("Matnr"), "X");
+    ASSERT_EQ(w->GetChangeState(), 4);
+    w->UndoAll();
+    host::test::settle();
+    EXPECT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(w->title(), "Angebote [neu]");
+    EXPECT_EQ(shown(*w, "Matnr"), "");
+    EXPECT_EQ(shown(*w, "Bedzahl"), "");
+}
+
+TEST_F(OfferWindowTest, AWindowKeptOpenByTheCloseQuestionKeepsAllThreeAreas) {
+    writeIni({"[OPTIONS]", "CLOSE=ON"});
+    auto w = open();
+    answers = {2};  // No
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_EQ(w->status(), 1);
+    for (int area : {w->nAF, w->nLI, w->dbSelect()})
+        EXPECT_TRUE(host::db::used(area)) << area;
+}
+
 }  // namespace

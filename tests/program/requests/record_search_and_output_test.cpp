@@ -126,6 +126,27 @@ TEST_F(LookupAndOutputTest, TheDisplayFocusDuringTheSearchDoesNotChangeWhatIsTak
     EXPECT_EQ(host::db::selected(), w->dbSelect());
 }
 
+// The same for the offer window's two searches: what is taken comes from the request and
+// supplier tables, not from the offer table the window selects when it gets the focus.
+TEST_F(LookupAndOutputTest, TheDisplayFocusDuringAnOfferSearchDoesNotChangeWhatIsTaken) {
+    addRecord("VOROVOZ.DBF",
+              {{"ANFRNR", "000002"}, {"MATNR", "M-0815"}, {"BEN", "Feder"}, {"MENGE_VGL", 50}});
+    auto w = openWindow<ANGEBOT>("ANGEBOTDLG");
+    auto withFocus = [&](std::vector<std::function<void(vorovoz::SUCHEN&)>> steps) {
+        steps.insert(steps.end() - 1, [&](vorovoz::SUCHEN&) {
+            host::PostAppEvent(host::event::kDisplayFocusGained, {}, {}, w);
+        });
+        return steps;
+    };
+    searchWith(w->button("pbAnfrnr"), withFocus(choose("00000", 2)));
+    EXPECT_EQ(shown(w->sle("Anfrnr")), "000002");
+    EXPECT_EQ(shown(w->sle("Matnr")), "M-0815");
+    EXPECT_EQ(shown(w->sle("Ben")), "Feder");
+    searchWith(w->button("pbLiefname"), withFocus(choose("B", 1)));
+    EXPECT_EQ(shown(w->sle("Liefname")), "BETA");
+    EXPECT_EQ(host::db::selected(), w->dbSelect());
+}
+
 TEST_F(LookupAndOutputTest, TheOfferSearchesTakeARequestWithItsMaterialAndASupplier) {
     addRecord("VOROVOZ.DBF",
               {{"ANFRNR", "000002"}, {"MATNR", "M-0815"}, {"BEN", "Feder"}, {"MENGE_VGL", 50}});
