@@ -215,7 +215,9 @@ void BM_SqliteUpdateOneRow(benchmark::State& state) {
     sqlite3* sql = environment().sql;
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(sql, "UPDATE requests SET projekt = ? WHERE anfrnr = ?", -1, &update, nullptr);
-    int i = 0;
+    // Counted on across repetitions: SQLite neither writes nor syncs a row given the value it holds,
+    // which a repetition starting again from 0 would give every row it updates.
+    static int i = 0;
     for (auto _ : state) {
         std::string project = "P" + std::to_string(++i);
         char number[8];

@@ -1,6 +1,7 @@
 #include "program/requests/request_window.h"
 
 #include "library/application/app_functions.h"
+#include "library/data/table_open.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
@@ -87,13 +88,25 @@ bool VOROVOZ::openLookups() {
     // of a new request is not written into NAME (chooseClerk leaves no row chosen under it).
     clerks->dataLink(fieldBinding("NAME", [this] { return dbSelect(); }));
     nLG1 = openLookupTable("LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"});
-    return nLG1 != 0;
+    if (nLG1 == 0)
+        return false;
+    // A save opens and closes the counter. Were that the table's only opener, each save would start
+    // the table's log of changes and end it with a checkpoint at the close, three disk syncs more
+    // than the draw's own, which doubled the wall time of saving a new request. Silent: a counter
+    // that cannot be opened is the save's to report.
+    if (DBOPEN(host::Value(true), host::Value(), host::Value("ANFRNR.DBF"), host::Value(), host::Value(),
+               host::Value(), host::Value(), host::Value(false)))
+        counterKeptOpen = host::db::selected();
+    return true;
 }
 
 void VOROVOZ::closeLookups() {
     if (nLG1 > 0)
         host::db::close(nLG1);
     nLG1 = 0;
+    if (counterKeptOpen > 0)
+        host::db::close(counterKeptOpen);
+    counterKeptOpen = 0;
 }
 
 void VOROVOZ::configureFields() {

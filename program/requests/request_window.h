@@ -33,6 +33,9 @@ public:
     host::Value aDuplicate = host::Value::array({});
     // The work area of LIEFGRP1.DBF (order 1 the group code, 2 name and code); 0 while not open.
     int nLG1 = 0;
+    // A work area that keeps ANFRNR.DBF open for the window's life and is never read; 0 when the
+    // counter could not be opened.
+    int counterKeptOpen = 0;
 
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

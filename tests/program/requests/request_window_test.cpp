@@ -4,6 +4,9 @@
 
 #include "program/requests/request_window.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/core/cp850.h"
 #include "program/requests/request_counter.h"
 #include "program/shell/action_registry.h"
@@ -73,6 +76,36 @@ TEST_F(RequestWindowTest, TheFirstSavedRequestGetsNumberOneAndTheCounterFollows)
     EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "MATNR", "MENGE_VGL"}),
               (std::vector<std::string>{"ANFRNR=000001 MATNR=M-100 MENGE_VGL=500"}));
     EXPECT_EQ(counter(), 1);
+}
+
+// The window keeps the counter open for its life, so that a save's own open and close of the
+// counter do not start and end the counter's log of changes each time; closing the window closes
+// every table it opened, and the last close of each leaves no log behind.
+TEST_F(RequestWindowTest, TheCounterStaysOpenWhileTheWindowIsAndClosesWithIt) {
+    auto logs = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().string().ends_with("-log"))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto w = open();
+    EXPECT_NE(host::db::areaOf("ANFRNR"), 0);
+    for (const char* material : {"M-1", "M-2"}) {
+        if (w->GetChangeState() == 0)
+            key(327725);  // Alt+Ins: a new request
+        fillRequired(*w, material);
+        press(w->button("PBSave"));
+        EXPECT_EQ(w->GetChangeState(), 0);
+        EXPECT_EQ(logs(), (std::vector<std::string>{"ANFRNR.DBF-log", "VOROVOZ.DBF-log"})) << material;
+    }
+    EXPECT_EQ(counter(), 2);
+    w->EndDialog();
+    host::test::settle();
+    for (int n = 1; n < 20; ++n)
+        EXPECT_FALSE(host::db::used(n)) << n;
+    EXPECT_EQ(logs(), std::vector<std::string>{});
 }
 
 TEST_F(RequestWindowTest, NumbersFollowTheCounterAndANumberedRequestLeavesIt) {
