@@ -83,6 +83,33 @@ protected:
             out.push_back(row.first.substr(0, 10));
         return out;
     }
+    // Suppliers whose names order by the German collation: umlauts after their base letter, ß after s.
+    void addGermanNames() {
+        for (auto [name, name1] : {std::pair{"M1", "Müller"},
+                                   {"M2", "Mueller"},
+                                   {"M3", "Muster"},
+                                   {"M4", "Maß"},
+                                   {"M5", "Mast"},
+                                   {"M6", "Mäder"},
+                                   {"M7", "Nagel"}})
+            addRecord("LIEF.DBF",
+                      {{"LIEFNAME", Value(name)}, {"NAME1", Value(host::cp850::fromUtf8(name1))}});
+    }
+    // The second definition, by the supplier's name, chosen in the order box.
+    static void chooseSupplierName(vorovoz::SUCHEN& d) {
+        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
+        host::input::key(host::key::kDown);
+    }
+    // The first field of each row the list shows, in UTF-8 without trailing blanks.
+    static std::vector<std::string> shownNames(vorovoz::SUCHEN& d) {
+        std::vector<std::string> out;
+        auto list = std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"));
+        for (int i = 1; i <= list->numItems(); ++i) {
+            std::string row = list->getItem(i);
+            out.push_back(host::cp850::toUtf8(host::text::trimRight(row.substr(0, row.find('\xB3')))));
+        }
+        return out;
+    }
     // The rows the list shows, cut to the short name.
     static std::vector<std::string> shownRows(vorovoz::SUCHEN& d) {
         std::vector<std::string> out;
@@ -157,8 +184,7 @@ TEST_F(Search, TakingARowFoundByAnotherOrderKeepsTheWindowsOrder) {
         [&](vorovoz::SUCHEN& d) {
             // The box offers the first definition, whatever order the window stands in.
             shownOrder = host::text::trimRight(d.combo("ComboBox")->entry()->text());
-            host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
-            host::input::key(host::key::kDown);  // "Lieferantenname"
+            chooseSupplierName(d);
             typeInto(d, "Gam");
             host::input::key(13);
         },
@@ -313,40 +339,21 @@ TEST_F(Search, TheIncrementalSearchFollowsEveryKeyAndWaitsForARowToBeMarked) {
 }
 
 TEST_F(Search, GermanNamesAreFoundInTheCollationsOrderByPrefixAndByFullText) {
-    for (auto [name, name1] : {std::pair{"M1", "Müller"},
-                               {"M2", "Mueller"},
-                               {"M3", "Muster"},
-                               {"M4", "Maß"},
-                               {"M5", "Mast"},
-                               {"M6", "Mäder"},
-                               {"M7", "Nagel"}})
-        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(host::cp850::fromUtf8(name1))}});
-    auto byName = [](vorovoz::SUCHEN& d) {
-        // The second definition searches the supplier's name.
-        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
-        host::input::key(host::key::kDown);
-    };
-    auto names = [](vorovoz::SUCHEN& d) {
-        std::vector<std::string> out;
-        for (const auto& row : d.found())
-            out.push_back(
-                host::cp850::toUtf8(host::text::trimRight(row.first.substr(0, row.first.find('\xB3')))));
-        return out;
-    };
+    addGermanNames();
     std::vector<std::string> prefixM, prefixMu, fullText;
     search({
         [&](vorovoz::SUCHEN& d) {
-            byName(d);
+            chooseSupplierName(d);
             typeInto(d, "M");
             host::input::key(13);
         },
         [&](vorovoz::SUCHEN& d) {
-            prefixM = names(d);
+            prefixM = shownNames(d);
             typeInto(d, host::cp850::fromUtf8("ü"));
             host::input::key(13);
         },
         [&](vorovoz::SUCHEN& d) {
-            prefixMu = names(d);
+            prefixMu = shownNames(d);
             std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
             host::SetAppFocus(d.sle("sleSeek"));
             host::input::key(host::key::kHome);
@@ -356,7 +363,7 @@ TEST_F(Search, GermanNamesAreFoundInTheCollationsOrderByPrefixAndByFullText) {
             host::input::key(13);
         },
         [&](vorovoz::SUCHEN& d) {
-            fullText = names(d);
+            fullText = shownNames(d);
             host::input::click(d.button("PBCancel"), {5, 5});
         },
     });
@@ -368,14 +375,7 @@ TEST_F(Search, GermanNamesAreFoundInTheCollationsOrderByPrefixAndByFullText) {
 
 TEST_F(Search, TheIncrementalSearchFollowsTheTypingInTheGermanOrder) {
     writeIni({"[OPTIONS]", "CLOSE=OFF", "SEEK=INCREMENTAL"});
-    for (auto [name, name1] : {std::pair{"M1", "Müller"},
-                               {"M2", "Mueller"},
-                               {"M3", "Muster"},
-                               {"M4", "Maß"},
-                               {"M5", "Mast"},
-                               {"M6", "Mäder"},
-                               {"M7", "Nagel"}})
-        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(host::cp850::fromUtf8(name1))}});
+    addGermanNames();
     constexpr int kBack = host::key::kBackspace;
     // What is typed (UTF-8 characters, or Backspace) and the names then listed, by the supplier's
     // name. Each key searches the range of keys beginning with the entry's text at once.
@@ -396,15 +396,6 @@ TEST_F(Search, TheIncrementalSearchFollowsTheTypingInTheGermanOrder) {
         {{host::key::kLeft}, {}},
         {{kBack, kBack, kBack}, {}},
     };
-    auto names = [](vorovoz::SUCHEN& d) {
-        std::vector<std::string> out;
-        auto list = std::dynamic_pointer_cast<host::ListBox>(d.control("ListBox"));
-        for (int i = 1; i <= list->numItems(); ++i) {
-            std::string row = list->getItem(i);
-            out.push_back(host::cp850::toUtf8(host::text::trimRight(row.substr(0, row.find('\xB3')))));
-        }
-        return out;
-    };
     auto typeStep = [](const Step& step) {
         for (const auto& k : step.keys) {
             if (std::holds_alternative<int>(k))
@@ -416,16 +407,14 @@ TEST_F(Search, TheIncrementalSearchFollowsTheTypingInTheGermanOrder) {
     };
     std::vector<std::function<void(vorovoz::SUCHEN&)>> steps;
     steps.push_back([&](vorovoz::SUCHEN& d) {
-        // The second definition searches the supplier's name.
-        host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ComboBox")));
-        host::input::key(host::key::kDown);
+        chooseSupplierName(d);
         host::SetAppFocus(d.sle("sleSeek"));
         typeStep(typing.front());
     });
     for (std::size_t i = 0; i < typing.size(); ++i)
         steps.push_back([&, i](vorovoz::SUCHEN& d) {
             std::string typed = host::cp850::toUtf8(host::text::trimRight(d.sle("sleSeek")->text()));
-            EXPECT_EQ(names(d), typing[i].listed) << "after \"" << typed << "\"";
+            EXPECT_EQ(shownNames(d), typing[i].listed) << "after \"" << typed << "\"";
             EXPECT_FALSE(d.button("PBOK")->isEnabled()) << typed;
             EXPECT_EQ(host::SetAppFocus(), d.sle("sleSeek")) << typed;
             if (i + 1 < typing.size())
