@@ -164,5 +164,35 @@ TEST_F(FormLayoutTest, AButtonWhoseActionWasNotReplacedDoesNothing) {
     }
 }
 
+// The request form's entries carry the system colour of entry fields as presentation parameters
+// of their own; no control of the offer form has any. The search buttons are 23 pixels high and
+// the bottom buttons 25, so none takes the push button's step from 24 to 28.
+TEST_F(FormLayoutTest, OnlyTheRequestFormsEntriesHaveColoursAndTheButtonsKeepTheirHeights) {
+    struct Case {
+        const LayoutTable& table;
+        std::vector<std::string> coloured;
+    } cases[] = {
+        {requestLayout(),
+         {"Datum", "cbName", "Projekt", "Termin", "Matnr", "Ben", "Zeichnung", "Serie", "Menge_vgl", "Code",
+          "mleBem", "Anfrnr", "SLE1"}},
+        {offerLayout(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.className);
+        auto form = make(c.table);
+        form->Create();
+        std::vector<std::string> coloured;
+        for (const ControlRow& row : c.table.controls) {
+            host::Value pp = dynamic_cast<host::Window&>(*form->control(row.name)).presParams();
+            for (const host::Value& pair : pp.isArray() ? *pp.array() : host::Array{})
+                if ((*pair.array())[0].number() == 4 && (*pair.array())[1].number() == -47)
+                    coloured.push_back(row.name);
+            if (row.kind == ControlKind::PushButton)
+                EXPECT_EQ(form->button(row.name)->currentSize().height, row.size[1]) << row.name;
+        }
+        EXPECT_EQ(coloured, c.coloured);
+    }
+}
+
 }  // namespace
 }  // namespace vorovoz
