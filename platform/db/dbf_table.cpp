@@ -536,8 +536,8 @@ void DbfTable::logUnit(UnitLog& log) {
     uint32_t at = log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt));
     // Only an append keeps what lies past the records (a rolled-back append's bytes): otherwise the
     // size is not asked.
-    int file =
-        log.addFile(path(), LogFile::Table, firstAppended_ != 0 ? file_.size() : recordOffset(count_ + 1));
+    uint64_t size = firstAppended_ != 0 ? file_.size() : recordOffset(count_ + 1);
+    int file = log.addFile(path(), LogFile::Table, size);
     // Kept first: the rollback writes the table's header last.
     log.keep(file, 0, std::string(head_, sizeof head_));
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
@@ -556,7 +556,6 @@ void DbfTable::logUnit(UnitLog& log) {
         log.keep(file, file_, recordOffset(firstAppended_), appended_.size());
         // What lies past the file's end goes to the file directly when it is much (a bulk load).
         uint64_t start = recordOffset(firstAppended_);
-        uint64_t size = file_.size();
         appendedLogged_ = appended_.size();
         if (start + appended_.size() > size && log.takesDirectly(start + appended_.size() - size))
             appendedLogged_ = size_t(std::max(start, size) - start);
