@@ -29,6 +29,32 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         return r.output;
     }
+    // Opens the supplier window of the running program from the main menu.
+    static void openSupplierWindow(display_test::Program& p) {
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        // The window manager-less server may hand the keyboard over a moment after the window shows:
+        // a key that arrived before is lost, so F10 is pressed again until the menu opens (bounded).
+        std::string menus = "0";
+        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
+            p.key({"F10"});
+            menus = p.askUntil("menus", "1 ~Datei");
+        }
+        ASSERT_EQ(menus, "1 ~Datei");
+        p.key({"l"});
+    }
+    // A new supplier by keyboard: Alt+Ins, the short name, Tab, the name, Alt+S.
+    static void addSupplier(display_test::Program& p, const std::string& shortName, const std::string& name) {
+        p.key({"alt+Insert"});
+        ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
+        p.type(shortName);
+        p.key({"Tab"});
+        p.type(name);
+        p.key({"alt+s"});
+        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        EXPECT_EQ(p.ask("text Liefname"), shortName);
+    }
     // Opens the search with the record window's hot key, once the window stands unedited.
     static void openSearch(display_test::Program& p) {
         ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
@@ -48,18 +74,7 @@ protected:
 TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThroughTheSearch) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        ASSERT_TRUE(p.ready());
-        EXPECT_EQ(p.ask("idle"), "idle");
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        // The window manager-less server may hand the keyboard over a moment after the window shows:
-        // a key that arrived before is lost, so F10 is pressed again until the menu opens (bounded).
-        std::string menus = "0";
-        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
-            p.key({"F10"});
-            menus = p.askUntil("menus", "1 ~Datei");
-        }
-        ASSERT_EQ(menus, "1 ~Datei");
-        p.key({"l"});
+        openSupplierWindow(p);
         // The first supplier of an empty table: the focus starts in the short name, Tab walks the
         // fields in the form's order, Alt+S saves.
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
@@ -80,14 +95,7 @@ TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThrough
         EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         EXPECT_EQ(p.state()["modal"], "");
         // A second supplier: with other suppliers stored, a new one gets the country "D".
-        p.key({"alt+Insert"});
-        ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
-        p.type("ABEL");
-        p.key({"Tab"});
-        p.type("Abel");
-        p.key({"alt+s"});
-        EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
-        EXPECT_EQ(p.ask("text Liefname"), "ABEL");
+        addSupplier(p, "ABEL", "Abel");
 
         // By short name: Enter searches and puts the focus on the first row, Enter takes it.
         openSearch(p);
@@ -120,6 +128,32 @@ TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThrough
         expectShown(p, "ABEL");
     }
     EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|Große Straße 5||53111|Bonn\nABEL|Abel||D||\n");
+}
+
+TEST_F(SupplierRealDisplayTest, TheIncrementalSearchFollowsTheKeysTypedAtX) {
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nSEEK=INCREMENTAL\r\n";
+    display_test::Program p({VOROVOZ_PROBED});
+    openSupplierWindow(p);
+    ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
+    p.type("MUELLER");
+    p.key({"alt+s"});
+    addSupplier(p, "MAIER", "Maier");
+    addSupplier(p, "ABEL", "Abel");
+    // Each key searches at once: "M" lists MAIER and MUELLER, "MU" MUELLER alone; the focus stays
+    // in the entry, and no row is marked until the user marks one.
+    openSearch(p);
+    p.type("M");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    p.type("U");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
+    EXPECT_EQ(p.ask("text sleSeek"), "MU");
+    // Tab passes the disabled OK to the list; Down marks its one row (MAIER's would be the first
+    // of two), Enter takes it.
+    p.key({"Tab", "Down", "Return"});
+    expectShown(p, "MUELLER");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 }
 
 }  // namespace
