@@ -7,6 +7,7 @@
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
+#include "platform/events/key_codes.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -354,6 +355,33 @@ TEST_F(RecordWindowSetupTest, TheWindowThatGetsTheFocusShowsItsSortCaptionAndSel
     request->EndDialog();
     host::test::settle();
     EXPECT_EQ(sortCaption->ItemCaption(), "");
+}
+
+// Tab moves through the tab stops in the order the form declares its controls, past the save button
+// disabled in state 0, to the read-only request number declared last.
+TEST_F(RecordWindowSetupTest, TabFollowsTheDeclarationOrder) {
+    addRecord("VOROVOZ.DBF", {{"ANFRNR", "000001"}});
+    auto w = open<VOROVOZ>("VOROVOZDLG");
+    ASSERT_TRUE(w);
+    auto nameOf = [&](const std::shared_ptr<host::Window>& focus) {
+        for (const vorovoz::ControlRow& row : vorovoz::VOROVOZ::settings().layout.controls) {
+            auto control = std::dynamic_pointer_cast<host::Window>(w->control(row.name));
+            for (auto p = focus; p; p = p->parent())
+                if (p == control)
+                    return row.name;
+        }
+        return std::string("?");
+    };
+    host::SetAppFocus(w->sle("Datum"));
+    host::test::settle();
+    std::vector<std::string> visited{nameOf(host::SetAppFocus())};
+    for (int i = 0; i < 13; ++i) {
+        key(host::key::kTab);
+        visited.push_back(nameOf(host::SetAppFocus()));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Datum", "cbName", "Projekt", "Termin", "Matnr", "Ben",
+                                                 "Zeichnung", "Serie", "Menge_vgl", "Code", "pbLiefgrp",
+                                                 "mleBem", "PBCancel", "Anfrnr"}));
 }
 
 }  // namespace

@@ -432,6 +432,27 @@ TEST_F(RequestWindowTest, TheGroupCodeMustExistAndShowsItsName) {
               (std::vector<std::string>{"ANFRNR=000001 CODE=G1"}));
 }
 
+// The code is sought as typed, padded to its four places: other letter cases or leading blanks do
+// not find the group.
+TEST_F(RequestWindowTest, TheGroupCodeIsSoughtAsTypedPaddedToFourPlaces) {
+    addGroup("A", "Gruppe A");
+    addGroup("G1", "Gruppe eins");
+    auto w = open();
+    struct Case {
+        const char* typed;
+        bool found;
+        const char* name;
+    } cases[] = {{"A", true, "Gruppe A"}, {"G1", true, "Gruppe eins"}, {"g1", false, ""}, {" G1", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->label("LiefGrpBen")->setCaption(host::Value(""));
+        w->sle("Code")->SetData(c.typed);
+        EXPECT_EQ(w->PostValid(w->control("Code")), c.found);
+        EXPECT_EQ(host::text::trimRight(w->label("LiefGrpBen")->caption().text()), c.name);
+        EXPECT_EQ(host::db::selected(), w->dbSelect());
+    }
+}
+
 TEST_F(RequestWindowTest, TheRemarkIsStoredAsHardLinesOfAtMostSeven) {
     auto w = open();
     fillRequired(*w, "M");
