@@ -222,6 +222,26 @@ TEST_F(Search, OkWithTheMarkTakenAwayTakesNothing) {
     EXPECT_EQ(shown(), "AA1");
 }
 
+TEST_F(Search, OfTwoDefinitionsWithOneCaptionTheFirstSearches) {
+    window->sendMessage("aSuchen", {Value::array({
+                                       vorovoz::searchRow("Kurzname", 2, {"NAME1"}, "Kurzname suchen"),
+                                       vorovoz::searchRow("Kurzname", 1, {"LIEFNAME"}, "Kurzname suchen"),
+                                   })});
+    std::vector<std::string> rows;
+    search({
+        [](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(d.combo("ComboBox")->list()->numItems(), 2);
+            typeInto(d, "Be");  // a name (Beta), not a short name
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            rows = shownNames(d);
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"Beta"}));
+}
+
 TEST_F(Search, NothingFoundSaysSoAndCancelLeavesTheRecord) {
     Value result = search({
         [](vorovoz::SUCHEN& d) {
