@@ -542,6 +542,38 @@ TEST_F(RequestWindowTest, ClosingAsksAsTheSettingsSayAndNeverDropsEditsSilently)
     EXPECT_EQ(sortCaption->ItemCaption(), "");
 }
 
+// The question before closing an edited record: No closes and keeps the table as it was; Yes
+// with a record that does not validate keeps the window open, its edits and the table untouched.
+TEST_F(RequestWindowTest, ClosingAnEditedRequestSavesOnlyWhenToldAndValid) {
+    addRequest("000001", "A");
+    struct Case {
+        const char* name;
+        const char* matnr;  // typed over the material number: empty fails validation
+        int answer;
+        bool closed;
+    } cases[] = {{"no", "NEU", 2, true}, {"yes, invalid", "", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        w->sle("Matnr")->SetData(c.matnr);
+        host::test::settle();
+        ASSERT_EQ(w->GetChangeState(), 2);
+        boxes.clear();
+        answers = {c.answer};
+        w->EndDialog();
+        host::test::settle();
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(w->status(), c.closed ? 0 : 1);
+        EXPECT_EQ(records("VOROVOZ.DBF", {"MATNR"}), (std::vector<std::string>{"MATNR=A"}));
+        if (!c.closed) {
+            EXPECT_EQ(w->GetChangeState(), 2);
+            w->UndoAll();
+            w->EndDialog();
+            host::test::settle();
+        }
+    }
+}
+
 // A window whose own table, one of its index files or a lookup table cannot be opened is not
 // built: the user is told, nothing it opened stays open, and the selection is as it was.
 TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuilt) {
