@@ -11,6 +11,9 @@
 //                    one without its trailing blanks, line ends shown as "|"), or "none"
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   pressed <name>   "yes" while the named push button is held down, else "no"
+//   tools            names the tool-bar buttons of the record window in front "rtool <id>";
+//                    answers their ids in order, "-" after a disabled one, then "|" and the
+//                    tooltip of item 1015; or "none"
 // It takes no options.
 
 #include <map>
@@ -79,17 +82,43 @@ void nameControls(const Form& form) {
                    controls.layout().controls[i].name);
 }
 
+std::shared_ptr<vorovoz::RecordWindow> frontRecordWindow();
+
 std::string nameRecordWindow() {
+    auto front = frontRecordWindow();
+    if (!front)
+        return "none";
+    nameControls(*front);
+    return front->title();
+}
+
+std::shared_ptr<vorovoz::RecordWindow> frontRecordWindow() {
     auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
     std::shared_ptr<vorovoz::RecordWindow> front;
     for (const auto& child :
          app ? app->drawingArea()->childList() : std::vector<std::shared_ptr<host::Window>>{})
         if (auto w = std::dynamic_pointer_cast<vorovoz::RecordWindow>(child); w && w->status() == 1)
             front = w;
-    if (!front)
+    return front;
+}
+
+std::string recordTools() {
+    auto front = frontRecordWindow();
+    auto bar = front ? std::dynamic_pointer_cast<host::Window>(front->Toolbar()) : nullptr;
+    if (!bar)
         return "none";
-    nameControls(*front);
-    return front->title();
+    std::string ids, stateTip;
+    for (const auto& child : bar->childList()) {
+        auto button = std::dynamic_pointer_cast<vkTbButton>(child);
+        // Below 1000: the bar's own scroll buttons.
+        if (!button || button->lSeparator || button->ID() < 1000)
+            continue;
+        nameWindow(button, "rtool " + std::to_string(button->ID()));
+        ids += (ids.empty() ? "" : " ") + std::to_string(button->ID()) + (button->isEnabled() ? "" : "-");
+        if (button->ID() == vorovoz::command::kStateItem)
+            stateTip = host::cp850::toUtf8(button->SetTooltip());
+    }
+    return ids + "|" + stateTip;
 }
 
 // Record windows and dialogs lie on the main window's drawing area or on the desktop.
@@ -160,6 +189,7 @@ int main() {
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });
         display_probe::addCommand("pressed", pressed);
+        display_probe::addCommand("tools", [](const std::string&) { return recordTools(); });
         display_probe::start();
     });
 }

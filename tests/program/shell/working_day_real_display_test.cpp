@@ -12,117 +12,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sys/program_run.h"
-#include "tests/program/program_under_x.h"
+#include "tests/program/shell/clerk_day_fixture.h"
 
 namespace {
 
-class WorkingDayTest : public ProgramUnderX {
-protected:
-    // The printer "PDF" writes into the home directory: the test's own, for the program it starts.
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    void SetUp() override {
-        ProgramUnderX::SetUp();
-        ::setenv("HOME", dir.c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("HOME", home.c_str(), 1);
-        ProgramUnderX::TearDown();
-    }
-
-    // The visible records of a table, one line per record with the fields joined by "|", trailing
-    // blanks cut, in UTF-8.
-    std::string readTable(const std::string& table, const std::string& fields) {
-        static const char kScript[] = R"PERL(
-use strict; use XBase; use Encode;
-binmode STDOUT;
-my ($file, @fields) = @ARGV;
-my $t = XBase->new($file) or die XBase->errstr;
-for my $i (0 .. $t->last_record) {
-    my $r = $t->get_record_as_hash($i);
-    next if $r->{_DELETED};
-    my @f = map { my $v = $r->{$_}; $v = '' unless defined $v; $v =~ s/ +$//; $v =~ s/\r\n/\//g; $v } @fields;
-    print encode('UTF-8', decode('cp850', join('|', @f))), "\n";
-}
-)PERL";
-        std::vector<std::string> args{"perl", "-e", kScript, dir + "/data/" + table};
-        for (std::size_t start = 0; start <= fields.size();) {
-            std::size_t end = fields.find(' ', start);
-            args.push_back(fields.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            start = end == std::string::npos ? fields.size() + 1 : end + 1;
-        }
-        host::ProgramResult r = host::runProgram(args);
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        return r.output;
-    }
-
-    std::string pdfText() {
-        host::ProgramResult r = host::runProgram({"pdftotext", "-layout", dir + "/vorovoz.pdf", "-"});
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        std::filesystem::remove(dir + "/vorovoz.pdf");
-        return r.output;
-    }
-
-    static display_test::State waitActive(display_test::Program& p, const std::string& title) {
-        return p.waitUntil([&](const display_test::State& s) { return s["active"] == title; });
-    }
-    static display_test::State waitModal(display_test::Program& p, const std::string& title) {
-        return p.waitUntil([&](const display_test::State& s) { return s["modal"] == title; });
-    }
-
-    // A main-menu item of "~Datei" by its hot key. The window manager-less server may hand the
-    // keyboard over a moment late: a key that came before is lost, so F10 is pressed again until
-    // the menu opens (bounded).
-    static void fileMenu(display_test::Program& p, const std::string& letter) {
-        std::string menus;
-        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
-            p.key({"F10"});
-            menus = p.askUntil("menus", "1 ~Datei");
-        }
-        ASSERT_EQ(menus, "1 ~Datei");
-        p.key({letter});
-    }
-
-    // Clicks into a control of the form of that title and types there; answers the control's text
-    // once it is the one expected (the text typed unless given), in the form as titled after the
-    // typing (the same unless given).
-    static std::string typeInto(display_test::Program& p, const std::string& form, const std::string& control,
-                                const std::string& text, std::string expected = {},
-                                std::string formAfter = {}) {
-        p.ask("forms");
-        EXPECT_TRUE(p.click(form + "/" + control, 4, 4)) << form << "/" << control;
-        p.type(text);
-        return p.askUntil("text " + (formAfter.empty() ? form : formAfter) + "/" + control,
-                          expected.empty() ? text : expected);
-    }
-
-    // Closes the record window in front (no question: the settings say so) and waits until it is gone.
-    static void closeWindow(display_test::Program& p, const std::string& title) {
-        p.key({"ctrl+F4"});
-        p.waitUntil([&](const display_test::State& s) { return s["active"] != title; });
-    }
-
-    // Asks until the answer holds the text (bounded).
-    static std::string askUntilHolding(display_test::Program& p, const std::string& command,
-                                       const std::string& part) {
-        std::string answer = p.ask(command);
-        for (int tries = 0; tries < 50 && answer.find(part) == std::string::npos; ++tries)
-            answer = p.ask(command);
-        return answer;
-    }
-
-    // Leaves a list option dialog with its cancel key. While an output runs its buttons are
-    // disabled and the key does nothing, so it is pressed again until the dialog is gone.
-    static bool leaveListDialog(display_test::Program& p) {
-        for (int tries = 0; tries < 5; ++tries) {
-            p.key({"alt+b"});
-            if (p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); }, 1000)["modal"]
-                    .empty())
-                return true;
-        }
-        return false;
-    }
-};
+using WorkingDayTest = ClerkDayTest;
 
 TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) {
     {

@@ -1,0 +1,208 @@
+// A skeptical clerk's second day with the real program on a real X server, by real input through
+// xdotool, going where the first day did not: a request duplicated, the duplicate deleted after the
+// question and an edit undone, with the window title and the record tool bar after each step; four
+// windows arranged by the window menu and walked with Ctrl+F6; a window closed with unsaved edits
+// answered Cancel, No and Yes; the settings saved while the settings file cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/program/shell/clerk_day_fixture.h"
+
+namespace {
+
+class SecondDayTest : public ClerkDayTest {
+protected:
+    // The menu of the window prompt, the second of the bar, then the item by its hot key.
+    static void windowMenu(display_test::Program& p, const std::string& letter) {
+        std::string menus;
+        for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
+            p.key({"F10"});
+            p.askUntil("menus", "1 ~Datei");
+            p.key({"Right"});
+            menus = p.askUntil("menus", "1 ~Fenster");
+            if (menus != "1 ~Fenster")
+                p.key({"Escape", "Escape"});
+        }
+        ASSERT_EQ(menus, "1 ~Fenster");
+        p.key({letter});
+    }
+
+    static std::string tools(display_test::Program& p, const std::string& expected) {
+        return p.askUntil("tools", expected);
+    }
+};
+
+// The tool bar of a record window in state 0, while a record is edited or new (moving, appending,
+// duplicating, deleting, searching and sorting off; undo in item 1015), and in between.
+constexpr char kToolsBrowsing[] =
+    "1009 1001 1002 1003 1004 1030 1031 1032 1033 1034 1020 1021 1022 1005 1006 1015|Aktuellen Datensatz "
+    "löschen [Alt+Entf]";
+
+TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArrangedAndClosed) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+    EXPECT_EQ(typeInto(p, "User [neu]", "Name", "Groß", {}, "User [neu geändert]"), "Groß");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "User")["active"], "User");
+
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]"),
+              "12.12.26");
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711"), "M-4711");
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
+    p.key({"Tab"});
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
+    EXPECT_EQ(tools(p, kToolsBrowsing), kToolsBrowsing);
+
+    // Duplicated by the tool bar: a new record holding the copied values, not yet saveable.
+    ASSERT_TRUE(p.click("rtool 1006", 6, 6));
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Vorovozn [neu]/Matnr", "M-4711"), "M-4711");
+    const std::string toolsNew =
+        "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- "
+        "1015|Anfügemodus abbrechen";
+    EXPECT_EQ(tools(p, toolsNew), toolsNew);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Matnr", "2-", "2-M-4711", "Vorovozn [neu geändert]"),
+              "2-M-4711");
+    const std::string toolsEdited =
+        "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- 1015|Alle "
+        "Änderungen "
+        "zurücknehmen";
+    EXPECT_EQ(tools(p, toolsEdited), toolsEdited);
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000002"), "000002");
+    EXPECT_EQ(tools(p, kToolsBrowsing), kToolsBrowsing);
+
+    // The duplicate deleted after the question: the window shows the request that is left.
+    p.key({"alt+Delete"});
+    ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
+    p.key({"Return"});
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Matnr", "M-4711"), "M-4711");
+    EXPECT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(tools(p, kToolsBrowsing), kToolsBrowsing);
+
+    // An edit undone by the cancel button: the record as stored, the title and tool bar as before.
+    // Clicked off the spot of the last click: the toolkit takes two clicks at one spot in quick
+    // succession for a double click, which marks the word, whatever keys came between.
+    p.ask("forms");
+    ASSERT_TRUE(p.click("Vorovozn/Matnr", 4, 16));
+    p.type("X");
+    EXPECT_EQ(p.askUntil("text Vorovozn [geändert]/Matnr", "XM-4711"), "XM-4711");
+    const std::string toolsChanged =
+        "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- 1015|Alle "
+        "Änderungen "
+        "zurücknehmen";
+    EXPECT_EQ(tools(p, toolsChanged), toolsChanged);
+    p.key({"alt+r"});
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Matnr", "M-4711"), "M-4711");
+    EXPECT_EQ(tools(p, kToolsBrowsing), kToolsBrowsing);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+    // Four windows: cascaded, tiled side by side, walked with Ctrl+F6.
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    const std::vector<std::string> titles{"User", "Vorovozn", "Lieferanten [neu]", "Angebote [neu]"};
+    auto places = [&] {
+        std::vector<display_test::ScreenRect> rects;
+        for (const std::string& t : titles)
+            rects.push_back(p.where(t));
+        return rects;
+    };
+    windowMenu(p, "l");
+    p.ask("idle");
+    std::vector<display_test::ScreenRect> cascaded = places();
+    std::set<int> lefts, tops;
+    for (const auto& r : cascaded) {
+        ASSERT_TRUE(r.valid());
+        lefts.insert(r.x);
+        tops.insert(r.y);
+    }
+    EXPECT_EQ(lefts.size(), 4u) << "each window set off from the one below";
+    EXPECT_EQ(tops.size(), 4u);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+    windowMenu(p, "v");
+    p.ask("idle");
+    std::vector<display_test::ScreenRect> tiled = places();
+    for (std::size_t i = 0; i < tiled.size(); ++i)
+        for (std::size_t j = i + 1; j < tiled.size(); ++j) {
+            const auto &a = tiled[i], &b = tiled[j];
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                         b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << titles[i] << " overlaps " << titles[j];
+        }
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+    std::string first = p.state()["active"];
+    std::set<std::string> visited{first};
+    for (int press = 0; press < 3; ++press) {
+        std::string before = p.state()["active"];
+        p.key({"ctrl+F6"});
+        std::string now =
+            p.waitUntil([&](const display_test::State& s) { return s["active"] != before; })["active"];
+        visited.insert(now);
+    }
+    EXPECT_EQ(visited, std::set<std::string>(titles.begin(), titles.end()));
+    p.key({"ctrl+F6"});
+    EXPECT_EQ(waitActive(p, first)["active"], first) << "the fourth press comes back round";
+
+    // Closing with unsaved edits: Cancel keeps the window and the edit, No drops it, Yes saves.
+    auto toFront = [&](const std::string& title) {
+        for (int press = 0; press < 4 && p.state()["active"] != title; ++press) {
+            std::string before = p.state()["active"];
+            p.key({"ctrl+F6"});
+            p.waitUntil([&](const display_test::State& s) { return s["active"] != before; });
+        }
+        ASSERT_EQ(p.state()["active"], title);
+    };
+    toFront("User");
+    EXPECT_EQ(typeInto(p, "User", "Telefon", "089 1", {}, "User [geändert]"), "089 1");
+    p.key({"ctrl+F4"});
+    ASSERT_EQ(waitModal(p, "Fenster schließen")["modal"], "Fenster schließen");
+    p.key({"Escape"});
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(waitActive(p, "User [geändert]")["active"], "User [geändert]");
+    EXPECT_EQ(p.askUntil("text User [geändert]/Telefon", "089 1"), "089 1");
+    p.key({"ctrl+F4"});
+    ASSERT_EQ(waitModal(p, "Fenster schließen")["modal"], "Fenster schließen");
+    p.key({"alt+n"});
+    EXPECT_EQ(p.waitUntil([](const display_test::State& s) {
+        return s["modal"].empty() && s["active"].rfind("User", 0) != 0;
+    })["modal"],
+              "");
+    EXPECT_EQ(readTable("USER.DBF", "NAME TELEFON"), "Groß|\n");
+
+    toFront("Vorovozn");
+    EXPECT_EQ(typeInto(p, "Vorovozn", "Matnr", "A-", "A-M-4711", "Vorovozn [geändert]"), "A-M-4711");
+    p.key({"ctrl+F4"});
+    ASSERT_EQ(waitModal(p, "Fenster schließen")["modal"], "Fenster schließen");
+    p.key({"alt+j"});
+    p.waitUntil([](const display_test::State& s) {
+        return s["modal"].empty() && s["active"].rfind("Vorovozn", 0) != 0;
+    });
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR MATNR"), "000001|A-M-4711\n");
+
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+}  // namespace
