@@ -261,6 +261,16 @@ void Program::key(const std::vector<std::string>& keys) {
     xdotool(args);
 }
 
+void Program::keyMovingFocus(const std::vector<std::string>& keys) {
+    // The frame's title can change with the typing still on its way, so only the control counts.
+    auto control = [](const std::string& focus) { return focus.substr(focus.rfind('/') + 1); };
+    for (const std::string& k : keys) {
+        std::string before = control(state()["focus"]);
+        key({k});
+        waitUntil([&](const State& s) { return control(s["focus"]) != before; });
+    }
+}
+
 void Program::type(const std::string& utf8) {
     static const std::map<std::string, std::string> named{
         {" ", "space"},

@@ -75,6 +75,10 @@ public:
     // Real input through the X server, to the window holding the X keyboard focus or under the
     // pointer. Keys are xdotool key names ("Tab", "ctrl+F6", "alt+n", "adiaeresis").
     void key(const std::vector<std::string>& keys);
+    // Presses each key in turn and waits until the focus has left the control it was on. A focus
+    // move discards the keys typed ahead of it, so text typed right after a Tab can be lost on a
+    // loaded machine unless the move is waited for.
+    void keyMovingFocus(const std::vector<std::string>& keys);
     // Types text through the German layout, umlauts included.
     void type(const std::string& utf8);
     // Clicks (button 1) at a point of a named window, from its top-left corner (y down), once the

@@ -49,7 +49,7 @@ protected:
         p.key({"alt+Insert"});
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
         p.type(shortName);
-        p.key({"Tab"});
+        p.keyMovingFocus({"Tab"});
         p.type(name);
         p.key({"alt+s"});
         EXPECT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
@@ -79,13 +79,13 @@ TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThrough
         // fields in the form's order, Alt+S saves.
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
         p.type("MUELLER");
-        p.key({"Tab"});
+        p.keyMovingFocus({"Tab"});
         p.type("Müller und Söhne");
-        p.key({"Tab", "Tab"});
+        p.keyMovingFocus({"Tab", "Tab"});
         p.type("Große Straße 5");
-        p.key({"Tab", "Tab"});
+        p.keyMovingFocus({"Tab", "Tab"});
         p.type("53111");
-        p.key({"Tab"});
+        p.keyMovingFocus({"Tab"});
         p.type("Bonn");
         EXPECT_EQ(p.askUntil("record", "Lieferanten [neu geändert]"_cp), "Lieferanten [neu geändert]"_cp);
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();

@@ -39,14 +39,14 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
             SCOPED_TRACE(s.key);
             EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", s.key, {}, "Lieferanten [neu geändert]"),
                       s.key);
-            p.key({"Tab"});
+            p.keyMovingFocus({"Tab"});
             p.type(s.name1);
             EXPECT_EQ(p.askUntil("text Lieferanten [neu geändert]/Name1", s.name1), s.name1);
-            p.key({"Tab", "Tab"});
+            p.keyMovingFocus({"Tab", "Tab"});
             p.type(s.street);
-            p.key({"Tab", "Tab"});  // the country: "D" for every supplier but the first
+            p.keyMovingFocus({"Tab", "Tab"});  // the country: "D" for every supplier but the first
             p.type(s.zip);
-            p.key({"Tab"});
+            p.keyMovingFocus({"Tab"});
             p.type(s.town);
             EXPECT_EQ(p.askUntil("text Lieferanten [neu geändert]/Ort", s.town), s.town);
             p.key({"alt+s"});
@@ -65,7 +65,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         EXPECT_EQ(
             typeInto(p, "Lieferantengruppen [neu]", "Code", "SÜD", {}, "Lieferantengruppen [neu geändert]"),
             "SÜD");
-        p.key({"Tab"});
+        p.keyMovingFocus({"Tab"});
         p.type("Zulieferer Süd");
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
@@ -94,7 +94,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         fileMenu(p, "u");
         ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
         EXPECT_EQ(typeInto(p, "User [neu]", "Name", "Groß", {}, "User [neu geändert]"), "Groß");
-        p.key({"Tab", "Tab"});
+        p.keyMovingFocus({"Tab", "Tab"});
         p.type("089 12345");
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "User")["active"], "User");
@@ -106,7 +106,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
                   "12.12.26");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711"), "M-4711");
-        p.key({"Tab"});
+        p.keyMovingFocus({"Tab"});
         p.type("Gehäusedeckel groß");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Code", "SÜD"), "SÜD");
