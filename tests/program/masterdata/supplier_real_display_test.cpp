@@ -148,7 +148,8 @@ TEST_F(SupplierRealDisplayTest, TheIncrementalSearchFollowsTheKeysTypedAtX) {
     p.type("U");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
-    EXPECT_EQ(p.ask("text sleSeek"), "MU");
+    // The U typed at X may still be on its way when the screen matched after the M.
+    EXPECT_EQ(p.askUntil("text sleSeek", "MU"), "MU");
     // Tab passes the disabled OK to the list; Down marks its one row (MAIER's would be the first
     // of two), Enter takes it.
     p.key({"Tab", "Down", "Return"});
