@@ -1,9 +1,6 @@
 // The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
 // and repair of an index against its table.
 
-#include <fcntl.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -15,6 +12,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/db_path.h"
 #include "platform/db/key_encoding.h"
+#include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/work_area.h"
 
 namespace host::db {
@@ -23,8 +21,6 @@ namespace {
 
 // Records read between two yield points while an index is built.
 constexpr uint32_t kYieldEvery = 4096;
-// How much of each end of an index file is asked for ahead when several are opened together.
-constexpr uint64_t kEdgeBytes = 64 << 10;
 
 }  // namespace
 
@@ -55,10 +51,9 @@ struct OpenedOrder {
     std::exception_ptr error;
 };
 
-// Opens and checks every index. The pages the checks read first (the header, the first pages and
-// the last ones, where the builder leaves the root and the outer paths) are asked of the disk for
-// every file before the first check waits: a table opened with many indexes from a cold disk would
-// otherwise wait for each file in turn.
+// Opens and checks every index. The pages the checks read are asked of the disk for every file
+// before the first check waits: a table opened with many indexes from a cold disk would otherwise
+// wait for each file in turn.
 std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table) {
     std::vector<OpenedOrder> opened(names.size());
     std::vector<DbFile> files(names.size());
@@ -69,14 +64,10 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                 opened[i].path = resolveDbPath(names[i], ".ntx");
                 files[i] = DbFile::open(opened[i].path, mode);
             } catch (const Error&) {
-                continue;  // reported in its turn below
+                // reported in its turn below
             }
-            uint64_t size = files[i].size();
-            ::posix_fadvise(files[i].fd(), 0, off_t(kEdgeBytes), POSIX_FADV_WILLNEED);
-            if (size > kEdgeBytes)
-                ::posix_fadvise(files[i].fd(), off_t(std::max(size - kEdgeBytes, kEdgeBytes)), 0,
-                                POSIX_FADV_WILLNEED);
         }
+        prefetchIndexOpens(files);
     }
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];

@@ -1,0 +1,113 @@
+#include "platform/db/ntx_open_prefetch.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/db/ntx_format.h"
+
+namespace host::db {
+
+using namespace ntx;
+
+namespace {
+
+// Asked for at both ends of each file first: the builder leaves the leftmost leaves at the start
+// and the root with the right path at the end.
+constexpr uint64_t kEdgeBytes = 64 << 10;
+// Far deeper than any index of a table the format can hold.
+constexpr int kMostLevels = 12;
+
+// Whether the byte at offset is in memory: a read that would wait answers EAGAIN instead.
+bool inMemory(const DbFile& f, uint64_t offset) {
+    char b;
+    iovec v{&b, 1};
+    return ::preadv2(f.fd(), &v, 1, off_t(offset), RWF_NOWAIT) == 1;
+}
+
+void ask(const DbFile& f, uint64_t offset, uint64_t length) {
+    ::posix_fadvise(f.fd(), off_t(offset), off_t(length), POSIX_FADV_WILLNEED);
+}
+
+// One file's two outer paths, followed a level at a time.
+struct Descent {
+    const DbFile* file;
+    uint64_t size;
+    uint32_t at[2];  // the next page of the left and the right path; 0 when it ended
+};
+
+// The child a path goes to from the page, or 0 at a leaf or at anything that does not look right.
+uint32_t childOf(const char* page, bool right, uint64_t size) {
+    int count = get16(page + kCountAt);
+    int slot = right ? count : 0;
+    if (count < 0 || kOffsetsAt + 2 * uint32_t(slot) + 2 > kPageSize)
+        return 0;
+    uint32_t item = get16(page + kOffsetsAt + 2 * slot);
+    if (item + kItemOverhead > kPageSize)
+        return 0;
+    uint32_t child = get32(page + item + kItemChildAt);
+    return child != 0 && child % kPageSize == 0 && child < size ? child : 0;
+}
+
+void askForOpens(const std::vector<DbFile>& files) {
+    bool cold = false;
+    for (const DbFile& f : files)
+        cold = cold || (f.isOpen() && !inMemory(f, 0));
+    if (!cold)
+        return;
+    std::vector<Descent> descents;
+    for (const DbFile& f : files) {
+        if (!f.isOpen())
+            continue;
+        uint64_t size = f.size();
+        ask(f, 0, kEdgeBytes);
+        if (size > kEdgeBytes)
+            ask(f, std::max(size - kEdgeBytes, kEdgeBytes), size);
+        descents.push_back({&f, size, {0, 0}});
+    }
+    // The headers name the roots; each level's pages name the next, asked for all files before the
+    // first of them is read.
+    for (Descent& d : descents) {
+        char header[kRootAt + 4];
+        if (d.file->readAt(0, header) == sizeof header) {
+            uint32_t root = get32(header + kRootAt);
+            if (root != 0 && root % kPageSize == 0 && root < d.size)
+                d.at[0] = d.at[1] = root;
+        }
+    }
+    char page[kPageSize];
+    for (int level = 0; level < kMostLevels; ++level) {
+        bool any = false;
+        for (Descent& d : descents) {
+            for (int side = 0; side < 2; ++side) {
+                if (d.at[side] == 0)
+                    continue;
+                if (d.file->readAt(d.at[side], page) != kPageSize) {
+                    d.at[side] = 0;
+                    continue;
+                }
+                d.at[side] = childOf(page, side == 1, d.size);
+                if (d.at[side] != 0) {
+                    ask(*d.file, d.at[side], kPageSize);
+                    any = true;
+                }
+            }
+        }
+        if (!any)
+            break;
+    }
+}
+
+}  // namespace
+
+void prefetchIndexOpens(const std::vector<DbFile>& files) {
+    try {
+        askForOpens(files);
+    } catch (...) {
+        // A read that failed here fails again, and is reported, where the open itself reads.
+    }
+}
+
+}  // namespace host::db

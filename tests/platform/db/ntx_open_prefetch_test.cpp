@@ -1,0 +1,94 @@
+// Asking the disk ahead for the pages that opening several indexes reads: the pages deep in a file,
+// which no read of its ends brings, are in memory afterwards, and damaged files neither stop nor
+// mislead it.
+
+#include "platform/db/ntx_open_prefetch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ntx_test_support.h"
+#include "platform/db/ntx_format.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+using namespace ntx;
+using NtxOpenPrefetchTest = NtxTest;
+
+bool inMemory(const std::string& file, uint64_t offset) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    char b;
+    iovec v{&b, 1};
+    bool in = ::preadv2(fd, &v, 1, off_t(offset), RWF_NOWAIT) == 1;
+    ::close(fd);
+    return in;
+}
+
+void evict(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The offsets of the pages above the leaves on the index's two outer paths.
+std::vector<uint32_t> innerOuterPages(const std::string& file) {
+    std::string b = readFile(file);
+    auto child = [&](uint32_t page, bool right) {
+        const char* p = b.data() + page;
+        int slot = right ? get16(p + kCountAt) : 0;
+        return get32(p + get16(p + kOffsetsAt + 2 * slot) + kItemChildAt);
+    };
+    std::vector<uint32_t> pages;
+    for (bool right : {false, true})
+        for (uint32_t at = get32(b.data() + kRootAt); child(at, right) != 0; at = child(at, right))
+            pages.push_back(at);
+    return pages;
+}
+
+TEST_F(NtxOpenPrefetchTest, ThePagesAnOpenReadsAreInMemoryAfterwardsWhateverTheOtherFilesHold) {
+    std::string sound = path("sound.ntx");
+    {
+        auto index = NtxIndex::create(sound, {"KEY", 16, 0, true, Collation::German});
+        std::vector<IndexEntry> entries;
+        char key[17];
+        for (uint32_t r = 1; r <= 60000; ++r) {
+            std::snprintf(key, sizeof key, "%08uK%07u", r * 2654435761u % 99999989u, r);
+            entries.push_back({key, r});
+        }
+        index->build(std::move(entries));
+    }
+    std::vector<uint32_t> deep = innerOuterPages(sound);
+    ASSERT_GE(deep.size(), 4u) << "a tree of three levels";
+    // A root whose first child is itself, a file cut inside its header, bytes of no index at all.
+    std::string looping = path("looping.ntx");
+    std::string bytes = readFile(sound);
+    uint32_t root = get32(bytes.data() + kRootAt);
+    char* r = bytes.data() + root;
+    put32(r + get16(r + kOffsetsAt) + kItemChildAt, root);
+    writeFile(looping, bytes);
+    writeFile(path("cut.ntx"), bytes.substr(0, 700));
+    writeFile(path("noise.ntx"), std::string(8192, '\xff'));
+
+    std::vector<DbFile> files;
+    for (const char* name : {"looping.ntx", "cut.ntx", "noise.ntx", "sound.ntx"}) {
+        evict(path(name));
+        files.push_back(DbFile::open(path(name), OpenMode::ReadOnly));
+    }
+    files.emplace_back();  // a file that did not open
+    if (inMemory(sound, 0))
+        GTEST_SKIP() << "the file system keeps the files in memory";
+    prefetchIndexOpens(files);
+    for (uint32_t page : deep)
+        EXPECT_TRUE(inMemory(sound, page)) << "page at " << page;
+}
+
+}  // namespace
+}  // namespace host::db::test
