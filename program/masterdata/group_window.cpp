@@ -9,6 +9,7 @@
 #include "library/bars/vkStatusBar.h"
 #include "library/base/conversions.h"
 #include "library/data/record_functions.h"
+#include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/masterdata/cascade_delete.h"
@@ -105,13 +106,13 @@ void LIEFGRP::deleteRecord() {
 
 void LIEFGRP::stateSteps(int nState) {
     auto members = button("PBLief");
-    if (nState == 0) {
+    if (nState == change_state::kUnchanged) {
         members->Enable();
         return;
     }
-    if (nState == 3)
+    if (nState == change_state::kNewRecord)
         mle("mleLief")->SetData(host::Value(""));
-    if (nState >= 2)
+    if (nState >= change_state::kEdited)
         members->Disable();
 }
 
@@ -147,7 +148,8 @@ void LIEFGRP::LiefList() {
 }
 
 void LIEFGRP::LiefDel() {
-    if (VKCONFIRMBOX({}, "Satz wirklich löschen?"_cp, "Löschen"_cp, 4, 32) != 6)
+    if (VKCONFIRMBOX({}, "Satz wirklich löschen?"_cp, "Löschen"_cp, confirm_box::kStyleYesNo,
+                     confirm_box::kIconQuestion) != confirm_box::kYes)
         return;
     host::db::WorkArea& group = host::db::area(dbSelect());
     bool ok = group.lockRecord();
