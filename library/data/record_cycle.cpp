@@ -203,13 +203,18 @@ void RecordCycle::startNewRecord(const std::function<void()>& readAgain) {
     readAgain();
 }
 
-bool RecordCycle::answerSave(Outcome outcome, const std::function<void()>& refocus) {
+bool RecordCycle::answerSave(Outcome outcome, const std::function<void()>& refocus,
+                             const std::function<void(int)>& reportState) {
     if (outcome == Outcome::nothingToWrite)
         return true;
     if (outcome == Outcome::refused || outcome == Outcome::invalid)
         return false;
-    if (outcome == Outcome::written)
-        form_.SetChangeState(change_state::kUnchanged);
+    if (outcome == Outcome::written) {
+        if (reportState)
+            reportState(change_state::kUnchanged);
+        else
+            form_.SetChangeState(change_state::kUnchanged);
+    }
     refocus();
     return outcome == Outcome::written;
 }

@@ -62,8 +62,10 @@ public:
     Outcome save(bool validate, const host::Value& bAfterWrite, Renew renew, const SaveSteps& steps);
     // What a form's WriteData answers for a save's outcome: true for nothing to write, false for a
     // refusal or a failed validation; otherwise the form becomes unchanged after a write, `refocus`
-    // runs, and the answer is whether the record was written.
-    bool answerSave(Outcome outcome, const std::function<void()>& refocus);
+    // runs, and the answer is whether the record was written. A form whose state is held elsewhere
+    // (a tab page) reports the unchanged state through `reportState` instead of its own.
+    bool answerSave(Outcome outcome, const std::function<void()>& refocus,
+                    const std::function<void(int)>& reportState = {});
 
     // Whether a new record may be started: not for a read-only form (see refuseReadOnly), and with
     // lAsk true only when the user agrees in the box over `boxOwner`.

@@ -1,8 +1,6 @@
 // The page's record cycle: reading its record into the edit controls, writing the changed ones
 // back under the record's lock, starting a new record, deleting and undoing.
 
-#include "library/base/messages.h"
-#include "library/data/data_messages.h"
 #include "library/data/record_cycle.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
@@ -46,25 +44,17 @@ bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, c
         cycle.save(lValidate, bAfterWrite, RecordCycle::Renew::readBuffer,
                    {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
                     [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
-    using Outcome = RecordCycle::Outcome;
-    if (outcome == Outcome::nothingToWrite)
-        return true;
-    if (outcome == Outcome::refused || outcome == Outcome::invalid)
-        return false;
-    if (outcome == Outcome::written)
-        reportReadState(change_state::kUnchanged);
-    SetFocus();
-    return outcome == Outcome::written;
+    return cycle.answerSave(
+        outcome, [this] { SetFocus(); }, [this](int nState) { reportReadState(nState); });
 }
 
 bool vkTabPage::AppendData(const host::Value& lAsk) {
     if (nDbSelect <= 0 || lAppendMode)
         return false;
-    if (flag(lAsk) && DataConfirmBox(host::Value(std::static_pointer_cast<host::Object>(drawingArea())),
-                                     GETRESMSG(3).text(), GETRESMSG(4).text(), data_box::kStyleYesNo,
-                                     data_box::kIconQuestion) == data_box::kNo)
+    RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    if (!cycle.mayAppend(lAsk, host::Value(std::static_pointer_cast<host::Object>(drawingArea()))))
         return false;
-    RecordCycle(*this, *this, host::Value(shared_from_this())).startNewRecord([this] { ReadData(); });
+    cycle.startNewRecord([this] { ReadData(); });
     SetFocus(host::Value(1));
     // Only a page that reached the new-record position has a new record to announce: a failed move
     // or an append callable that stayed on a record leaves the record read above.
