@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "library/application/app_functions.h"
-#include "library/dialogs/modal_loop.h"
+#include "platform/gui/modal_loop.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -255,7 +255,7 @@ void vkAbout::Show() {
     }
     std::shared_ptr<host::Window> before;
     {
-        ModalLoop loop([this](int state) { setModalState(state); }, host::kApplicationModal);
+        host::ModalLoop loop([this](int state) { setModalState(state); }, host::kApplicationModal);
         show();
         before = host::SetAppFocus(pbCancel);
         lExit = false;

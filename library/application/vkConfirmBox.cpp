@@ -10,7 +10,7 @@
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkPushButton.h"
-#include "library/dialogs/modal_loop.h"
+#include "platform/gui/modal_loop.h"
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -447,7 +447,7 @@ public:
     int run() {
         openBoxes().push_back({box_, record_});
         {
-            ModalLoop loop([this](int modal) { box_->setModalState(modal); }, host::kApplicationModal);
+            host::ModalLoop loop([this](int modal) { box_->setModalState(modal); }, host::kApplicationModal);
             box_->show();
             host::SetAppFocus(buttons_[std::size_t(request_.defaultButton - 1)]);
             state_->exit = false;

@@ -1,7 +1,7 @@
 // The modal run of a dialog and the end of any dialog.
 
 #include "library/application/app_functions.h"
-#include "library/dialogs/modal_loop.h"
+#include "platform/gui/modal_loop.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -34,7 +34,7 @@ host::Value vkDialog::ShowModal(const host::Block& bInit) {
     if (bInit)
         bInit(keep);
     {
-        ModalLoop loop([this](int state) { setModalState(state); }, nModalState);
+        host::ModalLoop loop([this](int state) { setModalState(state); }, nModalState);
         lModal = true;
         // The loop also ends when the dialog is destroyed from outside (its lifetime parent or the
         // application closing), which sets no close flag.

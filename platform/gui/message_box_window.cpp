@@ -7,6 +7,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/sys/message_box.h"
@@ -126,14 +127,14 @@ int MessageBoxWindow::exec() {
     auto self = std::static_pointer_cast<MessageBoxWindow>(selfWindow());
     shown().push_back(self);
     auto focusBefore = SetAppFocus();
-    setModalState(kApplicationModal);
-    SetAppFocus(first);
-    while (answer_ < 0) {
-        Event e = AppEvent();
-        if (e.target)
-            e.target->handleEvent(e.code, e.mp1, e.mp2);
+    {
+        ModalLoop loop([this](int state) { setModalState(state); }, kApplicationModal);
+        SetAppFocus(first);
+        loop.run(*this, [this] { return answer_ >= 0; });
     }
-    setModalState(kModeless);
+    // A box destroyed from outside was closed, not answered.
+    if (answer_ < 0)
+        answer_ = 0;
     auto& boxes = shown();
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](auto& w) { return w.lock() == self; }),
                 boxes.end());

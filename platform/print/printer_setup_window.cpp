@@ -8,6 +8,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/radio_button.h"
 #include "platform/gui/sle.h"
@@ -125,14 +126,11 @@ std::optional<PrinterSettings> PrinterSetupWindow::exec() {
     auto before = shownWindow();
     shownWindow() = self;
     auto focusBefore = SetAppFocus();
-    setModalState(kApplicationModal);
-    SetAppFocus(ok);
-    while (result_ < 0) {
-        Event e = AppEvent();
-        if (e.target)
-            e.target->handleEvent(e.code, e.mp1, e.mp2);
+    {
+        ModalLoop loop([this](int state) { setModalState(state); }, kApplicationModal);
+        SetAppFocus(ok);
+        loop.run(*this, [this] { return result_ >= 0; });
     }
-    setModalState(kModeless);
     shownWindow() = before;
     destroy();
     if (focusBefore && focusBefore->status() == 1)

@@ -1,5 +1,10 @@
 #include "platform/gui/message_box_window.h"
 
+#include <stdexcept>
+
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/gui/window_device.h"
@@ -97,6 +102,45 @@ TEST_F(MessageBoxWindowTest, ThePlainMessageBoxShowsAsThisWindow) {
     setMessageBoxSink(previous);
     EXPECT_EQ(title, "Fehler");
     EXPECT_EQ(text, "Datei nicht gefunden");
+}
+
+// A box taken down from outside (its owner's teardown) was closed, not answered: its loop must end
+// and hand back the application instead of waiting for a button that is gone.
+TEST_F(MessageBoxWindowTest, ABoxDestroyedFromOutsideAnswersClosedAndLeavesNoModalWindow) {
+    auto d = dialog("d");
+    bool modalInside = false;
+    idleAction() = [&] {
+        auto box = MessageBoxWindow::current();
+        if (!box || box->status() != 1)
+            return;
+        modalInside = detail::modalWindow() == box;
+        box->destroy();
+        PostAppEvent(event::kUser + 1, Value(), Value(), d);
+    };
+    EXPECT_EQ(alertBox(d, "Weg?", {"Ja", "Nein"}), 0);
+    EXPECT_TRUE(modalInside);
+    EXPECT_EQ(detail::modalWindow(), nullptr);
+    EXPECT_EQ(MessageBoxWindow::current(), nullptr);
+}
+
+// A handler that fails while the box waits must not leave the rest of the application locked out.
+TEST_F(MessageBoxWindowTest, AnErrorThrownWhileTheBoxWaitsLeavesNoModalWindow) {
+    struct Failing : EventTarget {
+        void handleEvent(int, const Value&, const Value&) override { throw std::runtime_error("failed"); }
+    };
+    auto failing = make<Failing>();
+    std::shared_ptr<MessageBoxWindow> shownBox;
+    idleAction() = [&] {
+        if (auto box = MessageBoxWindow::current(); box && !shownBox) {
+            shownBox = box;
+            PostAppEvent(event::kUser + 1, Value(), Value(), failing);
+        }
+    };
+    EXPECT_THROW(alertBox(nullptr, "Fehler?"), std::runtime_error);
+    ASSERT_TRUE(shownBox);
+    EXPECT_EQ(shownBox->getModalState(), kModeless);
+    EXPECT_EQ(detail::modalWindow(), nullptr);
+    shownBox->destroy();
 }
 
 // Drawn as the user sees it, the buttons stand clear of the frame's bottom edge: the rows between

@@ -1,14 +1,14 @@
 #pragma once
-// The loop a modal window runs until it is answered: the dialog's modal run, the confirmation box,
-// the about box and the message boxes built on the confirmation box.
+// The loop a modal window runs until it is answered: the message box, the printer setup and, in the
+// library, the dialog's modal run, the confirmation box and the about box.
 
 #include <functional>
 
 #include "platform/events/event_queue.h"
 
 namespace host {
+
 class Window;
-}
 
 // Holds a window in a modal state for the time of its loop. `setState` is the window's own setter
 // (a dialog restyles itself when it turns application-modal); the guard gives `state` at once and
@@ -24,9 +24,11 @@ public:
     // Fetches and dispatches events until `done()` answers true or `window` is no longer created
     // (destroyed from outside, which sets no flag). `afterEvent` sees each event once its target
     // had it.
-    void run(const host::Window& window, const std::function<bool()>& done,
-             const std::function<void(const host::Event&)>& afterEvent = {});
+    void run(const Window& window, const std::function<bool()>& done,
+             const std::function<void(const Event&)>& afterEvent = {});
 
 private:
     std::function<void(int)> setState_;
 };
+
+}  // namespace host

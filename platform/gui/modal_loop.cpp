@@ -1,23 +1,27 @@
-#include "library/dialogs/modal_loop.h"
+#include "platform/gui/modal_loop.h"
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/window.h"
+
+namespace host {
 
 ModalLoop::ModalLoop(std::function<void(int)> setState, int state) : setState_(std::move(setState)) {
     setState_(state);
 }
 
 ModalLoop::~ModalLoop() {
-    setState_(host::kModeless);
+    setState_(kModeless);
 }
 
-void ModalLoop::run(const host::Window& window, const std::function<bool()>& done,
-                    const std::function<void(const host::Event&)>& afterEvent) {
+void ModalLoop::run(const Window& window, const std::function<bool()>& done,
+                    const std::function<void(const Event&)>& afterEvent) {
     while (!done() && window.status() == 1) {
-        host::Event event = host::AppEvent();
+        Event event = AppEvent();
         if (event.target)
             event.target->handleEvent(event.code, event.mp1, event.mp2);
         if (afterEvent)
             afterEvent(event);
     }
 }
+
+}  // namespace host
