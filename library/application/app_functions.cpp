@@ -33,6 +33,10 @@ host::ObjectRef GETAPP(const host::Value& oWindow) {
     return applicationObject;
 }
 
+void __RESETAPP() {
+    applicationObject = nullptr;
+}
+
 host::ObjectRef APP(const host::Value& oWindow) {
     return GETAPP(oWindow);
 }

@@ -8,6 +8,9 @@
 // The application object. A host dialog window or console window given replaces it; anything else
 // is ignored. With none stored, the host's current application window is stored and kept.
 host::ObjectRef GETAPP(const host::Value& oWindow = {});
+// Forgets the application object, so that the next GETAPP() stores the host's current application
+// window again (the program ended; tests).
+void __RESETAPP();
 host::ObjectRef APP(const host::Value& oWindow = {});
 host::ObjectRef APPWINDOW();
 // The bars of the application object, when it is a vkDialog of an application mode above 0.

@@ -111,6 +111,7 @@ TEST_F(WindowServices, ClientToScreenAddsTheChainUpToTheApplicationWindow) {
     EXPECT_EQ(numbers(CLIENTTOSCREEN(other, pair(3, 4))), (N{303, 204}));
     other->destroy();
     app->destroy();
+    __RESETAPP();
 }
 
 // Records the events it gets and posts a follow-up for 1048700.

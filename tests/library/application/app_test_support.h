@@ -41,9 +41,15 @@ protected:
         if (auto app = std::dynamic_pointer_cast<vkApp>(GETAPP()))
             app->AppClose();
         CLOSEDLGAPP();
+        // A closed application window stays the application object: the loop of a later test would
+        // take it for one that asked to close and return at once.
+        __RESETAPP();
         SetDialogConfirm(previousConfirm);
         SetDialogBars(previousBars);
         host::test::setDesktopSize({1024, 768});
+        // Closing the windows queues paints and focus changes: the next test, of whatever fixture,
+        // must find the queue as this one found it.
+        drain();
         host::clock::install(nullptr);
     }
 

@@ -33,7 +33,10 @@ protected:
         app->create();
         GETAPP(Value(app));
     }
-    ~AboutTest() override { app->destroy(); }
+    ~AboutTest() override {
+        app->destroy();
+        __RESETAPP();
+    }
 
     // The centre of the application's drawing area, where a box of that size stands.
     host::PointF centred(host::SizeF size) {
