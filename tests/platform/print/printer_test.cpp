@@ -9,10 +9,13 @@
 #include <fstream>
 
 #include "platform/core/literal.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font_object.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/input.h"
+#include "platform/gui/input_state.h"
 #include "platform/gui/radio_button.h"
 #include "platform/gui/sle.h"
 #include "platform/print/printer_setup_window.h"
@@ -206,6 +209,32 @@ TEST_F(PrinterTest, TheSetupDialogKeepsTheChoicesOnOkOnly) {
 
     ASSERT_TRUE(printPages(p, {"in die andere Datei"}));
     EXPECT_THAT(pdfInfo(other, "Page size"), HasSubstr("792 x 612"));
+}
+
+// A setup window taken down from outside was cancelled: its loop ends, the choices stay as they were
+// and the application is not left locked out.
+TEST_F(PrinterTest, ASetupDialogDestroyedFromOutsideKeepsTheChoicesAndLeavesNoModalWindow) {
+    struct Waker : EventTarget {
+        void handleEvent(int, const Value&, const Value&) override {}
+    };
+    auto waker = make<Waker>();
+    Printer p("PDF");
+    PrinterSettings before = p.settings();
+    bool modalInside = false;
+    test::setIdleHook([&] {
+        auto w = PrinterSetupWindow::current();
+        if (!w || w->status() != 1)
+            return;
+        input::click(w->letter, {5, 5});
+        modalInside = detail::modalWindow() == w;
+        w->destroy();
+        PostAppEvent(event::kUser + 1, Value(), Value(), waker);
+    });
+    EXPECT_FALSE(p.setupDialog());
+    test::setIdleHook({});
+    EXPECT_TRUE(modalInside);
+    EXPECT_EQ(p.settings(), before);
+    EXPECT_EQ(detail::modalWindow(), nullptr);
 }
 
 }  // namespace
