@@ -209,6 +209,7 @@ TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
     output::deliverText(*output::listText(users(), {}), "c", editor);  // any other destination: the editor
     ASSERT_TRUE(editorDone());
     EXPECT_THAT(fileText("editor.copy"), HasSubstr("Müller"));
+    std::filesystem::remove(fileText("editor.arg"));
 }
 
 TEST_F(EditorTest, AFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
