@@ -256,6 +256,7 @@ void vkNavigateDB::SetReadBuffer() {
     } else {
         std::vector<host::Value> values = host::db::area().values();
         aReadBuffer->assign(values.begin(), values.end());
+        lReadDeleted = host::db::area().isDeleted();
     }
     Select(before);
 }
@@ -270,14 +271,16 @@ bool vkNavigateDB::CheckReadBuffer() {
         // The re-read is this check's own move: the registered record forms must not read again.
         NotificationBracket bracket;
         area.goTo(area.recno());
+        // Another station's deletion counts as its change: written, the edits would vanish with
+        // the deleted record while the save reported success.
+        bool changed = area.isDeleted() && !lReadDeleted;
         size_t count = std::min(aReadBuffer->size(), size_t(area.fieldCount()));
-        for (size_t i = 0; i < count; ++i) {
-            if (!host::nonExactEquals((*aReadBuffer)[i], area.fieldGet(int(i + 1)))) {
-                DataConfirmBox(NavigatorObject(), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
-                               data_box::kIconExclamation);
-                result = false;
-                break;
-            }
+        for (size_t i = 0; i < count && !changed; ++i)
+            changed = !host::nonExactEquals((*aReadBuffer)[i], area.fieldGet(int(i + 1)));
+        if (changed) {
+            DataConfirmBox(NavigatorObject(), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
+                           data_box::kIconExclamation);
+            result = false;
         }
     }
     Select(before);

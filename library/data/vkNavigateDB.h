@@ -109,6 +109,9 @@ protected:
     host::Value bPreReadBlock;
     host::Value bPreWriteBlock;
     host::ArrayRef aReadBuffer;
+    // Whether the record was marked deleted when it was read: a mark set since is another
+    // station's deletion, which a save must not write into.
+    bool lReadDeleted = false;
 
 private:
     // Asks the skip hook; answers its answer, nothing when there is none or it let the move run

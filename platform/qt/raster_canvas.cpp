@@ -127,6 +127,9 @@ void RasterCanvas::drawRect(const Rect& r, const Pen& pen) {
 void RasterCanvas::fillRect(const Rect& rect, Rgb color) {
     changed();
     Rect r = rect.intersected(effectiveClip());
+    // An inverted rectangle would have each row filled backwards, out of the image.
+    if (r.isEmpty())
+        return;
     std::uint32_t c = argb(color);
     for (int y = r.y1; y <= r.y2; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image_->scanLine(image_->height() - 1 - y));

@@ -282,6 +282,27 @@ TEST_F(DataDialogTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     EXPECT_EQ(storedText(1, "PLZ"), "999");
 }
 
+// A record another station deleted while it was edited here takes no save: written, the edits would
+// vanish with the deleted record while the save reported success.
+TEST_F(DataDialogTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDeletedRecord) {
+    openForm();
+    int other = secondArea();
+    host::db::WorkArea& theirs = host::db::area(other);
+    theirs.goTo(1);
+    ASSERT_TRUE(theirs.lockRecord(1));
+    ASSERT_TRUE(theirs.deleteMark());
+    ASSERT_TRUE(theirs.commit());
+    theirs.unlockRecord(1);
+
+    typeInto(plz, "999");
+    EXPECT_FALSE(dialog->writeData());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(boxes[0].title, "Access");
+    EXPECT_EQ(storedText(1, "PLZ"), "");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
 TEST_F(DataDialogTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
     openForm();
     auto station = commitLater(secondArea(), "LIEFNAME", "Other");

@@ -88,6 +88,21 @@ TEST(RasterClip, PixelsOutsideTheClipStayAsTheyWere) {
     EXPECT_EQ(c.pixel(1, 1), kWhite);
 }
 
+// A rectangle with its right edge two or more left of its left one (a control narrower than its
+// border) filled a row backwards from its start into memory that is not the image's.
+TEST(RasterClip, AnInvertedRectangleFillsNothing) {
+    const Rect cases[] = {
+        {6, 2, 3, 4},  // right edge left of the left one
+        {2, 6, 4, 3},  // top below the bottom
+        {9, 9, 0, 0},  // both
+    };
+    for (const Rect& r : cases) {
+        RasterCanvas c({10, 10});
+        c.fillRect(r, kRed);
+        EXPECT_TRUE(marked(c).empty()) << r.x1 << "," << r.y1 << " " << r.x2 << "," << r.y2;
+    }
+}
+
 TEST(RasterImages, NearestNeighbourScalingKeepsQuadrants) {
     // 2 x 2 picture, y up: bottom row red, blue; top row green, black.
     Image picture(2, 2);

@@ -11,11 +11,14 @@
 //                    one without its trailing blanks, line ends shown as "|"), or "none"
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   pressed <name>   "yes" while the named push button is held down, else "no"
+//   place <x> <y> <w> <h>  puts the main window there (desktop coordinates, origin bottom left), so
+//                    that two programs on one screen can be told apart by the pointer
 //   tools            names the tool-bar buttons of the record window in front "rtool <id>";
 //                    answers their ids in order, "-" after a disabled one, then "|" and the
 //                    tooltip of item 1015; or "none"
 // It takes no options.
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -189,6 +192,14 @@ int main() {
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });
         display_probe::addCommand("pressed", pressed);
+        display_probe::addCommand("place", [](const std::string& args) {
+            auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
+            double x = 0, y = 0, w = 0, h = 0;
+            if (!app || std::sscanf(args.c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h) != 4)
+                return std::string("no");
+            app->setPosAndSize({x, y}, {w, h});
+            return std::string("placed");
+        });
         display_probe::addCommand("tools", [](const std::string&) { return recordTools(); });
         display_probe::start();
     });

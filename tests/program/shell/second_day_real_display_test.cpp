@@ -2,10 +2,12 @@
 // xdotool, going where the first day did not: a request duplicated, the duplicate deleted after the
 // question and an edit undone, with the window title and the record tool bar after each step; four
 // windows arranged by the window menu and walked with Ctrl+F6; a window closed with unsaved edits
-// answered Cancel, No and Yes; the settings saved while the settings file cannot be written.
+// answered Cancel, No and Yes; two stations on one data directory, one deleting the supplier the
+// other edits, both saving a request.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "tests/program/shell/clerk_day_fixture.h"
@@ -203,6 +205,83 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+// Two stations on one data directory, one above the other on the screen: while the lower one edits a
+// supplier the upper one tries to delete it, then both save a request at the same time.
+TEST_F(SecondDayTest, ASupplierDeletedWhileEditedElsewhereTakesNoSaveAndTwoStationsDrawDistinctNumbers) {
+    auto start = [](const char* place) {
+        auto p = std::make_unique<display_test::Program>(std::vector<std::string>{VOROVOZ_PROBED});
+        EXPECT_TRUE(p->ready());
+        EXPECT_EQ(p->ask(std::string("place ") + place), "placed");
+        p->ask("names");
+        return p;
+    };
+    // The keyboard goes to the station last clicked.
+    auto focus = [](display_test::Program& p) {
+        ASSERT_TRUE(p.click("statusbar", 20, 5));
+        p.ask("idle");
+    };
+    auto lower = start("0 0 1280 500");
+    focus(*lower);
+    fileMenu(*lower, "l");
+    ASSERT_EQ(waitActive(*lower, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    EXPECT_EQ(typeInto(*lower, "Lieferanten [neu]", "Liefname", "MÜLLER", {}, "Lieferanten [neu geändert]"),
+              "MÜLLER");
+    lower->key({"Tab"});
+    lower->type("Müller & Söhne GmbH");
+    EXPECT_EQ(lower->askUntil("text Lieferanten [neu geändert]/Name1", "Müller & Söhne GmbH"),
+              "Müller & Söhne GmbH");
+    lower->key({"alt+s"});
+    ASSERT_EQ(waitActive(*lower, "Lieferanten")["active"], "Lieferanten");
+
+    auto upper = start("0 524 1280 500");
+    focus(*upper);
+    fileMenu(*upper, "l");
+    ASSERT_EQ(waitActive(*upper, "Lieferanten")["active"], "Lieferanten");
+    upper->ask("forms");
+    EXPECT_EQ(upper->askUntil("text Lieferanten/Liefname", "MÜLLER"), "MÜLLER");
+
+    // The lower station edits the supplier, which holds no lock until the save: the upper one
+    // deletes it meanwhile. The lower one's save is told, and writes nothing into the deleted record.
+    EXPECT_EQ(typeInto(*lower, "Lieferanten", "Name1", "X", "XMüller & Söhne GmbH", "Lieferanten [geändert]"),
+              "XMüller & Söhne GmbH");
+    focus(*upper);
+    upper->key({"alt+Delete"});
+    ASSERT_EQ(waitModal(*upper, "Löschen")["modal"], "Löschen");
+    upper->key({"Return"});
+    EXPECT_EQ(upper->waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "");
+    focus(*lower);
+    lower->key({"alt+s"});
+    ASSERT_EQ(waitModal(*lower, "Access")["modal"], "Access");
+    lower->key({"Return"});
+    EXPECT_EQ(lower->waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "");
+
+    // Both enter a request; both save.
+    for (display_test::Program* p : {lower.get(), upper.get()}) {
+        focus(*p);
+        fileMenu(*p, "v");
+        ASSERT_EQ(waitActive(*p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        typeInto(*p, "Vorovozn [neu]", "Datum", "131226", "13.12.26", "Vorovozn [neu geändert]");
+        typeInto(*p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27");
+        typeInto(*p, "Vorovozn [neu geändert]", "Matnr", p == lower.get() ? "L-1" : "R-2");
+        typeInto(*p, "Vorovozn [neu geändert]", "Menge_vgl", "10", "10");
+        p->key({"Tab"});
+    }
+    for (display_test::Program* p : {lower.get(), upper.get()}) {
+        focus(*p);
+        p->key({"alt+s"});
+        EXPECT_EQ(waitActive(*p, "Vorovozn")["active"], "Vorovozn");
+    }
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR MATNR"), "000001|L-1\n000002|R-2\n");
+    for (display_test::Program* p : {lower.get(), upper.get()}) {
+        focus(*p);
+        fileMenu(*p, "e");
+        ASSERT_EQ(waitModal(*p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(*p), 0);
+    }
 }
 
 }  // namespace
