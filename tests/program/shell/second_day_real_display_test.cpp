@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -282,6 +287,129 @@ TEST_F(SecondDayTest, ASupplierDeletedWhileEditedElsewhereTakesNoSaveAndTwoStati
         ASSERT_EQ(waitModal(*p, "Beenden")["modal"], "Beenden");
         EXPECT_EQ(confirmUntilExit(*p), 0);
     }
+}
+
+// Every record sheet to the clipboard, a list to the editor the settings name (a path with a blank,
+// started with an argument vector), while the settings file cannot be written: the records are
+// stored, the settings dialog tells of the failed save and keeps the change, the file stays whole.
+TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSettingsFileIsReported) {
+    const std::string editor = dir + "/mein editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\ncp \"$1\" \"" << dir << "/edited.txt\"\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::app) << "[EXE]\r\nEDITOR=" << editor << "\r\n";
+    std::ifstream before(dir + "/VOROVOZ.INI", std::ios::binary);
+    const std::string settings((std::istreambuf_iterator<char>(before)), {});
+    // Root writes a read-only file all the same: the file is made immutable, where the file system
+    // allows it, and set back before the directory goes.
+    ::chmod((dir + "/VOROVOZ.INI").c_str(), 0444);
+    bool immutable = host::runProgram({"chattr", "+i", dir + "/VOROVOZ.INI"}).exitCode == 0;
+    struct Writable {
+        std::string file;
+        bool immutable;
+        ~Writable() {
+            if (immutable)
+                host::runProgram({"chattr", "-i", file});
+        }
+    } writable{dir + "/VOROVOZ.INI", immutable};
+    if (!immutable && ::access((dir + "/VOROVOZ.INI").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the settings file cannot be made unwritable here";
+
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+
+    // One record in each window, its sheet copied with F2.
+    auto copied = [&](const std::string& part) {
+        p.key({"F2"});
+        return askUntilHolding(p, "clipboard", part);
+    };
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+    typeInto(p, "User [neu]", "Name", "Groß", {}, "User [neu geändert]");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "User")["active"], "User");
+    EXPECT_NE(copied("Groß").find("Groß"), std::string::npos);
+
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    typeInto(p, "Lieferanten [neu]", "Liefname", "MÜLLER", {}, "Lieferanten [neu geändert]");
+    p.key({"Tab"});
+    p.type("Müller & Söhne GmbH");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_NE(copied("Müller & Söhne GmbH").find("MÜLLER"), std::string::npos);
+
+    fileMenu(p, "g");
+    ASSERT_EQ(waitActive(p, "Lieferantengruppen [neu]")["active"], "Lieferantengruppen [neu]");
+    typeInto(p, "Lieferantengruppen [neu]", "Code", "SÜD", {}, "Lieferantengruppen [neu geändert]");
+    p.key({"Tab"});
+    p.type("Zulieferer Süd");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+    EXPECT_NE(copied("Zulieferer Süd").find("SÜD"), std::string::npos);
+
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]");
+    typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27");
+    typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711");
+    typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000");
+    p.key({"Tab", "alt+s"});
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_NE(copied("M-4711").find("000001"), std::string::npos);
+
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, "Angebote [neu geändert]");
+    p.key({"Tab"});
+    EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Matnr", "M-4711"), "M-4711");
+    typeInto(p, "Angebote [neu geändert]", "Liefname", "MÜLLER");
+    typeInto(p, "Angebote [neu geändert]", "Datum", "141226", "14.12.26");
+    typeInto(p, "Angebote [neu geändert]", "Preis", "12,50", "12,50");
+    typeInto(p, "Angebote [neu geändert]", "Menge", "5000", "5.000");
+    p.key({"Tab", "alt+s"});
+    ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+    EXPECT_NE(copied("12,50").find("MÜLLER"), std::string::npos);
+
+    // The offer list to the editor: the script gets the list file as its one argument.
+    p.key({"F4"});
+    ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+    p.ask("forms");
+    // The record window bears the same title: the button is found by its name alone.
+    ASSERT_TRUE(p.click("PBEdit", 10, 10));
+    p.waitUntil([&](const display_test::State&) { return std::filesystem::exists(dir + "/edited.txt"); });
+    ASSERT_TRUE(leaveListDialog(p));
+    std::ifstream listFile(dir + "/edited.txt", std::ios::binary);
+    const std::string list((std::istreambuf_iterator<char>(listFile)), {});
+    EXPECT_NE(list.find("MÜLLER"), std::string::npos) << list;
+    EXPECT_NE(list.find("M-4711"), std::string::npos) << list;
+
+    // The settings: the failed save is told, the dialog stays with the change.
+    fileMenu(p, "o");
+    ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+    p.ask("forms");
+    std::string modal;
+    for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
+    }
+    ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    p.key({"Return"});
+    EXPECT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
+    p.key({"alt+b"});
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+
+    std::ifstream after(dir + "/VOROVOZ.INI", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), settings);
+    EXPECT_EQ(readTable("USER.DBF", "NAME"), "Groß\n");
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE"), "000001|MÜLLER|12.5|5000\n");
 }
 
 }  // namespace
