@@ -3,7 +3,9 @@
 // question and an edit undone, with the window title and the record tool bar after each step; four
 // windows arranged by the window menu and walked with Ctrl+F6; a window closed with unsaved edits
 // answered Cancel, No and Yes; two stations on one data directory, one deleting the supplier the
-// other edits, both saving a request.
+// other edits, both saving a request; an offer's price changed after its comparison was printed,
+// the comparison printed again (read back by pdftotext); every record sheet to the clipboard and a
+// list to the editor; the settings saved while the settings file cannot be written.
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,32 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
     EXPECT_NE(copied("12,50").find("MÜLLER"), std::string::npos);
 
+    // The price comparison printed, the offer's price changed, the comparison printed again: it
+    // holds the new price and cost (1000 pieces at the price per 100), not the old ones.
+    auto comparison = [&] {
+        p.key({"F4"});
+        EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+        p.key({"alt+d"});
+        p.waitUntil(
+            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        EXPECT_TRUE(leaveListDialog(p));
+        return pdfText();
+    };
+    std::string printed = comparison();
+    EXPECT_NE(printed.find("12.50"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("125"), std::string::npos) << printed;
+    p.ask("forms");
+    ASSERT_TRUE(p.click("Angebote/Preis", 4, 16));
+    p.key({"Home", "shift+End"});
+    p.type("20");
+    EXPECT_EQ(p.askUntil("text Angebote [geändert]/Preis", "20,00"), "20,00");
+    p.key({"Tab", "alt+s"});
+    ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+    printed = comparison();
+    EXPECT_NE(printed.find("20.00"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("200"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("12.50"), std::string::npos) << printed;
+
     // The offer list to the editor: the script gets the list file as its one argument.
     p.key({"F4"});
     ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
@@ -409,7 +437,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     std::ifstream after(dir + "/VOROVOZ.INI", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), settings);
     EXPECT_EQ(readTable("USER.DBF", "NAME"), "Groß\n");
-    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE"), "000001|MÜLLER|12.5|5000\n");
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE"), "000001|MÜLLER|20|5000\n");
 }
 
 }  // namespace
