@@ -152,7 +152,8 @@ TEST_F(SupplierRealDisplayTest, TheIncrementalSearchFollowsTheKeysTypedAtX) {
     EXPECT_EQ(p.askUntil("text sleSeek", "MU"), "MU");
     // Tab passes the disabled OK to the list; Down marks its one row (MAIER's would be the first
     // of two), Enter takes it.
-    p.key({"Tab", "Down", "Return"});
+    p.keyMovingFocus({"Tab"});
+    p.key({"Down", "Return"});
     expectShown(p, "MUELLER");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 }
