@@ -53,6 +53,9 @@ inline constexpr int kSeparator = -2;
 
 class RecordWindow : public FormLayout<vkDataDialog>, public SearchDefinitions {
 public:
+    // Asks whether to save unsaved edits before the window goes (Yes saves, No discards, Cancel
+    // keeps): true when the window may close. No question without unsaved edits.
+    bool saveBeforeClose();
     RecordWindow(const RecordWindowSettings& settings, const DialogArgs& args);
 
     const host::Class& classObject() const override;
@@ -103,9 +106,6 @@ protected:
     virtual void newRecordEdited() {}
     // After the state handler's own steps for a state, before the tool bar is refreshed.
     virtual void stateSteps(int /*nState*/) {}
-    // An answer of the close question to save before closing: true when the window may close.
-    bool saveBeforeClose();
-
     // A callable that runs fn on this window while it lives (the window holds it weakly).
     host::Block command(std::function<void(RecordWindow&)> fn);
     // The button's action, bitmap and tooltip.

@@ -6,6 +6,7 @@
 #include "library/bars/vkToolBar.h"
 #include "platform/core/literal.h"
 #include "program/shell/action_registry.h"
+#include "program/shell/application_end.h"
 #include "program/shell/product_info.h"
 #include "program/shell/settings_keys.h"
 #include "program/shell/start_exe.h"
@@ -72,7 +73,7 @@ std::vector<MenuRow> menuRows() {
         {100, kSeparator, {}, {}, {}},
         {100, 1009, "~Optionen", opener("SYSTEMDLG"), "Systemeinstellungen ändern"_cp},
         {100, kSeparator, {}, {}, {}},
-        {100, 1010, "~Ende", windowCommand([](vkApp& app) { return app.AppQueryClose(); }),
+        {100, 1010, "~Ende", windowCommand([](vkApp& app) { return endApplication(app); }),
          "Applikation beenden"},
         {200, 2001, "Über~lappend"_cp, command(&vkApp::Cascade), "Alle Fenster anordnen"},
         {200, 2002, "~Symbole anorden", child(&vkApp::MinimizeChild), "Alle Fenster minimieren"},

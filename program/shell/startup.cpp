@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/gui/message_box_window.h"
+#include "program/shell/application_end.h"
 #include "program/shell/check_index.h"
 #include "program/shell/main_menu.h"
 #include "program/shell/settings_keys.h"
@@ -73,7 +74,7 @@ void APPSYS() {
     std::weak_ptr<vkApp> weak = app;
     app->SetQueryClose(host::Block([weak](const host::Args&) {
         auto a = weak.lock();
-        return a ? a->AppQueryClose() : host::Value();
+        return a ? endApplication(*a) : host::Value();
     }));
     app->SetSplash(2102);
     app->Create();

@@ -209,9 +209,22 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     });
     EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR MATNR"), "000001|A-M-4711\n");
 
+    // The end with a new supplier typed but not saved: the window asks first; Cancel keeps the
+    // program running, Yes saves the supplier and the end question follows.
+    toFront("Lieferanten [neu]");
+    EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "ÖZKAN", {}, "Lieferanten [neu geändert]"),
+              "ÖZKAN");
     fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Fenster schließen")["modal"], "Fenster schließen");
+    p.key({"Escape"});
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(waitActive(p, "Lieferanten [neu geändert]")["active"], "Lieferanten [neu geändert]");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Fenster schließen")["modal"], "Fenster schließen");
+    p.key({"alt+j"});
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "ÖZKAN\n");
 }
 
 // Two stations on one data directory, one above the other on the screen: while the lower one edits a
