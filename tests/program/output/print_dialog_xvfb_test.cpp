@@ -85,7 +85,8 @@ TEST(PrintDialogUnderX, ChoosesThePdfPrinterAndPrintsTheLetter) {
     ASSERT_TRUE(program.click("drucken", 10, 10));
     ASSERT_EQ(program.waitUntil(modal("Drucken"))["modal"], "Drucken");
     EXPECT_EQ(program.ask("printer"), "Kyocera");  // the default printer is chosen first
-    program.key({"shift+Tab", "Down"});            // from OK back to the printer list, one down
+    program.keyMovingFocus({"shift+Tab"});         // from OK back to the printer list
+    program.key({"Down"});
     ASSERT_EQ(program.ask("printer"), "PDF");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     ASSERT_TRUE(program.click("ok", 10, 10));

@@ -67,7 +67,7 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
     EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711"), "M-4711");
     EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
-    p.key({"Tab"});
+    p.keyMovingFocus({"Tab"});
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
     EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
@@ -348,7 +348,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     fileMenu(p, "l");
     ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
     typeInto(p, "Lieferanten [neu]", "Liefname", "MÜLLER", {}, "Lieferanten [neu geändert]");
-    p.key({"Tab"});
+    p.keyMovingFocus({"Tab"});
     p.type("Müller & Söhne GmbH");
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
@@ -357,7 +357,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     fileMenu(p, "g");
     ASSERT_EQ(waitActive(p, "Lieferantengruppen [neu]")["active"], "Lieferantengruppen [neu]");
     typeInto(p, "Lieferantengruppen [neu]", "Code", "SÜD", {}, "Lieferantengruppen [neu geändert]");
-    p.key({"Tab"});
+    p.keyMovingFocus({"Tab"});
     p.type("Zulieferer Süd");
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
@@ -369,20 +369,22 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27");
     typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711");
     typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000");
-    p.key({"Tab", "alt+s"});
+    p.keyMovingFocus({"Tab"});
+    p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
     EXPECT_NE(copied("M-4711").find("000001"), std::string::npos);
 
     fileMenu(p, "b");
     ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
     typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, "Angebote [neu geändert]");
-    p.key({"Tab"});
+    p.keyMovingFocus({"Tab"});
     EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Matnr", "M-4711"), "M-4711");
     typeInto(p, "Angebote [neu geändert]", "Liefname", "MÜLLER");
     typeInto(p, "Angebote [neu geändert]", "Datum", "141226", "14.12.26");
     typeInto(p, "Angebote [neu geändert]", "Preis", "12,50", "12,50");
     typeInto(p, "Angebote [neu geändert]", "Menge", "5000", "5.000");
-    p.key({"Tab", "alt+s"});
+    p.keyMovingFocus({"Tab"});
+    p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
     EXPECT_NE(copied("12,50").find("MÜLLER"), std::string::npos);
 
@@ -405,7 +407,8 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     p.key({"Home", "shift+End"});
     p.type("20");
     EXPECT_EQ(p.askUntil("text Angebote [geändert]/Preis", "20,00"), "20,00");
-    p.key({"Tab", "alt+s"});
+    p.keyMovingFocus({"Tab"});
+    p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
     printed = comparison();
     EXPECT_NE(printed.find("20.00"), std::string::npos) << printed;

@@ -110,7 +110,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         p.type("Gehäusedeckel groß");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
         EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Code", "SÜD"), "SÜD");
-        p.key({"Tab"});  // the group is looked up when the entry is left
+        p.keyMovingFocus({"Tab"});  // the group is looked up when the entry is left
         typeInto(p, "Vorovozn [neu geändert]", "mleBem", "Bitte Prüfzeugnis beifügen.");
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
@@ -129,7 +129,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         for (const Offer& o : offers) {
             SCOPED_TRACE(o.supplier);
             typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, "Angebote [neu geändert]");
-            p.key({"Tab"});
+            p.keyMovingFocus({"Tab"});
             EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Matnr", "M-4711"), "M-4711");
             EXPECT_EQ(p.askUntil("text Angebote [neu geändert]/Menge_vgl", "1.000"), "1.000");
             EXPECT_EQ(typeInto(p, "Angebote [neu geändert]", "Liefname", o.supplier), o.supplier);
@@ -137,7 +137,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
             typeInto(p, "Angebote [neu geändert]", "Preis", o.price, o.priceShown);
             typeInto(p, "Angebote [neu geändert]", "Menge", o.quantity, o.quantityShown);
             typeInto(p, "Angebote [neu geändert]", "Wkzkost", o.toolCost, o.toolCostShown);
-            p.key({"Tab"});
+            p.keyMovingFocus({"Tab"});
             p.key({"alt+s"});
             ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
             if (&o != &offers[2]) {
