@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -135,9 +136,30 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
             rects.push_back(p.where(t));
         return rects;
     };
+    // The arrangement is asked for until it holds (bounded): the menu's key may still be on its way.
+    auto placesWhen = [&](const std::function<bool(const std::vector<display_test::ScreenRect>&)>& holds) {
+        std::vector<display_test::ScreenRect> rects = places();
+        for (int tries = 0; tries < 50 && !holds(rects); ++tries)
+            rects = places();
+        return rects;
+    };
+    auto apart = [](const display_test::ScreenRect& a, const display_test::ScreenRect& b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    auto allApart = [&](const std::vector<display_test::ScreenRect>& rects) {
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (!apart(rects[i], rects[j]))
+                    return false;
+        return true;
+    };
     windowMenu(p, "l");
-    p.ask("idle");
-    std::vector<display_test::ScreenRect> cascaded = places();
+    std::vector<display_test::ScreenRect> cascaded = placesWhen([](const auto& rects) {
+        std::set<int> lefts;
+        for (const auto& r : rects)
+            lefts.insert(r.x);
+        return lefts.size() == rects.size();
+    });
     std::set<int> lefts, tops;
     for (const auto& r : cascaded) {
         ASSERT_TRUE(r.valid());
@@ -149,15 +171,10 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
     windowMenu(p, "v");
-    p.ask("idle");
-    std::vector<display_test::ScreenRect> tiled = places();
+    std::vector<display_test::ScreenRect> tiled = placesWhen(allApart);
     for (std::size_t i = 0; i < tiled.size(); ++i)
-        for (std::size_t j = i + 1; j < tiled.size(); ++j) {
-            const auto &a = tiled[i], &b = tiled[j];
-            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                         b.y + b.height <= a.y;
-            EXPECT_TRUE(apart) << titles[i] << " overlaps " << titles[j];
-        }
+        for (std::size_t j = i + 1; j < tiled.size(); ++j)
+            EXPECT_TRUE(apart(tiled[i], tiled[j])) << titles[i] << " overlaps " << titles[j];
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
     std::string first = p.state()["active"];
