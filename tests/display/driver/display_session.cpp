@@ -34,6 +34,21 @@ std::vector<std::string> environmentWithout(const std::vector<std::string>& pref
     return env;
 }
 
+// The sanitizer presets run the programs several times slower and stretch every wait by the factor
+// DISPLAY_TEST_WAIT_SCALE gives, so that a bounded wait means the same there.
+int scaled(int ms) {
+    static const int factor = [] {
+        const char* text = std::getenv("DISPLAY_TEST_WAIT_SCALE");
+        int n = text ? std::atoi(text) : 1;
+        return n > 0 ? n : 1;
+    }();
+    return ms * factor;
+}
+
+Clock::time_point deadlineIn(int ms) {
+    return Clock::now() + std::chrono::milliseconds(scaled(ms));
+}
+
 int millisLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : int(left);
@@ -176,9 +191,9 @@ Program::~Program() {
 }
 
 std::string Program::askUntil(const std::string& command, const std::string& expected, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = deadlineIn(timeoutMs);
     std::string answer = ask(command);
-    while (answer != expected && std::chrono::steady_clock::now() < deadline)
+    while (answer != expected && Clock::now() < deadline)
         answer = ask(command);
     return answer;
 }
@@ -190,7 +205,7 @@ std::string Program::ask(const std::string& command, int timeoutMs) {
     std::string line = id + " " + command + "\n";
     if (write(commandFd_, line.data(), line.size()) != ssize_t(line.size()))
         return {};
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = deadlineIn(timeoutMs);
     for (;;) {
         for (std::size_t eol; (eol = pending_.find('\n')) != std::string::npos;) {
             std::string reply = pending_.substr(0, eol);
@@ -226,7 +241,7 @@ State Program::state() {
 }
 
 State Program::waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = deadlineIn(timeoutMs);
     State s = state();
     while (!condition(s) && millisLeft(deadline) > 0 && !exited_)
         s = state();
@@ -234,7 +249,7 @@ State Program::waitUntil(const std::function<bool(const State&)>& condition, int
 }
 
 std::string Program::waitScreenMatches(int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = deadlineIn(timeoutMs);
     std::string reply = ask("compare", timeoutMs);
     while (reply != "same" && millisLeft(deadline) > 0 && !exited_)
         reply = ask("compare", std::max(1000, millisLeft(deadline)));
@@ -303,7 +318,7 @@ void Program::type(const std::string& utf8) {
 
 bool Program::click(const std::string& name, int dx, int dy, int button) {
     // The window system may not show the window yet: wait for it, bounded.
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = deadlineIn(5000);
     ScreenRect r = where(name);
     while (!r.valid() && millisLeft(deadline) > 0 && !exited_)
         r = where(name);
@@ -340,7 +355,7 @@ int Program::waitExit(int timeoutMs) {
         return -1;
     if (!exited_) {
         pollfd p{pidFd_, POLLIN, 0};
-        if (pidFd_ < 0 || poll(&p, 1, timeoutMs) <= 0)
+        if (pidFd_ < 0 || poll(&p, 1, scaled(timeoutMs)) <= 0)
             return -1;
     }
     exited_ = true;

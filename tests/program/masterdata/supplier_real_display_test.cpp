@@ -46,6 +46,7 @@ protected:
     }
     // A new supplier by keyboard: Alt+Ins, the short name, Tab, the name, Alt+S.
     static void addSupplier(display_test::Program& p, const std::string& shortName, const std::string& name) {
+        p.ask("idle");  // a focus move still queued would discard the key
         p.key({"alt+Insert"});
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
         p.type(shortName);
@@ -58,9 +59,11 @@ protected:
     // Opens the search with the record window's hot key, once the window stands unedited.
     static void openSearch(display_test::Program& p) {
         ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        p.ask("idle");
         p.key({"alt+Up"});
+        // Typing waits for the entry's focus: the move into it discards keys typed ahead.
         display_test::State s =
-            p.waitUntil([](const display_test::State& s) { return s["modal"] == "Suche"; });
+            p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; });
         ASSERT_EQ(s["modal"], "Suche") << s.line;
     }
     // The search ended and the window shows the supplier taken.

@@ -433,6 +433,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     EXPECT_EQ(printed.find("12.50"), std::string::npos) << printed;
 
     // The offer list to the editor: the script gets the list file as its one argument.
+    p.ask("idle");  // the focus's way back from the printing must not discard the key
     p.key({"F4"});
     ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
     p.ask("forms");
