@@ -13,3 +13,7 @@ class PS;
 // the space of ps, in ps's line colour. A combo box is framed around its entry field only, without
 // a bottom edge; a browse a pixel further out.
 void drawFocusFrame(host::PS& ps, const host::ObjectRef& oCtrl, std::array<double, 4> rect);
+
+// The rectangle the frame goes around: a combo box's entry field (its lowest 25 pixels), a browse's
+// rectangle grown by a pixel, any other control's own.
+std::array<double, 4> focusFrameArea(const host::ObjectRef& oCtrl, std::array<double, 4> rect);

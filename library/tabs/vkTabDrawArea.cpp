@@ -1,8 +1,8 @@
 #include "library/tabs/vkTabDrawArea.h"
 
 #include "library/controls/vkComboBox.h"
+#include "library/dialogs/focus_frame.h"
 #include "library/dialogs/message_table.h"
-#include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabPage.h"
 #include "platform/events/event_codes.h"
 #include "platform/gfx/ps.h"
@@ -81,18 +81,9 @@ void vkTabDrawArea::PaintFocusFrame(const host::ObjectRef& oCtrl, int nColor) {
     auto* control = dynamic_cast<host::Window*>(oCtrl.get());
     if (!control)
         return;
-    double x = control->currentPos().x, y = control->currentPos().y;
-    double w = control->currentSize().width, h = control->currentSize().height;
+    auto [x, y, w, h] = focusFrameArea(oCtrl, {control->currentPos().x, control->currentPos().y,
+                                               control->currentSize().width, control->currentSize().height});
     bool combo = isInstance<vkComboBox>(oCtrl);
-    if (combo) {
-        y = y + h - 25;
-        h = 25;
-    } else if (isHostBrowse(oCtrl)) {
-        x -= 1;
-        y -= 1;
-        w += 2;
-        h += 2;
-    }
     auto ps = lockPS();
     if (!ps)
         return;
