@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ protected:
         int number = host::db::selected();
         host::db::select(before);
         return number;
+    }
+
+    // Another station changes record 1 at once: `change` runs on it between its record lock and its
+    // commit, after which the record is let go.
+    void commitNow(int other, const std::function<bool(host::db::WorkArea&)>& change) {
+        host::db::WorkArea& theirs = host::db::area(other);
+        theirs.goTo(1);
+        ASSERT_TRUE(theirs.lockRecord(1));
+        ASSERT_TRUE(change(theirs));
+        ASSERT_TRUE(theirs.commit());
+        theirs.unlockRecord(1);
     }
 
     // Another station that holds record 1 locked, and a second and a half later writes `value` into

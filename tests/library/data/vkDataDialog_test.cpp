@@ -259,13 +259,8 @@ TEST_F(DataDialogTest, ARequiredEmptyFieldStopsTheSaveAndTakesTheFocus) {
 
 TEST_F(DataDialogTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     openForm();
-    int other = secondArea();
-    host::db::WorkArea& theirs = host::db::area(other);
-    theirs.goTo(1);
-    ASSERT_TRUE(theirs.lockRecord(1));
-    ASSERT_TRUE(theirs.fieldPut("LIEFNAME", host::Value("Other")));
-    ASSERT_TRUE(theirs.commit());
-    theirs.unlockRecord(1);
+    commitNow(secondArea(),
+              [](host::db::WorkArea& theirs) { return theirs.fieldPut("LIEFNAME", host::Value("Other")); });
 
     typeInto(plz, "999");
     EXPECT_FALSE(dialog->writeData());
@@ -286,13 +281,7 @@ TEST_F(DataDialogTest, AnotherUsersChangeIsShownInsteadOfSaved) {
 // vanish with the deleted record while the save reported success.
 TEST_F(DataDialogTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDeletedRecord) {
     openForm();
-    int other = secondArea();
-    host::db::WorkArea& theirs = host::db::area(other);
-    theirs.goTo(1);
-    ASSERT_TRUE(theirs.lockRecord(1));
-    ASSERT_TRUE(theirs.deleteMark());
-    ASSERT_TRUE(theirs.commit());
-    theirs.unlockRecord(1);
+    commitNow(secondArea(), [](host::db::WorkArea& theirs) { return theirs.deleteMark(); });
 
     typeInto(plz, "999");
     EXPECT_FALSE(dialog->writeData());

@@ -519,13 +519,8 @@ TEST_F(SdiViewTest, EnterInAGroupPressesTheViewsDefaultButton) {
 
 TEST_F(SdiViewTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     openView();
-    int other = secondArea();
-    host::db::WorkArea& theirs = host::db::area(other);
-    theirs.goTo(1);
-    ASSERT_TRUE(theirs.lockRecord(1));
-    ASSERT_TRUE(theirs.fieldPut("LIEFNAME", host::Value("Other")));
-    ASSERT_TRUE(theirs.commit());
-    theirs.unlockRecord(1);
+    commitNow(secondArea(),
+              [](host::db::WorkArea& theirs) { return theirs.fieldPut("LIEFNAME", host::Value("Other")); });
 
     typeInto(plz, "999");
     EXPECT_FALSE(view->WriteData());
