@@ -137,6 +137,14 @@ int waitProgram(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::unique_ptr<Program> startSelf(const std::string& filter, std::vector<std::string> extra) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Under the sanitizers the child checks too; the session bus that Qt's X11 platform uses keeps a
+    // buffer to the end, which is not ours to mend.
+    extra.push_back(std::string("LSAN_OPTIONS=suppressions=") + LSAN_SYSTEM_SUPPRESSIONS);
+    return std::make_unique<Program>(std::vector<std::string>{self, "--gtest_filter=" + filter}, extra);
+}
+
 std::string missingTools() {
     std::string missing;
     for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"})

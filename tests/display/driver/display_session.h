@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,5 +109,9 @@ private:
     std::string directory_;
     std::string pending_;
 };
+
+// Runs this test program again on the display, running only the test `filter`, with `extra`
+// ("NAME=value") added to its environment.
+std::unique_ptr<Program> startSelf(const std::string& filter, std::vector<std::string> extra);
 
 }  // namespace display_test

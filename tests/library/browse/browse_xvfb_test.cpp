@@ -100,14 +100,9 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
         GTEST_SKIP() << "missing: " << missing;
     char dir[] = "/tmp/browse-xvfb-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Under the sanitizers the child checks too; the session bus that Qt's X11 platform uses keeps a
-    // buffer to the end, which is not ours to mend.
-    std::filesystem::path suppressions =
-        std::filesystem::path(TEST_SOURCE_DIR) / "../../platform/qt/lsan_system.supp";
-    display_test::Program program({self, "--gtest_filter=BrowseUnderXChild.ChildRun"},
-                                  {std::string(kChildVariable) + "=" + dir,
-                                   "LSAN_OPTIONS=suppressions=" + suppressions.lexically_normal().string()});
+    auto started =
+        display_test::startSelf("BrowseUnderXChild.ChildRun", {std::string(kChildVariable) + "=" + dir});
+    display_test::Program& program = *started;
     ASSERT_TRUE(program.ready());
     ASSERT_EQ(program.waitUntil([](const display_test::State& s) { return s["modal"] == "Namen"; })["modal"],
               "Namen");

@@ -150,15 +150,7 @@ TEST_F(TabsUnderX, RidersPagesAndOneWriteOfTwoPages) {
         GTEST_SKIP() << "missing: " << missing;
     char dir[] = "/tmp/tabs-xvfb-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Under the sanitizers the child checks too; the session bus that Qt's X11 platform uses keeps a
-    // buffer to the end, which is not ours to mend.
-    std::filesystem::path suppressions =
-        std::filesystem::path(TEST_SOURCE_DIR) / "../../platform/qt/lsan_system.supp";
-    program = std::make_unique<display_test::Program>(
-        std::vector<std::string>{self, "--gtest_filter=TabsUnderXChild.ChildRun"},
-        std::vector<std::string>{std::string(kChildVariable) + "=" + dir,
-                                 "LSAN_OPTIONS=suppressions=" + suppressions.lexically_normal().string()});
+    program = display_test::startSelf("TabsUnderXChild.ChildRun", {std::string(kChildVariable) + "=" + dir});
     ASSERT_TRUE(program->ready());
     ASSERT_EQ(program->waitUntil([](const display_test::State& s) { return s["modal"] == "Kunde"; })["modal"],
               "Kunde");

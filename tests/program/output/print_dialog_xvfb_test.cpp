@@ -73,9 +73,9 @@ TEST(PrintDialogUnderX, ChoosesThePdfPrinterAndPrintsTheLetter) {
         GTEST_SKIP() << "missing: " << missing;
     std::string pdf = std::filesystem::path(TEST_BINARY_DIR) / "print_dialog_xvfb.pdf";
     std::filesystem::remove(pdf);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    display_test::Program program({self, "--gtest_filter=PrintDialogChild.ChildRun"},
-                                  {std::string(kChildVariable) + "=" + pdf});
+    auto started =
+        display_test::startSelf("PrintDialogChild.ChildRun", {std::string(kChildVariable) + "=" + pdf});
+    display_test::Program& program = *started;
     ASSERT_TRUE(program.ready());
     auto modal = [](const std::string& title) {
         return [title](const display_test::State& s) { return s["modal"] == title; };
