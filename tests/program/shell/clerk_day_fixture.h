@@ -98,6 +98,21 @@ for my $i (0 .. $t->last_record) {
         p.waitUntil([&](const display_test::State& s) { return s["active"] != title; });
     }
 
+    // A request opened from the file menu, dated 12.12.26 and due 08.01.27, for 1.000 pieces of the
+    // material, and saved; the window stands unedited afterwards.
+    static void saveNewRequest(display_test::Program& p, const std::string& material) {
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]"),
+                  "12.12.26");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", material), material);
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
+        p.keyMovingFocus({"Tab"});
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    }
+
     // Asks until the answer holds the text (bounded).
     static std::string askUntilHolding(display_test::Program& p, const std::string& command,
                                        const std::string& part) {

@@ -61,16 +61,7 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "User")["active"], "User");
 
-    fileMenu(p, "v");
-    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
-    EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]"),
-              "12.12.26");
-    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27"), "08.01.27");
-    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711"), "M-4711");
-    EXPECT_EQ(typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000"), "1.000");
-    p.keyMovingFocus({"Tab"});
-    p.key({"alt+s"});
-    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    ASSERT_NO_FATAL_FAILURE(saveNewRequest(p, "M-4711"));
     EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
     EXPECT_EQ(tools(p, kToolsBrowsing), kToolsBrowsing);
 
@@ -380,15 +371,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
     EXPECT_NE(copied("Zulieferer Süd").find("SÜD"), std::string::npos);
 
-    fileMenu(p, "v");
-    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
-    typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", "Vorovozn [neu geändert]");
-    typeInto(p, "Vorovozn [neu geändert]", "Termin", "080127", "08.01.27");
-    typeInto(p, "Vorovozn [neu geändert]", "Matnr", "M-4711");
-    typeInto(p, "Vorovozn [neu geändert]", "Menge_vgl", "1000", "1.000");
-    p.keyMovingFocus({"Tab"});
-    p.key({"alt+s"});
-    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    ASSERT_NO_FATAL_FAILURE(saveNewRequest(p, "M-4711"));
     EXPECT_NE(copied("M-4711").find("000001"), std::string::npos);
 
     fileMenu(p, "b");
