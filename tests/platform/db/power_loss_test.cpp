@@ -287,6 +287,24 @@ protected:
                   dump);
     }
 
+    // Rounds killed at a random operation up to lastOperation, each unflushed write kept or lost at
+    // random, the log checkpointed small and large in turn; VOROVOZ_CRASH_ROUNDS sets how many (12).
+    void randomRounds(unsigned seed, int lastOperation, bool withoutCommits) {
+        std::mt19937 random(seed);
+        const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
+        int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
+        for (int r = 0; r < rounds; ++r) {
+            int killAt = 1 + int(random() % unsigned(lastOperation));
+            uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
+            SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
+            bool ranThrough = false;
+            round(
+                killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough, withoutCommits);
+            if (HasFailure())
+                return;
+        }
+    }
+
     // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says.
     void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough,
                bool withoutCommits = false) {
@@ -506,36 +524,12 @@ TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpointWithAllUnflushedWrite
 // that is no key may be lost, until the next commit. Killed at random operations, each unflushed
 // write kept or lost at random.
 TEST_F(PowerLossTest, UnlockedChangesOfKeysSurviveAndOtherUnlockedChangesAreWholeOrLost) {
-    std::mt19937 random(20261214);
-    const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
-    int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
-    for (int r = 0; r < rounds; ++r) {
-        int killAt = 1 + int(random() % 500);
-        uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
-        SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
-        bool ranThrough = false;
-        round(
-            killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough, true);
-        if (HasFailure())
-            return;
-    }
+    randomRounds(20261214, 500, true);
 }
 
 // Killed at random operations, each unflushed write kept or lost at random.
 TEST_F(PowerLossTest, RandomOperationsWithAnyChoiceOfUnflushedWritesKept) {
-    std::mt19937 random(20261213);
-    const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
-    int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
-    for (int r = 0; r < rounds; ++r) {
-        int killAt = 1 + int(random() % 600);
-        uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
-        SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
-        bool ranThrough = false;
-        round(
-            killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough);
-        if (HasFailure())
-            return;
-    }
+    randomRounds(20261213, 600, false);
 }
 
 }  // namespace
