@@ -3,9 +3,10 @@
 # opened shared and exclusive against SQLite tuned and the floor, every workload a process of its
 # own, peers interleaved, medians and ratios printed as one table.
 #
-#   bench/run-engine-bench.sh [N] [--reps=R] [--appends=A] [--dir=PATH]
+#   bench/run-engine-bench.sh [N] [--reps=R] [--appends=A] [--dir=PATH] [--only=d,e,...]
 #
-# N: 100000 (default) or 1000000. Progress goes to stderr, the table to stdout.
+# N: 100000 (default) or 1000000; --only runs the workloads named (and a, when they read its
+# files). Progress goes to stderr, the table to stdout.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-100000}

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -37,12 +38,12 @@ std::string family(const std::string& peer) {
 
 class Driver {
 public:
-    explicit Driver(const DriverOptions& options) : o_(options) {}
+    explicit Driver(const DriverOptions& options) : o_(options), workloads_(chosen(options.only)) {}
 
     int run() {
         prepare();
         for (int rep = 0; rep < o_.repetitions; ++rep)
-            for (const std::string& w : kWorkloads)
+            for (const std::string& w : workloads_)
                 for (size_t k = 0; k < kPeers.size(); ++k)
                     measure(w, kPeers[(k + size_t(rep)) % kPeers.size()]);
         print();
@@ -50,6 +51,21 @@ public:
     }
 
 private:
+    // The workloads of `only` in the order they run, with a in front when any of them reads the
+    // files a writes.
+    static std::vector<std::string> chosen(const std::vector<std::string>& only) {
+        if (only.empty())
+            return kWorkloads;
+        auto wanted = [&](const std::string& w) { return std::ranges::find(only, w) != only.end(); };
+        bool readsA = std::ranges::any_of(
+            only, [](const std::string& w) { return w != "a" && w != "b" && !w.starts_with("o-"); });
+        std::vector<std::string> list;
+        for (const std::string& w : kWorkloads)
+            if (wanted(w) || (w == "a" && readsA))
+                list.push_back(w);
+        return list;
+    }
+
     std::string dir(const std::string& name) { return o_.dataDir + "/" + name; }
 
     void freshDir(const std::string& path) {
@@ -57,13 +73,21 @@ private:
         fs::create_directories(path);
     }
 
+    bool runs(std::string_view prefix) const {
+        return std::ranges::any_of(workloads_, [&](const std::string& w) { return w.starts_with(prefix); });
+    }
+
     // Tables without indexes for b, and a table with 20 indexes for o, written once.
     void prepare() {
+        if (!runs("b") && !runs("o-"))
+            return;
         for (std::string f : {"engine", "sqlite", "floor"}) {
             freshDir(dir("source-" + f));
             child(f == std::string("engine") ? "engine-exclusive" : f, "fill", dir("source-" + f));
         }
         for (std::string f : {"engine", "sqlite"}) {
+            if (!runs("o-"))
+                break;
             freshDir(dir("o-" + f));
             copyFiles(dir("source-" + f), dir("o-" + f));
             child(f == std::string("engine") ? "engine-exclusive" : f, "indexes", dir("o-" + f));
@@ -178,7 +202,7 @@ private:
             static_cast<unsigned long long>(o_.appends));
         std::printf("%-7s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc", "sqlite",
                     "floor", "shr/sql", "exc/sql", "shr/flr", "exc/flr", "checksums");
-        for (const std::string& w : kWorkloads) {
+        for (const std::string& w : workloads_) {
             double scale = w == "f1" || w.starts_with("o-") ? 1000 : 1;
             double t[4];
             for (size_t k = 0; k < 4; ++k)
@@ -190,6 +214,8 @@ private:
             if (!agree(w))
                 failed_ = true;
         }
+        if (std::ranges::find(workloads_, "b") == workloads_.end())
+            return;
         double mb[4];
         for (size_t k = 0; k < 4; ++k) {
             std::vector<double> peaks;
@@ -203,6 +229,7 @@ private:
     }
 
     DriverOptions o_;
+    std::vector<std::string> workloads_;
     std::map<std::string, std::map<std::string, std::vector<Run>>> runs_;
     bool failed_ = false;
 };

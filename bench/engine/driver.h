@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace offers {
 
@@ -14,6 +15,8 @@ struct DriverOptions {
     uint64_t seed = 20261212;
     std::string dataDir;  // where the peers' files go; created and removed by the run
     std::string program;  // this executable, started for each run
+    // The workloads to run (all when empty); a runs too when one of them reads its files.
+    std::vector<std::string> only;
 };
 
 // Answers the process exit status: 0 when every run succeeded and the peers' checksums agree.

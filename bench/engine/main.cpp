@@ -1,7 +1,7 @@
 // The engine benchmark: the database engine, opened shared and exclusive, against SQLite tuned and
 // against the floor (the least work the same files need), on the offers table's workloads.
 //
-//   bench_engine [--n=100000] [--reps=3] [--appends=100000] [--dir=PATH]
+//   bench_engine [--n=100000] [--reps=3] [--appends=100000] [--dir=PATH] [--only=d,e,...]
 //
 // prints one table of medians and ratios. Each run is a process of its own on files another
 // process wrote (the driver starts this executable with --run for each).
@@ -58,6 +58,22 @@ const char* option(const char* arg, const char* name) {
     return std::strncmp(arg, name, n) == 0 ? arg + n : nullptr;
 }
 
+std::vector<std::string> workloadList(const char* text) {
+    std::vector<std::string> list;
+    std::string item;
+    for (const char* p = text;; ++p) {
+        if (*p == ',' || *p == 0) {
+            if (!item.empty())
+                list.push_back(item);
+            item.clear();
+            if (*p == 0)
+                return list;
+        } else {
+            item += *p;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,8 +95,11 @@ int main(int argc, char** argv) {
             o.appends = std::stoull(v);
         else if (const char* v = option(argv[k], "--dir="))
             o.dataDir = std::string(v) + "/engine-bench-" + std::to_string(::getpid());
+        else if (const char* v = option(argv[k], "--only="))
+            o.only = workloadList(v);
         else {
-            std::fprintf(stderr, "usage: %s [--n=N] [--reps=R] [--appends=A] [--dir=PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--n=N] [--reps=R] [--appends=A] [--dir=PATH] [--only=W,...]\n",
+                         argv[0]);
             return 2;
         }
     }
