@@ -317,7 +317,9 @@ TEST_F(SecondDayTest, ASupplierDeletedWhileEditedElsewhereTakesNoSaveAndTwoStati
 // stored, the settings dialog tells of the failed save and keeps the change, the file stays whole.
 TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSettingsFileIsReported) {
     const std::string editor = dir + "/mein editor.sh";
-    std::ofstream(editor) << "#!/bin/sh\ncp \"$1\" \"" << dir << "/edited.txt\"\n";
+    // The list is taken out of the temporary folder, and edited.txt appears whole, by a rename.
+    std::ofstream(editor) << "#!/bin/sh\ncp \"$1\" \"" << dir << "/edited.part\" && rm \"$1\" && mv \"" << dir
+                          << "/edited.part\" \"" << dir << "/edited.txt\"\n";
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
     std::ofstream(dir + "/VOROVOZ.INI", std::ios::app) << "[EXE]\r\nEDITOR=" << editor << "\r\n";
     std::ifstream before(dir + "/VOROVOZ.INI", std::ios::binary);
