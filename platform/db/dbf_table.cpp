@@ -265,6 +265,7 @@ void DbfTable::readHeader() {
         damaged(p, "unknown version byte " + std::to_string(version));
     headerLength_ = dbf::get16(head + dbf::kOffHeaderLength);
     recordLength_ = dbf::get16(head + dbf::kOffRecordLength);
+    staged_.setRecordLength(recordLength_);
     count_ = dbf::get32(head + dbf::kOffCount);
     if (headerLength_ < dbf::kHeaderSize + dbf::kDescriptorSize + 1)
         damaged(p, "header length " + std::to_string(headerLength_) + " holds no field");
@@ -354,11 +355,9 @@ uint32_t DbfTable::refreshCount() {
 }
 
 void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
-    if (recno < stagedMarks_.size() && stagedMarks_[recno]) {
-        if (auto it = staged_.find(recno); it != staged_.end()) {
-            bytes = it->second;
-            return;
-        }
+    if (const char* staged = staged_.find(recno)) {
+        bytes.assign(staged, recordLength_);
+        return;
     }
     if (firstAppended_ != 0 && recno >= firstAppended_ && recno <= recordCount()) {
         bytes.assign(appended_, size_t(recno - firstAppended_) * recordLength_, recordLength_);
@@ -384,24 +383,10 @@ void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
         appended_.replace(size_t(recno - firstAppended_) * recordLength_, recordLength_, bytes);
         return;
     }
-    staged_[recno] = bytes;
-    if (stagedMarks_.size() <= recno)
-        stagedMarks_.resize(std::max<size_t>(recno + 1, stagedMarks_.size() * 2));
-    stagedMarks_[recno] = true;
-}
-
-std::vector<std::pair<uint32_t, const std::string*>> DbfTable::stagedInOrder() const {
-    std::vector<std::pair<uint32_t, const std::string*>> order;
-    order.reserve(staged_.size());
-    for (const auto& [recno, record] : staged_)
-        order.emplace_back(recno, &record);
-    std::sort(order.begin(), order.end());
-    return order;
+    staged_.put(recno, bytes);
 }
 
 void DbfTable::clearStaged() {
-    for (auto& [recno, bytes] : staged_)
-        stagedMarks_[recno] = false;
     staged_.clear();
 }
 
@@ -543,13 +528,13 @@ void DbfTable::logUnit(UnitLog& log) {
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
     dbf::put32(head_ + dbf::kOffUnitAt, at);
     std::string bytes;
-    for (auto [recno, record] : stagedInOrder()) {
+    staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
         if (recno > count_)
-            continue;  // not in the file: a record appended by a unit that failed
+            return;  // not in the file: a record appended by a unit that failed
         readFileRecord(recno, bytes);
         log.keep(file, recordOffset(recno), bytes);
-        log.add(file, recordOffset(recno), *record);
-    }
+        log.add(file, recordOffset(recno), record);
+    });
     appendedLogged_ = 0;
     if (firstAppended_ != 0) {
         appended_.push_back(dbf::kEndOfFile);
@@ -583,7 +568,7 @@ bool DbfTable::withinOnePage(uint32_t recno) const {
 
 bool DbfTable::needsMark(bool keysChange) const {
     // One record in one page: a process dies before the write or after it, never in the middle.
-    return keysChange || firstAppended_ != 0 || staged_.size() != 1 || !withinOnePage(staged_.begin()->first);
+    return keysChange || firstAppended_ != 0 || staged_.size() != 1 || !withinOnePage(staged_.first());
 }
 
 bool DbfTable::canWriteInPlace(uint32_t recno) {
@@ -607,8 +592,7 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
 }
 
 void DbfTable::writeInPlace(uint32_t recno) {
-    auto it = staged_.find(recno);
-    file_.writeAt(recordOffset(recno), it->second);
+    file_.writeAt(recordOffset(recno), {staged_.find(recno), recordLength_});
     writtenInPlace_ = true;
     clearStaged();
 }
@@ -651,9 +635,9 @@ void DbfTable::writeStagedRecords() {
     uint32_t first = 0;
     uint32_t last = 0;
     std::string between;
-    for (auto [recno, record] : stagedInOrder()) {
+    staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
         if (recno > count_)
-            continue;  // not in the file: a record appended by a unit that failed
+            return;  // not in the file: a record appended by a unit that failed
         if (first != 0 && uint64_t(recno - last - 1) * recordLength_ <= kLongestGap &&
             run.size() < kLongestWrite) {
             for (uint32_t r = last + 1; r < recno; ++r) {
@@ -666,9 +650,9 @@ void DbfTable::writeStagedRecords() {
             run.clear();
             first = recno;
         }
-        run += *record;
+        run += record;
         last = recno;
-    }
+    });
     if (first != 0)
         file_.writeAt(recordOffset(first), run);
 }

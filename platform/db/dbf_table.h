@@ -11,13 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/prefetch.h"
+#include "platform/db/staged_records.h"
 #include "platform/db/unit_log.h"
 
 namespace host::db {
@@ -78,7 +78,6 @@ public:
     // A change of records waits here until the next unit writes it; readRecord serves it meanwhile.
     // The caller holds the record's lock, the file lock or the table exclusively.
     void stageRecord(uint32_t recno, const std::string& bytes);
-    using StagedRecords = std::unordered_map<uint32_t, std::string>;
     const StagedRecords& staged() const { return staged_; }
     // The record as the file holds it, staged changes left out.
     void readFileRecord(uint32_t recno, std::string& bytes);
@@ -194,8 +193,6 @@ private:
     void clearMark();
     void clearStaged();
     void writeStagedRecords();
-    // The staged records in record order, as the log and the file take them.
-    std::vector<std::pair<uint32_t, const std::string*>> stagedInOrder() const;
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
@@ -222,11 +219,7 @@ private:
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;
     char final_[32] = {};  // the header that ends the unit in progress
-    // Hashed: a big unit stages a record for each of many thousands of scattered changes.
     StagedRecords staged_;
-    // Which records staged_ holds, by number: most reads are of records nobody changed, and a big
-    // unit's map costs a walk of cache misses to say so.
-    std::vector<bool> stagedMarks_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
     std::string appended_;        // the records appended by the unit, one after the other
     size_t appendedLogged_ = 0;   // how much of them the log holds; the rest went to the file directly

@@ -423,13 +423,11 @@ bool WorkArea::recall() {
 }
 
 bool WorkArea::isLocked(uint32_t recno) const {
-    return locks_.count(recno) != 0;
+    return locks_.contains(recno);
 }
 
 std::vector<uint32_t> WorkArea::lockedRecords() const {
-    std::vector<uint32_t> locks(locks_.begin(), locks_.end());
-    std::sort(locks.begin(), locks.end());
-    return locks;
+    return locks_.ascending();
 }
 
 bool WorkArea::lockRecord(uint32_t recno) {
@@ -484,8 +482,7 @@ void WorkArea::unlockAll() {
         table().unlockFile();
         fileLocked_ = false;
     } else {
-        for (uint32_t r : locks_)
-            table().unlockRecord(r);
+        locks_.forEach([&](uint32_t r) { table().unlockRecord(r); });
     }
     locks_.clear();
 }

@@ -22,12 +22,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/value.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/order.h"
+#include "platform/db/record_set.h"
 
 namespace host::db {
 
@@ -300,8 +300,7 @@ private:
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
 
-    // Hashed: a table opened exclusively keeps every lock taken up to the close, often many thousands.
-    std::unordered_set<uint32_t> locks_;
+    RecordSet locks_;
     bool fileLocked_ = false;
     bool appendFailed_ = false;
 

@@ -65,11 +65,12 @@ bool WorkArea::writeRecordInPlace() {
     DbfTable& t = table();
     if (batching() || t.staged().size() != 1)
         return false;
-    const auto& [recno, bytes] = *t.staged().begin();
+    uint32_t recno = t.staged().first();
     if (!t.canWriteInPlace(recno))
         return false;
     std::string old;
     t.readFileRecord(recno, old);
+    std::string bytes(t.staged().find(recno), t.recordLength());
     for (auto& o : orders_)
         if (o->keyOf(old) != o->keyOf(bytes))
             return false;
@@ -183,10 +184,12 @@ uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
     uint32_t recno = 0;
     try {
         std::string old;
-        for (auto& [r, bytes] : table().staged()) {
+        std::string now;
+        table().staged().forEachAscending([&](uint32_t r, std::string_view bytes) {
             table().readFileRecord(r, old);
-            changeKeys(r, old, bytes, false);
-        }
+            now.assign(bytes);
+            changeKeys(r, old, now, false);
+        });
         if (append) {
             recno = table().appendInUnit(*append);
             if (appended)
@@ -264,8 +267,7 @@ bool WorkArea::appendBlank(bool releaseOthers) {
             recno = appendUnit(blank);
         }
         if (releaseOthers && !fileLocked_) {
-            for (uint32_t r : locks_)
-                table().unlockRecord(r);
+            locks_.forEach([&](uint32_t r) { table().unlockRecord(r); });
             locks_.clear();
         }
         locks_.insert(recno);

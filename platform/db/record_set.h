@@ -1,0 +1,77 @@
+#pragma once
+// A set of record numbers as one bit a record: a work area's record locks (a table opened
+// exclusively keeps every lock up to its close, often many thousands) and a table's staged records.
+// Asking costs one load from a small array, adding and taking out touch one word, and the members
+// come out ascending without a sort.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace host::db {
+
+class RecordSet {
+public:
+    bool contains(uint32_t recno) const {
+        size_t w = recno / 64;
+        return w < words_.size() && (words_[w] >> (recno % 64) & 1) != 0;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Answers whether the record was not in the set.
+    bool insert(uint32_t recno) {
+        size_t w = recno / 64;
+        if (w >= words_.size())
+            words_.resize(std::max(w + 1, words_.size() * 2));
+        uint64_t bit = uint64_t(1) << (recno % 64);
+        if (words_[w] & bit)
+            return false;
+        words_[w] |= bit;
+        ++count_;
+        lowest_ = std::min(lowest_, w);
+        highest_ = std::max(highest_, w + 1);
+        return true;
+    }
+    void erase(uint32_t recno) {
+        size_t w = recno / 64;
+        uint64_t bit = uint64_t(1) << (recno % 64);
+        if (w < words_.size() && (words_[w] & bit)) {
+            words_[w] &= ~bit;
+            --count_;
+        }
+    }
+    // Keeps the memory: the next unit or lock fills the same words again.
+    void clear() {
+        if (lowest_ < highest_)
+            std::fill(words_.begin() + std::ptrdiff_t(lowest_), words_.begin() + std::ptrdiff_t(highest_), 0);
+        count_ = 0;
+        lowest_ = SIZE_MAX;
+        highest_ = 0;
+    }
+
+    // Calls f(recno) for every member, ascending.
+    template <class F>
+    void forEach(F f) const {
+        for (size_t w = lowest_; w < highest_ && w < words_.size(); ++w)
+            for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
+                f(uint32_t(w * 64 + size_t(std::countr_zero(bits))));
+    }
+    std::vector<uint32_t> ascending() const {
+        std::vector<uint32_t> all;
+        all.reserve(count_);
+        forEach([&](uint32_t r) { all.push_back(r); });
+        return all;
+    }
+
+private:
+    std::vector<uint64_t> words_;
+    size_t count_ = 0;
+    // The words that may hold members: a walk and a clear need not pass the whole table's range.
+    size_t lowest_ = SIZE_MAX;
+    size_t highest_ = 0;
+};
+
+}  // namespace host::db

@@ -1,0 +1,76 @@
+#include "platform/db/staged_records.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/record_set.h"
+
+namespace host::db {
+namespace {
+
+constexpr uint32_t kLength = 5;
+
+std::string recordFor(uint32_t recno, int version) {
+    std::string r = std::to_string(recno % 1000) + "-" + std::to_string(version % 10);
+    r.resize(kLength, ' ');
+    return r;
+}
+
+// Against a plain map: several units, each staging scattered records (some twice), read back, in
+// ascending order, then cleared; the table's growth and the clear of only the places used must
+// leave every later unit's records findable, and none of an earlier unit's.
+TEST(StagedRecords, MatchesAMapOverUnitsOfManyScatteredRecords) {
+    StagedRecords staged;
+    staged.setRecordLength(kLength);
+    std::mt19937 random(7);
+    for (uint32_t unitSize : {1u, 40u, 5000u, 3u, 20000u, 1u}) {
+        std::map<uint32_t, std::string> expected;
+        for (uint32_t i = 0; i < unitSize; ++i) {
+            uint32_t recno = 1 + random() % 30000;
+            std::string bytes = recordFor(recno, int(i));
+            staged.put(recno, bytes);
+            expected[recno] = bytes;
+        }
+        ASSERT_EQ(staged.size(), expected.size());
+        for (uint32_t recno = 1; recno <= 30001; ++recno) {
+            auto it = expected.find(recno);
+            const char* found = staged.find(recno);
+            ASSERT_EQ(found != nullptr, it != expected.end()) << "record " << recno;
+            if (found)
+                ASSERT_EQ(std::string(found, kLength), it->second) << "record " << recno;
+        }
+        std::vector<std::pair<uint32_t, std::string>> ascending;
+        staged.forEachAscending([&](uint32_t r, std::string_view b) { ascending.emplace_back(r, b); });
+        EXPECT_EQ(ascending,
+                  (std::vector<std::pair<uint32_t, std::string>>(expected.begin(), expected.end())));
+        staged.clear();
+        EXPECT_TRUE(staged.empty());
+        for (const auto& [recno, bytes] : expected)
+            ASSERT_EQ(staged.find(recno), nullptr) << "record " << recno << " after the clear";
+    }
+}
+
+TEST(RecordSet, KeepsMembersAscendingAcrossEraseAndClear) {
+    RecordSet set;
+    for (uint32_t r : {900u, 3u, 64u, 63u, 65u, 100000u, 3u})
+        set.insert(r);
+    set.erase(65);
+    set.erase(7);  // not a member
+    EXPECT_EQ(set.ascending(), (std::vector<uint32_t>{3, 63, 64, 900, 100000}));
+    EXPECT_EQ(set.size(), 5u);
+    EXPECT_TRUE(set.contains(100000));
+    EXPECT_FALSE(set.contains(65));
+    EXPECT_FALSE(set.contains(4000000));
+    set.clear();
+    EXPECT_TRUE(set.ascending().empty());
+    EXPECT_FALSE(set.contains(3));
+    set.insert(2);
+    EXPECT_EQ(set.ascending(), std::vector<uint32_t>{2});
+}
+
+}  // namespace
+}  // namespace host::db
