@@ -417,8 +417,11 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     EXPECT_NE(printed.find("200"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("12.50"), std::string::npos) << printed;
 
-    // The offer list to the editor: the script gets the list file as its one argument.
-    p.ask("idle");  // the focus's way back from the printing must not discard the key
+    // The offer list to the editor: the script gets the list file as its one argument. A focus
+    // move clears the keys typed ahead, so the key waits for the focus's way back from the printing.
+    display_test::State back =
+        p.waitUntil([](const display_test::State& s) { return s["focus"].starts_with("Angebote/"); });
+    EXPECT_TRUE(back["focus"].starts_with("Angebote/")) << back.line;
     p.key({"F4"});
     ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
     p.ask("forms");
