@@ -30,20 +30,12 @@ void fail(std::string description, std::string fileName, int genCode, int osCode
     throw error;
 }
 
-bool handled(const std::function<void()>& op) {
-    for (;;) {
-        try {
-            op();
-            return true;
-        } catch (Error& error) {
-            // Copy the handler: it may replace itself while it runs.
-            ErrorHandler handler = handlerSlot();
-            if (!handler)
-                throw;
-            if (!handler(error))
-                return false;
-        }
-    }
+bool retryWanted(const Error& error) {
+    // Copy the handler: it may replace itself while it runs.
+    ErrorHandler handler = handlerSlot();
+    if (!handler)
+        throw;
+    return handler(error);
 }
 
 }  // namespace db

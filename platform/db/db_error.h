@@ -52,9 +52,26 @@ namespace db {
 
 [[noreturn]] void fail(std::string description, std::string fileName, int genCode, int osCode = 0);
 
+// Inside a catch block of a host::Error: offers the error to the handler as described above.
+// Answers true when the handler asks for the operation again, false for the default handling;
+// rethrows the error when no handler is installed.
+bool retryWanted(const Error& error);
+
 // Runs op; when it throws a host::Error, offers the error to the handler as described above.
-// Answers true when op completed, false when the handler chose the default handling.
-bool handled(const std::function<void()>& op);
+// Answers true when op completed, false when the handler chose the default handling. A template:
+// an engine call wrapped so on every record write must not allocate for its closure.
+template <class Op>
+bool handled(Op&& op) {
+    for (;;) {
+        try {
+            op();
+            return true;
+        } catch (const Error& error) {
+            if (!retryWanted(error))
+                return false;
+        }
+    }
+}
 
 }  // namespace db
 }  // namespace host

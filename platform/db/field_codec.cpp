@@ -68,13 +68,13 @@ void significantDigits(double x, uint64_t& digits, int& exponent) {
     }
 }
 
-// The number as the runtime's STR(value, width, decimals) writes it, right-aligned in the width:
-// the 15 significant digits rounded half away from zero at the decimals. Answers false when the
-// value is outside the range worked here (the caller takes the general way). A number that does
-// not fit the width is asterisks, as STR writes it.
-bool encodeNumberDirectly(double value, int width, int decimals, std::string& out) {
+// The number as the runtime's STR(value, width, decimals) writes it, right-aligned in the width
+// (at most 64): the 15 significant digits rounded half away from zero at the decimals. Answers
+// false when the value is outside the range worked here (the caller takes the general way). A
+// number that does not fit the width is asterisks, as STR writes it.
+bool encodeNumberDirectly(double value, int width, int decimals, char* out) {
     double x = std::fabs(value);
-    if (!(x < 1e15) || (x != 0 && x < 1e-5) || decimals < 0 || decimals > 15 || width > 64)
+    if (!(x < 1e15) || (x != 0 && x < 1e-5) || decimals < 0 || decimals > 15 || width < 0 || width > 64)
         return false;
     char mantissa[15];
     int e = 0;
@@ -116,18 +116,35 @@ bool encodeNumberDirectly(double value, int width, int decimals, std::string& ou
         zero = digits[i] == '0';
     int length = (value < 0 && !zero ? 1 : 0) + (intLength - start) + (decimals > 0 ? decimals + 1 : 0);
     if (length > width) {
-        out.assign(size_t(std::max(width, 0)), '*');
+        std::memset(out, '*', size_t(width));
         return true;
     }
-    out.assign(size_t(width - length), ' ');
+    char* p = out;
+    std::memset(p, ' ', size_t(width - length));
+    p += width - length;
     if (value < 0 && !zero)
-        out += '-';
-    out.append(digits + start, size_t(intLength - start));
+        *p++ = '-';
+    std::memcpy(p, digits + start, size_t(intLength - start));
+    p += intLength - start;
     if (decimals > 0) {
-        out += '.';
-        out.append(digits + intLength, size_t(decimals));
+        *p++ = '.';
+        std::memcpy(p, digits + intLength, size_t(decimals));
     }
     return true;
+}
+
+// Copies n bytes over out; answers whether any of them differed.
+bool putBytes(char* out, const char* from, size_t n) {
+    if (std::memcmp(out, from, n) == 0)
+        return false;
+    std::memcpy(out, from, n);
+    return true;
+}
+
+// Writes the value as n digits (leading zeros), n at most 4.
+void putDigits(char* out, int value, int n) {
+    for (int i = n - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
 }
 
 }  // namespace
@@ -188,7 +205,7 @@ std::string emptyField(const Field& field) {
     return std::string(field.width, ' ');
 }
 
-std::string encodeField(const Field& field, const Value& value) {
+bool encodeFieldInto(const Field& field, const Value& value, char* out) {
     auto typeError = [&]() {
         fail("data type error: field " + field.name + " of type " + std::string(1, field.type) +
                  " cannot take a value of type " + std::string(1, value.typeLetter()),
@@ -198,33 +215,60 @@ std::string encodeField(const Field& field, const Value& value) {
         case 'N': {
             if (!value.isNumber())
                 typeError();
-            std::string text;
-            if (!encodeNumberDirectly(value.number(), int(field.width), int(field.decimals), text))
-                text = str(value.number(), int(field.width), int(field.decimals));
-            if (text.find('*') != std::string::npos)
+            char direct[64];
+            std::string general;
+            const char* text = direct;
+            if (!encodeNumberDirectly(value.number(), int(field.width), int(field.decimals), direct)) {
+                general = str(value.number(), int(field.width), int(field.decimals));
+                general.resize(field.width, ' ');
+                text = general.data();
+            }
+            if (std::memchr(text, '*', field.width) != nullptr)
                 fail("number too wide for field " + field.name + ": " +
                          fixed(value.number(), int(field.decimals)),
                      {}, gen::kDataWidth);
-            return text;
+            return putBytes(out, text, field.width);
         }
-        case 'D':
+        case 'D': {
             if (!value.isDate())
                 typeError();
-            return dtos(value.date());
+            char text[8];
+            if (value.date().isEmpty()) {
+                std::memset(text, ' ', sizeof text);
+            } else {
+                YearMonthDay ymd = toYearMonthDay(value.date());
+                putDigits(text, ymd.year, 4);
+                putDigits(text + 4, ymd.month, 2);
+                putDigits(text + 6, ymd.day, 2);
+            }
+            return putBytes(out, text, std::min<size_t>(field.width, sizeof text));
+        }
         case 'L':
             if (!value.isLogical())
                 typeError();
-            return value.logical() ? "T" : "F";
+            return putBytes(out, value.logical() ? "T" : "F", 1);
         case 'M':
             fail("memo field " + field.name + " cannot be written", {}, gen::kUnsupported);
         default: {
             if (!value.isText())
                 typeError();
-            std::string text = value.text().substr(0, field.width);
-            text.resize(field.width, ' ');
-            return text;
+            const std::string& text = value.text();
+            size_t n = std::min<size_t>(text.size(), field.width);
+            bool changed = putBytes(out, text.data(), n);
+            for (size_t i = n; i < field.width; ++i)
+                if (out[i] != ' ') {
+                    std::memset(out + i, ' ', field.width - i);
+                    return true;
+                }
+            return changed;
         }
     }
+}
+
+std::string encodeField(const Field& field, const Value& value) {
+    std::string bytes = emptyField(field);
+    encodeFieldInto(field, value, bytes.data());
+    return bytes;
 }
 
 int fieldTypeCode(char type) {

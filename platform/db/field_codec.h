@@ -32,6 +32,9 @@ std::string emptyField(const Field& field);
 // and (34) for a number that does not fit the width with the field's decimals. A longer text is
 // cut at the width, as every dBASE engine does; a shorter one is padded with blanks.
 std::string encodeField(const Field& field, const Value& value);
+// The same bytes written over out (field.width bytes, a record's field in place), checked first:
+// when it throws, nothing was written. Answers whether any byte changed.
+bool encodeFieldInto(const Field& field, const Value& value, char* out);
 
 // The type code of field information: 4 numeric, 8 logical, 16 date, 1 character (and memo).
 int fieldTypeCode(char type);

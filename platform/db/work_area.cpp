@@ -129,11 +129,8 @@ bool WorkArea::fieldPut(int pos, const Value& value) {
     return handled([&] {
         requireWritable(true);
         const Field& f = table().fields()[size_t(pos - 1)];
-        std::string bytes = encodeField(f, value);
-        if (record_.compare(f.offset, f.width, bytes) != 0) {
-            record_.replace(f.offset, f.width, bytes);
+        if (encodeFieldInto(f, value, record_.data() + f.offset))
             dirty_ = true;
-        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
 #include "platform/db/db_error.h"
@@ -187,6 +188,58 @@ TEST(FieldCodecTest, RandomNumbersWriteAsStr) {
         expectAsStr(value, width, decimals);
         if (HasFailure())
             return;
+    }
+}
+
+// A field write goes straight over the record's bytes: only the field's own bytes change, a value
+// the field cannot take leaves them as they were, and the answer says whether anything changed.
+TEST(FieldCodecTest, WritingOverARecordsFieldTouchesOnlyItsBytes) {
+    struct Case {
+        Field field;
+        std::string before;  // the field's bytes before the write
+        Value value;
+        std::string after;  // empty: the write is refused (error code in refusal)
+        int refusal;
+    };
+    const Case cases[] = {
+        {{"NAME", 'C', 6, 0, 1}, "MEIERX", Value("ABC"), "ABC   ", 0},
+        {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value("ABC"), "ABC   ", 0},
+        {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value("ABCDEFGH"), "ABCDEF", 0},
+        {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value(""), "      ", 0},
+        {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value(5), "", gen::kDataType},
+        {{"PREIS", 'N', 9, 2, 1}, "         ", Value(Number{-1234.567, 2}), " -1234.57", 0},
+        {{"PREIS", 'N', 9, 2, 1}, "    12.50", Value(Number{12.5, 2}), "    12.50", 0},
+        {{"PREIS", 'N', 9, 2, 1}, "    12.50", Value(Number{1234567.0, 2}), "", gen::kDataWidth},
+        {{"PREIS", 'N', 9, 2, 1}, "    12.50", Value(Number{1e300, 2}), "", gen::kDataWidth},
+        {{"MENGE", 'N', 30, 3, 1},
+         std::string(30, ' '),
+         Value(Number{7.25, 3}),
+         std::string(25, ' ') + "7.250",
+         0},
+        {{"PREIS", 'N', 9, 2, 1}, "    12.50", Value("12"), "", gen::kDataType},
+        {{"DATUM", 'D', 8, 0, 1}, "        ", Value(makeDate(2026, 3, 7)), "20260307", 0},
+        {{"DATUM", 'D', 8, 0, 1}, "20260307", Value(Date{}), "        ", 0},
+        {{"DATUM", 'D', 8, 0, 1}, "20260307", Value(makeDate(9, 1, 2)), "00090102", 0},
+        {{"DATUM", 'D', 8, 0, 1}, "20260307", Value(true), "", gen::kDataType},
+        {{"OK", 'L', 1, 0, 1}, " ", Value(true), "T", 0},
+        {{"OK", 'L', 1, 0, 1}, "T", Value(false), "F", 0},
+        {{"MEMO", 'M', 10, 0, 1}, "          ", Value("x"), "", gen::kUnsupported},
+    };
+    for (const Case& c : cases) {
+        std::string record = "<" + c.before + ">";
+        bool changed = false;
+        int code = 0;
+        try {
+            changed = encodeFieldInto(c.field, c.value, record.data() + 1);
+        } catch (const Error& e) {
+            code = e.genCode;
+        }
+        SCOPED_TRACE(c.field.name + " " + c.before);
+        EXPECT_EQ(code, c.refusal);
+        EXPECT_EQ(record, "<" + (c.refusal != 0 ? c.before : c.after) + ">");
+        EXPECT_EQ(changed, c.refusal == 0 && c.after != c.before);
+        if (c.refusal == 0)
+            EXPECT_EQ(encodeField(c.field, c.value), c.after);
     }
 }
 
