@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string_view>
 
 #include "platform/core/error.h"
 #include "platform/db/ntx_tree.h"
@@ -115,17 +117,76 @@ private:
     uint32_t previousRecno_ = 0;
 };
 
+// The pages the quick check reads, read straight from the file under the lock the check runs
+// under, without entering the index's page cache: a table opened with many indexes would otherwise
+// take and fault in cache memory for every one of them, and most of those pages are never wanted
+// again. The first bytes of the file may be at hand from the open already; the first page that is
+// not (the root) is read together with the pages before it, since an index built in one pass ends
+// with its root and the right path just before it.
+class CheckPages {
+public:
+    explicit CheckPages(NtxPageStore& store) : store_(store), head_(store.headUnderLock()) {}
+
+    // The checked page at offset. Valid as long as this object.
+    const char* page(uint32_t offset) {
+        if (offset == 0 || offset % kPageSize != 0)
+            outside(offset);
+        // A page the index has cached is what the file holds under this lock, and checked.
+        if (const NtxPage* cached = store_.cached(offset))
+            return cached->data;
+        const char* p = within(head_, 0, offset);
+        if (!p)
+            p = within(near_, nearStart_, offset);
+        if (!p && near_.empty()) {
+            nearStart_ = offset < kPageSize + kNearRoot ? kPageSize : offset - kNearRoot;
+            near_.resize(offset + kPageSize - nearStart_);
+            near_.resize(store_.file().readAt(nearStart_, {near_.data(), near_.size()}));
+            p = within(near_, nearStart_, offset);
+        }
+        if (!p)
+            p = readAlone(offset);
+        store_.checkPageBytes(p, offset);
+        return p;
+    }
+
+    // Asks the disk for the page unless it is at hand here.
+    void prefetch(uint32_t offset) {
+        if (!within(head_, 0, offset) && !within(near_, nearStart_, offset))
+            store_.prefetch(offset);
+    }
+
+private:
+    static constexpr uint64_t kNearRoot = 7 * kPageSize;
+
+    static const char* within(std::string_view bytes, uint64_t start, uint32_t offset) {
+        if (offset < start || offset + uint64_t(kPageSize) > start + bytes.size())
+            return nullptr;
+        return bytes.data() + (offset - start);
+    }
+
+    const char* readAlone(uint32_t offset) {
+        std::string& page = alone_.emplace_back(kPageSize, '\0');
+        if (store_.file().readAt(offset, {page.data(), kPageSize}) < kPageSize)
+            outside(offset);
+        return page.data();
+    }
+
+    [[noreturn]] void outside(uint32_t offset) const {
+        store_.damaged("page offset " + std::to_string(offset) + " outside the file");
+    }
+
+    NtxPageStore& store_;
+    std::string_view head_;
+    std::string near_;
+    uint64_t nearStart_ = 0;
+    std::deque<std::string> alone_;
+};
+
 }  // namespace
 
 std::string NtxTree::quickCheck(uint32_t recordCount) {
-    // The pages of the outer paths lie far apart: each is read alone.
-    struct ReadAlone {
-        NtxPageStore& store;
-        explicit ReadAlone(NtxPageStore& s) : store(s) { store.setReadAhead(false); }
-        ~ReadAlone() { store.setReadAhead(true); }
-    } alone(*store_);
     try {
-        auto pageAt = [&](uint32_t offset) { return store_->page(offset).data; };
+        CheckPages pages(*store_);
         auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };
         auto recnosFit = [&](const char* d, uint32_t offset) -> std::string {
             bool leaf = get32(item(d, 0) + kItemChildAt) == 0;
@@ -139,7 +200,7 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
             return {};
         };
         uint32_t root = store_->root();
-        const char* d = pageAt(root);
+        const char* d = pages.page(root);
         int k = get16(d + kCountAt);
         bool leaf = get32(item(d, 0) + kItemChildAt) == 0;
         if (k == 0 && !leaf)
@@ -159,7 +220,7 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
             for (int side = 0; side < 2; ++side) {
                 if (reached[side])
                     continue;
-                const char* p = pageAt(at[side]);
+                const char* p = pages.page(at[side]);
                 if (std::string fault = recnosFit(p, at[side]); !fault.empty())
                     return fault;
                 if (get32(item(p, 0) + kItemChildAt) == 0) {
@@ -170,7 +231,7 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
                     return "tree deeper than " + std::to_string(kMaxDepth) + " levels";
                 at[side] = get32(item(p, side == 0 ? 0 : get16(p + kCountAt)) + kItemChildAt);
                 if (side == 1)
-                    store_->prefetch(at[side]);
+                    pages.prefetch(at[side]);
             }
         }
         if (depths[0] != depths[1])

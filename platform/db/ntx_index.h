@@ -54,6 +54,10 @@ public:
                                           Collation collation = settings::collation());
     // The same on a file already opened (read-only when it was opened so).
     static std::unique_ptr<NtxIndex> open(DbFile file, Collation collation = settings::collation());
+    // The same for quickCheck next: the shared lock is taken before the header is read and held to the
+    // end of the first operation, which reads none of what the open read again. Call quickCheck next,
+    // or close the index soon: other stations' writers wait meanwhile.
+    static std::unique_ptr<NtxIndex> openForCheck(DbFile file, Collation collation = settings::collation());
 
     ~NtxIndex();
     NtxIndex(const NtxIndex&) = delete;

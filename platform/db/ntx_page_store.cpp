@@ -112,10 +112,26 @@ std::unique_ptr<NtxPageStore> NtxPageStore::open(DbFile file, Collation collatio
     return store;
 }
 
+std::unique_ptr<NtxPageStore> NtxPageStore::openLocked(DbFile file, Collation collation, size_t headBytes) {
+    std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
+    store->lockShared();
+    std::string& head = store->head_;
+    head.resize(std::max<size_t>(headBytes, kPageSize));
+    head.resize(store->file_.readAt(0, {head.data(), head.size()}));
+    if (head.size() < kPageSize)
+        store->damaged("shorter than its header");
+    store->takeHeader(head.data());
+    return store;
+}
+
 void NtxPageStore::readHeader() {
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
+    takeHeader(h);
+}
+
+void NtxPageStore::takeHeader(const char* h) {
     signature_ = get16(h + kSignatureAt);
     if (signature_ != kSignature && signature_ != kOldSignature)
         damaged("not an NTX index (signature " + std::to_string(signature_) + ")");
@@ -242,6 +258,7 @@ void NtxPageStore::lockExclusive() {
 
 void NtxPageStore::unlock() {
     lock_ = LockState::None;
+    head_.clear();
     file_.unlock(kLockOffset, kLockLength);
 }
 
@@ -537,9 +554,9 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
         damaged("page offset " + std::to_string(offset) + " outside the file");
     uint32_t n = offset / kPageSize;
-    // Reading ahead means reading on: the mapping serves that best. The check at open reads a few
-    // pages and maps nothing.
-    if (readAhead_ && (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_)))
+    // A miss is usually followed by more: the mapping serves them best. (The check at open reads its
+    // few pages without the cache and maps nothing.)
+    if (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_))
         mapFile();
     if (map_ && uint64_t(offset) + kPageSize <= std::min(fileEnd_, mapLength_)) {
         // One page copied from the mapping: no read call, and no neighbours copied that a seek
@@ -570,10 +587,9 @@ NtxPage& NtxPageStore::takeSlot(uint32_t n) {
 }
 
 void NtxPageStore::readPages(uint32_t first) {
-    uint32_t ahead = readAhead_ ? kReadAhead : 1;
-    uint32_t start = std::max(1u, first - first % ahead);
+    uint32_t start = std::max(1u, first - first % kReadAhead);
     // Kept between misses: a fresh buffer would be zeroed and faulted in on every miss.
-    readBuffer_.resize(size_t(ahead) * kPageSize);
+    readBuffer_.resize(size_t(kReadAhead) * kPageSize);
     std::vector<char>& buffer = readBuffer_;
     size_t got = file_.readAt(uint64_t(start) * kPageSize, {buffer.data(), buffer.size()});
     uint32_t pages = uint32_t(got / kPageSize);
@@ -597,27 +613,31 @@ NtxPage& NtxPageStore::page(uint32_t offset) {
 // The checks that keep every later access within the page and the file. Order of keys and the
 // shape of the tree are left to check(): they cannot make an access go astray.
 void NtxPageStore::checkPage(NtxPage& page) {
+    checkPageBytes(page.data, page.offset);
+    page.checked = true;
+}
+
+void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {
     const Layout& l = layout_;
-    auto where = [&] { return " in page at " + std::to_string(page.offset); };
-    int k = get16(page.data + kCountAt);
+    auto where = [&] { return " in page at " + std::to_string(offset); };
+    int k = get16(data + kCountAt);
     if (k > l.maxKeys)
         damaged(std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit");
     uint32_t low = itemsAt(l.maxKeys);
     uint32_t high = kPageSize - uint32_t(l.itemSize);
     for (int i = 0; i <= l.maxKeys; ++i) {
-        uint32_t off = get16(page.data + kOffsetsAt + 2 * i);
+        uint32_t off = get16(data + kOffsetsAt + 2 * i);
         if (off < low || off > high)
             damaged("item offset " + std::to_string(off) + where());
     }
-    bool leaf = get32(page.data + get16(page.data + kOffsetsAt)) == 0;
+    bool leaf = get32(data + get16(data + kOffsetsAt)) == 0;
     for (int i = 0; i <= k; ++i) {
-        uint32_t child = get32(page.data + get16(page.data + kOffsetsAt + 2 * i));
+        uint32_t child = get32(data + get16(data + kOffsetsAt + 2 * i));
         if ((child == 0) != leaf)
             damaged("leaf and branch items mixed" + where());
         if (child % kPageSize != 0)
             damaged("child page offset " + std::to_string(child) + where());
     }
-    page.checked = true;
 }
 
 const char* NtxPageStore::rawPage(uint32_t offset) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/collation.h"
@@ -43,6 +44,10 @@ public:
     static std::unique_ptr<NtxPageStore> open(const std::string& path, bool readOnly, Collation collation);
     // The same on a file already opened.
     static std::unique_ptr<NtxPageStore> open(DbFile file, Collation collation);
+    // The same for a check right after the open: the shared lock is taken before the header is read
+    // and held until the end of the first read operation, and the first headBytes of the file are
+    // read with the header and kept meanwhile (headUnderLock), so the check reads none of them again.
+    static std::unique_ptr<NtxPageStore> openLocked(DbFile file, Collation collation, size_t headBytes);
     ~NtxPageStore();
 
     const Layout& layout() const { return layout_; }
@@ -66,6 +71,11 @@ public:
     }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
+    // Throws host::Error (gen::kCorruption) unless the bytes pass the checks every page of the tree
+    // must pass before its items are used.
+    void checkPageBytes(const char* data, uint32_t offset) const;
+    // The file's first bytes as openLocked read them, while its lock is still held; else empty.
+    std::string_view headUnderLock() const { return head_; }
     // The same page, marked as changed (only inside a write operation).
     NtxPage& writable(uint32_t offset);
     // Inside a unit: keeps what the page holds before its first change.
@@ -174,9 +184,6 @@ public:
 
     // Asks the system to read the page into its cache in the background, when it is not cached here.
     void prefetch(uint32_t offset);
-    // Whether a miss reads the neighbouring pages too (the default). Off while a few pages spread
-    // over the file are read, as the check at open does.
-    void setReadAhead(bool on) { readAhead_ = on; }
 
     void sync();
     DbFile& file() { return file_; }
@@ -191,6 +198,8 @@ private:
     NtxPageStore(DbFile file, Collation collation);
 
     void readHeader();
+    // Takes the layout and the header state from the header's bytes.
+    void takeHeader(const char* header);
     // Takes root, free list and version from the header's bytes; drops the cached pages.
     void adoptHeader(const char* header);
     // Maps the file read-only with room to grow; pages past the mapped length map again.
@@ -239,6 +248,7 @@ private:
     uint64_t version_ = 0;                       // change count << 16 | version
     char header_[ntx::kChangeCountAt + 4] = {};  // the header as last read or written, up to the change count
     bool stale_ = false;                         // the header must be read again before the next use
+    std::string head_;                           // see headUnderLock; cleared with the lock
     uint32_t root_ = 0;
     uint32_t freeList_ = 0;
     uint64_t fileEnd_ = 0;
@@ -247,7 +257,6 @@ private:
     NtxPageArena arena_;
     NtxPageTable cache_;
     std::vector<char> readBuffer_;  // a miss's read-ahead
-    bool readAhead_ = true;
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;
 

@@ -13,21 +13,28 @@ KeyExpression Order::parse(const std::string& expression, const DbfTable& table)
     return KeyExpression::parse(expression, infos);
 }
 
-std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& table, bool readOnly) {
-    return open(DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite), table);
-}
+namespace {
 
-std::unique_ptr<Order> Order::open(DbFile file, const DbfTable& table) {
-    std::string path = file.path();
-    std::unique_ptr<NtxIndex> index = NtxIndex::open(std::move(file));
+std::unique_ptr<Order> withExpression(std::unique_ptr<NtxIndex> index, const DbfTable& table) {
+    std::string path = index->path();
     try {
-        KeyExpression expression = parse(index->keyExpression(), table);
+        KeyExpression expression = Order::parse(index->keyExpression(), table);
         return std::make_unique<Order>(std::move(index), std::move(expression), table);
     } catch (Error& e) {
         if (e.fileName.empty())
             e.fileName = path;
         throw;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& table, bool readOnly) {
+    return withExpression(NtxIndex::open(path, readOnly), table);
+}
+
+std::unique_ptr<Order> Order::openForCheck(DbFile file, const DbfTable& table) {
+    return withExpression(NtxIndex::openForCheck(std::move(file)), table);
 }
 
 RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength)

@@ -35,8 +35,9 @@ public:
     // Throws host::Error for a missing or damaged file and for an expression the evaluator does not
     // know (the table cannot keep such an index up to date).
     static std::unique_ptr<Order> open(const std::string& path, const DbfTable& table, bool readOnly);
-    // The same on the index file already opened.
-    static std::unique_ptr<Order> open(DbFile file, const DbfTable& table);
+    // The same on the index file already opened, for the index's quickCheck next (see
+    // NtxIndex::openForCheck).
+    static std::unique_ptr<Order> openForCheck(DbFile file, const DbfTable& table);
 
     // The key expression parsed against the table's fields; throws as open does.
     static KeyExpression parse(const std::string& expression, const DbfTable& table);

@@ -76,7 +76,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                 o.path = resolveDbPath(names[i], ".ntx");
                 files[i] = DbFile::open(o.path, mode);
             }
-            o.order = Order::open(std::move(files[i]), table);
+            o.order = Order::openForCheck(std::move(files[i]), table);
             o.fault = o.order->index().quickCheck([&] {
                 DbfTable::HeadState head = table.headState();
                 o.unsettled = head.incomplete;

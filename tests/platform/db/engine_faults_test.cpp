@@ -242,6 +242,17 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
          "record 0"},
         {"record number past the end", [&](std::string& b) { put32(item(root(b), 0) + kItemRecnoAt, 3001); },
          "record 3001"},
+        {"record number past the end in the last leaf",
+         [&](std::string& b) {
+             char* p = root(b);
+             while (get32(item(p, get16(p + kCountAt)) + kItemChildAt) != 0)
+                 p = b.data() + get32(item(p, get16(p + kCountAt)) + kItemChildAt);
+             put32(item(p, get16(p + kCountAt) - 1) + kItemRecnoAt, 3002);
+         },
+         "record 3002"},
+        {"item outside its page on the left path",
+         [&](std::string& b) { put16(b.data() + get32(item(root(b), 0) + kItemChildAt) + kOffsetsAt, 1020); },
+         "item offset 1020"},
     };
     ErrorLog log;
     setErrorHandler(log.handler());
