@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -559,20 +560,33 @@ void DbfTable::logUnit(UnitLog& log) {
     log.add(file, 0, {final_, sizeof final_});
 }
 
-bool DbfTable::withinOnePage(uint32_t recno) const {
+bool DbfTable::withinOnePage(uint64_t offset, uint64_t length) {
     // The kernel copies a write page by page, and may stop between two when the process is killed.
     static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
-    uint64_t at = recordOffset(recno);
-    return at / page == (at + recordLength_ - 1) / page;
+    return offset / page == (offset + length - 1) / page;
 }
 
 bool DbfTable::needsMark(bool keysChange) const {
     // One record in one page: a process dies before the write or after it, never in the middle.
-    return keysChange || firstAppended_ != 0 || staged_.size() != 1 || !withinOnePage(staged_.first());
+    return keysChange || firstAppended_ != 0 || staged_.size() != 1 ||
+           !withinOnePage(recordOffset(staged_.first()), recordLength_);
+}
+
+void DbfTable::today(char* date) {
+    // Asked once a second of wall time at most: a shared update asks before each write in place, and
+    // the local date costs a time zone conversion. Any other clock than the system's (a test's) is
+    // asked every time.
+    bool system = dynamic_cast<const SystemClock*>(clock::current().get()) != nullptr;
+    timespec now{};
+    if (!system || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || now.tv_sec != todayAsked_) {
+        putToday(today_);
+        todayAsked_ = system ? int64_t(now.tv_sec) : -1;
+    }
+    std::memcpy(date, today_, sizeof today_);
 }
 
 bool DbfTable::canWriteInPlace(uint32_t recno) {
-    if (exclusive_ || headerLocked_ || recno < 1 || recno > count_ || !withinOnePage(recno))
+    if (exclusive_ || headerLocked_ || recno < 1 || recno > count_)
         return false;
     // A unit in progress or abandoned may write this record's old image yet (one its writer left
     // before this area locked the record): then the record goes through a unit, which completes it
@@ -581,20 +595,34 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     if (incompleteMark())
         return false;
     // The header's date moves through a unit, once a day.
-    char today[3];
-    putToday(today);
+    char now[3];
+    today(now);
     char date[3];
     if (map_)
         readMapped(dbf::kOffDate, date, sizeof date);
     else if (file_.readAt(dbf::kOffDate, date) < sizeof date)
         return false;
-    return std::memcmp(today, date, sizeof date) == 0;
+    return std::memcmp(now, date, sizeof date) == 0;
 }
 
-void DbfTable::writeInPlace(uint32_t recno) {
-    file_.writeAt(recordOffset(recno), {staged_.find(recno), recordLength_});
-    writtenInPlace_ = true;
+bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
+    // Only the bytes that change: the record is old or new whatever instant the writer dies, as long
+    // as they lie within one page, also when the record crosses a page.
+    const char* now = staged_.find(recno);
+    size_t first = 0;
+    while (first < recordLength_ && now[first] == old[first])
+        ++first;
+    if (first < recordLength_) {
+        size_t end = recordLength_;
+        while (now[end - 1] == old[end - 1])
+            --end;
+        if (!withinOnePage(recordOffset(recno) + first, end - first))
+            return false;
+        file_.writeAt(recordOffset(recno) + first, {now + first, end - first});
+        writtenInPlace_ = true;
+    }
     clearStaged();
+    return true;
 }
 
 void DbfTable::makeInPlaceWritesDurable() {
@@ -627,9 +655,11 @@ void DbfTable::writeUnit(bool keysChange) {
 
 void DbfTable::writeStagedRecords() {
     // Records a few records apart go out in one write, with the records between them as the file
-    // holds them (nobody else writes in place while this unit holds the header lock): a batch of
-    // scattered changes would otherwise make a system call a record.
-    constexpr uint64_t kLongestGap = 4096;
+    // holds them, when nobody else can write the table (opened exclusively, or under its file lock):
+    // a batch of scattered changes would otherwise make a system call a record. Under the header
+    // lock alone another station may write one of the records between in place meanwhile, and the
+    // copy read before would undo its change.
+    uint64_t longestGap = exclusive_ || fileLocked_ ? 4096 : 0;
     constexpr size_t kLongestWrite = 1 << 20;
     std::string run;
     uint32_t first = 0;
@@ -638,7 +668,7 @@ void DbfTable::writeStagedRecords() {
     staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
         if (recno > count_)
             return;  // not in the file: a record appended by a unit that failed
-        if (first != 0 && uint64_t(recno - last - 1) * recordLength_ <= kLongestGap &&
+        if (first != 0 && uint64_t(recno - last - 1) * recordLength_ <= longestGap &&
             run.size() < kLongestWrite) {
             for (uint32_t r = last + 1; r < recno; ++r) {
                 readFileRecord(r, between);

@@ -92,12 +92,14 @@ public:
     // records and the header that ends the unit), and keeps what those bytes held.
     void logUnit(UnitLog& log);
     // A staged change of one record that changes no key may go to the file in place, without the log
-    // and the header lock (docs/database-files.md, "A record written in place"): the record lies
-    // within one page of memory, no unit is open here, none is in progress or abandoned anywhere (the
-    // incomplete mark), and the header's date is today's.
+    // and the header lock (docs/database-files.md, "A record written in place"): no unit is open
+    // here, none is in progress or abandoned anywhere (the incomplete mark), and the header's date is
+    // today's.
     bool canWriteInPlace(uint32_t recno);
-    // Writes the staged record in place and drops it from the staged changes.
-    void writeInPlace(uint32_t recno);
+    // Writes the bytes of the staged record that differ from `old` (the record as the file holds it)
+    // in place, in one write, and drops the record from the staged changes. False, writing nothing,
+    // when those bytes do not lie within one page of memory.
+    bool writeInPlace(uint32_t recno, std::string_view old);
     // After a commit: records written in place since the last one reach the disk, and the log is
     // emptied, so that no older image of them in it is written over them after a crash of the
     // machine.
@@ -182,9 +184,11 @@ private:
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
     bool needsMark(bool keysChange) const;
-    // Whether the record lies within one page of memory: a process killed while writing it leaves
-    // it old or new, never part of each.
-    bool withinOnePage(uint32_t recno) const;
+    // Whether the bytes at [offset, offset + length) lie within one page of memory: a process
+    // killed while writing them leaves them old or new, never part of each.
+    static bool withinOnePage(uint64_t offset, uint64_t length);
+    // The header's date bytes for today.
+    void today(char* date);
     // Empties the log (under the header lock) and clears the header's position of the last unit.
     void checkpointLog();
     uint32_t unitTag() const;
@@ -209,6 +213,8 @@ private:
     bool fileLocked_ = false;                               // this table's description holds the file lock
     mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked
     bool writtenInPlace_ = false;                           // records written in place since the last commit
+    char today_[3] = {};                                    // the date bytes for today, as last asked
+    int64_t todayAsked_ = -1;                               // the second they were asked in
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;

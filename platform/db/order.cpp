@@ -1,5 +1,7 @@
 #include "platform/db/order.h"
 
+#include <algorithm>
+
 #include "platform/core/cp850.h"
 #include "platform/core/error.h"
 
@@ -47,6 +49,22 @@ RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& 
         }
         joined_.push_back(&f);
     }
+}
+
+bool RecordKey::same(std::string_view a, std::string_view b) const {
+    if (joined_.empty())
+        return (*this)(a) == (*this)(b);
+    // The key is the fields' bytes one after the other, cut to the key's length.
+    size_t left = keyLength_;
+    for (const Field* f : joined_) {
+        size_t n = std::min<size_t>(f->width, left);
+        if (a.compare(f->offset, n, b, f->offset, n) != 0)
+            return false;
+        left -= n;
+        if (left == 0)
+            break;
+    }
+    return true;
 }
 
 std::string RecordKey::operator()(std::string_view record) const {

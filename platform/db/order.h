@@ -21,6 +21,8 @@ public:
     // The key of keyLength bytes (cut or blank-padded: a file written by another tool may store a
     // key length other than the expression's).
     std::string operator()(std::string_view record) const;
+    // Whether two records give the same key; for a join of fields without making either key.
+    bool same(std::string_view a, std::string_view b) const;
 
 private:
     const KeyExpression* expression_;
@@ -54,6 +56,7 @@ public:
 
     // The key of a record given by its bytes (deletion flag first).
     std::string keyOf(const std::string& record) const;
+    bool sameKey(std::string_view a, std::string_view b) const { return key_.same(a, b); }
 
 private:
     std::unique_ptr<NtxIndex> index_;

@@ -30,9 +30,8 @@ void WorkArea::flush(bool keysAtOnce) {
             if (changed)
                 table().stageRecord(recno_, record_);
         } else {
-            bool keysChange = std::any_of(orders_.begin(), orders_.end(), [&](const auto& o) {
-                return o->keyOf(disk_) != o->keyOf(record_);
-            });
+            bool keysChange = std::any_of(orders_.begin(), orders_.end(),
+                                          [&](const auto& o) { return !o->sameKey(disk_, record_); });
             table().stageRecord(recno_, record_);
             // A change of keys is written at once, so that this area's own seeks and walks see it;
             // other changes wait for the next unit (unlock, commit, close, an append, a change of keys).
@@ -70,12 +69,11 @@ bool WorkArea::writeRecordInPlace() {
         return false;
     std::string old;
     t.readFileRecord(recno, old);
-    std::string bytes(t.staged().find(recno), t.recordLength());
+    std::string_view bytes(t.staged().find(recno), t.recordLength());
     for (auto& o : orders_)
-        if (o->keyOf(old) != o->keyOf(bytes))
+        if (!o->sameKey(old, bytes))
             return false;
-    t.writeInPlace(recno);
-    return true;
+    return t.writeInPlace(recno, old);
 }
 
 void WorkArea::openUnit() {
@@ -88,6 +86,8 @@ void WorkArea::openUnit() {
 
 void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added) {
     for (auto& o : orders_) {
+        if (!added && o->sameKey(before, after))
+            continue;
         std::string newKey = o->keyOf(after);
         std::string oldKey = added ? std::string() : o->keyOf(before);
         if (!added && oldKey == newKey)

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
 #include <string>
 
+#include "platform/core/dates.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
@@ -172,6 +174,56 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
     setFaultInjector({});
     ASSERT_TRUE(a.close());
     ASSERT_TRUE(select(reader));
+    ASSERT_TRUE(close());
+}
+
+// A record that crosses a page of memory: a change whose bytes lie within one page is still one write
+// in place (of those bytes; a writer killed during it leaves the record old or new), one whose bytes
+// cross the page goes through the log. Another station reads every change.
+TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLieInOnePage) {
+    makeSuppliers(300);
+    // Records of 34 bytes after a header of 193: record 115 holds the page's end after 27 bytes, in
+    // DATUM (bytes 25-32); PREIS (16-24) lies before it, AKTIV (33) after it.
+    constexpr uint32_t kAcross = 115;
+    static_assert((193 + (kAcross - 1) * 34) / 4096 != (193 + kAcross * 34 - 1) / 4096);
+    ASSERT_EQ(::sysconf(_SC_PAGESIZE), 4096);
+    openWithIndexes(true);
+    const int reader = selected();
+    openWithIndexes(true);
+    const int writer = selected();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, Value>> fields;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a field before the page's end", {{"PREIS", Value(Number{11.25, 2})}}, true},
+        {"a field after it", {{"AKTIV", Value(true)}}, true},
+        {"a field across it", {{"DATUM", Value(makeDate(2024, 5, 17))}}, false},
+        {"fields on both sides", {{"PREIS", Value(Number{12.5, 2})}, {"AKTIV", Value(false)}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(select(writer));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.goTo(kAcross));
+        ASSERT_TRUE(a.lockRecord());
+        for (const auto& [name, value] : c.fields)
+            ASSERT_TRUE(a.fieldPut(name, value));
+        countOperations();
+        a.unlockRecord(kAcross);
+        setFaultInjector({});
+        EXPECT_EQ(count("write SUPPLIER.dbf-log") > 0, !c.inPlace) << "through the log";
+        if (c.inPlace)
+            EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
+        ASSERT_TRUE(select(reader));
+        ASSERT_TRUE(area().goTo(kAcross));
+        for (const auto& [name, value] : c.fields)
+            EXPECT_EQ(area().fieldGet(name), value) << name;
+    }
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(select(writer));
     ASSERT_TRUE(close());
 }
 
