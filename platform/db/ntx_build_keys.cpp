@@ -9,7 +9,8 @@ namespace host::db {
 namespace {
 
 // What the sort moves: the first 16 collation weights of a key as two integers that compare like
-// the bytes, the record number, and where the key lies for the bytes past the first 16.
+// the bytes, the record number, and where the key lies (its bytes past the first 16, and the key
+// copied into its place once sorted).
 struct SortItem {
     uint64_t high;
     uint64_t low;
@@ -25,15 +26,86 @@ uint64_t bigEndianWord(const char* p, size_t n) {
     return w;
 }
 
-// The inverse of bigEndianWord for the first n bytes.
-void putBigEndianWord(char* p, size_t n, uint64_t w) {
-    for (size_t i = 0; i < n; ++i)
-        p[i] = char(w >> (56 - 8 * i));
-}
-
 // Keys sorted at once below this count; from it on distributed into groups first.
-constexpr size_t kBucketsFrom = 1 << 14;
-constexpr size_t kBuckets = 1 << 16;
+constexpr size_t kGroupsFrom = 1 << 14;
+
+// Sorts the items, from some thousands on by distributing them into groups first by the leading
+// bits in which the keys differ, then sorting each group, which stays in the processor's cache.
+// Bits every key shares tell nothing, and keys of digits or capitals vary in a few bits of each
+// byte: groups by their first bytes alone would be few and large.
+template <class Less>
+void sortItems(std::vector<SortItem>& items, Less less) {
+    size_t n = items.size();
+    if (n < kGroupsFrom) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    uint64_t varying[2] = {0, 0};
+    for (const SortItem& it : items) {
+        varying[0] |= it.high ^ items[0].high;
+        varying[1] |= it.low ^ items[0].low;
+    }
+    // For each of the 16 bytes with chosen bits, a table that puts them in their place of the group
+    // number: the most significant varying bit first, about four keys a group.
+    struct ByteTable {
+        int word;
+        int shift;
+        uint32_t place[256];
+    };
+    const int wanted = std::clamp(int(std::bit_width(n)) - 3, 8, 20);
+    std::vector<ByteTable> tables;
+    int taken = 0;
+    for (int b = 0; b < 16 && taken < wanted; ++b) {
+        int shift = 56 - 8 * (b % 8);
+        unsigned mask = unsigned(varying[b / 8] >> shift) & 0xFF;
+        if (mask == 0)
+            continue;
+        ByteTable& t = tables.emplace_back();
+        t.word = b / 8;
+        t.shift = shift;
+        int chosen[8];
+        int at[8];
+        int count = 0;
+        for (int bit = 7; bit >= 0 && taken < wanted; --bit)
+            if (mask & (1u << bit)) {
+                chosen[count] = bit;
+                at[count++] = wanted - 1 - taken++;
+            }
+        for (unsigned v = 0; v < 256; ++v) {
+            uint32_t g = 0;
+            for (int i = 0; i < count; ++i)
+                g |= uint32_t((v >> chosen[i]) & 1) << at[i];
+            t.place[v] = g;
+        }
+    }
+    if (taken == 0) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    auto groupOf = [&](const SortItem& it) {
+        uint32_t g = 0;
+        for (const ByteTable& t : tables)
+            g |= t.place[((t.word == 0 ? it.high : it.low) >> t.shift) & 0xFF];
+        return g;
+    };
+    size_t groups = size_t(1) << wanted;
+    std::vector<uint32_t> starts(groups + 1, 0);
+    for (const SortItem& it : items)
+        ++starts[groupOf(it) + 1];
+    for (size_t g = 1; g <= groups; ++g)
+        starts[g] += starts[g - 1];
+    std::vector<SortItem> distributed(n);
+    {
+        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        for (const SortItem& it : items)
+            distributed[next[groupOf(it)]++] = it;
+    }
+    items.swap(distributed);
+    distributed = {};
+    for (size_t g = 0; g < groups; ++g)
+        if (starts[g + 1] - starts[g] > 1)
+            std::sort(items.begin() + starts[g], items.begin() + starts[g + 1], less);
+}
 
 }  // namespace
 
@@ -50,59 +122,54 @@ void NtxBuildKeys::add(std::string_view key, uint32_t recno) {
 }
 
 void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
-    // Sorting collation weights instead of bytes lets the sort compare integers and memcmp.
+    // Sorting collation weights instead of bytes lets the sort compare integers; the keys themselves
+    // stay as added and are copied into their order at the end.
     bool identity = collation.collation() == Collation::Bytes;
-    if (!identity)
-        for (char& c : bytes_)
-            c = char(collation.weight(uint8_t(c)));
-
     size_t n = size();
+    size_t head = std::min<size_t>(keyLength_, 16);
     std::vector<SortItem> items(n);
+    char weights[16];
     for (size_t i = 0; i < n; ++i) {
         const char* k = key(i);
-        items[i] =
-            SortItem{bigEndianWord(k, keyLength_), keyLength_ > 8 ? bigEndianWord(k + 8, keyLength_ - 8) : 0,
-                     recnos_[i], uint32_t(i)};
+        if (!identity) {
+            for (size_t j = 0; j < head; ++j)
+                weights[j] = char(collation.weight(uint8_t(k[j])));
+            k = weights;
+        }
+        items[i] = SortItem{bigEndianWord(k, head), head > 8 ? bigEndianWord(k + 8, head - 8) : 0, recnos_[i],
+                            uint32_t(i)};
     }
-    size_t rest = keyLength_ > 16 ? keyLength_ - 16 : 0;
+    size_t rest = keyLength_ - head;
+    // Bytes past the first 16, compared by weight; weights are a permutation, so equal bytes are
+    // equal weights.
+    auto compareRest = [&](const SortItem& a, const SortItem& b) {
+        const char* x = key(a.at) + 16;
+        const char* y = key(b.at) + 16;
+        if (identity)
+            return std::memcmp(x, y, rest);
+        for (size_t j = 0; j < rest; ++j)
+            if (x[j] != y[j])
+                return collation.weight(uint8_t(x[j])) < collation.weight(uint8_t(y[j])) ? -1 : 1;
+        return 0;
+    };
     auto compareKeys = [&](const SortItem& a, const SortItem& b) {
         if (a.high != b.high)
             return a.high < b.high ? -1 : 1;
         if (a.low != b.low)
             return a.low < b.low ? -1 : 1;
-        return rest == 0 ? 0 : std::memcmp(key(a.at) + 16, key(b.at) + 16, rest);
+        return rest == 0 ? 0 : compareRest(a, b);
     };
     if (rest == 0) {
         // The common case, keys of at most 16 bytes, compares integers only.
-        auto less = [](const SortItem& a, const SortItem& b) {
+        sortItems(items, [](const SortItem& a, const SortItem& b) {
             if (a.high != b.high)
                 return a.high < b.high;
             if (a.low != b.low)
                 return a.low < b.low;
             return a.recno < b.recno;
-        };
-        if (n < kBucketsFrom) {
-            std::sort(items.begin(), items.end(), less);
-        } else {
-            // Distributed by their first two bytes first, the keys are then sorted in small groups
-            // that stay in the processor's cache.
-            std::vector<uint32_t> starts(kBuckets + 1, 0);
-            for (const SortItem& it : items)
-                ++starts[(it.high >> 48) + 1];
-            for (size_t b = 1; b <= kBuckets; ++b)
-                starts[b] += starts[b - 1];
-            std::vector<SortItem> distributed(n);
-            std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-            for (const SortItem& it : items)
-                distributed[next[it.high >> 48]++] = it;
-            items.swap(distributed);
-            distributed = {};
-            for (size_t b = 0; b < kBuckets; ++b)
-                if (starts[b + 1] - starts[b] > 1)
-                    std::sort(items.begin() + starts[b], items.begin() + starts[b + 1], less);
-        }
+        });
     } else {
-        std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+        sortItems(items, [&](const SortItem& a, const SortItem& b) {
             int c = compareKeys(a, b);
             return c != 0 ? c < 0 : a.recno < b.recno;
         });
@@ -113,19 +180,9 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
         items.erase(end, items.end());
     }
 
-    // The first 16 bytes come back from the items themselves, in order; only longer keys fetch
-    // their rest from where they were added.
     std::string sorted(items.size() * keyLength_, '\0');
     for (size_t i = 0; i < items.size(); ++i) {
-        char* to = sorted.data() + i * keyLength_;
-        putBigEndianWord(to, std::min<size_t>(keyLength_, 8), items[i].high);
-        if (keyLength_ > 8)
-            putBigEndianWord(to + 8, std::min<size_t>(keyLength_ - 8, 8), items[i].low);
-        if (rest > 0)
-            std::memcpy(to + 16, key(items[i].at) + 16, rest);
-        if (!identity)
-            for (size_t j = 0; j < keyLength_; ++j)
-                to[j] = char(collation.byteOf(uint8_t(to[j])));
+        std::memcpy(sorted.data() + i * keyLength_, key(items[i].at), keyLength_);
         recnos_[i] = items[i].recno;
     }
     recnos_.resize(items.size());

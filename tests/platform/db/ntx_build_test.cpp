@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "ntx_test_support.h"
@@ -85,14 +86,51 @@ TEST_F(NtxBuildTest, BuildOrdersKeysOfEveryLengthGivenInAnyOrder) {
 }
 
 TEST_F(NtxBuildTest, ManyKeysAreOrderedAsFewAre) {
-    // From some thousands of keys on they are distributed by their first two bytes before sorting:
-    // keys equal in those, in the first only, and different there, many times each.
+    // From some thousands of keys on they are distributed into groups by the leading bits in which
+    // they differ before sorting: keys equal in those, in the first only, and different there, many
+    // times each.
     for (Collation collation : {Collation::German, Collation::Bytes})
         for (int keyLength : {1, 2, 5, 16})
             for (bool unique : {false, true})
                 expectBuiltInOrder(path("many.ntx"),
                                    randomEntries(40000, keyLength, uint32_t(keyLength) + 100), keyLength,
                                    unique, collation);
+}
+
+TEST_F(NtxBuildTest, ManyKeysSharingTheirLeadingBytesAreOrdered) {
+    // Keys of digits after a prefix all share, varying in a few bits of each byte (a group number
+    // and a running number), some varying only past their first 16 bytes, and keys that vary in
+    // nothing but their record number.
+    std::mt19937 random(5);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    struct Case {
+        int keyLength;
+        std::function<std::string(size_t)> key;
+    };
+    const Case cases[] = {
+        {16, [&](size_t i) { return "00" + std::to_string(1000 + i % 3000) + digits(4) + digits(6); }},
+        {20, [&](size_t i) { return "AB\x8E" + std::string(13, ' ') + std::to_string(1000 + i % 9000); }},
+        {24, [&](size_t i) { return "Z" + digits(1) + std::string(14, '0') + digits(8); }},
+        {6,
+         [&](size_t) {
+             return std::string(
+                 "\x8E\x8E\x8E"
+                 "000");
+         }},
+    };
+    for (Collation collation : {Collation::German, Collation::Bytes})
+        for (const Case& c : cases)
+            for (bool unique : {false, true}) {
+                std::vector<IndexEntry> entries;
+                for (size_t i = 0; i < 30000; ++i)
+                    entries.push_back({c.key(i), uint32_t(i + 1)});
+                expectBuiltInOrder(path("shared.ntx"), entries, c.keyLength, unique, collation);
+            }
 }
 
 TEST_F(NtxBuildTest, BuildGivesASoundTreeForEverySize) {
