@@ -116,21 +116,23 @@ std::optional<IndexEntry> NtxIndex::last() {
 }
 
 std::optional<IndexEntry> NtxIndex::next(const IndexEntry& entry) {
-    settle();
-    if (entry.key.size() != size_t(keyLength_)) {
-        std::string k = fit(entry.key);
-        return tree_->store().read([&] { return tree_->next(k.data(), entry.recno); });
-    }
-    return tree_->store().read([&] { return tree_->next(entry.key.data(), entry.recno); });
+    IndexEntry e = entry;
+    return step(e, true) ? std::optional<IndexEntry>(std::move(e)) : std::nullopt;
 }
 
 std::optional<IndexEntry> NtxIndex::prev(const IndexEntry& entry) {
+    IndexEntry e = entry;
+    return step(e, false) ? std::optional<IndexEntry>(std::move(e)) : std::nullopt;
+}
+
+bool NtxIndex::step(IndexEntry& entry, bool forward) {
     settle();
-    if (entry.key.size() != size_t(keyLength_)) {
-        std::string k = fit(entry.key);
-        return tree_->store().read([&] { return tree_->prev(k.data(), entry.recno); });
-    }
-    return tree_->store().read([&] { return tree_->prev(entry.key.data(), entry.recno); });
+    if (entry.key.size() != size_t(keyLength_))
+        entry.key = fit(entry.key);
+    return tree_->store().read([&] {
+        return forward ? tree_->next(entry.key.data(), entry.recno, entry)
+                       : tree_->prev(entry.key.data(), entry.recno, entry);
+    });
 }
 
 std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {

@@ -87,6 +87,10 @@ public:
     std::optional<IndexEntry> last();
     std::optional<IndexEntry> next(const IndexEntry& entry);
     std::optional<IndexEntry> prev(const IndexEntry& entry);
+    // Moves the entry to its neighbour in the order (forward: the next one), in place: a walk's key
+    // keeps its memory from one step to the next. False at the end; the entry then holds the given
+    // one (its key fitted to the key length).
+    bool step(IndexEntry& entry, bool forward);
 
     // A key shorter than keyLength() matches every key that begins with it; a longer one is cut.
     // Exact: the first matching entry or nothing. Soft: the first entry not less than the key

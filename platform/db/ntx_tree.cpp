@@ -192,48 +192,49 @@ std::optional<IndexEntry> NtxTree::last() {
     return remember(path, rightmost(path, store_->root()));
 }
 
-std::optional<IndexEntry> NtxTree::next(const char* key, uint32_t recno) {
-    Path path;
-    bool found;
-    if (hintGeneration_ == store_->generation() && recno == hintRecno_ &&
-        std::memcmp(key, hintKey_.data(), size_t(keyLength_)) == 0) {
-        path = hint_;
-        found = stepNext(path);
-    } else {
-        found =
-            lowerBound(path, [&](const char* k, uint32_t r) { return compareEntry(k, r, key, recno) <= 0; });
-    }
-    if (found) {
-        // Keys out of order would let a walk go round for ever; every step must move forward.
-        View v = view(store_->page(path.page[path.depth - 1]));
-        int pos = path.pos[path.depth - 1];
-        if (compareEntry(v.key(pos), v.recno(pos), key, recno) <= 0)
-            store_->damaged("keys out of order in page at " + std::to_string(path.page[path.depth - 1]));
-    }
-    return remember(path, found);
+bool NtxTree::next(const char* key, uint32_t recno, IndexEntry& to) {
+    return walk(key, recno, to, true);
 }
 
-std::optional<IndexEntry> NtxTree::prev(const char* key, uint32_t recno) {
-    Path path;
+bool NtxTree::prev(const char* key, uint32_t recno, IndexEntry& to) {
+    return walk(key, recno, to, false);
+}
+
+bool NtxTree::walk(const char* key, uint32_t recno, IndexEntry& to, bool forward) {
+    // A walk steps the remembered path itself. It is not valid while it moves: a failure on the way
+    // (a damaged page, a restart) leaves it half moved.
+    bool fromHint = hintGeneration_ == store_->generation() && recno == hintRecno_ &&
+                    std::memcmp(key, hintKey_.data(), size_t(keyLength_)) == 0;
+    hintGeneration_ = 0;
+    Path& path = hint_;
     bool found;
-    if (hintGeneration_ == store_->generation() && recno == hintRecno_ &&
-        std::memcmp(key, hintKey_.data(), size_t(keyLength_)) == 0) {
-        path = hint_;
+    if (fromHint)
+        found = forward ? stepNext(path) : stepPrev(path);
+    else if (forward)
+        found =
+            lowerBound(path, [&](const char* k, uint32_t r) { return compareEntry(k, r, key, recno) <= 0; });
+    else if (lowerBound(path, [&](const char* k, uint32_t r) { return compareEntry(k, r, key, recno) < 0; }))
         found = stepPrev(path);
-    } else if (lowerBound(path,
-                          [&](const char* k, uint32_t r) { return compareEntry(k, r, key, recno) < 0; })) {
-        found = stepPrev(path);
-    } else {
+    else {
         path.depth = 0;
         found = rightmost(path, store_->root());
     }
-    if (found) {
-        View v = view(store_->page(path.page[path.depth - 1]));
-        int pos = path.pos[path.depth - 1];
-        if (compareEntry(v.key(pos), v.recno(pos), key, recno) >= 0)
-            store_->damaged("keys out of order in page at " + std::to_string(path.page[path.depth - 1]));
-    }
-    return remember(path, found);
+    if (!found)
+        return false;
+    int d = path.depth - 1;
+    View v = view(store_->page(path.page[d]));
+    int pos = path.pos[d];
+    // Keys out of order would let a walk go round for ever; every step must move on.
+    int c = compareEntry(v.key(pos), v.recno(pos), key, recno);
+    if (forward ? c <= 0 : c >= 0)
+        store_->damaged("keys out of order in page at " + std::to_string(path.page[d]));
+    // The key may be the caller's own, so it is replaced only now.
+    to.key.assign(v.key(pos), size_t(keyLength_));
+    to.recno = v.recno(pos);
+    hintKey_.assign(to.key);
+    hintRecno_ = to.recno;
+    hintGeneration_ = store_->generation();
+    return true;
 }
 
 std::optional<IndexEntry> NtxTree::seek(std::string_view prefix, bool soft) {

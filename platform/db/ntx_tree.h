@@ -28,8 +28,10 @@ public:
 
     std::optional<IndexEntry> first();
     std::optional<IndexEntry> last();
-    std::optional<IndexEntry> next(const char* key, uint32_t recno);
-    std::optional<IndexEntry> prev(const char* key, uint32_t recno);
+    // The entry after (before) the given one, written into `to`, whose key keeps its memory; `key`
+    // may be `to`'s own. False at the end, `to` unchanged.
+    bool next(const char* key, uint32_t recno, IndexEntry& to);
+    bool prev(const char* key, uint32_t recno, IndexEntry& to);
     std::optional<IndexEntry> seek(std::string_view prefix, bool soft);
     // The record number of the entry after the one last answered, when the pages at hand say it
     // without reading any; 0 otherwise. Outside any operation: a hint, which may be out of date.
@@ -69,6 +71,7 @@ private:
     bool stepPrev(Path& path);
     IndexEntry entryAt(const Path& path);
     std::optional<IndexEntry> remember(const Path& path, bool found);
+    bool walk(const char* key, uint32_t recno, IndexEntry& to, bool forward);
     int compareEntry(const char* keyA, uint32_t recnoA, const char* keyB, uint32_t recnoB) const;
 
     void insertItem(Path& path, int level, int pos, uint32_t child, const char* key, uint32_t recno);

@@ -120,7 +120,7 @@ Value WorkArea::fieldGet(int pos) const {
     if (pos < 1 || pos > fieldCount())
         return {};
     const Field& f = table().fields()[size_t(pos - 1)];
-    return decodeField(f, std::string_view(record_).substr(f.offset, f.width));
+    return decodeField(f, std::string_view(buffer()).substr(f.offset, f.width));
 }
 
 bool WorkArea::fieldPut(int pos, const Value& value) {
@@ -129,6 +129,8 @@ bool WorkArea::fieldPut(int pos, const Value& value) {
     return handled([&] {
         requireWritable(true);
         const Field& f = table().fields()[size_t(pos - 1)];
+        if (!dirty_)
+            record_.assign(disk_);
         if (encodeFieldInto(f, value, record_.data() + f.offset))
             dirty_ = true;
     });
@@ -143,7 +145,7 @@ std::vector<Value> WorkArea::values() const {
 }
 
 bool WorkArea::isDeleted() const {
-    return used() && !eof_ && !record_.empty() && record_[0] == '*';
+    return used() && !eof_ && !buffer().empty() && buffer()[0] == '*';
 }
 
 // --- Buffer and positioning ------------------------------------------------------------------------
@@ -159,28 +161,32 @@ bool WorkArea::readCandidate(uint32_t recno) {
 }
 
 void WorkArea::acceptCandidate(uint32_t recno) {
-    // The record read to decide on it becomes the buffer: each move reads the record once, and the
-    // buffers keep their memory from one record to the next.
-    std::swap(disk_, candidate_);
-    record_.assign(disk_);
-    recno_ = recno;
-    eof_ = bof_ = false;
-    dirty_ = false;
+    acceptRecord(recno);
     entry_.reset();
 }
 
+void WorkArea::acceptRecord(uint32_t recno) {
+    // The record read to decide on it becomes the buffer: each move reads the record once, and the
+    // buffers keep their memory from one record to the next. No copy is made for changes until
+    // there is one.
+    std::swap(disk_, candidate_);
+    recno_ = recno;
+    eof_ = bof_ = false;
+    dirty_ = false;
+}
+
 void WorkArea::acceptEntry(const IndexEntry& entry) {
-    acceptCandidate(entry.recno);
-    entry_ = entry;
+    acceptRecord(entry.recno);
+    if (!entry_ || &entry != &*entry_)
+        entry_ = entry;
     // A walk reads the record of the next key next: its bytes are on their way meanwhile.
-    if (Order* o = controlling())
-        if (uint32_t next = o->index().followingRecno())
-            table().prefetchRecord(next);
+    if (uint32_t next = controlling()->index().followingRecno())
+        table().prefetchRecord(next);
 }
 
 void WorkArea::toEndPosition(bool emptyScope) {
     recno_ = table().recordCount() + 1;
-    record_ = disk_ = table().blankRecord();
+    disk_.assign(table().recordLength(), ' ');
     eof_ = true;
     bof_ = emptyScope;
     dirty_ = false;
@@ -214,7 +220,7 @@ bool WorkArea::inTable(const IndexEntry& entry, uint32_t count, const Order& ord
     return entry.recno <= count;
 }
 
-const IndexEntry& WorkArea::currentEntry() {
+IndexEntry& WorkArea::currentEntry() {
     if (!entry_)
         entry_ = IndexEntry{controlling()->keyOf(disk_), recno_};
     return *entry_;
@@ -248,18 +254,25 @@ bool WorkArea::step(bool forward) {
     if (Order* o = controlling()) {
         NtxIndex& index = o->index();
         uint32_t count = table().recordCount();
-        // The first step goes from the current entry itself: a copy would cost an allocation a move.
-        auto e = forward ? index.next(currentEntry()) : index.prev(currentEntry());
-        for (; e; e = forward ? index.next(*e) : index.prev(*e)) {
-            if (e->recno > count)
-                count = table().refreshCount();
-            if (!inTable(*e, count, *o))
-                continue;
-            if (readCandidate(e->recno)) {
-                acceptEntry(*e);
-                return true;
+        // The walk moves the current entry itself, whose key keeps its memory from one move to the
+        // next; until a record is accepted the entry is not the current record's.
+        IndexEntry& e = currentEntry();
+        try {
+            while (index.step(e, forward)) {
+                if (e.recno > count)
+                    count = table().refreshCount();
+                if (!inTable(e, count, *o))
+                    continue;
+                if (readCandidate(e.recno)) {
+                    acceptEntry(e);
+                    return true;
+                }
             }
+        } catch (...) {
+            entry_.reset();
+            throw;
         }
+        entry_.reset();
         return false;
     }
     for (uint32_t r = forward ? recno_ + 1 : recno_ - 1; r >= 1; forward ? ++r : --r) {
@@ -401,6 +414,8 @@ bool WorkArea::deleteMark() {
         return false;
     return handled([&] {
         requireWritable(true);
+        if (!dirty_)
+            record_.assign(disk_);
         record_[0] = '*';
         dirty_ = true;
         flush();
@@ -413,6 +428,8 @@ bool WorkArea::recall() {
         return false;
     return handled([&] {
         requireWritable(true);
+        if (!dirty_)
+            record_.assign(disk_);
         record_[0] = ' ';
         dirty_ = true;
         flush();

@@ -230,7 +230,13 @@ private:
     // filter); accepting makes the candidate the buffer, as load does, without reading it again.
     bool readCandidate(uint32_t recno);
     void acceptCandidate(uint32_t recno);
+    // acceptCandidate for the record of an entry of the controlling order (entry_ itself, when a
+    // walk moved it), which becomes the current record's entry.
     void acceptEntry(const IndexEntry& entry);
+    // acceptCandidate, leaving entry_ to the caller.
+    void acceptRecord(uint32_t recno);
+    // The current record as this area sees it: with its unwritten changes.
+    const std::string& buffer() const { return dirty_ ? record_ : disk_; }
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
     // Stages the buffer's changes with the table; a change of keys is written at once unless the
@@ -268,7 +274,7 @@ private:
     bool toEdge(bool top);
     bool step(bool forward);
     // The current record's entry in the controlling order; valid up to the next move.
-    const IndexEntry& currentEntry();
+    IndexEntry& currentEntry();
     // Whether the entry's record is counted (count: the record count as last read); throws for a key of
     // record 0.
     bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;
@@ -289,8 +295,11 @@ private:
     bool bof_ = true;
     bool found_ = false;
     bool deletedSinceMove_ = false;
-    std::string record_;     // the current record as this area sees it, with unwritten changes
-    std::string disk_;       // the current record as last read from or written to the file
+    // disk_: the current record as last read from or written to the file. record_: while dirty_ or
+    // keysPending_, the record as this area sees it, with unwritten changes; otherwise out of date,
+    // as a record moved to is not copied for changes that may never come (buffer()).
+    std::string record_;
+    std::string disk_;
     std::string candidate_;  // the record a move is looking at (readCandidate)
     bool dirty_ = false;
     // The current record was appended by the open unit and its keys are not in the indexes yet:

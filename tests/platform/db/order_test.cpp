@@ -151,6 +151,37 @@ TEST_F(OrderTest, EveryIndexFollowsAppendsFieldWritesAndDeletes) {
     EXPECT_EQ(walk(area()), "A C E ");
 }
 
+// A walk moves the current entry along and a record moved to is not copied for changes that may never
+// come: each record reached must show its own bytes, not the last one's unwritten changes, and a
+// change or deletion on the way must neither repeat nor skip a record.
+TEST_F(OrderTest, AWalkThatChangesRecordsOnItsWayReachesEachOnceWithItsOwnValues) {
+    WorkArea& a = suppliers({"E", "B", "F", "A", "D", "C"});
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    settings::setDeleted(true);
+    std::string reached;
+    for (a.goTop(); !a.eof(); a.skip()) {
+        std::string name = trim(a.fieldGet("LIEFNAME").text());
+        reached += name + " ";
+        EXPECT_EQ(trim(a.fieldGet("PLZ").text()).size(), 1u) << name << " shows another record's change";
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("PLZ", "x" + name));
+        ASSERT_TRUE(a.fieldPut("PREIS", Number{double(name[0]), 2}));
+        if (name == "C")
+            ASSERT_TRUE(a.deleteMark());
+        EXPECT_EQ(a.isDeleted(), name == "C");
+    }
+    a.unlockAll();
+    EXPECT_EQ(reached, "A B C D E F ");
+    EXPECT_EQ(walk(a), "A B D E F ");
+    for (a.goBottom(); !a.bof(); a.skip(-1)) {
+        std::string name = trim(a.fieldGet("LIEFNAME").text());
+        EXPECT_EQ(a.fieldGet("PLZ"), Value("x" + name + "   "));
+        EXPECT_EQ(a.fieldGet("PREIS").number(), double(name[0]));
+        EXPECT_FALSE(a.isDeleted());
+    }
+    EXPECT_EQ(a.checkOrders(), "");
+}
+
 TEST_F(OrderTest, SeekExactSoftAndByPrefix) {
     WorkArea& a = suppliers({"MEIER", "MAIER", "MEYER", "MEIERHOFF", "SCHMIDT"});
     ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
