@@ -525,7 +525,7 @@ void DbfTable::logUnit(UnitLog& log) {
     uint64_t size = firstAppended_ != 0 ? file_.size() : recordOffset(count_ + 1);
     int file = log.addFile(path(), LogFile::Table, size);
     // Kept first: the rollback writes the table's header last.
-    log.keep(file, 0, std::string(head_, sizeof head_));
+    log.keep(file, 0, {head_, sizeof head_});
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
     dbf::put32(head_ + dbf::kOffUnitAt, at);
     std::string bytes;

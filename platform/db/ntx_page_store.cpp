@@ -411,9 +411,9 @@ void NtxPageStore::logUnit(UnitLog& log) {
     if (lock_ != LockState::Exclusive)
         lockExclusive();
     int file = log.addFile(file_.path(), LogFile::Index, unitSize_);
-    log.keep(file, 0, std::string(header_, sizeof header_));
+    log.keep(file, 0, {header_, sizeof header_});
     for (auto& [offset, bytes] : preImages_)
-        log.keep(file, offset, std::move(bytes));
+        log.keep(file, offset, bytes);
     preImages_.clear();
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());

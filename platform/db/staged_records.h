@@ -1,9 +1,8 @@
 #pragma once
 // Record changes a table holds in memory until the next change unit writes them: the bytes of each
 // record one after the other in one block that keeps its memory from unit to unit, found by record
-// number through a bit per record and an open-addressed table. A unit of a hundred thousand
-// scattered changes stages them without an allocation a record, and a read of a record nobody
-// changed asks one bit.
+// number. A unit of a hundred thousand scattered changes stages them without an allocation a record,
+// and a read of a record nobody changed asks one bit.
 
 #include <cstdint>
 #include <string>
@@ -18,44 +17,33 @@ class StagedRecords {
 public:
     void setRecordLength(uint32_t length) { length_ = length; }
 
-    size_t size() const { return recnos_.size(); }
-    bool empty() const { return recnos_.empty(); }
-    bool contains(uint32_t recno) const { return marks_.contains(recno); }
+    size_t size() const { return marks_.size(); }
+    bool empty() const { return marks_.empty(); }
     // The record's staged bytes (the record length of them); null when it has none. Valid up to
     // the next put or clear.
     const char* find(uint32_t recno) const {
-        return marks_.contains(recno) ? bytes_.data() + size_t(slotOf(recno)) * length_ : nullptr;
+        return marks_.contains(recno) ? bytes_.data() + size_t(slots_[recno]) * length_ : nullptr;
     }
     // Stages the record's bytes (the record length of them), replacing what it had staged.
     void put(uint32_t recno, std::string_view bytes);
     // The record staged first (the only one, for a unit of one record).
-    uint32_t first() const { return recnos_.front(); }
+    uint32_t first() const { return first_; }
     // Calls f(recno, bytes) for every staged record in ascending record order.
     template <class F>
     void forEachAscending(F f) const {
-        sortOrder();
-        for (uint64_t e : order_)
-            f(uint32_t(e >> 32), std::string_view(bytes_.data() + size_t(uint32_t(e)) * length_, length_));
+        marks_.forEach([&](uint32_t recno) { f(recno, std::string_view(find(recno), length_)); });
     }
     // Forgets every record; the memory stays for the next unit.
     void clear();
 
 private:
-    uint32_t slotOf(uint32_t recno) const;
-    void insertSlot(uint32_t recno, uint32_t slot);
-    void grow();
-    void sortOrder() const;
-
     uint32_t length_ = 0;
-    std::string bytes_;             // slot i at i * length_
-    std::vector<uint32_t> recnos_;  // of each slot
-    RecordSet marks_;
-    // Open addressing, linear probing: record number in the high half, slot in the low; 0 is free
-    // (no record has number 0).
-    std::vector<uint64_t> table_;
-    std::vector<uint32_t> where_;  // each slot's place in table_, so that clear() frees only those
-    mutable std::vector<uint64_t> order_;
-    mutable bool ordered_ = true;
+    std::string bytes_;  // the records, one after the other
+    RecordSet marks_;    // which records are staged: a bit each, asked first by every read
+    // Where a staged record's bytes lie in bytes_, by record number (4 bytes a record up to the
+    // highest staged so far); entries of records not marked are stale.
+    std::vector<uint32_t> slots_;
+    uint32_t first_ = 0;
 };
 
 }  // namespace host::db

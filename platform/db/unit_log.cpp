@@ -406,6 +406,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     files_.clear();
     after_.clear();
     before_.clear();
+    kept_.clear();
     direct_.clear();
     recorded_ = false;
     if (lastTag == tag_ && lastAt == at_ && end_ > at_ && file_.isOpen()) {
@@ -466,8 +467,9 @@ void UnitLog::add(int file, uint64_t offset, std::string_view bytes) {
     after_.push_back(Piece{file, offset, bytes});
 }
 
-void UnitLog::keep(int file, uint64_t offset, std::string bytes) {
-    before_.push_back(Entry{file, offset, std::move(bytes)});
+void UnitLog::keep(int file, uint64_t offset, std::string_view bytes) {
+    before_.push_back(Entry{file, offset, kept_.size(), bytes.size()});
+    kept_.append(bytes);
 }
 
 void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t length) {
@@ -477,7 +479,7 @@ void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t lengt
     length = std::min(length, size - offset);
     std::string bytes(length, '\0');
     bytes.resize(from.readAt(offset, bytes));
-    keep(file, offset, std::move(bytes));
+    keep(file, offset, bytes);
 }
 
 bool UnitLog::takesDirectly(uint64_t bytes) const {
@@ -604,7 +606,7 @@ void UnitLog::rollBack() {
     }
     for (const Entry& e : before_)
         if (files_[size_t(e.file)].kind == LogFile::Index)
-            open[size_t(e.file)].writeAt(e.offset, e.bytes);
+            open[size_t(e.file)].writeAt(e.offset, keptBytes(e));
     for (size_t i = 0; i < files_.size(); ++i) {
         if (files_[i].kind != LogFile::Index)
             continue;
@@ -627,7 +629,7 @@ void UnitLog::rollBack() {
         if (e.offset == 0)
             header = &e;
         else
-            open[size_t(e.file)].writeAt(e.offset, e.bytes);
+            open[size_t(e.file)].writeAt(e.offset, keptBytes(e));
     }
     if (recorded_) {
         char blank[kRecordHeaderSize] = {};
@@ -636,7 +638,7 @@ void UnitLog::rollBack() {
         end_ = at_;
     }
     if (header)
-        open[size_t(header->file)].writeAt(0, header->bytes);
+        open[size_t(header->file)].writeAt(0, keptBytes(*header));
 }
 
 void UnitLog::sync() {

@@ -62,7 +62,7 @@ public:
     void add(int file, uint64_t offset, std::string_view bytes);
     // What bytes the unit overwrites held before it (kept in memory, for rollBack). Regions at or past
     // the file's original size need none: the rollback cuts the file back to that size.
-    void keep(int file, uint64_t offset, std::string bytes);
+    void keep(int file, uint64_t offset, std::string_view bytes);
     void keep(int file, const DbFile& from, uint64_t offset, uint64_t length);
     // Whether bytes a unit appends past a file's old end, this many, go to the file directly.
     bool takesDirectly(uint64_t bytes) const;
@@ -112,10 +112,13 @@ private:
         LogFile kind;
         uint64_t originalSize;
     };
+    // Kept bytes lie in kept_, one after the other: a unit of many records keeps each without an
+    // allocation of its own.
     struct Entry {
         int file;
         uint64_t offset;
-        std::string bytes;
+        size_t at;
+        size_t length;
     };
     struct Piece {
         int file;
@@ -144,6 +147,10 @@ private:
     std::vector<std::pair<std::string, std::string>> absolute_;  // paths as given, made absolute
     std::vector<Piece> after_;
     std::vector<Entry> before_;
+    std::string kept_;
+    std::string_view keptBytes(const Entry& e) const {
+        return std::string_view(kept_).substr(e.at, e.length);
+    }
     std::vector<DbFile*> direct_;  // files written directly by the unit, to flush before its record
     Header header_;
     uint32_t tag_ = 0;       // the unit's
