@@ -429,6 +429,11 @@ bool DbfTable::incompleteMark() {
     return mark != 0;
 }
 
+void DbfTable::adviseRecord(uint32_t recno) const {
+    if (recno >= 1 && recordOffset(recno) + recordLength_ <= fileSize_)
+        ::posix_fadvise(file_.fd(), off_t(recordOffset(recno)), recordLength_, POSIX_FADV_WILLNEED);
+}
+
 DbfTable::HeadState DbfTable::headState() const {
     char head[dbf::kOffIncomplete + 1];
     bool read = map_ ? copyFromMapping(head, map_, sizeof head) : file_.readAt(0, head) == sizeof head;

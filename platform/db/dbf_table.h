@@ -72,6 +72,9 @@ public:
         prefetchForRead(at);
         prefetchForRead(at + recordLength_ - 1);
     }
+    // Asks the system to read the record's bytes from the disk in the background, for a read that
+    // follows after other waits (a table's indexes opened from a cold disk). Never waits or fails.
+    void adviseRecord(uint32_t recno) const;
     std::string blankRecord() const { return std::string(recordLength_, ' '); }
 
     // --- Change units (docs/database-files.md, "Change units") ---------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ranges>
 
 #include "platform/db/ntx_format.h"
 
@@ -14,9 +15,11 @@ using namespace ntx;
 
 namespace {
 
-// Asked for at both ends of each file first: the builder leaves the leftmost leaves at the start
-// and the root with the right path at the end.
-constexpr uint64_t kEdgeBytes = 64 << 10;
+// Asked for at both ends of each file first: a one-pass build leaves the leftmost leaf right after
+// the header and the root with the right path at the end, and the check at open reads them there in
+// one call each. No more: a disk that reads megabytes for twenty files makes the open wait for all
+// of them (64 KB at each end cost a cold open of twenty indexes 1.5-2 ms).
+constexpr uint64_t kEdgeBytes = 8 << 10;
 // Far deeper than any index of a table the format can hold.
 constexpr int kMostLevels = 12;
 
@@ -51,20 +54,29 @@ uint32_t childOf(const char* page, bool right, uint64_t size) {
     return child != 0 && child % kPageSize == 0 && child < size ? child : 0;
 }
 
-void askForOpens(const std::vector<DbFile>& files) {
-    bool cold = false;
-    for (const DbFile& f : files)
-        cold = cold || (f.isOpen() && !inMemory(f, 0));
-    if (!cold)
+// The record number of the page's first key when the page is a leaf holding keys; 0 otherwise.
+uint32_t firstRecnoOfLeaf(const char* page) {
+    uint32_t item = get16(page + kOffsetsAt);
+    if (get16(page + kCountAt) == 0 || item + kItemOverhead > kPageSize ||
+        get32(page + item + kItemChildAt) != 0)
+        return 0;
+    return get32(page + item + kItemRecnoAt);
+}
+
+void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint32_t)>& firstRecord) {
+    // The indexes of a table are read, and leave the memory, together: the first and the last file
+    // tell for all of them.
+    auto open = files | std::views::filter([](const DbFile& f) { return f.isOpen(); });
+    if (open.empty() || (inMemory(open.front(), 0) && inMemory(*std::ranges::prev(open.end()), 0)))
         return;
     std::vector<Descent> descents;
-    for (const DbFile& f : files) {
-        if (!f.isOpen())
-            continue;
+    for (const DbFile& f : open) {
         uint64_t size = f.size();
         ask(f, 0, kEdgeBytes);
-        if (size > kEdgeBytes)
-            ask(f, std::max(size - kEdgeBytes, kEdgeBytes), size);
+        if (size > kEdgeBytes) {
+            uint64_t tail = std::max(size - kEdgeBytes, kEdgeBytes);
+            ask(f, tail, size - tail);
+        }
         descents.push_back({&f, size, {0, 0}});
     }
     // The headers name the roots; each level's pages name the next, asked for all files before the
@@ -92,6 +104,9 @@ void askForOpens(const std::vector<DbFile>& files) {
                 if (d.at[side] != 0) {
                     ask(*d.file, d.at[side], kPageSize);
                     any = true;
+                } else if (side == 0 && d.file == &files.front() && firstRecord) {
+                    if (uint32_t recno = firstRecnoOfLeaf(page))
+                        firstRecord(recno);
                 }
             }
         }
@@ -102,9 +117,9 @@ void askForOpens(const std::vector<DbFile>& files) {
 
 }  // namespace
 
-void prefetchIndexOpens(const std::vector<DbFile>& files) {
+void prefetchIndexOpens(const std::vector<DbFile>& files, const std::function<void(uint32_t)>& firstRecord) {
     try {
-        askForOpens(files);
+        askForOpens(files, firstRecord);
     } catch (...) {
         // A read that failed here fails again, and is reported, where the open itself reads.
     }

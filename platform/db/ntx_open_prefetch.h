@@ -3,6 +3,8 @@
 // each open will read (the header, the root and the two outer paths), for all files at once, so that
 // a cold open waits about once a level of the trees instead of once a page of every file.
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/db/db_file.h"
@@ -10,7 +12,10 @@
 namespace host::db {
 
 // Hints only: reads nothing under a lock, trusts nothing it reads, fails never. Does nothing when the
-// files' headers are in memory already (a warm open).
-void prefetchIndexOpens(const std::vector<DbFile>& files);
+// files' headers are in memory already (a warm open). firstRecord, when given, is told the record
+// number of the first key of the first file, found on the way, so that the record an open shows
+// first can be asked for while the other files are read.
+void prefetchIndexOpens(const std::vector<DbFile>& files,
+                        const std::function<void(uint32_t)>& firstRecord = {});
 
 }  // namespace host::db

@@ -53,8 +53,10 @@ struct OpenedOrder {
 
 // Opens and checks every index. The pages the checks read are asked of the disk for every file
 // before the first check waits: a table opened with many indexes from a cold disk would otherwise
-// wait for each file in turn.
-std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table) {
+// wait for each file in turn. When the first index will control the order, the record of its first
+// key, which the area shows next, is asked for too.
+std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table,
+                                    bool firstControls) {
     std::vector<OpenedOrder> opened(names.size());
     std::vector<DbFile> files(names.size());
     OpenMode mode = table.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite;
@@ -67,7 +69,10 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                 // reported in its turn below
             }
         }
-        prefetchIndexOpens(files);
+        prefetchIndexOpens(files, [&](uint32_t recno) {
+            if (firstControls)
+                table.adviseRecord(recno);
+        });
     }
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
@@ -103,7 +108,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         // A unit its writer left unfinished is rolled back first; a live writer's unit, even a long
         // batch under the file lock, is not waited for (see quickCheck).
         table().recoverAbandoned();
-        std::vector<OpenedOrder> opened = openOrders(names, table());
+        std::vector<OpenedOrder> opened = openOrders(names, table(), order_ == 0);
         table().refreshCount();
         for (OpenedOrder& o : opened) {
             if (o.error)
