@@ -161,21 +161,25 @@ double decodeNumber(std::string_view text) {
         negative = text[i++] == '-';
     constexpr uint64_t kLimit = (uint64_t(1) << 53) / 10;
     uint64_t mantissa = 0;
-    size_t decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9') {
+    // The digits from i on into the mantissa; false past the exact range.
+    auto digits = [&](size_t& count) {
+        for (; i < text.size(); ++i, ++count) {
+            unsigned digit = unsigned(uint8_t(text[i])) - '0';
+            if (digit > 9)
+                break;
             if (mantissa >= kLimit)
-                return val(text).value;
-            mantissa = mantissa * 10 + uint64_t(c - '0');
-            if (point)
-                ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
+                return false;
+            mantissa = mantissa * 10 + digit;
         }
+        return true;
+    };
+    size_t whole = 0, decimals = 0;
+    if (!digits(whole))
+        return val(text).value;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits(decimals))
+            return val(text).value;
     }
     if (decimals >= std::size(kExactPowers))
         return val(text).value;
@@ -185,12 +189,29 @@ double decodeNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+Date decodeDate(std::string_view bytes) {
+    // Straight from the bytes: the digits checked and weighed in one pass, without the text's
+    // detour through its three parts.
+    if (bytes.size() != 8)
+        return Date{};
+    unsigned d[8];
+    bool digits = true;
+    for (size_t i = 0; i < 8; ++i) {
+        d[i] = unsigned(uint8_t(bytes[i])) - '0';
+        digits &= d[i] <= 9;
+    }
+    if (!digits)
+        return Date{};
+    return makeDate(int(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]), int(d[4] * 10 + d[5]),
+                    int(d[6] * 10 + d[7]));
+}
+
 Value decodeField(const Field& field, std::string_view bytes) {
     switch (field.type) {
         case 'N':
             return Number{decodeNumber(bytes), int(field.decimals)};
         case 'D':
-            return dateFromDtos(bytes);
+            return decodeDate(bytes);
         case 'L':
             return !bytes.empty() &&
                    (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y');

@@ -24,6 +24,9 @@ Value decodeField(const Field& field, std::string_view bytes);
 
 // The value of a number field's bytes as the runtime's VAL reads them (0 for blanks or asterisks).
 double decodeNumber(std::string_view text);
+// The date of a date field's bytes, as dateFromDtos reads them: eight digits of a valid date, else
+// the empty date.
+Date decodeDate(std::string_view bytes);
 
 // The bytes of the empty value: blanks, as dBASE writes a blank record ('L' reads as false).
 std::string emptyField(const Field& field);

@@ -89,6 +89,24 @@ TEST(FieldCodecTest, NumberFieldKeepsItsDecimals) {
     EXPECT_EQ(decodeField(price, "*********").number(), 0);
 }
 
+// Date fields are read straight from their digits; every text must give what dateFromDtos gives.
+TEST(FieldCodecTest, DateBytesReadAsDateFromDtos) {
+    Field datum{"DATUM", 'D', 8, 0, 1};
+    for (Date d = makeDate(1, 1, 1); d <= makeDate(9999, 12, 31); d.julian += 1) {
+        std::string text = dtos(d);
+        ASSERT_EQ(decodeField(datum, text).date(), d) << text;
+    }
+    const char* invalid[] = {"        ", "",         "2024012",  "202401011",  "20240230", "20231301",
+                             "20230001", "20230100", "00000101", "2024-1-1",   "2024010a", "/0240101",
+                             ":0240101", " 2024010", "2024 101", "\xb0" "2401010"};
+    for (const char* text : invalid) {
+        EXPECT_EQ(decodeDate(text), dateFromDtos(text)) << '"' << text << '"';
+        EXPECT_TRUE(decodeDate(text).isEmpty()) << '"' << text << '"';
+    }
+    EXPECT_EQ(decodeDate("20240229"), makeDate(2024, 2, 29));
+    EXPECT_TRUE(decodeDate("21000229").isEmpty());
+}
+
 // Number fields are written without formatting the double as text; every value must give exactly
 // the text STR gives (or, when that does not fit, the width error).
 void expectAsStr(double value, uint32_t width, uint32_t decimals) {
