@@ -46,7 +46,8 @@ struct NtxOptions {
 
 class NtxIndex {
 public:
-    // Creates (or truncates) the file as an empty index and syncs it.
+    // Creates (or truncates) the file as an empty index, not yet synced: a new index is built into
+    // a file of its own and synced once, filled, before it takes its name.
     static std::unique_ptr<NtxIndex> create(const std::string& path, const NtxOptions& options);
     // Opens an existing index; the collation is the process's setting, as the file does not say.
     // Throws host::Error on a missing, damaged or foreign file.

@@ -96,7 +96,6 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, cons
 
     store->file_.writeAt(0, {header, kPageSize});
     store->file_.writeAt(kPageSize, {root, kPageSize});
-    store->file_.sync();
     store->readHeader();
     return store;
 }

@@ -447,9 +447,8 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     return at_;
 }
 
-int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
-    // Absolute, so that a process with another working directory finds the file when it recovers;
-    // made once a file, as every unit names its files.
+const std::string& UnitLog::absolutePath(const std::string& filePath) {
+    // Made once a file, as every unit names its files.
     auto known =
         std::find_if(absolute_.begin(), absolute_.end(), [&](const auto& p) { return p.first == filePath; });
     if (known == absolute_.end()) {
@@ -459,7 +458,12 @@ int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t origina
             (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string());
         known = absolute_.end() - 1;
     }
-    files_.push_back(File{known->second, kind, originalSize});
+    return known->second;
+}
+
+int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
+    // Absolute, so that a process with another working directory finds the file when it recovers.
+    files_.push_back(File{absolutePath(filePath), kind, originalSize});
     return int(files_.size() - 1);
 }
 
@@ -718,7 +722,8 @@ void UnitLog::checkpoint(uint32_t tableTag, const std::function<void()>& beforeE
     bool ours = readHeader(h) && h.device == table.device && h.inode == table.inode;
     if (ours && h.baseTag == tableTag)
         return;
-    std::set<std::string> paths{tablePath_};
+    // By the names the records give, so that the table, which they name too, is flushed once.
+    std::set<std::string> paths{absolutePath(tablePath_)};
     if (ours) {
         DbFile& log = logFile();
         WindowReader window(log);

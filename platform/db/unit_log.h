@@ -133,6 +133,8 @@ private:
     };
 
     DbFile& logFile();
+    // The path made absolute, as the records name their files.
+    const std::string& absolutePath(const std::string& filePath);
     Identity tableIdentity();
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);

@@ -264,6 +264,52 @@ TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// A load into a new table, named relative to the working directory as a program may name it: each
+// index file is flushed once before it takes its name, the load's bytes past the files' old ends
+// once before its record, the log once for the commit, and each file once more at the close.
+TEST_F(WritePathTest, ALoadIntoANewTableFlushesEachFileOnlyAsACrashRequires) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    uint64_t directSize = setLogDirectSize(4096);
+    ASSERT_TRUE(createTable("./LOAD", supplierFields()));
+    ASSERT_TRUE(open("./LOAD", OpenOptions().setShared(false)));
+    WorkArea& a = area();
+    countOperations();
+    ASSERT_TRUE(a.createIndex("./LOADNAME", "LOADNAME", "LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("./LOADPLZ", "LOADPLZ", "PLZ"));
+    int tempSyncs = 0;
+    for (const auto& [op, n] : operations_)
+        if (op.rfind("sync LOADNAME.ntx.tmp", 0) == 0 || op.rfind("sync LOADPLZ.ntx.tmp", 0) == 0)
+            tempSyncs += n;
+    EXPECT_EQ(tempSyncs, 2);
+    for (int i = 1; i <= 500; ++i) {
+        ASSERT_TRUE(a.appendBlank());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "N" + std::to_string(i * 7919 % 10007)));
+        ASSERT_TRUE(a.fieldPut("PLZ", std::to_string(10000 + i)));
+    }
+    countOperations();
+    ASSERT_TRUE(a.commit());
+    EXPECT_EQ(count("sync LOAD.dbf"), 1);
+    EXPECT_EQ(count("sync LOADNAME.ntx"), 1);
+    EXPECT_EQ(count("sync LOADPLZ.ntx"), 1);
+    EXPECT_EQ(count("sync LOAD.dbf-log"), 1);
+    countOperations();
+    ASSERT_TRUE(close());
+    EXPECT_EQ(count("sync LOAD.dbf"), 1);
+    EXPECT_EQ(count("sync LOADNAME.ntx"), 1);
+    EXPECT_EQ(count("sync LOADPLZ.ntx"), 1);
+    EXPECT_EQ(count("sync LOAD.dbf-log"), 1);
+    setFaultInjector({});
+    setLogDirectSize(directSize);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(open("LOAD", OpenOptions().setShared(true)));
+    ASSERT_TRUE(area().addIndex("LOADNAME"));
+    ASSERT_TRUE(area().addIndex("LOADPLZ"));
+    EXPECT_EQ(area().lastRec(), 500u);
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+}
+
 // Under the file lock a shared table's changes wait for the unlock and go out as one unit; another
 // station meanwhile reads the table and its indexes as they were, without waiting for any lock.
 TEST_F(WritePathTest, AFileLockGathersTheChangesIntoOneUnitWhileOthersReadTheFormerState) {
