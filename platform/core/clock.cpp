@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "platform/core/dates.h"
@@ -14,6 +15,7 @@ constexpr microseconds kDay = std::chrono::hours(24);
 
 std::mutex gClockMutex;
 std::shared_ptr<Clock> gClock;
+std::atomic<bool> gSystemInUse{true};
 
 // Normalises a wall time whose time of day ran past midnight.
 WallTime normalised(WallTime t) {
@@ -124,6 +126,11 @@ std::shared_ptr<Clock> current() {
 void install(std::shared_ptr<Clock> clock) {
     std::lock_guard lock(gClockMutex);
     gClock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    gSystemInUse = dynamic_cast<SystemClock*>(gClock.get()) != nullptr;
+}
+
+bool systemInUse() {
+    return gSystemInUse;
 }
 
 std::shared_ptr<ManualClock> manual() {

@@ -100,6 +100,10 @@ void install(std::shared_ptr<Clock> clock);
 // The installed clock when it is a ManualClock, else nullptr.
 std::shared_ptr<ManualClock> manual();
 
+// Whether the system clock is in use (no test installed another): one load, no lock, for a caller
+// that keeps the date it read from the system clock for a moment.
+bool systemInUse();
+
 // Installs a new ManualClock at the given date and time of day and answers it; for tests.
 std::shared_ptr<ManualClock> installManual(Date date, int hour = 0, int minute = 0, int second = 0);
 

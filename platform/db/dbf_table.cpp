@@ -581,7 +581,7 @@ void DbfTable::today(char* date) {
     // Asked once a second of wall time at most: a shared update asks before each write in place, and
     // the local date costs a time zone conversion. Any other clock than the system's (a test's) is
     // asked every time.
-    bool system = dynamic_cast<const SystemClock*>(clock::current().get()) != nullptr;
+    bool system = clock::systemInUse();
     timespec now{};
     if (!system || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || now.tv_sec != todayAsked_) {
         putToday(today_);
@@ -597,17 +597,17 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // before this area locked the record): then the record goes through a unit, which completes it
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
-    if (incompleteMark())
+    // The header's date moves through a unit, once a day. The mark and the date in one read.
+    char head[dbf::kOffIncomplete + 1];
+    if (map_)
+        readMapped(0, head, sizeof head);
+    else if (file_.readAt(0, head) < sizeof head)
         return false;
-    // The header's date moves through a unit, once a day.
+    if (head[dbf::kOffIncomplete] != 0)
+        return false;
     char now[3];
     today(now);
-    char date[3];
-    if (map_)
-        readMapped(dbf::kOffDate, date, sizeof date);
-    else if (file_.readAt(dbf::kOffDate, date) < sizeof date)
-        return false;
-    return std::memcmp(now, date, sizeof date) == 0;
+    return std::memcmp(now, head + dbf::kOffDate, sizeof now) == 0;
 }
 
 bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
