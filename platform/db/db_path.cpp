@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/core/cp850.h"
+#include "platform/core/error.h"
 #include "platform/core/settings.h"
 
 namespace host::db {
@@ -31,9 +33,8 @@ std::string matchEntry(const std::string& dir, const std::string& name) {
     return name;
 }
 
-}  // namespace
-
-std::string resolveDbPath(std::string_view name, std::string_view extension) {
+// The path the name stands for before any component is matched in another case.
+std::string writtenPath(std::string_view name, std::string_view extension) {
     std::string path(name);
     for (char& c : path)
         if (c == '\\')
@@ -51,11 +52,11 @@ std::string resolveDbPath(std::string_view name, std::string_view extension) {
     size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
     if (path.find('.', fileStart) == std::string::npos)
         path += extension;
+    return path;
+}
 
-    // The name as written is the common case; only a name that does not exist is matched in
-    // any case, directory by directory.
-    if (exists(path))
-        return path;
+// The path with each component that does not exist as written matched in any case.
+std::string matchedPath(const std::string& path) {
     std::string resolved = path[0] == '/' ? "/" : "";
     size_t at = resolved.size();
     while (at <= path.size()) {
@@ -71,6 +72,26 @@ std::string resolveDbPath(std::string_view name, std::string_view extension) {
         at = next + 1;
     }
     return resolved;
+}
+
+}  // namespace
+
+std::string resolveDbPath(std::string_view name, std::string_view extension) {
+    // The name as written is the common case; only a name that does not exist is matched in
+    // any case, directory by directory.
+    std::string path = writtenPath(name, extension);
+    return exists(path) ? path : matchedPath(path);
+}
+
+DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode) {
+    std::string path = writtenPath(name, extension);
+    try {
+        return DbFile::open(path, mode);
+    } catch (const Error& e) {
+        if (e.osCode != ENOENT)
+            throw;
+    }
+    return DbFile::open(matchedPath(path), mode);
 }
 
 std::string baseName(std::string_view path) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/db_file.h"
+
 namespace host::db {
 
 // "\" and "/" both separate directories. A name without a directory lies in the default path
@@ -11,6 +13,10 @@ namespace host::db {
 // exists on disk is matched case-insensitively (an exact match first); the rest keep the case
 // given, so new files get the name as written.
 std::string resolveDbPath(std::string_view name, std::string_view extension);
+
+// Opens the file the name resolves to, trying the name as written before matching it in any case:
+// the common case costs one call. Throws host::Error as DbFile::open does, naming the resolved path.
+DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode);
 
 // The file name without directory and extension ("data/Lief.dbf" -> "Lief").
 std::string baseName(std::string_view path);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string_view>
 
 #include "platform/core/error.h"
@@ -127,7 +126,7 @@ class CheckPages {
 public:
     explicit CheckPages(NtxPageStore& store) : store_(store), head_(store.headUnderLock()) {}
 
-    // The checked page at offset. Valid as long as this object.
+    // The checked page at offset. Valid up to the next call.
     const char* page(uint32_t offset) {
         if (offset == 0 || offset % kPageSize != 0)
             outside(offset);
@@ -136,39 +135,36 @@ public:
             return cached->data;
         const char* p = within(head_, 0, offset);
         if (!p)
-            p = within(near_, nearStart_, offset);
-        if (!p && near_.empty()) {
-            nearStart_ = offset < kPageSize + kNearRoot ? kPageSize : offset - kNearRoot;
-            near_.resize(offset + kPageSize - nearStart_);
-            near_.resize(store_.file().readAt(nearStart_, {near_.data(), near_.size()}));
-            p = within(near_, nearStart_, offset);
+            p = within(near(), nearStart_, offset);
+        if (!p && nearLength_ == 0) {
+            nearStart_ = offset < kPageSize + kNearBefore ? kPageSize : offset - kNearBefore;
+            nearLength_ = store_.file().readAt(nearStart_, {near_, size_t(offset + kPageSize - nearStart_)});
+            p = within(near(), nearStart_, offset);
         }
-        if (!p)
-            p = readAlone(offset);
+        if (!p) {
+            if (store_.file().readAt(offset, alone_) < kPageSize)
+                outside(offset);
+            p = alone_;
+        }
         store_.checkPageBytes(p, offset);
         return p;
     }
 
     // Asks the disk for the page unless it is at hand here.
     void prefetch(uint32_t offset) {
-        if (!within(head_, 0, offset) && !within(near_, nearStart_, offset))
+        if (!within(head_, 0, offset) && !within(near(), nearStart_, offset))
             store_.prefetch(offset);
     }
 
 private:
-    static constexpr uint64_t kNearRoot = 7 * kPageSize;
+    static constexpr uint64_t kNearBefore = 7 * kPageSize;
+
+    std::string_view near() const { return {near_, nearLength_}; }
 
     static const char* within(std::string_view bytes, uint64_t start, uint32_t offset) {
         if (offset < start || offset + uint64_t(kPageSize) > start + bytes.size())
             return nullptr;
         return bytes.data() + (offset - start);
-    }
-
-    const char* readAlone(uint32_t offset) {
-        std::string& page = alone_.emplace_back(kPageSize, '\0');
-        if (store_.file().readAt(offset, {page.data(), kPageSize}) < kPageSize)
-            outside(offset);
-        return page.data();
     }
 
     [[noreturn]] void outside(uint32_t offset) const {
@@ -177,9 +173,10 @@ private:
 
     NtxPageStore& store_;
     std::string_view head_;
-    std::string near_;
     uint64_t nearStart_ = 0;
-    std::deque<std::string> alone_;
+    size_t nearLength_ = 0;
+    char near_[kNearBefore + kPageSize];
+    char alone_[kPageSize];
 };
 
 }  // namespace

@@ -622,13 +622,32 @@ void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {
     int k = get16(data + kCountAt);
     if (k > l.maxKeys)
         damaged(std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit");
+    // Every page read passes here: the items are summed up without a branch each, and looked at one
+    // by one only to name a fault.
     uint32_t low = itemsAt(l.maxKeys);
     uint32_t high = kPageSize - uint32_t(l.itemSize);
+    uint16_t lowest = UINT16_MAX, highest = 0;
     for (int i = 0; i <= l.maxKeys; ++i) {
-        uint32_t off = get16(data + kOffsetsAt + 2 * i);
-        if (off < low || off > high)
-            damaged("item offset " + std::to_string(off) + where());
+        uint16_t off = get16(data + kOffsetsAt + 2 * i);
+        lowest = std::min(lowest, off);
+        highest = std::max(highest, off);
     }
+    if (lowest < low || highest > high) {
+        for (int i = 0; i <= l.maxKeys; ++i) {
+            uint32_t off = get16(data + kOffsetsAt + 2 * i);
+            if (off < low || off > high)
+                damaged("item offset " + std::to_string(off) + where());
+        }
+    }
+    uint32_t misaligned = 0;
+    int leaves = 0;
+    for (int i = 0; i <= k; ++i) {
+        uint32_t child = get32(data + get16(data + kOffsetsAt + 2 * i));
+        misaligned |= child % kPageSize;
+        leaves += child == 0;
+    }
+    if (misaligned == 0 && (leaves == 0 || leaves == k + 1))
+        return;
     bool leaf = get32(data + get16(data + kOffsetsAt)) == 0;
     for (int i = 0; i <= k; ++i) {
         uint32_t child = get32(data + get16(data + kOffsetsAt + 2 * i));

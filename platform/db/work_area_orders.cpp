@@ -63,8 +63,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
     if (names.size() > 1) {
         for (size_t i = 0; i < names.size(); ++i) {
             try {
-                opened[i].path = resolveDbPath(names[i], ".ntx");
-                files[i] = DbFile::open(opened[i].path, mode);
+                files[i] = openDbPath(names[i], ".ntx", mode);
             } catch (const Error&) {
                 // reported in its turn below
             }
@@ -77,10 +76,9 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
-            if (!files[i].isOpen()) {
-                o.path = resolveDbPath(names[i], ".ntx");
-                files[i] = DbFile::open(o.path, mode);
-            }
+            if (!files[i].isOpen())
+                files[i] = openDbPath(names[i], ".ntx", mode);
+            o.path = files[i].path();
             o.order = Order::openForCheck(std::move(files[i]), table);
             o.fault = o.order->index().quickCheck([&] {
                 DbfTable::HeadState head = table.headState();
