@@ -319,6 +319,7 @@ void DbfTable::readHeader() {
     if (headerLength_ + uint64_t(count_) * recordLength_ > size)
         damaged(p, "the header counts " + std::to_string(count_) + " records, the file holds only " +
                        std::to_string((size - headerLength_) / recordLength_));
+    blank_.assign(recordLength_, ' ');
     std::memcpy(head_, head, sizeof head_);
     fileSize_ = size;
     map(size);

@@ -75,7 +75,7 @@ public:
     // Asks the system to read the record's bytes from the disk in the background, for a read that
     // follows after other waits (a table's indexes opened from a cold disk). Never waits or fails.
     void adviseRecord(uint32_t recno) const;
-    std::string blankRecord() const { return std::string(recordLength_, ' '); }
+    const std::string& blankRecord() const { return blank_; }
 
     // --- Change units (docs/database-files.md, "Change units") ---------------------------------------
     // A change of records waits here until the next unit writes it; readRecord serves it meanwhile.
@@ -224,6 +224,7 @@ private:
     std::vector<Field> fields_;
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;
+    std::string blank_;  // a record of blanks, as appended
     uint32_t count_ = 0;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;

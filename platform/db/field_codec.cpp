@@ -83,8 +83,12 @@ bool encodeNumberDirectly(double value, int width, int decimals, char* out) {
     } else {
         uint64_t q;
         significantDigits(x, q, e);
-        for (int i = 14; i >= 0; --i, q /= 10)
-            mantissa[i] = char('0' + q % 10);
+        // Two halves of 32 bits, whose digits the processor works out side by side.
+        uint32_t high = uint32_t(q / 100000000), low = uint32_t(q % 100000000);
+        for (int i = 14; i >= 7; --i, low /= 10)
+            mantissa[i] = char('0' + low % 10);
+        for (int i = 6; i >= 0; --i, high /= 10)
+            mantissa[i] = char('0' + high % 10);
     }
     // Digits of weights 10^max(e, 0) down to 10^-decimals, then the guard digit that rounds.
     char digits[64];

@@ -69,8 +69,13 @@ bool RecordKey::same(std::string_view a, std::string_view b) const {
 
 std::string RecordKey::operator()(std::string_view record) const {
     std::string key;
+    (*this)(record, key);
+    return key;
+}
+
+void RecordKey::operator()(std::string_view record, std::string& key) const {
     if (!joined_.empty()) {
-        key.reserve(keyLength_);
+        key.clear();
         for (const Field* f : joined_)
             key.append(record.substr(f->offset, f->width));
     } else {
@@ -80,7 +85,6 @@ std::string RecordKey::operator()(std::string_view record) const {
         });
     }
     key.resize(keyLength_, ' ');
-    return key;
 }
 
 Order::Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table)

@@ -21,6 +21,8 @@ public:
     // The key of keyLength bytes (cut or blank-padded: a file written by another tool may store a
     // key length other than the expression's).
     std::string operator()(std::string_view record) const;
+    // The same into key, whose memory is kept: a load makes a key of every record it appends.
+    void operator()(std::string_view record, std::string& key) const;
     // Whether two records give the same key; for a join of fields without making either key.
     bool same(std::string_view a, std::string_view b) const;
 
@@ -56,6 +58,7 @@ public:
 
     // The key of a record given by its bytes (deletion flag first).
     std::string keyOf(const std::string& record) const;
+    void keyOf(const std::string& record, std::string& key) const { key_(record, key); }
     bool sameKey(std::string_view a, std::string_view b) const { return key_.same(a, b); }
 
 private:

@@ -301,6 +301,7 @@ private:
     std::string record_;
     std::string disk_;
     std::string candidate_;  // the record a move is looking at (readCandidate)
+    std::string keyBuffer_;  // a changed record's new key (changeKeys)
     bool dirty_ = false;
     // The current record was appended by the open unit and its keys are not in the indexes yet:
     // they go in with its fields, at the next flush (or placePendingKeys).

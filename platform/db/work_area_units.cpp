@@ -86,21 +86,25 @@ void WorkArea::openUnit() {
 
 void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added) {
     for (auto& o : orders_) {
-        if (!added && o->sameKey(before, after))
-            continue;
-        std::string newKey = o->keyOf(after);
-        std::string oldKey = added ? std::string() : o->keyOf(before);
-        if (!added && oldKey == newKey)
+        std::string oldKey;
+        if (!added) {
+            if (o->sameKey(before, after))
+                continue;
+            oldKey = o->keyOf(before);
+        }
+        // The new key in memory kept from one record to the next: a load makes one a record.
+        o->keyOf(after, keyBuffer_);
+        if (!added && oldKey == keyBuffer_)
             continue;
         if (std::find(unitOrders_.begin(), unitOrders_.end(), o.get()) == unitOrders_.end()) {
             o->index().beginUnit();
             unitOrders_.push_back(o.get());
         }
         if (added) {
-            o->index().insertInUnit(newKey, recno);
+            o->index().insertInUnit(keyBuffer_, recno);
         } else {
             o->index().erase(oldKey, recno);
-            o->index().insert(newKey, recno);
+            o->index().insert(keyBuffer_, recno);
         }
     }
 }
@@ -249,7 +253,7 @@ bool WorkArea::appendBlank(bool releaseOthers) {
     bool ok = handled([&] {
         requireWritable(false);
         flush();
-        std::string blank = table().blankRecord();
+        const std::string& blank = table().blankRecord();
         uint32_t recno;
         bool pending = false;
         if (batching()) {
