@@ -585,6 +585,10 @@ void UnitLog::growAhead(uint64_t recordEnd) {
     if (recordEnd <= size_)
         return;
     uint64_t step = std::clamp(recordEnd, kLeastGrowth, kMostGrowth);
+    // A record larger than a step (a batch of many changes) grows the file by itself: zeros after
+    // it would be written and flushed with it for small records that may never follow.
+    if (recordEnd - size_ > step)
+        return;
     uint64_t until = std::min(recordEnd + step, std::max(recordEnd, checkpointSize + kLeastGrowth));
     // Whatever lies past the record being written is no record of this log: the zeros end it as
     // a record cut short does.
