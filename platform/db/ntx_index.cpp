@@ -140,8 +140,8 @@ std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {
     return tree_->store().read([&] { return tree_->seek(key, soft); });
 }
 
-uint32_t NtxIndex::followingRecno() const {
-    return tree_->following();
+uint32_t NtxIndex::followingRecno(int ahead) const {
+    return tree_->following(ahead);
 }
 
 uint32_t NtxIndex::keyNo(const IndexEntry& entry) {

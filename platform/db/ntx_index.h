@@ -98,9 +98,10 @@ public:
     // (by its leading bytes), or nothing past the last entry.
     std::optional<IndexEntry> seek(std::string_view key, bool soft);
 
-    // The record number of the entry after the one last answered by a walk or seek, when it is at
-    // hand without reading; 0 otherwise. A hint only: another process may have changed the index.
-    uint32_t followingRecno() const;
+    // The record number of the entry `ahead` places after the one last answered by a walk or seek,
+    // when it is at hand without reading (in the same leaf page); 0 otherwise. A hint only: another
+    // process may have changed the index.
+    uint32_t followingRecno(int ahead) const;
 
     // 1-based position of the entry in the order; 0 when it is not in the index.
     uint32_t keyNo(const IndexEntry& entry);

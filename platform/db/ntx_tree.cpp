@@ -250,14 +250,14 @@ std::optional<IndexEntry> NtxTree::seek(std::string_view prefix, bool soft) {
     return remember(path, found);
 }
 
-uint32_t NtxTree::following() const {
+uint32_t NtxTree::following(int ahead) const {
     if (hintGeneration_ != store_->generation() || hint_.depth == 0)
         return 0;
     const NtxPage* page = store_->cached(hint_.page[hint_.depth - 1]);
     if (!page)
         return 0;
     View v{const_cast<char*>(page->data)};
-    int pos = hint_.pos[hint_.depth - 1] + 1;
+    int pos = hint_.pos[hint_.depth - 1] + ahead;
     return v.leaf() && pos < v.count() ? v.recno(pos) : 0;
 }
 

@@ -33,9 +33,9 @@ public:
     bool next(const char* key, uint32_t recno, IndexEntry& to);
     bool prev(const char* key, uint32_t recno, IndexEntry& to);
     std::optional<IndexEntry> seek(std::string_view prefix, bool soft);
-    // The record number of the entry after the one last answered, when the pages at hand say it
-    // without reading any; 0 otherwise. Outside any operation: a hint, which may be out of date.
-    uint32_t following() const;
+    // The record number of the entry `ahead` places after the one last answered, when the pages at
+    // hand say it without reading any; 0 otherwise. Outside any operation: a hint, which may be out of date.
+    uint32_t following(int ahead) const;
 
     uint32_t keyNo(const char* key, uint32_t recno);
     uint32_t count();

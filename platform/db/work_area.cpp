@@ -179,9 +179,12 @@ void WorkArea::acceptEntry(const IndexEntry& entry) {
     acceptRecord(entry.recno);
     if (!entry_ || &entry != &*entry_)
         entry_ = entry;
-    // A walk reads the record of the next key next: its bytes are on their way meanwhile.
-    if (uint32_t next = controlling()->index().followingRecno())
-        table().prefetchRecord(next);
+    // A walk reads the records of the next keys next: their bytes are on their way meanwhile, two
+    // at a time, as one record's handling is shorter than a wait for memory.
+    NtxIndex& index = controlling()->index();
+    for (int ahead = 1; ahead <= 2; ++ahead)
+        if (uint32_t next = index.followingRecno(ahead))
+            table().prefetchRecord(next);
 }
 
 void WorkArea::toEndPosition(bool emptyScope) {
