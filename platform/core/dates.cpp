@@ -19,8 +19,11 @@ int daysInMonth(int year, int month) {
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Julian day number of the largest date we accept, 9999-12-31.
+// Julian day numbers of the smallest and the largest date we accept, 0001-01-01 and 9999-12-31,
+// and of the first of March of the year 0 before them.
+constexpr int32_t kFirstJulian = 1721426;
 constexpr int32_t kLastJulian = 5373484;
+constexpr int32_t kMarchOfYearZero = 1721120;
 
 // The parts of a date format: which fields in which order, and the width of the year.
 struct FormatField {
@@ -73,6 +76,25 @@ Date makeDate(int year, int month, int day) {
 YearMonthDay toYearMonthDay(Date date) {
     if (date.isEmpty())
         return {};
+    if (date.julian >= kFirstJulian && date.julian <= kLastJulian) {
+        // Within the calendar's years, by the Euclidean affine functions of Neri and Schneider (a
+        // year taken from March on, so that February's length comes last): multiplications and
+        // shifts where the general way below divides four times. Dates are read this way per field
+        // of every record a program walks through.
+        uint32_t n = uint32_t(date.julian - kMarchOfYearZero);
+        uint32_t n1 = 4 * n + 3;
+        uint32_t century = n1 / 146097;
+        uint32_t n2 = n1 % 146097 | 3;
+        uint64_t p2 = uint64_t(2939745) * n2;
+        uint32_t yearOfCentury = uint32_t(p2 >> 32);
+        uint32_t dayOfYear = uint32_t(p2) / 2939745 / 4;
+        uint32_t n3 = 2141 * dayOfYear + 197913;
+        uint32_t month = n3 >> 16;
+        uint32_t day = (n3 & 0xffff) / 2141;
+        bool januaryOrFebruary = dayOfYear >= 306;
+        return {int(100 * century + yearOfCentury + januaryOrFebruary),
+                int(januaryOrFebruary ? month - 12 : month), int(day + 1)};
+    }
     int a = date.julian + 32044;
     int b = (4 * a + 3) / 146097;
     int c = a - 146097 * b / 4;

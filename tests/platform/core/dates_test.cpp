@@ -9,10 +9,13 @@ namespace {
 
 TEST(Dates, DayNumbersRoundTrip) {
     EXPECT_EQ(makeDate(2000, 1, 1).julian, 2451545);
-    for (Date d = makeDate(1899, 12, 25); d < makeDate(2101, 1, 10); d = addDays(d, 1)) {
+    // Every day of the calendar, so that each year's, century's and leap day's turn is taken.
+    for (Date d = makeDate(1, 1, 1); d <= makeDate(9999, 12, 31); d.julian += 1) {
         YearMonthDay ymd = toYearMonthDay(d);
-        ASSERT_EQ(makeDate(ymd.year, ymd.month, ymd.day), d);
+        ASSERT_EQ(makeDate(ymd.year, ymd.month, ymd.day), d) << d.julian;
     }
+    EXPECT_EQ(makeDate(1, 1, 1).julian, 1721426);
+    EXPECT_EQ(makeDate(9999, 12, 31).julian, 5373484);
     EXPECT_EQ(dayOfWeek(makeDate(2000, 1, 1)), 7);   // a Saturday
     EXPECT_EQ(dayOfWeek(makeDate(2024, 3, 24)), 1);  // a Sunday
     EXPECT_EQ(dayOfWeek(Date{}), 0);
