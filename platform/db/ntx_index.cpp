@@ -32,12 +32,12 @@ std::unique_ptr<NtxIndex> NtxIndex::open(DbFile file, Collation collation) {
     return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::open(std::move(file), collation)));
 }
 
-std::unique_ptr<NtxIndex> NtxIndex::openForCheck(DbFile file, Collation collation) {
+std::unique_ptr<NtxIndex> NtxIndex::openForCheck(DbFile file, CheckLock lock, Collation collation) {
     // The header and the page after it: in an index built in one pass the leftmost leaf, in a small
     // one the root.
     constexpr size_t kHeadBytes = 2 * ntx::kPageSize;
     return std::unique_ptr<NtxIndex>(
-        new NtxIndex(NtxPageStore::openLocked(std::move(file), collation, kHeadBytes)));
+        new NtxIndex(NtxPageStore::openLocked(std::move(file), collation, kHeadBytes, lock)));
 }
 
 Collation NtxIndex::collation() const {

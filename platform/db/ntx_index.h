@@ -36,6 +36,10 @@ struct IndexEntry {
     friend bool operator==(const IndexEntry&, const IndexEntry&) = default;
 };
 
+// The lock an index opened for its check (openForCheck) keeps: the shared lock up to the end of the
+// check, or the write lock for holdWriteLock(true) next (the index of a table opened exclusively).
+enum class CheckLock { Shared, Write };
+
 struct NtxOptions {
     std::string keyExpression;  // stored as text, at most 255 bytes
     int keyLength = 0;          // 1 to 250 bytes
@@ -55,10 +59,11 @@ public:
                                           Collation collation = settings::collation());
     // The same on a file already opened (read-only when it was opened so).
     static std::unique_ptr<NtxIndex> open(DbFile file, Collation collation = settings::collation());
-    // The same for quickCheck next: the shared lock is taken before the header is read and held to the
-    // end of the first operation, which reads none of what the open read again. Call quickCheck next,
-    // or close the index soon: other stations' writers wait meanwhile.
-    static std::unique_ptr<NtxIndex> openForCheck(DbFile file, Collation collation = settings::collation());
+    // The same for quickCheck next: the lock is taken before the header is read and held to the end
+    // of the first operation (the write lock: on), which reads none of what the open read again. Call
+    // quickCheck next, or close the index soon: other stations' writers wait meanwhile.
+    static std::unique_ptr<NtxIndex> openForCheck(DbFile file, CheckLock lock,
+                                                  Collation collation = settings::collation());
 
     ~NtxIndex();
     NtxIndex(const NtxIndex&) = delete;

@@ -111,9 +111,13 @@ std::unique_ptr<NtxPageStore> NtxPageStore::open(DbFile file, Collation collatio
     return store;
 }
 
-std::unique_ptr<NtxPageStore> NtxPageStore::openLocked(DbFile file, Collation collation, size_t headBytes) {
+std::unique_ptr<NtxPageStore> NtxPageStore::openLocked(DbFile file, Collation collation, size_t headBytes,
+                                                       CheckLock lock) {
     std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
-    store->lockShared();
+    if (lock == CheckLock::Write)
+        store->lockExclusive();
+    else
+        store->lockShared();
     std::string& head = store->head_;
     head.resize(std::max<size_t>(headBytes, kPageSize));
     head.resize(store->file_.readAt(0, {head.data(), head.size()}));
@@ -257,7 +261,6 @@ void NtxPageStore::lockExclusive() {
 
 void NtxPageStore::unlock() {
     lock_ = LockState::None;
-    head_.clear();
     file_.unlock(kLockOffset, kLockLength);
 }
 
@@ -289,7 +292,10 @@ void NtxPageStore::beginRead() {
 }
 
 void NtxPageStore::endRead() {
-    if (--readDepth_ == 0 && lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
+    if (--readDepth_ > 0)
+        return;
+    head_.clear();
+    if (lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
         unlock();
 }
 
@@ -348,9 +354,12 @@ void NtxPageStore::holdWriteLock(bool on) {
     }
     // Moving the version once, with the first change written, sends every reader with cached pages
     // to the lock, which it gets only after the hold; so the changes made meanwhile need not move it
-    // again. A hold that changes nothing writes nothing.
-    beginWrite();
-    --writeDepth_;
+    // again. A hold that changes nothing writes nothing. The write lock held since the open (for the
+    // check) holds the state read under it.
+    if (lock_ != LockState::Exclusive || stale_ || writeDepth_ > 0 || updateDepth_ > 0) {
+        beginWrite();
+        --writeDepth_;
+    }
     moveVersion_ = true;
     holding_ = true;
 }

@@ -44,10 +44,12 @@ public:
     static std::unique_ptr<NtxPageStore> open(const std::string& path, bool readOnly, Collation collation);
     // The same on a file already opened.
     static std::unique_ptr<NtxPageStore> open(DbFile file, Collation collation);
-    // The same for a check right after the open: the shared lock is taken before the header is read
-    // and held until the end of the first read operation, and the first headBytes of the file are
-    // read with the header and kept meanwhile (headUnderLock), so the check reads none of them again.
-    static std::unique_ptr<NtxPageStore> openLocked(DbFile file, Collation collation, size_t headBytes);
+    // The same for a check right after the open: the lock is taken before the header is read and held
+    // until the end of the first read operation (the write lock: on, for holdWriteLock next), and the
+    // first headBytes of the file are read with the header and kept meanwhile (headUnderLock), so the
+    // check reads none of them again.
+    static std::unique_ptr<NtxPageStore> openLocked(DbFile file, Collation collation, size_t headBytes,
+                                                    CheckLock lock);
     ~NtxPageStore();
 
     const Layout& layout() const { return layout_; }
@@ -74,7 +76,8 @@ public:
     // Throws host::Error (gen::kCorruption) unless the bytes pass the checks every page of the tree
     // must pass before its items are used.
     void checkPageBytes(const char* data, uint32_t offset) const;
-    // The file's first bytes as openLocked read them, while its lock is still held; else empty.
+    // The file's first bytes as openLocked read them, up to the end of the first read operation;
+    // else empty.
     std::string_view headUnderLock() const { return head_; }
     // The same page, marked as changed (only inside a write operation).
     NtxPage& writable(uint32_t offset);

@@ -35,8 +35,8 @@ std::unique_ptr<Order> Order::open(const std::string& path, const DbfTable& tabl
     return withExpression(NtxIndex::open(path, readOnly), table);
 }
 
-std::unique_ptr<Order> Order::openForCheck(DbFile file, const DbfTable& table) {
-    return withExpression(NtxIndex::openForCheck(std::move(file)), table);
+std::unique_ptr<Order> Order::openForCheck(DbFile file, const DbfTable& table, CheckLock lock) {
+    return withExpression(NtxIndex::openForCheck(std::move(file), lock), table);
 }
 
 RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength)

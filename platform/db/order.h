@@ -41,7 +41,7 @@ public:
     static std::unique_ptr<Order> open(const std::string& path, const DbfTable& table, bool readOnly);
     // The same on the index file already opened, for the index's quickCheck next (see
     // NtxIndex::openForCheck).
-    static std::unique_ptr<Order> openForCheck(DbFile file, const DbfTable& table);
+    static std::unique_ptr<Order> openForCheck(DbFile file, const DbfTable& table, CheckLock lock);
 
     // The key expression parsed against the table's fields; throws as open does.
     static KeyExpression parse(const std::string& expression, const DbfTable& table);

@@ -22,6 +22,12 @@ namespace {
 // Records read between two yield points while an index is built.
 constexpr uint32_t kYieldEvery = 4096;
 
+// With the table open exclusively nobody else changes its indexes: keeping their write locks
+// saves two lock calls and a header write for every key.
+bool holdsIndexWriteLocks(const DbfTable& table) {
+    return table.exclusive() && !table.readOnly();
+}
+
 }  // namespace
 
 // --- Orders --------------------------------------------------------------------------------------
@@ -29,9 +35,7 @@ constexpr uint32_t kYieldEvery = 4096;
 void WorkArea::adopt(std::unique_ptr<Order> order) {
     order->index().setAbandonedUnitHook([this] { return table().unitAbandoned(); },
                                         [this] { table().recoverAbandoned(); });
-    // With the table open exclusively nobody else changes its indexes: keeping their write locks
-    // saves two lock calls and a header write for every key.
-    if (table().exclusive() && !table().readOnly())
+    if (holdsIndexWriteLocks(table()))
         order->index().holdWriteLock(true);
     orders_.push_back(std::move(order));
 }
@@ -79,7 +83,8 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             if (!files[i].isOpen())
                 files[i] = openDbPath(names[i], ".ntx", mode);
             o.path = files[i].path();
-            o.order = Order::openForCheck(std::move(files[i]), table);
+            o.order = Order::openForCheck(std::move(files[i]), table,
+                                          holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             o.fault = o.order->index().quickCheck([&] {
                 DbfTable::HeadState head = table.headState();
                 o.unsettled = head.incomplete;
