@@ -362,7 +362,7 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
         return;
     }
     if (firstAppended_ != 0 && recno >= firstAppended_ && recno <= recordCount()) {
-        bytes.assign(appended_, size_t(recno - firstAppended_) * recordLength_, recordLength_);
+        bytes.assign(appended_.data() + size_t(recno - firstAppended_) * recordLength_, recordLength_);
         return;
     }
     readFileRecord(recno, bytes);
@@ -382,7 +382,8 @@ void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
 void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
     // A record the open unit appended takes the change in place.
     if (firstAppended_ != 0 && recno >= firstAppended_) {
-        appended_.replace(size_t(recno - firstAppended_) * recordLength_, recordLength_, bytes);
+        std::memcpy(appended_.data() + size_t(recno - firstAppended_) * recordLength_, bytes.data(),
+                    recordLength_);
         return;
     }
     staged_.put(recno, bytes);
@@ -517,7 +518,7 @@ void DbfTable::beginUnit() {
 uint32_t DbfTable::appendInUnit(const std::string& bytes) {
     if (firstAppended_ == 0)
         firstAppended_ = count_ + 1;
-    appended_ += bytes;
+    appended_.append(bytes);
     uint32_t recno = firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1;
     if (recordOffset(recno) + recordLength_ + 1 > UINT32_MAX)
         fail("the table reached the largest size the format allows", path(), gen::kFull);
@@ -552,10 +553,9 @@ void DbfTable::logUnit(UnitLog& log) {
         if (start + appended_.size() > size && log.takesDirectly(start + appended_.size() - size))
             appendedLogged_ = size_t(std::max(start, size) - start);
         if (appendedLogged_ < appended_.size())
-            log.addDirect(file_, start + appendedLogged_,
-                          std::string_view(appended_).substr(appendedLogged_));
+            log.addDirect(file_, start + appendedLogged_, appended_.view().substr(appendedLogged_));
         if (appendedLogged_ > 0)
-            log.add(file, start, std::string_view(appended_).substr(0, appendedLogged_));
+            log.add(file, start, appended_.view().substr(0, appendedLogged_));
     }
     std::memcpy(final_, head_, sizeof final_);
     final_[dbf::kOffIncomplete] = 0;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/append_buffer.h"
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/prefetch.h"
@@ -231,7 +232,7 @@ private:
     char final_[32] = {};  // the header that ends the unit in progress
     StagedRecords staged_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
-    std::string appended_;        // the records appended by the unit, one after the other
+    AppendBuffer appended_;       // the records appended by the unit, one after the other
     size_t appendedLogged_ = 0;   // how much of them the log holds; the rest went to the file directly
 
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
