@@ -117,7 +117,7 @@ int WorkArea::fieldDecimals(int pos) const {
 }
 
 Value WorkArea::fieldGet(int pos) const {
-    if (pos < 1 || pos > fieldCount())
+    if (!used() || pos < 1 || size_t(pos) > table().fields().size())
         return {};
     const Field& f = table().fields()[size_t(pos - 1)];
     return decodeField(f, std::string_view(buffer()).substr(f.offset, f.width));
