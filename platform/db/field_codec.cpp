@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -20,6 +21,17 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 using Wide = unsigned __int128;
 
+// "00" "01" ... "99".
+constexpr std::array<char, 200> kDigitPairArray = [] {
+    std::array<char, 200> p{};
+    for (int i = 0; i < 100; ++i) {
+        p[size_t(2 * i)] = char('0' + i / 10);
+        p[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return p;
+}();
+constexpr const char* kDigitPairs = kDigitPairArray.data();
+
 // 10^k for k = 0..19 as 128-bit integers: a 53-bit mantissa times 10^19 stays below 2^117.
 constexpr std::array<Wide, 20> kPowersOfTen = [] {
     std::array<Wide, 20> p{};
@@ -33,13 +45,15 @@ constexpr std::array<Wide, 20> kPowersOfTen = [] {
 // exact binary value, as the C library's "%.14e" prints them, and the decimal exponent of the first.
 // Integer arithmetic on the exact value replaces formatting the double as text.
 void significantDigits(double x, uint64_t& digits, int& exponent) {
-    int binaryExponent;
-    double fraction = std::frexp(x, &binaryExponent);
-    uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));  // x = mantissa * 2^(binaryExponent - 53)
-    int shift = 53 - binaryExponent;                         // 3..69 in this range
+    // The double's own fields: x = mantissa * 2^(binaryExponent - 53), a normal number in this range.
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    int binaryExponent = int(bits >> 52) - 1022;
+    uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    int shift = 53 - binaryExponent;  // 3..69 in this range
     constexpr uint64_t kLow = 100000000000000, kHigh = 1000000000000000;
-    // log10(2) times the binary exponent: the decimal exponent or one below it.
-    int e = std::clamp(int(std::floor((binaryExponent - 1) * 0.30102999566398120)), -5, 14);
+    // log10(2) times the binary exponent, in integers (78913 / 2^18, floored by the shift): the
+    // decimal exponent or one below it.
+    int e = std::clamp(((binaryExponent - 1) * 78913) >> 18, -5, 14);
     for (;;) {
         Wide product = mantissa * kPowersOfTen[size_t(14 - e)];
         Wide q = product >> shift;
@@ -83,12 +97,13 @@ bool encodeNumberDirectly(double value, int width, int decimals, char* out) {
     } else {
         uint64_t q;
         significantDigits(x, q, e);
-        // Two halves of 32 bits, whose digits the processor works out side by side.
+        // Two halves of 32 bits, whose digits the processor works out side by side, two at a time.
         uint32_t high = uint32_t(q / 100000000), low = uint32_t(q % 100000000);
-        for (int i = 14; i >= 7; --i, low /= 10)
-            mantissa[i] = char('0' + low % 10);
-        for (int i = 6; i >= 0; --i, high /= 10)
-            mantissa[i] = char('0' + high % 10);
+        for (int i = 13; i >= 7; i -= 2, low /= 100)
+            std::memcpy(mantissa + i, kDigitPairs + 2 * (low % 100), 2);
+        for (int i = 5; i >= 1; i -= 2, high /= 100)
+            std::memcpy(mantissa + i, kDigitPairs + 2 * (high % 100), 2);
+        mantissa[0] = char('0' + high);
     }
     // Digits of weights 10^max(e, 0) down to 10^-decimals, then the guard digit that rounds.
     char digits[64];

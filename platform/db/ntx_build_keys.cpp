@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace host::db {
 
@@ -33,17 +34,18 @@ constexpr size_t kGroupsFrom = 1 << 14;
 // bits in which the keys differ, then sorting each group, which stays in the processor's cache.
 // Bits every key shares tell nothing, and keys of digits or capitals vary in a few bits of each
 // byte: groups by their first bytes alone would be few and large.
+using Items = std::unique_ptr<SortItem[]>;
+
 template <class Less>
-void sortItems(std::vector<SortItem>& items, Less less) {
-    size_t n = items.size();
+void sortItems(Items& items, size_t n, Less less) {
     if (n < kGroupsFrom) {
-        std::sort(items.begin(), items.end(), less);
+        std::sort(items.get(), items.get() + n, less);
         return;
     }
     uint64_t varying[2] = {0, 0};
-    for (const SortItem& it : items) {
-        varying[0] |= it.high ^ items[0].high;
-        varying[1] |= it.low ^ items[0].low;
+    for (size_t i = 0; i < n; ++i) {
+        varying[0] |= items[i].high ^ items[0].high;
+        varying[1] |= items[i].low ^ items[0].low;
     }
     // For each of the 16 bytes with chosen bits, a table that puts them in their place of the group
     // number: the most significant varying bit first, about four keys a group.
@@ -79,7 +81,7 @@ void sortItems(std::vector<SortItem>& items, Less less) {
         }
     }
     if (taken == 0) {
-        std::sort(items.begin(), items.end(), less);
+        std::sort(items.get(), items.get() + n, less);
         return;
     }
     auto groupOf = [&](const SortItem& it) {
@@ -90,21 +92,21 @@ void sortItems(std::vector<SortItem>& items, Less less) {
     };
     size_t groups = size_t(1) << wanted;
     std::vector<uint32_t> starts(groups + 1, 0);
-    for (const SortItem& it : items)
-        ++starts[groupOf(it) + 1];
+    for (size_t i = 0; i < n; ++i)
+        ++starts[groupOf(items[i]) + 1];
     for (size_t g = 1; g <= groups; ++g)
         starts[g] += starts[g - 1];
-    std::vector<SortItem> distributed(n);
+    Items distributed(new SortItem[n]);
     {
         std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-        for (const SortItem& it : items)
-            distributed[next[groupOf(it)]++] = it;
+        for (size_t i = 0; i < n; ++i)
+            distributed[next[groupOf(items[i])]++] = items[i];
     }
     items.swap(distributed);
-    distributed = {};
+    distributed.reset();
     for (size_t g = 0; g < groups; ++g)
         if (starts[g + 1] - starts[g] > 1)
-            std::sort(items.begin() + starts[g], items.begin() + starts[g + 1], less);
+            std::sort(items.get() + starts[g], items.get() + starts[g + 1], less);
 }
 
 }  // namespace
@@ -127,7 +129,8 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
     bool identity = collation.collation() == Collation::Bytes;
     size_t n = size();
     size_t head = std::min<size_t>(keyLength_, 16);
-    std::vector<SortItem> items(n);
+    // Left uninitialised until filled: zeroing them first would write them twice.
+    Items items(new SortItem[n]);
     char weights[16];
     for (size_t i = 0; i < n; ++i) {
         const char* k = key(i);
@@ -161,7 +164,7 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
     };
     if (rest == 0) {
         // The common case, keys of at most 16 bytes, compares integers only.
-        sortItems(items, [](const SortItem& a, const SortItem& b) {
+        sortItems(items, n, [](const SortItem& a, const SortItem& b) {
             if (a.high != b.high)
                 return a.high < b.high;
             if (a.low != b.low)
@@ -169,23 +172,24 @@ void NtxBuildKeys::sort(const CollationTable& collation, bool unique) {
             return a.recno < b.recno;
         });
     } else {
-        sortItems(items, [&](const SortItem& a, const SortItem& b) {
+        sortItems(items, n, [&](const SortItem& a, const SortItem& b) {
             int c = compareKeys(a, b);
             return c != 0 ? c < 0 : a.recno < b.recno;
         });
     }
     if (unique) {
-        auto end = std::unique(items.begin(), items.end(),
-                               [&](const SortItem& a, const SortItem& b) { return compareKeys(a, b) == 0; });
-        items.erase(end, items.end());
+        SortItem* end = std::unique(items.get(), items.get() + n, [&](const SortItem& a, const SortItem& b) {
+            return compareKeys(a, b) == 0;
+        });
+        n = size_t(end - items.get());
     }
 
-    std::string sorted(items.size() * keyLength_, '\0');
-    for (size_t i = 0; i < items.size(); ++i) {
+    std::string sorted(n * keyLength_, '\0');
+    for (size_t i = 0; i < n; ++i) {
         std::memcpy(sorted.data() + i * keyLength_, key(items[i].at), keyLength_);
         recnos_[i] = items[i].recno;
     }
-    recnos_.resize(items.size());
+    recnos_.resize(n);
     recnos_.shrink_to_fit();
     bytes_ = std::move(sorted);
 }
