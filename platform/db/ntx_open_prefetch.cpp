@@ -38,6 +38,7 @@ void ask(const DbFile& f, uint64_t offset, uint64_t length) {
 struct Descent {
     const DbFile* file;
     uint64_t size;
+    uint64_t tail;   // where the end asked for at first begins
     uint32_t at[2];  // the next page of the left and the right path; 0 when it ended
 };
 
@@ -72,12 +73,11 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
     std::vector<Descent> descents;
     for (const DbFile& f : open) {
         uint64_t size = f.size();
+        uint64_t tail = std::max(size, kEdgeBytes + kEdgeBytes) - kEdgeBytes;
         ask(f, 0, kEdgeBytes);
-        if (size > kEdgeBytes) {
-            uint64_t tail = std::max(size - kEdgeBytes, kEdgeBytes);
+        if (size > tail)
             ask(f, tail, size - tail);
-        }
-        descents.push_back({&f, size, {0, 0}});
+        descents.push_back({&f, size, tail, {0, 0}});
     }
     // The headers name the roots; each level's pages name the next, asked for all files before the
     // first of them is read.
@@ -102,7 +102,10 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
                 }
                 d.at[side] = childOf(page, side == 1, d.size);
                 if (d.at[side] != 0) {
-                    ask(*d.file, d.at[side], kPageSize);
+                    // Each asking starts the disk at once (about 5 us a call): pages at the ends
+                    // are on their way already.
+                    if (d.at[side] >= kEdgeBytes && d.at[side] < d.tail)
+                        ask(*d.file, d.at[side], kPageSize);
                     any = true;
                 } else if (side == 0 && d.file == &files.front() && firstRecord) {
                     if (uint32_t recno = firstRecnoOfLeaf(page))
