@@ -295,12 +295,12 @@ bool encodeFieldInto(const Field& field, const Value& value, char* out) {
             const std::string& text = value.text();
             size_t n = std::min<size_t>(text.size(), field.width);
             bool changed = putBytes(out, text.data(), n);
-            for (size_t i = n; i < field.width; ++i)
-                if (out[i] != ' ') {
-                    std::memset(out + i, ' ', field.width - i);
-                    return true;
-                }
-            return changed;
+            // The padding is blanks already when its first byte is one and each equals the next.
+            size_t pad = field.width - n;
+            if (pad == 0 || (out[n] == ' ' && std::memcmp(out + n, out + n + 1, pad - 1) == 0))
+                return changed;
+            std::memset(out + n, ' ', pad);
+            return true;
         }
     }
 }

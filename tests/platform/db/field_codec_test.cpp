@@ -96,9 +96,23 @@ TEST(FieldCodecTest, DateBytesReadAsDateFromDtos) {
         std::string text = dtos(d);
         ASSERT_EQ(decodeField(datum, text).date(), d) << text;
     }
-    const char* invalid[] = {"        ", "",         "2024012",  "202401011",  "20240230", "20231301",
-                             "20230001", "20230100", "00000101", "2024-1-1",   "2024010a", "/0240101",
-                             ":0240101", " 2024010", "2024 101", "\xb0" "2401010"};
+    const char* invalid[] = {"        ",
+                             "",
+                             "2024012",
+                             "202401011",
+                             "20240230",
+                             "20231301",
+                             "20230001",
+                             "20230100",
+                             "00000101",
+                             "2024-1-1",
+                             "2024010a",
+                             "/0240101",
+                             ":0240101",
+                             " 2024010",
+                             "2024 101",
+                             "\xb0"
+                             "2401010"};
     for (const char* text : invalid) {
         EXPECT_EQ(decodeDate(text), dateFromDtos(text)) << '"' << text << '"';
         EXPECT_TRUE(decodeDate(text).isEmpty()) << '"' << text << '"';
@@ -224,6 +238,8 @@ TEST(FieldCodecTest, WritingOverARecordsFieldTouchesOnlyItsBytes) {
         {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value("ABC"), "ABC   ", 0},
         {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value("ABCDEFGH"), "ABCDEF", 0},
         {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value(""), "      ", 0},
+        {{"NAME", 'C', 6, 0, 1}, "AB  X ", Value("AB"), "AB    ", 0},
+        {{"NAME", 'C', 6, 0, 1}, "AB   X", Value("AB"), "AB    ", 0},
         {{"NAME", 'C', 6, 0, 1}, "ABC   ", Value(5), "", gen::kDataType},
         {{"PREIS", 'N', 9, 2, 1}, "         ", Value(Number{-1234.567, 2}), " -1234.57", 0},
         {{"PREIS", 'N', 9, 2, 1}, "    12.50", Value(Number{12.5, 2}), "    12.50", 0},
