@@ -78,23 +78,26 @@ TEST_F(NtxReadPathTest, PagesWrittenPastTheMappedLengthAreRead) {
 
 TEST_F(NtxReadPathTest, AnIndexCutShortUnderAReaderIsReportedNotACrash) {
     std::string file = path("cut.ntx");
-    {
-        auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= 5000; ++r)
-            entries.push_back({wideKey(r), r});
-        index->build(std::move(entries));
-    }
-    auto reader = NtxIndex::open(file, true, Collation::German);
-    ASSERT_TRUE(reader->first());  // a few pages cached, the rest still to be read
-    // Another program (a restore, a copy over the file) leaves it three pages long; the header and
-    // with it the version stay as they were.
-    ASSERT_EQ(::truncate(file.c_str(), 3 * 1024), 0);
-    try {
-        walkForward(*reader);
-        ADD_FAILURE() << "walked an index whose pages are gone";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.genCode == gen::kCorruption || e.genCode == gen::kRead) << e.what();
+    // Another program (a restore, a copy over the file) leaves it three pages long, the header and
+    // with it the version as they were, or empty, so that even the reader's look at the version
+    // finds its page gone.
+    for (off_t length : {3 * 1024, 0}) {
+        {
+            auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
+            std::vector<IndexEntry> entries;
+            for (uint32_t r = 1; r <= 5000; ++r)
+                entries.push_back({wideKey(r), r});
+            index->build(std::move(entries));
+        }
+        auto reader = NtxIndex::open(file, true, Collation::German);
+        ASSERT_TRUE(reader->first());  // a few pages cached, the rest still to be read
+        ASSERT_EQ(::truncate(file.c_str(), length), 0);
+        try {
+            walkForward(*reader);
+            ADD_FAILURE() << "walked an index whose pages are gone, cut to " << length;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.genCode == gen::kCorruption || e.genCode == gen::kRead) << e.what();
+        }
     }
 }
 
