@@ -142,6 +142,11 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
     }
 }
 
+void DbFile::writingThroughMapping() {
+    checkFault("write", path_);
+    unsynced_ = true;
+}
+
 uint64_t DbFile::size() const {
     off_t end = ::lseek(fd_, 0, SEEK_END);
     if (end < 0)

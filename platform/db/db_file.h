@@ -48,6 +48,9 @@ public:
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.
     void markWritten() { unsynced_ = true; }
+    // Before a write through a mapping of the file: the fault seam hears it as a write (and may fail
+    // it, as writeAt), and the next sync flushes it.
+    void writingThroughMapping();
     void close();
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one

@@ -228,10 +228,13 @@ void DbfTable::map(uint64_t size) {
     // Room to grow, so that appends (ours or another process's) seldom need a new mapping. Pages
     // past the end of the file are never touched: covered() checks every read against the size.
     uint64_t length = std::max<uint64_t>(size * 2, 1 << 20);
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    // Writable for the table's own changes in place (writeInPlace); the pages stay the file's.
+    int protection = PROT_READ | (readOnly() ? 0 : PROT_WRITE);
+    void* p = ::mmap(nullptr, length, protection, MAP_SHARED, file_.fd(), 0);
     if (p == MAP_FAILED)
         return;  // some network file systems cannot map; read calls serve then
     map_ = static_cast<const char*>(p);
+    writable_ = readOnly() ? nullptr : static_cast<char*>(p);
     mapLength_ = length;
 }
 
@@ -239,6 +242,7 @@ void DbfTable::unmap() {
     if (map_)
         ::munmap(const_cast<char*>(map_), mapLength_);
     map_ = nullptr;
+    writable_ = nullptr;
     mapLength_ = 0;
 }
 
@@ -622,12 +626,35 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         size_t end = recordLength_;
         while (now[end - 1] == old[end - 1])
             --end;
-        if (!withinOnePage(recordOffset(recno) + first, end - first))
+        uint64_t at = recordOffset(recno);
+        if (!withinOnePage(at + first, end - first))
             return false;
-        file_.writeAt(recordOffset(recno) + first, {now + first, end - first});
+        if (!storeInPlace(at, first, end, now, old))
+            file_.writeAt(at + first, {now + first, end - first});
         writtenInPlace_ = true;
     }
     clearStaged();
+    return true;
+}
+
+bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* now, std::string_view old) {
+    // Up to 16 bytes that change go into the mapping with one store: no system call, and a writer
+    // killed at any instant has stored all of them or none. The 16 bytes lie within the record (the
+    // others as the file holds them: only the holder of the record's lock writes it) and within one
+    // page.
+    constexpr size_t kAtOnce = 16;
+    if (!kStoresAtOnce || !writable_ || recordLength_ < kAtOnce || end - first > kAtOnce ||
+        at + recordLength_ > fileSize_)
+        return false;
+    size_t from = std::min(first, recordLength_ - kAtOnce);
+    if (!withinOnePage(at + from, kAtOnce))
+        return false;
+    char bytes[kAtOnce];
+    std::memcpy(bytes, old.data() + from, kAtOnce);
+    std::memcpy(bytes + (first - from), now + first, end - first);
+    file_.writingThroughMapping();
+    if (!storeAtOnce(writable_ + at + from, bytes))
+        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
     return true;
 }
 

@@ -193,6 +193,9 @@ private:
     static bool withinOnePage(uint64_t offset, uint64_t length);
     // The header's date bytes for today.
     void today(char* date);
+    // Writes the changed bytes [first, end) of the record at `at` (new bytes `now`, the file's `old`)
+    // with one store into the mapping; false, writing nothing, when that cannot be done.
+    bool storeInPlace(uint64_t at, size_t first, size_t end, const char* now, std::string_view old);
     // Empties the log (under the header lock) and clears the header's position of the last unit.
     void checkpointLog();
     uint32_t unitTag() const;
@@ -236,6 +239,7 @@ private:
     size_t appendedLogged_ = 0;   // how much of them the log holds; the rest went to the file directly
 
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
+    char* writable_ = nullptr;   // the same mapping, when the table is opened for writing
     uint64_t mapLength_ = 0;
     uint64_t fileSize_ = 0;  // the file size last seen; every byte below it is mapped
 };

@@ -4,6 +4,10 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 
@@ -11,7 +15,7 @@ namespace host::db {
 
 namespace {
 
-// The copy in progress on this thread; null outside one.
+// The guarded copy or store in progress on this thread; null outside one.
 thread_local sigjmp_buf* activeCopy = nullptr;
 struct sigaction previousAction;
 
@@ -66,6 +70,27 @@ bool copyFromMapping(void* to, const void* from, size_t n) noexcept {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     activeCopy = nullptr;
     return true;
+}
+
+bool storeAtOnce(void* to, const void* from) noexcept {
+#if defined(__SSE2__)
+    static const bool installed = installHandler();
+    (void)installed;
+    __m128i bytes = _mm_loadu_si128(static_cast<const __m128i*>(from));
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0)
+        return false;
+    activeCopy = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    _mm_storeu_si128(static_cast<__m128i*>(to), bytes);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    activeCopy = nullptr;
+    return true;
+#else
+    (void)to;
+    (void)from;
+    return false;
+#endif
 }
 
 }  // namespace host::db

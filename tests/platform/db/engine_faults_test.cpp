@@ -122,6 +122,33 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
 }
 
+// A shared change written in place goes into the file's mapping: a file shrunk between the read of the
+// record and that store is reported too, and the program goes on.
+TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFault) {
+    makeSuppliers(2000);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(true)));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(1500));
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{15.25, 2})));
+    const std::string table = path("SUPPLIER.dbf");
+    int writes = 0;
+    setFaultInjector([&](const char* operation, const std::string& file) {
+        if (file == table && std::string(operation) == "write" && ++writes == 1)
+            std::filesystem::resize_file(table, dbf::kHeaderSize);
+        return true;
+    });
+    a.unlockRecord(1500);
+    setFaultInjector({});
+    EXPECT_EQ(writes, 1) << "one write in place";
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kRead) << log.errors[0].description;
+    EXPECT_EQ(log.errors[0].fileName, table);
+    EXPECT_FALSE(a.goTo(1990));
+}
+
 // A commit flushes the log: when that fails, no later commit of the table says otherwise until it is
 // opened again, as the data the failed flush should have written may be lost.
 TEST_F(EngineFaultsTest, AFailedFlushStaysFailedUntilTheTableIsOpenedAgain) {
