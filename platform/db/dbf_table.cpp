@@ -539,6 +539,7 @@ void DbfTable::logUnit(UnitLog& log) {
     log.keep(file, 0, {head_, sizeof head_});
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());
     dbf::put32(head_ + dbf::kOffUnitAt, at);
+    log.expect(staged_.size() + 2, staged_.size() * recordLength_);
     std::string bytes;
     staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
         if (recno > count_)

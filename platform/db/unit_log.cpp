@@ -486,6 +486,12 @@ void UnitLog::keep(int file, const DbFile& from, uint64_t offset, uint64_t lengt
     keep(file, offset, bytes);
 }
 
+void UnitLog::expect(size_t entries, size_t keptBytes) {
+    before_.reserve(before_.size() + entries);
+    after_.reserve(after_.size() + entries);
+    kept_.reserve(kept_.size() + keptBytes);
+}
+
 bool UnitLog::takesDirectly(uint64_t bytes) const {
     return bytes > 0 && bytes >= directSize;
 }

@@ -64,6 +64,9 @@ public:
     // the file's original size need none: the rollback cuts the file back to that size.
     void keep(int file, uint64_t offset, std::string_view bytes);
     void keep(int file, const DbFile& from, uint64_t offset, uint64_t length);
+    // Makes room for this many more entries, kept and added, of this many bytes in all: a unit of
+    // many records then grows its lists once instead of copying them as they double.
+    void expect(size_t entries, size_t keptBytes);
     // Whether bytes a unit appends past a file's old end, this many, go to the file directly.
     bool takesDirectly(uint64_t bytes) const;
     // Writes bytes past the file's size before the unit at once; write() flushes the file before the
