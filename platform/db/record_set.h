@@ -40,7 +40,11 @@ public:
         uint64_t bit = uint64_t(1) << (recno % 64);
         if (w < words_.size() && (words_[w] & bit)) {
             words_[w] &= ~bit;
-            --count_;
+            // The last one out: a later walk need not pass the words it once spanned.
+            if (--count_ == 0) {
+                lowest_ = SIZE_MAX;
+                highest_ = 0;
+            }
         }
     }
     // Keeps the memory: the next unit or lock fills the same words again.

@@ -70,6 +70,13 @@ TEST(RecordSet, KeepsMembersAscendingAcrossEraseAndClear) {
     EXPECT_FALSE(set.contains(3));
     set.insert(2);
     EXPECT_EQ(set.ascending(), std::vector<uint32_t>{2});
+    // Emptied one by one, then filled again far from where it was.
+    set.insert(70000);
+    set.erase(2);
+    set.erase(70000);
+    EXPECT_TRUE(set.empty());
+    set.insert(130);
+    EXPECT_EQ(set.ascending(), std::vector<uint32_t>{130});
 }
 
 }  // namespace
