@@ -152,14 +152,18 @@ bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t t
 }
 
 // Reads a file front to back through a window of a few megabytes: a checkpoint walks every record
-// of a log that may hold a hundred thousand small ones.
+// of a log that may hold a hundred thousand small ones. The window is no larger than what the file
+// holds from where it starts: a log of one small unit would otherwise cost megabytes of memory
+// cleared and faulted in at every checkpoint.
 class WindowReader {
 public:
-    explicit WindowReader(const DbFile& file) : file_(file) {}
+    explicit WindowReader(const DbFile& file) : file_(file), size_(file.size()) {}
     // The n bytes at `at`; shorter at the end of the file.
     std::string_view bytes(uint64_t at, size_t n) {
         if (at < start_ || at + n > start_ + window_.size()) {
-            window_.resize(std::max<size_t>(n, kWindow));
+            uint64_t left = size_ > at ? size_ - at : 0;
+            window_.resize(
+                size_t(std::min<uint64_t>(std::max<size_t>(n, kWindow), std::max<uint64_t>(left, n))));
             window_.resize(file_.readAt(at, window_));
             start_ = at;
         }
@@ -170,6 +174,7 @@ public:
 private:
     static constexpr size_t kWindow = 4 << 20;
     const DbFile& file_;
+    uint64_t size_;  // of the file when the reading began
     std::string window_;
     uint64_t start_ = 0;
 };
