@@ -68,7 +68,10 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
     // The indexes of a table are read, and leave the memory, together: the first and the last file
     // tell for all of them.
     auto open = files | std::views::filter([](const DbFile& f) { return f.isOpen(); });
-    if (open.empty() || (inMemory(open.front(), 0) && inMemory(*std::ranges::prev(open.end()), 0)))
+    if (open.empty())
+        return;
+    const DbFile& last = *std::ranges::prev(open.end());
+    if (inMemory(open.front(), 0) && (&last == &open.front() || inMemory(last, 0)))
         return;
     std::vector<Descent> descents;
     for (const DbFile& f : open) {

@@ -58,25 +58,24 @@ struct OpenedOrder {
 // Opens and checks every index. The pages the checks read are asked of the disk for every file
 // before the first check waits: a table opened with many indexes from a cold disk would otherwise
 // wait for each file in turn. When the first index will control the order, the record of its first
-// key, which the area shows next, is asked for too.
+// key, which the area shows next, is asked for too: read through the table's mapping, it would wait
+// for the disk's read-ahead around it (megabytes), also with only one index.
 std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table,
                                     bool firstControls) {
     std::vector<OpenedOrder> opened(names.size());
     std::vector<DbFile> files(names.size());
     OpenMode mode = table.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite;
-    if (names.size() > 1) {
-        for (size_t i = 0; i < names.size(); ++i) {
-            try {
-                files[i] = openDbPath(names[i], ".ntx", mode);
-            } catch (const Error&) {
-                // reported in its turn below
-            }
+    for (size_t i = 0; i < names.size(); ++i) {
+        try {
+            files[i] = openDbPath(names[i], ".ntx", mode);
+        } catch (const Error&) {
+            // reported in its turn below
         }
-        prefetchIndexOpens(files, [&](uint32_t recno) {
-            if (firstControls)
-                table.adviseRecord(recno);
-        });
     }
+    prefetchIndexOpens(files, [&](uint32_t recno) {
+        if (firstControls)
+            table.adviseRecord(recno);
+    });
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
