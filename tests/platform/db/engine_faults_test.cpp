@@ -2,6 +2,7 @@
 // never releases, failed flushes, error handlers that throw. Each must end in a clear error, never
 // a crash, a hang or a success that is not one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -283,24 +284,45 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
     };
     ErrorLog log;
     setErrorHandler(log.handler());
+    // From a cold disk the open first asks the disk for what it will read, trusting nothing it reads.
+    auto dropFromMemory = [&] {
+        for (const char* file : {"BYNAME.ntx", "SUPPLIER.dbf"}) {
+            int fd = ::open(path(file).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ::fsync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string damaged = sound;
-        c.damage(damaged);
-        writeFile(path("BYNAME.ntx"), damaged);
-        ASSERT_TRUE(open("SUPPLIER"));
-        log.errors.clear();
-        EXPECT_FALSE(area().addIndex("BYNAME"));
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
-        EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
-        EXPECT_NE(log.errors[0].description.find(c.expected), std::string::npos) << log.errors[0].description;
-        EXPECT_EQ(area().orderCount(), 0);
-        ASSERT_TRUE(close());
+        for (bool cold : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cold ? ", cold" : ""));
+            std::string damaged = sound;
+            c.damage(damaged);
+            writeFile(path("BYNAME.ntx"), damaged);
+            if (cold)
+                dropFromMemory();
+            ASSERT_TRUE(open("SUPPLIER"));
+            log.errors.clear();
+            EXPECT_FALSE(area().addIndex("BYNAME"));
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+            EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+            EXPECT_NE(log.errors[0].description.find(c.expected), std::string::npos)
+                << log.errors[0].description;
+            EXPECT_EQ(area().orderCount(), 0);
+            ASSERT_TRUE(close());
+        }
     }
     writeFile(path("BYNAME.ntx"), sound);
     ASSERT_TRUE(open("SUPPLIER"));
     EXPECT_TRUE(area().addIndex("BYNAME"));
+    uint32_t first = area().recno();
+    ASSERT_TRUE(close());
+    dropFromMemory();
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_EQ(area().recno(), first);
 }
 
 // One code for each condition: damage is 32 for tables and indexes alike, and what is merely not
