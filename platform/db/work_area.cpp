@@ -45,13 +45,22 @@ void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
 bool WorkArea::close() {
     if (!used())
         return true;
-    bool ok = handled([&] {
+    // The area is released also when the error handler throws (or none is set): a close that failed
+    // must not leave the table open, its locks held and its alias taken.
+    struct Release {
+        WorkArea& area;
+        ~Release() { area.release(); }
+    } release{*this};
+    return handled([&] {
         flush();
         if (!table().readOnly()) {
             writeStaged(false);
             table().closeLog();
         }
     });
+}
+
+void WorkArea::release() {
     orders_.clear();
     table_.reset();  // closing the file description drops every lock of this area
     alias_.clear();
@@ -68,7 +77,6 @@ bool WorkArea::close() {
     record_.clear();
     disk_.clear();
     entry_.reset();
-    return ok;
 }
 
 void WorkArea::requireTable() const {

@@ -219,6 +219,8 @@ public:
     bool notificationsSuspended() const { return suspended_ > 0; }
 
 private:
+    // Lets go of the table, its orders, locks and clients: the area is free.
+    void release();
     DbfTable& table() const { return *table_; }
     Order* controlling() const { return order_ > 0 ? orders_[size_t(order_ - 1)].get() : nullptr; }
     void requireTable() const;

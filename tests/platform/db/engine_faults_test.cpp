@@ -150,6 +150,27 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
     EXPECT_FALSE(a.goTo(1990));
 }
 
+// A close whose last write fails leaves the area free all the same, also when the error handler
+// leaves by throwing: the table is not kept open with its locks and its alias.
+TEST_F(EngineFaultsTest, AFailedCloseReleasesTheAreaWhenTheHandlerThrows) {
+    makeSuppliers(2000);
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(true)));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(1500));
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{15.25, 2})));
+    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    setErrorHandler([](const Error&) -> bool { throw Break{Value(0.0)}; });
+    EXPECT_THROW(a.close(), Break);
+    setErrorHandler({});
+    EXPECT_FALSE(a.used());
+    EXPECT_EQ(areaOf("SUPPLIER"), 0);
+    makeSuppliers(3);
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)))
+        << "a lock of the failed close is still held";
+    EXPECT_EQ(area().alias(), "SUPPLIER");
+}
+
 // A commit flushes the log: when that fails, no later commit of the table says otherwise until it is
 // opened again, as the data the failed flush should have written may be lost.
 TEST_F(EngineFaultsTest, AFailedFlushStaysFailedUntilTheTableIsOpenedAgain) {
