@@ -34,7 +34,7 @@ std::string indexExtension();
 // Test hook: loading or building an engine of one of these names fails. Empty: none fails.
 void setFailingEngines(std::vector<std::string> names);
 
-// --- Work areas (Select, DbSelectArea, Alias, Used) -----------------------------------------------------
+// --- Work areas ----------------------------------------------------------------------------------------
 // The selected area's number (1 at start).
 int selected();
 // The selected area, or area n (1 to 65535). An area object lives as long as the process.
@@ -47,7 +47,7 @@ bool selectAlias(std::string_view alias);
 int areaOf(std::string_view alias);
 // Selects the lowest free area and answers its number.
 int selectFree();
-// Alias(n): "" for a free area.
+// The alias of area n; "" for a free area.
 std::string alias(int number = 0);
 bool used(int number = 0);
 
@@ -55,7 +55,7 @@ bool used(int number = 0);
 // throws. An unknown alias is an error (code 15) and fn does not run.
 Value evalInArea(std::string_view alias, const Block& fn);
 
-// --- Tables (DbUseArea, DbCreate, DbCloseArea, DbCloseAll) -------------------------------------------------
+// --- Tables --------------------------------------------------------------------------------------------
 // The runtime's defaults; the setters chain: open("LIEF", OpenOptions().setShared(false)).
 struct OpenOptions {
     bool newArea = true;

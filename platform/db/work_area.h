@@ -57,9 +57,9 @@ public:
     ~WorkArea();
 
     int number() const { return number_; }
-    // Used(): true while a table is open here.
+    // True while a table is open here.
     bool used() const { return table_ != nullptr; }
-    // Alias(): "" for a free area.
+    // "" for a free area.
     const std::string& alias() const { return alias_; }
     // The table's file, as resolved; "" for a free area.
     std::string fileName() const;
@@ -68,12 +68,13 @@ public:
 
     // Takes over an opened table (the engine's open); the pointer goes to the first record.
     void attach(std::unique_ptr<DbfTable> table, std::string alias);
-    // DbCloseArea(): writes the buffer, commits, drops locks, orders and clients. Answers false when
-    // the final write failed (the area is closed all the same).
+    // Writes the buffer, commits, drops locks, orders and clients. Answers false when the final write
+    // failed (the area is closed all the same).
     bool close();
 
     // --- Fields -------------------------------------------------------------------------------
-    // FCount(), FieldName(i), FieldPos(name) (0 for an unknown name), DbFieldInfo(type/len/dec).
+    // The field count, a field's name by position and its position by name (0 for an unknown
+    // name), its type, width and decimals.
     int fieldCount() const;
     std::string fieldName(int pos) const;
     int fieldPos(std::string_view name) const;
@@ -84,11 +85,11 @@ public:
     int fieldWidth(int pos) const;
     int fieldDecimals(int pos) const;
 
-    // FieldGet(pos): the value of the current record (at the end position every field's empty
+    // The value of field pos in the current record (at the end position every field's empty
     // value: blanks of the width, 0, the empty date, false); nothing for an unknown position.
     Value fieldGet(int pos) const;
     Value fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
-    // FieldPut(pos, value): false for an unknown position or at the end position (nothing written).
+    // Writes field pos; false for an unknown position or at the end position (nothing written).
     // A value of the wrong type or a number too wide for the field is an error (codes 33, 34), as
     // is a write on a shared table without this area's lock of the record or the file (38) and a
     // write to a table opened read-only (39).
@@ -98,34 +99,34 @@ public:
     std::vector<Value> values() const;
 
     // --- Record pointer -------------------------------------------------------------------------
-    // RecNo(): the current record; record count + 1 at the end position; 0 for a free area.
+    // The current record; record count + 1 at the end position; 0 for a free area.
     uint32_t recno() const { return recno_; }
-    // LastRec(): the record count from the header (read again, to see other stations' appends).
+    // The record count from the header (read again, to see other stations' appends).
     uint32_t lastRec();
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    // Found(): the last seek found its key.
+    // The last seek found its key.
     bool found() const { return found_; }
-    // Deleted(): the current record carries the deletion mark.
+    // The current record carries the deletion mark.
     bool isDeleted() const;
 
-    // DbGoto(n): any n outside 1..LastRec() goes to the end position. Notifies kNotifyMove.
+    // Any record number outside 1..lastRec() goes to the end position. Notifies kNotifyMove.
     bool goTo(uint32_t recno);
-    // DbGoTop(), DbGoBottom(): first/last record of the controlling order that passes the deleted
+    // The first/last record of the controlling order that passes the deleted
     // filter; the end position (eof and bof) when there is none. Notify kNotifyMove.
     bool goTop();
     bool goBottom();
-    // DbSkip(n): n records in the controlling order, passing over deleted records while the deleted
+    // Moves n records in the controlling order, passing over deleted records while the deleted
     // filter is on. Past the last: the end position, eof. Before the first: on the first record,
     // bof. skip(-1) from the end position reaches the last record. skip(0) reads the current record
     // again from the file. Notifies kNotifySkip.
     bool skip(long n = 1);
-    // DbSkipper(n) of the text-mode browse: moves at most n records, stopping at either end, and
+    // The text-mode browse's skipper: moves at most n records, stopping at either end, and
     // answers the signed count moved.
     long skipper(long n);
 
     // --- Orders ---------------------------------------------------------------------------------
-    // OrdListAdd(file): adds an index file to the order list (order numbers 1, 2, ... as added). The
+    // Adds an index file to the order list (order numbers 1, 2, ... as added). The
     // first one added becomes the controlling order; then the area goes to the first record of the
     // controlling order. A missing or damaged file, or a key expression the engine cannot evaluate,
     // is an error; the table stays open without that index. A unit its writer left unfinished is
@@ -136,24 +137,24 @@ public:
     // fails (those before it stay in the order list). Their files are read together, so that a
     // table opened with many indexes waits for the disk about as long as for one.
     bool addIndexes(const std::vector<std::string>& paths);
-    // OrdCreate(file, tag, expression, block, unique): builds a new index file over every record
+    // Builds a new index file over every record
     // (deleted ones included) with keys from the block, evaluated on each record of this area, or
     // from the expression when no block is given; takes the table's file lock for the time of the
     // build (code 71 while another holder has locks) and adds the index to the order list as the
     // controlling order. The file gets the name as given plus ".ntx" when it has no extension.
     bool createIndex(const std::string& path, const std::string& tag, const std::string& expression,
                      const Block& key = {}, bool unique = false);
-    // OrdListClear(): closes every index of the order list.
+    // Closes every index of the order list.
     void clearOrders();
     int orderCount() const { return int(orders_.size()); }
-    // OrdNumber(): the controlling order; 0 none (record number order).
+    // The controlling order; 0 none (record number order).
     int order() const { return order_; }
-    // OrdSetFocus(n): 0 natural order, 1..count an index; any other value leaves the order as it is
-    // and answers false. The record pointer stays on its record.
+    // Sets the controlling order: 0 natural order, 1..count an index; any other value leaves the order as it
+    // is and answers false. The record pointer stays on its record.
     bool setOrder(int order);
     // Also by tag name (any case) or by number; other values are ignored (answers false).
     bool setOrder(const Value& order);
-    // OrdKey(): the key expression text of the controlling order; "" when none.
+    // The key expression text of the controlling order; "" when none.
     std::string orderKey() const;
     // The key expression text and tag name of order n; "" for an unknown order.
     std::string orderKey(int order) const;
@@ -162,17 +163,17 @@ public:
     // The length of the controlling order's keys in bytes; 0 when none. A seek by a longer key
     // compares only this many bytes of it.
     int keyLength() const;
-    // DbSeek(key, soft): a key shorter than the index key matches every key that begins with it; a
-    // longer one compares its first key-length bytes; numbers and dates are encoded as the index
+    // Seeks the key in the controlling order: a key shorter than the index key matches every key that begins
+    // with it; a longer one compares its first key-length bytes; numbers and dates are encoded as the index
     // stores them. Found: on the first matching record that passes the deleted filter. Not found:
     // soft on the next greater key (or the end position), else the end position. A key of another
     // type than the order's finds nothing. Without a controlling order nothing is found. Notifies
     // kNotifyMove.
     bool seek(const Value& key, bool soft = false);
-    // OrdKeyNo(): the position of the current record in the controlling order from 1 (the record
+    // The position of the current record in the controlling order from 1 (the record
     // number without an order); 0 at the end position.
     uint32_t keyNo();
-    // OrdKeyCount(): the keys of the controlling order (the record count without an order).
+    // The keys of the controlling order (the record count without an order).
     uint32_t keyCount();
     // Relative position in per cent: Int(100 (k - 1) / (n - 1)) for key number k of n; 0 when
     // n <= 1; 100 at the end position.
@@ -182,33 +183,33 @@ public:
     std::string checkOrders();
 
     // --- Changes and locks ----------------------------------------------------------------------
-    // DbAppend(releaseOthers): appends a blank record, which becomes current and locked by this
+    // Appends a blank record, which becomes current and locked by this
     // area; with releaseOthers the area's other record locks are released first. Notifies
-    // kNotifyAppend. A failure sets appendFailed() (NetErr()).
+    // kNotifyAppend. A failure sets appendFailed().
     bool appendBlank(bool releaseOthers = true);
     bool appendFailed() const { return appendFailed_; }
-    // DbDelete(), DbRecall(): set and clear the deletion mark of the current record (the lock rule
+    // Set and clear the deletion mark of the current record (the lock rule
     // of fieldPut applies). The next move after a delete notifies kNotifyAppend.
     bool deleteMark();
     bool recall();
-    // DbRLock(n): locks the record (default: the current one) at once, without waiting; keeps the
+    // Locks the record (default: the current one) at once, without waiting; keeps the
     // locks already held. True also when this area holds it already or holds the file lock.
     bool lockRecord(uint32_t recno = 0);
-    // DbRLockList(): this area's record locks, ascending.
+    // This area's record locks, ascending.
     std::vector<uint32_t> lockedRecords() const;
     bool isLocked(uint32_t recno) const;
-    // DbRUnlock(n): writes the record if it is the current one and changed, then releases it.
+    // Writes the record if it is the current one and changed, then releases it.
     void unlockRecord(uint32_t recno);
-    // DbUnlock(): writes the buffer and releases every record lock and the file lock.
+    // Writes the buffer and releases every record lock and the file lock.
     void unlockAll();
-    // FLock(): releases the record locks and locks the whole table for this area.
+    // Releases the record locks and locks the whole table for this area.
     bool lockFile();
     bool fileLocked() const { return fileLocked_; }
-    // DbCommit(): writes the buffer and flushes the table and its indexes to disk.
+    // Writes the buffer and flushes the table and its indexes to disk.
     bool commit();
 
     // --- Notifications --------------------------------------------------------------------------
-    // DbRegisterClient / DbDeregisterClient. The area keeps a weak reference: a client that dies is
+    // The area keeps a weak reference to a client: a client that dies is
     // dropped. Registering a client twice has no further effect; deregistering an unknown one none.
     void registerClient(const std::shared_ptr<NotificationClient>& client);
     void deregisterClient(const std::shared_ptr<NotificationClient>& client);
