@@ -59,6 +59,8 @@ TEST_F(WriteAllPagesCrashTest, Saver) {
     if (!shared)
         GTEST_SKIP() << "run by the crash test";
     int killAt = std::atoi(std::getenv(kKillVariable));
+    // The fixture's own folder goes now: a killed saver never reaches its tear-down.
+    std::filesystem::remove_all(dir_);
     host::settings::setDefaultPath(shared);
     openForm();
     tabs->AppendData(Value(10));
