@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/display/driver/display_session.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace {
 
 TEST(DisplayHarness, StartsTheProgramAndComparesTheScreen) {
     if (auto missing = display_test::missingTools(); !missing.empty())
         GTEST_SKIP() << "missing: " << missing;
-    char dir[] = "/tmp/display-data-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    display_test::Program demo({DISPLAY_DEMO, dir});
+    testing_files::ScratchDir dir;  // outlives the program, which writes into it
+    ASSERT_FALSE(dir.path().empty());
+    display_test::Program demo({DISPLAY_DEMO, dir.path()});
     ASSERT_TRUE(demo.ready());
     EXPECT_EQ(demo.waitScreenMatches(), "same");
     EXPECT_EQ(demo.ask("open"), "Artikel 1");

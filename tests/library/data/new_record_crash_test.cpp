@@ -112,6 +112,8 @@ TEST_F(NewRecordCrashTest, Saver) {
     if (!shared)
         GTEST_SKIP() << "run by the crash test";
     int killAt = std::atoi(std::getenv(kKillVariable));
+    // The fixture's own folder goes now: a killed saver never reaches its tear-down.
+    std::filesystem::remove_all(dir_);
     host::settings::setDefaultPath(shared);
     host::db::select(1);
     ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setNewArea(false)));
