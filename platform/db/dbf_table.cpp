@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,40 @@
 namespace host::db {
 
 namespace {
+
+// Where two records of n bytes first differ (n when they are equal), and one past where they last
+// differ: eight bytes at a time, as a record written in place mostly changes one field.
+size_t firstDifference(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (uint64_t diff = x ^ y)
+            return i + size_t(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                         : std::countl_zero(diff)) /
+                           8;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+size_t endOfDifference(const char* a, const char* b, size_t n) {
+    size_t end = n;
+    for (; end >= 8; end -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (uint64_t diff = x ^ y)
+            return end - size_t(std::endian::native == std::endian::little ? std::countl_zero(diff)
+                                                                           : std::countr_zero(diff)) /
+                             8;
+    }
+    while (end > 0 && a[end - 1] == b[end - 1])
+        --end;
+    return end;
+}
 
 std::string upperTrimmed(std::string_view name) {
     size_t b = name.find_first_not_of(' ');
@@ -620,13 +655,9 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
     // Only the bytes that change: the record is old or new whatever instant the writer dies, as long
     // as they lie within one page, also when the record crosses a page.
     const char* now = staged_.find(recno);
-    size_t first = 0;
-    while (first < recordLength_ && now[first] == old[first])
-        ++first;
+    size_t first = firstDifference(now, old.data(), recordLength_);
     if (first < recordLength_) {
-        size_t end = recordLength_;
-        while (now[end - 1] == old[end - 1])
-            --end;
+        size_t end = endOfDifference(now, old.data(), recordLength_);
         uint64_t at = recordOffset(recno);
         if (!withinOnePage(at + first, end - first))
             return false;

@@ -22,7 +22,7 @@ public:
     // The record's staged bytes (the record length of them); null when it has none. Valid up to
     // the next put or clear.
     const char* find(uint32_t recno) const {
-        return marks_.contains(recno) ? bytes_.data() + size_t(slots_[recno]) * length_ : nullptr;
+        return marks_.contains(recno) ? bytes_.data() + slotOf(recno) * length_ : nullptr;
     }
     // Stages the record's bytes (the record length of them), replacing what it had staged.
     void put(uint32_t recno, std::string_view bytes);
@@ -41,9 +41,13 @@ private:
     std::string bytes_;  // the records, one after the other
     RecordSet marks_;    // which records are staged: a bit each, asked first by every read
     // Where a staged record's bytes lie in bytes_, by record number (4 bytes a record up to the
-    // highest staged so far); entries of records not marked are stale.
+    // highest staged so far); entries of records not marked, and the first one's, are stale.
     std::vector<uint32_t> slots_;
     uint32_t first_ = 0;
+
+    // The first record staged lies first without a slot: a unit of one record, the common case of
+    // a shared table, touches no entry of a table-sized array.
+    size_t slotOf(uint32_t recno) const { return recno == first_ ? 0 : size_t(slots_[recno]); }
 };
 
 }  // namespace host::db

@@ -303,8 +303,9 @@ private:
     // as a record moved to is not copied for changes that may never come (buffer()).
     std::string record_;
     std::string disk_;
-    std::string candidate_;  // the record a move is looking at (readCandidate)
-    std::string keyBuffer_;  // a changed record's new key (changeKeys)
+    std::string candidate_;   // the record a move is looking at (readCandidate)
+    std::string keyBuffer_;   // a changed record's new key (changeKeys)
+    std::string fileRecord_;  // what the file holds of a record written in place (writeRecordInPlace)
     bool dirty_ = false;
     // The current record was appended by the open unit and its keys are not in the indexes yet:
     // they go in with its fields, at the next flush (or placePendingKeys).

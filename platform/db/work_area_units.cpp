@@ -67,13 +67,13 @@ bool WorkArea::writeRecordInPlace() {
     uint32_t recno = t.staged().first();
     if (!t.canWriteInPlace(recno))
         return false;
-    std::string old;
-    t.readFileRecord(recno, old);
+    // The file's record in memory kept from one update to the next.
+    t.readFileRecord(recno, fileRecord_);
     std::string_view bytes(t.staged().find(recno), t.recordLength());
     for (auto& o : orders_)
-        if (!o->sameKey(old, bytes))
+        if (!o->sameKey(fileRecord_, bytes))
             return false;
-    return t.writeInPlace(recno, old);
+    return t.writeInPlace(recno, fileRecord_);
 }
 
 void WorkArea::openUnit() {
