@@ -606,10 +606,15 @@ void DbfTable::logUnit(UnitLog& log) {
     log.add(file, 0, {final_, sizeof final_});
 }
 
+uint64_t DbfTable::pageSize() {
+    static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 bool DbfTable::withinOnePage(uint64_t offset, uint64_t length) {
     // The kernel copies a write page by page, and may stop between two when the process is killed.
-    static const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
-    return offset / page == (offset + length - 1) / page;
+    // A power of two: the two ends lie in one page when they differ below it only.
+    return (offset ^ (offset + length - 1)) < pageSize();
 }
 
 bool DbfTable::needsMark(bool keysChange) const {
@@ -678,9 +683,15 @@ bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* n
     if (!kStoresAtOnce || !writable_ || recordLength_ < kAtOnce || end - first > kAtOnce ||
         at + recordLength_ > fileSize_)
         return false;
-    size_t from = std::min(first, recordLength_ - kAtOnce);
-    if (!withinOnePage(at + from, kAtOnce))
+    // The latest start that covers the change and stays within the record and the change's page:
+    // a change near a page's end is stored with bytes before it, one near its start with bytes after.
+    uint64_t pageStart = (at + first) & ~(pageSize() - 1);
+    uint64_t latest =
+        std::min<uint64_t>({at + first, at + recordLength_ - kAtOnce, pageStart + pageSize() - kAtOnce});
+    uint64_t earliest = std::max<uint64_t>({at, at + end - kAtOnce, pageStart});
+    if (latest < earliest)
         return false;
+    size_t from = size_t(latest - at);
     char bytes[kAtOnce];
     std::memcpy(bytes, old.data() + from, kAtOnce);
     std::memcpy(bytes + (first - from), now + first, end - first);

@@ -188,6 +188,8 @@ private:
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
     bool needsMark(bool keysChange) const;
+    // The system's page size, a power of two.
+    static uint64_t pageSize();
     // Whether the bytes at [offset, offset + length) lie within one page of memory: a process
     // killed while writing them leaves them old or new, never part of each.
     static bool withinOnePage(uint64_t offset, uint64_t length);

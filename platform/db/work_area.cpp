@@ -483,9 +483,10 @@ void WorkArea::unlockRecord(uint32_t recno) {
     if (!fileLocked_ && locks_.size() == 1)
         table().releaseRecordWithHeader(recno);
     handled([&] {
+        bool writesNext = !batching();
         if (recno == recno_)
-            flush();
-        if (!batching())
+            flush(!writesNext);
+        if (writesNext)
             writeStaged(false);
     });
     bool released = table().recordReleasedWithHeader();

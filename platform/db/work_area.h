@@ -243,7 +243,8 @@ private:
     void toEndPosition(bool emptyScope);
     bool passes(const std::string& record) const;
     // Stages the buffer's changes with the table; a change of keys is written at once unless the
-    // caller writes the staged changes next (a commit, which makes them one durable unit).
+    // caller writes the staged changes next (a commit, which makes them one durable unit, or the
+    // unlock of the record).
     void flush(bool keysAtOnce = true);
     // Writes the staged changes (or the open unit) as one unit, when there are any.
     void writeStaged(bool durable);

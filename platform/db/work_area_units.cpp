@@ -30,12 +30,12 @@ void WorkArea::flush(bool keysAtOnce) {
             if (changed)
                 table().stageRecord(recno_, record_);
         } else {
-            bool keysChange = std::any_of(orders_.begin(), orders_.end(),
-                                          [&](const auto& o) { return !o->sameKey(disk_, record_); });
             table().stageRecord(recno_, record_);
             // A change of keys is written at once, so that this area's own seeks and walks see it;
             // other changes wait for the next unit (unlock, commit, close, an append, a change of keys).
-            if (keysChange && keysAtOnce)
+            // A caller that writes the staged changes next need not have the keys compared.
+            if (keysAtOnce && std::any_of(orders_.begin(), orders_.end(),
+                                          [&](const auto& o) { return !o->sameKey(disk_, record_); }))
                 writeStaged(false);
         }
     } catch (...) {

@@ -54,6 +54,34 @@ TEST(StagedRecords, MatchesAMapOverUnitsOfManyScatteredRecords) {
     }
 }
 
+// The record staged first has no slot of its own: a record that had one in an earlier unit and
+// comes first in a later one, or comes first and is staged again after others, keeps its bytes.
+TEST(StagedRecords, TheFirstRecordOfAUnitIgnoresAnEarlierUnitsSlot) {
+    StagedRecords staged;
+    staged.setRecordLength(kLength);
+    const std::vector<std::vector<std::pair<uint32_t, int>>> units = {
+        {{5, 1}, {7, 1}, {9, 1}},
+        {{7, 2}, {9, 2}, {7, 3}},
+        {{9, 4}},
+        {{5, 5}, {9, 5}, {5, 6}, {9, 6}},
+    };
+    for (const auto& unit : units) {
+        std::map<uint32_t, std::string> expected;
+        for (const auto& [recno, version] : unit) {
+            staged.put(recno, recordFor(recno, version));
+            expected[recno] = recordFor(recno, version);
+        }
+        EXPECT_EQ(staged.first(), unit.front().first);
+        for (uint32_t recno : {5u, 7u, 9u}) {
+            const char* found = staged.find(recno);
+            ASSERT_EQ(found != nullptr, expected.count(recno) == 1) << "record " << recno;
+            if (found)
+                EXPECT_EQ(std::string(found, kLength), expected[recno]) << "record " << recno;
+        }
+        staged.clear();
+    }
+}
+
 TEST(RecordSet, KeepsMembersAscendingAcrossEraseAndClear) {
     RecordSet set;
     for (uint32_t r : {900u, 3u, 64u, 63u, 65u, 100000u, 3u})

@@ -183,7 +183,9 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
 TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLieInOnePage) {
     makeSuppliers(300);
     // Records of 34 bytes after a header of 193: record 115 holds the page's end after 27 bytes, in
-    // DATUM (bytes 25-32); PREIS (16-24) lies before it, AKTIV (33) after it.
+    // DATUM (bytes 25-32); PREIS (16-24) lies before it, AKTIV (33) after it. PREIS is stored with
+    // bytes before it (16 bytes from 16 would cross the page), AKTIV with a write (7 bytes of the
+    // record lie in its page).
     constexpr uint32_t kAcross = 115;
     static_assert((193 + (kAcross - 1) * 34) / 4096 != (193 + kAcross * 34 - 1) / 4096);
     ASSERT_EQ(::sysconf(_SC_PAGESIZE), 4096);
@@ -210,6 +212,7 @@ TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLi
         ASSERT_TRUE(a.lockRecord());
         for (const auto& [name, value] : c.fields)
             ASSERT_TRUE(a.fieldPut(name, value));
+        const std::vector<Value> written = a.values();
         countOperations();
         a.unlockRecord(kAcross);
         setFaultInjector({});
@@ -220,6 +223,8 @@ TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLi
         ASSERT_TRUE(area().goTo(kAcross));
         for (const auto& [name, value] : c.fields)
             EXPECT_EQ(area().fieldGet(name), value) << name;
+        // The bytes stored with the change around it are the record's own.
+        EXPECT_EQ(area().values(), written);
     }
     EXPECT_EQ(area().checkOrders(), "");
     ASSERT_TRUE(close());
