@@ -26,6 +26,9 @@ class SecondDayTest : public ClerkDayTest {
 protected:
     // The menu of the window prompt, the second of the bar, then the item by its hot key.
     static void windowMenu(display_test::Program& p, const std::string& letter) {
+        // A window opened just before may still take the focus and so close the menu; the retry's
+        // Escapes would then reach a record window, where they discard a new record.
+        p.ask("idle");
         std::string menus;
         for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
             p.key({"F10"});
@@ -127,11 +130,14 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
             rects.push_back(p.where(t));
         return rects;
     };
-    // The arrangement is asked for until it holds (bounded): the menu's key may still be on its way.
+    // The arrangement is asked for until it holds (within the driver's bounded wait, not a number of
+    // tries, which a slow program outlasts): the menu's key may still be on its way.
     auto placesWhen = [&](const std::function<bool(const std::vector<display_test::ScreenRect>&)>& holds) {
-        std::vector<display_test::ScreenRect> rects = places();
-        for (int tries = 0; tries < 50 && !holds(rects); ++tries)
+        std::vector<display_test::ScreenRect> rects;
+        p.waitUntil([&](const display_test::State&) {
             rects = places();
+            return holds(rects);
+        });
         return rects;
     };
     auto apart = [](const display_test::ScreenRect& a, const display_test::ScreenRect& b) {
