@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -17,14 +15,9 @@
 #include "platform/db/db_path.h"
 #include "platform/threads/settle.h"
 #include "tests/library/data/data_test_support.h"
-#include "tests/platform/sys/self_run.h"
+#include "tests/library/data/killed_saver.h"
 
 namespace {
-
-// Set in the saving process: the data directory, and the file operation of the save to die at
-// (0: none; the process then writes the number of operations the save took to the file "ops").
-constexpr const char* kDirVariable = "VOROVOZ_TEST_SAVE_DIR";
-constexpr const char* kKillVariable = "VOROVOZ_TEST_SAVE_KILL_AT";
 
 const char* const kIndexes[][2] = {{"BYNAME", "LIEFNAME"}, {"BYPLZ", "PLZ + LIEFNAME"}};
 
@@ -46,12 +39,7 @@ protected:
     }
 
     // Runs this test program again as the saving process; answers its wait status.
-    int runSaver(int killAt) {
-        pid_t pid = testing_process::startSelf("NewRecordCrashTest.Saver",
-                                               {std::string(kDirVariable) + "=" + dir_,
-                                                std::string(kKillVariable) + "=" + std::to_string(killAt)});
-        return host::db::test::waitForChild(pid);
-    }
+    int runSaver(int killAt) { return killed_saver::run("NewRecordCrashTest.Saver", dir_, killAt); }
 
     // The live records ("name/plz" in record order), then each index's records in key order, one
     // line each.
@@ -108,13 +96,9 @@ for my $file (@indexes) {
 // The saving process: the record dialog on the table, a new record with a name and a postcode,
 // saved with the process dying at the chosen file operation.
 TEST_F(NewRecordCrashTest, Saver) {
-    const char* shared = std::getenv(kDirVariable);
-    if (!shared)
+    int killAt = killed_saver::enter(dir_);
+    if (killAt < 0)
         GTEST_SKIP() << "run by the crash test";
-    int killAt = std::atoi(std::getenv(kKillVariable));
-    // The fixture's own folder goes now: a killed saver never reaches its tear-down.
-    std::filesystem::remove_all(dir_);
-    host::settings::setDefaultPath(shared);
     host::db::select(1);
     ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setNewArea(false)));
     for (auto& index : kIndexes)
@@ -137,15 +121,7 @@ TEST_F(NewRecordCrashTest, Saver) {
     plz->SetData(host::Value("12345"));
     ASSERT_EQ(dialog->GetChangeState(), 4);
 
-    int seen = 0;
-    host::db::setFaultInjector([&seen, killAt](const char*, const std::string&) {
-        if (++seen == killAt)
-            ::raise(SIGKILL);
-        return true;
-    });
-    ASSERT_TRUE(dialog->writeData());
-    host::db::setFaultInjector({});
-    std::ofstream(std::string(shared) + "/ops") << seen;
+    ASSERT_TRUE(killed_saver::save(killAt, [&] { return dialog->writeData(); }));
     dialog->Destroy();
     host::test::settle();
 }
@@ -160,8 +136,7 @@ TEST_F(NewRecordCrashTest, AKilledSaveLeavesTheNewRecordAbsentOrWholeWithAllItsK
 
     makeTable();
     ASSERT_EQ(runSaver(0), 0);
-    int operations = 0;
-    std::ifstream(path("ops")) >> operations;
+    int operations = killed_saver::operations(dir_);
     ASSERT_GT(operations, 0);
     EXPECT_EQ(engineView(), whole);
     EXPECT_EQ(xbaseView(), whole);

@@ -5,32 +5,22 @@
 
 #include <signal.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include "platform/db/db_file.h"
+#include "tests/library/data/killed_saver.h"
 #include "tests/library/tabs/tab_record_fixture.h"
-#include "tests/platform/sys/self_run.h"
 
 namespace {
 
 using host::Value;
-
-// Set in the saving process: the data directory, and the file operation of the save to die at (0:
-// none; the process then writes the number of operations the save took to the file "ops").
-constexpr const char* kDirVariable = "VOROVOZ_TEST_TABS_SAVE_DIR";
-constexpr const char* kKillVariable = "VOROVOZ_TEST_TABS_SAVE_KILL_AT";
 
 class WriteAllPagesCrashTest : public TabRecordTest {
 protected:
     int runSaver(int killAt) {
         for (const auto& entry : std::filesystem::directory_iterator(dir_))
             std::filesystem::remove(entry.path());
-        pid_t pid = testing_process::startSelf("WriteAllPagesCrashTest.Saver",
-                                               {std::string(kDirVariable) + "=" + dir_,
-                                                std::string(kKillVariable) + "=" + std::to_string(killAt)});
-        return host::db::test::waitForChild(pid);
+        return killed_saver::run("WriteAllPagesCrashTest.Saver", dir_, killAt);
     }
 
     // The table as this engine reads it after the dead process, one record a line: opening it also
@@ -55,27 +45,15 @@ protected:
 // The saving process: the record dialog, a new customer typed on page 1 and a note on page 3, saved
 // with the process dying at the chosen file operation.
 TEST_F(WriteAllPagesCrashTest, Saver) {
-    const char* shared = std::getenv(kDirVariable);
-    if (!shared)
+    int killAt = killed_saver::enter(dir_);
+    if (killAt < 0)
         GTEST_SKIP() << "run by the crash test";
-    int killAt = std::atoi(std::getenv(kKillVariable));
-    // The fixture's own folder goes now: a killed saver never reaches its tear-down.
-    std::filesystem::remove_all(dir_);
-    host::settings::setDefaultPath(shared);
     openForm();
     tabs->AppendData(Value(10));
     host::test::settle();
     typeOn(0, "Gamma");
     typeOn(2, "drei");
-    int seen = 0;
-    host::db::setFaultInjector([&seen, killAt](const char*, const std::string&) {
-        if (++seen == killAt)
-            ::raise(SIGKILL);
-        return true;
-    });
-    ASSERT_TRUE(tabs->WriteData());
-    host::db::setFaultInjector({});
-    std::ofstream(std::string(shared) + "/ops") << seen;
+    ASSERT_TRUE(killed_saver::save(killAt, [&] { return tabs->WriteData(); }));
 }
 
 TEST_F(WriteAllPagesCrashTest, AKilledSaveLeavesEachPagesRecordAsItWasOrWhole) {
@@ -84,8 +62,7 @@ TEST_F(WriteAllPagesCrashTest, AKilledSaveLeavesEachPagesRecordAsItWasOrWhole) {
     const std::set<std::string> notes = {"eins\nzwei\n", "drei\nzwei\n"};
 
     ASSERT_EQ(runSaver(0), 0);
-    int operations = 0;
-    std::ifstream(path("ops")) >> operations;
+    int operations = killed_saver::operations(dir_);
     ASSERT_GT(operations, 0);
     EXPECT_EQ(engineView("KUNDE"), *customers.rbegin());
     EXPECT_EQ(engineView("NOTIZ"), "drei\nzwei\n");
