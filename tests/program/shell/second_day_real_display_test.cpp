@@ -361,22 +361,21 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     ASSERT_EQ(waitActive(p, "User")["active"], "User");
     EXPECT_NE(copied("Groß").find("Groß"), std::string::npos);
 
-    fileMenu(p, "l");
-    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
-    typeInto(p, "Lieferanten [neu]", "Liefname", "MÜLLER", {}, "Lieferanten [neu geändert]");
-    p.keyMovingFocus({"Tab"});
-    p.type("Müller & Söhne GmbH");
-    p.key({"alt+s"});
-    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    // A new record in the window of the file menu's letter: its key typed into the control, the
+    // text after a Tab, saved.
+    auto saveKeyAndText = [&](const std::string& letter, const std::string& title, const std::string& control,
+                              const std::string& key, const std::string& text) {
+        fileMenu(p, letter);
+        ASSERT_EQ(waitActive(p, title + " [neu]")["active"], title + " [neu]");
+        typeInto(p, title + " [neu]", control, key, {}, title + " [neu geändert]");
+        p.keyMovingFocus({"Tab"});
+        p.type(text);
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, title)["active"], title);
+    };
+    ASSERT_NO_FATAL_FAILURE(saveKeyAndText("l", "Lieferanten", "Liefname", "MÜLLER", "Müller & Söhne GmbH"));
     EXPECT_NE(copied("Müller & Söhne GmbH").find("MÜLLER"), std::string::npos);
-
-    fileMenu(p, "g");
-    ASSERT_EQ(waitActive(p, "Lieferantengruppen [neu]")["active"], "Lieferantengruppen [neu]");
-    typeInto(p, "Lieferantengruppen [neu]", "Code", "SÜD", {}, "Lieferantengruppen [neu geändert]");
-    p.keyMovingFocus({"Tab"});
-    p.type("Zulieferer Süd");
-    p.key({"alt+s"});
-    ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+    ASSERT_NO_FATAL_FAILURE(saveKeyAndText("g", "Lieferantengruppen", "Code", "SÜD", "Zulieferer Süd"));
     EXPECT_NE(copied("Zulieferer Süd").find("SÜD"), std::string::npos);
 
     ASSERT_NO_FATAL_FAILURE(saveNewRequest(p, "M-4711"));
