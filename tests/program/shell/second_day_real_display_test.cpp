@@ -47,11 +47,15 @@ protected:
     }
 };
 
-// The tool bar of a record window in state 0, while a record is edited or new (moving, appending,
-// duplicating, deleting, searching and sorting off; undo in item 1015), and in between.
+// The tool bar of a record window in state 0 (browsing), and while a record is edited or new (moving,
+// appending, duplicating, deleting, searching and sorting off; undo in item 1015).
 constexpr char kToolsBrowsing[] =
     "1009 1001 1002 1003 1004 1030 1031 1032 1033 1034 1020 1021 1022 1005 1006 1015|Aktuellen Datensatz "
     "löschen [Alt+Entf]";
+constexpr char kToolsEdited[] =
+    "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- 1015|Alle "
+    "Änderungen "
+    "zurücknehmen";
 
 TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArrangedAndClosed) {
     display_test::Program p({VOROVOZ_PROBED});
@@ -80,11 +84,7 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Matnr", "2-", "2-M-4711", "Vorovozn [neu geändert]"),
               "2-M-4711");
-    const std::string toolsEdited =
-        "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- 1015|Alle "
-        "Änderungen "
-        "zurücknehmen";
-    EXPECT_EQ(tools(p, toolsEdited), toolsEdited);
+    EXPECT_EQ(tools(p, kToolsEdited), kToolsEdited);
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
     EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000002"), "000002");
@@ -107,11 +107,7 @@ TEST_F(SecondDayTest, ARequestIsDuplicatedDeletedAndUndoneAndFourWindowsAreArran
     ASSERT_TRUE(p.click("Vorovozn/Matnr", 4, 16));
     p.type("X");
     EXPECT_EQ(p.askUntil("text Vorovozn [geändert]/Matnr", "XM-4711"), "XM-4711");
-    const std::string toolsChanged =
-        "1009 1001- 1002- 1003- 1004- 1030- 1031- 1032- 1033- 1034- 1020 1021 1022 1005- 1006- 1015|Alle "
-        "Änderungen "
-        "zurücknehmen";
-    EXPECT_EQ(tools(p, toolsChanged), toolsChanged);
+    EXPECT_EQ(tools(p, kToolsEdited), kToolsEdited);
     p.key({"alt+r"});
     ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
     EXPECT_EQ(p.askUntil("text Vorovozn/Matnr", "M-4711"), "M-4711");
