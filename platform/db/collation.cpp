@@ -30,7 +30,7 @@ bool isFollower(unsigned byte) {
 
 }  // namespace
 
-CollationTable::CollationTable(Collation collation) : collation_(collation) {
+CollationTable::CollationTable(Collation collation, const CodePage& codePage) : collation_(collation) {
     int next = 0;
     auto place = [&](unsigned byte) {
         byte_[next] = uint8_t(byte);
@@ -46,10 +46,10 @@ CollationTable::CollationTable(Collation collation) : collation_(collation) {
         place(b);
         for (const Follower& f : kGermanFollowers)
             if (f.base == b)
-                place(f.letter);
+                place(codePage.from850(f.letter));
     }
     for (unsigned b = 128; b < 256; ++b)
-        if (!isFollower(b))
+        if (!isFollower(codePage.to850(uint8_t(b))))
             place(b);
 }
 
@@ -85,10 +85,22 @@ int CollationTable::compare(std::string_view a, std::string_view b) const {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-const CollationTable& collationTable(Collation collation) {
-    static const CollationTable german(Collation::German);
-    static const CollationTable bytes(Collation::Bytes);
-    return collation == Collation::Bytes ? bytes : german;
+const CollationTable& collationTable(Collation collation, const CodePage& codePage) {
+    // Byte order is one for every page; the German order is one for each page served.
+    static const CollationTable bytes(Collation::Bytes, CodePage::cp850());
+    static const CollationTable german(Collation::German, CodePage::cp850());
+    static const CollationTable german437(Collation::German, *CodePage::ofMark(0x01));
+    static const CollationTable german1252(Collation::German, *CodePage::ofMark(0x03));
+    if (collation == Collation::Bytes)
+        return bytes;
+    switch (codePage.number()) {
+        case 437:
+            return german437;
+        case 1252:
+            return german1252;
+        default:
+            return german;
+    }
 }
 
 }  // namespace host::db

@@ -1,11 +1,13 @@
 #pragma once
 // Order of character index keys. The collation is a runtime setting that every process on a data
 // directory must share, since an index file does not record the order its keys were written in.
+// Keys are the table's bytes: the German order places the letters of the table's code page.
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/core/settings.h"
+#include "platform/db/code_page.h"
 
 namespace host::db {
 
@@ -13,7 +15,7 @@ namespace host::db {
 // by byte gives the collation's order and equal weights mean equal bytes.
 class CollationTable {
 public:
-    explicit CollationTable(Collation collation);
+    CollationTable(Collation collation, const CodePage& codePage);
 
     Collation collation() const { return collation_; }
     uint8_t weight(uint8_t byte) const { return weight_[byte]; }
@@ -29,7 +31,7 @@ private:
     uint8_t byte_[256];
 };
 
-// The shared table of a collation; lives for the whole process.
-const CollationTable& collationTable(Collation collation);
+// The shared table of a collation over keys in a code page; lives for the whole process.
+const CollationTable& collationTable(Collation collation, const CodePage& codePage = CodePage::cp850());
 
 }  // namespace host::db

@@ -8,7 +8,11 @@ namespace host::db::dbf {
 
 inline constexpr uint8_t kVersion = 0x03;          // dBASE III, no memo file
 inline constexpr uint8_t kVersionWithMemo = 0x83;  // read: memo fields are not served
-inline constexpr uint8_t kCodePage850 = 0x02;
+// Later versions (0x31: with an autoincrement field): a memo field is a 4-byte binary block number,
+// and the field descriptors carry flags.
+inline constexpr uint8_t kVersionLater = 0x30;
+inline constexpr uint8_t kVersionLaterCounted = 0x31;
+inline constexpr uint8_t kCodePage850 = 0x02;  // the mark of a new table (code_page.h)
 
 inline constexpr uint32_t kHeaderSize = 32;
 inline constexpr uint32_t kDescriptorSize = 32;
@@ -38,6 +42,8 @@ inline constexpr uint32_t kFieldNameSize = 11;
 inline constexpr uint32_t kOffFieldType = 11;
 inline constexpr uint32_t kOffFieldWidth = 16;
 inline constexpr uint32_t kOffFieldDecimals = 17;
+inline constexpr uint32_t kOffFieldFlags = 18;     // later versions only
+inline constexpr uint8_t kFieldFlagBinary = 0x04;  // a character field of bytes, not text
 
 inline constexpr uint32_t kMaxFields = 2046;  // a header length of 32 + 32 * n + 1 must fit 16 bits
 

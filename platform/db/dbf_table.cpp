@@ -301,8 +301,21 @@ void DbfTable::readHeader() {
     // record the count names lies within the size read afterwards.
     uint64_t size = file_.size();
     uint8_t version = uint8_t(head[dbf::kOffVersion]);
-    if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31)
+    if ((version & 0x07) != 0x03 && version != dbf::kVersionLater && version != dbf::kVersionLaterCounted)
         damaged(p, "unknown version byte " + std::to_string(version));
+    // Text of another code page than 850 is converted at the fields; a page the engine does not
+    // know is refused rather than read and written as if it were 850.
+    uint8_t mark = uint8_t(head[dbf::kOffLanguage]);
+    codePage_ = CodePage::ofMark(mark);
+    if (!codePage_) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", unsigned(mark));
+        fail(std::string("the table's code page mark ") + hex +
+                 " names a code page that is not supported (437, 850 and 1252 are)",
+             p, gen::kUnsupported);
+    }
+    // A later version's memo field holds its block number in four binary bytes.
+    bool binaryMemos = version == dbf::kVersionLater || version == dbf::kVersionLaterCounted;
     headerLength_ = dbf::get16(head + dbf::kOffHeaderLength);
     recordLength_ = dbf::get16(head + dbf::kOffRecordLength);
     staged_.setRecordLength(recordLength_);
@@ -343,6 +356,11 @@ void DbfTable::readHeader() {
             damaged(p, "field " + f.name + " has width 0");
         if (f.type == 'D' && f.width != 8)
             damaged(p, "date field " + f.name + " is not 8 wide");
+        f.binary = binaryMemos && f.type == 'M' && f.width == 4;
+        // A character field a later version flags as binary holds bytes, not text of the page.
+        bool binaryText = binaryMemos && (uint8_t(d[dbf::kOffFieldFlags]) & dbf::kFieldFlagBinary) != 0;
+        if (f.type == 'C' && !codePage_->is850() && !binaryText)
+            f.codePage = codePage_;
         names.insert(f.name);
         f.offset = offset;
         offset += f.width;
@@ -359,6 +377,9 @@ void DbfTable::readHeader() {
         damaged(p, "the header counts " + std::to_string(count_) + " records, the file holds only " +
                        std::to_string((size - headerLength_) / recordLength_));
     blank_.assign(recordLength_, ' ');
+    for (const Field& f : fields_)
+        if (f.binary)
+            blank_.replace(f.offset, f.width, emptyField(f));
     std::memcpy(head_, head, sizeof head_);
     fileSize_ = size;
     map(size);
@@ -366,7 +387,22 @@ void DbfTable::readHeader() {
 
 void DbfTable::readMapped(uint64_t offset, char* to, size_t n) {
     if (!copyFromMapping(to, map_ + offset, n))
-        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+        shrunk();
+}
+
+void DbfTable::shrunk() const {
+    fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+}
+
+void DbfTable::requireCountedRecords(uint32_t count) {
+    // Another program may have cut the file short under the header: a write would then put records
+    // past a hole of zero bytes, and keys for records that are gone.
+    uint64_t size = file_.size();
+    if (size < recordOffset(count + 1))
+        shrunk();
+    if (size > fileSize_ && map_ && size > mapLength_)
+        map(size);
+    fileSize_ = size;
 }
 
 int DbfTable::fieldPos(std::string_view name) const {
@@ -410,12 +446,15 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
 void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
     bytes.resize(recordLength_);
     uint64_t offset = recno < 1 ? 0 : recordOffset(recno);
-    if (recno < 1 || !covered(offset + recordLength_))
-        damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
+    if (recno < 1)
+        damaged(path(), "record 0");
+    // Only a counted record is asked for, and every one lay within the file when it was counted.
+    if (!covered(offset + recordLength_))
+        shrunk();
     if (map_)
         readMapped(offset, bytes.data(), recordLength_);
     else if (file_.readAt(offset, bytes) < recordLength_)
-        damaged(path(), "record " + std::to_string(recno) + " lies beyond the end of the file");
+        shrunk();
 }
 
 void DbfTable::stageRecord(uint32_t recno, const std::string& bytes) {
@@ -479,7 +518,7 @@ DbfTable::HeadState DbfTable::headState() const {
     char head[dbf::kOffIncomplete + 1];
     bool read = map_ ? copyFromMapping(head, map_, sizeof head) : file_.readAt(0, head) == sizeof head;
     if (!read)
-        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+        shrunk();
     return {headerLocked_ ? recordCount() : dbf::get32(head + dbf::kOffCount),
             head[dbf::kOffIncomplete] != 0};
 }
@@ -565,10 +604,10 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 }
 
 void DbfTable::logUnit(UnitLog& log) {
+    requireCountedRecords(count_);
     uint32_t at = log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt));
-    // Only an append keeps what lies past the records (a rolled-back append's bytes): otherwise the
-    // size is not asked.
-    uint64_t size = firstAppended_ != 0 ? file_.size() : recordOffset(count_ + 1);
+    // Only an append keeps what lies past the records (a rolled-back append's bytes).
+    uint64_t size = firstAppended_ != 0 ? fileSize_ : recordOffset(count_ + 1);
     int file = log.addFile(path(), LogFile::Table, size);
     // Kept first: the rollback writes the table's header last.
     log.keep(file, 0, {head_, sizeof head_});
@@ -653,7 +692,10 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
         return false;
     char now[3];
     today(now);
-    return std::memcmp(now, head + dbf::kOffDate, sizeof now) == 0;
+    if (std::memcmp(now, head + dbf::kOffDate, sizeof now) != 0)
+        return false;
+    requireCountedRecords(dbf::get32(head + dbf::kOffCount));
+    return true;
 }
 
 bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
@@ -697,7 +739,7 @@ bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* n
     std::memcpy(bytes + (first - from), now + first, end - first);
     file_.writingThroughMapping();
     if (!storeAtOnce(writable_ + at + from, bytes))
-        fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+        shrunk();
     return true;
 }
 

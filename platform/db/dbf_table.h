@@ -47,6 +47,8 @@ public:
     bool readOnly() const { return file_.readOnly(); }
     bool exclusive() const { return exclusive_; }
     const std::vector<Field>& fields() const { return fields_; }
+    // The code page of the table's text, from the mark in its header.
+    const CodePage& codePage() const { return *codePage_; }
     uint32_t recordLength() const { return recordLength_; }
 
     // 1-based; 0 when no field has the name (any case, blanks around it ignored).
@@ -83,6 +85,8 @@ public:
     // The caller holds the record's lock, the file lock or the table exclusively.
     void stageRecord(uint32_t recno, const std::string& bytes);
     const StagedRecords& staged() const { return staged_; }
+    // Forgets the staged changes, after a write of them failed.
+    void dropStaged() { clearStaged(); }
     // The record as the file holds it, staged changes left out.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
@@ -174,6 +178,10 @@ private:
     DbfTable(DbFile file, bool exclusive)
         : file_(std::move(file)), exclusive_(exclusive), log_(file_.path()) {}
     void readHeader();
+    // The error of a file another program cut short under the engine.
+    [[noreturn]] void shrunk() const;
+    // Throws shrunk() when the file no longer holds every record of count; keeps its size.
+    void requireCountedRecords(uint32_t count);
     // The header's first bytes from the file, into head_ and count_.
     void readHead();
     // Under the header lock: completes a unit whose writer is gone from the log.
@@ -228,6 +236,7 @@ private:
     bool recordReleased_ = false;
     bool headerLocked_ = false;
     std::vector<Field> fields_;
+    const CodePage* codePage_ = &CodePage::cp850();
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;
     std::string blank_;  // a record of blanks, as appended

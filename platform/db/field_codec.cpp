@@ -237,12 +237,12 @@ Value decodeField(const Field& field, std::string_view bytes) {
         case 'M':
             return std::string();
         default:
-            return std::string(bytes);
+            return field.codePage ? field.codePage->to850(bytes) : std::string(bytes);
     }
 }
 
 std::string emptyField(const Field& field) {
-    return std::string(field.width, ' ');
+    return std::string(field.width, field.binary ? '\0' : ' ');
 }
 
 bool encodeFieldInto(const Field& field, const Value& value, char* out) {
@@ -292,8 +292,14 @@ bool encodeFieldInto(const Field& field, const Value& value, char* out) {
         default: {
             if (!value.isText())
                 typeError();
-            const std::string& text = value.text();
+            std::string_view text = value.text();
             size_t n = std::min<size_t>(text.size(), field.width);
+            std::string converted;
+            if (field.codePage) {
+                converted.assign(text.substr(0, n));
+                field.codePage->from850(converted);
+                text = converted;
+            }
             bool changed = putBytes(out, text.data(), n);
             // The padding is blanks already when its first byte is one and each equals the next.
             size_t pad = field.width - n;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/core/value.h"
+#include "platform/db/code_page.h"
 
 namespace host::db {
 
@@ -15,6 +16,11 @@ struct Field {
     uint32_t width = 0;
     uint32_t decimals = 0;
     uint32_t offset = 0;  // of the field's first byte within the record (the deletion flag is byte 0)
+    // The table's code page, for a character field of a table not in code page 850; null in one.
+    const CodePage* codePage = nullptr;
+    // A binary field of a later version of the format (a memo's block number in four bytes), whose
+    // empty value is zeros, not blanks.
+    bool binary = false;
 };
 
 // The value the bytes stand for: 'C' the text at full width, 'N' the number with the field's
@@ -28,7 +34,8 @@ double decodeNumber(std::string_view text);
 // the empty date.
 Date decodeDate(std::string_view bytes);
 
-// The bytes of the empty value: blanks, as dBASE writes a blank record ('L' reads as false).
+// The bytes of the empty value: blanks, as dBASE writes a blank record ('L' reads as false); zeros
+// for a binary field.
 std::string emptyField(const Field& field);
 
 // The field's bytes for a value; throws host::Error (generic code 33) for a value of another type

@@ -44,6 +44,10 @@ Collation NtxIndex::collation() const {
     return tree_->store().collation().collation();
 }
 
+void NtxIndex::useCodePage(const CodePage& codePage) {
+    tree_->store().setCollation(collationTable(collation(), codePage));
+}
+
 const std::string& NtxIndex::path() const {
     return tree_->store().path();
 }

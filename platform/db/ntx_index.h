@@ -46,6 +46,7 @@ struct NtxOptions {
     int decimals = 0;           // of a numeric key, stored for other tools
     bool unique = false;
     Collation collation = Collation::German;
+    const CodePage* codePage = &CodePage::cp850();  // of the table's text, which the keys are
 };
 
 class NtxIndex {
@@ -117,6 +118,8 @@ public:
     int decimals() const { return decimals_; }
     bool unique() const { return unique_; }
     Collation collation() const;
+    // The keys are text of this code page (the table's): the collation orders its letters.
+    void useCodePage(const CodePage& codePage);
     const std::string& path() const;
 
     // Holds the file's write lock across many changes and writes the changed pages once, at the

@@ -67,6 +67,7 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, cons
         bad("decimals outside the key");
 
     std::unique_ptr<NtxPageStore> store(new NtxPageStore(DbFile::create(path), options.collation));
+    store->setCollation(collationTable(options.collation, *options.codePage));
     Layout& l = store->layout_;
     l.keyLength = options.keyLength;
     l.itemSize = options.keyLength + int(kItemOverhead);

@@ -54,6 +54,8 @@ public:
 
     const Layout& layout() const { return layout_; }
     const CollationTable& collation() const { return *collation_; }
+    // Keys in another code page than 850 (the index of such a table) are ordered by its letters.
+    void setCollation(const CollationTable& collation) { collation_ = &collation; }
     const std::string& path() const { return file_.path(); }
     bool readOnly() const { return file_.readOnly(); }
 

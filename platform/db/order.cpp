@@ -39,8 +39,9 @@ std::unique_ptr<Order> Order::openForCheck(DbFile file, const DbfTable& table, C
     return withExpression(NtxIndex::openForCheck(std::move(file), lock), table);
 }
 
-RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength)
-    : expression_(&expression), fields_(&fields), keyLength_(size_t(keyLength)) {
+RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength,
+                     const CodePage& codePage)
+    : expression_(&expression), fields_(&fields), keyLength_(size_t(keyLength)), codePage_(&codePage) {
     for (int i : expression.joinedFields()) {
         const Field& f = fields[size_t(i)];
         if (f.type != 'C') {
@@ -83,6 +84,8 @@ void RecordKey::operator()(std::string_view record, std::string& key) const {
             const Field& f = (*fields_)[size_t(i)];
             return decodeField(f, record.substr(f.offset, f.width));
         });
+        // Evaluated on values in code page 850; the key is the table's bytes, as a joined one is.
+        codePage_->from850(key);
     }
     key.resize(keyLength_, ' ');
 }
@@ -90,7 +93,9 @@ void RecordKey::operator()(std::string_view record, std::string& key) const {
 Order::Order(std::unique_ptr<NtxIndex> index, KeyExpression expression, const DbfTable& table)
     : index_(std::move(index)),
       expression_(std::move(expression)),
-      key_(expression_, table.fields(), index_->keyLength()) {}
+      key_(expression_, table.fields(), index_->keyLength(), table.codePage()) {
+    index_->useCodePage(table.codePage());
+}
 
 std::string Order::tag() const {
     std::string name = path();

@@ -17,7 +17,9 @@ namespace host::db {
 // fields' bytes one after the other, copied without evaluating the expression.
 class RecordKey {
 public:
-    RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength);
+    // codePage: the table's; an expression evaluated on field values gives its key in it.
+    RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength,
+              const CodePage& codePage);
     // The key of keyLength bytes (cut or blank-padded: a file written by another tool may store a
     // key length other than the expression's).
     std::string operator()(std::string_view record) const;
@@ -31,6 +33,7 @@ private:
     const std::vector<Field>* fields_;
     size_t keyLength_;
     std::vector<const Field*> joined_;  // the character fields the key joins; empty: evaluate
+    const CodePage* codePage_;
 };
 
 class Order {

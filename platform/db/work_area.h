@@ -179,7 +179,9 @@ public:
     // n <= 1; 100 at the end position.
     int relativePosition();
     // Structural check of each index and its agreement with the table: every record once, under
-    // the key its record gives. Empty when all is sound, else the first fault found.
+    // the key its record gives. Empty when all is sound, else the first fault found; "could not
+    // check: " and the error's description when an error the handler declined stopped the check
+    // (the header lock's wait timed out, a read failed).
     std::string checkOrders();
 
     // --- Changes and locks ----------------------------------------------------------------------

@@ -169,14 +169,16 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         uint32_t count = table().refreshCount();
         keys.reserve(count);
         // Without a block the keys come from the records' bytes; a block reads the area's record.
-        RecordKey recordKey(expr, table().fields(), expr.length());
+        RecordKey recordKey(expr, table().fields(), expr.length(), table().codePage());
         std::string record;
         for (uint32_t r = 1; r <= count; ++r) {
             if (r % kYieldEvery == 0)
                 yieldPoint();
             if (key) {
                 load(r);
-                keys.add(encodeKey(key(), expr.type(), expr.length(), expr.decimals()), r);
+                std::string k = encodeKey(key(), expr.type(), expr.length(), expr.decimals());
+                table().codePage().from850(k);
+                keys.add(k, r);
             } else {
                 table().readRecord(r, record);
                 keys.add(recordKey(record), r);
@@ -187,7 +189,8 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         table().checkpoint();
         // The index appears whole under its name or not at all.
         replaceWhole(path, "cannot create index file", [&](const std::string& temp) {
-            NtxOptions options{expression, expr.length(), expr.decimals(), unique, settings::collation()};
+            NtxOptions options{expression, expr.length(),         expr.decimals(),
+                               unique,     settings::collation(), &table().codePage()};
             std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
             index->build(std::move(keys));
             index->sync();
@@ -268,6 +271,7 @@ bool WorkArea::seek(const Value& key, bool soft) {
             toEndPosition(false);
             return;
         }
+        table().codePage().from850(*k);
         NtxIndex& index = o->index();
         uint32_t count = table().refreshCount();
         auto e = index.seek(*k, true);
@@ -357,21 +361,31 @@ std::string WorkArea::checkOrders() {
     if (!used())
         return {};
     std::string fault;
-    handled([&] {
-        flush();
-        writeStaged(false);
-        // Under the header lock, so that no writer is in the middle of a unit meanwhile.
-        table().beginUnit();
+    std::string failure;
+    bool checked = handled([&] {
+        fault.clear();
         try {
-            for (auto& o : orders_)
-                if (!(fault = verify(*o)).empty())
-                    break;
-        } catch (...) {
+            flush();
+            writeStaged(false);
+            // Under the header lock, so that no writer is in the middle of a unit meanwhile.
+            table().beginUnit();
+            try {
+                for (auto& o : orders_)
+                    if (!(fault = verify(*o)).empty())
+                        break;
+            } catch (...) {
+                table().endUnit();
+                throw;
+            }
             table().endUnit();
+        } catch (const Error& e) {
+            failure = e.description;
             throw;
         }
-        table().endUnit();
     });
+    // A check that did not run to its end has found nothing, which is not the same as sound.
+    if (!checked)
+        return "could not check: " + failure;
     return fault;
 }
 

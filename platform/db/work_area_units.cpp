@@ -65,15 +65,21 @@ bool WorkArea::writeRecordInPlace() {
     if (batching() || t.staged().size() != 1)
         return false;
     uint32_t recno = t.staged().first();
-    if (!t.canWriteInPlace(recno))
-        return false;
-    // The file's record in memory kept from one update to the next.
-    t.readFileRecord(recno, fileRecord_);
-    std::string_view bytes(t.staged().find(recno), t.recordLength());
-    for (auto& o : orders_)
-        if (!o->sameKey(fileRecord_, bytes))
+    try {
+        if (!t.canWriteInPlace(recno))
             return false;
-    return t.writeInPlace(recno, fileRecord_);
+        // The file's record in memory kept from one update to the next.
+        t.readFileRecord(recno, fileRecord_);
+        std::string_view bytes(t.staged().find(recno), t.recordLength());
+        for (auto& o : orders_)
+            if (!o->sameKey(fileRecord_, bytes))
+                return false;
+        return t.writeInPlace(recno, fileRecord_);
+    } catch (...) {
+        // The change is not written: the record is what the file holds, as after a failed unit.
+        t.dropStaged();
+        throw;
+    }
 }
 
 void WorkArea::openUnit() {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
+#include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
 #include "tests/platform/db/db_test_support.h"
 
@@ -79,6 +82,51 @@ TEST_F(CheckOrdersTest, ReportsAnIndexThatFilesARecordTwiceOrMissesOne) {
         damageRoot(c.damage);
         EXPECT_EQ(checkAndWalk(), std::make_pair(std::string(c.report), std::string(c.walked)));
     }
+}
+
+// An error the handler declines stops the check before its end: it has found nothing, and says that
+// it could not check instead of passing the indexes as sound.
+TEST_F(CheckOrdersTest, SaysItCouldNotCheckWhenAnErrorStoppedIt) {
+    struct Case {
+        const char* what;
+        std::function<void(DbFile& other)> hinder;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"another station holds the header lock",
+         [](DbFile& other) { ASSERT_TRUE(other.tryLock(dbf::kHeaderLock, 1)); }, "lock wait timed out"},
+        {"another program cut the table short",
+         [this](DbFile&) { std::filesystem::resize_file(path("SUPPLIER.dbf"), 8192); }, "became shorter"},
+    };
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 2000; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "N" + std::to_string(i * 7919 % 10007)));
+        }
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_EQ(area().checkOrders(), "");
+
+        DbFile other = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+        c.hinder(other);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        std::string report = area().checkOrders();
+        EXPECT_EQ(report.rfind("could not check: ", 0), 0u) << report;
+        EXPECT_NE(report.find(c.error), std::string::npos) << report;
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(report, "could not check: " + log.errors[0].description);
+        other.close();
+        closeAll();
+        setErrorHandler({});
+    }
+    setLockWaitLimit(limit);
 }
 
 }  // namespace

@@ -150,6 +150,77 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
     EXPECT_FALSE(a.goTo(1990));
 }
 
+// Another program cuts the table short under an open work area: the records past the cut are gone,
+// and every kind of write fails with the error their read gives, writing nothing: no record past a
+// hole of zero bytes, no key for a record that is gone.
+TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
+    struct Case {
+        const char* what;
+        std::function<bool(WorkArea&)> write;
+    };
+    const Case cases[] = {
+        {"an append", [](WorkArea& a) { return a.appendBlank(); }},
+        {"a change of a field outside every key",
+         [](WorkArea& a) {
+             a.goTo(10);
+             a.lockRecord();
+             a.fieldPut("PREIS", Value(Number{15.25, 2}));
+             a.unlockRecord(10);
+             return a.fieldGet("PREIS").number() == 15.25 && a.skip(0) &&
+                    a.fieldGet("PREIS").number() == 15.25;
+         }},
+        {"a change of a key",
+         [](WorkArea& a) {
+             a.goTo(10);
+             a.lockRecord();
+             a.fieldPut("LIEFNAME", std::string("NEU"));
+             a.unlockRecord(10);
+             return a.seek(std::string("NEU"));
+         }},
+        {"a committed batch under the file lock",
+         [](WorkArea& a) {
+             a.lockFile();
+             a.goTo(10);
+             a.fieldPut("LIEFNAME", std::string("NEU"));
+             a.appendBlank();
+             bool committed = a.commit();
+             a.unlockAll();
+             return committed;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSuppliers(2000);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SUPPLIER"));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.addIndex("BYNAME"));
+        // Not at a record's end, and not at a page's: the cut is seen however small it is.
+        const std::string table = path("SUPPLIER.dbf");
+        uint64_t cut = 6 * 32 + 1 + 1000 * 34 + 5;
+        std::filesystem::resize_file(table, cut);
+        const std::string index = readFile(path("BYNAME.ntx"));
+
+        EXPECT_FALSE(a.goTo(1500));
+        ASSERT_EQ(log.errors.size(), 1u);
+        const Error read = log.errors[0];
+        EXPECT_EQ(read.genCode, gen::kRead) << read.description;
+
+        EXPECT_FALSE(c.write(a));
+        ASSERT_GE(log.errors.size(), 2u);
+        for (size_t i = 1; i < log.errors.size(); ++i) {
+            EXPECT_EQ(log.errors[i].genCode, read.genCode) << log.errors[i].description;
+            EXPECT_EQ(log.errors[i].description, read.description);
+            EXPECT_EQ(log.errors[i].fileName, table);
+        }
+        closeAll();
+        setErrorHandler({});
+        EXPECT_EQ(std::filesystem::file_size(table), cut);
+        EXPECT_EQ(readFile(path("BYNAME.ntx")), index);
+    }
+}
+
 // A close whose last write fails leaves the area free all the same, also when the error handler
 // leaves by throwing: the table is not kept open with its locks and its alias.
 TEST_F(EngineFaultsTest, AFailedCloseReleasesTheAreaWhenTheHandlerThrows) {
@@ -344,6 +415,28 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
     ASSERT_TRUE(open("SUPPLIER"));
     EXPECT_TRUE(area().addIndex("BYNAME"));
     EXPECT_EQ(area().recno(), first);
+}
+
+// A small table's index is one leaf, its root: without keys beside a table with records it would
+// show an empty table, and is refused like a branch root without keys.
+TEST_F(EngineFaultsTest, AnIndexWhoseLeafRootHoldsNoKeysBesideRecordsIsRefused) {
+    makeSuppliers(3);
+    std::string bytes = readFile(path("BYNAME.ntx"));
+    char* root = bytes.data() + ntx::get32(bytes.data() + ntx::kRootAt);
+    const char* firstItem = root + ntx::get16(root + ntx::kOffsetsAt);
+    ASSERT_EQ(ntx::get32(firstItem + ntx::kItemChildAt), 0u) << "the root is a leaf";
+    ASSERT_EQ(ntx::get16(root + ntx::kCountAt), 3);
+    ntx::put16(root + ntx::kCountAt, 0);
+    writeFile(path("BYNAME.ntx"), bytes);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_FALSE(area().addIndex("BYNAME"));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+    EXPECT_NE(log.errors[0].description.find("no keys for a table of 3 records"), std::string::npos)
+        << log.errors[0].description;
+    EXPECT_EQ(area().orderCount(), 0);
 }
 
 // One code for each condition: damage is 32 for tables and indexes alike, and what is merely not

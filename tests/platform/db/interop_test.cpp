@@ -64,6 +64,27 @@ dbf.delete(t[2])
 t.close()
 )";
 
+// Writes a table of names and towns in the code page given (python's name for it), as another
+// tool of the dBASE family would.
+const char* kPythonWriteInCodePage = R"py(
+import dbf, sys
+t = dbf.Table(sys.argv[1], "NAME C(10); ORT C(12)", codepage=sys.argv[2])
+t.open(dbf.READ_WRITE)
+for row in [("Weiß", "Köln"), ("Ärger", "Zürich"), ("Abel", "Öhringen"), ("Muße", "Graz")]:
+    t.append(row)
+t.close()
+)py";
+
+// Every record as "deleted|field|field..." with trailing blanks cut, as python's dbf reads it.
+const char* kPythonDumpAll = R"py(
+import dbf, sys
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+for r in t:
+    print("|".join([str(int(dbf.is_deleted(r)))] + [str(v).rstrip() if v is not None else "" for v in r]))
+t.close()
+)py";
+
 std::string trim(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
@@ -235,6 +256,134 @@ TEST_F(InteropTest, EngineReadsAndIndexesWhatPythonWrites) {
          path("PYTABLE.DBF")});
     EXPECT_EQ(python, "7.50\n");
     EXPECT_EQ(runProgram({"perl", "-e", kPerlWalk, path("PYNAME.ntx")}), engineWalk(path("PYNAME.ntx")));
+}
+
+// A table another tool wrote in the code page its header marks is read in it, kept in it when the
+// engine writes, and ordered by its letters: nothing of code page 850 gets into it.
+TEST_F(InteropTest, ATableKeepsTheCodePageItsHeaderMarks) {
+    struct Case {
+        const char* python;
+        uint8_t mark;
+        const char* sharpS;  // "ß" in the page
+    };
+    const Case cases[] = {{"cp1252", 0x03, "\xDF"}, {"cp437", 0x01, "\xE1"}, {"cp850", 0x02, "\xE1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.python);
+        const std::string file = path(std::string("CP") + c.python + ".DBF");
+        runProgram({kPython, "-c", kPythonWriteInCodePage, file, c.python});
+        ASSERT_EQ(uint8_t(readFile(file)[29]), c.mark);
+        ASSERT_NE(readFile(file).find("Wei"s + c.sharpS), std::string::npos);
+
+        ASSERT_TRUE(open(file));
+        WorkArea& a = area();
+        std::string read;
+        for (a.goTop(); !a.eof(); a.skip())
+            read += trim(a.fieldGet("NAME").text()) + "/" + trim(a.fieldGet("ORT").text()) + " ";
+        EXPECT_EQ(read, "Weiß/Köln Ärger/Zürich Abel/Öhringen Muße/Graz "_cp);
+
+        // The German order of the page's letters, for keys of the fields' bytes and for evaluated ones.
+        ASSERT_TRUE(a.createIndex(path("BYNAME"), "BYNAME", "NAME"));
+        ASSERT_TRUE(a.createIndex(path("BYUPPER"), "BYUPPER", "UPPER(ORT)"));
+        a.setOrder(1);
+        std::string names;
+        for (a.goTop(); !a.eof(); a.skip())
+            names += trim(a.fieldGet("NAME").text()) + " ";
+        EXPECT_EQ(names, "Abel Ärger Muße Weiß "_cp);
+        EXPECT_TRUE(a.seek("Mu"_cp));
+        EXPECT_EQ(a.recno(), 4u);
+        EXPECT_TRUE(a.seek("Är"_cp));
+        EXPECT_EQ(a.recno(), 2u);
+        a.setOrder(2);
+        EXPECT_TRUE(a.seek("ZÜRICH"_cp));
+        EXPECT_EQ(a.recno(), 2u);
+
+        // Written by the engine: a change in place, a change of keys, an append.
+        ASSERT_TRUE(a.goTo(1));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("ORT", "Görlitz"_cp));
+        a.unlockRecord(1);
+        ASSERT_TRUE(a.goTo(3));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("NAME", "Größe"_cp));
+        a.unlockRecord(3);
+        ASSERT_TRUE(a.appendBlank());
+        ASSERT_TRUE(a.fieldPut("NAME", "Übel"_cp));
+        ASSERT_TRUE(a.fieldPut("ORT", "Straße"_cp));
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
+        EXPECT_EQ(a.checkOrders(), "");
+        a.setOrder(1);
+        names.clear();
+        for (a.goTop(); !a.eof(); a.skip())
+            names += trim(a.fieldGet("NAME").text()) + " ";
+        EXPECT_EQ(names, "Ärger Größe Muße Übel Weiß "_cp);
+        ASSERT_TRUE(close());
+
+        EXPECT_EQ(uint8_t(readFile(file)[29]), c.mark);
+        EXPECT_EQ(runProgram({kPython, "-c", kPythonDumpAll, file}),
+                  "0|Weiß|Görlitz\n"
+                  "0|Ärger|Zürich\n"
+                  "0|Größe|Öhringen\n"
+                  "0|Muße|Graz\n"
+                  "0|Übel|Straße\n");
+    }
+}
+
+// A mark of a code page the engine does not serve is refused at the open, and the table is left as
+// it was.
+TEST_F(InteropTest, ATableMarkedForAnUnservedCodePageIsRefused) {
+    const std::string file = path("CP852.DBF");
+    runProgram({kPython, "-c", kPythonWriteInCodePage, file, "cp852"});
+    const std::string before = readFile(file);
+    ASSERT_EQ(uint8_t(before[29]), 0x1F);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(open(file));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kUnsupported);
+    EXPECT_NE(log.errors[0].description.find("code page mark 0x1F"), std::string::npos)
+        << log.errors[0].description;
+    EXPECT_EQ(readFile(file), before);
+}
+
+// A table of the later version (0x30) keeps a memo as a 4-byte block number: a record the engine
+// appends has none (zeros), and the tool that made the table reads every record afterwards, the
+// memos of its own records included.
+TEST_F(InteropTest, ATableOfTheLaterVersionWithMemosStaysReadableForItsTool) {
+    const std::string file = path("LATER.DBF");
+    runProgram({kPython, "-c", R"py(
+import dbf, sys, datetime
+t = dbf.Table(sys.argv[1], "NAME C(10); PREIS N(9,2); DATUM D; BEM M", dbf_type="vfp", codepage="cp1252")
+t.open(dbf.READ_WRITE)
+t.append(("Weiß", 1.5, datetime.date(2024, 1, 2), "Bemerkung eins"))
+t.append(("Müller", 2, None, ""))
+t.close()
+)py",
+                file});
+    ASSERT_EQ(uint8_t(readFile(file)[0]), 0x30);
+    ASSERT_TRUE(open(file));
+    WorkArea& a = area();
+    ASSERT_EQ(a.lastRec(), 2u);
+    EXPECT_EQ(a.fieldType(4), 'M');
+    ASSERT_TRUE(a.goTo(1));
+    EXPECT_EQ(trim(a.fieldGet("NAME").text()), "Weiß"_cp);
+    EXPECT_EQ(a.fieldGet("PREIS").number(), 1.5);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("PREIS", Number{7.25, 2}));
+    a.unlockRecord(1);
+    ASSERT_TRUE(a.appendBlank());
+    ASSERT_TRUE(a.fieldPut("NAME", "Neu"s));
+    ASSERT_TRUE(a.fieldPut("DATUM", makeDate(2025, 3, 4)));
+    ASSERT_TRUE(a.appendBlank());
+    ASSERT_TRUE(a.commit());
+    a.unlockAll();
+    ASSERT_TRUE(close());
+
+    EXPECT_EQ(runProgram({kPython, "-c", kPythonDumpAll, file}),
+              "0|Weiß|7.25|2024-01-02|Bemerkung eins\n"
+              "0|Müller|2.0||\n"
+              "0|Neu||2025-03-04|\n"
+              "0||||\n");
 }
 
 }  // namespace

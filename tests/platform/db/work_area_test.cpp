@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -389,6 +390,52 @@ TEST_F(WorkAreaTest, RecordLocksConflictBetweenAreasOfOneProcess) {
     // Closing an area drops only its own locks.
     b.close();
     EXPECT_TRUE(a.lockRecord(2));
+}
+
+// A change of a key ended by the record's unlock, no commit, is a unit that lets go of the record's
+// lock in one call with the header lock's when it is the area's only record lock: the record is then
+// free for another area at once, and the area's other record locks stay held.
+TEST_F(WorkAreaTest, ARecordReleasedWithTheHeaderLockAfterAKeyChangeIsFreeAtOnce) {
+    struct Case {
+        const char* what;
+        uint32_t record;
+        std::vector<uint32_t> alsoHeld;
+    };
+    const Case cases[] = {
+        {"the first record, the area's only lock", 1, {}},
+        {"a later record, the area's only lock", 3, {}},
+        {"a record beside another lock of the area", 3, {2}},
+    };
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkArea& a = openSuppliers(4);
+        ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setAlias("OTHER")));
+        WorkArea& b = area();
+        ASSERT_TRUE(b.addIndex("BYNAME"));
+        for (uint32_t r : c.alsoHeld)
+            ASSERT_TRUE(a.lockRecord(r));
+        ASSERT_TRUE(a.goTo(c.record));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("B") + std::to_string(c.record)));
+        a.unlockRecord(c.record);
+        EXPECT_EQ(a.lockedRecords(), c.alsoHeld);
+
+        EXPECT_TRUE(b.lockRecord(c.record)) << "the record stayed locked";
+        for (uint32_t r : c.alsoHeld)
+            EXPECT_FALSE(b.lockRecord(r)) << "record " << r << " was released with it";
+        // The header lock is free as well: the other area's own change of a key goes through.
+        ASSERT_TRUE(b.seek(std::string("B") + std::to_string(c.record)));
+        EXPECT_EQ(b.recno(), c.record);
+        ASSERT_TRUE(b.fieldPut("LIEFNAME", std::string("C") + std::to_string(c.record)));
+        b.unlockRecord(c.record);
+        EXPECT_TRUE(a.lockRecord(c.record));
+        EXPECT_TRUE(a.seek(std::string("C") + std::to_string(c.record)));
+        closeAll();
+        select(1);
+    }
+    setLockWaitLimit(limit);
 }
 
 TEST_F(WorkAreaTest, WritesNeedTheLockOnASharedTable) {
