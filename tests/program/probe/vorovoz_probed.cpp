@@ -16,13 +16,17 @@
 //   tools            names the tool-bar buttons of the record window in front "rtool <id>";
 //                    answers their ids in order, "-" after a disabled one, then "|" and the
 //                    tooltip of item 1015; or "none"
+//   tones            how many tones the program has sounded since it started (each still goes on
+//                    to the sound system)
 // It takes no options.
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "library/application/app_functions.h"
+#include "library/application/message_boxes.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkTbButton.h"
 #include "library/controls/vkPushButton.h"
@@ -34,6 +38,7 @@
 #include "platform/gui/mle.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
+#include "platform/sys/tone.h"
 #include "program/requests/record_window.h"
 #include "program/shell/host_start.h"
 #include "tests/display/probe/display_probe.h"
@@ -41,6 +46,7 @@
 namespace {
 
 std::map<std::string, std::weak_ptr<host::Window>> named;
+std::atomic<int> tonesSounded{0};
 
 void nameWindow(const std::shared_ptr<host::Window>& w, const std::string& name) {
     if (!w)
@@ -201,6 +207,12 @@ int main() {
             return std::string("placed");
         });
         display_probe::addCommand("tools", [](const std::string&) { return recordTools(); });
+        SetToneSink([](double frequency, double duration) {
+            ++tonesSounded;
+            host::playTone(frequency, duration);
+        });
+        display_probe::addCommand("tones",
+                                  [](const std::string&) { return std::to_string(tonesSounded.load()); });
         display_probe::start();
     });
 }
