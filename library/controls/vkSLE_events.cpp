@@ -28,7 +28,9 @@ bool vkSLE::controlEvent(int nEvent, const host::Value& mp1, const host::Value&)
 }
 
 // A click puts the editor's cursor where the host part put its caret; an untouched empty entry
-// starts at its first position whatever was clicked.
+// starts at its first position whatever was clicked. A click into the blanks that pad the text to
+// the field's length puts the cursor just after the text: typed there, a name would begin with
+// blanks, or run off the field's end.
 void vkSLE::placeCursor() {
     if (!oGet)
         SetData();
@@ -41,6 +43,12 @@ void vkSLE::placeCursor() {
         oGet->home();
         setFirstChar(1);
         start = 1;
+    } else {
+        const int clicked = oGet->pos();
+        oGet->end();
+        if (oGet->pos() > clicked)
+            oGet->setPos(clicked);
+        start = oGet->pos();
     }
     if (host::settings::insertMode())
         setMarked(start, start);

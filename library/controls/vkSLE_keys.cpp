@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/application/app_switches.h"
+#include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "library/tabs/vkTabControl.h"
@@ -162,16 +163,17 @@ void vkSLE::typeCharacter(int nKey) {
     if (editable())
         DeleteMarked();
     InvisibleGet& get = editor();
-    if (get.type() == 'N' && (c == '.' || c == ',')) {
-        get.toDecPos();
+    bool taken = false;
+    if (get.type() == 'N' && (c == '.' || c == ','))
+        taken = get.toDecPos();
+    else if (!editable())
         return;
-    }
-    if (!editable())
-        return;
-    if (SetInsertMode())
-        get.insert(c);
     else
-        get.overstrike(c);
+        taken = SetInsertMode() ? get.insert(c) : get.overstrike(c);
+    // A key the picture or the field's length cannot take is refused audibly: dropped in silence it
+    // would leave the buyer believing "12,5" or a last letter had been taken.
+    if (!taken && editable())
+        controlTone(880);
 }
 
 void vkSLE::switchTabPage(int nKey) {

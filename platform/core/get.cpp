@@ -168,9 +168,9 @@ void Get::delEnd() {
     edited();
 }
 
-void Get::toDecPos() {
-    if (type_ != 'N' || layout_.decimalPos == 0)
-        return;
+bool Get::toDecPos() {
+    if (type_ != 'N' || layout_.decimalPos == 0 || pos_ > layout_.decimalPos)
+        return false;
     // Digits typed from the left ("12      ,  ") belong right before the decimal point.
     const std::string before = buffer_;
     alignInteger();
@@ -179,6 +179,7 @@ void Get::toDecPos() {
     int next = nextEditable(layout_.decimalPos);
     pos_ = next ? next : int(buffer_.size()) + 1;
     display();
+    return true;
 }
 
 bool Get::insert(char c) {
@@ -231,7 +232,7 @@ bool Get::put(char c, Fit fit) {
         return putNumber(c, fit);
     char stored = c;
     if (!layout_.isEditable(pos_) || !accepts(pos_, c, stored))
-        return false;
+        return typedOverLiteral(c);
     // Dates and logicals have a fixed form: typing over them replaces, in either mode.
     if (fit == Fit::Insert && type_ != 'D' && type_ != 'L') {
         const int last = sectionEnd(pos_);
@@ -247,6 +248,10 @@ bool Get::put(char c, Fit fit) {
     pos_ = next ? next : int(buffer_.size()) + 1;
     edited();
     return true;
+}
+
+bool Get::typedOverLiteral(char c) const {
+    return pos_ > 1 && layout_.at(pos_ - 1) == PictureSlot::Literal && buffer_[std::size_t(pos_ - 2)] == c;
 }
 
 bool Get::accepts(int pos, char c, char& stored) const {

@@ -109,14 +109,18 @@ public:
     // DelEnd: blanks every editable position from the cursor to the end.
     void delEnd();
     // ToDecPos: for a number whose picture has a decimal point, right-aligns the integer part and
-    // puts the cursor on the first decimal; anything else stays as it is.
-    void toDecPos();
+    // puts the cursor on the first decimal. Answers false, and changes nothing, where that cannot
+    // be: the picture has no decimal point, or the cursor already stands behind it (the number
+    // has its decimal point, and a second one would move the cursor back over what was typed).
+    bool toDecPos();
 
     // Insert, Overstrike: put c at the cursor when the picture allows it there (a digit at "9",
     // upper case at "!", T/F/Y/N/J at "L"), inserting or replacing, and move the cursor on.
     // Inserting never pushes a character out of the section: when the section is full it only
     // takes a blank under the cursor. Dates and logicals have a fixed form, so inserting there
-    // replaces. Answers false, and changes nothing, when c was refused.
+    // replaces. A literal of the picture typed right behind itself ("." after the day of a date)
+    // is taken as typed over: the cursor stands behind it already. Answers false, and changes
+    // nothing, when c was refused: the caller tells the user.
     //
     // A number is typed as on a calculator, in either mode:
     //   - a digit or "-" typed at the field's start, or on a blank left of every digit, begins a
@@ -162,6 +166,7 @@ private:
     int integerEnd() const;                 // just after the integer part: the decimal point or the end
     std::vector<int> integerSlots() const;  // editable positions of a number's integer part
     bool accepts(int pos, char c, char& stored) const;
+    bool typedOverLiteral(char c) const;  // c is the literal just left of the cursor
     int firstEditable() const;
     int nextEditable(int pos) const;      // after pos; 0 when none
     int previousEditable(int pos) const;  // before pos; 0 when none

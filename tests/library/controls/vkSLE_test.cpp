@@ -159,6 +159,104 @@ TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
     }
 }
 
+// What the entry does not take it refuses with the tone, key by key: a letter that no longer fits
+// a full field (inserting pushes nothing out), a decimal key where the picture has no decimals or
+// has had its decimal point, a digit past the decimals or past the year. Tabbing in and typing
+// inserts before the text, as the picture has no "@K".
+TEST_F(SleTest, AKeyTheFieldCannotTakeIsRefusedWithTheTone) {
+    struct Case {
+        host::Value start;
+        const char* picture;
+        const char* keys;
+        bool insert;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {host::Value("D  "), "@!", "che", true, "CHD", 1},
+        {host::Value("P-4711    "), "", "ABC", true, "ABCP-4711 ", 0},
+        {host::Value("P-4711"), "", "ABC", false, "ABC711", 0},
+        {host::Value("     "), "99999", "531119", true, "53111", 1},
+        {host::Value(host::Number{0, 0}), "9,999,999,999", "12,5", true, "          125", 1},
+        {host::Value(host::Number{0, 2}), "999,999.99", "1,2,3", true, "      1,23", 1},
+        {host::Value(host::Number{0, 2}), "999,999.99", "12,345", true, "     12,34", 1},
+        {host::Value(host::Number{0, 2}), "999,999.99", "12,345", false, "     12,34", 1},
+        {host::Value(host::Number{0, 2}), "999,999.99", "12,5", true, "     12,50", 0},
+        {host::Value(host::Date{}), "@D", "13122026", true, "13.12.20", 2},
+        {host::Value(host::Date{}), "@D", "13.12.26", true, "13.12.26", 0},
+    };
+    host::settings::setDateFormat("dd.mm.yy");
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    auto other = make<vkSLE>(80, 170);
+    other->Create();
+    finishDialog();
+    for (const Case& c : cases) {
+        SETINSERTMODE(c.insert);
+        field->destroy();
+        field = make<vkSLE>(80, 200);
+        field->Picture(c.picture);
+        field->SetData(c.start);
+        field->Create();
+        field->SetFocus();
+        drain();
+        tones.clear();
+        type(c.keys);
+        const std::string what =
+            std::string(c.picture) + (c.insert ? " inserting " : " overstriking ") + c.keys;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+    // A field that may not be edited refuses in silence: it changes nothing anyway.
+    field->editable(false);
+    tones.clear();
+    type("9");
+    EXPECT_TRUE(tones.empty());
+}
+
+// A click into the blanks that pad the text to the field's length puts the cursor just after the
+// text, as a click into an empty field puts it on the first position: what is typed then joins the
+// text instead of beginning with blanks or running off the field's end.
+TEST_F(SleTest, AClickPastTheTextPutsTheCursorJustAfterIt) {
+    showDialog();
+    auto name = make<vkSLE>(80, 200, 300, 24);
+    name->SetData(host::Value("BRAU      "));
+    name->Create();
+    auto empty = make<vkSLE>(80, 160, 300, 24);
+    empty->SetData(host::Value("          "));
+    empty->Create();
+    finishDialog();
+
+    host::input::click(name, {290, 12});
+    drain();
+    EXPECT_EQ(name->oGet->pos(), 5);
+    EXPECT_EQ(name->QueryMarked(), (std::array<int, 2>{5, 5}));
+    type("N");
+    EXPECT_EQ(name->text(), "BRAUN     ");
+    // Within the text the click stays where it fell.
+    double x = 0;
+    while (name->positionAt(x) < 3)
+        ++x;
+    host::input::click(name, {x, 12});
+    drain();
+    EXPECT_EQ(name->oGet->pos(), 3);
+
+    // A field emptied by the keys: the first position, whatever was clicked.
+    host::input::click(empty, {10, 12});
+    drain();
+    type("X");
+    host::input::key(kBackspace);
+    drain();
+    host::input::click(empty, {290, 12});
+    drain();
+    EXPECT_EQ(empty->oGet->pos(), 1);
+
+    // In overstrike mode the block cursor stands just after the text.
+    SETINSERTMODE(false);
+    host::input::click(name, {290, 12});
+    drain();
+    EXPECT_EQ(name->QueryMarked(), (std::array<int, 2>{6, 7}));
+}
+
 TEST_F(SleTest, ThousandsPictureShowsGermanGroupsAndReadsBackTheNumber) {
     showDialog();
     auto total = make<vkSLE>(80, 200);

@@ -122,6 +122,67 @@ TEST_F(GetTest, InsertNeverPushesACharacterOut) {
     EXPECT_EQ(get->buffer(), "abc");
 }
 
+// What a buyer types, key by key as the single-line entry hands it on ("." and "," into a number
+// are the decimal key): every key is either taken, so that the buffer shows it, or refused, so
+// that the entry can sound the tone. Nothing is dropped or moved without a refusal.
+TEST_F(GetTest, EveryKeyThePictureOrTheLengthCannotTakeIsRefused) {
+    struct Case {
+        Value value;
+        const char* picture;
+        const char* keys;
+        bool insert;
+        const char* buffer;
+        const char* refused;  // the keys answered with false, in order
+    } cases[] = {
+        // Inserting into a full field pushes nothing out: the key that no longer fits is refused.
+        {"D  ", "@!", "CHE", true, "CHD", "E"},
+        {"P-4711", "", "ABC", true, "P-4711", "ABC"},
+        {"P-4711    ", "", "ABC", true, "ABCP-4711 ", ""},
+        {"abc", "", "xyzw", false, "xyz", "w"},
+        {"     ", "99999", "531119", true, "53111", "9"},
+        {"     ", "99999", "53a11", true, "5311 ", "a"},
+        // A separator where the picture has no decimals, a second one, a digit past the decimals.
+        {Number{0, 0}, "9,999,999,999", "12,5", true, "          125", ","},
+        {Number{0, 0}, "9,999,999,999", "1.000", true, "        1.000", "."},
+        {Number{0, 2}, "999,999.99", "1,2,3", true, "      1,23", ","},
+        {Number{0, 2}, "999,999.99", "12,345", true, "     12,34", "5"},
+        {Number{0, 2}, "999,999.99", "12,5", true, "     12,50", ""},
+        {Number{0, 2}, "999,999.99", "12.5", true, "     12,50", ""},
+        {Number{0, 2}, "999,999.99", "1234567", true, "123.456,00", "7"},
+        // A date takes the digits of its format; a digit past the year is refused, the separators
+        // typed where the date shows them are taken as typed over.
+        {Date{}, "@D", "13122026", true, "13.12.20", "26"},
+        {Date{}, "@D", "13122026", false, "13.12.20", "26"},
+        {Date{}, "@D", "13.12.26", true, "13.12.26", ""},
+        {Date{}, "@D", "1.", true, "1 .  .  ", "."},
+        {Date{}, "@D", "13/12", true, "13.12.  ", "/"},
+        {"      ", "99-999", "12-3456", false, "12-345", "6"},
+    };
+    for (const Case& c : cases) {
+        auto get = edit(c.value, c.picture);
+        std::string refused;
+        for (const char* k = c.keys; *k; ++k) {
+            bool taken = get->type() == 'N' && (*k == '.' || *k == ',') ? get->toDecPos()
+                         : c.insert                                     ? get->insert(*k)
+                                                                        : get->overstrike(*k);
+            if (!taken)
+                refused += *k;
+        }
+        const std::string what =
+            std::string(c.picture) + (c.insert ? " inserting " : " overstriking ") + c.keys;
+        EXPECT_EQ(get->buffer(), c.buffer) << what;
+        EXPECT_EQ(refused, c.refused) << what;
+    }
+
+    // With the century shown the date takes the whole year.
+    settings::setDateFormat("dd.mm.yyyy");
+    auto date = edit(Date{}, "@D");
+    type(*date, "13.12.2026");
+    EXPECT_EQ(date->buffer(), "13.12.2026");
+    EXPECT_EQ(date->untransform(), Value(makeDate(2026, 12, 13)));
+    EXPECT_FALSE(date->insert('7'));
+}
+
 // A number is typed as on a calculator. In the keys "," is the decimal key (ToDecPos) and "<"
 // BackSpace; `start` 0 leaves the cursor where focusing put it (the field's start), -1 is End.
 TEST_F(GetTest, ANumberIsTypedAsOnACalculator) {
@@ -323,10 +384,13 @@ TEST_F(GetTest, DecimalPointInANumber) {
     EXPECT_EQ(get->buffer(), "     ,  ");
     type(*get, "12");
     EXPECT_EQ(get->buffer(), "   12,00");
-    get->toDecPos();
+    EXPECT_TRUE(get->toDecPos());
     EXPECT_EQ(get->pos(), 7);
     type(*get, "75");
     EXPECT_EQ(get->buffer(), "   12,75");
+    // Behind the decimal point a second one is refused, the cursor staying where it is.
+    EXPECT_FALSE(get->toDecPos());
+    EXPECT_EQ(get->pos(), 9);
     EXPECT_EQ(get->untransform(), Value(Number{12.75, 2}));
 
     // Digits typed into the integer part never slide into the decimals.
@@ -338,13 +402,13 @@ TEST_F(GetTest, DecimalPointInANumber) {
 
     // Without a decimal point ToDecPos leaves everything alone.
     get = edit(Value(12), "99999");
-    get->toDecPos();
+    EXPECT_FALSE(get->toDecPos());
     EXPECT_EQ(get->buffer(), "   12");
     EXPECT_EQ(get->pos(), 1);
     EXPECT_FALSE(get->changed());
 
     auto text = edit("12,5");
-    text->toDecPos();
+    EXPECT_FALSE(text->toDecPos());
     EXPECT_EQ(text->pos(), 1);
 }
 
