@@ -682,7 +682,8 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // before this area locked the record): then the record goes through a unit, which completes it
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
-    // The header's date moves through a unit, once a day. The mark and the date in one read.
+    // The header's date moves through a unit, once a day. The mark, the count and the date in one
+    // read; the count is checked against the file's size, which another program may have cut.
     char head[dbf::kOffIncomplete + 1];
     if (map_)
         readMapped(0, head, sizeof head);
