@@ -245,6 +245,10 @@ bool createTable(std::string_view file, const std::vector<FieldDefinition>& fiel
     });
 }
 
+bool createNewTable(std::string_view file, const std::vector<FieldDefinition>& fields) {
+    return handled([&] { DbfTable::create(resolveDbPath(file, ".dbf"), fields, true); });
+}
+
 bool close(int number) {
     return area(number).close();
 }

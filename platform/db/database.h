@@ -83,6 +83,9 @@ bool open(std::string_view file, const OpenOptions& options = {});
 // file of that name (71), or an I/O error.
 bool createTable(std::string_view file, const std::vector<FieldDefinition>& fields);
 
+// The same for a table that must not exist yet: when a file of that name exists, or appears while the
+// table is written, nothing is replaced and the call fails (code 20, OS code EEXIST).
+bool createNewTable(std::string_view file, const std::vector<FieldDefinition>& fields);
 // Closes the selected area's table, or area n's.
 bool close(int number = 0);
 // Commits and closes every area; the host's exit procedure calls it. Areas stay selectable.

@@ -309,8 +309,25 @@ void DbFile::unlock(uint64_t offset, uint64_t length) {
     lockCommand(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
 }
 
+namespace {
+
+// Puts temp in place under a name that must not exist yet. Where the file system cannot rename
+// without replacing, a second hard link does the same: it too fails when the name is taken.
+int placeAsNew(const std::string& temp, const std::string& path) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(temp.c_str(), path.c_str()) != 0)
+        return errno;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
 void replaceWhole(const std::string& path, const std::string& what,
-                  const std::function<void(const std::string& temp)>& fill) {
+                  const std::function<void(const std::string& temp)>& fill, bool keepExisting) {
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     try {
         fill(temp);
@@ -318,8 +335,8 @@ void replaceWhole(const std::string& path, const std::string& what,
         ::unlink(temp.c_str());
         throw;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
+    int err = keepExisting ? placeAsNew(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
         throw Error(what, path, gen::kCreate, err);
     }

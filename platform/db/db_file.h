@@ -97,9 +97,10 @@ void setFaultInjector(FaultInjector injector);
 // Makes a new file appear under path whole or not at all: fill writes it under the temporary name
 // it is given, beside path, and a rename then puts it in place, and the directory is synced. When
 // fill throws, or the rename fails (a host::Error with the description what), the temporary file is
-// removed.
+// removed. With keepExisting a file of that name, even one that appeared while fill ran, is left
+// alone and the call fails with the OS code EEXIST.
 void replaceWhole(const std::string& path, const std::string& what,
-                  const std::function<void(const std::string& temp)>& fill);
+                  const std::function<void(const std::string& temp)>& fill, bool keepExisting = false);
 
 // Flushes the directory holding path, so that a name created or renamed there survives a crash.
 void syncDirectoryOf(const std::string& path);

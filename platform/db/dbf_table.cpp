@@ -140,7 +140,8 @@ void putToday(char* p) {
 
 }  // namespace
 
-void DbfTable::create(const std::string& path, const std::vector<FieldDefinition>& definitions) {
+void DbfTable::create(const std::string& path, const std::vector<FieldDefinition>& definitions,
+                      bool keepExisting) {
     std::vector<Field> fields = layOut(path, definitions);
     uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * uint32_t(fields.size()) + 1;
     uint32_t recordLength = fields.back().offset + fields.back().width;
@@ -163,11 +164,14 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
     bytes[headerLength] = dbf::kEndOfFile;
 
     // A new table appears whole or not at all, and its name survives a crash.
-    replaceWhole(path, "cannot create table", [&](const std::string& temp) {
-        DbFile file = DbFile::create(temp);
-        file.writeAt(0, bytes);
-        file.sync();
-    });
+    replaceWhole(
+        path, "cannot create table",
+        [&](const std::string& temp) {
+            DbFile file = DbFile::create(temp);
+            file.writeAt(0, bytes);
+            file.sync();
+        },
+        keepExisting);
     // A log left beside a table of that name holds units of the old table.
     ::unlink(UnitLog::pathFor(path).c_str());
 }

@@ -35,9 +35,11 @@ enum class Sharing { Shared, Exclusive };
 
 class DbfTable {
 public:
-    // Writes a new, empty table (replacing a file of that name) and syncs it. Throws for an invalid
-    // structure (generic code 1) or an I/O failure; a half-written file is removed again.
-    static void create(const std::string& path, const std::vector<FieldDefinition>& fields);
+    // Writes a new, empty table (replacing a file of that name, unless keepExisting) and syncs it.
+    // Throws for an invalid structure (generic code 1), a name taken while keepExisting (OS code
+    // EEXIST) or an I/O failure; a half-written file is removed again.
+    static void create(const std::string& path, const std::vector<FieldDefinition>& fields,
+                       bool keepExisting = false);
 
     // Opens and checks the table. Shared: fails with code 71 while another holder has it
     // exclusively. Exclusive: fails with code 71 while anyone else has it open.

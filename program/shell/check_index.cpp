@@ -60,6 +60,21 @@ bool directoryExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+enum class FileState { present, missing, unreadable };
+
+// Only a name that is not there counts as missing: a file whose state cannot be read (an I/O error
+// on a network share, a broken link) may hold data, so it is reported and left alone rather than
+// made anew.
+FileState fileState(const std::string& file) {
+    if (host::files::exists(file))
+        return FileState::present;
+    int reason = host::files::lastError();
+    if (reason == ENOENT)
+        return FileState::missing;
+    host::db::handled([&] { host::db::fail("Datei nicht lesbar", file, host::gen::kOpen, reason); });
+    return FileState::unreadable;
+}
+
 // Opens the table in a new work area for the run of fn; false when it could not be opened.
 template <class Fn>
 bool withTable(const TableDefinition& table, Fn fn) {
@@ -74,7 +89,7 @@ bool withTable(const TableDefinition& table, Fn fn) {
 void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
     std::vector<const IndexDefinition*> missing;
     for (const IndexDefinition& index : table.indexes)
-        if (tableCreated || !host::files::exists(index.file))
+        if (tableCreated || fileState(index.file) == FileState::missing)
             missing.push_back(&index);
     if (missing.empty())
         return;
@@ -156,12 +171,13 @@ void CHECKINDEX() {
     } else {
         DirectoryLock lock(directory);
         for (const TableDefinition& table : programTables()) {
-            bool created = false;
-            if (!host::files::exists(table.file)) {
-                if (!host::db::createTable(table.file, table.fields))
-                    continue;
-                created = true;
-            }
+            FileState state = fileState(table.file);
+            if (state == FileState::unreadable)
+                continue;
+            // Exclusive even under the directory lock: a station of an older build takes none.
+            bool created = state == FileState::missing;
+            if (created && !host::db::createNewTable(table.file, table.fields))
+                continue;
             createMissingIndexes(table, created);
             if (table.name == "ANFRNR")
                 ensureCounterRecord(created);

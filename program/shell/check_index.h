@@ -5,7 +5,9 @@
 namespace vorovoz {
 
 // Runs the main status bar's "ProgressBar" meanwhile (when the application has one). Failures go to
-// the error handler; a table that exists is never replaced. Beyond what is missing it
+// the error handler; a table that exists is never replaced, and a file whose state cannot be read (an
+// I/O error, a broken link) is reported and left as it is, never taken for missing. Beyond what is
+// missing it
 // - builds every index of a table it had to create again, so that index files left over from an
 //   earlier table do not point at records that are gone;
 // - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -98,6 +99,51 @@ TEST_F(DbfTableTest, InvalidStructuresAreRefused) {
         EXPECT_EQ(log.errors[0].genCode, gen::kArgument) << i;
         EXPECT_FALSE(std::filesystem::exists(path("BAD.dbf"))) << i;
     }
+}
+
+TEST_F(DbfTableTest, ANewTableNeverReplacesAFileOfItsName) {
+    const std::string table = path("SUPPLIER.dbf");
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // what is there before the call
+        bool raceWhileWriting;         // another holder makes the file while ours is written
+    };
+    const Case cases[] = {
+        {"a file", [&] { std::ofstream(table) << "kept"; }, false},
+        {"a dangling link", [&] { std::filesystem::create_symlink("nowhere", table); }, false},
+        {"a file made meanwhile", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(table);
+        c.before();
+        std::string other = std::filesystem::is_symlink(table) ? "" : readFile(table);
+        if (c.raceWhileWriting)
+            setFaultInjector([&](const char* op, const std::string&) {
+                if (std::string(op) == "sync" && !std::filesystem::exists(table))
+                    std::ofstream(table) << (other = "made by another station");
+                return true;
+            });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(createNewTable("SUPPLIER", supplierFields()));
+        setFaultInjector({});
+        setErrorHandler({});
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].genCode, gen::kCreate);
+        EXPECT_EQ(log.errors[0].osCode, EEXIST);
+        if (other.empty())
+            EXPECT_TRUE(std::filesystem::is_symlink(table));
+        else
+            EXPECT_EQ(readFile(table), other);
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename(), "SUPPLIER.dbf") << "a temporary file was left";
+    }
+    std::filesystem::remove(table);
+    ASSERT_TRUE(createNewTable("SUPPLIER", supplierFields()));
+    ASSERT_TRUE(open("SUPPLIER"));
+    EXPECT_EQ(area().lastRec(), 0u);
+    EXPECT_TRUE(close());
 }
 
 TEST_F(DbfTableTest, DamagedFilesGiveAClearError) {

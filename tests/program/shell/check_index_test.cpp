@@ -139,6 +139,26 @@ TEST_F(CheckIndexTest, AMissingDataDirectoryIsReportedAndNotMade) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
 }
 
+TEST_F(CheckIndexTest, AFileWhoseStateCannotBeReadIsReportedAndNeverMadeAgain) {
+    // A link to itself exists but cannot be examined (ELOOP), as a file on a failing share.
+    for (const char* name : {"LIEF.DBF", "USER1.NTX"}) {
+        SCOPED_TRACE(name);
+        CHECKINDEX();
+        ASSERT_TRUE(errors.empty());
+        std::filesystem::remove(path(name));
+        std::filesystem::create_symlink(name, path(name));
+        CHECKINDEX();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].osCode, ELOOP);
+        EXPECT_NE(errors[0].fileName.find(name), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_symlink(path(name)));
+        EXPECT_EQ(std::filesystem::read_symlink(path(name)), name);
+        errors.clear();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+    }
+}
+
 TEST_F(CheckIndexTest, ATableHeldExclusivelyOrDamagedIsReportedAndLeftAsItWas) {
     CHECKINDEX();
     ASSERT_TRUE(host::files::erase(path("LIEF3.NTX")));
