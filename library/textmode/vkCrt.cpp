@@ -34,7 +34,8 @@ struct Reference {
 };
 
 // The area a position code places against: the desktop for codes up to 4, else the application
-// object (a console window by its own size, any other window by its drawing area and border).
+// object (a console window by its own size and corner, any other window by the size of its drawing
+// area, from the window's own corner on the desktop, and its border).
 Reference referenceArea(double code, const host::ObjectRef& app) {
     Reference r;
     if (code <= 4 || !app) {
@@ -57,8 +58,10 @@ Reference referenceArea(double code, const host::ObjectRef& app) {
         return r;
     r.W = area->currentSize().width;
     r.H = area->currentSize().height;
-    r.X0 = area->currentPos().x;
-    r.Y0 = area->currentPos().y;
+    // The console window is a child of the desktop: the drawing area's place inside its window
+    // would put it near the desktop's corner instead of on the window.
+    r.X0 = window->currentPos().x;
+    r.Y0 = window->currentPos().y;
     r.b = (window->currentSize().width - r.W) / 2;
     return r;
 }

@@ -87,24 +87,42 @@ TEST_F(CrtTest, NotModalMeansNotAutoModalEither) {
 }
 
 TEST_F(CrtTest, CodesAboveFourPlaceInsideTheApplicationObject) {
+    // A window of 800 × 600 at {100, 50} on the desktop: a border of 4 and a title bar leave a
+    // drawing area of 792 × 573. The default estimate is 648 × 377.
     auto app = host::make<vkDialog>(Value(), Value(), Value::array({100, 50}), Value::array({800, 600}));
     app->Create();
+    ASSERT_EQ(app->drawingArea()->currentSize().width, 792);
+    ASSERT_EQ(app->drawingArea()->currentSize().height, 573);
     auto keepApp = GETAPP();
     GETAPP(Value(std::static_pointer_cast<host::Object>(app)));
-    auto area = app->drawingArea();
-    double W = area->currentSize().width, H = area->currentSize().height;
-    double X0 = area->currentPos().x, Y0 = area->currentPos().y, b = (app->currentSize().width - W) / 2;
-    auto crt6 = open(6);
-    EXPECT_DOUBLE_EQ(crt6->xPos(), X0 + b);
-    EXPECT_DOUBLE_EQ(crt6->yPos(), std::trunc(H + Y0 - 377) + b);
-    auto crt9 = open(9);
-    EXPECT_DOUBLE_EQ(crt9->xPos(), std::trunc(W + X0 - 648));
-    EXPECT_DOUBLE_EQ(crt9->yPos(), Y0 + b);
+    struct Case {
+        int code;
+        double x, y;
+    } cases[] = {
+        {5, 172, 148},  // centred in the window
+        {6, 104, 250},  // top left, inside the border
+        {7, 104, 54},   // bottom left, inside the border
+        {8, 244, 246},  // top right
+        {9, 244, 54},   // bottom right, the border offset on y only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto crt = open(c.code);
+        EXPECT_DOUBLE_EQ(crt->xPos(), c.x);
+        EXPECT_DOUBLE_EQ(crt->yPos(), c.y);
+        // On the window, not near the desktop's corner.
+        EXPECT_GE(crt->xPos(), 100);
+        EXPECT_GE(crt->yPos(), 50);
+        EXPECT_LE(crt->xPos() + 648, 900);
+        EXPECT_LE(crt->yPos() + 377, 650);
+        CLOSECRT(Value(std::static_pointer_cast<host::Object>(crt)), Value(previous));
+    }
     // A console window as application object: its own size and corner, no border offset.
-    GETAPP(Value(std::static_pointer_cast<host::Object>(crt9)));
+    auto console = open(9);
+    GETAPP(Value(std::static_pointer_cast<host::Object>(console)));
     auto crt5 = open(5, 10, 20);
-    EXPECT_DOUBLE_EQ(crt5->xPos(), std::trunc((crt9->xSize() - 162) / 2) + crt9->xPos());
-    EXPECT_DOUBLE_EQ(crt5->yPos(), std::trunc((crt9->ySize() - 150.8) / 2) + crt9->yPos());
+    EXPECT_DOUBLE_EQ(crt5->xPos(), std::trunc((console->xSize() - 162) / 2) + 244);
+    EXPECT_DOUBLE_EQ(crt5->yPos(), std::trunc((console->ySize() - 150.8) / 2) + 54);
     GETAPP(Value(keepApp));
     app->Destroy();
 }
