@@ -58,8 +58,9 @@ void vkTabPage::Create(const host::Value& oParentArg, const host::Value& oOwner,
     tabStop(false);
     host::Value caption = this->caption();
     if (caption.isText() && !caption.text().empty()) {
-        // The hot key follows the caption here too, or the page's Alt key would do nothing.
-        SetCaption(caption);
+        // The rider took its caption before the pages are created; a hot key taken from this one
+        // would be shown on no rider, and the rider's own Alt key would no longer switch.
+        cCaption = caption.text();
         setCaption(host::Value(""));
     }
     auto control = TabControl();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/controls/vkSLE.h"
 #include "tests/library/tabs/tab_fixture.h"
 
 namespace {
@@ -70,12 +71,25 @@ TEST_F(TabPageTest, ReturningToAPageFocusesTheControlThatHadTheFocus) {
 
 TEST_F(TabPageTest, AControlHiddenByTheProgramStaysHiddenWhenThePageReturns) {
     makeTabsWithEntries();
+    host::Value area(std::static_pointer_cast<host::Object>(pages[0]->drawingArea()));
+    auto hiddenForGood = vkSLE::New(area, {}, Value::array({10, 70}), Value::array({100, 20}));
+    auto hiddenForNow = vkSLE::New(area, {}, Value::array({10, 100}), Value::array({100, 20}));
+    hiddenForGood->Create();
+    hiddenForNow->Create();
     showTabs();
-    entries[1]->hide();
+    ASSERT_TRUE(hiddenForGood->isVisible());
+    hiddenForGood->Hide();
+    hiddenForNow->Hide(Value(true));
+    entries[1]->hide();  // a control without a hidden mark of its own
     clickRider(1);
+    EXPECT_FALSE(hiddenForNow->isVisible());
     clickRider(0);
+    ASSERT_EQ(shownPage(), 0);
+    EXPECT_FALSE(hiddenForGood->isVisible()) << "hidden by the program: stays hidden";
+    EXPECT_TRUE(hiddenForGood->IsHidden());
+    EXPECT_TRUE(hiddenForNow->isVisible()) << "hidden for the time being: back with its page";
     EXPECT_TRUE(entries[0]->isVisible());
-    EXPECT_TRUE(entries[1]->isVisible()) << "a control without a hidden mark of its own is shown again";
+    EXPECT_TRUE(entries[1]->isVisible()) << "nothing marks it hidden: shown with its page";
 }
 
 TEST_F(TabPageTest, ADestroyedFocusControlFallsBackToThePage) {
@@ -98,13 +112,23 @@ TEST_F(TabPageTest, DrawingAreaPassesFocusCallsToItsPage) {
     EXPECT_EQ(pages[0]->drawingArea()->ColorBG(Value("x")), 7);
 }
 
-TEST_F(TabPageTest, CaptionGivesTheHotKeyAndMovesToTheRider) {
-    makeTabs({"K&osten"});
+// A caption given to the page's static moves to the page when it is created, after its rider took
+// the caption it shows: the hot key stays the one of that caption, so the rider's Alt key switches
+// and no key the user cannot see does.
+TEST_F(TabPageTest, ACaptionMovedAtCreationKeepsTheHotKeyTheRiderShows) {
+    makeTabs({"K&osten", "&Adresse"});
     pages[0]->setCaption(Value("&Preise"));
     showTabs();
-    EXPECT_EQ(pages[0]->GetCaption(), "&Preise") << "a caption given to the static serves the rider";
+    EXPECT_EQ(pages[0]->GetCaption(), "&Preise") << "the caption given to the static moves to the page";
     EXPECT_TRUE(pages[0]->caption().isText() && pages[0]->caption().text().empty());
-    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'P') << "the caption's hot key, not the one of the caption before";
+    EXPECT_EQ(rider(0)->GetCaption(), "K&osten");
+    EXPECT_EQ(pages[0]->Hotkey(), 327680 + 'O');
+    clickRider(1);
+    ASSERT_EQ(shownPage(), 1);
+    press(327680 + 'P');
+    EXPECT_EQ(shownPage(), 1) << "no rider shows P";
+    press(327680 + 'O');
+    EXPECT_EQ(shownPage(), 0);
     pages[0]->SetCaption(Value(5));
     EXPECT_EQ(pages[0]->GetCaption(), "&Preise");
 }
