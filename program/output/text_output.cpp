@@ -1,7 +1,9 @@
 #include "program/output/text_output.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,10 +68,44 @@ std::optional<std::string> listText(const OutputChoice& choice, const std::vecto
     return out.text;
 }
 
+namespace {
+
+// $XDG_CACHE_HOME when it is an absolute name, else ~/.cache, with a folder of the program's own.
+std::string listFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/')
+        return std::string(cache) + "/vorovoz";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.cache/vorovoz";
+}
+
+bool makeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (!error || std::filesystem::is_directory(path)) {
+        // A folder made by an older build may be readable by others; the lists are the user's.
+        ::chmod(path.c_str(), 0700);
+        return std::filesystem::is_directory(path);
+    }
+    errno = error.value();
+    return false;
+}
+
+}  // namespace
+
 std::string writeListFile(const std::string& cp850Text, std::string& error) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/LISTE-XXXXXX.TXT";
-    int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    const std::string folder = listFolder();
+    if (!makeFolder(folder)) {
+        error = host::cp850::fromUtf8(std::strerror(errno));
+        return {};
+    }
+    const std::string name = folder + "/LISTE.TXT";
+    std::string temp = folder + "/.LISTE-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = host::cp850::fromUtf8(std::strerror(errno));
         return {};
@@ -88,12 +124,18 @@ std::string writeListFile(const std::string& cp850Text, std::string& error) {
     ok = ok && ::fsync(fd) == 0;
     int reason = errno;
     ok = ::close(fd) == 0 && ok;
+    // The rename replaces the list of the time before whole, and a link of that name rather than
+    // what it points at.
+    if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
+        ok = false;
+        reason = errno;
+    }
     if (!ok) {
         error = host::cp850::fromUtf8(std::strerror(reason ? reason : errno));
-        std::remove(name.c_str());
+        std::remove(temp.c_str());
         return {};
     }
-    return std::filesystem::absolute(name).string();
+    return name;
 }
 
 void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor) {
@@ -110,6 +152,9 @@ void deliverText(const std::string& cp850Text, const std::string& destination, c
     }
     if (!editor.empty() && host::programs::isExecutableFile(editor))
         host::programs::start(editor, {host::cp850::fromUtf8(file)});
+    else
+        INFOBOX(host::Value("Kein Editor eingestellt; die Liste steht in der Datei "_cp +
+                            host::cp850::fromUtf8(file)));
 }
 
 }  // namespace vorovoz::output

@@ -21,15 +21,17 @@ std::string textHeader(const std::string& headerText);
 // when the body could not run because a table could not be opened (the user has been told).
 std::optional<std::string> listText(const OutputChoice& choice, const std::vector<host::ObjectRef>& buttons);
 
-// Writes the text as UTF-8 into a new file of its own in the temporary directory ($TMPDIR, else
-// /tmp), created exclusively (no existing file or link is followed or overwritten), readable by
-// the user alone, and synced. Answers its absolute name; "" with `error` set when it could not be
-// written completely (nothing is left behind then).
+// Writes the text as UTF-8 into the user's own list file, LISTE.TXT in the program's folder of the
+// user's cache folder ($XDG_CACHE_HOME, else ~/.cache), readable by the user alone and synced. Each
+// output replaces the one before whole (a link of that name is replaced, not followed), so nothing
+// piles up. Answers its absolute name; "" with `error` set when it could not be written completely
+// (the list of the time before stays then).
 std::string writeListFile(const std::string& cp850Text, std::string& error);
 
-// Destination "C": the text on the clipboard. Anything else: the text in its own file, handed by its
-// absolute name to the editor when one is configured and executable. A failure is shown in an
-// error box; the editor is not started after a failed write.
+// Destination "C": the text on the clipboard. Anything else: the text in the list file, handed by
+// its absolute name to the editor when one is configured and executable; otherwise a message tells
+// the user where the list is. A failure is shown in an error box; the editor is not started after
+// a failed write.
 void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor);
 
 }  // namespace vorovoz::output

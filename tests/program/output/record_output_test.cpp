@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "output_fixture.h"
 #include "platform/gui/dialog.h"
 #include "program/output/group_work_areas.h"
@@ -147,10 +149,38 @@ TEST_F(RecordOutputTest, TheRequestSheetPrintsEveryRemarkLine) {
     EXPECT_THAT(page, HasSubstr("1,500"));
 }
 
+// Sets an environment variable for the life of the object, and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 class EditorTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        std::filesystem::create_directory(dir + "/tmp");
+        cache = std::make_unique<ScopedVariable>("XDG_CACHE_HOME", dir + "/cache");
+        tmp = std::make_unique<ScopedVariable>("TMPDIR", dir + "/tmp");
         add("USER", {{{"NAME", "Müller"_cp}}});
         openTable("USER");
         // The test editor records the argument it was started with and a copy of the file, then
@@ -161,6 +191,11 @@ protected:
                               << dir << "/editor.copy'\necho done > '" << dir << "/editor.done'\n";
         ::chmod(editor.c_str(), 0700);
         writeIni("[EXE]\r\nEDITOR=" + editor + "\r\n");
+    }
+    void TearDown() override {
+        tmp.reset();
+        cache.reset();
+        OutputTest::TearDown();
     }
     // Waits (bounded: 30 s) until the editor has done its work; false when it never did.
     bool editorDone() {
@@ -173,33 +208,69 @@ protected:
         return done;
     }
     std::string fileText(const std::string& name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::ifstream in(name.starts_with("/") ? name : dir + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> namesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        return names;
     }
     output::OutputChoice users() {
         output::OutputChoice c;
         c.className = "USLISTE";
         return c;
     }
+    std::string listFile() const { return dir + "/cache/vorovoz/LISTE.TXT"; }
     std::string editor;
+    std::unique_ptr<ScopedVariable> cache, tmp;
 };
 
-TEST_F(EditorTest, TheEditorGetsAPrivateUtf8FileByItsAbsoluteName) {
-    CBEDITOR(nullptr, "C");  // nothing to list: the header alone
+TEST_F(EditorTest, TheClipboardButtonWithNothingToListGivesTheHeaderAlone) {
+    CBEDITOR(nullptr, "C");
+    auto lines = crlfLines(clipboardUtf8());
+    ASSERT_EQ(lines.size(), 4u) << clipboardUtf8();
+    EXPECT_EQ(lines[0], "QUORVANT V. 1.1");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_THAT(lines[2], HasSubstr("24.03.2000"));
+    EXPECT_EQ(lines[3], "");
+    EXPECT_FALSE(std::filesystem::exists(listFile()));
+}
+
+TEST_F(EditorTest, TheEditorGetsTheUsersOneListFileOverwrittenEachTime) {
     output::deliverText(*output::listText(users(), {}), "E", editor);
     ASSERT_TRUE(editorDone());
-    std::string file = fileText("editor.arg");
-    ASSERT_FALSE(file.empty());
-    EXPECT_EQ(file.front(), '/');
-    EXPECT_THAT(file, Not(HasSubstr(dir)));  // not the working directory
-    struct stat st;
-    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileText("editor.arg"), listFile());
     std::string copy = fileText("editor.copy");
     EXPECT_THAT(copy, HasSubstr("Komplettliste User\r\n"));
     EXPECT_THAT(copy, HasSubstr("Müller"));  // UTF-8
-    std::filesystem::remove(file);
+    struct stat st;
+    ASSERT_EQ(::lstat(listFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir + "/cache/vorovoz").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    output::deliverText("Zweite Liste\r\n", "E", editor);
+    ASSERT_TRUE(editorDone());
+    EXPECT_EQ(fileText("editor.arg"), listFile());
+    EXPECT_EQ(fileText(listFile()), "Zweite Liste\r\n");
+    EXPECT_EQ(namesIn(dir + "/cache/vorovoz"), std::vector<std::string>{"LISTE.TXT"});
+    EXPECT_TRUE(namesIn(dir + "/tmp").empty()) << "nothing is left in the temporary folder";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditorTest, WithoutAnEditorTheUserIsToldWhereTheListIs) {
+    for (const std::string& configured : {std::string(), dir + "/fehlt.sh"}) {
+        SCOPED_TRACE(configured);
+        boxes.clear();
+        output::deliverText("Liste\r\n", "E", configured);
+        EXPECT_EQ(fileText(listFile()), "Liste\r\n");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(boxes[0], HasSubstr(listFile()));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
+    }
 }
 
 TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
@@ -209,18 +280,11 @@ TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
     output::deliverText(*output::listText(users(), {}), "c", editor);  // any other destination: the editor
     ASSERT_TRUE(editorDone());
     EXPECT_THAT(fileText("editor.copy"), HasSubstr("Müller"));
-    std::filesystem::remove(fileText("editor.arg"));
 }
 
 TEST_F(EditorTest, AFileThatCannotBeWrittenIsReportedAndNoEditorStarts) {
-    const char* old = std::getenv("TMPDIR");
-    std::string previous = old ? old : "";
-    setenv("TMPDIR", (dir + "/fehlt").c_str(), 1);
+    std::ofstream(dir + "/cache") << "a file where the cache folder should be";
     output::deliverText("Liste\r\n", "E", editor);
-    if (old)
-        setenv("TMPDIR", previous.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_THAT(boxes[0], HasSubstr("Die Liste kann nicht geschrieben werden"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
