@@ -25,16 +25,26 @@ void PrintPage::font(std::string_view compoundName) {
 
 void PrintPage::fittingFont(std::string_view face, double points, int columns, double x) {
     font(host::Font{std::string(face), points}.compoundName());
-    double width = ps_->queryTextBox(std::string(std::size_t(columns), 'X'))[2].x;
+    const std::string row(std::size_t(columns), 'X');
+    double width = ps_->queryTextBox(row)[2].x;
     double room = right() - x;
     if (width <= room || width <= 0)
         return;
-    font_->destroy();
-    font_ = host::make<host::FontObject>(ps_);
-    font_->familyName(std::string(face));
-    font_->nominalPointSize(std::floor(points * room / width * 10) / 10);
-    font_->create();
-    ps_->setFont(font_);
+    // Glyph advances are whole units of the page at every size, so the width does not shrink in
+    // proportion with the size: the proportional size can still run a row past the edge. Measure
+    // again and step down until the row fits.
+    double size = std::floor(points * room / width * 10) / 10;
+    for (;;) {
+        font_->destroy();
+        font_ = host::make<host::FontObject>(ps_);
+        font_->familyName(std::string(face));
+        font_->nominalPointSize(size);
+        font_->create();
+        ps_->setFont(font_);
+        if (size <= 1 || ps_->queryTextBox(row)[2].x <= room)
+            return;
+        size = std::round(size * 10 - 1) / 10;
+    }
 }
 
 void PrintPage::text(double x, double at, std::string_view cp850Text) {

@@ -1,5 +1,8 @@
 // The master-data, request and offer lists, printed and as text, and the frame around every list.
 
+#include <array>
+#include <cmath>
+
 #include "output_fixture.h"
 #include "program/output/group_work_areas.h"
 #include "program/output/output_values.h"
@@ -151,6 +154,69 @@ TEST_F(ListsTest, ALongUserListContinuesOnANumberedPageAndFitsThePageWidth) {
     // The whole row is on the page, its last column included.
     EXPECT_THAT(first, HasSubstr("ende.der.zeile.100@x.example"));
     EXPECT_THAT(second, HasSubstr("ende.der.zeile.159@x.example"));
+}
+
+// Every text field full to its width, every number at the most its picture shows: the widest row
+// each list can print.
+Fields widest(const std::string& table, int n) {
+    Fields record;
+    for (const auto& f : programTable(table).fields) {
+        if (f.type == 'C')
+            record.push_back({f.name, f.name == "LIEFNAME" || f.name == "ANFRNR" || f.name == "CODE"
+                                          ? std::string(f.width - 2, 'W') + std::to_string(10 + n)
+                                          : std::string(f.width, 'W')});
+        else if (f.type == 'N')
+            record.push_back({f.name, std::pow(10.0, double(f.width - f.decimals - (f.decimals > 0))) - 1});
+        else
+            record.push_back({f.name, date(2000, 12, 28)});
+    }
+    return record;
+}
+
+TEST_F(ListsTest, EveryFixedPitchListStaysInsideThePrintableArea) {
+    std::vector<Fields> users, suppliers, requests, offers;
+    for (int n = 0; n < 3; ++n) {
+        users.push_back(widest("USER", n));
+        suppliers.push_back(widest("LIEF", n));
+        requests.push_back(widest("VOROVOZ", n));
+        Fields offer = widest("ANGEBOT", n);
+        for (auto& [field, value] : offer)
+            if (field == "ANFRNR" || field == "MATNR")
+                value = std::string(field == "ANFRNR" ? 6 : 10, '9');  // one request, one material
+        offers.push_back(offer);
+    }
+    add("USER", users);
+    add("LIEF", suppliers);
+    add("VOROVOZ", requests);
+    add("ANGEBOT", offers);
+    struct Case {
+        const char* table;
+        output::OutputChoice choice;
+    };
+    output::OutputChoice comparison = choice("AGLISTE");
+    comparison.byRequest = true;
+    comparison.quantity = host::Value("9999999999");
+    const Case cases[] = {{"USER", choice("USLISTE")},
+                          {"LIEF", choice("LILISTE")},
+                          {"VOROVOZ", choice("AFLISTE")},
+                          {"ANGEBOT", choice("AGLISTE")},
+                          {"ANGEBOT", comparison}};
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.className + (c.choice.byRequest ? " by request" : ""));
+        openTable(c.table);
+        ASSERT_TRUE(print(c.choice));
+        auto found = words();
+        ASSERT_GT(found.size(), 20u);
+        int wide = 0;
+        for (const Word& w : found) {
+            wide += w.text.find("WWWW") != std::string::npos;
+            EXPECT_LE(w.xMax, points(paper[4])) << w.text << " runs past the printable right edge";
+            EXPECT_GE(w.xMin, points(paper[2]) - 0.5) << w.text;
+        }
+        EXPECT_GE(wide, 3) << "the full-width values are printed";
+        host::db::closeAll();
+    }
 }
 
 TEST_F(ListsTest, TheRequestAndOfferListsKeepTheirColumns) {

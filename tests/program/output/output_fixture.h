@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +119,33 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         return r.output;
     }
+    // A word of a printed page as pdftotext -bbox finds it: points from the page's top-left corner.
+    struct Word {
+        int page = 0;  // from 1
+        std::string text;
+        double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    };
+    std::vector<Word> words(const std::string& file = {}) {
+        host::ProgramResult r = host::runProgram({"pdftotext", "-bbox", file.empty() ? pdf() : file, "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        std::vector<Word> out;
+        int page = 0;
+        static const std::regex kWord(
+            R"rx(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)rx");
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("<page ") != std::string::npos)
+                ++page;
+            std::smatch m;
+            if (std::regex_search(line, m, kWord))
+                out.push_back(
+                    {page, m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+        }
+        return out;
+    }
+    // 0.1 mm of the printer's page in points, the unit of pdftotext's positions.
+    static double points(double tenthsOfMillimetre) { return tenthsOfMillimetre * 72 / 254.0; }
+
     std::string pdfInfo(const std::string& field, const std::string& file = {}) {
         host::ProgramResult r = host::runProgram({"pdfinfo", file.empty() ? pdf() : file});
         auto at = r.output.find(field + ":");

@@ -1,5 +1,9 @@
 // The price comparison by request and by material number, printed and as text.
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
 #include "output_fixture.h"
 #include "program/output/output_values.h"
 #include "program/output/print_job.h"
@@ -117,14 +121,72 @@ TEST_F(PriceComparisonTest, ThePrintedComparisonHasItsHeaderRowsAndNamesAndTheAr
     auto alpha = page.find("ALPHA");
     ASSERT_NE(alpha, std::string::npos);
     std::string row = page.substr(alpha, page.find('\n', alpha) - alpha);
-    EXPECT_THAT(row, HasSubstr("30"));
-    EXPECT_THAT(row, HasSubstr("1,030"));
+    // The two costs follow the offer's date as words of their own: 250.00 × 12 / 100 = 30 without
+    // the tool cost, 1,030 with it ("30 Tage" further on holds a 30 too).
+    std::istringstream cells(row);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(cells), {}};
+    auto dated = std::find(tokens.begin(), tokens.end(), "02.03.2000");
+    ASSERT_LT(std::distance(dated, tokens.end()), std::ptrdiff_t(tokens.size())) << row;
+    ASSERT_GE(std::distance(dated, tokens.end()), 3) << row;
+    EXPECT_EQ(dated[1], "30") << row;
+    EXPECT_EQ(dated[2], "1,030") << row;
     EXPECT_LT(alpha, page.find("BETA"));
     EXPECT_THAT(page, Not(HasSubstr("ZETA")));
     EXPECT_EQ(host::db::selected(), offerArea);
     EXPECT_EQ(host::db::area().order(), 1);
     EXPECT_EQ(host::db::area().recno(), record);
     EXPECT_FALSE(host::db::area().notificationsSuspended());
+}
+
+// An offer's block (its row and the supplier's two name lines) is never split across pages, and none
+// of its lines falls below the printable area: the page break asks for the room of the whole block.
+// An offer whose supplier is unknown has no name lines, which puts a later block's start just
+// above the bottom limit, where only the room test finds that the names would not fit.
+TEST_F(PriceComparisonTest, AnOffersBlockStaysWholeOnThePrintableArea) {
+    std::vector<Fields> offers{
+        {{"ANFRNR", "000055"}, {"MATNR", "5555"}, {"LIEFNAME", "AAUNBEKANN"}, {"PREIS", 1}}};
+    std::vector<Fields> suppliers;
+    for (int n = 10; n < 26; ++n) {
+        std::string name = "S" + std::to_string(n);
+        offers.push_back({{"ANFRNR", "000055"}, {"MATNR", "5555"}, {"LIEFNAME", name}, {"PREIS", n}});
+        suppliers.push_back({{"LIEFNAME", name}, {"NAME1", name + "-eins"}, {"NAME2", name + "-zwei"}});
+    }
+    add("ANGEBOT", offers);
+    add("LIEF", suppliers);
+    host::db::area().setOrder(2);
+    ASSERT_TRUE(host::db::area().seek(host::Value("000055")));
+    host::Printer printer("PDF");
+    output::PrintRequest request;
+    request.choice = byRequest(host::Value("1"));
+    ASSERT_TRUE(output::runPrintJob(printer, request)) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_EQ(pdfInfo("Pages"), "2");
+
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    const double pageHeight = points(paper[1]), printableBottom = pageHeight - points(paper[3]);
+    auto found = words();
+    auto find = [&](const std::string& text) -> const Word* {
+        for (const Word& w : found)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    };
+    for (const Word& w : found)  // a descender may reach a little below the lowest base line
+        EXPECT_LE(w.yMax, printableBottom + 2.5) << w.text << " on page " << w.page;
+    int secondPage = 0;
+    for (int n = 10; n < 26; ++n) {
+        std::string name = "S" + std::to_string(n);
+        SCOPED_TRACE(name);
+        const Word* row = find(name);
+        const Word* first = find(name + "-eins");
+        const Word* second = find(name + "-zwei");
+        ASSERT_TRUE(row && first && second);
+        EXPECT_EQ(first->page, row->page);
+        EXPECT_EQ(second->page, row->page);
+        EXPECT_GT(first->yMin, row->yMin);
+        EXPECT_GT(second->yMin, first->yMin);
+        secondPage += row->page == 2;
+    }
+    EXPECT_GT(secondPage, 0);
 }
 
 }  // namespace
