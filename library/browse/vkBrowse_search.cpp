@@ -97,8 +97,9 @@ bool vkBrowse::DefaultSearch(const std::string& cText) {
         return found;
     }
     if (nMode == 2) {
-        // Both sides in capitals: a lower-case letter typed would otherwise never match.
-        std::string wanted = host::cp850::upper(cText);
+        // Only the row is put in capitals: a search block that wants the typed text in capitals
+        // converts it itself (and so shows it that way in the line).
+        const std::string& wanted = cText;
         const host::Array& rows = *aData.array();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const host::Value& row = rows[i];

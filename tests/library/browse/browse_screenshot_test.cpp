@@ -35,7 +35,7 @@ TEST_F(BrowseScreenshotTest, ABrowseWithHeadingsAMarkedRowAndTheSearchLineAndATr
     browse->SetHeadColorBG(1, host::kColorYellow);
     showBrowse(browse);
     type("M");
-    type("ü"_cp);
+    type("Ü"_cp);  // the rows are compared in capitals, the typed text as it is
     auto tree = host::make<vkTreeview>();
     tree->Init(area(), host::Value(), host::Value::array({320, 10}), host::Value::array({160, 200}));
     tree->Create();
@@ -66,7 +66,7 @@ TEST_F(BrowseScreenshotTest, ABrowseWithHeadingsAMarkedRowAndTheSearchLineAndATr
     host::Rect e = browse->SearchWin()->Entry()->rectInTopLevel();
     EXPECT_LT(e.y2, b.y1);
     EXPECT_EQ(browse->SearchWin()->Label()->caption(), host::Value("Suche: "));
-    EXPECT_EQ(browse->SeekExp(), "Mü"_cp);
+    EXPECT_EQ(browse->SeekExp(), "MÜ"_cp);
     // One focus frame around grid and search line: its top edge above the grid, its bottom edge
     // below the line.
     host::Rect sl = browse->SearchWin()->rectInTopLevel();

@@ -56,11 +56,15 @@ TEST_F(ArrayBrowseTest, TypingSearchesTheFirstElementAndDropsCharactersThatFindN
     EXPECT_EQ(line(browse), "A");
     press(host::key::kDelete);
     EXPECT_EQ(line(browse), "");
-    type("Ba");  // the typed text is compared in capitals too
+    // The rows are compared in capitals, the typed text as it is: a lower-case letter finds nothing.
+    type("Ba");
     EXPECT_EQ(browse->Recno(), 3);
-    EXPECT_EQ(line(browse), "Ba");
+    EXPECT_EQ(line(browse), "B");
     press(host::key::kDelete);
-    type("är"_cp);
+    type("ä"_cp);
+    EXPECT_EQ(line(browse), "");
+    EXPECT_EQ(browse->Recno(), 3);
+    type("ÄR"_cp);
     EXPECT_EQ(browse->Recno(), 4);
     EXPECT_EQ(cursorText(browse), "ÄRGER|4"_cp);
 }
