@@ -161,9 +161,9 @@ TEST_F(TabControlTest, TheRiderSearchEndsWithoutAnActiveOrEnabledRider) {
     drain();
 }
 
-// The operations over all pages on a control without an active page, and with the empty slot a
-// page leaves between RemovePage and SetPage.
-TEST_F(TabControlTest, WritingAppendingAndUndoingPassOverMissingPages) {
+// The operations over all pages on a control without pages (the empty slot a page leaves between
+// RemovePage and SetPage is held by the record tests of writing all pages).
+TEST_F(TabControlTest, AControlWithoutPagesWritesNothingAndHasNoPageToAppendOrUndo) {
     makeTabs({});
     EXPECT_TRUE(tabs->WriteData()) << "before creation, without pages";
     showTabs();
@@ -171,16 +171,9 @@ TEST_F(TabControlTest, WritingAppendingAndUndoingPassOverMissingPages) {
     EXPECT_TRUE(tabs->WriteData()) << "created, without pages";
     tabs->AppendData();
     tabs->UndoAll();
-
-    pages.clear();
-    makeTabs({"&Adresse", "&Konditionen"});
-    showTabs();
-    ASSERT_EQ(tabs->RemovePage(Value(pages[0])), 1);
-    EXPECT_TRUE(tabs->WriteData());
-    tabs->AppendData();
-    tabs->UndoAll();
-    tabs->SetPage(Value(1), Value(pages[0]));
-    EXPECT_TRUE(same(tabs->ActivePage(), pages[0]));
+    drain();
+    EXPECT_TRUE(tabs->ActivePage().isNil());
+    EXPECT_TRUE(tabs->TabPages().array()->empty());
 }
 
 TEST_F(TabControlTest, DisablingAllAfterOnePageListsThatRiderOnceSoEnablingItHolds) {

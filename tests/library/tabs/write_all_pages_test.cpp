@@ -236,6 +236,31 @@ TEST_F(WriteAllPagesTest, NothingChangedWritesNothingAndReportsNothing) {
     EXPECT_EQ(onDisk("KUNDE"), kCustomers);
 }
 
+// A page taken out between RemovePage and SetPage leaves an empty slot at the front of the list.
+TEST_F(WriteAllPagesTest, WritingAppendingAndUndoingPassOverMissingPages) {
+    openForm();
+    clickRider(1);
+    ASSERT_EQ(shown(1), "Ahrensburg");
+    typeOn(2, "drei");
+    ASSERT_EQ(tabs->RemovePage(Value(pages[0])), 1);
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+
+    tabs->AppendData();  // the first page there is: the second
+    EXPECT_TRUE(pages[1]->IsAppendMode());
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(shown(1), "");
+    tabs->UndoAll();
+    EXPECT_FALSE(pages[1]->IsAppendMode());
+    EXPECT_EQ(host::db::area(1).recno(), 1u);
+    EXPECT_EQ(shown(1), "Ahrensburg");
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+
+    tabs->SetPage(Value(1), Value(pages[0]));
+    EXPECT_EQ(tabs->TabPages().array()->at(0).objectAs<vkTabPage>(), pages[0]);
+}
+
 TEST_F(WriteAllPagesTest, AppendingAddressesAPageByItsIdAndUndoReturnsToTheRecordBefore) {
     openForm();
     clickRider(2);

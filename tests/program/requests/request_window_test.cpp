@@ -287,7 +287,6 @@ TEST_F(RequestWindowTest, TheStatesSwitchTitleCommandsButtonsAndHotKeys) {
     addRequest("000001", "A", "G1");
     addRequest("000002", "B");
     auto w = open();
-    using vorovoz::command::kDelete;
     struct Expect {
         const char* title;
         const char* commands;
@@ -330,8 +329,15 @@ TEST_F(RequestWindowTest, TheStatesSwitchTitleCommandsButtonsAndHotKeys) {
     type(w->sle("Projekt"), "Y");
     check({"Vorovozn [neu geändert]", "1001:m-t- 1005:m-t- 1006:m-t- 1007:m- 1008:m+ 1009:m+t+ 1030:t-", true,
            "&Rückgängig", "Alle Änderungen zurücknehmen"});
-    key(27);  // Esc in an edited record asks to save first
-    (void)kDelete;
+    // Esc in an edited new record asks to save first; "Nein" closes the window and stores nothing.
+    boxes.clear();
+    answers = {2};
+    key(27);
+    host::test::settle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(w->status(), 0);
+    EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "PROJEKT"}),
+              (std::vector<std::string>{"ANFRNR=000001 PROJEKT=", "ANFRNR=000002 PROJEKT="}));
 }
 
 TEST_F(RequestWindowTest, AReadOnlyWindowOffersOnlyMovingAndOutput) {

@@ -2,6 +2,7 @@
 // file, the data directory, the tables made before the main loop, and the loop's end.
 
 #include <filesystem>
+#include <optional>
 
 #include "app_fixture.h"
 #include "library/application/app_switches.h"
@@ -65,7 +66,22 @@ TEST_F(MainProcedureTest, TheEngineHookSetsTheDateFormatAndReportsAnEngineThatFa
 }
 
 TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWithTheLoop) {
-    auto app = runMain();
+    auto app = startWindow();
+    // The progress item as the loop finds it when the close question comes, before the window goes.
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar());
+    ASSERT_TRUE(bar);
+    auto progress = std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar"));
+    ASSERT_TRUE(progress);
+    ASSERT_EQ(progress->SquareCount(), 0);
+    std::optional<bool> runningAtTheLoop;
+    ConfirmFunction yes = SetDialogConfirm([&](const std::string&, const std::string&, int, int) {
+        runningAtTheLoop = progress->Running();
+        ++questions;
+        return 6;
+    });
+    host::PostAppEvent(host::event::kClose, {}, {}, app);
+    vorovoz::MAIN();
+    SetDialogConfirm(yes);
     EXPECT_TRUE(app->WantToClose());
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(host::settings::dateFormat(), "dd.mm.yy");
@@ -82,10 +98,10 @@ TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWit
     for (const auto& e : std::filesystem::directory_iterator(dir + "/DATA"))
         files += e.is_regular_file();
     EXPECT_EQ(files, 27);
-    // The progress item ran for the check and stopped.
-    auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar());
-    EXPECT_TRUE(bar == nullptr ||
-                !std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar"))->Running());
+    // The progress item ran for the check (only a start lays out its blocks) and had stopped by the
+    // time the loop ran.
+    EXPECT_GT(progress->SquareCount(), 0);
+    EXPECT_EQ(runningAtTheLoop, std::optional<bool>(false));
 }
 
 TEST_F(MainProcedureTest, OnlyTheExactTextOnSwitchesBeepAndTooltipsOn) {

@@ -76,9 +76,13 @@ TEST_F(SharedFunctionsTest, ATakenKeyShowsItsMessageForFourSeconds) {
     EXPECT_EQ(bar->CurrentMessage().text(), standing);
     EXPECT_FALSE(vorovoz::ISINDEXUNIQUE(1, "MEIER               "));
     EXPECT_EQ(bar->CurrentMessage().text(), " Kennung bereits vorhanden!");
-    host::Sleep(390);
+    // On the manual clock the message's end is exact: shown a millisecond before, gone at it.
+    auto shownAt = clock->elapsed();
+    host::Sleep(399.9);
+    ASSERT_EQ(clock->elapsed() - shownAt, std::chrono::milliseconds(3999));
     EXPECT_EQ(bar->CurrentMessage().text(), " Kennung bereits vorhanden!");
-    host::Sleep(20);
+    host::Sleep(0.1);
+    ASSERT_EQ(clock->elapsed() - shownAt, std::chrono::milliseconds(4000));
     EXPECT_EQ(bar->CurrentMessage().text(), standing);
 }
 
