@@ -1,7 +1,8 @@
 #pragma once
 // The database engine of the runtime: engines, numbered work areas, the selected area, opening,
 // creating and closing tables. Record operations are methods of the WorkArea (work_area.h);
-// area() answers the selected one, so a runtime call such as DbSkip(1) is db::area().skip(1).
+// area() answers the selected one, so moving the selected area one record on is
+// db::area().skip(1). What the files hold and how stations share them: docs/database-files.md.
 //
 // Threads: the GUI thread only. Errors: through the error handler, as db_error.h says.
 //
@@ -82,19 +83,19 @@ bool open(std::string_view file, const OpenOptions& options = {});
 // not opened. Fails for an invalid structure (code 1), an exclusive or locked holder of an existing
 // file of that name (71), or an I/O error.
 bool createTable(std::string_view file, const std::vector<FieldDefinition>& fields);
-
 // The same for a table that must not exist yet: when a file of that name exists, or appears while the
 // table is written, nothing is replaced and the call fails (code 20, OS code EEXIST).
 bool createNewTable(std::string_view file, const std::vector<FieldDefinition>& fields);
+
 // Closes the selected area's table, or area n's.
 bool close(int number = 0);
 // Commits and closes every area; the host's exit procedure calls it. Areas stay selectable.
 void closeAll();
 
-// FieldWBlock(name, area): a callable that reads field `name` of area `number` (0: the area selected
-// when the callable is made) with no argument and writes its argument when given one, answering the
-// value read or written. It names the area by number, so it serves whatever table is open there; an
-// unknown field reads nothing and writes nothing.
+// The field binding of a field of a work area: a callable that reads field `name` of area `number`
+// (0: the area selected when the callable is made) with no argument and writes its argument when given one,
+// answering the value read or written. It names the area by number, so it serves whatever table is open
+// there; an unknown field reads nothing and writes nothing.
 Block fieldBlock(std::string_view name, int number = 0);
 
 }  // namespace host::db

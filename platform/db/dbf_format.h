@@ -1,6 +1,7 @@
 #pragma once
-// Byte layout of a DBF table and the lock offsets of the sharing convention: shared/formats/dbf-ntx.md.
-// The only place these numbers appear; the reader and the writer both take them from here.
+// Byte layout of a DBF table and the lock offsets by which several stations share it, as
+// docs/database-files.md describes them ("Table (DBF)", "Locks"). The only place these numbers
+// appear; the reader and the writer both take them from here.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Byte layout of NTX index files (see shared/formats/dbf-ntx.md). Every offset, size and limit of
-// the format lives here; the reader and the writer both take them from this file.
+// Byte layout of NTX index files, as docs/database-files.md describes it ("Index (NTX)"). Every
+// offset, size and limit of the format lives here; the reader and the writer both take them from
+// this file.
 
 #include <bit>
 #include <cstdint>
