@@ -10,7 +10,6 @@
 #include "platform/db/database.h"
 #include "program/shell/action_registry.h"
 #include "program/shell/record_window.h"
-#include "program/shell/tables.h"
 
 namespace vorovoz {
 namespace {
@@ -39,12 +38,11 @@ void showSortCaption(const std::string& caption) {
         item->SetCaption(caption);
 }
 
-// Whether the current record's key in the controlling order matches key as a seek would.
-bool currentKeyMatches(host::db::WorkArea& area, const std::string& key) {
-    IndexDefinition order{{}, {}, area.orderKey()};
-    std::string own = indexKey(order, area.number());
-    size_t n = std::min(key.size(), own.size());
-    return own.compare(0, n, key, 0, n) == 0;
+// Goes back to the record noted before a function moved the area, or to the end position when the
+// area stood there (a new record being entered): the number of the end position may by now be a
+// record another station appended, which the new record's save would then overwrite.
+void goBack(host::db::WorkArea& area, uint32_t record, bool atEnd) {
+    area.goTo(atEnd ? 0 : record);
 }
 
 }  // namespace
@@ -55,6 +53,7 @@ void SORTIERUNG(const host::ObjectRef& oWindow, const host::Value& cDirection) {
     int count = rows ? int(rows->size()) : 0;
     host::db::WorkArea& area = host::db::area();
     uint32_t record = area.recno();
+    bool atEnd = area.eof();
     int n = area.order();
     if (cDirection.isText()) {
         const std::string& d = cDirection.text();
@@ -65,7 +64,7 @@ void SORTIERUNG(const host::ObjectRef& oWindow, const host::Value& cDirection) {
         else if (d == "-")
             n = n > 1 ? n - 1 : count;
         area.setOrder(n);
-        area.goTo(record);
+        goBack(area, record, atEnd);
     }
     if (n >= 1 && n <= count) {
         const host::Value& row = (*rows)[size_t(n - 1)];
@@ -106,20 +105,13 @@ bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
     host::db::WorkArea& area = host::db::area();
     int order = area.order();
     uint32_t record = area.recno();
-    bool onRecord = !area.eof();
+    bool atEnd = area.eof();
     bool free = true;
     {
         QuietArea quiet(area);
-        if (area.setOrder(nOrder) && area.seek(xKey, false)) {
-            free = false;
-            // The record being edited may keep its own key; any other record with it takes it.
-            if (onRecord && area.recno() == record && xKey.isText()) {
-                area.skip(1);
-                free = area.eof() || !currentKeyMatches(area, xKey.text());
-            }
-        }
+        free = !(area.setOrder(nOrder) && area.seek(xKey, false));
         area.setOrder(order);
-        area.goTo(record);
+        goBack(area, record, atEnd);
     }
     if (!free)
         SETSTATUSMESSAGE("Kennung bereits vorhanden!", 10, 400, false);
@@ -133,10 +125,7 @@ bool ISDBFEMPTY() {
     QuietArea quiet(area);
     area.goTop();
     bool empty = area.eof();
-    // The end position (a new record being entered) is restored as the end position: its number,
-    // taken before, may by now be a record another station appended, which the new record's save
-    // would then overwrite.
-    area.goTo(atEnd ? 0 : record);
+    goBack(area, record, atEnd);
     return empty;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Functions every record window shares: sort order, list dialog, key and emptiness tests. They work
 // on the current work area, which must be the window's, and leave it as they found it (SORTIERUNG
-// leaves the chosen order). GUI thread.
+// leaves the chosen order). An area at its end position (a new record) is left there, not on the
+// record another station may have appended under the number it had. GUI thread.
 
 #include "platform/core/value.h"
 
@@ -20,10 +21,9 @@ void SORTIERUNG(const host::ObjectRef& oWindow, const host::Value& cDirection = 
 // another class opens nothing.
 void LISTE(const host::ObjectRef& oWindow);
 
-// Whether no other record has the key in order nOrder of the current work area. The record the area
-// stands on does not count, so that an unchanged key of the record being edited stays valid; in a
-// new record (the area at its end position) every record counts. When the key is taken, the status
-// bar shows "Kennung bereits vorhanden!" for four seconds.
+// Whether no record has the key in order nOrder of the current work area, the one the area stands
+// on included (a saved key is never edited, so only a new record's key is tested). When the key is
+// taken, the status bar shows "Kennung bereits vorhanden!" for four seconds.
 bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey);
 
 // Whether the current work area has no visible record.

@@ -2,6 +2,8 @@
 
 #include "program/shell/record_window_functions.h"
 
+#include <functional>
+
 #include "data_dir_fixture.h"
 #include "program/shell/check_index.h"
 #include "program/shell/record_window.h"
@@ -92,7 +94,7 @@ TEST_F(RecordWindowFunctionsTest, SortOrderStepsAroundAndKeepsTheRecord) {
     }
 }
 
-TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessAnotherRecordHoldsIt) {
+TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessARecordHoldsIt) {
     host::db::WorkArea& a =
         openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}, {{"NAME", "ZANDER"}}});
     auto key = [](const char* name) {
@@ -106,7 +108,8 @@ TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessAnotherRecordHoldsIt) {
     };
     const Case cases[] = {
         {"another record's key", 1, "ADAM", false},
-        {"the own key of the record being edited", 1, "MEIER", true},
+        // A saved key is never edited: the record the area stands on holds its key like any other.
+        {"the key of the record the area stands on", 1, "MEIER", false},
         {"the own key in a new record", 0, "MEIER", false},
         {"a key nobody has", 2, "BECKER", true},
         {"a key nobody has, new record", 0, "BECKER", true},
@@ -131,6 +134,39 @@ TEST_F(RecordWindowFunctionsTest, TwoRecordsWithOneKeyTakeItFromEachOther) {
         a.goTo(r);
         EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("MEIER" + std::string(15, ' ')))) << r;
         EXPECT_EQ(a.recno(), r);
+    }
+}
+
+// A new record is entered at the end position; meanwhile another station appends the record that
+// takes the number the end position had. Each function leaves the area at the end position, so that
+// the new record's save appends instead of overwriting the other station's record.
+TEST_F(RecordWindowFunctionsTest, TheEndPositionStaysTheEndPositionWhileAnotherStationAppends) {
+    host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}});
+    auto window = host::make<FakeWindow>("USER", std::vector<std::string>{"Name"});
+    const std::pair<const char*, std::function<void()>> functions[] = {
+        {"ISINDEXUNIQUE", [] { ISINDEXUNIQUE(1, host::Value("ZANDER" + std::string(14, ' '))); }},
+        {"SORTIERUNG with a direction", [&] { SORTIERUNG(window, "+"); }},
+        {"SORTIERUNG without one", [&] { SORTIERUNG(window); }},
+        {"ISDBFEMPTY", [] { ISDBFEMPTY(); }},
+    };
+    int own = host::db::selected();
+    for (const auto& [name, function] : functions) {
+        SCOPED_TRACE(name);
+        a.goTo(0);
+        ASSERT_TRUE(a.eof());
+        // The other station, through a work area of its own on the same files.
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("USER"));
+        host::db::WorkArea& other = host::db::area();
+        ASSERT_TRUE(other.addIndex("USER1"));
+        ASSERT_TRUE(other.appendBlank());
+        other.fieldPut("NAME", host::Value(std::string("OTHER") + name));
+        ASSERT_TRUE(other.commit());
+        other.unlockAll();
+        host::db::close();
+        host::db::select(own);
+        function();
+        EXPECT_TRUE(a.eof()) << "the area stands on record " << a.recno();
     }
 }
 
