@@ -1,7 +1,8 @@
 #pragma once
-// Selects the bound work area for the time of a record operation and the caller's one again on
-// every way out, an engine error thrown through the operation included. Unbound, the selection is
-// not touched.
+// The selection around a record operation. AreaBracket selects the bound work area for the time of
+// the operation and the caller's one again on every way out, an engine error thrown through the
+// operation included; unbound, the selection is not touched. SelectionKeeper only gives the
+// caller's selection back.
 
 #include "platform/db/database.h"
 
@@ -26,4 +27,17 @@ public:
 private:
     int before_;
     bool bound_;
+};
+
+// Selects again, on every way out, the work area selected when it was made: for an operation that
+// selects the areas of several forms in turn.
+class SelectionKeeper {
+public:
+    SelectionKeeper() : before_(host::db::selected()) {}
+    ~SelectionKeeper() { host::db::select(before_); }
+    SelectionKeeper(const SelectionKeeper&) = delete;
+    SelectionKeeper& operator=(const SelectionKeeper&) = delete;
+
+private:
+    int before_;
 };

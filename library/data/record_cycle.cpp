@@ -71,85 +71,6 @@ int RecordCycle::read(bool reposition, bool built, Browse browse, const host::Va
     return state;
 }
 
-RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& quiet,
-                                           const host::Value& bAfterWrite, Renew renew) {
-    int area = navigator_.nDbSelect;
-    bool bound = area > 0;
-    bool& appendMode = form_.lAppendMode;
-    Saved saved;
-
-    // Whatever happens from here on, no lock of this operation may outlive it.
-    WriteLocks locks(navigator_, area);
-    locks.related = true;
-    bool result = navigator_.LockDbContainer(true, {}, {}, appendMode);
-    if (result && bound) {
-        if (host::db::area().eof()) {
-            // Under the file lock the blank record, its fields and its keys gather into one unit
-            // written at the commit: appended apart, a station killed before the fields were
-            // written would leave a blank record behind.
-            result = lockFileForAppend();
-            locks.file = result;
-            result = result && DBRECAPPEND();
-        } else
-            result = DBRECLOCK({}, 10, false);
-        if (result)
-            locks.record = host::db::area().recno();
-    }
-    // Another station may have committed while this save waited for the lock: the check before
-    // the lock cannot see that, and writing now would store this form's stale copy of the record.
-    saved.stale = result && bound && !appendMode && !navigator_.CheckReadBuffer();
-    if (saved.stale) {
-        result = false;
-        host::db::area().unlockRecord(locks.record);
-        locks.record = 0;
-    }
-    if (result) {
-        host::Value changed = form_.changedControls();
-        for (const host::Value& pair : *changed.array()) {
-            host::Value control = (*pair.array())[0];
-            if (navigator_.bWriteBlock.isBlock())
-                navigator_.bWriteBlock.block()(self_, control, appendMode);
-            else
-                ::sendMessage(control, "GetData");
-        }
-        if (bAfterWrite.isBlock())
-            bAfterWrite.block()(self_, appendMode);
-        if (bound) {
-            if (renew == Renew::readBuffer)
-                quiet.reset();
-            host::db::WorkArea& work = host::db::area();
-            // The data reaches the disk before the lock goes: another station that locks the record
-            // the moment it is free must read the new values, not the old ones.
-            result = work.commit();
-            work.unlockRecord(locks.record);
-            locks.record = 0;
-            if (locks.file) {
-                work.unlockAll();
-                locks.file = false;
-            }
-            quiet.reset();
-            if (result) {
-                // The next save compares against what was just written, not against the record as
-                // it was first read: otherwise it would be taken for another user's change. With
-                // notifications on, the move reads the stored record into every client again.
-                if (renew == Renew::byNotification)
-                    work.skip(0);
-                else
-                    navigator_.SetReadBuffer();
-                if (appendMode) {
-                    form_.sendAppendControls("Disable");
-                    appendMode = false;
-                }
-            }
-        }
-    }
-    quiet.reset();
-    locks.related = false;
-    navigator_.UnlockDbContainer(true);
-    saved.written = result;
-    return saved;
-}
-
 RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterWrite, Renew renew,
                                        const SaveSteps& steps) {
     if (form_.aEditControls.empty())
@@ -183,6 +104,11 @@ RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterW
     if (saved.stale) {
         steps.readAgain();
         return Outcome::refused;
+    }
+    if (saved.invalid) {
+        if (saved.failed)
+            steps.focusFailed(saved.failed);
+        return Outcome::invalid;
     }
     return saved.written ? Outcome::written : Outcome::failed;
 }

@@ -1,14 +1,17 @@
 #pragma once
-// The steps of the record cycle that the record dialog and the data view (and next the tab pages
-// and the record windows) take alike: reading the record into the edit controls, the locked part of
-// a save (lock or append, check, write, commit, unlock) and deleting. Each form keeps around them
-// what is its own: when it re-positions, how it renews its read buffer, where the focus goes.
+// The steps of the record cycle that the record dialog, the data view and the tab pages take alike:
+// reading the record into the edit controls, the locked part of a save (lock or append, check,
+// write, commit, unlock), also for the pages of a tab control saved as one, and deleting. Each form
+// keeps around them what is its own: when it re-positions, how it renews its read buffer, where the
+// focus goes.
 //
 // A cycle is made for one call and holds references to the form's parts only for that time. GUI
 // thread only.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "library/data/notification_bracket.h"
 #include "library/data/vkNavigateDB.h"
@@ -43,9 +46,38 @@ public:
     enum class Renew { byNotification, readBuffer };
     struct Saved {
         bool written = false;
-        bool stale = false;  // refused: the form must read the record again
+        // Every lock and new record was had and the controls were written (`written` then tells
+        // whether every commit went through).
+        bool held = false;
+        // Refused: the position of the form whose record another station changed while the save
+        // waited for its lock (it must read the record again), or of the form whose new record's
+        // key another station saved meanwhile (`failed` is its control, which the user must see).
+        std::optional<std::size_t> stale;
+        std::optional<std::size_t> invalid;
+        host::ObjectRef failed;
     };
     Saved saveLocked(std::optional<NotificationBracket>& quiet, const host::Value& bAfterWrite, Renew renew);
+
+    // One form's part in a save of several forms as one (the pages of a tab control): `takesPart`
+    // false for a form without changes, which only gets its `afterWrite` call; `quiet` the bracket
+    // its caller holds over its bound work area.
+    struct Share {
+        RecordCycle& cycle;
+        bool takesPart = true;
+        std::optional<NotificationBracket>* quiet = nullptr;
+        std::function<void(bool appendMode)> afterWrite;
+    };
+    // The locked part for several forms: the related locks and the record locks of every form
+    // first, in order, then the check of every read buffer, then the new records, each appended
+    // under its table's file lock once the keys of its append-only controls were validated again
+    // there, where no other station can append the same key meanwhile. A form on a work area whose
+    // new record an earlier form of this save appended writes into that record. Nothing is written
+    // before everything is held; on a refusal every record this save appended is marked deleted
+    // and its form put back at the end position in append mode, and everything taken is given
+    // back. Forms that take part then have their controls written and `afterWrite` run, in order
+    // with the others, and are committed and unlocked. The notifications of every form are let in
+    // before the call returns; the selection is as before.
+    static Saved saveLocked(std::vector<Share>& shares, Renew renew);
 
     // A whole save as the record forms make it: nothing to do without edit controls; with the
     // bound work area selected and its notifications held, another user's change since the record
@@ -84,6 +116,10 @@ public:
                       const std::function<void()>& readAgain);
 
 private:
+    // Validates the append-only controls of a new record again, telling the user of a failure:
+    // false with the failing control.
+    bool appendControlsValid(host::ObjectRef* failed);
+
     // A read-only form refuses to start a new record or to delete: its controls are switched off
     // and its state becomes read-only. Answers whether it refused.
     bool refuseReadOnly();

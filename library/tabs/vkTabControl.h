@@ -102,8 +102,10 @@ public:
     // Saves the changed controls of all pages as one: every page with changes is checked for another
     // user's change and validated first, then all their records are locked (or appended), written,
     // committed and released, and every page reads its record again. Nothing is written on any page
-    // when one refuses; a page whose control failed validation is shown with that control focused.
-    // bAfterWrite runs with (page, append mode) for every page. True when written or nothing changed.
+    // when one refuses; a page whose control failed validation is shown with that control focused,
+    // also when a new record's key was found taken again under the table's lock. The locked part is
+    // the record cycle's own. bAfterWrite runs with (page, append mode) for every page. True when
+    // written or nothing changed.
     bool WriteData(const host::Value& lValidate = {}, const host::Value& = {}, const host::Value& = {},
                    const host::Value& bAfterWrite = {});
     // Starts a new record on the page with that PageID, on that page, or on the first page.
@@ -132,6 +134,8 @@ public:
     const host::Value& PresentationParameters() const { return aPP; }
 
 protected:
+    // Shows the page with the control that failed validation focused.
+    void showFailedControl(const std::shared_ptr<vkTabPage>& page, const host::ObjectRef& failed);
     // The page with that PageID, or nothing.
     host::Value pageById(const host::Value& nId) const;
     // The rider an address names for enabling and disabling: a page of the control or a rider; a

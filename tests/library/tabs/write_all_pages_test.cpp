@@ -307,4 +307,39 @@ TEST_F(WriteAllPagesTest, AFailedSaveLeavesAnUntouchedNewRecordOfAnotherPageAsIt
     EXPECT_EQ(onDisk("NOTIZ"), kNotes);
 }
 
+// Two new records, the second refused its table's lock when the first was appended already: the
+// first is taken back (marked deleted), its page stays on a new record with its edits, and the
+// save tried again once the lock is free appends both, never writing into the record taken back.
+TEST_F(WriteAllPagesTest, ASaveRefusedAtASecondAppendAndTriedAgainAppendsBothAnew) {
+    openForm();
+    tabs->AppendData(Value(10));
+    tabs->AppendData(Value(30));
+    host::test::settle();
+    typeOn(0, "Gamma");
+    typeOn(2, "drei");
+    ASSERT_TRUE(pages[0]->IsAppendMode());
+    ASSERT_TRUE(pages[2]->IsAppendMode());
+
+    data_test::LockingProcess other("NOTIZ", 1);
+    ASSERT_TRUE(other.holding());
+    EXPECT_FALSE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "*|\n");
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    EXPECT_TRUE(noLocks());
+    EXPECT_TRUE(pages[0]->IsAppendMode());
+    EXPECT_TRUE(host::db::area(1).eof()) << "the page stands on record " << host::db::area(1).recno();
+    EXPECT_EQ(shown(0), "Gamma");
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_EQ(dialog->GetChangeState(), 4);
+    other.release();
+
+    std::size_t asked = boxes.size();
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_EQ(boxes.size(), asked) << boxes.back().text;
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "*|\nGamma|\n");
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes + "drei\n");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+}
+
 }  // namespace
