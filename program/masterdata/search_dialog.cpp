@@ -9,6 +9,7 @@
 #include "library/base/conversions.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkListBox.h"
+#include "library/data/area_bracket.h"
 #include "library/data/notification_bracket.h"
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
@@ -203,10 +204,14 @@ void SUCHEN::seek() {
     host::db::WorkArea& area = host::db::area(nArea);
     std::vector<std::pair<std::string, std::uint32_t>> rowsFound;
     {
+        // The search's own area, also for the last match and the rows' texts, whichever area the
+        // windows behind the dialog left selected.
+        AreaBracket selection(nArea);
         // The record forms of the area stay where they are while the search walks it.
         NotificationBracket quiet(nArea);
         int order = area.order();
         std::uint32_t record = area.recno();
+        bool atEnd = area.eof();
         area.setOrder(indexOrder);
         auto volltext = std::dynamic_pointer_cast<host::CheckBox>(control("volltext"));
         bool fullText = normal && volltext && volltext->status() == 1 && volltext->selection();
@@ -239,7 +244,9 @@ void SUCHEN::seek() {
             }
         }
         area.setOrder(order);
-        area.goTo(record);
+        // A new record being entered stays at the end position: the number it had may by now be a
+        // record another station appended.
+        area.goTo(atEnd ? 0 : record);
     }
     if (progress)
         progress->Stop();

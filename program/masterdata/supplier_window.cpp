@@ -2,6 +2,7 @@
 
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
+#include "library/data/area_bracket.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/masterdata/cascade_delete.h"
@@ -84,7 +85,9 @@ void LIEF::LiefDel() {
     if (VKCONFIRMBOX({}, "Lieferant mit Zuordnungen in Lieferantengruppen wirklich löschen?"_cp, "Löschen"_cp,
                      4, 32) != 6)
         return;
-    const int own = host::db::selected();
+    // The window's own table, whichever area another window or a lookup left selected.
+    const int own = dbSelect();
+    AreaBracket selection(own);
     host::db::WorkArea& supplier = host::db::area(own);
     if (!supplier.lockRecord()) {
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");

@@ -3,6 +3,7 @@
 
 #include "library/bars/vkContextMenu.h"
 #include "library/bars/vkToolBar.h"
+#include "library/data/area_bracket.h"
 #include "platform/core/literal.h"
 #include "program/requests/record_window.h"
 #include "program/shell/action_registry.h"
@@ -33,6 +34,19 @@ host::Value windowValue(RecordWindow& w) {
 }
 
 }  // namespace
+
+// The sort and search commands work on the window's own table, whichever area another window or a
+// lookup left selected; the caller's selection comes back afterwards.
+void RecordWindow::sortBy(const char* direction) {
+    AreaBracket area(dbSelect());
+    SORTIERUNG(shared_from_this(), direction);
+}
+
+void RecordWindow::searchRecord() {
+    AreaBracket area(dbSelect());
+    runShared("SEEKRECORD", {windowValue(*this)});
+    afterMove();
+}
 
 void RecordWindow::runShared(std::string_view action, const host::Args& args) {
     runAction(action, args);
@@ -95,11 +109,8 @@ void RecordWindow::buildToolbar() {
     fromMenu(kNext, 2019);
     fromMenu(kLast, 2006);
     separator();
-    own(kSort, 2109, command([](RecordWindow& w) { SORTIERUNG(w.shared_from_this(), "+"); }),
-        "Sortierung ändern  [Alt+Rechts]"_cp);
-    own(kSeek, 2009,
-        command([](RecordWindow& w) { w.runShared("SEEKRECORD", {windowValue(w)}), w.afterMove(); }),
-        "Datensatz suchen  [Alt+Oben]");
+    own(kSort, 2109, command([](RecordWindow& w) { w.sortBy("+"); }), "Sortierung ändern  [Alt+Rechts]"_cp);
+    own(kSeek, 2009, command([](RecordWindow& w) { w.searchRecord(); }), "Datensatz suchen  [Alt+Oben]");
     separator();
     own(kClipboard, 2110, command([](RecordWindow& w) { w.runShared("HARDCOPYCB", {windowValue(w)}); }),
         "Satz in Zwischenablage kopieren [F2]");
@@ -131,11 +142,10 @@ void RecordWindow::bindHotKeys(bool active) {
     AddEventKey(kAltPgUp, command([](RecordWindow& w) { w.Skip(-1), w.afterMove(); }));
     AddEventKey(kAltPgDn, command([](RecordWindow& w) { w.Skip(), w.afterMove(); }));
     AddEventKey(kAltEnd, command([](RecordWindow& w) { w.GoBottom(), w.afterMove(); }));
-    AddEventKey(kAltUp,
-                command([](RecordWindow& w) { w.runShared("SEEKRECORD", {windowValue(w)}), w.afterMove(); }));
-    AddEventKey(kAltDown, command([](RecordWindow& w) { SORTIERUNG(w.shared_from_this(), "1"); }));
-    AddEventKey(kAltLeft, command([](RecordWindow& w) { SORTIERUNG(w.shared_from_this(), "-"); }));
-    AddEventKey(kAltRight, command([](RecordWindow& w) { SORTIERUNG(w.shared_from_this(), "+"); }));
+    AddEventKey(kAltUp, command([](RecordWindow& w) { w.searchRecord(); }));
+    AddEventKey(kAltDown, command([](RecordWindow& w) { w.sortBy("1"); }));
+    AddEventKey(kAltLeft, command([](RecordWindow& w) { w.sortBy("-"); }));
+    AddEventKey(kAltRight, command([](RecordWindow& w) { w.sortBy("+"); }));
     AddEventKey(kAltIns, command([](RecordWindow& w) { w.appendData(); }));
     AddEventKey(kAltDel, command([](RecordWindow& w) { w.deleteRecord(); }));
     AddEventKey(kF2, command([](RecordWindow& w) { w.runShared("HARDCOPYCB", {windowValue(w)}); }));

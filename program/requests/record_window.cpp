@@ -108,9 +108,10 @@ void RecordWindow::create() {
         setFrameState(2);
 }
 
-void RecordWindow::saveRecord() {
-    writeData();
+bool RecordWindow::saveRecord() {
+    bool saved = writeData();
     vkDialog::SetFocus();
+    return saved;
 }
 
 void RecordWindow::deleteRecord() {
@@ -125,10 +126,11 @@ bool RecordWindow::saveBeforeClose() {
     int answer =
         VKCONFIRMBOX(host::Value(), "Die Änderungen sind nicht gesichert.;Vor dem Schließen sichern?"_cp,
                      "Fenster schließen"_cp, 3, 32);
-    if (answer == 6) {
-        saveRecord();
-        return GetChangeState() == change_state::kUnchanged;
-    }
+    // Only a save that stored the edits lets the window go: a refused one (another station
+    // changed the record meanwhile, or holds its lock) may leave the window unchanged, showing the
+    // record as stored, and the user must see that before anything closes.
+    if (answer == 6)
+        return saveRecord();
     return answer == 7;
 }
 

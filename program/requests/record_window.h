@@ -98,8 +98,9 @@ protected:
     virtual void deleteRecord();
     // Command 1006 of a window with duplication.
     virtual void duplicateRecord() {}
-    // The save button: writes the record and gives the window the focus.
-    virtual void saveRecord();
+    // The save button: writes the record and gives the window the focus; answers whether the
+    // edits are stored (nothing to store counts as stored).
+    virtual bool saveRecord();
     // State 3 of a new record, only when the save button is disabled and the table not empty.
     virtual void newRecordDefaults() {}
     // State 4, the first edit of a new record, after the save button was enabled.
@@ -121,6 +122,9 @@ private:
     void switchGroup(int group, bool on);
     void editingSteps();
     void runShared(std::string_view action, const host::Args& args);
+    // The sort command with the direction, and the record search, on the window's own table.
+    void sortBy(const char* direction);
+    void searchRecord();
 
     const RecordWindowSettings& settings_;
     host::ArrayRef aSuchen_ = std::make_shared<host::Array>();

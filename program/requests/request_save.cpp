@@ -49,12 +49,12 @@ bool VOROVOZ::writeRequest() {
     return written;
 }
 
-void VOROVOZ::VorovozSave() {
+bool VOROVOZ::VorovozSave() {
     host::ObjectRef failed;
     if (!ValidateAll(&failed)) {
         if (failed)
             vkDialog::SetFocus(failed);
-        return;
+        return false;
     }
     auto remark = mle("mleBem");
     remark->SetData(hardWrap(remark->text(), {[&](int pos) { return remark->lineFromChar(pos); },
@@ -62,10 +62,10 @@ void VOROVOZ::VorovozSave() {
     if (host::text::trimRight(sle("Anfrnr")->text()).empty()) {
         std::optional<int> number = drawNumber();
         if (!number)
-            return;
+            return false;
         sle("Anfrnr")->SetData(sixDigits(*number));
     }
-    writeRequest();
+    return writeRequest();
 }
 
 }  // namespace vorovoz

@@ -17,8 +17,8 @@ public:
     static host::ArrayRef searchDefinitions();
 
     // The save button: validates, wraps the remark, numbers a new request under the counter's lock
-    // and writes the record.
-    void VorovozSave();
+    // and writes the record; answers whether it was stored.
+    bool VorovozSave();
     // Post-validation of Code (the group must exist) and mleBem (at most seven lines that fit the
     // field); true for any other control.
     bool PostValid(const host::ObjectRef& oCtrl);
@@ -47,7 +47,7 @@ protected:
     void configureButtons() override;
     void afterMove() override { SatzRefresh(); }
     void duplicateRecord() override { DuplicateData(); }
-    void saveRecord() override { VorovozSave(); }
+    bool saveRecord() override { return VorovozSave(); }
     void newRecordDefaults() override;
 
 private:

@@ -3,6 +3,7 @@
 // the memberships with it, all under locks or not at all, against another process holding a lock.
 
 #include "platform/events/key_codes.h"
+#include "program/masterdata/search_dialog.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/shell/action_registry.h"
@@ -184,6 +185,141 @@ TEST_F(MasterWindows, AUserAndASupplierAreChangedAndAUserIsDeletedThroughTheKeyb
     key(host::key::alt('S'));
     EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME", "ORT"}),
               (std::vector<std::string>{"LIEFNAME=MEIER ORT=Köln"_cp}));
+}
+
+// Another station's save of one record's field, through a work area of its own, committed.
+void changeElsewhere(const std::string& table, uint32_t recno, const std::string& field, const Value& value) {
+    int before = host::db::selected();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open(table));
+    int number = host::db::selected();
+    host::db::WorkArea& area = host::db::area();
+    ASSERT_TRUE(area.goTo(recno));
+    ASSERT_TRUE(area.lockRecord());
+    ASSERT_TRUE(area.fieldPut(field, value));
+    ASSERT_TRUE(area.commit());
+    area.unlockAll();
+    host::db::close(number);
+    host::db::select(before);
+}
+
+// Closing a window with unsaved edits and answering "Ja": the window goes only when the save
+// stored them. A record another station changed meanwhile is shown as stored; a record another
+// station holds keeps the edits shown; either way the window stays open.
+TEST_F(MasterWindows, ClosingWithASaveThatFailsKeepsTheWindow) {
+    addRecord("USER.DBF", {{"NAME", Value("Meier")}, {"TELEFON", Value("1")}});
+    auto w = openWindow<vorovoz::USER>("USERDLG");
+    ASSERT_TRUE(w);
+
+    type(w->sle("Telefon"), "2");
+    changeElsewhere("USER.DBF", 1, "TELEFON", Value("3"));
+    answers = {1};  // "Ja": save before closing
+    EXPECT_FALSE(w->CloseDialog());
+    EXPECT_EQ(w->status(), 1);
+    EXPECT_EQ(records("USER.DBF", {"TELEFON"}), (std::vector<std::string>{"TELEFON=3"}));
+    EXPECT_EQ(host::text::trimRight(w->sle("Telefon")->text()), "3");
+
+    // The box's end gives the focus back to the window's first entry.
+    host::test::settle();
+    type(w->sle("Telefon"), "4");  // before the "3" shown
+    {
+        LockHolder other(dir + "/USER.DBF", 1);
+        answers = {1};
+        EXPECT_FALSE(w->CloseDialog());
+    }
+    EXPECT_EQ(w->status(), 1);
+    EXPECT_EQ(host::text::trimRight(w->sle("Telefon")->text()), "43");
+    EXPECT_EQ(w->shownTitle(), "User [geändert]"_cp);
+    EXPECT_EQ(records("USER.DBF", {"TELEFON"}), (std::vector<std::string>{"TELEFON=3"}));
+
+    // Saved, the window may go.
+    answers = {1};
+    EXPECT_TRUE(w->CloseDialog());
+    EXPECT_EQ(records("USER.DBF", {"TELEFON"}), (std::vector<std::string>{"TELEFON=43"}));
+}
+
+// Two stations find one short name free; the other saves it while this one is still on its way to
+// the table's lock. Checked again under the lock, the key is refused, not stored twice.
+TEST_F(MasterWindows, AKeySavedElsewhereAfterItsCheckIsRefusedUnderTheLock) {
+    supplier("A", "Erster");
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    w->appendData();
+    host::test::settle();
+    type(w->sle("Liefname"), "MEIER");
+    type(w->sle("Ort"), "Bonn");
+    // The last control validated before the lock: the other station saves MEIER right then.
+    bool saved = false;
+    w->sle("Ort")->PostValidate(host::Block([&](const host::Args&) {
+        if (!saved) {
+            saved = true;
+            supplier("MEIER", "Anderswo");
+        }
+        return Value(true);
+    }));
+    save(w);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME", "NAME1"}),
+              (std::vector<std::string>{"LIEFNAME=A NAME1=Erster", "LIEFNAME=MEIER NAME1=Anderswo"}));
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!");
+    EXPECT_EQ(host::SetAppFocus(), w->sle("Liefname"));
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_TRUE(host::db::area(w->dbSelect()).eof());
+    EXPECT_FALSE(host::db::area(w->dbSelect()).fileLocked());
+}
+
+// The window's commands work on its own table while another area is selected (a lookup of
+// another window, a table a function left selected): the sort order, the record search and the
+// supplier delete change nothing of the other area.
+TEST_F(MasterWindows, SortSearchAndDeleteActOnTheWindowsOwnTable) {
+    supplier("A", "Erster");
+    supplier("B", "Zweiter");
+    addRecord("USER.DBF", {{"NAME", Value("Meier")}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    host::SetAppFocus(w->sle("Name1"));
+    host::test::settle();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("USER.DBF"));
+    int other = host::db::selected();
+    ASSERT_TRUE(host::db::area().addIndex("USER1.NTX"));
+    host::db::area().goTop();
+
+    host::input::key(327719);  // Alt+Right: the next order
+    host::test::settle();
+    EXPECT_EQ(host::db::area(w->dbSelect()).order(), 2);
+    EXPECT_EQ(host::db::area(other).order(), 1);
+    EXPECT_EQ(host::db::selected(), other);
+
+    // Alt+Up: the search lists the window's suppliers.
+    std::vector<std::string> listed;
+    withDialogSteps<vorovoz::SUCHEN>(
+        {[&](vorovoz::SUCHEN& d) {
+             d.sle("sleSeek")->SetData(Value("B"));
+             host::SetAppFocus(d.sle("sleSeek"));
+             host::input::key(13);
+         },
+         [&](vorovoz::SUCHEN& d) {
+             for (const auto& row : d.found())
+                 listed.push_back(host::text::trimRight(row.first.substr(0, 10)));
+             host::input::click(d.button("PBCancel"), {5, 5});
+         }},
+        [&] {
+            host::SetAppFocus(w->sle("Name1"));
+            host::test::settle();
+            host::db::select(other);
+            host::input::key(327718);
+            host::test::settle();
+        });
+    EXPECT_EQ(listed, (std::vector<std::string>{"B"}));
+
+    host::db::select(other);
+    answers = {1};
+    w->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"LIEFNAME=B"}));
+    EXPECT_EQ(records("USER.DBF", {"NAME"}), (std::vector<std::string>{"NAME=Meier"}));
+    EXPECT_FALSE(host::db::area(other).eof());
 }
 
 }  // namespace

@@ -506,4 +506,58 @@ TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
     host::db::select(before);
 }
 
+// The search is opened over a table whose area stands at the end position (a new record being
+// entered) and another station appends meanwhile: the area is back at the end position afterwards,
+// not on the record that took the number the end position had.
+TEST_F(Search, TheEndPositionComesBackAsTheEndPosition) {
+    window->appendData();
+    host::test::settle();
+    host::db::WorkArea& area = host::db::area(window->dbSelect());
+    ASSERT_TRUE(area.eof());
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ZZ9")}, {"NAME1", Value("Anderswo")}});
+    Value result = search({
+        [](vorovoz::SUCHEN& d) {
+            d.sle("sleSeek")->SetData(Value("AB"));
+            host::SetAppFocus(d.sle("sleSeek"));
+            host::input::key(13);
+        },
+        [](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(d.found().size(), 2u);
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(result.isNil());
+    EXPECT_TRUE(area.eof()) << "the area stands on record " << area.recno();
+    EXPECT_EQ(window->GetChangeState(), 3);
+}
+
+// The search reads its own area for the rows, also when the windows behind it selected another one
+// meanwhile (the offer window's lookups open, a window taking the display focus).
+TEST_F(Search, TheRowsComeFromTheSearchedAreaWhateverIsSelected) {
+    addRecord("USER.DBF", {{"NAME", Value("AB-Benutzer")}});
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("USER.DBF"));
+    int other = host::db::selected();
+    ASSERT_TRUE(host::db::area().addIndex("USER1.NTX"));
+    host::db::select(window->dbSelect());
+    std::uint32_t before = host::db::area(window->dbSelect()).recno();
+    Value result = search({
+        [&](vorovoz::SUCHEN& d) {
+            host::db::select(other);
+            d.sle("sleSeek")->SetData(Value("AB"));
+            host::SetAppFocus(d.sle("sleSeek"));
+            host::db::select(other);
+            host::input::key(13);
+        },
+        [&](vorovoz::SUCHEN& d) {
+            EXPECT_EQ(shownRows(d), (std::vector<std::string>{"AB1       ", "AB2       "}));
+            EXPECT_EQ(host::db::selected(), other);
+            host::input::click(d.button("PBCancel"), {5, 5});
+        },
+    });
+    EXPECT_TRUE(result.isNil());
+    EXPECT_EQ(host::db::area(window->dbSelect()).recno(), before);
+    EXPECT_EQ(host::text::trimRight(host::db::area(other).fieldGet("NAME").text()), "AB-Benutzer");
+}
+
 }  // namespace

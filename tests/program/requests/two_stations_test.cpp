@@ -1,6 +1,9 @@
-// Two processes save requests through the real request window on one data directory at the same
-// time: every request number is issued once, no saved request is lost and the indexes stay sound,
-// also when one station is killed in the middle of its work.
+// Two processes work through the real record windows on one data directory at the same time: they
+// save requests (every request number is issued once, no saved request is lost and the indexes stay
+// sound, also when one station is killed in the middle of its work), enter the same new users,
+// suppliers and supplier groups (every key is stored once, no record is overwritten), edit a
+// supplier the other deletes, and close a window whose save the other station's change refuses.
+// Perl's XBase reads every table back after each case.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +20,10 @@
 #include <sstream>
 #include <thread>
 
+#include "library/base/messages.h"
 #include "platform/sys/program_run.h"
+#include "program/masterdata/supplier_window.h"
+#include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
 #include "program/shell/action_registry.h"
 #include "tests/platform/sys/self_run.h"
@@ -33,6 +39,36 @@ constexpr const char* kCountVariable = "VOROVOZ_TEST_WORKER_COUNT";
 constexpr const char* kNameVariable = "VOROVOZ_TEST_WORKER_NAME";
 // "1" when the station waits to be told to save, else it saves as soon as its window is open.
 constexpr const char* kSyncVariable = "VOROVOZ_TEST_WORKER_SYNC";
+// What a master-data station does: "enter" new users, suppliers and groups, "edit" or "delete" the
+// first supplier, "close" the first user's window with an edit unsaved, "change" the first user.
+constexpr const char* kRoleVariable = "VOROVOZ_TEST_WORKER_ROLE";
+
+// A master-data table the stations enter records into: the window's opener, its key entry and the
+// entry for the station's name, the table, its key field, the field of the name and its indexes.
+struct MasterTable {
+    const char* opener;
+    const char* keyEntry;
+    const char* nameEntry;
+    const char* table;
+    const char* keyField;
+    const char* nameField;
+    std::vector<std::string> indexes;
+};
+const std::vector<MasterTable>& masterTables() {
+    static const std::vector<MasterTable> kTables{
+        {"USERDLG", "Name", "Telefon", "USER.DBF", "NAME", "TELEFON", {"USER1.NTX"}},
+        {"LIEFDLG",
+         "Liefname",
+         "Name1",
+         "LIEF.DBF",
+         "LIEFNAME",
+         "NAME1",
+         {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"}},
+        {"LIEFGRPDLG", "Code", "Ben1", "LIEFGRP1.DBF", "CODE", "BEN1", {"LGRP11.NTX", "LGRP12.NTX"}},
+    };
+    return kTables;
+}
+constexpr int kMasterKeys = 12;
 
 // A station started; it says through the FIFO "ready<name>" of the data directory that its window
 // is open, and waits on "go<name>" for the word to start saving.
@@ -45,7 +81,7 @@ class TwoStationsTest : public RecordWindowTest {
 protected:
     // Starts this test program again as a station that saves `count` requests (0: without end): at
     // once, or with `handshake` once told to (startSaving).
-    Station startStation(int count, bool handshake = true) {
+    Station startStation(int count, bool handshake = true, const std::string& role = "") {
         static int stations = 0;
         Station station;
         station.name = std::to_string(++stations);
@@ -54,27 +90,119 @@ protected:
             EXPECT_EQ(::mkfifo((dir + "/go" + station.name).c_str(), 0600), 0);
         }
         station.pid = testing_process::startSelf(
-            "TwoStationsTest.Station", {std::string(kSharedDirVariable) + "=" + dir,
-                                        std::string(kCountVariable) + "=" + std::to_string(count),
-                                        std::string(kNameVariable) + "=" + station.name,
-                                        std::string(kSyncVariable) + "=" + (handshake ? "1" : "0")});
+            role.empty() ? "TwoStationsTest.Station" : "TwoStationsTest.MasterStation",
+            {std::string(kSharedDirVariable) + "=" + dir,
+             std::string(kCountVariable) + "=" + std::to_string(count),
+             std::string(kNameVariable) + "=" + station.name,
+             std::string(kSyncVariable) + "=" + (handshake ? "1" : "0"),
+             std::string(kRoleVariable) + "=" + role});
         return station;
+    }
+    // Waits until the station says it is ready (its window open, its edit made). The open waits for
+    // the station to open its end; a station that died first leaves the test to the one-minute guard
+    // of waitFor.
+    void waitReady(const Station& s) {
+        int ready = ::open((dir + "/ready" + s.name).c_str(), O_RDONLY);
+        char byte = 0;
+        EXPECT_EQ(::read(ready, &byte, 1), 1) << "station " << s.name << " ended before it was ready";
+        ::close(ready);
+    }
+    // Lets the station go on.
+    void letGo(const Station& s) {
+        int go = ::open((dir + "/go" + s.name).c_str(), O_WRONLY);
+        EXPECT_EQ(::write(go, "g", 1), 1);
+        ::close(go);
+    }
+    // In the station: tells the test it is ready and waits for the word to go on.
+    void readyAndWait(const std::string& name) {
+        char byte = 'r';
+        int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
+        ASSERT_EQ(::write(ready, &byte, 1), 1);
+        ::close(ready);
+        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
+        ASSERT_EQ(::read(go, &byte, 1), 1);
+        ::close(go);
+    }
+    // In the station: appends a line to a file of the data directory, for the test to read.
+    void tell(const std::string& file, const std::string& line) {
+        int log = ::open((dir + "/" + file).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        std::string text = line + "\n";
+        ASSERT_EQ(::write(log, text.data(), text.size()), ssize_t(text.size()));
+        ::close(log);
+    }
+    std::vector<std::string> linesOf(const std::string& file) {
+        std::vector<std::string> out;
+        std::ifstream in(dir + "/" + file);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+    // The table as Perl's XBase reads it: the field of every record in record order ("*" before a
+    // deleted one), then for each index file the same for the records its keys lead to, in key
+    // order ("?" for a record number the table does not have). One line each, the values
+    // separated by "|".
+    std::vector<std::string> xbaseRead(const std::string& table, const std::string& field,
+                                       const std::vector<std::string>& indexes) {
+        static const char kScript[] = R"PERL(
+use strict; use XBase; use XBase::Index;
+my ($dir, $table, $field, @indexes) = @ARGV;
+my $t = XBase->new("$dir/$table") or die XBase->errstr;
+my %value;
+my @all;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, $v) = $t->get_record($i, $field);
+    $v =~ s/\s+$//;
+    $value{$i + 1} = ($deleted ? '*' : '') . $v;
+    push @all, $value{$i + 1};
+}
+print join('|', @all), "\n";
+for my $file (@indexes) {
+    my $index = XBase::Index->new("$dir/$file", type => 'C') or die XBase::Index->errstr;
+    $index->prepare_select or die $index->errstr;
+    my @walk;
+    while (my ($key, $recno) = $index->fetch) { push @walk, $value{$recno} // '?'; }
+    print join('|', @walk), "\n";
+}
+)PERL";
+        std::vector<std::string> args{"perl", "-e", kScript, dir, table, field};
+        args.insert(args.end(), indexes.begin(), indexes.end());
+        host::ProgramResult r = host::runProgram(args);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::vector<std::string> split(const std::string& line) {
+        std::vector<std::string> out;
+        std::istringstream in(line);
+        for (std::string word; std::getline(in, word, '|');)
+            out.push_back(word);
+        return out;
+    }
+    // Every index of the table leads to each of its records once, as Perl's XBase reads them; answers
+    // the records' values of the field in record order.
+    std::vector<std::string> expectSoundByXBase(const MasterTable& t, const std::string& field) {
+        std::vector<std::string> lines = xbaseRead(t.table, field, t.indexes);
+        EXPECT_EQ(lines.size(), t.indexes.size() + 1) << t.table;
+        if (lines.empty())
+            return {};
+        std::vector<std::string> stored = split(lines[0]), sorted = stored;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::vector<std::string> walked = split(lines[i]);
+            std::sort(walked.begin(), walked.end());
+            EXPECT_EQ(walked, sorted) << t.indexes[i - 1];
+        }
+        return stored;
     }
     // Waits until every station has its window open, then lets them all save.
     void startSaving(std::initializer_list<Station*> stations) {
-        for (Station* s : stations) {
-            // The open waits for the station to open its end; a station that died first leaves the
-            // test to the one-minute guard of waitFor.
-            int ready = ::open((dir + "/ready" + s->name).c_str(), O_RDONLY);
-            char byte = 0;
-            EXPECT_EQ(::read(ready, &byte, 1), 1) << "a station ended before its window was open";
-            ::close(ready);
-        }
-        for (Station* s : stations) {
-            int go = ::open((dir + "/go" + s->name).c_str(), O_WRONLY);
-            EXPECT_EQ(::write(go, "g", 1), 1);
-            ::close(go);
-        }
+        for (Station* s : stations)
+            waitReady(*s);
+        for (Station* s : stations)
+            letGo(*s);
     }
     // The station's exit status; a station still running after a minute is killed, so that a
     // fault that keeps it saving never hangs the test run.
@@ -199,15 +327,8 @@ TEST_F(TwoStationsTest, Station) {
     auto w = frontWindow<VOROVOZ>();
     ASSERT_TRUE(w);
     std::string name = std::getenv(kNameVariable);
-    if (std::string(std::getenv(kSyncVariable)) == "1") {
-        char byte = 'r';
-        int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
-        ASSERT_EQ(::write(ready, &byte, 1), 1);
-        ::close(ready);
-        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
-        ASSERT_EQ(::read(go, &byte, 1), 1);
-        ::close(go);
-    }
+    if (std::string(std::getenv(kSyncVariable)) == "1")
+        readyAndWait(name);
     int otherFailures = 0;
     bool pending = false;
     for (int saved = 0; target == 0 || saved < target;) {
@@ -345,6 +466,187 @@ TEST_F(TwoStationsTest, AStationKilledWhileSavingLeavesNumbersUniqueAndIndexesSo
         }
         EXPECT_EQ(files, 6);
     }
+}
+
+// A master-data station; what it does is its role's.
+TEST_F(TwoStationsTest, MasterStation) {
+    const char* roleText = std::getenv(kRoleVariable);
+    if (!roleText || ownDir || std::string(roleText).empty())
+        GTEST_SKIP() << "runs as a station of another test";
+    std::string role = roleText;
+    std::string name = std::getenv(kNameVariable);
+    bool handshake = std::string(std::getenv(kSyncVariable)) == "1";
+    if (role == "enter") {
+        std::vector<std::shared_ptr<vorovoz::RecordWindow>> windows;
+        for (const MasterTable& t : masterTables()) {
+            vorovoz::runAction(t.opener);
+            host::test::settle();
+            windows.push_back(frontWindow<vorovoz::RecordWindow>());
+            ASSERT_TRUE(windows.back()) << t.opener;
+        }
+        if (handshake)
+            readyAndWait(name);
+        // Both stations enter the same keys in the same order; each key is stored by one of them.
+        int refusals = 0;
+        for (int k = 0; k < kMasterKeys; ++k) {
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                const MasterTable& t = masterTables()[i];
+                auto& w = windows[i];
+                std::string key = "K" + std::to_string(k);
+                for (;;) {
+                    if (w->GetChangeState() == 0)
+                        w->appendData();
+                    host::test::settle();
+                    w->sle(t.keyEntry)->SetData(host::Value(key));
+                    w->sle(t.nameEntry)->SetData(host::Value("station " + name));
+                    host::test::settle();
+                    std::size_t asked = boxes.size();
+                    bool written = w->writeData();
+                    host::test::settle();
+                    if (written && w->GetChangeState() == 0) {
+                        tell("saved", std::string(t.table) + " " + key + " " + name);
+                        break;
+                    }
+                    // A lock the other station held: the same record again.
+                    if (boxes.size() > asked &&
+                        boxes.back() == "Satzsperre|Kann Satzsperre nicht durchführen!"_cp)
+                        continue;
+                    // The key is taken: the other station stored it first.
+                    ASSERT_EQ(boxes.size(), asked) << boxes.back();
+                    ASSERT_EQ(host::SetAppFocus(), w->sle(t.keyEntry))
+                        << t.table << " " << key << " refused in state " << w->GetChangeState()
+                        << "; status line: " << statusMessage();
+                    w->UndoAll();
+                    host::test::settle();
+                    ++refusals;
+                    break;
+                }
+            }
+        }
+        tell("refusals", name + " " + std::to_string(refusals));
+        return;
+    }
+    if (role == "edit" || role == "delete") {
+        vorovoz::runAction("LIEFDLG");
+        host::test::settle();
+        auto w = frontWindow<vorovoz::LIEF>();
+        ASSERT_TRUE(w);
+        if (role == "edit") {
+            w->sle("Name1")->SetData(host::Value("Geaendert"));
+            host::test::settle();
+            ASSERT_EQ(w->GetChangeState(), 2);
+        }
+        readyAndWait(name);
+        std::size_t asked = boxes.size();
+        if (role == "edit") {
+            bool written = w->writeData();
+            host::test::settle();
+            tell("result", std::string("edit ") + (written ? "saved" : "refused") + " " +
+                               (boxes.size() > asked ? boxes.back() : "-"));
+        } else {
+            answers = {1};  // "Ja"
+            w->LiefDel();
+            host::test::settle();
+            tell("result", "delete " + host::text::trimRight(w->sle("Liefname")->text()));
+        }
+        return;
+    }
+    if (role == "close" || role == "change") {
+        vorovoz::runAction("USERDLG");
+        host::test::settle();
+        auto w = frontWindow<vorovoz::USER>();
+        ASSERT_TRUE(w);
+        w->sle("Telefon")->SetData(host::Value("station " + name));
+        host::test::settle();
+        if (role == "change") {
+            ASSERT_TRUE(w->writeData());
+            return;
+        }
+        readyAndWait(name);
+        answers = {1};  // "Ja": save before closing
+        bool closes = w->CloseDialog();
+        host::test::settle();
+        tell("result", std::string(closes ? "closed" : "open") + " " +
+                           host::text::trimRight(w->sle("Telefon")->text()) + " " +
+                           std::to_string(w->GetChangeState()));
+        return;
+    }
+    FAIL() << "unknown role " << role;
+}
+
+// Both stations enter the same new users, suppliers and groups at once: every key stands once in
+// its table, under the station that was told it saved it, so no record was overwritten; the keys the
+// other station stored first were refused; the indexes lead to every record once.
+TEST_F(TwoStationsTest, BothEnterTheSameNewKeysAndEachIsStoredOnce) {
+    Station a = startStation(0, true, "enter"), b = startStation(0, true, "enter");
+    startSaving({&a, &b});
+    EXPECT_EQ(waitFor(a.pid), 0);
+    EXPECT_EQ(waitFor(b.pid), 0);
+    std::map<std::string, std::map<std::string, std::string>> savedBy;  // table → key → station
+    for (const std::string& line : linesOf("saved")) {
+        std::istringstream words(line);
+        std::string table, key, station;
+        words >> table >> key >> station;
+        EXPECT_TRUE(savedBy[table].emplace(key, station).second) << table << " " << key << " saved twice";
+    }
+    int refusals = 0;
+    for (const std::string& line : linesOf("refusals"))
+        refusals += std::atoi(line.substr(line.find(' ') + 1).c_str());
+    for (const MasterTable& t : masterTables()) {
+        SCOPED_TRACE(t.table);
+        EXPECT_EQ(savedBy[t.table].size(), std::size_t(kMasterKeys));
+        std::vector<std::string> keys = expectSoundByXBase(t, t.keyField);
+        std::vector<std::string> names = expectSoundByXBase(t, t.nameField);
+        ASSERT_EQ(keys.size(), names.size());
+        std::map<std::string, std::string> stored;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_NE(keys[i].substr(0, 1), "*") << "a record was taken back: " << keys[i];
+            EXPECT_TRUE(stored.emplace(keys[i], names[i]).second) << keys[i] << " stands twice";
+        }
+        for (const auto& [key, station] : savedBy[t.table])
+            EXPECT_EQ(stored[key], "station " + station) << key << " was overwritten";
+        EXPECT_EQ(stored.size(), std::size_t(kMasterKeys));
+    }
+    // Each key was entered twice and stored once: one of the two entries was refused.
+    EXPECT_EQ(refusals, int(masterTables().size()) * kMasterKeys);
+}
+
+// One station edits a supplier while the other deletes it with its memberships: the edit's save is
+// refused as another user's change and writes nothing into the deleted record.
+TEST_F(TwoStationsTest, OneDeletesWhileTheOtherEdits) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("MEIER")}, {"NAME1", host::Value("Meier GmbH")}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("SCHULZE")}, {"NAME1", host::Value("Schulze KG")}});
+    addRecord("LIEFGRP2.DBF", {{"CODE", host::Value("G1")}, {"LIEFNAME", host::Value("MEIER")}});
+    Station editor = startStation(0, true, "edit"), deleter = startStation(0, true, "delete");
+    waitReady(editor);
+    waitReady(deleter);
+    letGo(deleter);
+    EXPECT_EQ(waitFor(deleter.pid), 0);
+    letGo(editor);
+    EXPECT_EQ(waitFor(editor.pid), 0);
+    EXPECT_EQ(linesOf("result"),
+              (std::vector<std::string>{"delete SCHULZE", "edit refused Access|" + GETRESMSG(22).text()}));
+    const MasterTable& suppliers = masterTables()[1];
+    EXPECT_EQ(expectSoundByXBase(suppliers, "LIEFNAME"), (std::vector<std::string>{"*MEIER", "SCHULZE"}));
+    EXPECT_EQ(expectSoundByXBase(suppliers, "NAME1"),
+              (std::vector<std::string>{"*Meier GmbH", "Schulze KG"}));
+    EXPECT_EQ(xbaseRead("LIEFGRP2.DBF", "LIEFNAME", {"LGRP21.NTX", "LGRP22.NTX"}),
+              (std::vector<std::string>{"*MEIER", "*MEIER", "*MEIER"}));
+}
+
+// A window closed with an unsaved edit and "Ja" while the other station saved its own change of
+// the record: the save is refused, and the window stays open showing the record as stored.
+TEST_F(TwoStationsTest, ACloseWhoseSaveFailsKeepsTheWindow) {
+    addRecord("USER.DBF", {{"NAME", host::Value("Meier")}, {"TELEFON", host::Value("0")}});
+    Station closer = startStation(0, true, "close");
+    waitReady(closer);
+    Station changer = startStation(0, false, "change");
+    EXPECT_EQ(waitFor(changer.pid), 0);
+    letGo(closer);
+    EXPECT_EQ(waitFor(closer.pid), 0);
+    EXPECT_EQ(linesOf("result"), (std::vector<std::string>{"open station " + changer.name + " 0"}));
+    EXPECT_EQ(expectSoundByXBase(masterTables()[0], "TELEFON"),
+              (std::vector<std::string>{"station " + changer.name}));
 }
 
 }  // namespace
