@@ -249,19 +249,27 @@ void vkSLE::PasteMarked() {
     InvisibleGet& get = editor();
     get.setPos(marked[0]);
     int count = marked[1] - marked[0] <= 1 ? 0 : std::min(int(text.size()), marked[1] - marked[0]);
+    // Whatever of the text, or of the field's own text pushed on by it, the field cannot hold is
+    // cut; the tone says so, as for a key that no longer fits.
+    bool whole = true;
     if (count == 0) {
         const std::string& buffer = get.buffer();
+        const std::size_t room = buffer.size();
         std::size_t start = std::size_t(std::max(1, marked[0]) - 1);
         std::size_t rest = host::settings::insertMode() ? start : start + text.size();
         std::string result = buffer.substr(0, std::min(start, buffer.size())) + text;
         if (rest < buffer.size())
             result += buffer.substr(rest);
+        whole = result.size() <= room || result.find_first_not_of(' ', room) == std::string::npos;
         get.setBuffer(result);
         get.setPos(marked[0]);
     } else {
+        whole = count == int(text.size());
         for (int i = 0; i < count; ++i)
-            get.overstrike(text[std::size_t(i)]);
+            whole = get.overstrike(text[std::size_t(i)]) && whole;
     }
+    if (!whole)
+        controlTone(880);
     UpdateBuffer();
     runCutPaste();
 }

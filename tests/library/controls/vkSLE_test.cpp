@@ -427,6 +427,51 @@ TEST_F(SleTest, ClipboardCopyCutAndPasteThroughTheKeys) {
     host::input::key(kCtrlV);
     drain();
     EXPECT_EQ(field->text(), "Weltabcd  ");
+    EXPECT_TRUE(tones.empty());
+}
+
+// A paste takes what the field can hold; when it cannot hold the whole text, or its own text would
+// be pushed out, the tone says that something was left out.
+TEST_F(SleTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
+    struct Case {
+        const char* start;
+        const char* picture;
+        int from, to;  // the marking before the paste: {from, to}
+        bool insert;
+        const char* clip;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {"          ", "", 1, 1, true, "M-4711", "M-4711    ", 0},
+        {"          ", "", 1, 1, true, "Braun Armaturen", "Braun Arma", 1},
+        {"P-4711    ", "", 1, 1, true, "AB-", "AB-P-4711 ", 0},
+        {"P-4711    ", "", 1, 1, true, "ABCDE", "ABCDEP-471", 1},
+        {"P-4711    ", "", 7, 7, false, "-XYZW", "P-4711-XYZ", 1},
+        {"P-4711    ", "", 1, 4, true, "ABC", "ABC711    ", 0},
+        {"P-4711    ", "", 1, 4, true, "ABCD", "ABC711    ", 1},
+        {"     ", "99999", 1, 4, true, "12a", "12   ", 1},
+    };
+    showDialog();
+    auto field = make<vkSLE>(80, 200);
+    finishDialog();
+    for (const Case& c : cases) {
+        SETINSERTMODE(c.insert);
+        field->destroy();
+        field = make<vkSLE>(80, 200);
+        field->Picture(c.picture);
+        field->SetData(host::Value(c.start));
+        field->Create();
+        field->SetFocus();
+        drain();
+        field->setMarked(c.from, c.to);
+        host::copyText(c.clip);
+        tones.clear();
+        host::input::key(kCtrlV);
+        drain();
+        const std::string what = std::string(c.start) + " pasting " + c.clip;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
 }
 
 TEST_F(SleTest, ASecretEntryShowsStarsReportsOnlyRealEditsAndNeverCopies) {

@@ -74,6 +74,29 @@ TEST_F(TypedInputTest, AClickPastTheTextContinuesItAndAKeyThatDoesNotFitSoundsTh
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1 LKZ PLZ"), "BRAUNSCHWE|Braun Armaturen||53111\n");
 }
 
+// The name copied from the supplier's name into the short name, which holds ten characters: the
+// paste takes what fits and the tone says that the rest was left out.
+TEST_F(TypedInputTest, APasteLongerThanTheFieldTakesWhatFitsWithTheTone) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        const std::string form = "Lieferanten [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Name1", "Braun Armaturen", {}, form), "Braun Armaturen");
+        p.key({"shift+Home", "ctrl+c"});
+        EXPECT_EQ(p.askUntil("clipboard", "Braun Armaturen"), "Braun Armaturen");
+        p.ask("forms");
+        ASSERT_TRUE(p.click(form + "/Liefname", 4, 4));
+        const std::string oneMore = std::to_string(tones(p) + 1);
+        p.key({"ctrl+v"});
+        EXPECT_EQ(p.askUntil("text " + form + "/Liefname", "Braun Arma"), "Braun Arma");
+        EXPECT_EQ(p.askUntil("tones", oneMore), oneMore);
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "Braun Arma|Braun Armaturen\n");
+}
+
 // A second supplier gets the country "D". Tabbed into, the field takes what is typed before the
 // "D" (no "@K" picture marks it), but the letter that would push the "D" out is refused audibly.
 TEST_F(TypedInputTest, TypingIntoAFilledFieldNeverPushesItsTextOutSilently) {
