@@ -16,6 +16,20 @@ class SleTest : public ControlsTest {
 protected:
     std::shared_ptr<vkSLE> name, price, date;
 
+    // Makes the entry at {80, 200} afresh in place of `field`, with the picture and the value, and
+    // gives it the focus in the insert mode given.
+    void remake(std::shared_ptr<vkSLE>& field, const char* picture, const host::Value& value, bool insert) {
+        SETINSERTMODE(insert);
+        if (field)
+            field->destroy();
+        field = make<vkSLE>(80, 200);
+        field->Picture(picture);
+        field->SetData(value);
+        field->Create();
+        field->SetFocus();
+        drain();
+    }
+
     void buildSupplierForm() {
         openSuppliers("Müller"_cp, 1234.5, host::makeDate(2024, 3, 15), true);
         host::settings::setDateFormat("dd.mm.yyyy");
@@ -113,19 +127,12 @@ TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
         {{17.5, 2}, "999,999.99", ",9", true, "     17,90", 17.9},       // only the decimals
     };
     showDialog();
-    auto amount = make<vkSLE>(80, 200);
+    std::shared_ptr<vkSLE> amount;
     auto other = make<vkSLE>(80, 170);
     other->Create();
     finishDialog();
     for (const Case& c : cases) {
-        SETINSERTMODE(c.insert);
-        amount->destroy();
-        amount = make<vkSLE>(80, 200);
-        amount->Picture(c.picture);
-        amount->SetData(host::Value(c.start));
-        amount->Create();
-        amount->SetFocus();
-        drain();
+        remake(amount, c.picture, host::Value(c.start), c.insert);
         for (const char* k = c.keys; *k; ++k) {
             switch (*k) {
                 case '<':
@@ -186,19 +193,10 @@ TEST_F(SleTest, AKeyTheFieldCannotTakeIsRefusedWithTheTone) {
     };
     host::settings::setDateFormat("dd.mm.yy");
     showDialog();
-    auto field = make<vkSLE>(80, 200);
-    auto other = make<vkSLE>(80, 170);
-    other->Create();
+    std::shared_ptr<vkSLE> field;
     finishDialog();
     for (const Case& c : cases) {
-        SETINSERTMODE(c.insert);
-        field->destroy();
-        field = make<vkSLE>(80, 200);
-        field->Picture(c.picture);
-        field->SetData(c.start);
-        field->Create();
-        field->SetFocus();
-        drain();
+        remake(field, c.picture, c.start, c.insert);
         tones.clear();
         type(c.keys);
         const std::string what =
@@ -452,17 +450,10 @@ TEST_F(SleTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
         {"     ", "99999", 1, 4, true, "12a", "12   ", 1},
     };
     showDialog();
-    auto field = make<vkSLE>(80, 200);
+    std::shared_ptr<vkSLE> field;
     finishDialog();
     for (const Case& c : cases) {
-        SETINSERTMODE(c.insert);
-        field->destroy();
-        field = make<vkSLE>(80, 200);
-        field->Picture(c.picture);
-        field->SetData(host::Value(c.start));
-        field->Create();
-        field->SetFocus();
-        drain();
+        remake(field, c.picture, host::Value(c.start), c.insert);
         field->setMarked(c.from, c.to);
         host::copyText(c.clip);
         tones.clear();
