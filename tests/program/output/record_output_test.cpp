@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <memory>
 
 #include "output_fixture.h"
@@ -126,7 +127,15 @@ TEST_F(RecordOutputTest, TheOfferSheetPrintsLabelsValuesAndCostsOnOneLineEach) {
 }
 
 TEST_F(RecordOutputTest, TheGroupSheetListsItsMembersWithAPageNumber) {
-    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    // A member whose every field is full: its line is the widest the sheet prints.
+    add("LIEF", {{{"LIEFNAME", "WWWWWWWWWW"},
+                  {"NAME1", std::string(30, 'W')},
+                  {"NAME2", std::string(30, 'W')},
+                  {"STRASSE", std::string(30, 'W')},
+                  {"LKZ", "WWW"},
+                  {"PLZ", "99999"},
+                  {"ORT", std::string(20, 'W')}}});
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}, {{"CODE", "G1"}, {"LIEFNAME", "WWWWWWWWWW"}}});
     int members = openTable("LIEFGRP2");
     int suppliers = openTable("LIEF");
     openTable("LIEFGRP1");
@@ -137,6 +146,13 @@ TEST_F(RecordOutputTest, TheGroupSheetListsItsMembersWithAPageNumber) {
     EXPECT_THAT(page, HasSubstr("Seite:"));
     EXPECT_THAT(page, HasSubstr("Kurzname"));
     EXPECT_THAT(page, HasSubstr("Alpha Stanztechnik"));
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    int wide = 0;
+    for (const Word& w : words()) {
+        wide += w.text.starts_with("WWWW");
+        EXPECT_LE(w.xMax, points(paper[4])) << w.text << " runs past the printable right edge";
+    }
+    EXPECT_GE(wide, 3);
 }
 
 TEST_F(RecordOutputTest, TheRequestSheetPrintsEveryRemarkLine) {
