@@ -687,7 +687,7 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
     // The header's date moves through a unit, once a day. The mark, the count and the date in one
-    // read; the count is checked against the file's size, which another program may have cut.
+    // read.
     char head[dbf::kOffIncomplete + 1];
     if (map_)
         readMapped(0, head, sizeof head);
@@ -699,8 +699,23 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     today(now);
     if (std::memcmp(now, head + dbf::kOffDate, sizeof now) != 0)
         return false;
-    requireCountedRecords(dbf::get32(head + dbf::kOffCount));
+    requireRecordInFile(recno, dbf::get32(head + dbf::kOffCount));
     return true;
+}
+
+void DbfTable::requireRecordInFile(uint32_t recno, uint32_t count) {
+    // Another program may have cut the file short. Asking its size costs a system call a shared
+    // update, as much as a lock: the mapping tells for free whether the page of the last counted
+    // byte is still there, and when it is, every page before it is whole, so a record that ends
+    // before that page lies within the file. A record in that page itself needs the size.
+    uint64_t last = recordOffset(count + 1) - 1;
+    uint64_t lastPage = last & ~(pageSize() - 1);
+    char probe;
+    if (!map_ || last >= mapLength_ || recordOffset(recno) + recordLength_ > lastPage) {
+        requireCountedRecords(count);
+        return;
+    }
+    readMapped(last, &probe, 1);
 }
 
 bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {

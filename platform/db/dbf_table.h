@@ -184,6 +184,9 @@ private:
     [[noreturn]] void shrunk() const;
     // Throws shrunk() when the file no longer holds every record of count; keeps its size.
     void requireCountedRecords(uint32_t count);
+    // Before record recno is written in place: throws shrunk() when the file was cut short where the
+    // record or the page of the last of count records lies.
+    void requireRecordInFile(uint32_t recno, uint32_t count);
     // The header's first bytes from the file, into head_ and count_.
     void readHead();
     // Under the header lock: completes a unit whose writer is gone from the log.

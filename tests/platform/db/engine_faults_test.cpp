@@ -152,23 +152,29 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
 
 // Another program cuts the table short under an open work area: the records past the cut are gone,
 // and every kind of write fails with the error their read gives, writing nothing: no record past a
-// hole of zero bytes, no key for a record that is gone.
+// hole of zero bytes, no key for a record that is gone. A record written in place is refused when
+// the cut took the page of the last record, or when it lies in the page the cut went through.
 TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
     struct Case {
         const char* what;
         std::function<bool(WorkArea&)> write;
+        uint32_t kept = 1000;  // records the cut leaves whole; 5 bytes of the next stay
+        uint32_t gone = 1500;  // a record in a page the cut took, whose read fails; 0: none
+    };
+    auto changeInPlace = [](uint32_t recno) {
+        return [recno](WorkArea& a) {
+            a.goTo(recno);
+            a.lockRecord();
+            a.fieldPut("PREIS", Value(Number{15.25, 2}));
+            a.unlockRecord(recno);
+            return a.fieldGet("PREIS").number() == 15.25 && a.skip(0) &&
+                   a.fieldGet("PREIS").number() == 15.25;
+        };
     };
     const Case cases[] = {
         {"an append", [](WorkArea& a) { return a.appendBlank(); }},
-        {"a change of a field outside every key",
-         [](WorkArea& a) {
-             a.goTo(10);
-             a.lockRecord();
-             a.fieldPut("PREIS", Value(Number{15.25, 2}));
-             a.unlockRecord(10);
-             return a.fieldGet("PREIS").number() == 15.25 && a.skip(0) &&
-                    a.fieldGet("PREIS").number() == 15.25;
-         }},
+        {"a change of a field outside every key", changeInPlace(10)},
+        {"a change outside every key, within the page the cut went through", changeInPlace(1999), 1999, 0},
         {"a change of a key",
          [](WorkArea& a) {
              a.goTo(10);
@@ -196,23 +202,29 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
         ASSERT_TRUE(open("SUPPLIER"));
         WorkArea& a = area();
         ASSERT_TRUE(a.addIndex("BYNAME"));
-        // Not at a record's end, and not at a page's: the cut is seen however small it is.
+        // Not at a record's end, and not at a page's.
         const std::string table = path("SUPPLIER.dbf");
-        uint64_t cut = 6 * 32 + 1 + 1000 * 34 + 5;
+        uint64_t cut = 6 * 32 + 1 + c.kept * 34 + 5;
         std::filesystem::resize_file(table, cut);
         const std::string index = readFile(path("BYNAME.ntx"));
 
-        EXPECT_FALSE(a.goTo(1500));
-        ASSERT_EQ(log.errors.size(), 1u);
-        const Error read = log.errors[0];
-        EXPECT_EQ(read.genCode, gen::kRead) << read.description;
+        // A record whose page the cut took is a read error (the part of a page past the cut reads
+        // as zeros, as the mapping shows it).
+        if (c.gone != 0) {
+            EXPECT_FALSE(a.goTo(c.gone));
+            ASSERT_EQ(log.errors.size(), 1u);
+        }
+        const std::string shrunk = "the file became shorter while in use (replaced by another program?)";
+        for (const Error& e : log.errors)
+            EXPECT_EQ(e.description, shrunk);
+        size_t reads = log.errors.size();
 
         EXPECT_FALSE(c.write(a));
-        ASSERT_GE(log.errors.size(), 2u);
-        for (size_t i = 1; i < log.errors.size(); ++i) {
-            EXPECT_EQ(log.errors[i].genCode, read.genCode) << log.errors[i].description;
-            EXPECT_EQ(log.errors[i].description, read.description);
-            EXPECT_EQ(log.errors[i].fileName, table);
+        ASSERT_GT(log.errors.size(), reads);
+        for (const Error& e : log.errors) {
+            EXPECT_EQ(e.genCode, gen::kRead) << e.description;
+            EXPECT_EQ(e.description, shrunk);
+            EXPECT_EQ(e.fileName, table);
         }
         closeAll();
         setErrorHandler({});
