@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it on the real display.
-# Without a VOROVOZ.INI here it makes ./data and a VOROVOZ.INI that names it; an existing
-# VOROVOZ.INI is used as it stands. Usage: ./run.sh  (arguments go to vorovoz, e.g. --help)
+# Without a VOROVOZ.INI here it makes ./data (the program's default data directory) and a
+# VOROVOZ.INI that names it; an existing VOROVOZ.INI is used as it stands.
+# Usage: ./run.sh [-j N | -jN] [vorovoz arguments, e.g. --help]
+# The build runs N jobs at once (or JOBS=N from the environment); at most, and by default, one per core.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+cores="$(nproc)"
+jobs="${JOBS:-$cores}"
+case "${1:-}" in
+    -j) jobs="${2:?run.sh: -j needs a number}"; shift 2 ;;
+    -j*) jobs="${1#-j}"; shift ;;
+esac
+if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then
+    echo "run.sh: the number of build jobs must be a whole number from 1 on, not '$jobs'" >&2
+    exit 2
+fi
+[ "$jobs" -gt "$cores" ] && jobs="$cores"
+
 scripts/install-deps.sh
 cmake --preset default -G Ninja >/dev/null
-cmake --build --preset default --target vorovoz -j "$(nproc)"
+cmake --build --preset default --target vorovoz -j "$jobs"
 
 if [ ! -e VOROVOZ.INI ]; then
     mkdir -p data

@@ -13,7 +13,13 @@ const char kUsage[] =
     "\n"
     "Requests for quotation, offers and price comparison for a buying department.\n"
     "Run it in the directory that holds VOROVOZ.INI; its [DATA] DBF entry names the data\n"
-    "directory (default: DATA below the current directory), which must exist.\n";
+    "directory (default: ./data below the current directory, as ./run.sh makes it), which\n"
+    "must exist.\n"
+    "\n"
+    "Printing to the printer \"PDF\" writes each printout to a new file of its own in your\n"
+    "documents folder (XDG_DOCUMENTS_DIR, else ~/Dokumente), named by what it is and when,\n"
+    "for example \"Preisvergleich Material M-4711 2026-12-13 09-15-02.pdf\"; the status bar\n"
+    "names the file.\n";
 
 }  // namespace
 

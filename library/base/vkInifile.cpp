@@ -25,6 +25,30 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// Whether the lines are UTF-8 with at least one character beyond ASCII: a settings file written with
+// a Linux editor. A code page 850 file with umlauts is never that, as its upper-half bytes stand
+// alone where UTF-8 needs a lead byte and its continuation bytes.
+bool isUtf8BeyondAscii(const std::vector<std::string>& lines) {
+    bool beyond = false;
+    for (const std::string& line : lines)
+        for (std::size_t i = 0; i < line.size();) {
+            auto byte = static_cast<unsigned char>(line[i]);
+            int follow = byte < 0x80                    ? 0
+                         : byte >= 0xC2 && byte <= 0xDF ? 1
+                         : byte >= 0xE0 && byte <= 0xEF ? 2
+                         : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                        : -1;
+            if (follow < 0 || i + std::size_t(follow) >= line.size() + (follow == 0))
+                return false;
+            for (int k = 1; k <= follow; ++k)
+                if ((static_cast<unsigned char>(line[i + std::size_t(k)]) & 0xC0) != 0x80)
+                    return false;
+            beyond = beyond || follow > 0;
+            i += std::size_t(follow) + 1;
+        }
+    return beyond;
+}
+
 std::string sectionName(const host::Value& cSection) {
     return host::text::trim(oneLine(cSection.text()));
 }
@@ -107,6 +131,11 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
         return *this;
     }
     aLines = AFILEREAD(cFile);
+    // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
+    // path with an umlaut names the directory it names on the disk.
+    if (isUtf8BeyondAscii(aLines))
+        for (std::string& line : aLines)
+            line = host::cp850::fromUtf8(line);
     if (nLines)
         *nLines = int64_t(aLines.size());
     return *this;

@@ -154,26 +154,44 @@ bool vkMLE::fits(const std::string& cText) const {
 }
 
 std::optional<std::string> vkMLE::insertedBy(int nKey) const {
-    namespace key = host::key;
     if (nKey >= 32 && nKey <= 255)
         return std::string(1, char(nKey));
-    if (nKey == key::kEnter)
+    if (nKey == host::key::kEnter)
         return std::string("\r\n");
-    if (nKey == key::ctrlLetter('V') || nKey == key::kShift + key::kInsert)
-        return host::withCrLfLineEnds(host::pasteText().value_or(""));
     return std::nullopt;
 }
 
+std::string vkMLE::fittingPart(const std::string& cText) const {
+    if (fits(cText))
+        return cText;
+    std::array<int, 2> marked = queryMarked();
+    std::size_t before = std::size_t(std::min(marked[0], marked[1]) - 1);
+    std::string after = host::text::trimRight(text().substr(std::size_t(std::max(marked[0], marked[1]) - 1)));
+    std::size_t used = before + after.size();
+    std::size_t room = int(used) < nFieldWidth ? std::size_t(nFieldWidth) - used : 0;
+    std::string part = cText.substr(0, std::min(room, cText.size()));
+    // A line end is two characters: half of one would show as a stray character.
+    if (!part.empty() && part.back() == '\r')
+        part.pop_back();
+    while (!part.empty() && !fits(part))
+        part.pop_back();
+    return part;
+}
+
+void vkMLE::pasteFitting() {
+    std::string clip = host::withCrLfLineEnds(host::pasteText().value_or(""));
+    std::string part = fittingPart(clip);
+    replaceMarked(part);
+    followCaret();
+    if (part.size() < clip.size())
+        controlTone(880);
+}
+
 void vkMLE::PasteMarked() {
-    // A read-only entry takes no text, and a text the field could not hold is refused whole rather
-    // than cut when the record is written.
-    if (editable()) {
-        std::string clip = host::pasteText().value_or("");
-        if (fits(host::withCrLfLineEnds(clip)))
-            pasteMarked();
-        else
-            controlTone(880);
-    }
+    // A read-only entry takes no text; of a text longer than the field can hold it takes what fits
+    // and sounds the tone, rather than the rest being cut silently when the record is written.
+    if (editable())
+        pasteFitting();
     lChanged = true;
     runCutPaste();
 }

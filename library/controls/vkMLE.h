@@ -82,6 +82,10 @@ private:
     bool fits(const std::string& cText) const;
     // The text a key would put in place of the marking; nothing for a key that adds no text.
     std::optional<std::string> insertedBy(int nKey) const;
+    // The longest beginning of cText that fits in place of the marking, never ending inside a line end.
+    std::string fittingPart(const std::string& cText) const;
+    // Puts what fits of the clipboard's text in place of the marking; the tone when that is not all.
+    void pasteFitting();
 
     // The width of the bound text field, learnt from the text read through the binding; 0 while
     // unknown (no limit).

@@ -42,6 +42,10 @@ void vkMLE::Keyboard(int nKey) {
         std::array<int, 2> marked = queryMarked();
         DeleteMarked();
         toHost = marked[0] == marked[1];
+    } else if (nKey == key::ctrlLetter('V') || nKey == key::kShift + key::kInsert) {
+        if (editable())
+            pasteFitting();
+        toHost = false;
     } else if (std::optional<std::string> added = insertedBy(nKey); added && editable() && !fits(*added)) {
         // The field could not hold the text: the key is refused rather than the text cut on writing.
         controlTone(880);

@@ -52,7 +52,9 @@ std::string writtenPath(std::string_view name, std::string_view extension) {
     size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
     if (path.find('.', fileStart) == std::string::npos)
         path += extension;
-    return path;
+    // Names are system text, code page 850; the file system names its files in UTF-8, so a
+    // directory such as "Daten für Müller" is found only so.
+    return cp850::toUtf8(path);
 }
 
 // The path with each component that does not exist as written matched in any case.

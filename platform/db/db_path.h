@@ -11,7 +11,8 @@ namespace host::db {
 // "\" and "/" both separate directories. A name without a directory lies in the default path
 // (settings); a name without an extension gets the given one (".dbf", ".ntx"). Each component that
 // exists on disk is matched case-insensitively (an exact match first); the rest keep the case
-// given, so new files get the name as written.
+// given, so new files get the name as written. Names are system text (code page 850); the path
+// answered is the one on disk, in UTF-8.
 std::string resolveDbPath(std::string_view name, std::string_view extension);
 
 // Opens the file the name resolves to, trying the name as written before matching it in any case:

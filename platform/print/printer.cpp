@@ -1,11 +1,13 @@
 #include "platform/print/printer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/core/cp850.h"
@@ -13,6 +15,8 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/ps.h"
 #include "platform/print/page_writer.h"
+#include "platform/sys/directories.h"
+#include "platform/sys/file_names.h"
 
 namespace host {
 
@@ -33,6 +37,27 @@ std::string makeUniqueFile(std::string pattern, int suffixLength) {
     return pattern;
 }
 
+// A title as a file name: no directory separators, no control characters, no leading dot.
+std::string fileNameOf(const std::string& title) {
+    std::string name;
+    for (char c : cp850::toUtf8(title))
+        name += c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    while (!name.empty() && (name.front() == '.' || name.front() == ' '))
+        name.erase(name.begin());
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name.empty() ? std::string("Druck") : name;
+}
+
+std::string timeForFileName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
+    return text;
+}
+
 std::string systemError() {
     return cp850::fromUtf8(std::strerror(errno));
 }
@@ -40,10 +65,7 @@ std::string systemError() {
 }  // namespace
 
 std::string defaultPdfFile() {
-    if (!defaultPdfSetting().empty())
-        return defaultPdfSetting();
-    const char* home = std::getenv("HOME");
-    return (home && *home ? std::string(home) + "/" : std::string()) + "vorovoz.pdf";
+    return defaultPdfSetting();
 }
 
 void setDefaultPdfFile(std::string path) {
@@ -94,6 +116,25 @@ std::string Printer::targetFile() const {
     return settings_.outputFile.empty() ? defaultPdfFile() : settings_.outputFile;
 }
 
+std::string Printer::ownFileStem() const {
+    return ownFolder_ + fileNameOf(title_) + " " + started_;
+}
+
+bool Printer::placeOwnFile(const std::string& file) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = ownFileStem() + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
+        if (::link(file.c_str(), name.c_str()) == 0) {
+            std::remove(file.c_str());
+            output_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 bool Printer::fail(std::string reason) {
     abortDoc();
     error_ = std::move(reason);
@@ -105,7 +146,18 @@ bool Printer::startDoc(const std::string& title) {
     error_.clear();
     output_.clear();
     title_ = title.empty() ? std::string("Vorovoz") : title;
-    if (isPdf()) {
+    if (isPdf() && targetFile().empty()) {
+        ownFolder_ = files::osPath(dirs::documents());
+        started_ = timeForFileName();
+        if (ownFolder_.empty())
+            return fail("Es ist kein Ordner für Dokumente bekannt."_cp);
+        ::mkdir(ownFolder_.c_str(), 0777);
+        tempFile_ = makeUniqueFile(ownFolder_ + ".vorovoz-print-XXXXXX", 0);
+        if (tempFile_.empty())
+            return fail("Im Ordner "_cp + cp850::fromUtf8(ownFolder_) +
+                        " kann nicht geschrieben werden: "_cp + systemError());
+    } else if (isPdf()) {
+        ownFolder_.clear();
         std::filesystem::path target(targetFile());
         std::string dir = target.parent_path().string();
         tempFile_ = makeUniqueFile(
@@ -142,6 +194,15 @@ bool Printer::endDoc() {
     if (!written)
         return fail("Die Druckdatei kann nicht vollständig geschrieben werden."_cp);
     std::string file = std::exchange(tempFile_, {});
+    if (isPdf() && !ownFolder_.empty()) {
+        if (!placeOwnFile(file)) {
+            std::string reason = systemError();
+            std::remove(file.c_str());
+            return fail("Die Datei "_cp + cp850::fromUtf8(ownFileStem()) +
+                        ".pdf kann nicht geschrieben werden: "_cp + reason);
+        }
+        return true;
+    }
     if (isPdf()) {
         std::string target = targetFile();
         if (std::rename(file.c_str(), target.c_str()) != 0) {

@@ -2,8 +2,9 @@
 // The runtime's printer object: a printer by device name with its settings, its paper size, a
 // presentation space on its pages, and the document calls. Pages are drawn in 0.1 mm, y up from
 // the paper's lower-left corner, and written to a PDF file through the Qt layer. The printer
-// "PDF" keeps that file at its output file; any other printer gets it through lp when the
-// document ends, and the file is removed.
+// "PDF" keeps that file at its output file, or, when none is set, as a new file of its own in the
+// user's documents folder; any other printer gets it through lp when the document ends, and the
+// file is removed.
 //
 // Nothing half-written is left behind: a PDF file appears at its output file only complete (it is
 // written beside it under a unique name and renamed over it), and a document that ends by
@@ -33,8 +34,11 @@ struct PrinterSettings {
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };
 
-// The file the printer "PDF" writes when its settings name none: set by setDefaultPdfFile, else
-// "vorovoz.pdf" in the user's home directory (the current directory without one).
+// The file the printer "PDF" writes when its settings name none, as set by setDefaultPdfFile. When
+// that is "" too (as it starts), every document gets a new file in the user's documents folder
+// (dirs::documents(), made when missing), named by the document's title and the time it was
+// started: "Preisvergleich 2026-12-13 09-15-02.pdf", with " (2)" and on before ".pdf" when that name
+// is taken. An existing file is never replaced then.
 std::string defaultPdfFile();
 void setDefaultPdfFile(std::string path);
 
@@ -88,6 +92,10 @@ private:
     class PageDevice;
 
     std::string targetFile() const;
+    // The name of a new document's own file: its title and the start time, without ".pdf".
+    std::string ownFileStem() const;
+    // Links the finished file under the first free name of ownFileStem; false with errno set.
+    bool placeOwnFile(const std::string& file);
     bool fail(std::string reason);
 
     std::string devName_;
@@ -95,7 +103,9 @@ private:
     std::shared_ptr<PageDevice> device_;
     std::unique_ptr<PageWriter> writer_;
     std::string title_;
-    std::string tempFile_;  // the file being written while a document is open
+    std::string tempFile_;   // the file being written while a document is open
+    std::string ownFolder_;  // for a document with a file of its own: the folder it goes to
+    std::string started_;    // the time the open document was started, as its file name gives it
     std::string error_;
     std::string output_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "platform/core/cp850.h"
@@ -33,6 +34,45 @@ std::string absoluteEnv(const char* name) {
     if (!value || value[0] != '/')
         return {};
     return value;
+}
+
+// The home directory as an operating-system path: $HOME, else the user database's; "" when neither.
+std::string homeDirectory() {
+    std::string home = absoluteEnv("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            home = pw->pw_dir;
+    }
+    return home;
+}
+
+bool isDirectory(const std::string& osPath) {
+    struct stat st;
+    return ::stat(osPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The documents folder the user-dirs file names ("$HOME/Dokumente" or an absolute path), as an
+// operating-system path; "" when it names none, or the home directory itself (the folder is off).
+std::string userDirsDocuments(const std::string& home) {
+    std::string configDir = absoluteEnv("XDG_CONFIG_HOME");
+    std::ifstream in((configDir.empty() ? home + "/.config" : configDir) + "/user-dirs.dirs");
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        while (value.size() > 1 && value.back() == '/')
+            value.pop_back();
+        std::string plainHome = home;
+        while (plainHome.size() > 1 && plainHome.back() == '/')
+            plainHome.pop_back();
+        return value.empty() || value[0] != '/' || value == plainHome ? std::string() : value;
+    }
+    return {};
 }
 
 bool hasWildcard(std::string_view s) {
@@ -103,16 +143,25 @@ std::string current() {
 std::string config() {
     std::string dir = absoluteEnv("XDG_CONFIG_HOME");
     if (dir.empty()) {
-        std::string home = absoluteEnv("HOME");
-        if (home.empty()) {
-            if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-                home = pw->pw_dir;
-        }
+        std::string home = homeDirectory();
         if (home.empty())
             return {};
         dir = withSeparator(home) + ".config";
     }
     return withSeparator(files::fromOsPath(dir));
+}
+
+std::string documents() {
+    std::string home = homeDirectory();
+    if (home.empty())
+        return {};
+    std::string folder = userDirsDocuments(home);
+    if (folder.empty()) {
+        folder = withSeparator(home) + "Dokumente";
+        if (!isDirectory(folder) && isDirectory(withSeparator(home) + "Documents"))
+            folder = withSeparator(home) + "Documents";
+    }
+    return withSeparator(files::fromOsPath(folder));
 }
 
 std::string system() {

@@ -34,6 +34,10 @@ std::string current();
 // The user's configuration directory: $XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config (the home directory from the user database when HOME is unset).
 std::string config();
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user-dirs.dirs file in config() when it
+// names a folder other than the home directory, else $HOME/Dokumente or $HOME/Documents when one of
+// them exists, else $HOME/Dokumente (which need not exist yet).
+std::string documents();
 // The system-wide configuration directory, "/etc/", unless a test has set another.
 std::string system();
 // Replaces the answer of system() until reset with nullopt; the text is used as given plus "/".

@@ -55,8 +55,7 @@ const LayoutTable& groupLayout() {
 
 const RecordWindowSettings& LIEFGRP::settings() {
     static const RecordWindowSettings kSettings{
-        groupLayout(), "LIEFGRP", "Lieferantengruppen", 212, "LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"},
-        false,
+        groupLayout(), "LIEFGRP", "Lieferantengruppen", 212, "LIEFGRP1.DBF", false,
     };
     return kSettings;
 }

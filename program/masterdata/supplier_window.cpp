@@ -48,13 +48,7 @@ const LayoutTable& supplierLayout() {
 
 const RecordWindowSettings& LIEF::settings() {
     static const RecordWindowSettings kSettings{
-        supplierLayout(),
-        "LIEF",
-        "Lieferanten",
-        211,
-        "LIEF.DBF",
-        {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"},
-        false,
+        supplierLayout(), "LIEF", "Lieferanten", 211, "LIEF.DBF", false,
     };
     return kSettings;
 }

@@ -34,8 +34,7 @@ const LayoutTable& userLayout() {
 }
 
 const RecordWindowSettings& USER::settings() {
-    static const RecordWindowSettings kSettings{userLayout(), "USER",        "User", 210,
-                                                "USER.DBF",   {"USER1.NTX"}, false};
+    static const RecordWindowSettings kSettings{userLayout(), "USER", "User", 210, "USER.DBF", false};
     return kSettings;
 }
 

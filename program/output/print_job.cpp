@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
+#include "platform/core/cp850.h"
 #include "platform/core/literal.h"
+#include "platform/core/text.h"
 #include "program/output/list_bodies.h"
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
@@ -60,6 +63,40 @@ bool listBodyPrinted(PrintPage& page, const OutputChoice& choice, Body body) {
     return true;
 }
 
+// What the printout is, for its document title and the name of its file: the list, or the record
+// window's title for its record sheet, with the request or material it is about.
+std::string printoutName(const PrintRequest& request, Body body) {
+    auto key = [](std::string_view field) { return host::text::trim(fieldText(field)); };
+    switch (body) {
+        case Body::users:
+            return "Userliste";
+        case Body::suppliers:
+            return "Lieferantenliste";
+        case Body::groups:
+            return "Lieferantengruppenliste";
+        case Body::letter:
+            return "Vorovoz " + key("ANFRNR") + " an Lieferanten";
+        case Body::requestList:
+            return "Vorovozliste";
+        case Body::comparison:
+            return request.choice.byRequest ? "Preisvergleich Vorovoz " + key("ANFRNR")
+                                            : "Preisvergleich Material " + key("MATNR");
+        case Body::offerList:
+            return "Angebotsliste";
+        case Body::none:
+            break;
+    }
+    return request.choice.title.empty() ? std::string(kProduct) : "Hardcopy " + request.choice.title;
+}
+
+// Tells where the printout went: the file the buyer looks for, or the printer that took it.
+void tellOutput(const host::Printer& printer) {
+    std::string told = printer.isPdf()
+                           ? "Gedruckt in die Datei "_cp + host::cp850::fromUtf8(printer.lastOutput())
+                           : "Gedruckt auf "_cp + printer.lastOutput();
+    SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(1000));
+}
+
 bool failed(host::Printer& printer, const std::string& reason) {
     printer.abortDoc();
     ERRORBOX(host::Value("Der Druck ist nicht möglich;"_cp + reason));
@@ -71,7 +108,7 @@ bool failed(host::Printer& printer, const std::string& reason) {
 bool runPrintJob(host::Printer& printer, const PrintRequest& request) {
     PrintPage page(printer, ini::read(ini::kRemark));
     Body body = request.list ? listBody(request.choice) : Body::none;
-    if (!printer.startDoc(request.choice.title.empty() ? std::string(kProduct) : request.choice.title))
+    if (!printer.startDoc(printoutName(request, body)))
         return failed(printer, printer.lastError());
     try {
         page.font("48.Corvane_Elektronik");
@@ -94,6 +131,7 @@ bool runPrintJob(host::Printer& printer, const PrintRequest& request) {
     }
     if (!printer.endDoc())
         return failed(printer, printer.lastError());
+    tellOutput(printer);
     return true;
 }
 

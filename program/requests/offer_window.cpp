@@ -10,10 +10,7 @@ namespace vorovoz {
 
 const RecordWindowSettings& ANGEBOT::settings() {
     static const RecordWindowSettings kSettings{
-        offerLayout(), "ANGEBOT",
-        "Angebote",    214,
-        "ANGEBOT.DBF", {"ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX", "ANGEBOT5.NTX"},
-        true,
+        offerLayout(), "ANGEBOT", "Angebote", 214, "ANGEBOT.DBF", true,
     };
     return kSettings;
 }

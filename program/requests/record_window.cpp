@@ -16,6 +16,7 @@
 #include "program/shell/action_registry.h"
 #include "program/shell/record_window_functions.h"
 #include "program/shell/settings_keys.h"
+#include "program/shell/tables.h"
 
 namespace vorovoz {
 
@@ -60,12 +61,12 @@ bool RecordWindow::init() {
     bool opened = openLookups() && Use(host::Value(settings_.table), true);
     // Added together, so that the index files are read from the disk at once; those before the one
     // that failed are in the order list.
+    std::vector<std::string> indexFiles = tableIndexFiles(settings_.table);
     std::size_t had = opened ? std::size_t(host::db::area().orderCount()) : 0;
-    if (opened && !settings_.indexFiles.empty() && !host::db::area().addIndexes(settings_.indexFiles)) {
+    if (opened && !indexFiles.empty() && !host::db::area().addIndexes(indexFiles)) {
         std::size_t failed =
-            std::min(std::size_t(host::db::area().orderCount()) - had, settings_.indexFiles.size() - 1);
-        ERRORBOX("Die Indexdatei "_cp + settings_.indexFiles[failed] + " kann nicht geöffnet werden."_cp,
-                 "Fehler");
+            std::min(std::size_t(host::db::area().orderCount()) - had, indexFiles.size() - 1);
+        ERRORBOX("Die Indexdatei "_cp + indexFiles[failed] + " kann nicht geöffnet werden."_cp, "Fehler");
         opened = false;
     }
     if (!opened) {
@@ -177,11 +178,11 @@ void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const Di
         window->Show();
 }
 
-int openLookupTable(const std::string& table, std::initializer_list<const char*> indexFiles) {
+int openLookupTable(const std::string& table, std::vector<std::string> indexFiles) {
     if (!DBOPEN(host::Value(), host::Value(), host::Value(table)))
         return 0;
     int number = host::db::selected();
-    for (const char* file : indexFiles)
+    for (const std::string& file : tableIndexFiles(table, indexFiles))
         if (!host::db::area().addIndex(file)) {
             ERRORBOX("Die Indexdatei "_cp + file + " kann nicht geöffnet werden."_cp, "Fehler");
             host::db::close(number);

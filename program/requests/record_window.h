@@ -32,11 +32,12 @@ namespace vorovoz {
 // What differs between the record windows besides their overrides.
 struct RecordWindowSettings {
     const LayoutTable& layout;
-    std::string className{};                // "VOROVOZ"
-    std::string baseTitle{};                // "Vorovozn": the title of every state
-    int icon = 0;                           // resource number
-    std::string table{};                    // "VOROVOZ.DBF"
-    std::vector<std::string> indexFiles{};  // in the order of their number: order n is file n
+    std::string className{};  // "VOROVOZ"
+    std::string baseTitle{};  // "Vorovozn": the title of every state
+    int icon = 0;             // resource number
+    // "VOROVOZ.DBF"; the window adds every index file of the table in the order of their number,
+    // so that order n is file n.
+    std::string table{};
     // With duplication "~Neu" is command 1005 and "~Duplizieren" 1006; without, "~Neu" is 1006.
     bool duplicate = false;
 };
@@ -154,7 +155,7 @@ void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const Di
 
 // Opens a lookup table shared in a new work area and adds its index files; answers the area's
 // number, or 0 when anything failed (the user has been told and nothing stays open).
-int openLookupTable(const std::string& table, std::initializer_list<const char*> indexFiles);
+int openLookupTable(const std::string& table, std::vector<std::string> indexFiles);
 
 // A row of search definitions {caption, order, nothing, field names, prompt}.
 host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,

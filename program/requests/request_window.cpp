@@ -41,13 +41,7 @@ std::string clerkPlaceholder() {
 
 const RecordWindowSettings& VOROVOZ::settings() {
     static const RecordWindowSettings kSettings{
-        requestLayout(),
-        "VOROVOZ",
-        "Vorovozn",
-        213,
-        "VOROVOZ.DBF",
-        {"VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"},
-        true,
+        requestLayout(), "VOROVOZ", "Vorovozn", 213, "VOROVOZ.DBF", true,
     };
     return kSettings;
 }

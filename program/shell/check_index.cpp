@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "library/application/app_functions.h"
@@ -17,6 +18,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
 #include "program/shell/tables.h"
@@ -53,6 +55,13 @@ std::shared_ptr<vkProgressItem> progressItem() {
 std::string dataDirectory() {
     std::string path = host::settings::defaultPath();
     return host::files::osPath(path.empty() ? "." : path);
+}
+
+// The data directory as the user is shown it: absolute, with "/" alone between its parts.
+std::string shownDirectory(const std::string& osDirectory) {
+    std::filesystem::path shown = std::filesystem::absolute(osDirectory).lexically_normal();
+    std::string text = host::files::fromOsPath(shown.string());
+    return text.ends_with('/') ? text : text + "/";
 }
 
 bool directoryExists(const std::string& path) {
@@ -97,6 +106,37 @@ void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
         for (const IndexDefinition* index : missing)
             area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
     });
+}
+
+// Whether the engine refuses the index as damaged when it is added to an area of its table. Any
+// other failure (a file another station holds, say) is left to the window that opens it.
+bool isDamaged(host::db::WorkArea& area, const IndexDefinition& index) {
+    bool damaged = false;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        damaged = damaged || error.genCode == host::gen::kCorruption;
+        return false;
+    });
+    bool added = area.addIndex(index.file);
+    host::setErrorHandler(previous);
+    area.clearOrders();
+    return !added && damaged;
+}
+
+// Builds every damaged index of the table again from the table's records, as a missing one is
+// made; answers a line for the user per index rebuilt.
+std::vector<std::string> rebuildDamagedIndexes(const TableDefinition& table) {
+    std::vector<std::string> rebuilt;
+    if (table.indexes.empty())
+        return rebuilt;
+    withTable(table, [&](host::db::WorkArea& area, int number) {
+        for (const IndexDefinition& index : table.indexes)
+            if (fileState(index.file) == FileState::present && isDamaged(area, index) &&
+                area.createIndex(index.file, index.tag, index.expression, indexKeyBlock(index, number)))
+                rebuilt.push_back("Die Indexdatei "_cp + index.file + " war beschädigt und ist aus "_cp +
+                                  table.file + " neu aufgebaut worden."_cp);
+        area.clearOrders();
+    });
+    return rebuilt;
 }
 
 // The highest request number given so far, deleted requests included.
@@ -162,11 +202,19 @@ void CHECKINDEX() {
         progress->SetMessage("Indizierung läuft"_cp);
     }
     std::string directory = dataDirectory();
+    std::vector<std::string> rebuilt;
     if (!directoryExists(directory)) {
         // Made by nobody here: a wrong path in the settings must not leave empty tables somewhere.
         host::db::handled([&] {
-            host::db::fail("Datenverzeichnis nicht gefunden"_cp, host::settings::defaultPath(),
-                           host::gen::kOpen, ENOENT);
+            host::db::fail("Datenverzeichnis nicht gefunden"_cp, shownDirectory(directory), host::gen::kOpen,
+                           ENOENT);
+        });
+    } else if (::access(directory.c_str(), W_OK) != 0) {
+        // Every save, lock and index in it needs to write there: said once, before any table fails.
+        int reason = errno;
+        host::db::handled([&] {
+            host::db::fail("Datenverzeichnis schreibgeschützt"_cp, shownDirectory(directory),
+                           host::gen::kWrite, reason);
         });
     } else {
         DirectoryLock lock(directory);
@@ -178,6 +226,9 @@ void CHECKINDEX() {
             bool created = state == FileState::missing;
             if (created && !host::db::createNewTable(table.file, table.fields))
                 continue;
+            if (!created)
+                for (std::string& line : rebuildDamagedIndexes(table))
+                    rebuilt.push_back(std::move(line));
             createMissingIndexes(table, created);
             if (table.name == "ANFRNR")
                 ensureCounterRecord(created);
@@ -185,6 +236,12 @@ void CHECKINDEX() {
     }
     if (progress)
         progress->Stop();
+    if (!rebuilt.empty()) {
+        std::string text;
+        for (const std::string& line : rebuilt)
+            text += (text.empty() ? "" : ";") + line;
+        host::alertBox(nullptr, text, {"OK"}, "Indexdateien");
+    }
 }
 
 }  // namespace vorovoz

@@ -10,6 +10,10 @@ namespace vorovoz {
 // missing it
 // - builds every index of a table it had to create again, so that index files left over from an
 //   earlier table do not point at records that are gone;
+// - builds an index file that the database engine finds damaged again from its table, and names
+//   each one so rebuilt to the user in one box at the end;
+// - reports a data directory that is missing or that it cannot write to (the error handler ends
+//   the program), naming the directory as an absolute path;
 // - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an
 //   interrupted creation, or its record marked as deleted), keeping the last number given;
 // - works under a lock on the data directory, so that programs starting together on one directory

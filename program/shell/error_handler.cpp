@@ -1,23 +1,84 @@
 #include "program/shell/error_handler.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/core/cp850.h"
+#include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/gui/message_box_window.h"
 
 namespace vorovoz {
 
+namespace {
+
+// Why the system refused, as a user can read it.
+std::string systemReason(int osCode) {
+    switch (osCode) {
+        case ENOENT:
+            return "nicht vorhanden";
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung";
+        case EROFS:
+            return "der Datenträger ist schreibgeschützt"_cp;
+        case ENOSPC:
+        case EDQUOT:
+            return "kein Platz mehr auf dem Datenträger"_cp;
+        case EIO:
+            return "Lesefehler des Datenträgers"_cp;
+        default:
+            return "Systemfehler " + std::to_string(osCode);
+    }
+}
+
+// What failed, in plain words by the runtime's generic code. The engine's own description is
+// technical detail for the error stream.
+std::string plainReason(const host::Error& error) {
+    bool directory = error.fileName.ends_with('/') || error.fileName.ends_with('\\');
+    std::string reason = directory ? "Das Datenverzeichnis kann nicht benutzt werden" : [&] {
+        switch (error.genCode) {
+            case host::gen::kCorruption:
+                return "Die Datei ist beschädigt"_cp;
+            case host::gen::kCreate:
+                return std::string("Die Datei kann nicht angelegt werden");
+            case host::gen::kOpen:
+                return std::string("Die Datei kann nicht geöffnet werden"_cp);
+            case host::gen::kRead:
+                return std::string("Die Datei kann nicht gelesen werden");
+            case host::gen::kWrite:
+            case host::gen::kReadOnly:
+                return std::string("In die Datei kann nicht geschrieben werden");
+            case host::gen::kSharing:
+                return std::string("Die Datei wird von einer anderen Station benutzt");
+            case host::gen::kFull:
+                return std::string("Die Datei hat die größte Länge erreicht, die ihr Format erlaubt"_cp);
+            default:
+                return std::string("Beim Zugriff auf die Daten ist ein Fehler aufgetreten");
+        }
+    }();
+    if (directory && error.osCode == ENOENT)
+        return "Das Datenverzeichnis ist nicht vorhanden.";
+    if (directory && error.osCode == EROFS)
+        return "Das Datenverzeichnis ist schreibgeschützt: es liegt auf einem nur lesbaren Datenträger."_cp;
+    if (directory && (error.osCode == EACCES || error.osCode == EPERM))
+        return "Das Datenverzeichnis ist schreibgeschützt: es fehlt die Schreibberechtigung."_cp;
+    bool withSystemReason = error.osCode != 0 && error.genCode != host::gen::kSharing;
+    return reason + (withSystemReason ? ": " + systemReason(error.osCode) : std::string()) + ".";
+}
+
+}  // namespace
+
 std::string errorText(const host::Error& error) {
-    std::string text = error.description;
+    std::string text = plainReason(error);
     if (!error.fileName.empty())
-        text += ";Datei: " + error.fileName;
+        text += (error.fileName.ends_with('/') ? ";Verzeichnis: " : ";Datei: ") + error.fileName;
     text += ";Fehlercode: " + std::to_string(error.genCode);
     if (error.osCode != 0)
         text += ";Systemfehler: " + std::to_string(error.osCode);
-    return text;
+    return text + ";Das Programm wird beendet.";
 }
 
 void installStandardErrorHandler(std::function<void(int)> end) {
@@ -25,7 +86,7 @@ void installStandardErrorHandler(std::function<void(int)> end) {
         end = [](int status) { std::_Exit(status); };
     host::setErrorHandler([end](const host::Error& error) {
         std::string text = errorText(error);
-        std::string line = text;
+        std::string line = error.description + ";" + text;
         for (char& c : line)
             if (c == ';')
                 c = ' ';

@@ -10,8 +10,9 @@
 
 namespace vorovoz {
 
-// The text the handler shows: description, file name, generic and operating-system code, lines
-// separated by ";".
+// The text the handler shows, lines separated by ";": what failed in plain German by the generic
+// and the operating-system code (the engine's own description is technical and goes to the error
+// stream only), the file or the directory (a name ending in "/"), the codes, and that the program ends.
 std::string errorText(const host::Error& error);
 
 // Installs the handler: it shows the error in the host's alert box, writes it to the standard error

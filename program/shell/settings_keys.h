@@ -15,8 +15,10 @@ struct Key {
     const char* defaultValue;
 };
 
-// Data directory of every table and index file (a separator is appended when missing).
-inline constexpr Key kDataDirectory{"DATA", "DBF", ".\\DATA"};
+// Data directory of every table and index file (a separator is appended when missing). The default
+// is the directory ./run.sh makes; file names match without regard to case, so a DATA made by hand
+// serves as well.
+inline constexpr Key kDataDirectory{"DATA", "DBF", "./data"};
 // Switches: on exactly when the value is "ON".
 inline constexpr Key kSound{"OPTIONS", "SOUND", "ON"};
 inline constexpr Key kTooltip{"OPTIONS", "TOOLTIP", "ON"};

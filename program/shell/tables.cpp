@@ -1,5 +1,6 @@
 #include "program/shell/tables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/cp850.h"
@@ -81,6 +82,17 @@ const TableDefinition& programTable(std::string_view name) {
         if (t.name == wanted)
             return t;
     throw std::out_of_range("no table " + wanted);
+}
+
+std::vector<std::string> tableIndexFiles(std::string_view tableFile, const std::vector<std::string>& first) {
+    std::string name = host::cp850::upper(tableFile);
+    if (name.ends_with(".DBF"))
+        name.resize(name.size() - 4);
+    std::vector<std::string> files = first;
+    for (const IndexDefinition& index : programTable(name).indexes)
+        if (std::find(files.begin(), files.end(), index.file) == files.end())
+            files.push_back(index.file);
+    return files;
 }
 
 std::string indexKey(const IndexDefinition& index, int areaNumber) {

@@ -30,6 +30,14 @@ const std::vector<TableDefinition>& programTables();
 // The table of that name ("LIEF", any case); an unknown name is a programming error (std::out_of_range).
 const TableDefinition& programTable(std::string_view name);
 
+// The index files of the table kept in that file ("ANGEBOT.DBF", any case), those named in `first`
+// ahead in that order, then the others in the order of their number. The engine keeps current
+// only the indexes a work area has added: every area that may write a table adds all of its files,
+// so that no index goes stale whichever window writes. An unknown table is a programming error
+// (std::out_of_range).
+std::vector<std::string> tableIndexFiles(std::string_view tableFile,
+                                         const std::vector<std::string>& first = {});
+
 // The key of an index expression for the current record of work area `areaNumber`: the named fields'
 // raw values joined (text keeps its trailing blanks), a date through dtos (eight blanks when empty).
 std::string indexKey(const IndexDefinition& index, int areaNumber);

@@ -415,3 +415,28 @@ TEST(vkInifile, ClassObjectDerivesFromvkBaseFile) {
     EXPECT_TRUE(host::isDerivedFrom(ini, "vkBaseFile"));
     EXPECT_EQ(&ini.classObject(), &VKINIFILE());
 }
+
+TEST(vkInifile, AFileInUtf8IsReadAsTheSameCharacters) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // the DBF entry's value as the file holds it
+    };
+    // "./Daten für Müller" in code page 850 and in UTF-8; "ü" is 0x81 in the one, C3 BC in the other.
+    const Case cases[] = {
+        {"code page 850", "./Daten f\x81r M\x81ller"},
+        {"UTF-8", "./Daten f\xc3\xbcr M\xc3\xbcller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("v.ini", "[DATA]\r\nDBF=" + c.bytes + "\r\n");
+        Ini ini(dir / "v.ini");
+        EXPECT_EQ(ini.GetEntry("DATA", "DBF"), host::Value("./Daten f\x81r M\x81ller"));
+    }
+    // Bytes that are not UTF-8 throughout leave the whole file code page 850.
+    ScratchDir dir;
+    dir.write("v.ini", "[DATA]\r\nDBF=M\x81ller\r\nBEM=f\xc3\xbcr\r\n");
+    Ini ini(dir / "v.ini");
+    EXPECT_EQ(ini.GetEntry("DATA", "DBF"), host::Value("M\x81ller"));
+    EXPECT_EQ(ini.GetEntry("DATA", "BEM"), host::Value("f\xc3\xbcr"));
+}

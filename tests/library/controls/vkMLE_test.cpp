@@ -417,3 +417,42 @@ TEST_F(MleTest, InsertFlipsTheProgramsModeAndTheEntryFollows) {
 }
 
 }  // namespace
+
+TEST_F(MleTest, ALongPasteTakesWhatFitsWithTheToneAndNeverHalfALineEnd) {
+    struct Case {
+        const char* name;
+        std::string before;  // the field's text, the caret after it
+        std::string clip;
+        std::string shown;  // the field's text afterwards, without trailing blanks
+        bool tone;
+    };
+    const Case cases[] = {
+        {"fits whole", "abc", "xyz", "abcxyz", false},
+        {"cut to the width", std::string(200, 'a'), std::string(400, 'x'),
+         std::string(200, 'a') + std::string(94, 'x'), true},
+        {"a line end on the edge left out", std::string(291, 'a'), "xy\r\nz", std::string(291, 'a') + "xy",
+         true},
+        {"a full field takes nothing", std::string(294, 'a'), "x", std::string(294, 'a'), true},
+    };
+    buildRequestForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remark->SetData(c.before);
+        remark->setMarked(int(c.before.size()) + 1, int(c.before.size()) + 1);
+        tones.clear();
+        clipboard->setText(c.clip);
+        key(kCtrlV);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(tones, c.tone ? std::vector<int>{880} : std::vector<int>{});
+        // The menu's paste does the same as the key.
+        remark->SetData(c.before);
+        remark->setMarked(int(c.before.size()) + 1, int(c.before.size()) + 1);
+        tones.clear();
+        remark->PasteMarked();
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(tones, c.tone ? std::vector<int>{880} : std::vector<int>{});
+        remark->GetData();
+        ASSERT_TRUE(host::db::area().commit());
+        EXPECT_EQ(storedRemark(), c.shown);
+    }
+}

@@ -697,3 +697,28 @@ TEST_F(WorkAreaTest, CloseAllCommitsEveryArea) {
 
 }  // namespace
 }  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// A data directory with umlauts: the program names it in code page 850, the disk in UTF-8.
+TEST_F(WorkAreaTest, ATableInADirectoryWithUmlautsIsMadeAndFoundUnderItsNameOnDisk) {
+    const std::string onDisk = dir_ + "/Daten f\xc3\xbcr M\xc3\xbcller";
+    ASSERT_TRUE(std::filesystem::create_directory(onDisk));
+    settings::setDefaultPath(dir_ + "/Daten f\x81r M\x81ller/");
+    ASSERT_TRUE(createTable("LIEF", supplierFields()));
+    EXPECT_TRUE(std::filesystem::exists(onDisk + "/LIEF.dbf"));
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().appendBlank());
+    area().fieldPut("LIEFNAME", Value("M\x9aLLER"));
+    ASSERT_TRUE(area().createIndex("LIEF1", "LIEF1", "LIEFNAME"));
+    ASSERT_TRUE(area().commit());
+    close();
+    ASSERT_TRUE(open("lief"));
+    ASSERT_TRUE(area().addIndex("lief1"));
+    EXPECT_TRUE(area().seek(Value("M\x9aLLER")));
+    EXPECT_TRUE(std::filesystem::exists(onDisk + "/LIEF1.ntx"));
+}
+
+}  // namespace
+}  // namespace host::db::test

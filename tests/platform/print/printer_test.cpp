@@ -239,3 +239,49 @@ TEST_F(PrinterTest, ASetupDialogDestroyedFromOutsideKeepsTheChoicesAndLeavesNoMo
 
 }  // namespace
 }  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// Without an output file set, each document of the printer "PDF" is a new file of its own in the
+// documents folder, named by its title and start time; nothing else is left there.
+TEST_F(PrinterTest, WithoutAnOutputFileEachDocumentIsANewFileInTheDocumentsFolder) {
+    setDefaultPdfFile({});
+    const std::filesystem::path home = system_.dir() / "home";
+    std::filesystem::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string keptConfig = oldConfig ? oldConfig : "";
+    ::unsetenv("XDG_CONFIG_HOME");
+
+    Printer printer("PDF");
+    std::vector<std::string> told;
+    for (const char* page : {"erster Druck", "zweiter Druck"}) {
+        ASSERT_TRUE(printer.startDoc("Preisvergleich Material A/4711"));
+        auto ps = printer.presentationSpace();
+        ps->drawText(PointF{200, 2500}, page);
+        ASSERT_TRUE(printer.endDoc()) << printer.lastError();
+        told.push_back(printer.lastOutput());
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home / "Dokumente"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    for (const std::string& name : names)
+        EXPECT_THAT(name, ::testing::MatchesRegex(
+                              R"(Preisvergleich Material A_4711 [0-9-]{10} [0-9-]{8}( \(2\))?\.pdf)"));
+    EXPECT_NE(told[0], told[1]);
+    EXPECT_THAT(poppler({"pdftotext", told[0], "-"}), HasSubstr("erster Druck"));
+    EXPECT_THAT(poppler({"pdftotext", told[1], "-"}), HasSubstr("zweiter Druck"));
+    EXPECT_EQ(told[0].rfind((home / "Dokumente").string() + "/", 0), 0u) << told[0];
+
+    ::setenv("HOME", keptHome.c_str(), 1);
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace host::testing

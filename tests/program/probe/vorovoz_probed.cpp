@@ -10,6 +10,10 @@
 //   text <name>      the text of a named entry in UTF-8, without the blanks around it (a multi-line
 //                    one without its trailing blanks, line ends shown as "|"), or "none"
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
+//   clearclipboard   empties the display's clipboard, so that the next copy is told from the last
+//   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
+//   boxtext          the text of the alert box in front in UTF-8, lines joined by "|", or "none"
+//   status           the status bar's message in UTF-8, or "none"
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 //   place <x> <y> <w> <h>  puts the main window there (desktop coordinates, origin bottom left), so
 //                    that two programs on one screen can be told apart by the pointer
@@ -20,6 +24,7 @@
 //                    to the sound system)
 // It takes no options.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -28,6 +33,7 @@
 #include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/application/vkApp.h"
+#include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
 #include "library/controls/vkPushButton.h"
 #include "platform/core/cp850.h"
@@ -35,6 +41,7 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/message_box_window.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
@@ -197,7 +204,36 @@ int main() {
             return std::string("none");
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });
+        display_probe::addCommand("setclipboard", [](const std::string& text) {
+            auto backend = host::clipboardBackend();
+            if (!backend->open())
+                return std::string("no");
+            backend->setText(text);
+            backend->close();
+            return std::string("set");
+        });
+        display_probe::addCommand("clearclipboard", [](const std::string&) {
+            auto backend = host::clipboardBackend();
+            if (!backend->open())
+                return std::string("no");
+            backend->clear();
+            backend->close();
+            return std::string("cleared");
+        });
         display_probe::addCommand("pressed", pressed);
+        display_probe::addCommand("boxtext", [](const std::string&) {
+            auto box = host::MessageBoxWindow::current();
+            if (!box)
+                return std::string("none");
+            std::string text = host::cp850::toUtf8(box->request().text);
+            std::replace(text.begin(), text.end(), ';', '|');
+            return text;
+        });
+        display_probe::addCommand("status", [](const std::string&) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            host::Value message = bar ? bar->CurrentMessage() : host::Value();
+            return message.isText() ? host::cp850::toUtf8(message.text()) : std::string("none");
+        });
         display_probe::addCommand("place", [](const std::string& args) {
             auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
             double x = 0, y = 0, w = 0, h = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,11 +53,35 @@ for my $i (0 .. $t->last_record) {
         return r.output;
     }
 
-    std::string pdfText() {
-        host::ProgramResult r = host::runProgram({"pdftotext", "-layout", dir + "/vorovoz.pdf", "-"});
+    // Each printout on the printer "PDF" is a new file in the documents folder of the test's home.
+    std::string documents() const { return dir + "/Dokumente"; }
+    std::vector<std::string> printedFiles() const {
+        std::vector<std::string> files;
+        if (std::filesystem::exists(documents()))
+            for (const auto& e : std::filesystem::directory_iterator(documents()))
+                if (e.path().extension() == ".pdf")
+                    files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    // Waits (bounded) until a printout has been written.
+    void waitPrinted(display_test::Program& p) {
+        p.waitUntil([&](const display_test::State&) { return !printedFiles().empty(); });
+    }
+    std::string pdfText(const std::string& file) {
+        host::ProgramResult r = host::runProgram({"pdftotext", "-layout", file, "-"});
         EXPECT_EQ(r.exitCode, 0) << r.errors;
-        std::filesystem::remove(dir + "/vorovoz.pdf");
         return r.output;
+    }
+    // The text of the one printout there is, which is then removed.
+    std::string pdfText() {
+        std::vector<std::string> files = printedFiles();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.empty())
+            return {};
+        std::string text = pdfText(files[0]);
+        std::filesystem::remove(files[0]);
+        return text;
     }
 
     static display_test::State waitActive(display_test::Program& p, const std::string& title) {

@@ -3,6 +3,8 @@
 
 #include "program/shell/error_handler.h"
 
+#include <cerrno>
+
 #include "data_dir_fixture.h"
 #include "platform/core/literal.h"
 #include "platform/gui/message_box_window.h"
@@ -43,10 +45,31 @@ TEST_F(ErrorHandlerTest, AnUnhandledErrorIsShownTheTablesClosedAndTheProgramEnde
     EXPECT_EQ(host::db::area().fieldGet("NAME").text(), "MÜLLER              "_cp);
 }
 
-TEST(ErrorText, NamesDescriptionFileAndCodes) {
-    EXPECT_EQ(errorText(host::Error("Datenverzeichnis nicht gefunden", "./DATA/", 21, 2)),
-              "Datenverzeichnis nicht gefunden;Datei: ./DATA/;Fehlercode: 21;Systemfehler: 2");
-    EXPECT_EQ(errorText(host::Error("kaputt", "", 32)), "kaputt;Fehlercode: 32");
+TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesEnglish) {
+    struct Case {
+        host::Error error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {host::Error("Datenverzeichnis nicht gefunden", "/home/einkauf/data/", 21, ENOENT),
+         "Das Datenverzeichnis ist nicht vorhanden.;Verzeichnis: /home/einkauf/data/;Fehlercode: 21;"
+         "Systemfehler: 2;Das Programm wird beendet."},
+        {host::Error("Datenverzeichnis schreibgeschützt"_cp, "/mnt/daten/", 24, EROFS),
+         "Das Datenverzeichnis ist schreibgeschützt: es liegt auf einem nur lesbaren Datenträger.;"
+         "Verzeichnis: /mnt/daten/;Fehlercode: 24;Systemfehler: 30;Das Programm wird beendet."_cp},
+        {host::Error("damaged or foreign index: the header is truncated", "/d/LIEF2.NTX", 32),
+         "Die Datei ist beschädigt.;Datei: /d/LIEF2.NTX;Fehlercode: 32;Das Programm wird beendet."_cp},
+        {host::Error("cannot open file: Permission denied", "/d/LIEF.DBF", 21, EACCES),
+         "Die Datei kann nicht geöffnet werden: keine Berechtigung.;Datei: /d/LIEF.DBF;Fehlercode: 21;"
+         "Systemfehler: 13;Das Programm wird beendet."_cp},
+        {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
+         "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
+         "Fehlercode: 71;Systemfehler: 13;Das Programm wird beendet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.description);
+        EXPECT_EQ(errorText(c.error), c.text);
+    }
 }
 
 TEST(CommandLine, HelpUsageAndAClearErrorForAnythingElse) {

@@ -88,7 +88,7 @@ TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWit
     EXPECT_EQ(host::settings::epoch(), 1960);
     EXPECT_TRUE(host::settings::deleted());
     EXPECT_FALSE(host::settings::cancelKey());
-    EXPECT_EQ(host::settings::defaultPath(), ".\\DATA/");
+    EXPECT_EQ(host::settings::defaultPath(), "./data/");
     EXPECT_TRUE(ENABLEMESSAGEBEEP());
     EXPECT_TRUE(ENABLETOOLTIP());
     // Two-digit years: 59 is 2059, 60 is 1960.
@@ -135,7 +135,7 @@ TEST_F(MainProcedureTest, TheDataDirectoryGetsOneSeparatorAndAnEmptyEntryTheDefa
         {"DBF=other", "other/", "other"},
         {"DBF=other/place/", "other/place/", "other/place"},
         {"DBF=other\\place", "other\\place/", "other/place"},
-        {"DBF=", ".\\DATA/", "DATA"},
+        {"DBF=", "./data/", "DATA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

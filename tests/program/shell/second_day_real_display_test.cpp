@@ -397,8 +397,7 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
         p.key({"F4"});
         EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
         p.key({"alt+d"});
-        p.waitUntil(
-            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        waitPrinted(p);
         EXPECT_TRUE(leaveListDialog(p));
         return pdfText();
     };

@@ -152,8 +152,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         p.key({"alt+d"});
-        p.waitUntil(
-            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        waitPrinted(p);
         ASSERT_TRUE(leaveListDialog(p));
         std::string comparison = pdfText();
         for (const char* expected : {"Preisvergleich", "M-4711", "MÜLLER", "STRAUSS", "ÖZKAN"})
@@ -165,8 +164,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         p.key({"F4"});
         ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
         p.key({"alt+d"});
-        p.waitUntil(
-            [&](const display_test::State&) { return std::filesystem::exists(dir + "/vorovoz.pdf"); });
+        waitPrinted(p);
         std::string letter = pdfText();
         for (const char* expected : {"Müller & Söhne GmbH", "Strauß Maschinenbau", "M-4711",
                                      "Gehäusedeckel groß", "Bitte Prüfzeugnis beifügen."})
