@@ -130,7 +130,7 @@ std::vector<std::string> rebuildDamagedIndexes(const TableDefinition& table) {
         return rebuilt;
     withTable(table, [&](host::db::WorkArea& area, int number) {
         for (const IndexDefinition& index : table.indexes)
-            if (fileState(index.file) == FileState::present && isDamaged(area, index) &&
+            if (host::files::exists(index.file) && isDamaged(area, index) &&
                 area.createIndex(index.file, index.tag, index.expression, indexKeyBlock(index, number)))
                 rebuilt.push_back("Die Indexdatei "_cp + index.file + " war beschädigt und ist aus "_cp +
                                   table.file + " neu aufgebaut worden."_cp);
