@@ -94,7 +94,8 @@ void tellOutput(const host::Printer& printer) {
     std::string told = printer.isPdf()
                            ? "Gedruckt in die Datei "_cp + host::cp850::fromUtf8(printer.lastOutput())
                            : "Gedruckt auf "_cp + printer.lastOutput();
-    SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(1000));
+    // Long enough to read a path, and for the buyer to look away and back.
+    SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(3000));
 }
 
 bool failed(host::Printer& printer, const std::string& reason) {

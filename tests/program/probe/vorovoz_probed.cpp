@@ -14,6 +14,7 @@
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
 //   boxtext          the text of the alert box in front in UTF-8, lines joined by "|", or "none"
 //   status           the status bar's message in UTF-8, or "none"
+//   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 //   place <x> <y> <w> <h>  puts the main window there (desktop coordinates, origin bottom left), so
 //                    that two programs on one screen can be told apart by the pointer
@@ -228,6 +229,13 @@ int main() {
             std::string text = host::cp850::toUtf8(box->request().text);
             std::replace(text.begin(), text.end(), ';', '|');
             return text;
+        });
+        display_probe::addCommand("clearstatus", [](const std::string&) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            if (!bar)
+                return std::string("none");
+            bar->RestoreStandingText();
+            return std::string("cleared");
         });
         display_probe::addCommand("status", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());

@@ -38,9 +38,9 @@ protected:
     std::string printComparison(display_test::Program& p) {
         p.key({"F4"});
         EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
-        std::size_t before = printedFiles().size();
+        p.ask("clearstatus");
         p.key({"alt+d"});
-        p.waitUntil([&](const display_test::State&) { return printedFiles().size() > before; });
+        // The message is timed: asked for at once, before anything else.
         std::string status = askUntilHolding(p, "status", ".pdf");
         EXPECT_TRUE(leaveListDialog(p));
         return status;
