@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-liberation
-    xvfb xauth xdotool x11-xkb-utils
+    xvfb xauth xdotool x11-xkb-utils openbox
     poppler-utils cups-client
     libsqlite3-dev libdbd-xbase-perl python3-dbf
     python3 tango-icon-theme

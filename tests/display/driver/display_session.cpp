@@ -54,13 +54,15 @@ int millisLeft(Clock::time_point deadline) {
     return left < 0 ? 0 : int(left);
 }
 
-// The suite's X server; ended by the executable's exit.
+// An X server of the suite; ended by the executable's exit. With a window manager (openbox), top-level
+// windows get its frames and it decides which of them is active, as at a user's desk.
 struct XServer {
     pid_t pid = -1;
+    pid_t managerPid = -1;
     std::string display;
 
-    XServer() {
-        if (!missingTools().empty())
+    explicit XServer(bool windowManager) {
+        if (!missingTools(windowManager ? Desk::windowManager : Desk::bare).empty())
             return;
         int fds[2];
         if (pipe(fds) != 0)
@@ -89,8 +91,24 @@ struct XServer {
         env.push_back("DISPLAY=" + display);
         if (waitProgram(spawnProgram({"setxkbmap", "de"}, env)) != 0)
             display.clear();
+        if (windowManager && !display.empty())
+            startWindowManager(env);
+    }
+    // Starts openbox and waits (bounded) until it manages the screen: xdotool's question about
+    // the desktops fails until a window manager answers for them.
+    void startWindowManager(const std::vector<std::string>& env) {
+        managerPid = spawnProgram({"openbox", "--sm-disable"}, env);
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (managerPid > 0 && Clock::now() < deadline)
+            if (waitProgram(spawnProgram({"xdotool", "get_num_desktops"}, env)) == 0)
+                return;
+        display.clear();
     }
     ~XServer() {
+        if (managerPid > 0) {
+            kill(managerPid, SIGTERM);
+            waitProgram(managerPid);
+        }
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitProgram(pid);
@@ -98,9 +116,13 @@ struct XServer {
     }
 };
 
-XServer& server() {
-    static XServer s;
-    return s;
+XServer& server(Desk desk) {
+    if (desk == Desk::windowManager) {
+        static XServer managed(true);
+        return managed;
+    }
+    static XServer bare(false);
+    return bare;
 }
 
 }  // namespace
@@ -145,20 +167,21 @@ std::unique_ptr<Program> startSelf(const std::string& filter, std::vector<std::s
     return std::make_unique<Program>(std::vector<std::string>{self, "--gtest_filter=" + filter}, extra);
 }
 
-std::string missingTools() {
+std::string missingTools(Desk desk) {
     std::string missing;
-    for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"})
-        if (findInPath(tool).empty())
+    for (const char* tool : {"Xvfb", "xdotool", "setxkbmap", "openbox"})
+        if ((desk == Desk::windowManager || std::string(tool) != "openbox") && findInPath(tool).empty())
             missing += (missing.empty() ? "" : " ") + std::string(tool);
     return missing;
 }
 
-std::string xDisplay() {
-    return server().display;
+std::string xDisplay(Desk desk) {
+    return server(desk).display;
 }
 
-Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment) {
-    std::string display = xDisplay();
+Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment, Desk desk)
+    : display_(xDisplay(desk)) {
+    const std::string& display = display_;
     if (display.empty())
         return;
     char pattern[] = "/tmp/display-probe-XXXXXX";
@@ -274,7 +297,7 @@ ScreenRect Program::where(const std::string& name) {
 void Program::xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     auto env = environmentWithout({"DISPLAY="});
-    env.push_back("DISPLAY=" + xDisplay());
+    env.push_back("DISPLAY=" + display_);
     waitProgram(spawnProgram(args, env));
 }
 

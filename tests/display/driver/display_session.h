@@ -22,13 +22,18 @@ pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::
 // Waits for a program started so; answers its exit status, -1 when it ended by a signal.
 int waitProgram(pid_t pid);
 
-// The tools the suite needs that are missing from PATH ("" when none is): Xvfb, xdotool, setxkbmap.
-std::string missingTools();
+// What runs at the X server besides the programs: nothing, or a window manager (openbox) that
+// frames the top-level windows and decides which one is active.
+enum class Desk { bare, windowManager };
 
-// The X server of this test executable: started at the first call (Xvfb on a free display,
-// 1280 x 1024 x 24, black root, keyboard layout "de"), ended when the executable ends. Answers the
-// display name (":N"), or "" when the server did not start.
-std::string xDisplay();
+// An X server of this test executable: started at the first call for its kind of desk (Xvfb on a
+// free display, 1280 x 1024 x 24, black root, keyboard layout "de"), ended when the executable
+// ends. Answers the display name (":N"), or "" when the server (or its window manager) did not start.
+std::string xDisplay(Desk desk = Desk::bare);
+
+// The tools the suite needs that are missing from PATH ("" when none is): Xvfb, xdotool, setxkbmap,
+// and openbox for a desk with a window manager.
+std::string missingTools(Desk desk = Desk::bare);
 
 // A state line of the probe, field by field (focus, active, lit, modal, tops).
 struct State {
@@ -49,8 +54,9 @@ struct ScreenRect {
 class Program {
 public:
     // Starts argv[0] with its arguments, DISPLAY set to the suite's server, Qt on xcb and the probe
-    // on a directory of its own; waits (bounded) until the probe answers.
-    explicit Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment = {});
+    // on a directory of its own; waits (bounded) until the probe answers. `desk` chooses the server.
+    explicit Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment = {},
+                     Desk desk = Desk::bare);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -99,6 +105,7 @@ public:
 private:
     void xdotool(std::vector<std::string> args);
 
+    std::string display_;
     pid_t pid_ = -1;
     int pidFd_ = -1;
     int commandFd_ = -1;
