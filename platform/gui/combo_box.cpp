@@ -4,6 +4,7 @@
 
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/part_look.h"
 
@@ -106,8 +107,19 @@ void ComboBox::openList(bool open) {
     if (type_ == kComboSimple || open == open_)
         return;
     open_ = open;
+    // The list lies over the controls below the box, which the form may have made later.
+    if (open)
+        toFront();
     layout();
     invalidateRect();
+    // What lay under the list shows again. The parts between the box and its dialog's drawing area
+    // (a client area, a group frame) may paint no face of their own, so the drawing area repaints.
+    if (!open)
+        for (auto w = parent(); w && w->parent(); w = w->parent())
+            if (auto d = std::dynamic_pointer_cast<Dialog>(w->parent()); d && d->drawingArea() == w) {
+                w->invalidateRect();
+                break;
+            }
     if (button_)
         button_->invalidateRect();
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/gui/part_look.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/system_metrics.h"
 
 namespace host {
@@ -23,6 +24,36 @@ bool forwardedByLibrary(int key) {
            (key >= key::kCtrl + key::f(1) && key <= key::kCtrl + key::f(12));
 }
 }  // namespace
+
+// The list's own scroll bar: it moves the rows shown instead of evaluating a slot, so the library
+// sees the list alone.
+class ListScrollBar : public ScrollBar {
+public:
+    explicit ListScrollBar(ListBox* list) : list_(list) {}
+    void handleEvent(int code, const Value& mp1, const Value& mp2) override {
+        if (code != event::kScroll) {
+            ScrollBar::handleEvent(code, mp1, mp2);
+            return;
+        }
+        int command = mp1.isArray() && mp1.array()->size() > 1 ? int((*mp1.array())[1].number()) : 0;
+        // The slider already stands where the user left it; the rows follow it as it is now.
+        if (status() == 1 && (command == kScrollSliderMoving || command == kScrollEnded))
+            list_->setTopItem(int(getData()));
+    }
+    bool takesFocusOnClick() const override { return false; }
+    bool nativeMouse(MouseAction action, int button, PointF local) override {
+        // A click on the bar is a click on the list for the focus (a combo box's list keeps open).
+        if (action == MouseAction::down)
+            list_->giveFocusOnClick();
+        return ScrollBar::nativeMouse(action, button, local);
+    }
+
+protected:
+    bool stepsItself() const override { return true; }
+
+private:
+    ListBox* list_;  // the list owns the bar
+};
 
 ListBox::ListBox() {
     tabStop(true);
@@ -53,6 +84,7 @@ int ListBox::insItem(int pos, const std::string& text) {
         ++cursor_;
     if (cursor_ == 0)
         cursor_ = 1;
+    syncBar();
     invalidateRect();
     return pos;
 }
@@ -73,6 +105,7 @@ bool ListBox::delItem(int pos) {
     if (cursor_ > pos || cursor_ > numItems())
         --cursor_;
     top_ = std::clamp(top_, 1, std::max(1, numItems()));
+    syncBar();
     invalidateRect();
     return true;
 }
@@ -82,6 +115,7 @@ void ListBox::clear() {
     marked_.clear();
     cursor_ = anchor_ = 0;
     top_ = 1;
+    syncBar();
     invalidateRect();
 }
 
@@ -128,7 +162,48 @@ Value ListBox::setData(const Value& rows, bool mark) {
 
 void ListBox::setTopItem(int row) {
     top_ = std::clamp(row, 1, std::max(1, numItems()));
+    syncBar();
     invalidateRect();
+}
+
+void ListBox::created() {
+    bar_ = make<ListScrollBar>(this);
+    auto self = selfWindow();
+    bar_->create(self, self, PointF{}, SizeF{}, presParams(), false);
+    syncBar();
+}
+
+void ListBox::sizeChanged(SizeF oldSize) {
+    syncBar();
+    Window::sizeChanged(oldSize);
+}
+
+void ListBox::syncBar() {
+    if (!bar_ || status() != 1)
+        return;
+    int shown = visibleRows();
+    bool needed = numItems() > shown;
+    SizeF s = currentSize();
+    const double width = metrics::kScrollBarWidth;
+    bar_->setPosAndSize({std::max(0.0, s.width - kPad - width), double(kPad)},
+                        {std::min(width, s.width), std::max(0.0, s.height - 2 * kPad)});
+    bar_->setRange({1, double(std::max(1, numItems() - shown + 1))});
+    bar_->pageSize(double(shown));
+    bar_->setData(top_);
+    if (needed != bar_->isVisible())
+        needed ? bar_->show() : bar_->hide();
+}
+
+int ListBox::rowsRight() const {
+    int right = roundCoordinate(currentSize().width) - 1 - kPad;
+    return bar_ && bar_->isVisible() ? right - metrics::kScrollBarWidth : right;
+}
+
+void ListBox::giveFocusOnClick() {
+    if (auto p = focusProxy_.lock())
+        SetAppFocus(p);
+    else if (acceptsInput())
+        SetAppFocus(selfWindow());
 }
 
 bool ListBox::nativeWheel(int notches, PointF) {
@@ -154,6 +229,7 @@ void ListBox::ensureCursorVisible() {
         top_ = cursor_;
     else if (cursor_ >= top_ + visibleRows())
         top_ = cursor_ - visibleRows() + 1;
+    syncBar();
 }
 
 int ListBox::rowAt(PointF local) const {
@@ -318,6 +394,7 @@ void ListBox::drawLook(PS& ps) {
     usePartFont(ps, *this);
     ps.setTextAlignment(kAlignLeft, kVAlignDefault);
     int rh = rowHeight();
+    int right = rowsRight();
     auto proxy = focusProxy_.lock();
     bool focus = proxy ? proxy->hasInputFocus() : hasInputFocus();
     for (int r = top_; r <= numItems(); ++r) {
@@ -329,13 +406,13 @@ void ListBox::drawLook(PS& ps) {
         bool mark = marked_[std::size_t(r - 1)];
         if (mark) {
             ps.setAreaColor(enabled ? kMarkColor : kColorDarkGray);
-            ps.box({double(kPad), double(y1)}, {double(size.width - 1 - kPad), double(y2)}, kBoxFill);
+            ps.box({double(kPad), double(y1)}, {double(right), double(y2)}, kBoxFill);
         }
         ps.setTextColor(mark ? kMarkTextColor : enabled ? colorFG() : kDisabledTextColor);
         ps.drawText(PointF{double(kPad + 2), double(y2 - rh + 1 + 1 + descent(ps))},
                     items_[std::size_t(r - 1)]);
         if (focus && r == cursor_)
-            drawFocusRect(ps, {kPad, y1, size.width - 1 - kPad, y2});
+            drawFocusRect(ps, {kPad, y1, right, y2});
     }
 }
 

@@ -11,6 +11,8 @@
 // to Ctrl+Z (not Tab), Ctrl+0 to Ctrl+9 and Ctrl+F1 to Ctrl+F12 count as used as well: the library
 // hands them to the dialog itself, so the part must not hand them up a second time. Every other
 // key goes to the host parent. A right button press evaluates the RbDown slot with its position.
+// With more rows than fit, a vertical scroll bar along the right edge moves the rows shown (the
+// cursor and the marking stay), as the wheel does.
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@
 #include "platform/gui/window.h"
 
 namespace host {
+
+class ScrollBar;
 
 inline constexpr int kMarkSingle = 1;
 inline constexpr int kMarkMultiple = 2;
@@ -82,7 +86,14 @@ public:
     bool nativeWheel(int notches, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 
+    // A click on the list or its bar gives the focus to the list, or to its focus proxy.
+    void giveFocusOnClick();
+    // The scroll bar beside the rows, shown only while they do not all fit; nothing before create.
+    const std::shared_ptr<ScrollBar>& scrollBar() const { return bar_; }
+
 protected:
+    void created() override;
+    void sizeChanged(SizeF oldSize) override;
     void drawLook(PS& ps) override;
     bool useKey(int key) override;
     void showValue(const Value& v) override { setData(v, true); }
@@ -95,6 +106,11 @@ private:
     void postTo(int code);
     int visibleRows() const;
     void ensureCursorVisible();
+    // Shows the bar when the rows do not all fit and puts its slider at the first row shown.
+    void syncBar();
+    int rowsRight() const;
+
+    friend class ListScrollBar;
 
     std::vector<std::string> items_;
     std::vector<bool> marked_;
@@ -104,6 +120,7 @@ private:
     int markMode_ = kMarkSingle;
     std::weak_ptr<Window> focusProxy_;
     std::function<void()> userMarkHook_;
+    std::shared_ptr<ScrollBar> bar_;
 };
 
 }  // namespace host

@@ -24,13 +24,16 @@
 #include "platform/db/work_area.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/input_state.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 #include "platform/qt/display.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/threads/host_lock.h"
+#include "tests/display/demo/list_window.h"
 #include "tests/display/demo/record_window.h"
 #include "tests/display/demo/tab_window.h"
 #include "tests/display/probe/display_probe.h"
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
     display_probe::name(app, "main");
     display_probe::addCommand("open", [](const std::string&) { return demo::openRecordWindow(); });
     display_probe::addCommand("tabs", [](const std::string&) { return demo::openTabWindow(); });
+    display_probe::addCommand("lists", [](const std::string&) { return demo::openListWindow(); });
     // The record windows side by side, left to right in the order they were opened.
     display_probe::addCommand("tile", [app](const std::string&) {
         double x = 0;
@@ -112,6 +116,23 @@ int main(int argc, char** argv) {
             return std::string("none");
         return "open=" + std::string(box->isListOpen() ? "1" : "0") + " text=" + box->entry()->text();
     });
+    // The rows of a named list box or combo box's list: "top=<first row shown> marked=<first
+    // marked row, 0 for none> bar=<1 while its scroll bar shows>", or "none".
+    display_probe::addCommand("rows", [](const std::string& name) {
+        auto window = display_probe::find(name);
+        auto list = std::dynamic_pointer_cast<host::ListBox>(window);
+        if (auto box = std::dynamic_pointer_cast<host::ComboBox>(window))
+            list = box->list();
+        if (!list)
+            return std::string("none");
+        auto marked = list->markedRows();
+        bool bar = false;
+        for (auto& child : list->childList())
+            bar = bar || (std::dynamic_pointer_cast<host::ScrollBar>(child) && child->isShowing());
+        return "top=" + std::to_string(list->topItem()) +
+               " marked=" + std::to_string(marked.empty() ? 0 : marked.front()) +
+               " bar=" + std::string(bar ? "1" : "0");
+    });
     // Whether a tip is shown: "1 <distinct colours the screen shows in it>", else "0".
     display_probe::addCommand("tip", [](const std::string&) {
         auto dispatch = STARTDISPATCH();
@@ -119,6 +140,15 @@ int main(int argc, char** argv) {
         if (!dispatch->TipIsShown() || !tip || !tip->isShowing())
             return std::string("0");
         return "1 " + std::to_string(display_probe::distinctColours(tip));
+    });
+    // The contrast of a shown tip's face and text, in tenths (see display_probe::contrastTenths),
+    // or "0" when no tip shows.
+    display_probe::addCommand("tipcontrast", [](const std::string&) {
+        auto dispatch = STARTDISPATCH();
+        auto tip = dispatch->TipWindow();
+        if (!dispatch->TipIsShown() || !tip || !tip->isShowing())
+            return std::string("0");
+        return std::to_string(display_probe::contrastTenths(tip));
     });
     // Whether a tip is shown, "1" or "0", asked quietly: asking gives the GUI thread no event, so
     // the tip's rest and time-out run as they do for a user whose pointer rests.

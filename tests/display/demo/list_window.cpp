@@ -1,0 +1,74 @@
+#include "tests/display/demo/list_window.h"
+
+#include "library/application/app_functions.h"
+#include "library/controls/vkComboBox.h"
+#include "library/controls/vkListBox.h"
+#include "library/controls/vkPushButton.h"
+#include "library/controls/vkSLE.h"
+#include "library/dialogs/vkDialog.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/static.h"
+#include "tests/display/probe/display_probe.h"
+
+namespace demo {
+namespace {
+
+using host::Value;
+
+Value at(double x, double y) {
+    return Value::array({x, y});
+}
+
+Value rows(const std::string& prefix, int count) {
+    host::Array texts;
+    for (int i = 1; i <= count; ++i)
+        texts.push_back(Value(prefix + std::to_string(i)));
+    return Value::array(std::move(texts));
+}
+
+void label(const std::shared_ptr<host::Window>& area, const std::string& caption, double x, double y) {
+    auto s = host::make<host::Static>();
+    s->type(host::kStaticText);
+    s->setCaption(caption);
+    s->init(area, {}, {x, y}, {70, 20});
+    s->create();
+}
+
+}  // namespace
+
+std::string openListWindow() {
+    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
+    auto d = host::make<vkDialog>(Value(std::static_pointer_cast<host::Object>(app->drawingArea())), Value(),
+                                  Value(), Value::array({430, 330}));
+    d->EnableAutoScroll(false);
+    d->title("Listen");
+    d->Create();
+    // On the dialog's client area, as the program's forms are: a static that paints its face once
+    // and leaves the rest to what lies on it.
+    auto area = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
+    Value parent(std::static_pointer_cast<host::Object>(area));
+
+    // The combo's opened list covers the entry below it, which the form makes later.
+    label(area, "&Farbe:", 10, 260);
+    auto farbe = vkComboBox::New(parent, {}, at(90, 130), Value::array({160, 152}));
+    farbe->type(3);
+    farbe->AddItem(rows("Farbe ", kColourRows));
+    farbe->Create();
+    label(area, "&Menge:", 10, 220);
+    auto menge = vkSLE::New(parent, {}, at(90, 220), Value::array({160, 22}));
+    menge->Create();
+    auto zeilen = vkListBox::New(parent, {}, at(290, 60), Value::array({120, 222}));
+    zeilen->AddItem(rows("Zeile ", kListRows));
+    zeilen->Create();
+    auto ok = host::make<vkPushButton>(parent, Value(), at(10, 8), Value::array({90, 24}));
+    ok->SetCaption(Value("OK"));
+    ok->Create();
+    display_probe::name(farbe, "farbe");
+    display_probe::name(menge, "menge");
+    display_probe::name(zeilen, "zeilen");
+    display_probe::name(ok, "ok");
+    d->Show();
+    return "Listen";
+}
+
+}  // namespace demo
