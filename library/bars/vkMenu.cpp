@@ -135,10 +135,13 @@ std::shared_ptr<host::Menu> SUBMENUNEW(const std::shared_ptr<host::Window>& pare
     auto menu = host::make<host::Menu>();
     menu->init(parent);
     menu->title(title.isText() ? title.text() : std::string());
-    menu->setSlot(host::Slot::itemSelected, host::Block([](const host::Args& a) {
-                      SHOWSELECTEDITEM(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2));
-                      return Value();
-                  }));
+    host::Block showStatusText([](const host::Args& a) {
+        SHOWSELECTEDITEM(host::arg(a, 0), host::arg(a, 1), host::arg(a, 2));
+        return Value();
+    });
+    menu->setSlot(host::Slot::itemSelected, showStatusText);
+    // The status text also tells what an item does while the user only moves onto it.
+    menu->setSlot(host::Slot::itemMarked, showStatusText);
     menu->cargo(Value::array({}));
     menu->create();
     return menu;

@@ -150,6 +150,7 @@ private:
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible,
                  const host::Value& lItem);
     void registerKey(int nKey);
+    void keepTextAreaState();
     double dwRand = 6;
 };
 

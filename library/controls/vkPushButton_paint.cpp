@@ -131,6 +131,7 @@ void vkPushButton::CalcTxtPos() {
         oTxtArea->type(host::kStaticText);
         oTxtArea->setCaption(cCaption);
         oTxtArea->Create();
+        keepTextAreaState();
         if (!cFont.empty())
             oTxtArea->setFontCompoundName(cFont);
         host::SizeF t = oTxtArea->currentSize();
@@ -166,6 +167,7 @@ void vkPushButton::CalcTxtPos() {
         oTxtArea->type(host::kStaticText);
         oTxtArea->setCaption("");
         oTxtArea->Create();
+        keepTextAreaState();
     }
     host::PointF p;
     host::SizeF size;
@@ -201,6 +203,13 @@ void vkPushButton::CalcTxtPos() {
     oTxtArea->setCaption(cXCaption);
     oTxtArea->setColorFG(nTextColor);
     oTxtArea->Show();
+}
+
+// A text area made after the button was disabled (the first layout, or a new one for a changed
+// caption) is disabled too, so that the caption shows the button takes no input.
+void vkPushButton::keepTextAreaState() {
+    if (oTxtArea && !isEnabled())
+        oTxtArea->disable();
 }
 
 void vkPushButton::PaintBitmap() {

@@ -41,7 +41,9 @@ std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
 // The tip's look: a box in the background colour, a frame in colour 1 and the text in the tip's
 // foreground colour 1 at (3, 3); the text in the default colour would vanish on a dark background.
 void drawTip(host::PS& ps, double width, double height, int background, const std::string& text) {
-    ps.setAreaColor(background);
+    // The neutral colour is the device's: black where lines and text are drawn, but a tip on it is
+    // the light face tips have on the screen; dark blue text on black could not be read.
+    ps.setAreaColor(background == host::kColorNeutral ? host::kColorWhite : background);
     ps.box({0, 0}, {width, height}, host::kBoxFill);
     ps.setAreaColor(1);
     ps.setLineColor(1);

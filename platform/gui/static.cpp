@@ -7,6 +7,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/resources.h"
+#include "platform/gui/part_look.h"
 
 namespace host {
 namespace {
@@ -253,7 +254,9 @@ void Static::drawLook(PS& ps) {
 void Static::drawText(PS& ps, const Rect& area) {
     auto font = Font::fromCompoundName(fontCompoundName()).value_or(kDefaultFont);
     ps.setFont(font);
-    ps.setTextColor(colorFG());
+    // A disabled text shows that it takes no input, whatever colour it has otherwise.
+    int colour = isEnabled() ? colorFG() : kDisabledTextColor;
+    ps.setTextColor(colour);
     ps.setTextAlignment(kAlignLeft, kVAlignDefault);
     bool multi = (options_ & kTextMultiLine) == kTextMultiLine;
     bool wrap = multi && (options_ & 1) && options_ != 16389;
@@ -281,7 +284,7 @@ void Static::drawText(PS& ps, const Rect& area) {
             TextBox ch = ps.queryTextBox(text.substr(std::size_t(mark), 1));
             int x1 = x + before[2].x - before[0].x;
             int x2 = x1 + ch[2].x - ch[0].x - 1;
-            line(ps, x1, baseline - 2, x2, baseline - 2, colorFG());
+            line(ps, x1, baseline - 2, x2, baseline - 2, colour);
         }
         offset += text.size() + 1;
     }

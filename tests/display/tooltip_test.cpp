@@ -1,5 +1,5 @@
 // Tooltips at the real display: a tip comes up after one rest of the pointer while the status
-// bar's clock ticks, stays, shows its text, goes when the pointer leaves the program's window, and
+// bar's clock ticks, stays, shows its text readably, goes when the pointer leaves the program's window, and
 // goes after its time while the pointer rests.
 
 #include "tests/display/demo_fixture.h"
@@ -29,6 +29,9 @@ TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves)
     ASSERT_EQ(tip.substr(0, 2), "1 ") << tip;
     // A box of one colour with a frame of another: a text makes more.
     EXPECT_GT(std::atoi(tip.c_str() + 2), 2) << "the tip shows no text";
+    // The text on the tip's face reads as well as printed text should (a ratio of 4.5 at least).
+    std::string contrast = demo->ask("tipcontrast");
+    EXPECT_GE(std::atoi(contrast.c_str()), 45) << "the tip's text is hard to read: " << contrast;
     EXPECT_EQ(demo->waitScreenMatches(), "same");
     demo->moveTo(1279, 1023);  // off the program's window, onto the bare screen
     EXPECT_EQ(demo->askUntil("tip", "0"), "0") << "the tip stays after the pointer left";

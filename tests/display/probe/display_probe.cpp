@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -156,16 +159,11 @@ std::string shot() {
     return written ? probe().directory : "failed";
 }
 
-// How many pixels of a palette colour the screen shows inside a named window: "<colour> <name>".
-std::string pixels(const std::string& args) {
-    std::istringstream in(args);
-    int colour = 0;
-    std::string name;
-    if (!(in >> colour) || !std::getline(in >> std::ws, name))
-        return "usage: pixels <colour> <name>";
+// How many pixels the screen shows inside a named window that `counts`; "none" when the window
+// is not on the screen.
+std::string countPixels(const std::string& name, const std::function<bool(std::uint32_t rgb)>& counts) {
     auto w = findWindow(name);
-    auto rgb = host::paletteColor(colour);
-    if (!w || !rgb || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
+    if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
         return "none";
     host::qt::flushDisplay();
     host::Image screen = host::qt::grabScreen();
@@ -173,8 +171,30 @@ std::string pixels(const std::string& args) {
     long count = 0;
     for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
         for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
-            count += (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) == rgb->packed();
+            count += counts(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
     return std::to_string(count);
+}
+
+// How many pixels of a palette colour the screen shows inside a named window: "<colour> <name>".
+std::string pixels(const std::string& args) {
+    std::istringstream in(args);
+    int colour = 0;
+    std::string name;
+    if (!(in >> colour) || !std::getline(in >> std::ws, name))
+        return "usage: pixels <colour> <name>";
+    auto rgb = host::paletteColor(colour);
+    if (!rgb)
+        return "none";
+    return countPixels(name, [wanted = rgb->packed()](std::uint32_t c) { return c == wanted; });
+}
+
+// Pixels whose blue stands out from their red and green by more than 80: text drawn in blue
+// counts with its smoothed edges, grey text not at all.
+std::string bluish(const std::string& name) {
+    return countPixels(name, [](std::uint32_t c) {
+        int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
+        return blue - std::max(red, green) > 80;
+    });
 }
 
 // The open pull-down menus (the menu bar left out): their count, then each title.
@@ -304,6 +324,8 @@ public:
             reply(id, shot());
         else if (verb == "pixels")
             reply(id, pixels(args));
+        else if (verb == "bluish")
+            reply(id, bluish(args));
         else if (verb == "framebutton")
             reply(id, frameButton(args));
         else if (verb == "framestate")
@@ -397,6 +419,32 @@ int distinctColours(const std::shared_ptr<host::Window>& window) {
         for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
             seen.insert(screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF);
     return int(seen.size());
+}
+
+int contrastTenths(const std::shared_ptr<host::Window>& window) {
+    host::qt::flushDisplay();
+    host::qt::ScreenRect r = host::qt::screenRectOf(window);
+    host::Image screen = host::qt::grabScreen();
+    std::map<std::uint32_t, long> counts;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+            ++counts[screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF];
+    if (counts.size() < 2)
+        return 10;
+    std::vector<std::pair<long, std::uint32_t>> byCount;
+    for (auto& [colour, n] : counts)
+        byCount.push_back({n, colour});
+    std::sort(byCount.rbegin(), byCount.rend());
+    // Relative luminance of an sRGB colour, as the usual contrast ratio defines it.
+    auto luminance = [](std::uint32_t rgb) {
+        auto channel = [](std::uint32_t v) {
+            double c = double(v & 0xFF) / 255;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    double a = luminance(byCount[0].second), b = luminance(byCount[1].second);
+    return int(10 * (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
 }
 
 }  // namespace display_probe

@@ -61,5 +61,8 @@ std::string describe(const std::shared_ptr<host::Window>& window);
 std::shared_ptr<host::Window> find(const std::string& name);
 // How many distinct colours the screen shows inside the window (a tip's text against its face).
 int distinctColours(const std::shared_ptr<host::Window>& window);
+// The contrast of the two colours the screen shows most inside a window (its face and what is
+// drawn on it), in tenths of the usual luminance ratio (10: none, 210: black on white).
+int contrastTenths(const std::shared_ptr<host::Window>& window);
 
 }  // namespace display_probe

@@ -23,6 +23,8 @@
 //                    tooltip of item 1015; or "none"
 //   tones            how many tones the program has sounded since it started (each still goes on
 //                    to the sound system)
+//   message          the text the status bar's message field shows, without the blanks around
+//                    it, in UTF-8; "none" without a status bar
 // It takes no options.
 
 #include <algorithm>
@@ -36,6 +38,7 @@
 #include "library/application/vkApp.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
+#include "library/bars/vkTextItem.h"
 #include "library/controls/vkPushButton.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
@@ -257,6 +260,11 @@ int main() {
         });
         display_probe::addCommand("tones",
                                   [](const std::string&) { return std::to_string(tonesSounded.load()); });
+        display_probe::addCommand("message", [](const std::string&) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            auto item = bar ? std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem) : nullptr;
+            return item ? host::cp850::toUtf8(host::text::trim(item->ItemCaption())) : std::string("none");
+        });
         display_probe::start();
     });
 }

@@ -1,0 +1,105 @@
+// How the real program looks at a real X server, driven through xdotool: a menu item tells its
+// purpose on the status bar while the user moves onto it, and a button that cannot be pressed
+// looks so.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "clerk_day_fixture.h"
+
+namespace {
+
+using LooksTest = ClerkDayTest;
+
+TEST_F(LooksTest, AMenuItemShowsItsStatusTextWhileTheUserMovesOntoIt) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    std::string menus;
+    for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
+        p.key({"F10"});
+        menus = p.askUntil("menus", "1 ~Datei");
+    }
+    ASSERT_EQ(menus, "1 ~Datei");
+    // The text stays a second; each is asked for at once after the key that marks the item.
+    EXPECT_EQ(p.askUntil("message", "User bearbeiten"), "User bearbeiten");
+    p.key({"Down"});
+    EXPECT_EQ(p.askUntil("message", "Lieferanten bearbeiten"), "Lieferanten bearbeiten");
+    p.key({"Down"});
+    p.key({"Down"});
+    EXPECT_EQ(p.askUntil("message", "Vorovozn bearbeiten"), "Vorovozn bearbeiten");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    p.key({"Escape"});
+    p.key({"Escape"});
+}
+
+TEST_F(LooksTest, TheSalutationsListOpensOverThePhoneEntryAndGoesWhenChosenWithDownAndEnter) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+    p.ask("forms");
+    display_test::ScreenRect box = p.where("User [neu]/cbAnrede");
+    display_test::ScreenRect phone = p.where("User [neu]/Telefon");
+    ASSERT_TRUE(box.valid() && phone.valid());
+    // The list below the box's strip lies where the phone entry is.
+    ASSERT_LT(phone.y, box.y + box.height);
+    // The window gives the name entry the focus as it comes up; a later move would close the list.
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
+    p.clickAt(box.x + box.width - 8, box.y + 12);
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/cbAnrede"; });
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    // The list's second row, "Frau", lies over the phone entry's field: a click there chooses it.
+    p.clickAt(phone.x + 10, box.y + 24 + 20);
+    EXPECT_EQ(p.waitUntil([](const display_test::State& s) {
+        return s["focus"] == "User [neu]/cbAnrede" && s["active"] == "User [neu geändert]";
+    })["active"],
+              "User [neu geändert]")
+        << "the click went through the list";
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    // Opened again and a choice made with the keys: nothing of the list stays on the screen, and
+    // the phone entry takes clicks again.
+    p.key({"alt+Down"});
+    p.key({"Up"});
+    p.key({"Return"});
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    p.clickAt(phone.x + 10, phone.y + 10);
+    EXPECT_EQ(
+        p.waitUntil([](const display_test::State& s) { return s["focus"].ends_with("/Telefon"); })["focus"],
+        "User [neu geändert]/Telefon");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+}
+
+TEST_F(LooksTest, ADisabledButtonShowsItsCaptionGreyed) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "o");
+    ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+    p.ask("forms");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    // Both buttons have a frame in the caption's blue; only the enabled one has blue letters.
+    auto blue = [&](const std::string& button) {
+        return std::atoi(p.ask("bluish Systemeinstellungen/" + button).c_str());
+    };
+    // The buttons repaint their caption over a fresh face now and then: the most seen counts.
+    auto mostBlue = [&](const std::string& button) {
+        int most = 0;
+        for (int look = 0; look < 8; ++look)
+            most = std::max(most, blue(button));
+        return most;
+    };
+    int disabled = mostBlue("PbSave"), enabled = mostBlue("PbCancel");
+    EXPECT_GT(enabled - disabled, 100) << "Sichern, not yet allowed, looks like Abbrechen: " << disabled
+                                       << " and " << enabled << " blue pixels";
+    // Once there is something to save, its caption is as blue as the other's.
+    std::string modal;
+    for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
+    }
+    ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_LT(std::abs(mostBlue("PbCancel") - mostBlue("PbSave")), 100);
+    p.key({"alt+b"});
+}
+
+}  // namespace
