@@ -4,6 +4,7 @@
 // area, the status bar below it, a passive frame around it and an optional splash picture in it.
 // It is the application object (GETAPP) in application mode 3.
 
+#include <map>
 #include <memory>
 
 #include "library/dialogs/vkDialog.h"
@@ -92,6 +93,9 @@ protected:
     double nSplashTime = 0;
     std::shared_ptr<host::Thread> oSplashTimer;
     bool lResized = false;
+    // The size each child had before tiling first made it a column or a row, by handle: cascading
+    // gives it back, so that the windows do not stay narrow strips on top of each other.
+    std::map<long, host::SizeF> untiledSizes;
 };
 
 // A new, registered vkApp in application mode 3.

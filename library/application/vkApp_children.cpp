@@ -113,8 +113,12 @@ void vkApp::Cascade() {
     aDefChildPos[0] = aDefChildPos[1] = 0;
     std::vector<host::ObjectRef> children = collectChildren();
     hideAll(children);
-    for (const host::ObjectRef& child : children)
+    for (const host::ObjectRef& child : children) {
         normalize(child);
+        if (auto it = untiledSizes.find(handleOf(child)); it != untiledSizes.end())
+            asWindow(child)->setSize(it->second, host::Repaint::no);
+    }
+    untiledSizes.clear();
     host::ObjectRef activeChild;
     auto cascadeOne = [this](const host::ObjectRef& child) {
         setWindowPos(child, GetNewChildPos(host::Value(child)), true);
@@ -167,6 +171,7 @@ void vkApp::tile(TileAxis axis) {
     std::vector<host::ObjectRef> order = activeFirst(children, active, n);
     double at = 0;
     for (const host::ObjectRef& child : order) {
+        untiledSizes.try_emplace(handleOf(child), asWindow(child)->currentSize());
         if (columns)
             place(child, {at, 0}, {step, area.height});
         else

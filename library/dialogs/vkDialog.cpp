@@ -1,4 +1,6 @@
 #include "library/dialogs/vkDialog.h"
+
+#include <algorithm>
 #include "library/application/vkApp.h"
 
 #include "library/application/app_functions.h"
@@ -180,8 +182,11 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
         host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
         host::Value ps = windowSize(hostParent(shared_from_this()));
         double x = n(p, 0), y = n(p, 1);
+        // A window wider than its parent keeps its left edge, and one taller its top edge, inside
+        // the parent: its title, its left-hand controls and its buttons stay where they can be
+        // reached, and the rest lies past the right or the lower edge.
         if (x + n(s, 0) > n(ps, 0))
-            x = n(ps, 0) - n(s, 0);
+            x = std::max(0.0, n(ps, 0) - n(s, 0));
         if (y + n(s, 1) > n(ps, 1))
             y = n(ps, 1) - n(s, 1);
         setWindowPos(shared_from_this(), host::Value::array({x, y}));

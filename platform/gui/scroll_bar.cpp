@@ -4,6 +4,7 @@
 
 #include "platform/events/event_queue.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/part_look.h"
 #include "platform/gui/system_metrics.h"
 
 namespace host {
@@ -153,18 +154,36 @@ void ScrollBar::drawLook(PS& ps) {
     Size s = ps.size();
     ps.setAreaColor(kColorPaleGray);
     ps.box({0, 0}, {double(s.width - 1), double(s.height - 1)}, kBoxFill);
-    double t = thickness();
-    auto boxAlong = [&](double from, double to, int fill, int color) {
-        ps.setAreaColor(color);
-        ps.setLineColor(color);
-        if (type_ == kScrollVertical)
-            ps.box({0, s.height - to}, {double(s.width - 1), s.height - from - 1}, fill);
-        else
-            ps.box({from, 0}, {to - 1, double(s.height - 1)}, fill);
+    bool vertical = type_ == kScrollVertical;
+    // A stretch along the bar's axis, counted from its "back" end (the top, or the left).
+    auto along = [&](int from, int to) -> Rect {
+        if (vertical)
+            return {0, s.height - to, s.width - 1, s.height - from - 1};
+        return {from, 0, to - 1, s.height - 1};
     };
-    boxAlong(0, t, kBoxOutline, kColorDarkGray);
-    boxAlong(length() - t, length(), kBoxOutline, kColorDarkGray);
-    boxAlong(sliderStart(), sliderStart() + sliderLength(), kBoxFill, kColorDarkGray);
+    int t = roundCoordinate(thickness()), end = roundCoordinate(length());
+    Rect back = along(0, t), forward = along(end - t, end);
+    drawRaisedFace(ps, back, false);
+    drawRaisedFace(ps, forward, false);
+    int from = roundCoordinate(sliderStart()), to = roundCoordinate(sliderStart() + sliderLength());
+    if (to - from >= 4)
+        drawRaisedFace(ps, along(from, to), false);
+    // The arrows point the way their button moves the view.
+    ps.setLineColor(acceptsInput() ? kColorNeutral : kDisabledTextColor);
+    auto arrow = [&](const Rect& r, int towards) {
+        int cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+        // From the tip, one pixel wide, to a base seven wide; y grows upwards, so the back arrow
+        // of a vertical bar has its tip on top.
+        for (int k = 0; k < 4; ++k) {
+            int at = towards * (2 - k);
+            if (vertical)
+                ps.drawLine(PointF{double(cx - k), double(cy - at)}, PointF{double(cx + k), double(cy - at)});
+            else
+                ps.drawLine(PointF{double(cx + at), double(cy - k)}, PointF{double(cx + at), double(cy + k)});
+        }
+    };
+    arrow(back, -1);
+    arrow(forward, 1);
 }
 
 }  // namespace host

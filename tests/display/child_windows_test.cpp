@@ -107,4 +107,40 @@ TEST_F(DemoTest, TheMaximiseButtonOfAChildWindowMaximisesAndRestoresIt) {
     EXPECT_EQ(demo->waitScreenMatches(), "same") << "restored";
 }
 
+// Opens the main window's "~Fenster" menu with the keys and chooses its item by position.
+void windowMenuItem(display_test::Program& demo, int position) {
+    // The keyboard may reach the main window a moment after it shows: F10 again until it opens.
+    std::string menus;
+    for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
+        demo.key({"F10"});
+        if (demo.askUntil("menus", "1 ~Datei") != "1 ~Datei")
+            continue;
+        demo.key({"Right"});
+        menus = demo.askUntil("menus", "1 ~Fenster");
+    }
+    ASSERT_EQ(menus, "1 ~Fenster");
+    for (int i = 1; i < position; ++i)
+        demo.key({"Down"});
+    demo.key({"Return"});
+}
+
+TEST_F(DemoTest, CascadingTiledWindowsGivesThemTheirSizesBack) {
+    ASSERT_EQ(demo->ask("open2"), "Artikel 1|Artikel 2");
+    auto size = [&](const std::string& title) {
+        display_test::ScreenRect r = demo->where(title);
+        return std::to_string(r.width) + "x" + std::to_string(r.height);
+    };
+    demo->waitUntil([&](const display_test::State&) { return size("Artikel 2") == "430x330"; });
+    ASSERT_EQ(size("Artikel 1"), "430x330");
+    windowMenuItem(*demo, 2);  // "~Nebeneinander"
+    demo->waitUntil([&](const display_test::State&) { return size("Artikel 1") != "430x330"; });
+    std::string tiled = size("Artikel 1");
+    ASSERT_NE(tiled, "430x330") << "not tiled";
+    windowMenuItem(*demo, 1);  // "~Überlappend"
+    demo->waitUntil([&](const display_test::State&) { return size("Artikel 1") != tiled; });
+    EXPECT_EQ(size("Artikel 1"), "430x330") << "the cascade keeps the tiled strips";
+    EXPECT_EQ(size("Artikel 2"), "430x330");
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+}
+
 }  // namespace

@@ -171,6 +171,22 @@ TEST_F(ChildWindows, CascadeAndTilingArrangeTheChildrenWithTheActiveOneFirst) {
         EXPECT_EQ(xy(c->currentSize()), N({W, row}));
 }
 
+TEST_F(ChildWindows, CascadingAfterTilingGivesTheChildrenTheSizesTheyHadBefore) {
+    auto c1 = child(300, 200), c2 = child(250, 150);
+    drain();
+    app->TileVertical();
+    ASSERT_EQ(xy(c1->currentSize()), N({double(long(W / 2)), H}));
+    // A second tiling does not take the strips for the sizes to give back.
+    app->TileHorizontal();
+    app->Cascade();
+    EXPECT_EQ(xy(c1->currentSize()), N({300, 200}));
+    EXPECT_EQ(xy(c2->currentSize()), N({250, 150}));
+    // Without a tiling before, cascading keeps the sizes the user gave.
+    c1->setSize({320, 220});
+    app->Cascade();
+    EXPECT_EQ(xy(c1->currentSize()), N({320, 220}));
+}
+
 TEST_F(ChildWindows, TilingNeverFillsMoreColumnsThanFit) {
     std::vector<std::shared_ptr<vkDialog>> children;
     for (int i = 0; i < 30; ++i)

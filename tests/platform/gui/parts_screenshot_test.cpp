@@ -83,7 +83,9 @@ TEST_F(PartsScreenshotTest, EveryPartAndAnOpenMenu) {
     Rect sr = sle->rectInTopLevel();
     EXPECT_EQ(rgb(canvas->pixel(sr.x1 + 5, sr.y1 + 1)), "C0C0C0");  // the frame's inner bottom edge
     EXPECT_EQ(inside(mle, 150, 70), "FFFFFF");
-    EXPECT_EQ(inside(mle, 180 - 9, 2 + 15 + 3), "808080");  // the slider of its scroll bar, at the top
+    // The slider of its scroll bar, at the top: a raised face with a light upper edge.
+    EXPECT_EQ(inside(mle, 180 - 9, 2 + 15), "FFFFFF");
+    EXPECT_EQ(inside(mle, 180 - 9, 2 + 15 + 3), "C0C0C0");
     // Each toggle's indicator, 13 pixels square, centred in the part's height: white inside, and
     // its state marked in the middle.
     EXPECT_EQ(inside(check, 10, 14), "FFFFFF");
