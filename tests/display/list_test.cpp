@@ -64,6 +64,10 @@ TEST_F(ListTest, AChoiceWithDownAndEnterLeavesNothingOfTheListOnTheScreen) {
 TEST_F(ListTest, AListOfTwoThousandRowsScrollsByItsScrollBar) {
     EXPECT_EQ(rows("zeilen"), "top=1 marked=0 bar=1");
     EXPECT_EQ(demo->waitScreenMatches(), "same");
+    // The bar shows raised arrow buttons and slider (light and black edges, black arrows), not
+    // outlined empty boxes: two arrows alone are 32 black pixels.
+    EXPECT_GE(std::atoi(demo->ask("pixels 7 Listen/zeilenbar").c_str()), 2 * 16) << "no arrows, no edges";
+    EXPECT_GT(std::atoi(demo->ask("pixels -2 Listen/zeilenbar").c_str()), 0) << "no raised faces";
     // The bar lies inside the list's two-pixel field edge: its arrows are 15 pixels square.
     int barX = zeilen.x + zeilen.width - 2 - 8;
     int arrowDown = zeilen.y + zeilen.height - 2 - 8;

@@ -7,6 +7,7 @@
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/static.h"
 #include "tests/display/probe/display_probe.h"
 
@@ -66,6 +67,9 @@ std::string openListWindow() {
     display_probe::name(farbe, "farbe");
     display_probe::name(menge, "menge");
     display_probe::name(zeilen, "zeilen");
+    for (auto& part : zeilen->childList())
+        if (std::dynamic_pointer_cast<host::ScrollBar>(part))
+            display_probe::name(part, "zeilenbar");
     display_probe::name(ok, "ok");
     d->Show();
     return "Listen";

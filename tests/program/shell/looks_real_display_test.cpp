@@ -1,6 +1,7 @@
 // How the real program looks at a real X server, driven through xdotool: a menu item tells its
-// purpose on the status bar while the user moves onto it, and a button that cannot be pressed
-// looks so.
+// purpose on the status bar while the user moves onto it, a drop-down list lies over the controls
+// below it, a button that cannot be pressed looks so, and a record window wider than a narrow main
+// window opens with its title and its buttons where the user can reach them.
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +101,29 @@ TEST_F(LooksTest, ADisabledButtonShowsItsCaptionGreyed) {
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_LT(std::abs(mostBlue("PbCancel") - mostBlue("PbSave")), 100);
     p.key({"alt+b"});
+}
+
+TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSaveButtonInside) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    ASSERT_NE(p.ask("names"), "0");
+    // A main window 520 pixels wide: the request window is wider.
+    ASSERT_EQ(p.ask("place 40 60 520 900"), "placed");
+    fileMenu(p, "v");
+    ASSERT_EQ(p.askUntil("record", "Vorovozn [neu]"), "Vorovozn [neu]");
+    p.ask("forms");
+    display_test::ScreenRect main = p.where("main"), record = p.where("Vorovozn [neu]");
+    display_test::ScreenRect save = p.where("Vorovozn [neu]/PBSave");
+    ASSERT_TRUE(main.valid() && record.valid() && save.valid());
+    ASSERT_GT(record.width, main.width);
+    EXPECT_GE(record.x, main.x) << "the window's title begins left of the main window";
+    EXPECT_GE(save.x, main.x) << "Sichern lies left of the main window";
+    EXPECT_LE(save.x + save.width, main.x + main.width) << "Sichern lies right of the main window";
+    EXPECT_LE(save.y + save.height, main.y + main.height) << "Sichern lies below the main window";
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    // It can be saved from there: a click on Sichern reaches it (the empty request is refused).
+    p.clickAt(save.x + save.width / 2, save.y + save.height / 2);
+    EXPECT_EQ(p.askUntil("pressed PBSave", "no"), "no");
 }
 
 }  // namespace
