@@ -85,6 +85,13 @@ public:
     enum class FrameButton { close, maximize, minimize };
     Rect frameButtonRect(FrameButton b) const;
     Rect titleBarRect() const;
+    // The frame's width at the sides and bottom, and from the top edge to the client region (border
+    // and title bar): what a window system's own frame stands in for.
+    struct FrameInsets {
+        int side = 0;
+        int top = 0;
+    };
+    FrameInsets frameInsets() const { return {frameBorder(), frameBorder() + captionHeight()}; }
 
 protected:
     void created() override;

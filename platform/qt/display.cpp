@@ -136,6 +136,16 @@ bool windowExposed(const std::shared_ptr<Window>& top) {
     return it != state().windows.end() && it->second->isExposed();
 }
 
+int windowManagerFrameTop(const std::shared_ptr<Window>& top) {
+    auto it = state().windows.find(top.get());
+    return it == state().windows.end() ? 0 : it->second->frameMargins().top();
+}
+
+bool windowSystemActive(const std::shared_ptr<Window>& top) {
+    auto it = state().windows.find(top.get());
+    return it != state().windows.end() && it->second->isActive();
+}
+
 std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
     ensureApplication();
     SizeF s = top->currentSize();

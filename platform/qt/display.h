@@ -47,6 +47,21 @@ unsigned long nativeWindowId(const std::shared_ptr<Window>& top);
 // Whether the window system shows the Qt window of a top-level window (mapped and exposed).
 bool windowExposed(const std::shared_ptr<Window>& top);
 
+// The part of a top-level window's own frame that the window system's frame replaces: the
+// application window with a title bar is shown in a frame of the window manager (its title, its
+// buttons, its choice of the active window), its client region alone in the Qt window. Zero for
+// every other window, which is shown frameless with the frame the host draws.
+struct ReplacedFrame {
+    int side = 0;
+    int top = 0;
+};
+ReplacedFrame replacedFrame(const Window& top);
+// The window manager's frame around a top-level window's Qt window, its height above the client
+// region in pixels (0 without a window manager or for a frameless window); and whether the window
+// system has given that window the keyboard.
+int windowManagerFrameTop(const std::shared_ptr<Window>& top);
+bool windowSystemActive(const std::shared_ptr<Window>& top);
+
 // Paints a top-level window with everything inside it (its own look and the library's painting,
 // synchronously) onto a new raster canvas, and answers it. Works headless (offscreen Qt).
 std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top);

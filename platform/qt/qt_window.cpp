@@ -56,6 +56,17 @@ input::Timestamp platformTime(const QInputEvent* event) {
 
 }  // namespace
 
+ReplacedFrame replacedFrame(const Window& top) {
+    auto dialog = dynamic_cast<const Dialog*>(&top);
+    if (!dialog || SetAppWindow().get() != &top)
+        return {};
+    // Without a title bar there is nothing a window manager's frame would stand for.
+    Dialog::FrameInsets insets = dialog->frameInsets();
+    if (insets.top == insets.side)
+        return {};
+    return {insets.side, insets.top};
+}
+
 ScreenFrame screenFrame() {
     return gFrame;
 }
@@ -64,7 +75,19 @@ void setScreenFrame(ScreenFrame frame) {
 }
 
 QtWindow::QtWindow(std::weak_ptr<host::Window> window) : window_(std::move(window)) {
-    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    applyFrame();
+}
+
+void QtWindow::applyFrame() {
+    auto w = window_.lock();
+    ReplacedFrame frame = w ? replacedFrame(*w) : ReplacedFrame{};
+    bool framed = frame.top > 0;
+    replaced_ = frame;
+    if (flagsApplied_ && framed == framed_)
+        return;
+    flagsApplied_ = true;
+    framed_ = framed;
+    setFlags(framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
 }
 
 QRect QtWindow::modelGeometry() const {
@@ -76,7 +99,9 @@ QRect QtWindow::modelGeometry() const {
     int width = std::max(1, roundCoordinate(size.width));
     int height = std::max(1, roundCoordinate(size.height));
     int top = gFrame.top + gFrame.height - (roundCoordinate(pos.y) + height);
-    return {gFrame.left + roundCoordinate(pos.x), top, width, height};
+    // The window manager's frame stands where the model's own border and title bar are.
+    return {gFrame.left + roundCoordinate(pos.x) + replaced_.side, top + replaced_.top,
+            std::max(1, width - 2 * replaced_.side), std::max(1, height - replaced_.top - replaced_.side)};
 }
 
 void QtWindow::sync() {
@@ -84,6 +109,7 @@ void QtWindow::sync() {
     if (!w)
         return;
     syncing_ = true;
+    applyFrame();
     QRect g = modelGeometry();
     if (geometry() != g)
         setGeometry(g);
@@ -117,7 +143,8 @@ PointF QtWindow::toDesktop(const QPointF& local) const {
     PointF pos = w->currentPos();
     double height = w->currentSize().height;
     // Pixel rows count down from the top in Qt and up from the bottom in the model.
-    return {pos.x + std::floor(local.x()), pos.y + height - 1 - std::floor(local.y())};
+    return {pos.x + replaced_.side + std::floor(local.x()),
+            pos.y + height - 1 - replaced_.top - std::floor(local.y())};
 }
 
 void QtWindow::applyPointer(PointF desktop) {
@@ -147,7 +174,7 @@ void QtWindow::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     if (auto raster = std::dynamic_pointer_cast<RasterCanvas>(w->canvas()))
-        painter.drawImage(0, 0, raster->qimage());
+        painter.drawImage(-replaced_.side, -replaced_.top, raster->qimage());
     else
         painter.fillRect(QRect(QPoint(0, 0), size()), QColor(0xC0, 0xC0, 0xC0));
 }
@@ -211,7 +238,7 @@ void QtWindow::resizeEvent(QResizeEvent*) {
     if (!w || modelGeometry().size() == size())
         return;
     // The window system resized the window (its top edge stays where it is on the screen).
-    SizeF size{double(width()), double(height())};
+    SizeF size{double(width() + 2 * replaced_.side), double(height() + replaced_.top + replaced_.side)};
     PointF pos = w->currentPos();
     pos.y += w->currentSize().height - size.height;
     w->setPos(pos);
@@ -225,8 +252,8 @@ void QtWindow::moveEvent(QMoveEvent*) {
     auto w = window_.lock();
     if (!w || modelGeometry().topLeft() == position())
         return;
-    double x = position().x() - gFrame.left;
-    double y = gFrame.top + gFrame.height - position().y() - w->currentSize().height;
+    double x = position().x() - replaced_.side - gFrame.left;
+    double y = gFrame.top + gFrame.height - (position().y() - replaced_.top) - w->currentSize().height;
     w->setPos({x, y});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt window that shows one top-level host window: it paints the window's backing image and
-// turns Qt's input into host input. Frameless: the host draws border and title bar itself.
+// turns Qt's input into host input. Frameless, the host drawing border and title bar itself, but
+// for the application window, which the window manager frames (see replacedFrame).
 // Lives on the GUI thread; every handler takes the host lock.
 
 #include <QRasterWindow>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "platform/gui/window_geometry.h"
+#include "platform/qt/display.h"
 #include "platform/qt/display_pointer.h"
 
 namespace host {
@@ -43,7 +45,10 @@ protected:
 
 private:
     PointF toDesktop(const QPointF& local) const;
+    // The model's geometry less the frame the window manager's stands for.
     QRect modelGeometry() const;
+    // Frames the window by the window manager or not, as replacedFrame says.
+    void applyFrame();
     // Shows the pointer of the window the mouse is over (or that holds the capture).
     void applyPointer(PointF desktop);
     // While another window is application-modal, brings that one back to the front with the
@@ -55,6 +60,9 @@ private:
     int shownState_ = 0;
     bool syncing_ = false;
     bool updatePending_ = false;
+    bool flagsApplied_ = false;
+    bool framed_ = false;
+    ReplacedFrame replaced_;
     PointerChoice shownPointer_;
     int wheelRest_ = 0;                // eighths of a degree the wheel turned short of a notch
     std::optional<PointF> lastMouse_;  // desktop coordinates, while the mouse is over the window

@@ -45,6 +45,19 @@ Image grabScreen() {
     return toImage(screen->grabWindow(0).toImage());
 }
 
+std::vector<ScreenRect> shownRects() {
+    std::vector<ScreenRect> rects;
+    for (auto& top : AppDesktop()->zOrder()) {
+        if (!top->isShowing())
+            continue;
+        ScreenRect at = screenRectOf(top);
+        ReplacedFrame frame = replacedFrame(*top);
+        rects.push_back({at.x + frame.side, at.y + frame.top, at.width - 2 * frame.side,
+                         at.height - frame.top - frame.side});
+    }
+    return rects;
+}
+
 Image renderScreen(Rgb background) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
@@ -54,12 +67,14 @@ Image renderScreen(Rgb background) {
             continue;
         auto picture = render(top)->toImage();
         ScreenRect at = screenRectOf(top);
+        // The part of the frame the window manager's replaces is not the program's to show.
+        ReplacedFrame frame = replacedFrame(*top);
         int left = at.x, topRow = at.y;
-        for (int row = 0; row < picture.height; ++row) {
+        for (int row = frame.top; row < picture.height - frame.side; ++row) {
             int y = topRow + row;
             if (y < 0 || y >= out.height)
                 continue;
-            for (int col = 0; col < picture.width; ++col) {
+            for (int col = frame.side; col < picture.width - frame.side; ++col) {
                 int x = left + col;
                 if (x >= 0 && x < out.width)
                     out.pixels[std::size_t(y) * out.width + x] =

@@ -5,6 +5,7 @@
 // GUI thread, host lock held, display running.
 
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/image.h"
 
@@ -29,7 +30,12 @@ ScreenRect screenRectOf(const std::shared_ptr<Window>& window);
 Image grabScreen();
 
 // The model's picture of the screen: `background` with every showing top-level window rendered
-// synchronously (qt::render) at its place, bottom to top in the desktop's z-order.
+// synchronously (qt::render) at its place, bottom to top in the desktop's z-order; of a window the
+// window manager frames only the client region (replacedFrame, display.h).
 Image renderScreen(Rgb background);
+// Where renderScreen draws windows: the screen's rectangles of the showing top-level windows, less
+// the frames the window manager's replace. What lies outside (the root window, a window manager's
+// frames and other programs) is not the program's.
+std::vector<ScreenRect> shownRects();
 
 }  // namespace host::qt

@@ -133,12 +133,18 @@ std::string compare() {
     host::Image model = host::qt::renderScreen({0, 0, 0});
     if (screen.width != model.width || screen.height != model.height)
         return "differ size";
+    // Only the program's windows count: a window manager draws its frames around them.
+    std::vector<char> ours(std::size_t(screen.width) * screen.height, 0);
+    for (const host::qt::ScreenRect& r : host::qt::shownRects())
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+                ours[std::size_t(y) * screen.width + x] = 1;
     long count = 0;
     int x1 = screen.width, y1 = screen.height, x2 = -1, y2 = -1;
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             std::size_t i = std::size_t(y) * screen.width + x;
-            if ((screen.pixels[i] & 0xFFFFFF) == (model.pixels[i] & 0xFFFFFF))
+            if (!ours[i] || (screen.pixels[i] & 0xFFFFFF) == (model.pixels[i] & 0xFFFFFF))
                 continue;
             ++count;
             x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
@@ -195,6 +201,16 @@ std::string bluish(const std::string& name) {
         int red = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), blue = int(c & 0xFF);
         return blue - std::max(red, green) > 80;
     });
+}
+
+// How a named top-level window stands with the window manager: "frame=<height of the manager's
+// frame above it> active=<1 while the window system gives it the keyboard>", or "none".
+std::string windowManagerFrame(const std::string& name) {
+    auto w = findWindow(name);
+    if (!w || !w->topLevel() || w->topLevel() != w || !host::qt::windowExposed(w))
+        return "none";
+    return "frame=" + std::to_string(host::qt::windowManagerFrameTop(w)) +
+           " active=" + (host::qt::windowSystemActive(w) ? "1" : "0");
 }
 
 // The open pull-down menus (the menu bar left out): their count, then each title.
@@ -326,6 +342,8 @@ public:
             reply(id, pixels(args));
         else if (verb == "bluish")
             reply(id, bluish(args));
+        else if (verb == "wmframe")
+            reply(id, windowManagerFrame(args));
         else if (verb == "framebutton")
             reply(id, frameButton(args));
         else if (verb == "framestate")

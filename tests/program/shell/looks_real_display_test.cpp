@@ -126,4 +126,51 @@ TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSav
     EXPECT_EQ(p.askUntil("pressed PBSave", "no"), "no");
 }
 
+TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
+    using display_test::Desk;
+    if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    display_test::Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_TRUE(a.ready());
+    display_test::Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_TRUE(b.ready());
+    for (auto* p : {&a, &b})
+        ASSERT_NE(p->ask("names"), "0");
+    ASSERT_EQ(a.ask("place 20 100 560 700"), "placed");
+    ASSERT_EQ(b.ask("place 660 100 560 700"), "placed");
+    // The window manager frames each main window: its frame stands above the window.
+    for (auto* p : {&a, &b}) {
+        std::string frame;
+        p->waitUntil([&](const display_test::State&) {
+            frame = p->ask("wmframe main");
+            return frame.rfind("frame=", 0) == 0 && frame.rfind("frame=0 ", 0) != 0;
+        });
+        ASSERT_EQ(frame.rfind("frame=", 0), 0u) << frame;
+        EXPECT_GT(std::atoi(frame.c_str() + 6), 0) << "no window manager's frame: " << frame;
+    }
+    // A click into one copy makes it the active one for the window manager, and only it.
+    auto clickInto = [](display_test::Program& p) {
+        display_test::ScreenRect main = p.where("main");
+        p.clickAt(main.x + main.width / 2, main.y + main.height / 2);
+    };
+    auto active = [](display_test::Program& p) {
+        std::string frame = p.ask("wmframe main");
+        return frame.substr(frame.find(' ') + 1);
+    };
+    for (auto [first, second] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        clickInto(*first);
+        first->waitUntil([&](const display_test::State&) { return active(*first) == "active=1"; });
+        EXPECT_EQ(active(*first), "active=1");
+        // The other copy hears of it through its own connection, a moment later.
+        second->waitUntil([&](const display_test::State&) { return active(*second) == "active=0"; });
+        EXPECT_EQ(active(*second), "active=0");
+    }
+    // Neither copy draws a title bar of its own, lit or not (the title's dark blue or dark grey),
+    // and each shows what its model renders inside its frame.
+    for (auto* p : {&a, &b}) {
+        EXPECT_EQ(p->ask("pixels 9 main"), "0") << "a title bar drawn lit by the program itself";
+        EXPECT_EQ(p->waitScreenMatches(), "same") << p->probeDirectory();
+    }
+}
+
 }  // namespace
