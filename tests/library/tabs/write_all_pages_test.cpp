@@ -16,6 +16,20 @@ protected:
     bool noLocks() {
         return host::db::area(1).lockedRecords().empty() && host::db::area(2).lockedRecords().empty();
     }
+    // The table as Perl's XBase reads it, in onDisk's form: one line per record, "*" before a
+    // deleted one, the fields trimmed and separated by "|".
+    std::string byXBase(const std::string& table) {
+        static const char* kDump = R"(
+use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @fields) = $t->get_record($i);
+    s/\s+$// for @fields;
+    print(($deleted ? "*" : "") . join("|", @fields) . "\n");
+}
+)";
+        return host::db::test::runProgram({"perl", "-e", kDump, file(table)});
+    }
 };
 
 TEST_F(WriteAllPagesTest, EditsOnTwoPagesAreSavedInOneWrite) {
@@ -324,7 +338,9 @@ TEST_F(WriteAllPagesTest, ASaveRefusedAtASecondAppendAndTriedAgainAppendsBothAne
     ASSERT_TRUE(other.holding());
     EXPECT_FALSE(tabs->WriteData());
     EXPECT_EQ(onDisk("KUNDE"), kCustomers + "*|\n");
+    EXPECT_EQ(byXBase("KUNDE"), kCustomers + "*|\n");
     EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    EXPECT_EQ(byXBase("NOTIZ"), kNotes);
     EXPECT_TRUE(noLocks());
     EXPECT_TRUE(pages[0]->IsAppendMode());
     EXPECT_TRUE(host::db::area(1).eof()) << "the page stands on record " << host::db::area(1).recno();
@@ -337,7 +353,9 @@ TEST_F(WriteAllPagesTest, ASaveRefusedAtASecondAppendAndTriedAgainAppendsBothAne
     EXPECT_TRUE(tabs->WriteData());
     EXPECT_EQ(boxes.size(), asked) << boxes.back().text;
     EXPECT_EQ(onDisk("KUNDE"), kCustomers + "*|\nGamma|\n");
+    EXPECT_EQ(byXBase("KUNDE"), kCustomers + "*|\nGamma|\n");
     EXPECT_EQ(onDisk("NOTIZ"), kNotes + "drei\n");
+    EXPECT_EQ(byXBase("NOTIZ"), kNotes + "drei\n");
     EXPECT_EQ(dialog->GetChangeState(), 0);
     EXPECT_TRUE(noLocks());
 }
