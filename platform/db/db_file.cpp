@@ -268,6 +268,8 @@ int lockAlarmSignal() {
 void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
     if (tryLock(offset, length, exclusive))
         return;
+    // Tests hear that this description is about to wait for another holder.
+    checkFault("wait", path_);
     // A kernel wait, so that waiters are served as the holder lets go (polling would starve behind a
     // busy writer), ended by a timer: a holder that never lets go (a hung station, another program
     // holding the whole range) makes it a retryable error. The timer repeats, so that an expiry just

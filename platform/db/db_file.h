@@ -88,8 +88,8 @@ std::chrono::milliseconds lockWaitLimit();
 std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
 
 // Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
-// "truncate", "create", "syncdir" with the directory's path) and the file's path; answering false
-// makes the operation fail with EIO.
+// "truncate", "create", "syncdir" with the directory's path) and the file's path, and before a lock
+// waits for another holder ("wait"); answering false makes the operation fail with EIO.
 // Not thread-safe to change while files are in use; tests set it and reset it around a case.
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);

@@ -28,6 +28,9 @@ inline constexpr uint32_t kOffDate = 1;
 inline constexpr uint32_t kOffCount = 4;
 inline constexpr uint32_t kOffHeaderLength = 8;
 inline constexpr uint32_t kOffRecordLength = 10;
+// Reserved bytes before it, unused by other tools: how many units were written since the last one
+// the table's log made durable (docs/database-files.md, "Recovery").
+inline constexpr uint32_t kOffSinceDurable = 12;
 // The dBASE "incomplete transaction" byte: 1 while a change unit writes the table and its indexes
 // (docs/database-files.md, "Change units"), so that readers notice a unit whose writer died.
 inline constexpr uint32_t kOffIncomplete = 14;
@@ -35,6 +38,9 @@ inline constexpr uint32_t kOffIncomplete = 14;
 // written, and where its record lies in the table's log (docs/database-files.md).
 inline constexpr uint32_t kOffUnitTag = 16;
 inline constexpr uint32_t kOffUnitAt = 20;
+// The table's identity, a random number its log carries too: a log counts only for its own table,
+// and a copy of the table's folder keeps it.
+inline constexpr uint32_t kOffLogIdentity = 24;
 inline constexpr uint32_t kOffLanguage = 29;
 
 // Field descriptor fields.
@@ -58,6 +64,10 @@ inline constexpr uint64_t kFileLockLength = 1'000'000'000;
 inline constexpr uint64_t kPresenceLock = kFileLockStart + kFileLockLength;
 inline constexpr uint64_t kExclusiveStart = kLockBase;
 inline constexpr uint64_t kExclusiveLength = kPresenceLock + 1 - kLockBase;
+// Held by a shared opener, when a log lies beside the table, from before it takes the presence byte
+// until it has written the log's units again if it is the first: one opener does that, the others
+// wait for it.
+inline constexpr uint64_t kReplayLock = kPresenceLock + 1;
 
 inline constexpr uint64_t recordLock(uint32_t recno) {
     return kLockBase + recno;

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 
 #include "platform/core/clock.h"
@@ -131,6 +133,13 @@ std::vector<Field> layOut(const std::string& path, const std::vector<FieldDefini
     return fields;
 }
 
+uint32_t newLogIdentity() {
+    uint32_t id = 0;
+    while (id == 0)
+        id = std::random_device{}();
+    return id;
+}
+
 void putToday(char* p) {
     YearMonthDay ymd = toYearMonthDay(clock::today());
     p[0] = char(std::max(0, ymd.year - 1900) & 0xFF);
@@ -152,6 +161,7 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
     dbf::put16(&bytes[dbf::kOffHeaderLength], uint16_t(headerLength));
     dbf::put16(&bytes[dbf::kOffRecordLength], uint16_t(recordLength));
     bytes[dbf::kOffLanguage] = char(dbf::kCodePage850);
+    dbf::put32(&bytes[dbf::kOffLogIdentity], newLogIdentity());
     for (size_t i = 0; i < fields.size(); ++i) {
         char* d = &bytes[dbf::kHeaderSize + dbf::kDescriptorSize * i];
         const Field& f = fields[i];
@@ -179,6 +189,12 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly, Sharing sharing) {
     DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
     bool exclusive = sharing == Sharing::Exclusive;
+    // Two stations opening at once after a crash of the machine would each see the other's presence
+    // and leave the log's units unwritten: the first to take this lock looks and writes them, the
+    // other waits (bounded) and then finds them written.
+    bool serialized = !exclusive && ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
+    if (serialized)
+        file.lock(dbf::kReplayLock, 1);
     if (exclusive) {
         if (!file.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength))
             fail("table is in use by another station", path, gen::kSharing, EACCES);
@@ -196,7 +212,11 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
-    table->readHead();
+    // Judged after the log's units are back: a crash of the machine may have kept a header counting
+    // records whose bytes it lost, which the log holds.
+    table->checkLength();
+    if (serialized)
+        table->file_.unlock(dbf::kReplayLock, 1);
     return table;
 }
 
@@ -247,10 +267,11 @@ void DbfTable::replayLog() {
         return;
     lockHeader();
     try {
-        // Stations that open the table meanwhile see a unit being written, not damage.
-        if (!readOnly() && !incompleteMark())
-            setMark();
-        UnitLog::replayAll(path(), unitTag(), !exclusive_);
+        readHead();
+        // After a crash of processes only, the files hold every write: the log's units, written
+        // again, could only bring back images older than a record written in place since.
+        if (log_.outlivedMachine() && UnitLog::replayAll(path(), units(), !exclusive_))
+            readHead();
         fileSize_ = file_.size();
         recoverLocked();
         readHead();
@@ -377,9 +398,6 @@ void DbfTable::readHeader() {
     if (offset != recordLength_)
         damaged(p, "the record length " + std::to_string(recordLength_) + " does not match the fields (" +
                        std::to_string(offset) + ")");
-    if (headerLength_ + uint64_t(count_) * recordLength_ > size)
-        damaged(p, "the header counts " + std::to_string(count_) + " records, the file holds only " +
-                       std::to_string((size - headerLength_) / recordLength_));
     blank_.assign(recordLength_, ' ');
     for (const Field& f : fields_)
         if (f.binary)
@@ -387,6 +405,19 @@ void DbfTable::readHeader() {
     std::memcpy(head_, head, sizeof head_);
     fileSize_ = size;
     map(size);
+}
+
+void DbfTable::checkLength() {
+    readHead();
+    // The size after the count: another station writes a record before it counts it, so every
+    // record the count names lies within the size read afterwards.
+    uint64_t size = file_.size();
+    if (headerLength_ + uint64_t(count_) * recordLength_ > size)
+        damaged(path(), "the header counts " + std::to_string(count_) + " records, the file holds only " +
+                            std::to_string((size - headerLength_) / recordLength_));
+    fileSize_ = size;
+    if (map_ && size > mapLength_)
+        map(size);
 }
 
 void DbfTable::readMapped(uint64_t offset, char* to, size_t n) {
@@ -532,25 +563,38 @@ void DbfTable::recoverLocked() {
     // write, so a unit without the mark finished (or never wrote a byte in place).
     if (!incompleteMark())
         return;
-    char at[8] = {};
+    char at[dbf::kOffLogIdentity + 4 - dbf::kOffUnitTag] = {};
     if (map_)
         readMapped(dbf::kOffUnitTag, at, sizeof at);
     else
         file_.readAt(dbf::kOffUnitTag, at);
-    if (UnitLog::replayUnit(path(), dbf::get32(at + 4), dbf::get32(at), !exclusive_))
-        fileSize_ = file_.size();
-    else if (!readOnly())
-        clearMark();  // set but no record to go with it: the mark of a replay that found nothing
+    uint32_t tag = dbf::get32(at);
+    switch (UnitLog::replayUnit(path(), dbf::get32(at + 4), tag, dbf::get32(at + 8), !exclusive_)) {
+        case Completion::Written:
+            fileSize_ = file_.size();
+            break;
+        case Completion::Undone:
+            // Its writer put every byte back and took the record out, and died before the header.
+            if (!readOnly())
+                clearMark();
+            break;
+        case Completion::Missing:
+            // Cleared, table and indexes could disagree without a word: the unit may have written
+            // some of its records and index pages, and nothing tells which.
+            damaged(path(), "change " + std::to_string(tag) + " was left unfinished and " +
+                                std::filesystem::path(log_.path()).filename().string() +
+                                " cannot complete it (missing, damaged or another table's); the table and "
+                                "its indexes may disagree");
+    }
+}
+
+TableUnits DbfTable::units() const {
+    return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(), dbf::get32(head_ + dbf::kOffUnitAt),
+            dbf::get16(head_ + dbf::kOffSinceDurable), head_[dbf::kOffIncomplete] != 0};
 }
 
 uint32_t DbfTable::unitTag() const {
     return dbf::get32(head_ + dbf::kOffUnitTag);
-}
-
-void DbfTable::setMark() {
-    char mark = 1;
-    file_.writeAt(dbf::kOffIncomplete, {&mark, 1});
-    head_[dbf::kOffIncomplete] = 1;
 }
 
 void DbfTable::clearMark() {
@@ -607,9 +651,17 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
     return recno;
 }
 
-void DbfTable::logUnit(UnitLog& log) {
+bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
-    uint32_t at = log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt));
+    if (dbf::get32(head_ + dbf::kOffLogIdentity) == 0)
+        giveLogIdentity();
+    uint32_t at =
+        log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt), dbf::get32(head_ + dbf::kOffLogIdentity));
+    // How far back a crash of the machine may take the table: to the last durable unit. Made durable
+    // when the count would not fit its two bytes.
+    uint16_t since = dbf::get16(head_ + dbf::kOffSinceDurable);
+    durable = durable || since == UINT16_MAX;
+    dbf::put16(head_ + dbf::kOffSinceDurable, durable ? 0 : uint16_t(since + 1));
     // Only an append keeps what lies past the records (a rolled-back append's bytes).
     uint64_t size = firstAppended_ != 0 ? fileSize_ : recordOffset(count_ + 1);
     int file = log.addFile(path(), LogFile::Table, size);
@@ -647,6 +699,15 @@ void DbfTable::logUnit(UnitLog& log) {
     dbf::put32(final_ + dbf::kOffCount, count);
     putToday(final_ + dbf::kOffDate);
     log.add(file, 0, {final_, sizeof final_});
+    return durable;
+}
+
+void DbfTable::giveLogIdentity() {
+    // On disk before any log names it: a log whose identity the table lost in a crash of the machine
+    // would count as another table's.
+    dbf::put32(head_ + dbf::kOffLogIdentity, newLogIdentity());
+    file_.writeAt(dbf::kOffLogIdentity, {head_ + dbf::kOffLogIdentity, 4});
+    file_.sync();
 }
 
 uint64_t DbfTable::pageSize() {
@@ -783,8 +844,8 @@ void DbfTable::writeUnit(bool keysChange) {
     // either is a whole unit.
     if (needsMark(keysChange)) {
         head_[dbf::kOffIncomplete] = 1;
-        file_.writeAt(dbf::kOffIncomplete,
-                      {head_ + dbf::kOffIncomplete, dbf::kOffUnitAt + 4 - dbf::kOffIncomplete});
+        file_.writeAt(dbf::kOffSinceDurable,
+                      {head_ + dbf::kOffSinceDurable, dbf::kOffUnitAt + 4 - dbf::kOffSinceDurable});
     }
     writeStagedRecords();
     if (firstAppended_ != 0 && appendedLogged_ > 0)
@@ -846,7 +907,7 @@ void DbfTable::checkpointLog() {
     // (tag and position) takes that for proof that the log is as it left it: the cleared position
     // tells it otherwise. Cleared before the log is emptied, so that a checkpoint that dies between
     // the two leaves a log nobody trusts without reading it.
-    log_.checkpoint(unitTag(), [this] {
+    log_.checkpoint(unitTag(), dbf::get32(head_ + dbf::kOffLogIdentity), [this] {
         if (dbf::get32(head_ + dbf::kOffUnitAt) != 0) {
             dbf::put32(head_ + dbf::kOffUnitAt, 0);
             file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});

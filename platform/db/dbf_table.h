@@ -99,8 +99,9 @@ public:
     // Appends a record to the unit; answers its number.
     uint32_t appendInUnit(const std::string& bytes);
     // Starts the unit's record in the log with every byte the table's part of the unit writes (the
-    // records and the header that ends the unit), and keeps what those bytes held.
-    void logUnit(UnitLog& log);
+    // records and the header that ends the unit), and keeps what those bytes held. durable: the log
+    // is to be synced after the unit's record; answers whether it must be.
+    bool logUnit(UnitLog& log, bool durable);
     // A staged change of one record that changes no key may go to the file in place, without the log
     // and the header lock (docs/database-files.md, "A record written in place"): no unit is open
     // here, none is in progress or abandoned anywhere (the incomplete mark), and the header's date is
@@ -194,7 +195,12 @@ private:
     // At open, when nobody else has the table open: a crash of the machine may have lost writes of
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
-    void setMark();
+    // At open, once the log's units are back: the records the header counts lie within the file.
+    void checkLength();
+    // What the header read last says of the units.
+    TableUnits units() const;
+    // Gives the table the identity its log will carry, on disk before the log's first record.
+    void giveLogIdentity();
     // The table file's device and inode: the key of the process's list of held file locks.
     std::pair<uint64_t, uint64_t> identity() const;
     // Forgets this description's file lock in the process's list of held file locks.

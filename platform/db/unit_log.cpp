@@ -1,5 +1,6 @@
 #include "platform/db/unit_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,10 @@ namespace host::db {
 namespace {
 
 // Layout: docs/database-files.md, "Log".
-constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '1'};
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '2'};
 constexpr char kRecordMagic[4] = {'U', 'N', 'I', 'T'};
+// A record its writer took out again (its unit rolled back): the unit it names never happened.
+constexpr char kVoidMagic[4] = {'V', 'O', 'I', 'D'};
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordHeaderSize = 40;
 constexpr uint64_t kRecordsAt = 512;
@@ -90,19 +93,26 @@ uint64_t checksum(const char* data, size_t n) {
 // go out in pieces of it, so that a unit's record never needs a copy of the whole unit in memory.
 constexpr size_t kRecordPiece = 1 << 20;
 
-using Identity = UnitLog::Identity;
+std::string givenRun;  // a test's, instead of the kernel's
 
-Identity identityOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+uint64_t kernelRun() {
+    static const uint64_t run = [] {
+        std::string id(64, '\0');
+        int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        ssize_t n = fd >= 0 ? ::read(fd, id.data(), id.size()) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        id.resize(n > 0 ? size_t(n) : 0);
+        return checksum(id.data(), id.size());
+    }();
+    return run;
 }
 
 struct LogHeader {
     uint64_t salt = 0;
     uint32_t baseTag = 0;
-    Identity table;
+    uint32_t identity = 0;
+    uint64_t run = 0;
 };
 
 bool readLogHeader(const DbFile& file, LogHeader& h) {
@@ -112,8 +122,8 @@ bool readLogHeader(const DbFile& file, LogHeader& h) {
         return false;
     h.salt = get64(b + 8);
     h.baseTag = dbf::get32(b + 16);
-    h.table.device = get64(b + 20);
-    h.table.inode = get64(b + 28);
+    h.identity = dbf::get32(b + 20);
+    h.run = get64(b + 24);
     return true;
 }
 
@@ -122,8 +132,8 @@ std::string encodeLogHeader(const LogHeader& h) {
     std::memcpy(b.data(), kMagic, sizeof kMagic);
     put64(b.data() + 8, h.salt);
     dbf::put32(b.data() + 16, h.baseTag);
-    put64(b.data() + 20, h.table.device);
-    put64(b.data() + 28, h.table.inode);
+    dbf::put32(b.data() + 20, h.identity);
+    put64(b.data() + 24, h.run);
     put64(b.data() + 56, checksum(b.data(), 56));
     return b;
 }
@@ -134,9 +144,11 @@ struct RecordHeader {
     uint64_t bodyChecksum = 0;
 };
 
-// A record header's bytes, when they belong to the log of this salt and to unit `tag`.
-bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader& r) {
-    if (std::memcmp(b, kRecordMagic, sizeof kRecordMagic) != 0 || get64(b + 32) != checksum(b, 32) ||
+// A record header's bytes, when they belong to the log of this salt and to unit `tag` (magic: a
+// record's, or one taken out again).
+bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader& r,
+                       const char* magic = kRecordMagic) {
+    if (std::memcmp(b, magic, sizeof kRecordMagic) != 0 || get64(b + 32) != checksum(b, 32) ||
         get64(b + 8) != salt || dbf::get32(b + 4) != tag)
         return false;
     r.tag = tag;
@@ -146,9 +158,10 @@ bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader&
 }
 
 // The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
-bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, RecordHeader& r) {
+bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, RecordHeader& r,
+                      const char* magic = kRecordMagic) {
     char b[kRecordHeaderSize];
-    return file.readAt(at, b) == kRecordHeaderSize && parseRecordHeader(b, salt, tag, r);
+    return file.readAt(at, b) == kRecordHeaderSize && parseRecordHeader(b, salt, tag, r, magic);
 }
 
 // Reads a file front to back through a window of a few megabytes: a checkpoint walks every record
@@ -273,17 +286,29 @@ struct OpenFiles {
     std::vector<std::pair<uint16_t, uint32_t>> versions;  // of an index before the writes
 };
 
-OpenFiles openAll(const std::vector<ParsedFile>& files, bool lockIndexes) {
+// Where a file a record names lies: the table is the one being opened, an index lies where its path
+// from the table's folder leads (empty for a name no unit of this log writes).
+std::string fileOf(const std::string& tablePath, const ParsedFile& f) {
+    if (f.kind == LogFile::Table)
+        return tablePath;
+    std::filesystem::path name(f.path);
+    if (f.kind != LogFile::Index || name.empty() || name.is_absolute())
+        return {};
+    return (std::filesystem::path(tablePath).parent_path() / name).lexically_normal().string();
+}
+
+OpenFiles openAll(const std::string& tablePath, const std::vector<ParsedFile>& files, bool lockIndexes) {
     OpenFiles o;
     o.open.resize(files.size());
     o.missing.assign(files.size(), false);
     o.versions.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i].kind == LogFile::Index && ::access(files[i].path.c_str(), F_OK) != 0) {
+        std::string path = fileOf(tablePath, files[i]);
+        if (path.empty() || (files[i].kind == LogFile::Index && ::access(path.c_str(), F_OK) != 0)) {
             o.missing[i] = true;  // an index removed since: nothing of it to write
             continue;
         }
-        o.open[i] = DbFile::open(files[i].path, OpenMode::ReadWrite);
+        o.open[i] = DbFile::open(path, OpenMode::ReadWrite);
         if (files[i].kind == LogFile::Index) {
             // Readers read pages under the shared lock: none sees a page half written. (Closing the
             // description at the end releases it.)
@@ -351,14 +376,12 @@ uint64_t setLogDirectSize(uint64_t bytes) {
     return std::exchange(directSize, bytes);
 }
 
-Identity UnitLog::tableIdentity() {
-    // Asked once: every unit needs it, and the table this log serves is the file it opened.
-    if (tableDevice_ == 0 && tableInode_ == 0) {
-        Identity id = identityOf(tablePath_);
-        tableDevice_ = id.device;
-        tableInode_ = id.inode;
-    }
-    return {tableDevice_, tableInode_};
+uint64_t machineRun() {
+    return givenRun.empty() ? kernelRun() : checksum(givenRun.data(), givenRun.size());
+}
+
+std::string setMachineRun(std::string identity) {
+    return std::exchange(givenRun, std::move(identity));
 }
 
 std::string UnitLog::pathFor(const std::string& tablePath) {
@@ -388,15 +411,15 @@ bool UnitLog::readHeader(Header& header) {
     LogHeader h;
     if (!readLogHeader(logFile(), h))
         return false;
-    header = {h.salt, h.baseTag, h.table.device, h.table.inode};
+    header = {h.salt, h.baseTag, h.identity, h.run};
     return true;
 }
 
-void UnitLog::writeHeader(uint32_t baseTag, bool durable) {
+void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
     Header old;
     bool had = readHeader(old);
-    Identity table = tableIdentity();
-    LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, table};
+    LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, identity,
+                machineRun()};
     // A new salt voids every record of the old one.
     if (had && h.salt == old.salt)
         ++h.salt;
@@ -404,10 +427,15 @@ void UnitLog::writeHeader(uint32_t baseTag, bool durable) {
     f.writeAt(0, encodeLogHeader(h));
     if (durable)
         f.sync();
-    header_ = {h.salt, h.baseTag, h.table.device, h.table.inode};
+    header_ = {h.salt, h.baseTag, h.identity, h.run};
 }
 
-uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
+bool UnitLog::outlivedMachine() {
+    Header h;
+    return readHeader(h) && h.run != machineRun();
+}
+
+uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     files_.clear();
     after_.clear();
     before_.clear();
@@ -422,16 +450,13 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
         tag_ = lastTag + 1;
         return at_;
     }
-    Header h;
-    Identity table = tableIdentity();
     RecordHeader last;
     DbFile& log = logFile();
-    LogHeader read;
-    bool valid = readLogHeader(log, read);
-    h = {read.salt, read.baseTag, read.table.device, read.table.inode};
-    if (!valid || h.device != table.device || h.inode != table.inode) {
-        // No log yet, or one left beside a table that has been replaced since.
-        writeHeader(lastTag, false);
+    Header h;
+    bool valid = readHeader(h);
+    if (!valid || h.identity != identity) {
+        // No log yet, or one of another table (left beside a table replaced since).
+        writeHeader(lastTag, identity, false);
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag) {
         header_ = h;
@@ -442,9 +467,9 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     } else {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
         // table): whatever it holds must reach the files before the log starts again.
-        checkpoint(lastTag);
+        checkpoint(lastTag, identity);
         if (header_.baseTag != lastTag)
-            writeHeader(lastTag, true);
+            writeHeader(lastTag, identity, true);
         end_ = kRecordsAt;
     }
     at_ = uint32_t(end_);
@@ -452,23 +477,26 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt) {
     return at_;
 }
 
-const std::string& UnitLog::absolutePath(const std::string& filePath) {
+const std::string& UnitLog::recordedName(const std::string& filePath, LogFile kind) {
     // Made once a file, as every unit names its files.
     auto known =
-        std::find_if(absolute_.begin(), absolute_.end(), [&](const auto& p) { return p.first == filePath; });
-    if (known == absolute_.end()) {
-        std::filesystem::path given(filePath);
-        absolute_.emplace_back(
-            filePath,
-            (given.is_absolute() ? given : std::filesystem::absolute(given)).lexically_normal().string());
-        known = absolute_.end() - 1;
+        std::find_if(names_.begin(), names_.end(), [&](const auto& p) { return p.first == filePath; });
+    if (known == names_.end()) {
+        namespace fs = std::filesystem;
+        auto absolute = [](const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal(); };
+        // Relative to the table, so that whoever opens the table (also a copy of its folder, from
+        // any working directory) writes the unit into the files beside it and nowhere else.
+        fs::path name = kind == LogFile::Table
+                            ? absolute(filePath).filename()
+                            : absolute(filePath).lexically_relative(absolute(tablePath_).parent_path());
+        names_.emplace_back(filePath, name.string());
+        known = names_.end() - 1;
     }
     return known->second;
 }
 
 int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
-    // Absolute, so that a process with another working directory finds the file when it recovers.
-    files_.push_back(File{absolutePath(filePath), kind, originalSize});
+    files_.push_back(File{filePath, recordedName(filePath, kind), kind, originalSize});
     return int(files_.size() - 1);
 }
 
@@ -516,7 +544,7 @@ void UnitLog::write(bool durable) {
     }
     uint64_t bodyLength = 8;
     for (const File& f : files_)
-        bodyLength += 3 + f.path.size();
+        bodyLength += 3 + f.name.size();
     for (const Piece& e : after_)
         bodyLength += 16 + e.bytes.size();
     // Opened by begin(), which every unit calls first.
@@ -553,9 +581,9 @@ void UnitLog::write(bool durable) {
     put(fixed, 4);
     for (const File& file : files_) {
         fixed[0] = char(file.kind);
-        dbf::put16(fixed + 1, uint16_t(file.path.size()));
+        dbf::put16(fixed + 1, uint16_t(file.name.size()));
         put(fixed, 3);
-        put(file.path.data(), file.path.size());
+        put(file.name.data(), file.name.size());
     }
     dbf::put32(fixed, uint32_t(after_.size()));
     put(fixed, 4);
@@ -651,8 +679,14 @@ void UnitLog::rollBack() {
             open[size_t(e.file)].writeAt(e.offset, keptBytes(e));
     }
     if (recorded_) {
-        char blank[kRecordHeaderSize] = {};
-        logFile().writeAt(at_, {blank, kRecordHeaderSize});
+        // Marked as taken out rather than cleared: should the table's old header not follow, the
+        // next locker finds its unit undone instead of a mark no record explains.
+        char out[kRecordHeaderSize] = {};
+        std::memcpy(out, kVoidMagic, sizeof kVoidMagic);
+        dbf::put32(out + 4, tag_);
+        put64(out + 8, header_.salt);
+        put64(out + 32, checksum(out, 32));
+        logFile().writeAt(at_, {out, kRecordHeaderSize});
         recorded_ = false;
         end_ = at_;
     }
@@ -665,80 +699,117 @@ void UnitLog::sync() {
         file_.sync();
 }
 
-bool UnitLog::replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, bool lockIndexes) {
-    std::string path = pathFor(tablePath);
-    if (::access(path.c_str(), F_OK) != 0)
-        return false;
-    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
-    LogHeader h;
-    Record r;
-    if (!readLogHeader(log, h) || at < kRecordsAt || !readRecord(log, at, h.salt, tag, r))
-        return false;
-    OpenFiles o = openAll(r.files, lockIndexes);
-    for (LogFile kind : {LogFile::Index, LogFile::Table})
-        for (const ParsedEntry& e : r.entries)
-            if (r.files[e.file].kind == kind && !o.missing[e.file] && !isTableHeader(r.files[e.file], e))
-                o.open[e.file].writeAt(e.offset, e.bytes);
-    moveVersions(r.files, o);
-    // The table's header last: it clears the incomplete mark.
-    for (const ParsedEntry& e : r.entries)
-        if (isTableHeader(r.files[e.file], e))
-            o.open[e.file].writeAt(0, e.bytes);
-    return true;
+namespace {
+
+[[noreturn]] void cannotRecover(const std::string& tablePath, const std::string& why) {
+    fail("damaged table: " + why + "; nothing was written, the table and its indexes may disagree", tablePath,
+         gen::kCorruption);
 }
 
-uint32_t UnitLog::replayAll(const std::string& tablePath, uint32_t tableTag, bool lockIndexes) {
+// Writes one unit's record into the files it names, indexes first; keeps the table's header, which
+// the caller writes once everything else is back.
+void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes, std::string& tableHeader) {
+    OpenFiles o = openAll(tablePath, r.files, lockIndexes);
+    for (LogFile kind : {LogFile::Index, LogFile::Table})
+        for (const ParsedEntry& e : r.entries) {
+            if (r.files[e.file].kind != kind || o.missing[e.file])
+                continue;
+            if (isTableHeader(r.files[e.file], e))
+                tableHeader = std::string(e.bytes);
+            else
+                o.open[e.file].writeAt(e.offset, e.bytes);
+        }
+    moveVersions(r.files, o);
+}
+
+}  // namespace
+
+Completion UnitLog::replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, uint32_t identity,
+                               bool lockIndexes) {
     std::string path = pathFor(tablePath);
     if (::access(path.c_str(), F_OK) != 0)
-        return tableTag;
+        return Completion::Missing;
     DbFile log = DbFile::open(path, OpenMode::ReadOnly);
     LogHeader h;
-    Identity table = identityOf(tablePath);
-    if (!readLogHeader(log, h) || h.table.device != table.device || h.table.inode != table.inode ||
-        int32_t(tableTag - h.baseTag) < 0)
-        return tableTag;  // not this table's log, or older than the table
+    if (!readLogHeader(log, h) || h.identity != identity || at < kRecordsAt)
+        return Completion::Missing;
+    RecordHeader out;
+    if (readRecordHeader(log, at, h.salt, tag, out, kVoidMagic))
+        return Completion::Undone;
+    Record r;
+    if (!readRecord(log, at, h.salt, tag, r))
+        return Completion::Missing;
+    std::string tableHeader;
+    writeRecord(tablePath, r, lockIndexes, tableHeader);
+    // The table's header last: it clears the incomplete mark.
+    if (!tableHeader.empty())
+        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(0, tableHeader);
+    return Completion::Written;
+}
+
+bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes) {
+    std::string path = pathFor(tablePath);
+    std::string name = std::filesystem::path(path).filename().string();
+    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
+    LogHeader h;
+    if (!readLogHeader(log, h) || h.identity != table.identity || int32_t(table.tag - h.baseTag) < 0) {
+        // Not this table's log (or older than the table): none of its units is written here. A
+        // unit left unfinished then has nothing to complete it.
+        if (table.incomplete)
+            cannotRecover(tablePath, "a change was left unfinished and " + name +
+                                         " is damaged or belongs to another table");
+        return false;
+    }
+    // First only read: whether the log holds every unit that may have been durable decides whether
+    // any of it is written.
+    std::vector<uint64_t> records;
     uint64_t at = kRecordsAt;
-    uint32_t tag = h.baseTag;
-    std::string lastHeader;
-    std::string tableFile;
-    std::vector<std::string> indexes;
-    for (;;) {
-        Record r;
-        if (!readRecord(log, at, h.salt, tag + 1, r))
-            break;
-        OpenFiles o = openAll(r.files, lockIndexes);
-        for (LogFile kind : {LogFile::Index, LogFile::Table})
-            for (const ParsedEntry& e : r.entries) {
-                if (r.files[e.file].kind != kind || o.missing[e.file])
-                    continue;
-                if (isTableHeader(r.files[e.file], e)) {
-                    lastHeader = std::string(e.bytes);
-                    tableFile = r.files[e.file].path;
-                } else {
-                    o.open[e.file].writeAt(e.offset, e.bytes);
-                }
-            }
-        moveVersions(r.files, o);
+    uint32_t last = h.baseTag;
+    for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
+        records.push_back(at);
         at += r.length;
-        ++tag;
+    }
+    // Units after the last one the log made durable may be lost with the machine, records and
+    // header alike; one before it, only with a damaged log.
+    uint32_t durable = table.tag - std::min(table.sinceDurable, table.tag - h.baseTag);
+    RecordHeader out;
+    bool undone = table.incomplete && last + 1 == table.tag &&
+                  readRecordHeader(log, at, h.salt, table.tag, out, kVoidMagic);
+    if (int32_t(last - durable) < 0 && !undone)
+        cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
+                                     std::to_string(durable) + ", which the table's header names");
+    std::string tableHeader;
+    uint32_t tag = h.baseTag;
+    for (uint64_t recordAt : records) {
+        Record r;
+        if (!readRecord(log, recordAt, h.salt, ++tag, r))
+            cannotRecover(tablePath, name + " changed while it was read");
+        writeRecord(tablePath, r, lockIndexes, tableHeader);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
-    if (!lastHeader.empty())
-        DbFile::open(tableFile, OpenMode::ReadWrite).writeAt(0, lastHeader);
-    return tag;
+    // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
+    // undone): nothing of it is left to complete.
+    if (!tableHeader.empty()) {
+        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(0, tableHeader);
+    } else if (table.incomplete) {
+        char cleared = 0;
+        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(dbf::kOffIncomplete, {&cleared, 1});
+    }
+    return !records.empty() || table.incomplete;
 }
 
-void UnitLog::checkpoint(uint32_t tableTag, const std::function<void()>& beforeEmptying) {
+void UnitLog::checkpoint(uint32_t tableTag, uint32_t identity, const std::function<void()>& beforeEmptying) {
     if (checkpointError_ != 0)
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
     Header h;
-    Identity table = tableIdentity();
-    bool ours = readHeader(h) && h.device == table.device && h.inode == table.inode;
-    if (ours && h.baseTag == tableTag)
+    bool ours = readHeader(h) && h.identity == identity;
+    // A log of an earlier run of the machine gets a header of this one, also when empty: its records
+    // are written again only after a crash of the machine.
+    if (ours && h.baseTag == tableTag && h.run == machineRun())
         return;
     // By the names the records give, so that the table, which they name too, is flushed once.
-    std::set<std::string> paths{absolutePath(tablePath_)};
+    std::set<std::string> paths{tablePath_};
     if (ours) {
         DbFile& log = logFile();
         WindowReader window(log);
@@ -761,7 +832,8 @@ void UnitLog::checkpoint(uint32_t tableTag, const std::function<void()>& beforeE
                     break;
             }
             for (const ParsedFile& f : files)
-                paths.insert(f.path);
+                if (std::string p = fileOf(tablePath_, f); !p.empty())
+                    paths.insert(p);
             at += kRecordHeaderSize + r.bodyLength;
         }
     }
@@ -785,7 +857,7 @@ void UnitLog::checkpoint(uint32_t tableTag, const std::function<void()>& beforeE
     }
     if (beforeEmptying)
         beforeEmptying();
-    writeHeader(tableTag, true);
+    writeHeader(tableTag, identity, true);
     end_ = kRecordsAt;
 }
 

@@ -6,6 +6,10 @@
 // the unit again from the log; the first to open the table after a crash of the machine writes every
 // unit since the last checkpoint again. Page and record images make both idempotent.
 //
+// A log names the table's files relative to the table (the table itself, its indexes by their path
+// from the table's folder) and carries the table's identity: a copied or moved folder keeps its
+// recovery, and no unit is ever written into the files of another table.
+//
 // Not thread-safe; one UnitLog belongs to one open table. Failures throw host::Error.
 
 #include <cstdint>
@@ -35,6 +39,27 @@ uint64_t setLogCheckpointSize(uint64_t bytes);
 uint64_t logDirectSize();
 uint64_t setLogDirectSize(uint64_t bytes);
 
+// The identity of the machine's run since it started: a log written in an earlier run outlived a
+// crash of the machine. Tests give a process another run, as if the machine had restarted since its
+// files were written; an empty identity is the kernel's again. Answers the identity it replaces.
+uint64_t machineRun();
+std::string setMachineRun(std::string identity);
+
+// What a table's header says of its units: the identity its log must carry, the last unit's tag and
+// where its record lies, how many units since the last one the log made durable, and whether a unit
+// is unfinished.
+struct TableUnits {
+    uint32_t identity = 0;
+    uint32_t tag = 0;
+    uint32_t at = 0;
+    uint32_t sinceDurable = 0;
+    bool incomplete = false;
+};
+
+// How a unit left unfinished was completed: written again from its record, found undone (its writer
+// rolled it back and took the record out), or not at all: the log has no usable record of it.
+enum class Completion { Written, Undone, Missing };
+
 class UnitLog {
 public:
     // The log of the table at tablePath lies beside it: the table's file name plus "-log".
@@ -42,19 +67,14 @@ public:
 
     explicit UnitLog(std::string tablePath);
 
-    // Which file a log was written for: a log beside a table replaced since holds none of its units.
-    struct Identity {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-    };
-
     const std::string& path() const { return path_; }
 
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last
-    // unit (lastTag, which the table's header carries, with its position lastAt). Answers the position,
-    // which the table's header carries once the unit is written.
-    uint32_t begin(uint32_t lastTag, uint32_t lastAt);
+    // unit (lastTag, which the table's header carries, with its position lastAt). A log of another
+    // table (identity) is started again. Answers the position, which the table's header carries once
+    // the unit is written.
+    uint32_t begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity);
     // Registers a file the unit changes, with its size before the unit; answers its number.
     int addFile(const std::string& filePath, LogFile kind, uint64_t originalSize);
     // Bytes the unit writes at offset; not copied: they must stay as they are until write() returns.
@@ -91,19 +111,28 @@ public:
     // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
     // Writes the unit `tag` again from its record at `at`, indexes first, the table last (its header
     // clears the incomplete mark); moves each index's version and change count past every value they
-    // had. Answers false, writing nothing, when the log holds no such unit. lockIndexes: take each
-    // index's write lock while writing it (not when this process holds them, as an exclusive opener).
-    static bool replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, bool lockIndexes);
-    // After a crash of the machine any write since the last checkpoint may be lost: writes every
-    // complete unit of the log again, in order (an incomplete last record is ignored). The log counts
-    // only for the table it was written for and when tableTag, the unit tag the table's header
-    // carries, is not older than the log. Answers the tag of the last unit written, or tableTag.
-    static uint32_t replayAll(const std::string& tablePath, uint32_t tableTag, bool lockIndexes);
+    // had. Writes nothing unless the log is the table's (identity) and holds the unit. lockIndexes:
+    // take each index's write lock while writing it (not when this process holds them, as an
+    // exclusive opener).
+    static Completion replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, uint32_t identity,
+                                 bool lockIndexes);
+    // Whether the log was written in an earlier run of the machine: a crash of the machine since may
+    // have lost any write in place. After a crash of processes only, the files hold every write, and
+    // a unit of the log written again could be older than a record written in place since.
+    bool outlivedMachine();
+    // After a crash of the machine: writes every unit of the log again, in order, as long as tags
+    // follow one another and the checksums hold, then the last one's table header (which clears the
+    // incomplete mark). The log counts only for the table it was written for, and not when the table
+    // is older than it. A log that ends before a unit the table's header names, and that may have
+    // been durable, is damaged or incomplete: nothing is written, the damage error is thrown (as when
+    // an unfinished unit finds no usable log). Answers whether it wrote anything.
+    static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void); the next unit's record goes to its start. tableTag: the
-    // tag the table's header carries now. Does nothing when the log holds no unit. beforeEmptying
-    // runs once the files are flushed, before the log's new header voids its records.
-    void checkpoint(uint32_t tableTag, const std::function<void()>& beforeEmptying = {});
+    // tag the table's header carries now. Does nothing when the log holds no unit and was written in
+    // this run of the machine. beforeEmptying runs once the files are flushed, before the log's new
+    // header voids its records.
+    void checkpoint(uint32_t tableTag, uint32_t identity, const std::function<void()>& beforeEmptying = {});
     // Whether the log file exists (something may be left to replay or to clear away).
     bool exists() const;
     // Removes the log file (a checkpoint before: nothing left in it).
@@ -111,7 +140,8 @@ public:
 
 private:
     struct File {
-        std::string path;
+        std::string path;  // as this process opened it
+        std::string name;  // as the record names it: relative to the table
         LogFile kind;
         uint64_t originalSize;
     };
@@ -131,25 +161,24 @@ private:
     struct Header {
         uint64_t salt = 0;
         uint32_t baseTag = 0;
-        uint64_t device = 0;
-        uint64_t inode = 0;
+        uint32_t identity = 0;
+        uint64_t run = 0;
     };
 
     DbFile& logFile();
-    // The path made absolute, as the records name their files.
-    const std::string& absolutePath(const std::string& filePath);
-    Identity tableIdentity();
+    // The name a record gives the file: relative to the table's folder.
+    const std::string& recordedName(const std::string& filePath, LogFile kind);
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
-    // Starts an empty log whose records follow the unit `baseTag`.
-    void writeHeader(uint32_t baseTag, bool durable);
+    // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
+    void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
     // Before a record that ends at recordEnd is written: makes the file reach past it.
     void growAhead(uint64_t recordEnd);
 
     std::string tablePath_;
     std::string path_;
     std::vector<File> files_;
-    std::vector<std::pair<std::string, std::string>> absolute_;  // paths as given, made absolute
+    std::vector<std::pair<std::string, std::string>> names_;  // paths as given, as the records name them
     std::vector<Piece> after_;
     std::vector<Entry> before_;
     std::string kept_;
@@ -158,14 +187,12 @@ private:
     }
     std::vector<DbFile*> direct_;  // files written directly by the unit, to flush before its record
     Header header_;
-    uint32_t tag_ = 0;       // the unit's
-    uint32_t at_ = 0;        // the position of the unit's record
-    uint64_t end_ = 0;       // where the log's records end
-    bool recorded_ = false;  // the unit's record is in the log file
-    DbFile file_;            // opened (created) at the first unit
-    uint64_t size_ = 0;      // of the log file, as this process last saw it
-    uint64_t tableDevice_ = 0;
-    uint64_t tableInode_ = 0;
+    uint32_t tag_ = 0;         // the unit's
+    uint32_t at_ = 0;          // the position of the unit's record
+    uint64_t end_ = 0;         // where the log's records end
+    bool recorded_ = false;    // the unit's record is in the log file
+    DbFile file_;              // opened (created) at the first unit
+    uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
 };
 

@@ -134,14 +134,14 @@ void WorkArea::closeUnit(bool durable) {
     DbfTable& t = table();
     try {
         UnitLog& log = t.log();
-        t.logUnit(log);
-        for (Order* o : unitOrders_)
-            o->index().logUnit(log);
         // The commit: once the record is on disk, the unit survives any crash, also of the machine;
         // the writes in place that follow need no flush of their own. A unit that changes index
         // pages is flushed so even when it is no commit: the disk may keep some of its pages and
         // lose others, and a page split kept without its parent would lose committed keys.
-        log.write(durable || !unitOrders_.empty());
+        durable = t.logUnit(log, durable || !unitOrders_.empty());
+        for (Order* o : unitOrders_)
+            o->index().logUnit(log);
+        log.write(durable);
         try {
             t.writeUnit(!unitOrders_.empty());
             for (Order* o : unitOrders_)

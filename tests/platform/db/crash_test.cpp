@@ -4,14 +4,18 @@
 // writes in place, in a checkpoint). After each round every survivor (the reader
 // never having met an error) and a newly opening process find
 // table and indexes in exact agreement, every acknowledged change in place and no index refused, and
-// Perl's XBase reads the same records and keys. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the
-// full run is 200); CI runs kDefaultRounds.
+// Perl's XBase reads the same records and keys. In some rounds the writer works alone and never
+// commits, so that the next opener is the first after its death; in others every process is stopped
+// where it stands and a copy of the folder is opened: it recovers into itself, and the original stays
+// as it was, byte for byte. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the full run is 200); CI
+// runs kDefaultRounds.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
@@ -59,35 +63,45 @@ bool openIndexed() {
     return true;
 }
 
-// A writer: changes records until told to stop, reporting each completed change as a line
-// ("A recno name", "U recno name", "D recno", "R recno"); then, having outlived the victim, checks
-// what it sees ("C fault", empty when sound). With killAt > 0 it kills itself at its killAt-th file
-// operation (a write, sync or truncate of any file), wherever in a change that falls.
-bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+// How a round's victim works and dies.
+struct Victim {
+    int killAt = 0;      // its file operation to die at (0: killed from outside at a random instant)
+    bool stops = false;  // stops there instead, to be looked at and killed
+    bool alone = false;  // no other process has the table open, and it never commits
+};
+
+// A writer: changes records until told to stop, announcing each change before it begins ("T recno",
+// 0 for an append) and reporting it once completed ("A recno name", "U recno name", "D recno",
+// "R recno"); then, having outlived the victim, checks what it sees ("C fault", empty when sound).
+// With killAt > 0 it kills itself at its killAt-th file operation (a write, sync or truncate of any
+// file), wherever in a change that falls.
+bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim) {
     // A log this small ends about every fifth unit with a checkpoint, so that kills fall into them.
-    setLogCheckpointSize(16 * 1024);
+    // Alone, the log keeps every unit: older images of the records changed in place since.
+    setLogCheckpointSize(victim.alone ? 1 << 30 : 16 * 1024);
     if (!openIndexed())
         return false;
     WorkArea& a = area();
     std::mt19937 random(seed);
     std::vector<uint32_t> mine;
-    if (killAt > 0) {
-        setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
-            if (++seen == killAt)
-                ::raise(SIGKILL);
+    if (victim.killAt > 0) {
+        setFaultInjector([seen = 0, victim](const char*, const std::string&) mutable {
+            if (++seen == victim.killAt)
+                ::raise(victim.stops ? SIGSTOP : SIGKILL);
             return true;
         });
     }
     for (int seq = 1; seq <= 1000 && !control.ready(); ++seq) {
         std::string name = std::string(1, who) + std::to_string(seq);
         int op = int(random() % 10);
-        bool durable = random() % 8 == 0;
+        bool durable = random() % 8 == 0 && !victim.alone;
         auto finish = [&] {
             bool ok = !durable || a.commit();
             a.unlockAll();
             return ok;
         };
         if (mine.empty() || op < 5) {
+            acks.putLine("T 0");
             if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", plzOf(seq)) ||
                 !a.fieldPut("DATUM", dateOf(seq)))
                 return false;
@@ -99,6 +113,7 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
             continue;
         }
         uint32_t r = mine[random() % mine.size()];
+        acks.putLine("T " + std::to_string(r));
         if (!a.goTo(r) || !a.lockRecord(r))
             return false;
         if (op < 8) {
@@ -117,14 +132,14 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
 }
 
 // A writer that fails says why ("E description").
-bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, int killAt) {
+bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim) {
     std::string firstError;
     setErrorHandler([&](const Error& e) {
         if (firstError.empty())
             firstError = e.description + " (" + e.fileName + ")";
         return false;
     });
-    if (changes(who, seed, acks, control, killAt))
+    if (changes(who, seed, acks, control, victim))
         return true;
     acks.putLine("E " + firstError);
     return false;
@@ -186,6 +201,11 @@ protected:
         uint32_t recno;
         std::string name;
         in >> op >> recno >> name;
+        if (op == 'T') {
+            inFlight_[who] = recno;
+            return;
+        }
+        inFlight_.erase(who);
         Record& r = expected_[recno];
         r.owner = who;
         if (op == 'A' || op == 'U')
@@ -218,6 +238,7 @@ protected:
     // Checks the files as a newly opening process and as Perl see them; the victim's one change in
     // flight may or may not be there.
     void checkAfterRound(int round, char victim) {
+        auto flying = inFlight_.find(victim);
         SCOPED_TRACE("round " + std::to_string(round));
         ErrorLog log;
         setErrorHandler(log.handler());
@@ -240,7 +261,9 @@ protected:
                 continue;
             }
             if (name != it->second.name || a.isDeleted() != it->second.deleted) {
-                EXPECT_EQ(it->second.owner, victim) << r << ": " << name << " for " << it->second.name;
+                EXPECT_TRUE(flying != inFlight_.end() && flying->second == r)
+                    << r << ": " << name << (a.isDeleted() ? " deleted" : "") << " for " << it->second.name
+                    << (it->second.deleted ? " deleted" : "");
                 ++differing;
             }
         }
@@ -255,7 +278,39 @@ protected:
         close();
     }
 
+    // Every process working on the folder stopped where it stands, a copy of the folder is opened:
+    // it completes a unit left unfinished in its own files, its indexes agree with it, and the
+    // original's files are byte for byte what they were.
+    void openACopyOfTheFolder() {
+        namespace fs = std::filesystem;
+        std::string copy = dir_ + "-copy";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        std::map<std::string, std::string> before;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (!entry.is_regular_file())
+                continue;
+            before[entry.path().filename().string()] = readFile(entry.path().string());
+            fs::copy_file(entry.path(), copy / entry.path().filename());
+        }
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        settings::setDefaultPath(copy);
+        if (openIndexed()) {
+            EXPECT_EQ(area().checkOrders(), "") << "the copy";
+            close();
+        } else {
+            ADD_FAILURE() << "the copy: " << (log.errors.empty() ? "" : log.errors.back().description);
+        }
+        settings::setDefaultPath(dir_);
+        setErrorHandler({});
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE(readFile(path(name)) == bytes) << name << " of the original changed";
+        fs::remove_all(copy);
+    }
+
     std::map<uint32_t, Record> expected_;
+    std::map<char, uint32_t> inFlight_;  // the record of each writer's change begun, not completed
 };
 
 TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
@@ -264,12 +319,18 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
     std::mt19937 random(20261212);
     int n = rounds();
     for (int round = 0; round < n; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         makeTable();
-        int workers = 2 + round % 2;
-        int processes = workers + 1;  // and a reader
-        // Even rounds: killed from outside at a random instant; odd rounds: at a chosen operation.
+        inFlight_.clear();
+        // Killed from outside at a random instant, or at a chosen operation; among others (stopped
+        // there first while a copy of the folder is opened), or alone.
         bool hook = round % 2 == 1;
-        int killAt = hook ? 1 + int(random() % 150) : 0;
+        Victim victim;
+        victim.alone = round % 4 >= 2;
+        victim.killAt = hook ? 1 + int(random() % (victim.alone ? 250 : 150)) : 0;
+        victim.stops = hook && !victim.alone;
+        int workers = victim.alone ? 1 : 2 + round % 2;
+        int processes = victim.alone ? 1 : workers + 1;  // and a reader
         std::vector<std::unique_ptr<Pipe>> acks, controls;
         std::vector<pid_t> pids;
         for (int w = 0; w < processes; ++w) {
@@ -279,29 +340,47 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             uint32_t seed = uint32_t(random());
             Pipe& ack = *acks.back();
             Pipe& control = *controls.back();
-            int kill = w == 0 ? killAt : 0;
+            Victim how = w == 0 ? victim : Victim{};
             bool reader = w == workers;
-            pids.push_back(spawn([&, who, seed, kill, reader] {
+            pids.push_back(spawn([&, who, seed, how, reader] {
                 ack.closeRead();
                 control.closeWrite();
-                return reader ? read(ack, control) : work(who, seed, ack, control, kill);
+                return reader ? read(ack, control) : work(who, seed, ack, control, how);
             }));
             ack.closeWrite();
             controls.back()->closeRead();
         }
         // The victim is worker a.
-        if (hook) {
+        if (victim.stops) {
+            int status = 0;
+            while (::waitpid(pids[0], &status, WUNTRACED) < 0 && errno == EINTR) {
+            }
+            if (WIFSTOPPED(status)) {
+                for (int w = 1; w < processes; ++w) {
+                    ::kill(pids[size_t(w)], SIGSTOP);
+                    while (::waitpid(pids[size_t(w)], &status, WUNTRACED) < 0 && errno == EINTR) {
+                    }
+                }
+                openACopyOfTheFolder();
+                for (int w = 1; w < processes; ++w)
+                    ::kill(pids[size_t(w)], SIGCONT);
+                ::kill(pids[0], SIGKILL);
+            }
+            while (auto line = acks[0]->getLine())
+                if ((*line)[0] != 'C')
+                    apply('a', *line);
+        } else if (hook) {
             while (auto line = acks[0]->getLine())
                 if ((*line)[0] != 'C')
                     apply('a', *line);
         } else {
-            int wanted = 1 + int(random() % 12);
+            int wanted = victim.alone ? 8 + int(random() % 24) : 1 + int(random() % 12);
             for (int got = 0; got < wanted;) {
                 auto line = acks[0]->getLine();
                 if (!line)
                     break;
                 apply('a', *line);
-                ++got;
+                got += (*line)[0] != 'T';
             }
             // A random instant within the next change or two.
             auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
@@ -326,6 +405,9 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             EXPECT_EQ(exitStatus(pids[size_t(w)]), 0) << "round " << round << ", worker " << w;
             EXPECT_EQ(check, "") << "round " << round << ": what survivor " << w << " saw";
         }
+        // Nobody has the table open: a copy taken now recovers what the dead writer left.
+        if (victim.alone)
+            openACopyOfTheFolder();
         checkAfterRound(round, 'a');
         if (HasFatalFailure() || HasFailure())
             return;
@@ -474,8 +556,10 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             // The header names the survivor's last unit, and the log holds it under that tag.
             std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
             EXPECT_EQ(header[dbf::kOffIncomplete], 0);
-            EXPECT_TRUE(UnitLog::replayUnit(path("CRASH.dbf"), dbf::get32(&header[dbf::kOffUnitAt]),
-                                            dbf::get32(&header[dbf::kOffUnitTag]), true));
+            EXPECT_EQ(UnitLog::replayUnit(path("CRASH.dbf"), dbf::get32(&header[dbf::kOffUnitAt]),
+                                          dbf::get32(&header[dbf::kOffUnitTag]),
+                                          dbf::get32(&header[dbf::kOffLogIdentity]), true),
+                      Completion::Written);
             EXPECT_TRUE(area().commit());
             EXPECT_EQ(area().checkOrders(), "");
             close();
@@ -504,6 +588,90 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             if (!killed)
                 break;
         }
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below the folder, by its path from it.
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
+    return files;
+}
+
+// A writer dies among the writes in place of an append (the incomplete mark set, its record written,
+// its keys not yet), and the log that would complete it is then unusable: removed, its header
+// damaged, or another table's in its place (one that holds a unit of the same tag at the same place,
+// left by the same death beside a table of its own). The next opener must not clear the mark over a
+// table and indexes that disagree: it refuses the table as damaged and writes nothing, here or in the
+// other table's folder.
+TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritten) {
+    auto dieAmongTheWritesInPlace = [this](const std::string& folder) {
+        pid_t child = spawn([folder] {
+            settings::setDefaultPath(folder);
+            if (!openIndexed())
+                return false;
+            setFaultInjector([](const char* op, const std::string& p) {
+                if (std::string(op) == "write" && p.ends_with(".ntx"))
+                    ::raise(SIGKILL);
+                return true;
+            });
+            WorkArea& a = area();
+            return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+        ASSERT_EQ(readFile(folder + "/CRASH.dbf")[dbf::kOffIncomplete], 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const std::string log = path("CRASH.dbf-log");
+    const Case cases[] = {
+        {"the log removed", [&] { fs::remove(log); }},
+        {"its header damaged",
+         [&] {
+             std::string bytes = readFile(log);
+             bytes[10] = char(bytes[10] ^ 0x55);
+             writeFile(log, bytes);
+         }},
+        {"another table's log in its place",
+         [&] {
+             std::string other = path("other");
+             fs::create_directories(other);
+             settings::setDefaultPath(other);
+             makeTable();
+             settings::setDefaultPath(dir_);
+             dieAmongTheWritesInPlace(other);
+             fs::copy_file(other + "/CRASH.dbf-log", log, fs::copy_options::overwrite_existing);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        dieAmongTheWritesInPlace(dir_);
+        c.spoil();
+        std::map<std::string, std::string> before = filesBelow(dir_);
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        EXPECT_FALSE(openIndexed());
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+        setErrorHandler({});
+        closeAll();
+        EXPECT_TRUE(filesBelow(dir_) == before) << "a file was written";
+        fs::remove_all(path("other"));
+        if (HasFailure())
+            return;
     }
 }
 

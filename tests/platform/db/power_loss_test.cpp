@@ -112,9 +112,14 @@ protected:
         return true;
     }
 
+    // The child's files are left as a crash of the machine leaves them: written in a run of the
+    // machine that the next opener's is not.
+    static void runUntilTheCrash() { setMachineRun("the run that crashed"); }
+
     // From here on, keeps a copy of each tracked file as every flush finds it and as every write
     // leaves it, and dies at the killAt-th file operation.
     void keepCopiesAndDieAt(int killAt) {
+        runUntilTheCrash();
         setFaultInjector([copies = Copies(path("copies")), written = std::string(), seen = 0, killAt](
                              const char* op, const std::string& p) mutable {
             if (!written.empty())
@@ -181,9 +186,13 @@ protected:
         return a.close();
     }
 
+    // Whether the disk kept a write no flush reached: of this file, one that made it longer or not.
+    using Keep = std::function<bool(const std::string& file, bool grows)>;
+    static bool loseAll(const std::string&, bool) { return false; }
+
     // Puts every file back as the disk kept it: as last flushed, with each later write kept when
     // keep() says so (in order, a write's own bytes only).
-    void loseUnflushedWrites(const std::function<bool()>& keep) {
+    void loseUnflushedWrites(const Keep& keep) {
         std::map<std::string, std::string> durable = flushed_;
         std::map<std::string, std::vector<std::string>> later;
         std::vector<fs::path> copies;
@@ -208,7 +217,7 @@ protected:
             std::string disk = known ? durable[f] : std::string();
             std::string before = disk;
             for (const std::string& after : later[f]) {
-                if (keep()) {
+                if (keep(f, after.size() > before.size())) {
                     if (after.size() < before.size())
                         disk.resize(after.size());
                     if (disk.size() < after.size())
@@ -299,15 +308,17 @@ protected:
             SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
             bool ranThrough = false;
             round(
-                killAt, checkpointSize, [&] { return random() % 2 == 0; }, ranThrough, withoutCommits);
+                killAt, checkpointSize, [&](const std::string&, bool) { return random() % 2 == 0; },
+                ranThrough, withoutCommits);
             if (HasFailure())
                 return;
         }
     }
 
-    // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says.
-    void round(int killAt, uint64_t checkpointSize, const std::function<bool()>& keep, bool& ranThrough,
-               bool withoutCommits = false) {
+    // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says; then
+    // two stations open the table at once, when twoOpeners says so, before the check.
+    void round(int killAt, uint64_t checkpointSize, const Keep& keep, bool& ranThrough,
+               bool withoutCommits = false, bool twoOpeners = false) {
         makeSuppliersAndNoCopies();
         prices_.clear();
         committedPrices_.clear();
@@ -344,7 +355,84 @@ protected:
         if (ranThrough)
             return;
         loseUnflushedWrites(keep);
+        if (twoOpeners)
+            openTwoAtOnce();
         check(inFlight, inFlightRecno);
+    }
+
+    // Two stations open the table at once after the crash. The first writes the log's units again
+    // and stops at its first write (the fault hook) until the second has come to wait for it: the
+    // second must wait, not open beside a table still being written and take its log for empty;
+    // it then commits a change of its own after the units written again, while the first still has
+    // the table open.
+    void openTwoAtOnce() {
+        Pipe firstSays, firstGoes;
+        pid_t first = spawn([&] {
+            firstSays.closeRead();
+            firstGoes.closeWrite();
+            bool stopped = false;
+            setFaultInjector([&](const char* op, const std::string&) {
+                if (!stopped && std::string(op) == "write") {
+                    stopped = true;
+                    firstSays.putLine("R");
+                    firstGoes.get();
+                }
+                return true;
+            });
+            if (!open("SUPPLIER"))
+                return false;
+            setFaultInjector({});
+            firstSays.putLine("O");
+            firstGoes.get();
+            return close();
+        });
+        firstSays.closeWrite();
+        firstGoes.closeRead();
+        auto firstLine = firstSays.getLine();
+        ASSERT_TRUE(firstLine.has_value()) << "the first opener failed";
+        // Nothing written at the open: no log was left to write again.
+        bool replaying = *firstLine == "R";
+        Pipe secondSays;
+        pid_t second = spawn([&] {
+            secondSays.closeRead();
+            firstSays.closeRead();
+            firstGoes.closeWrite();
+            setFaultInjector([&](const char* op, const std::string&) {
+                if (std::string(op) == "wait")
+                    secondSays.putLine("W");
+                return true;
+            });
+            if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                return false;
+            setFaultInjector({});
+            secondSays.putLine("O");
+            WorkArea& a = area();
+            if (!a.goTo(1) || !a.lockRecord(1) || !a.fieldPut("LIEFNAME", std::string("SECOND")) ||
+                !a.commit())
+                return false;
+            secondSays.putLine("A 1 SECOND");
+            return close();
+        });
+        secondSays.closeWrite();
+        if (replaying) {
+            EXPECT_EQ(secondSays.getLine().value_or("gone"), "W")
+                << "the second opener did not wait for the first one's writing the log again";
+            firstGoes.put('g');
+            EXPECT_EQ(firstSays.getLine().value_or("gone"), "O");
+        }
+        while (auto line = secondSays.getLine()) {
+            if ((*line)[0] != 'A')
+                continue;
+            std::istringstream in(*line);
+            char kind;
+            uint32_t recno;
+            std::string name;
+            in >> kind >> recno >> name;
+            expected_[recno] = name;
+        }
+        EXPECT_EQ(exitStatus(second), 0) << "the second opener";
+        firstGoes.put('c');
+        EXPECT_EQ(exitStatus(first), 0) << "the first opener";
     }
 
     std::map<std::string, std::string> flushed_;
@@ -362,6 +450,7 @@ TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
         SCOPED_TRACE("killed at operation " + std::to_string(afterFlush) + " after the log's flush");
         makeSuppliersAndNoCopies();
         pid_t child = spawn([&] {
+            runUntilTheCrash();
             if (!openAndLoad(kLoaded))
                 return false;
             WorkArea& a = area();
@@ -391,7 +480,7 @@ TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
         });
         int status = waitForChild(child);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        loseUnflushedWrites([] { return false; });
+        loseUnflushedWrites(loseAll);
         ASSERT_TRUE(open("SUPPLIER"));
         ASSERT_TRUE(area().addIndex("BYNAME"));
         ASSERT_TRUE(area().addIndex("BYPLZ"));
@@ -407,6 +496,9 @@ TEST_F(PowerLossTest, ABulkLoadKilledAfterItsLogFlushIsCompletedFromTheLog) {
 // The log reaches past its last record (it is grown ahead with zeros, and a checkpoint leaves the
 // records before it in place). Whatever follows the last whole record must end the log on replay:
 // zeros, a record cut short by the crash, or a record of the same log that is not the next unit.
+// But a log that ends before a durable unit the table's header names (a record damaged in the
+// middle, the file cut short) would, written again, put older images over the newer files: nothing
+// of it is written, and the table is refused as damaged.
 TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
     auto recordLength = [](const std::string& log, size_t at) {
         uint64_t body = 0;
@@ -415,26 +507,37 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
     };
     struct Tail {
         const char* what;
-        std::function<void(std::string& log, size_t first, size_t third)> make;
+        // The log and where its three records begin.
+        std::function<void(std::string& log, size_t first, size_t second, size_t third)> make;
+        bool endsEarly = false;  // before the last unit, with the files as the child left them
     };
     const Tail tails[] = {
-        {"zeros", [&](std::string& log, size_t,
+        {"zeros", [&](std::string& log, size_t, size_t,
                       size_t third) { std::fill(log.begin() + long(third), log.end(), '\0'); }},
         {"the last record cut short",
-         [&](std::string& log, size_t, size_t third) {
+         [&](std::string& log, size_t, size_t, size_t third) {
              size_t end = third + recordLength(log, third);
              std::fill(log.begin() + long(third + (end - third) / 2), log.begin() + long(end), '\0');
          }},
         {"an earlier record of the log",
-         [&](std::string& log, size_t first, size_t third) {
+         [&](std::string& log, size_t first, size_t, size_t third) {
              std::string earlier = log.substr(first, recordLength(log, first));
              log.replace(third, earlier.size(), earlier);
          }},
+        {"a record in the middle damaged",
+         [&](std::string& log, size_t, size_t second, size_t) {
+             size_t at = second + recordLength(log, second) - 3;
+             log[at] = char(log[at] ^ 0x20);
+         },
+         true},
+        {"the log cut short before the last unit",
+         [&](std::string& log, size_t, size_t second, size_t) { log.resize(second); }, true},
     };
     for (const Tail& tail : tails) {
         SCOPED_TRACE(tail.what);
         makeSuppliers();
         pid_t child = spawn([&] {
+            runUntilTheCrash();
             if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
                 return false;
             WorkArea& a = area();
@@ -448,17 +551,33 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
             return false;
         });
         ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
-        // The machine lost every write in place since the last flush of the files; the log, three
-        // commits, was flushed.
         std::string log = readFile(path("SUPPLIER.dbf-log"));
         const size_t first = 512;
         const size_t second = first + recordLength(log, first);
         const size_t third = second + recordLength(log, second);
         ASSERT_GT(log.size(), third + recordLength(log, third)) << "not grown ahead of its records";
-        tail.make(log, first, third);
+        tail.make(log, first, second, third);
+        writeFile(path("SUPPLIER.dbf-log"), log);
+        if (tail.endsEarly) {
+            // The disk kept every write in place; the log lost what made it whole.
+            std::map<std::string, std::string> before;
+            for (const char* f : kFiles)
+                before[f] = readFile(path(f));
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            EXPECT_FALSE(open("SUPPLIER"));
+            ASSERT_FALSE(errors.errors.empty());
+            EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+            setErrorHandler({});
+            closeAll();
+            for (const char* f : kFiles)
+                EXPECT_TRUE(readFile(path(f)) == before[f]) << f << " was written";
+            continue;
+        }
+        // The machine lost every write in place since the last flush of the files; the log, three
+        // commits, was flushed.
         for (const auto& [file, bytes] : flushed_)
             writeFile(path(file), bytes);
-        writeFile(path("SUPPLIER.dbf-log"), log);
         expected_[1] = "P1";
         expected_[2] = "P2";
         check("", 0);
@@ -486,7 +605,7 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
         ASSERT_TRUE(ranThrough || WIFSIGNALED(status)) << status;
         if (ranThrough)
             break;
-        loseUnflushedWrites([] { return false; });
+        loseUnflushedWrites(loseAll);
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(open("SUPPLIER"));
@@ -507,15 +626,29 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
 }
 
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
-// that a small log limit brings after every second commit), with every unflushed write lost.
-TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpointWithAllUnflushedWritesLost) {
-    bool ranThrough = false;
-    for (int killAt = 1; killAt <= 80; ++killAt) {
-        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
-        round(
-            killAt, 6000, [] { return false; }, ranThrough);
-        if (HasFailure() || ranThrough)
-            return;
+// that a small log limit brings after every second commit): with every unflushed write lost; with
+// the table's own writes kept but those that made it longer (its header counts records whose bytes
+// the disk lost: the log holds them); and with two stations opening at once afterwards.
+TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpoint) {
+    struct Mode {
+        const char* what;
+        Keep keep;
+        bool twoOpeners;
+    };
+    const Mode modes[] = {
+        {"every unflushed write lost", loseAll, false},
+        {"the table's header kept without its new length",
+         [](const std::string& file, bool grows) { return file == "SUPPLIER.dbf" && !grows; }, false},
+        {"two stations opening at once", loseAll, true},
+    };
+    for (const Mode& mode : modes) {
+        bool ranThrough = false;
+        for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
+            SCOPED_TRACE(std::string(mode.what) + ", killed at operation " + std::to_string(killAt));
+            round(killAt, 6000, mode.keep, ranThrough, false, mode.twoOpeners);
+            if (HasFailure())
+                return;
+        }
     }
 }
 
