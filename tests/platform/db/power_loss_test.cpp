@@ -186,9 +186,10 @@ protected:
         return a.close();
     }
 
-    // Whether the disk kept a write no flush reached: of this file, one that made it longer or not.
-    using Keep = std::function<bool(const std::string& file, bool grows)>;
-    static bool loseAll(const std::string&, bool) { return false; }
+    // Whether the disk kept a write no flush reached: of this file, changing the bytes [from, to)
+    // (to past the file's old end when it made the file longer).
+    using Keep = std::function<bool(const std::string& file, size_t from, size_t to)>;
+    static bool loseAll(const std::string&, size_t, size_t) { return false; }
 
     // Puts every file back as the disk kept it: as last flushed, with each later write kept when
     // keep() says so (in order, a write's own bytes only).
@@ -217,14 +218,21 @@ protected:
             std::string disk = known ? durable[f] : std::string();
             std::string before = disk;
             for (const std::string& after : later[f]) {
-                if (keep(f, after.size() > before.size())) {
+                size_t from = 0;
+                while (from < after.size() && from < before.size() && after[from] == before[from])
+                    ++from;
+                size_t to = after.size();
+                while (to > from && to <= before.size() && after[to - 1] == before[to - 1])
+                    --to;
+                // A write kept makes the file no longer than its own bytes reach: an earlier write
+                // that made it longer may have been lost.
+                if (keep(f, from, to)) {
                     if (after.size() < before.size())
                         disk.resize(after.size());
-                    if (disk.size() < after.size())
-                        disk.resize(after.size(), '\0');
-                    for (size_t i = 0; i < after.size(); ++i)
-                        if (i >= before.size() || after[i] != before[i])
-                            disk[i] = after[i];
+                    if (disk.size() < to)
+                        disk.resize(to, '\0');
+                    for (size_t i = from; i < to; ++i)
+                        disk[i] = after[i];
                 }
                 before = after;
             }
@@ -308,7 +316,7 @@ protected:
             SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
             bool ranThrough = false;
             round(
-                killAt, checkpointSize, [&](const std::string&, bool) { return random() % 2 == 0; },
+                killAt, checkpointSize, [&](const std::string&, size_t, size_t) { return random() % 2 == 0; },
                 ranThrough, withoutCommits);
             if (HasFailure())
                 return;
@@ -627,25 +635,29 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
 
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
 // that a small log limit brings after every second commit): with every unflushed write lost; with
-// the table's own writes kept but those that made it longer (its header counts records whose bytes
-// the disk lost: the log holds them); and with two stations opening at once afterwards.
+// the writes to the table's header sector kept and every other lost (the header counts records
+// beyond the file's end: the log holds them); and with two stations opening at once afterwards.
 TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpoint) {
     struct Mode {
         const char* what;
         Keep keep;
         bool twoOpeners;
+        uint64_t checkpointSize = 6000;
     };
     const Mode modes[] = {
         {"every unflushed write lost", loseAll, false},
-        {"the table's header kept without its new length",
-         [](const std::string& file, bool grows) { return file == "SUPPLIER.dbf" && !grows; }, false},
+        {"the table's header sector kept without its new length",
+         [](const std::string& file, size_t, size_t to) { return file == "SUPPLIER.dbf" && to <= 512; },
+         false,
+         // No checkpoint flushes the table soon after an append.
+         64 * 1024},
         {"two stations opening at once", loseAll, true},
     };
     for (const Mode& mode : modes) {
         bool ranThrough = false;
         for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
             SCOPED_TRACE(std::string(mode.what) + ", killed at operation " + std::to_string(killAt));
-            round(killAt, 6000, mode.keep, ranThrough, false, mode.twoOpeners);
+            round(killAt, mode.checkpointSize, mode.keep, ranThrough, false, mode.twoOpeners);
             if (HasFailure())
                 return;
         }
