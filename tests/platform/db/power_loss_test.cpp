@@ -326,7 +326,7 @@ protected:
     // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says; then
     // two stations open the table at once, when twoOpeners says so, before the check.
     void round(int killAt, uint64_t checkpointSize, const Keep& keep, bool& ranThrough,
-               bool withoutCommits = false, bool twoOpeners = false) {
+               bool withoutCommits = false, bool twoOpeners = false, bool moved = false) {
         makeSuppliersAndNoCopies();
         prices_.clear();
         committedPrices_.clear();
@@ -363,9 +363,20 @@ protected:
         if (ranThrough)
             return;
         loseUnflushedWrites(keep);
+        if (moved)
+            moveTheFolder();
         if (twoOpeners)
             openTwoAtOnce();
         check(inFlight, inFlightRecno);
+    }
+
+    // The data folder moves (or is copied elsewhere, the original gone): its log's units are written
+    // again into the files beside it.
+    void moveTheFolder() {
+        std::string to = dir_.ends_with("-moved") ? dir_.substr(0, dir_.size() - 6) : dir_ + "-moved";
+        fs::rename(dir_, to);
+        dir_ = to;
+        settings::setDefaultPath(dir_);
     }
 
     // Two stations open the table at once after the crash. The first writes the log's units again
@@ -636,13 +647,15 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
 // that a small log limit brings after every second commit): with every unflushed write lost; with
 // the writes to the table's header sector kept and every other lost (the header counts records
-// beyond the file's end: the log holds them); and with two stations opening at once afterwards.
+// beyond the file's end: the log holds them); with two stations opening at once afterwards; and with
+// the folder moved before it is opened again.
 TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpoint) {
     struct Mode {
         const char* what;
         Keep keep;
         bool twoOpeners;
         uint64_t checkpointSize = 6000;
+        bool moved = false;  // the folder moved after the crash
     };
     const Mode modes[] = {
         {"every unflushed write lost", loseAll, false},
@@ -652,12 +665,13 @@ TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpoint) {
          // No checkpoint flushes the table soon after an append.
          64 * 1024},
         {"two stations opening at once", loseAll, true},
+        {"the folder moved after the crash", loseAll, false, 6000, true},
     };
     for (const Mode& mode : modes) {
         bool ranThrough = false;
         for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
             SCOPED_TRACE(std::string(mode.what) + ", killed at operation " + std::to_string(killAt));
-            round(killAt, mode.checkpointSize, mode.keep, ranThrough, false, mode.twoOpeners);
+            round(killAt, mode.checkpointSize, mode.keep, ranThrough, false, mode.twoOpeners, mode.moved);
             if (HasFailure())
                 return;
         }
