@@ -13,5 +13,5 @@ n=${1:-100000}
 [ $# -gt 0 ] && shift
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOROVOZ_BENCH=ON >/dev/null
-nice -n 10 cmake --build "$build" --target bench_engine >/dev/null
-exec nice -n 10 "$build/bench/bench_engine" --n="$n" "$@"
+cmake --build "$build" --target bench_engine >/dev/null
+exec "$build/bench/bench_engine" --n="$n" "$@"

@@ -166,10 +166,11 @@ Outcome updates(const Job& job, const Table& table) {
     auto start = Clock::now();
     for (uint64_t j = 0; j < kUpdates; ++j) {
         seekRecord(a, table.offer(table.probe(j, Stream::Update)));
-        sum = fold(sum, readRecord(a));
         lockCurrent(a);
         if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::UpdateQuantity))))
             failRun("engine: update");
+        // The record as changed, as SQLite's UPDATE ... RETURNING gives it.
+        sum = fold(sum, readRecord(a));
         // Each lock is released after its write, as a program does: holding all 100,000 would
         // measure the kernel, whose lock calls take time in the number of locks the file holds.
         if (job.shared)
@@ -190,10 +191,12 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
         seekRecord(a, table.offer(table.probe(j, Stream::Single)));
-        sum = fold(sum, readRecord(a));
         lockCurrent(a);
-        if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::SingleQuantity))) || !a.commit())
+        if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::SingleQuantity))))
             failRun("engine: update");
+        sum = fold(sum, readRecord(a));
+        if (!a.commit())
+            failRun("engine: commit");
         a.unlockRecord(a.recno());
         latencies.push_back(secondsSince(start));
     }
@@ -220,10 +223,11 @@ Outcome appends(const Job& job, const Table& table) {
         else
             a.unlockRecord(a.recno());
     }
-    double seconds = secondsSince(start);
+    // The close is timed, as SQLite's checkpoint is: both put the appended records where a
+    // later open finds them without replaying anything.
     uint64_t count = a.lastRec();
     closeTable();
-    return {seconds, count};
+    return {secondsSince(start), count};
 }
 
 Outcome openMany(const Job& job) {

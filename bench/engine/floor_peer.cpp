@@ -1,6 +1,7 @@
 // The floor: the least work the engine's files need. Records and pages are served from memory
-// (the files mapped), every file is written with one sequential write at a commit, and each changed
-// file is synced once a commit. No locks, no journal, no checks.
+// (the files mapped), a new file is written with one sequential write, a change to the table is made
+// in place through a shared mapping, and each changed file is synced once a commit with the
+// engine's sync call. No locks, no journal, no checks.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -60,16 +61,22 @@ public:
         if (::pread(fd_, data, size, at) != ssize_t(size))
             fail("read");
     }
+    // The engine's own sync call for its files; it also writes back the pages changed through a
+    // shared mapping of the file.
     void sync() {
+        if (::fdatasync(fd_) != 0)
+            fail("sync");
+    }
+    void syncDirectory() {
         if (::fsync(fd_) != 0)
             fail("sync");
     }
-    // The whole file mapped; writable mappings are private: writes go to the file by write().
+    // The whole file mapped; writable mappings are shared: a change is a change of the file.
     char* map(bool writable) {
         struct stat st {};
         ::fstat(fd_, &st);
         size_ = size_t(st.st_size);
-        map_ = ::mmap(nullptr, size_, PROT_READ | (writable ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
+        map_ = ::mmap(nullptr, size_, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
         if (map_ == MAP_FAILED)
             fail("map");
         return static_cast<char*>(map_);
@@ -98,7 +105,7 @@ void writeWhole(const std::string& path, const std::vector<char>& bytes) {
 }
 
 void syncDirectory(const Job& job) {
-    File(job.dir, O_RDONLY | O_DIRECTORY).sync();
+    File(job.dir, O_RDONLY | O_DIRECTORY).syncDirectory();
 }
 
 Entry entryOf(std::string_view key, uint32_t recno) {
@@ -220,16 +227,12 @@ Outcome updates(const Job& job, const Table& table) {
     {
         Mapped m(job, true);
         start = Clock::now();
-        size_t lo = SIZE_MAX, hi = 0;
         for (uint64_t j = 0; j < kUpdates; ++j) {
             char* record = m.seek(table.offer(table.probe(j, Stream::Update)));
-            sum = fold(sum, floor::recordHashOf(record));
             floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
                              table.quantity(j, Stream::UpdateQuantity));
-            lo = std::min(lo, size_t(record - m.dbf));
-            hi = std::max(hi, size_t(record - m.dbf) + kRecordLength);
+            sum = fold(sum, floor::recordHashOf(record));
         }
-        m.dbfFile.write(m.dbf + lo, hi - lo, off_t(lo));
         m.dbfFile.sync();
     }
     return {secondsSince(start), sum};
@@ -242,10 +245,9 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
         char* record = m.seek(table.offer(table.probe(j, Stream::Single)));
-        sum = fold(sum, floor::recordHashOf(record));
         floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
                          table.quantity(j, Stream::SingleQuantity));
-        m.dbfFile.write(record, kRecordLength, record - m.dbf);
+        sum = fold(sum, floor::recordHashOf(record));
         m.dbfFile.sync();
         latencies.push_back(secondsSince(start));
     }
@@ -259,11 +261,14 @@ std::vector<char> readWhole(File& f) {
 }
 
 Outcome appends(const Job& job, const Table& table) {
-    File dbf(tablePath(job), O_RDWR);
+    auto dbfFile = std::make_unique<File>(tablePath(job), O_RDWR);
+    File& dbf = *dbfFile;
     char header[floor::kHeaderLength];
     dbf.read(header, sizeof header, 0);
     uint32_t count = floor::recordCount(header);
-    File ntx0(indexPath(job, 0), O_RDWR), ntx1(indexPath(job, 1), O_RDWR);
+    auto ntx0File = std::make_unique<File>(indexPath(job, 0), O_RDWR);
+    auto ntx1File = std::make_unique<File>(indexPath(job, 1), O_RDWR);
+    File &ntx0 = *ntx0File, &ntx1 = *ntx1File;
     floor::Tree byMatnr(readWhole(ntx0)), byLiefname(readWhole(ntx1));
     auto start = Clock::now();
     char record[kRecordLength + 1];
@@ -285,6 +290,10 @@ Outcome appends(const Job& job, const Table& table) {
         ntx0.sync();
         ntx1.sync();
     }
+    // Timed closes, as the engine's close and SQLite's checkpoint are.
+    dbfFile.reset();
+    ntx0File.reset();
+    ntx1File.reset();
     return {secondsSince(start), count};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "bench/engine/workload.h"
 
@@ -228,21 +229,21 @@ Outcome walk(const Job& job) {
     });
 }
 
+// One statement an update: it finds the row by its unique key, changes it and returns it as changed.
 struct Updater {
     Connection c;
-    Statement find{c, select("WHERE matnr = ? AND anfrnr = ?").c_str()};
-    Statement write{c, "UPDATE offers SET menge = ? WHERE rowid = ?"};
+    Statement write{
+        c, (std::string("UPDATE offers SET menge = ? WHERE matnr = ? AND anfrnr = ? RETURNING ") + kColumns)
+               .c_str()};
 
-    explicit Updater(const Job& job) : c(dbPath(job)) { find.reset(); }
+    explicit Updater(const Job& job) : c(dbPath(job)) {}
 
     uint64_t update(const Offer& o, int32_t menge) {
-        find.text(1, {o.matnr, kMatnrWidth}).text(2, {o.anfrnr, kAnfrnrWidth});
-        if (!find.row())
+        write.integer(1, menge).text(2, {o.matnr, kMatnrWidth}).text(3, {o.anfrnr, kAnfrnrWidth});
+        if (!write.row())
             failRun("sqlite: seek " + o.matnrKey());
-        uint64_t hash = readRow(find.get());
-        int64_t rowid = sqlite3_column_int64(find.get(), 7);
-        find.reset();
-        write.integer(1, menge).integer(2, rowid).done();
+        uint64_t hash = readRow(write.get());
+        write.done();
         return hash;
     }
 };
@@ -277,16 +278,17 @@ Outcome singleUpdates(const Job& job, const Table& table) {
 }
 
 Outcome appends(const Job& job, const Table& table) {
-    Connection c(dbPath(job));
-    Statement insert(c, "INSERT INTO offers VALUES(?, ?, ?, ?, ?, ?, ?)");
+    auto c = std::make_unique<Connection>(dbPath(job));
+    auto insert = std::make_unique<Statement>(*c, "INSERT INTO offers VALUES(?, ?, ?, ?, ?, ?, ?)");
     auto start = Clock::now();
     for (uint64_t j = 0; j < job.appends; ++j)
-        insertOffer(insert, table.offer(table.size() + j));
-    c.checkpoint();
-    double seconds = secondsSince(start);
-    Statement count(c, "SELECT max(rowid) FROM offers");
-    count.row();
-    return {seconds, uint64_t(sqlite3_column_int64(count.get(), 0))};
+        insertOffer(*insert, table.offer(table.size() + j));
+    c->checkpoint();
+    // Closed inside the timer, as the engine's table and the floor's files are.
+    uint64_t count = uint64_t(sqlite3_last_insert_rowid(c->handle()));
+    insert.reset();
+    c.reset();
+    return {secondsSince(start), count};
 }
 
 Outcome openMany(const Job& job) {
