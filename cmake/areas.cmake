@@ -42,8 +42,75 @@ function(test_area name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/${T_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    register_tests(${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# register_tests(<target> ENVIRONMENT <NAME=value;...>)
+# Registers the cases of a test executable with ctest, once the folder has been read. A real-display
+# case starts an X server and a program under test, a load of its own: each takes a slot of the
+# resource `xdisplay`, of which ctest has only a few (the top CMakeLists.txt) whatever -j it is given.
+# The real-display cases are found by their source: every case of a file that includes the
+# real-display driver, directly or through a header of the project (a fixture).
+function(register_tests target)
+    cmake_parse_arguments(R "" "" "ENVIRONMENT" ${ARGN})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL register_tests_now [[${target}]] [[${R_ENVIRONMENT}]])")
+endfunction()
+
+function(register_tests_now target environment)
+    real_display_suites(${target} suites)
+    # gtest_discover_tests flattens the properties into one list: a list value such as the
+    # environment has to come last.
+    if(suites)
+        list(TRANSFORM suites REPLACE "(.+)" "\\1.*:*/\\1.*")
+        list(JOIN suites ":" filter)
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            TEST_FILTER "${filter}" TEST_LIST ${target}_REAL_DISPLAY_TESTS
+            PROPERTIES RESOURCE_GROUPS "xdisplay:1" ENVIRONMENT "${environment}")
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            TEST_FILTER "-${filter}" PROPERTIES ENVIRONMENT "${environment}")
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "${environment}")
+    endif()
+endfunction()
+
+# The test suites (TEST, TEST_F, TEST_P) of a target's sources that use the real-display driver.
+function(real_display_suites target out)
+    get_target_property(sources ${target} SOURCES)
+    set(suites)
+    foreach(source IN LISTS sources)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        includes_real_display("${source}" uses)
+        if(uses)
+            # A case added to the file is counted at the next build.
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+            file(STRINGS "${source}" lines REGEX "^[ ]*TEST(_F|_P)?\\([ ]*[A-Za-z0-9_]+")
+            foreach(line IN LISTS lines)
+                string(REGEX REPLACE "^[ ]*TEST(_F|_P)?\\([ ]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+                list(APPEND suites ${suite})
+            endforeach()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+# Whether a file includes the real-display driver, directly or through a header of the project's tests.
+function(includes_real_display file out)
+    file(STRINGS "${file}" lines REGEX "^#include \"tests/")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+        if(header STREQUAL "tests/display/driver/display_session.h")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(EXISTS "${PROJECT_SOURCE_DIR}/${header}")
+            includes_real_display("${PROJECT_SOURCE_DIR}/${header}" found)
+            if(found)
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+    set(${out} FALSE PARENT_SCOPE)
 endfunction()

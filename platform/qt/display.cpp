@@ -131,6 +131,14 @@ unsigned long nativeWindowId(const std::shared_ptr<Window>& top) {
     return it == state().windows.end() ? 0 : static_cast<unsigned long>(it->second->winId());
 }
 
+std::shared_ptr<Window> keyboardWindow() {
+    QWindow* focus = QGuiApplication::focusWindow();
+    for (auto& [host, window] : state().windows)
+        if (window.get() == focus)
+            return window->hostWindow();
+    return nullptr;
+}
+
 bool windowExposed(const std::shared_ptr<Window>& top) {
     auto it = state().windows.find(top.get());
     return it != state().windows.end() && it->second->isExposed();

@@ -44,6 +44,10 @@ void processDisplayEvents(int milliseconds);
 // it is not shown.
 unsigned long nativeWindowId(const std::shared_ptr<Window>& top);
 
+// The top-level window whose Qt window the window system gives the keyboard, null while it gives
+// it to none of ours (keys typed then are lost).
+std::shared_ptr<Window> keyboardWindow();
+
 // Whether the window system shows the Qt window of a top-level window (mapped and exposed).
 bool windowExposed(const std::shared_ptr<Window>& top);
 

@@ -18,11 +18,11 @@ struct Blink {
 };
 
 // Reads the black pixels of a field from the screen until they went down and up again (the caret
-// hidden and shown), for at most five seconds.
+// hidden and shown), within the driver's bound.
 Blink watchBlink(display_test::Program& demo, const std::string& field) {
     Blink seen;
     int last = -1;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + display_test::faultBound();
     while (seen.changes < 3 && std::chrono::steady_clock::now() < end) {
         std::string answer = demo.ask("pixels " + std::to_string(kCaretColour) + " " + field);
         if (answer.empty() || !std::isdigit(static_cast<unsigned char>(answer[0])))
@@ -51,13 +51,17 @@ TEST_F(DemoTest, TheCaretBlinksWhileThePointerRestsAndStopsShownAfterItsTimeOut)
         ASSERT_EQ(focusOn(field.name)["focus"], field.name);
         // A window just mapped may not be on the screen yet: only then are its pixels read.
         demo->waitUntil([&](const display_test::State&) { return demo->where(field.name).valid(); });
-        // Short times keep the case short; the time-out counts from here.
-        ASSERT_EQ(demo->ask("caret 200 3000"), "blinking=1 shown=1");
+        // A short blink keeps the case short. The time-out is as long as the driver's bound while the
+        // blink is watched, however slowly a busy machine answers, and short afterwards; each
+        // setting starts it anew.
+        const std::string watching = std::to_string(display_test::faultBound().count());
+        ASSERT_EQ(demo->ask("caret 200 " + watching), "blinking=1 shown=1");
         Blink blink = watchBlink(*demo, field.name);
         EXPECT_GE(blink.changes, 3) << "the caret does not blink";
         // The caret is a line as tall as the text; a few pixels of difference would be noise.
         EXPECT_GE(blink.shownPixels - blink.hiddenPixels, 10);
-        EXPECT_EQ(demo->askUntil("caret", "blinking=0 shown=1", 10000), "blinking=0 shown=1")
+        ASSERT_EQ(demo->ask("caret 200 1000"), "blinking=1 shown=1");
+        EXPECT_EQ(demo->askUntil("caret", "blinking=0 shown=1"), "blinking=0 shown=1")
             << "the blink does not stop after its time-out";
         EXPECT_EQ(demo->ask("pixels " + std::to_string(kCaretColour) + " " + field.name),
                   std::to_string(blink.shownPixels))

@@ -15,7 +15,7 @@ std::string restOn(display_test::Program& demo, const std::string& name) {
     if (!r.valid())
         return "not shown";
     demo.moveTo(r.x + 30, r.y + 8);
-    return demo.askUntil("tipshown", "1", 5000);
+    return demo.askUntil("tipshown", "1");
 }
 
 TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves) {
@@ -23,8 +23,10 @@ TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves)
     focusOn("Artikel 1/name");
     ASSERT_EQ(demo->ask("tipduration 0"), "set");
     ASSERT_EQ(restOn(*demo, "Artikel 1/name"), "1") << "no tip after one rest";
-    // The tip's own resize, queued by showing it, hid it at once.
-    EXPECT_NE(demo->askUntil("tipshown", "0", 1500), "0") << "the tip went while the pointer rests";
+    // The tip's own resize, queued by showing it, hid it at once: it still shows once the queue is
+    // empty.
+    ASSERT_EQ(demo->ask("idle"), "idle");
+    EXPECT_EQ(demo->ask("tipshown"), "1") << "the tip went while the pointer rests";
     std::string tip = demo->ask("tip");
     ASSERT_EQ(tip.substr(0, 2), "1 ") << tip;
     // A box of one colour with a frame of another: a text makes more.
@@ -43,7 +45,7 @@ TEST_F(DemoTest, ATipGoesAfterItsTimeWhileThePointerRests) {
     focusOn("Artikel 1/name");
     ASSERT_EQ(demo->ask("tipduration 1"), "set");
     ASSERT_EQ(restOn(*demo, "Artikel 1/ort"), "1") << "no tip after one rest";
-    EXPECT_EQ(demo->askUntil("tipshown", "0", 10000), "0") << "the tip stays while the pointer rests";
+    EXPECT_EQ(demo->askUntil("tipshown", "0"), "0") << "the tip stays while the pointer rests";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }
 

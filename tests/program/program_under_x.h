@@ -12,16 +12,13 @@
 
 #include "tests/display/driver/display_session.h"
 
-// Confirms the box in front with Enter until the program ends; answers its exit status. The
-// model shows a box before the X server has mapped it and given it the keyboard, so a key may
-// come too early; each try waits (bounded) for the end.
+// Confirms the box in front with Enter and waits for the program's end; answers its exit status.
+// The key waits until the X server gives the program the keyboard: the model shows a box before
+// the server has mapped it, and a key typed while the keyboard is with no window of ours is lost.
 inline int confirmUntilExit(display_test::Program& p) {
-    for (int tries = 0; tries < 5; ++tries) {
-        p.key({"Return"});
-        if (int status = p.waitExit(2000); status != -1)
-            return status;
-    }
-    return -1;
+    p.waitUntil([](const display_test::State& s) { return !s["modal"].empty(); });
+    p.key({"Return"});
+    return p.waitExit();
 }
 
 class ProgramUnderX : public ::testing::Test {

@@ -34,19 +34,8 @@ std::vector<std::string> environmentWithout(const std::vector<std::string>& pref
     return env;
 }
 
-// The sanitizer presets run the programs several times slower and stretch every wait by the factor
-// DISPLAY_TEST_WAIT_SCALE gives, so that a bounded wait means the same there.
-int scaled(int ms) {
-    static const int factor = [] {
-        const char* text = std::getenv("DISPLAY_TEST_WAIT_SCALE");
-        int n = text ? std::atoi(text) : 1;
-        return n > 0 ? n : 1;
-    }();
-    return ms * factor;
-}
-
-Clock::time_point deadlineIn(int ms) {
-    return Clock::now() + std::chrono::milliseconds(scaled(ms));
+Clock::time_point faultDeadline() {
+    return Clock::now() + faultBound();
 }
 
 int millisLeft(Clock::time_point deadline) {
@@ -74,7 +63,7 @@ struct XServer {
         close(fds[1]);
         // Xvfb writes its display number once it accepts clients.
         std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto deadline = faultDeadline();
         pollfd p{fds[0], POLLIN, 0};
         while (pid > 0 && number.find('\n') == std::string::npos && poll(&p, 1, millisLeft(deadline)) > 0) {
             char buffer[32];
@@ -126,6 +115,17 @@ XServer& server(Desk desk) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds faultBound() {
+    // Only a fault reaches it: a case several times slower on a machine busy with other builds and
+    // tests than on a calm one still ends well within it.
+    static const std::chrono::milliseconds bound = [] {
+        const char* text = std::getenv("DISPLAY_TEST_WAIT_SCALE");
+        int factor = text ? std::atoi(text) : 1;
+        return std::chrono::milliseconds(60000) * (factor > 0 ? factor : 1);
+    }();
+    return bound;
+}
 
 std::string findInPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -206,11 +206,11 @@ Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEn
     if (pid_ <= 0)
         return;
     pidFd_ = int(syscall(SYS_pidfd_open, pid_, 0));
-    ready_ = ask("idle", 30000) == "idle";
+    ready_ = ask("idle") == "idle";
 }
 
 Program::~Program() {
-    if (pid_ > 0 && !exited_) {
+    if (pid_ > 0 && !reaped_) {
         kill(pid_, SIGKILL);
         waitProgram(pid_);
     }
@@ -221,22 +221,27 @@ Program::~Program() {
         std::filesystem::remove_all(directory_);
 }
 
-std::string Program::askUntil(const std::string& command, const std::string& expected, int timeoutMs) {
-    auto deadline = deadlineIn(timeoutMs);
+std::string Program::askUntil(const std::string& command, const std::string& expected) {
+    return askUntil(command, [&](const std::string& answer) { return answer == expected; });
+}
+
+std::string Program::askUntil(const std::string& command,
+                              const std::function<bool(const std::string&)>& holds) {
+    auto deadline = faultDeadline();
     std::string answer = ask(command);
-    while (answer != expected && Clock::now() < deadline)
+    while (!holds(answer) && Clock::now() < deadline && !ended_)
         answer = ask(command);
     return answer;
 }
 
-std::string Program::ask(const std::string& command, int timeoutMs) {
-    if (commandFd_ < 0 || exited_)
+std::string Program::ask(const std::string& command) {
+    if (commandFd_ < 0 || ended_)
         return {};
     std::string id = std::to_string(nextId_++);
     std::string line = id + " " + command + "\n";
     if (write(commandFd_, line.data(), line.size()) != ssize_t(line.size()))
         return {};
-    auto deadline = deadlineIn(timeoutMs);
+    auto deadline = faultDeadline();
     for (;;) {
         for (std::size_t eol; (eol = pending_.find('\n')) != std::string::npos;) {
             std::string reply = pending_.substr(0, eol);
@@ -254,7 +259,8 @@ std::string Program::ask(const std::string& command, int timeoutMs) {
             if (n > 0)
                 pending_.append(buffer, std::size_t(n));
         } else if (fds[1].revents & POLLIN) {
-            return {};  // the program ended
+            ended_ = true;  // reaped by waitExit or the destructor
+            return {};
         }
     }
 }
@@ -271,20 +277,16 @@ State Program::state() {
     return s;
 }
 
-State Program::waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs) {
-    auto deadline = deadlineIn(timeoutMs);
+State Program::waitUntil(const std::function<bool(const State&)>& condition) {
+    auto deadline = faultDeadline();
     State s = state();
-    while (!condition(s) && millisLeft(deadline) > 0 && !exited_)
+    while (!condition(s) && Clock::now() < deadline && !ended_)
         s = state();
     return s;
 }
 
-std::string Program::waitScreenMatches(int timeoutMs) {
-    auto deadline = deadlineIn(timeoutMs);
-    std::string reply = ask("compare", timeoutMs);
-    while (reply != "same" && millisLeft(deadline) > 0 && !exited_)
-        reply = ask("compare", std::max(1000, millisLeft(deadline)));
-    return reply;
+std::string Program::waitScreenMatches() {
+    return askUntil("compare", "same");
 }
 
 ScreenRect Program::where(const std::string& name) {
@@ -301,7 +303,13 @@ void Program::xdotool(std::vector<std::string> args) {
     waitProgram(spawnProgram(args, env));
 }
 
+std::string Program::waitKeyboard() {
+    return askUntil("keyboard",
+                    [](const std::string& answer) { return !answer.empty() && answer != "none"; });
+}
+
 void Program::key(const std::vector<std::string>& keys) {
+    waitKeyboard();
     std::vector<std::string> args{"key", "--clearmodifiers"};
     args.insert(args.end(), keys.begin(), keys.end());
     xdotool(args);
@@ -349,9 +357,9 @@ void Program::type(const std::string& utf8) {
 
 bool Program::click(const std::string& name, int dx, int dy, int button) {
     // The window system may not show the window yet: wait for it, bounded.
-    auto deadline = deadlineIn(5000);
+    auto deadline = faultDeadline();
     ScreenRect r = where(name);
-    while (!r.valid() && millisLeft(deadline) > 0 && !exited_)
+    while (!r.valid() && millisLeft(deadline) > 0 && !ended_)
         r = where(name);
     if (!r.valid())
         return false;
@@ -381,19 +389,15 @@ void Program::mouseUp(int button) {
     xdotool({"mouseup", std::to_string(button)});
 }
 
-int Program::waitExit(int timeoutMs) {
-    if (pid_ <= 0)
+int Program::waitExit() {
+    if (pid_ <= 0 || reaped_)
+        return reaped_ ? exitStatus_ : -1;
+    pollfd p{pidFd_, POLLIN, 0};
+    if (pidFd_ < 0 || poll(&p, 1, int(faultBound().count())) <= 0)
         return -1;
-    if (!exited_) {
-        pollfd p{pidFd_, POLLIN, 0};
-        if (pidFd_ < 0 || poll(&p, 1, scaled(timeoutMs)) <= 0)
-            return -1;
-    }
-    exited_ = true;
-    int status = 0;
-    if (waitpid(pid_, &status, 0) != pid_)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended_ = reaped_ = true;
+    exitStatus_ = waitProgram(pid_);
+    return exitStatus_;
 }
 
 }  // namespace display_test

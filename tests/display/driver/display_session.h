@@ -2,10 +2,13 @@
 // The test side of the real-display tests: one X server (Xvfb, German keyboard layout) per test
 // executable, a program under test started on it with the probe switched on, real input sent
 // through the server with xdotool, and the probe asked about the model and the screen.
-// No sleeps: every wait is a bounded wait for an answer, a condition or the process's end.
+// No sleeps: every wait is a wait for an answer, a condition or the process's end, bounded by one
+// generous bound (faultBound) that only a fault reaches: a wait costs time only when it fails, and
+// a machine busy with other builds and tests makes a case slower, never red.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +16,11 @@
 #include <vector>
 
 namespace display_test {
+
+// The bound of every wait of the driver: a minute, stretched by DISPLAY_TEST_WAIT_SCALE (the
+// sanitizer presets run the programs several times slower). A case that bounds a wait of its own
+// takes this bound too.
+std::chrono::milliseconds faultBound();
 
 // A program found on PATH, "" when there is none.
 std::string findInPath(const std::string& program);
@@ -67,21 +75,29 @@ public:
     // The probe's directory; screen.png and model.png land there when a comparison differs.
     const std::string& probeDirectory() const { return directory_; }
 
-    // Sends a probe command and answers its reply ("" after timeoutMs without one).
-    std::string ask(const std::string& command, int timeoutMs = 5000);
+    // Sends a probe command and answers its reply ("" when the program ended or none came within
+    // the bound).
+    std::string ask(const std::string& command);
     // Asks again until the answer is the expected one (input through the X server arrives after a
-    // command sent at once); answers the last answer. Bounded like the other waits.
-    std::string askUntil(const std::string& command, const std::string& expected, int timeoutMs = 5000);
+    // command sent at once); answers the last answer.
+    std::string askUntil(const std::string& command, const std::string& expected);
+    // Asks again until `holds` is true of the answer; answers the last answer.
+    std::string askUntil(const std::string& command, const std::function<bool(const std::string&)>& holds);
     State state();
     // Asks for the state until `condition` holds; answers the last state (check with `condition`).
-    State waitUntil(const std::function<bool(const State&)>& condition, int timeoutMs = 5000);
+    State waitUntil(const std::function<bool(const State&)>& condition);
     // Compares the screen with the model's render until they are the same; answers the last reply.
-    std::string waitScreenMatches(int timeoutMs = 3000);
+    std::string waitScreenMatches();
     ScreenRect where(const std::string& name);
 
     // Real input through the X server, to the window holding the X keyboard focus or under the
-    // pointer. Keys are xdotool key names ("Tab", "ctrl+F6", "alt+n", "adiaeresis").
+    // pointer. Keys are xdotool key names ("Tab", "ctrl+F6", "alt+n", "adiaeresis"). They are sent
+    // once the X server gives the keyboard to a window of the program: a window just closed or
+    // mapped leaves it with none for a moment, and keys typed then are lost.
     void key(const std::vector<std::string>& keys);
+    // Waits until the X server gives the keyboard to a window of the program; answers its title
+    // ("none" after the bound).
+    std::string waitKeyboard();
     // Presses each key in turn and waits until the focus has left the control it was on. A focus
     // move discards the keys typed ahead of it, so text typed right after a Tab can be lost on a
     // loaded machine unless the move is waited for.
@@ -99,8 +115,8 @@ public:
     void mouseDown(int button = 1);
     void mouseUp(int button = 1);
 
-    // Waits for the program's end; answers its exit status, -1 on a signal or after timeoutMs.
-    int waitExit(int timeoutMs);
+    // Waits for the program's end; answers its exit status, -1 on a signal or after the bound.
+    int waitExit();
 
 private:
     void xdotool(std::vector<std::string> args);
@@ -112,7 +128,9 @@ private:
     int replyFd_ = -1;
     int nextId_ = 1;
     bool ready_ = false;
-    bool exited_ = false;
+    bool ended_ = false;   // the process ended (its pidfd said so)
+    bool reaped_ = false;  // and waitExit collected its status
+    int exitStatus_ = -1;
     std::string directory_;
     std::string pending_;
 };

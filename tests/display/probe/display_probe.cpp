@@ -107,6 +107,22 @@ std::string where(const std::string& wanted) {
            std::to_string(r.height);
 }
 
+// Whether a named window takes input: "1", "0", or "none" when there is no such window.
+std::string enabled(const std::string& name) {
+    auto w = findWindow(name);
+    return !w ? "none" : w->isEnabled() ? "1" : "0";
+}
+
+// The top-level window the X server gives the keyboard, "none" while it gives it to no window of
+// ours: a key typed then is lost.
+std::string keyboard() {
+    auto w = host::qt::keyboardWindow();
+    if (!w)
+        return "none";
+    std::string title = titleOf(w);
+    return title.empty() ? "?" : title;
+}
+
 std::string state() {
     std::vector<std::shared_ptr<host::Window>> all;
     collect(host::AppDesktop(), all);
@@ -122,7 +138,8 @@ std::string state() {
             tops += (tops.empty() ? "" : "|") + titleOf(t);
     auto modal = host::detail::modalWindow();
     return "focus=" + describe(host::SetAppFocus()) + "\tactive=" + titleOf(host::activeFrame()) +
-           "\tlit=" + lit + "\tmodal=" + (modal ? titleOf(modal) : std::string()) + "\ttops=" + tops;
+           "\tlit=" + lit + "\tmodal=" + (modal ? titleOf(modal) : std::string()) + "\ttops=" + tops +
+           "\tkeyboard=" + keyboard();
 }
 
 std::string compare() {
@@ -332,6 +349,10 @@ public:
             reply(id, "idle");
         else if (verb == "state")
             reply(id, state());
+        else if (verb == "enabled")
+            reply(id, enabled(args));
+        else if (verb == "keyboard")
+            reply(id, keyboard());
         else if (verb == "where")
             reply(id, where(args));
         else if (verb == "compare")

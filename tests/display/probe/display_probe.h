@@ -8,6 +8,9 @@
 // Built-in commands:
 //   state            focus=<window> active=<frame title> lit=<titles drawn active, "|" between>
 //                    modal=<title> tops=<showing top-level titles, bottom to top>
+//                    keyboard=<the top-level window the X server gives the keyboard, or none>
+//   keyboard         that last field alone, answered at once (not at a settled moment)
+//   enabled <name>   "1" while the named window takes input, "0" while it is disabled, or "none"
 //   where <name>     the named window's rectangle on the screen: x y width height (y down);
 //                    "none" while its top-level window is not shown by the window system
 //   compare          "same" when what the window system shows equals the model's render of every

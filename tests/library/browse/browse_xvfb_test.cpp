@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "library/browse/vkBrowse.h"
@@ -115,11 +114,7 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     program.key({"Next"});
     // The key reaches the program through the X server, after a command sent at once: ask until the
     // cursor has moved, within the driver's usual bound.
-    std::string paged = program.ask("row");
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         paged == "Bäcker|" && std::chrono::steady_clock::now() < until;)
-        paged = program.ask("row");
-    EXPECT_NE(paged, "Bäcker|");
+    EXPECT_NE(program.askUntil("row", [](const std::string& row) { return row != "Bäcker|"; }), "Bäcker|");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     program.type("Mü");
     // The keys reach the program through the X server, after a command sent at once.
@@ -133,7 +128,7 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     EXPECT_EQ(program.askUntil("item", "Federn"), "Federn");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     EXPECT_EQ(program.ask("end"), "ok");
-    EXPECT_EQ(program.waitExit(20000), 0);
+    EXPECT_EQ(program.waitExit(), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -188,7 +188,7 @@ TEST_F(TabsUnderX, RidersPagesAndOneWriteOfTwoPages) {
     EXPECT_EQ(program->ask("save"), "saved");
     EXPECT_EQ(firstCustomer(dir), "Zetaa|Xanten") << "both pages in one write";
     EXPECT_EQ(program->ask("end"), "ok");
-    EXPECT_EQ(program->waitExit(20000), 0);
+    EXPECT_EQ(program->waitExit(), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -98,7 +98,7 @@ TEST(DisplayUnderX, ChildRun) {
     qt::syncDisplay();
     // The server maps the window in its own time; wait for it, bounded.
     auto start = std::chrono::steady_clock::now();
-    while (!qt::windowExposed(d) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (!qt::windowExposed(d) && std::chrono::steady_clock::now() - start < display_test::faultBound()) {
         HostLockRelease release;
         qt::processDisplayEvents(50);
     }
@@ -113,7 +113,7 @@ TEST(DisplayUnderX, ChildRun) {
     auto done = make<Signal>();
     auto guard = make<Thread>();
     guard->start(Block([&](const Args&) {
-        if (!done->wait(1500))
+        if (!done->wait(double(display_test::faultBound().count()) / 10))  // hundredths
             PostAppEvent(kGiveUp, Value(), Value(), d);
         return Value();
     }));

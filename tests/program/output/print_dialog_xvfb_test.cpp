@@ -93,7 +93,7 @@ TEST(PrintDialogUnderX, ChoosesThePdfPrinterAndPrintsTheLetter) {
     ASSERT_EQ(program.waitUntil(modal("Vorovozn"))["modal"], "Vorovozn");
     program.ask("idle");
     ASSERT_TRUE(program.click("abbrechen", 10, 10));
-    EXPECT_EQ(program.waitExit(20000), 0);
+    EXPECT_EQ(program.waitExit(), 0);
 
     ASSERT_TRUE(std::filesystem::exists(pdf));
     std::vector<std::string> pages;

@@ -138,24 +138,20 @@ for my $i (0 .. $t->last_record) {
         ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
     }
 
-    // Asks until the answer holds the text (bounded).
+    // Asks until the answer holds the text.
     static std::string askUntilHolding(display_test::Program& p, const std::string& command,
                                        const std::string& part) {
-        std::string answer = p.ask(command);
-        for (int tries = 0; tries < 50 && answer.find(part) == std::string::npos; ++tries)
-            answer = p.ask(command);
-        return answer;
+        return p.askUntil(command,
+                          [&](const std::string& answer) { return answer.find(part) != std::string::npos; });
     }
 
     // Leaves a list option dialog with its cancel key. While an output runs its buttons are
-    // disabled and the key does nothing, so it is pressed again until the dialog is gone.
+    // disabled and the key does nothing, so it is pressed once the cancel button takes input.
     static bool leaveListDialog(display_test::Program& p) {
-        for (int tries = 0; tries < 5; ++tries) {
-            p.key({"alt+b"});
-            if (p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); }, 1000)["modal"]
-                    .empty())
-                return true;
-        }
-        return false;
+        std::string dialog = p.state()["modal"];
+        p.ask("forms");
+        EXPECT_EQ(p.askUntil("enabled " + dialog + "/PBCancel", "1"), "1") << dialog;
+        p.key({"alt+b"});
+        return p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"].empty();
     }
 };
