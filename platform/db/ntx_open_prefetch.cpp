@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ranges>
+#include <vector>
 
 #include "platform/db/ntx_format.h"
 
@@ -67,14 +67,19 @@ uint32_t firstRecnoOfLeaf(const char* page) {
 void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint32_t)>& firstRecord) {
     // The indexes of a table are read, and leave the memory, together: the first and the last file
     // tell for all of them.
-    auto open = files | std::views::filter([](const DbFile& f) { return f.isOpen(); });
+    std::vector<const DbFile*> open;
+    for (const DbFile& f : files)
+        if (f.isOpen())
+            open.push_back(&f);
     if (open.empty())
         return;
-    const DbFile& last = *std::ranges::prev(open.end());
-    if (inMemory(open.front(), 0) && (&last == &open.front() || inMemory(last, 0)))
+    const DbFile& first = *open.front();
+    const DbFile& last = *open.back();
+    if (inMemory(first, 0) && (&last == &first || inMemory(last, 0)))
         return;
     std::vector<Descent> descents;
-    for (const DbFile& f : open) {
+    for (const DbFile* file : open) {
+        const DbFile& f = *file;
         uint64_t size = f.size();
         uint64_t tail = std::max(size, kEdgeBytes + kEdgeBytes) - kEdgeBytes;
         ask(f, 0, kEdgeBytes);

@@ -57,7 +57,7 @@ TEST_F(MessagesByNameTest, EachClassAnswersItsOwnNamesInAnyCaseAndNoOthers) {
          {"SetData", "GetData", "Show", "IsHidden"},
          {"Changed", "SetRequired"}},
         {"scroll bar",
-         [this] { return host::make<vkScrollBar>(); },
+         [] { return host::make<vkScrollBar>(); },
          {"Show", "hide", "IsHidden"},
          {"SetData", "Enable"}},
     };

@@ -567,7 +567,7 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             ASSERT_TRUE(openIndexed());
             WorkArea& a = area();
             EXPECT_EQ(a.checkOrders(), "");
-            double expected[] = {1, 0, killed ? -1 : 2, 3};
+            double expected[] = {1, 0, killed ? -1.0 : 2.0, 3};
             for (uint32_t r = 1; r <= 4; ++r) {
                 ASSERT_TRUE(a.goTo(r));
                 double price = a.fieldGet("PREIS").number();

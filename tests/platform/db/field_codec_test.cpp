@@ -96,23 +96,10 @@ TEST(FieldCodecTest, DateBytesReadAsDateFromDtos) {
         std::string text = dtos(d);
         ASSERT_EQ(decodeField(datum, text).date(), d) << text;
     }
-    const char* invalid[] = {"        ",
-                             "",
-                             "2024012",
-                             "202401011",
-                             "20240230",
-                             "20231301",
-                             "20230001",
-                             "20230100",
-                             "00000101",
-                             "2024-1-1",
-                             "2024010a",
-                             "/0240101",
-                             ":0240101",
-                             " 2024010",
-                             "2024 101",
-                             "\xb0"
-                             "2401010"};
+    const char* invalid[] = {
+        "        ", "",         "2024012",  "202401011",  "20240230", "20231301",
+        "20230001", "20230100", "00000101", "2024-1-1",   "2024010a", "/0240101",
+        ":0240101", " 2024010", "2024 101", "\2602401010"};  // the byte 0xB0 (octal 260), then digits
     for (const char* text : invalid) {
         EXPECT_EQ(decodeDate(text), dateFromDtos(text)) << '"' << text << '"';
         EXPECT_TRUE(decodeDate(text).isEmpty()) << '"' << text << '"';
@@ -272,8 +259,9 @@ TEST(FieldCodecTest, WritingOverARecordsFieldTouchesOnlyItsBytes) {
         EXPECT_EQ(code, c.refusal);
         EXPECT_EQ(record, "<" + (c.refusal != 0 ? c.before : c.after) + ">");
         EXPECT_EQ(changed, c.refusal == 0 && c.after != c.before);
-        if (c.refusal == 0)
+        if (c.refusal == 0) {
             EXPECT_EQ(encodeField(c.field, c.value), c.after);
+        }
     }
 }
 

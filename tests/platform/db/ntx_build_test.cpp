@@ -115,7 +115,7 @@ TEST_F(NtxBuildTest, ManyKeysSharingTheirLeadingBytesAreOrdered) {
     const Case cases[] = {
         {16, [&](size_t i) { return "00" + std::to_string(1000 + i % 3000) + digits(4) + digits(6); }},
         {20, [&](size_t i) { return "AB\x8E" + std::string(13, ' ') + std::to_string(1000 + i % 9000); }},
-        {24, [&](size_t i) { return "Z" + digits(1) + std::string(14, '0') + digits(8); }},
+        {24, [&](size_t) { return "Z" + digits(1) + std::string(14, '0') + digits(8); }},
         {6,
          [&](size_t) {
              return std::string(

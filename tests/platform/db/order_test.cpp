@@ -166,8 +166,9 @@ TEST_F(OrderTest, AWalkThatChangesRecordsOnItsWayReachesEachOnceWithItsOwnValues
         ASSERT_TRUE(a.lockRecord());
         ASSERT_TRUE(a.fieldPut("PLZ", "x" + name));
         ASSERT_TRUE(a.fieldPut("PREIS", Number{double(name[0]), 2}));
-        if (name == "C")
+        if (name == "C") {
             ASSERT_TRUE(a.deleteMark());
+        }
         EXPECT_EQ(a.isDeleted(), name == "C");
     }
     a.unlockAll();

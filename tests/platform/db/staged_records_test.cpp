@@ -40,8 +40,9 @@ TEST(StagedRecords, MatchesAMapOverUnitsOfManyScatteredRecords) {
             auto it = expected.find(recno);
             const char* found = staged.find(recno);
             ASSERT_EQ(found != nullptr, it != expected.end()) << "record " << recno;
-            if (found)
+            if (found) {
                 ASSERT_EQ(std::string(found, kLength), it->second) << "record " << recno;
+            }
         }
         std::vector<std::pair<uint32_t, std::string>> ascending;
         staged.forEachAscending([&](uint32_t r, std::string_view b) { ascending.emplace_back(r, b); });
@@ -75,8 +76,9 @@ TEST(StagedRecords, TheFirstRecordOfAUnitIgnoresAnEarlierUnitsSlot) {
         for (uint32_t recno : {5u, 7u, 9u}) {
             const char* found = staged.find(recno);
             ASSERT_EQ(found != nullptr, expected.count(recno) == 1) << "record " << recno;
-            if (found)
+            if (found) {
                 EXPECT_EQ(std::string(found, kLength), expected[recno]) << "record " << recno;
+            }
         }
         staged.clear();
     }

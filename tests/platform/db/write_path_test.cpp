@@ -217,8 +217,9 @@ TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLi
         a.unlockRecord(kAcross);
         setFaultInjector({});
         EXPECT_EQ(count("write SUPPLIER.dbf-log") > 0, !c.inPlace) << "through the log";
-        if (c.inPlace)
+        if (c.inPlace) {
             EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
+        }
         ASSERT_TRUE(select(reader));
         ASSERT_TRUE(area().goTo(kAcross));
         for (const auto& [name, value] : c.fields)

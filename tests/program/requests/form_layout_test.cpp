@@ -187,8 +187,9 @@ TEST_F(FormLayoutTest, OnlyTheRequestFormsEntriesHaveColoursAndTheButtonsKeepThe
             for (const host::Value& pair : pp.isArray() ? *pp.array() : host::Array{})
                 if ((*pair.array())[0].number() == 4 && (*pair.array())[1].number() == -47)
                     coloured.push_back(row.name);
-            if (row.kind == ControlKind::PushButton)
+            if (row.kind == ControlKind::PushButton) {
                 EXPECT_EQ(form->button(row.name)->currentSize().height, row.size[1]) << row.name;
+            }
         }
         EXPECT_EQ(coloured, c.coloured);
     }
