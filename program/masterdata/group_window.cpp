@@ -187,7 +187,7 @@ void LIEFGRP::Auswahl() {
         host::Value name = suppliers.fieldGet("LIEFNAME");
         std::string line = name.text() + supplierDetails(suppliers);
         bool member = members.seek(host::Value(code.text() + name.text()));
-        (member ? chosen : rest).push_back(host::Value(line));
+        (member ? chosen : rest).emplace_back(line);
         if (member)
             membersShown.insert(name.text());
     }
