@@ -138,6 +138,10 @@ TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
         ASSERT_NE(p->ask("names"), "0");
     ASSERT_EQ(a.ask("place 20 100 560 700"), "placed");
     ASSERT_EQ(b.ask("place 660 100 560 700"), "placed");
+    // The window manager moves a window some time after the program asks: until X shows both where
+    // their models stand, a click meant for one can land on the other.
+    for (auto* p : {&a, &b})
+        ASSERT_EQ(p->waitScreenMatches(), "same") << p->probeDirectory();
     // The window manager frames each main window: its frame stands above the window.
     for (auto* p : {&a, &b}) {
         std::string frame;
