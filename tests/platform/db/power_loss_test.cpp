@@ -648,35 +648,48 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
 // that a small log limit brings after every second commit): with every unflushed write lost; with
 // the writes to the table's header sector kept and every other lost (the header counts records
 // beyond the file's end: the log holds them); with two stations opening at once afterwards; and with
-// the folder moved before it is opened again.
-TEST_F(PowerLossTest, EveryOperationOfACommitAndACheckpoint) {
+// the folder moved before it is opened again. Each mode is a case of its own, so that a busy machine
+// runs them side by side.
+class PowerLossModeTest : public PowerLossTest, public ::testing::WithParamInterface<int> {
+public:
     struct Mode {
+        const char* name;
         const char* what;
         Keep keep;
         bool twoOpeners;
         uint64_t checkpointSize = 6000;
         bool moved = false;  // the folder moved after the crash
     };
-    const Mode modes[] = {
-        {"every unflushed write lost", loseAll, false},
-        {"the table's header sector kept without its new length",
-         [](const std::string& file, size_t, size_t to) { return file == "SUPPLIER.dbf" && to <= 512; },
-         false,
-         // No checkpoint flushes the table soon after an append.
-         64 * 1024},
-        {"two stations opening at once", loseAll, true},
-        {"the folder moved after the crash", loseAll, false, 6000, true},
-    };
-    for (const Mode& mode : modes) {
-        bool ranThrough = false;
-        for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
-            SCOPED_TRACE(std::string(mode.what) + ", killed at operation " + std::to_string(killAt));
-            round(killAt, mode.checkpointSize, mode.keep, ranThrough, false, mode.twoOpeners, mode.moved);
-            if (HasFailure())
-                return;
-        }
+    static const Mode& mode(int i) {
+        static const Mode modes[] = {
+            {"EveryUnflushedWriteLost", "every unflushed write lost", loseAll, false},
+            {"HeaderSectorKeptWithoutItsLength", "the table's header sector kept without its new length",
+             [](const std::string& file, size_t, size_t to) { return file == "SUPPLIER.dbf" && to <= 512; },
+             false,
+             // No checkpoint flushes the table soon after an append.
+             64 * 1024},
+            {"TwoStationsOpeningAtOnce", "two stations opening at once", loseAll, true},
+            {"FolderMovedAfterTheCrash", "the folder moved after the crash", loseAll, false, 6000, true},
+        };
+        return modes[i];
+    }
+    static constexpr int kModes = 4;
+    static std::string caseName(const ::testing::TestParamInfo<int>& info) { return mode(info.param).name; }
+};
+
+TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
+    const Mode& m = mode(GetParam());
+    bool ranThrough = false;
+    for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
+        SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));
+        round(killAt, m.checkpointSize, m.keep, ranThrough, false, m.twoOpeners, m.moved);
+        if (HasFailure())
+            return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, PowerLossModeTest, ::testing::Range(0, PowerLossModeTest::kModes),
+                         PowerLossModeTest::caseName);
 
 // Changes that end with the unlock, no commit: a change of keys is as durable as a commit (a disk
 // that kept some of its index pages and lost others would lose committed keys); a change of a field
