@@ -125,6 +125,8 @@ private:
             where = dir(peer == "sqlite" ? "o-sqlite" : "o-engine");
             if (workload == "o-cold")
                 evict(where);
+            else
+                child(peer, w, where);  // warms what this peer's open reads, untimed
         }
         Run r = child(peer, w, where);
         runs_[workload][peer].push_back(r);

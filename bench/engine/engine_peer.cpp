@@ -63,9 +63,9 @@ void putOffer(db::WorkArea& a, const Offer& o) {
         failRun("engine: field write");
 }
 
-void seekRecord(db::WorkArea& a, const Offer& o) {
-    if (!a.seek(host::Value(o.matnrKey())))
-        failRun("engine: seek " + o.matnrKey());
+void seekRecord(db::WorkArea& a, const Key& key) {
+    if (!a.seek(host::Value(key.text())))
+        failRun("engine: seek " + std::string(key.text()));
 }
 
 Outcome create(const Job& job, const Table& table) {
@@ -116,7 +116,7 @@ Outcome seeks(const Job& job, const Table& table) {
     uint64_t sum = 0;
     auto start = Clock::now();
     for (uint64_t j = 0; j < kSeeks; ++j) {
-        seekRecord(a, table.offer(table.probe(j, Stream::Seek)));
+        seekRecord(a, table.key(table.probe(j, Stream::Seek)));
         sum = fold(sum, readRecord(a));
     }
     double seconds = secondsSince(start);
@@ -165,7 +165,7 @@ Outcome updates(const Job& job, const Table& table) {
     uint64_t sum = 0;
     auto start = Clock::now();
     for (uint64_t j = 0; j < kUpdates; ++j) {
-        seekRecord(a, table.offer(table.probe(j, Stream::Update)));
+        seekRecord(a, table.key(table.probe(j, Stream::Update)));
         lockCurrent(a);
         if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::UpdateQuantity))))
             failRun("engine: update");
@@ -190,7 +190,7 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     std::vector<double> latencies;
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
-        seekRecord(a, table.offer(table.probe(j, Stream::Single)));
+        seekRecord(a, table.key(table.probe(j, Stream::Single)));
         lockCurrent(a);
         if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::SingleQuantity))))
             failRun("engine: update");
@@ -230,13 +230,14 @@ Outcome appends(const Job& job, const Table& table) {
     return {secondsSince(start), count};
 }
 
+// The open stands on the first record of the first index; reading it is part of the open.
 Outcome openMany(const Job& job) {
     auto start = Clock::now();
     openTable(job, openKeys().size());
+    uint64_t sum = fold(uint64_t(db::area().orderCount()), readRecord(db::area()));
     double seconds = secondsSince(start);
-    uint64_t count = uint64_t(db::area().orderCount());
     closeTable();
-    return {seconds, count};
+    return {seconds, sum};
 }
 
 }  // namespace

@@ -21,11 +21,14 @@ constexpr FieldLayout kLayout[kFields] = {
     {"ANFRNR", 'C', 6, 0}, {"MATNR", 'C', 10, 0}, {"LIEFNAME", 'C', 10, 0}, {"DATUM", 'D', 8, 0},
     {"PREIS", 'N', 9, 2},  {"MENGE", 'N', 10, 0}, {"BEM", 'C', 40, 0}};
 
+// The value of a field's digits after its leading blanks (the engine writes numbers right-aligned).
 int64_t digitsOf(const char* p, int width) {
+    const char* end = p + width;
+    while (p < end && *p == ' ')
+        ++p;
     int64_t value = 0;
-    for (int k = 0; k < width; ++k)
-        if (p[k] >= '0' && p[k] <= '9')
-            value = value * 10 + (p[k] - '0');
+    for (; p < end; ++p)
+        value = value * 10 + (*p - '0');
     return value;
 }
 
@@ -92,7 +95,7 @@ uint64_t recordHashOf(const char* r) {
                        {r + 17, 10},
                        {r + 54, 40},
                        int(digitsOf(r + 27, 8)),
-                       digitsOf(r + 35, 9),
+                       digitsOf(r + 35, 6) * 100 + (r[42] - '0') * 10 + (r[43] - '0'),
                        digitsOf(r + kMengeAt, kMengeWidth)});
 }
 

@@ -112,50 +112,59 @@ std::vector<char> buildIndex(std::vector<Entry>& entries, const std::string& exp
 
 // --- Reading --------------------------------------------------------------------------------------
 
-Cursor::Cursor(const char* image, size_t size)
-    : image_(image),
-      size_(size),
-      maxKeys_(ntx::get16(image + ntx::kMaxKeysAt)),
-      root_(ntx::get32(image + ntx::kRootAt)) {
-    if (maxKeys_ != kMaxKeys || ntx::get16(image + ntx::kKeyLengthAt) != kKeyLength)
+namespace {
+
+// The position of the first item of the page whose key is not below the key (count when none is).
+// The page's lines are asked for at once first: a search through a page not yet in the cache
+// would otherwise wait for each line it compares in turn.
+int lowerBound(const char* page, std::string_view key) {
+    for (uint32_t at = 0; at < ntx::kPageSize; at += 64)
+        __builtin_prefetch(page + at);
+    int lo = 0, hi = ntx::get16(page + ntx::kCountAt);
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (std::memcmp(itemAt(const_cast<char*>(page), mid) + ntx::kItemKeyAt, key.data(), key.size()) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+}  // namespace
+
+Cursor::Cursor(const char* image, size_t size) : image_(image), root_(ntx::get32(image + ntx::kRootAt)) {
+    if (size < 2 * ntx::kPageSize || ntx::get16(image + ntx::kMaxKeysAt) != kMaxKeys ||
+        ntx::get16(image + ntx::kKeyLengthAt) != kKeyLength)
         failRun("floor: not an index of 16-byte keys");
+    path_.reserve(8);
 }
 
-const char* Cursor::page(uint32_t offset) const {
-    if (offset == 0 || offset % ntx::kPageSize != 0 || offset + ntx::kPageSize > size_)
-        failRun("floor: page offset out of the file");
-    return image_ + offset;
-}
-
-bool Cursor::isBranch(const char* p) const {
-    return ntx::get32(item(p, 0) + ntx::kItemChildAt) != 0;
-}
-
-const char* Cursor::item(const char* p, int position) const {
-    return p + ntx::get16(p + ntx::kOffsetsAt + 2 * position);
+uint32_t Cursor::find(std::string_view key) const {
+    for (uint32_t offset = root_;;) {
+        const char* p = page(offset);
+        int at = lowerBound(p, key);
+        if (at < count(p) && std::memcmp(item(p, at) + ntx::kItemKeyAt, key.data(), key.size()) == 0)
+            return recnoAt(p, at);
+        if (!isBranch(p))
+            return 0;
+        offset = child(p, at);
+    }
 }
 
 void Cursor::descend(uint32_t offset, std::string_view prefix) {
     for (;;) {
         const char* p = page(offset);
-        int count = ntx::get16(p + ntx::kCountAt);
-        int lo = 0, hi = count;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (std::memcmp(item(p, mid) + ntx::kItemKeyAt, prefix.data(), prefix.size()) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        path_.push_back({offset, lo});
+        int at = lowerBound(p, prefix);
+        path_.push_back({offset, at});
         if (!isBranch(p))
             return;
-        offset = ntx::get32(item(p, lo) + ntx::kItemChildAt);
+        offset = child(p, at);
     }
 }
 
 bool Cursor::settle() {
-    while (!path_.empty() && path_.back().position >= ntx::get16(page(path_.back().page) + ntx::kCountAt))
+    while (!path_.empty() && path_.back().position >= count(page(path_.back().page)))
         path_.pop_back();
     return !path_.empty();
 }
@@ -171,16 +180,16 @@ bool Cursor::next() {
     const char* p = page(top.page);
     ++top.position;
     if (isBranch(p))
-        descend(ntx::get32(item(p, top.position) + ntx::kItemChildAt), {});
+        descend(child(p, top.position), {});
     return settle();
 }
 
 std::string_view Cursor::key() const {
-    return {item(image_ + path_.back().page, path_.back().position) + ntx::kItemKeyAt, size_t(kKeyLength)};
+    return {item(page(path_.back().page), path_.back().position) + ntx::kItemKeyAt, size_t(kKeyLength)};
 }
 
 uint32_t Cursor::recno() const {
-    return ntx::get32(item(image_ + path_.back().page, path_.back().position) + ntx::kItemRecnoAt);
+    return recnoAt(page(path_.back().page), path_.back().position);
 }
 
 // --- Inserting ------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/engine/offers.h"
+#include "platform/db/ntx_format.h"
 
 namespace offers::floor {
 
@@ -20,31 +21,61 @@ struct Entry {
 // Sorts the entries and answers the whole file: the header page, then a B-tree of full pages.
 std::vector<char> buildIndex(std::vector<Entry>& entries, const std::string& expression);
 
-// A position in an index held in memory (a mapping or a buffer); valid while the image is.
+// A position in an index held in memory (a mapping or a buffer); valid while the image is. Like the
+// rest of the floor it trusts the file: pages are not checked on the way.
 class Cursor {
 public:
     Cursor(const char* image, size_t size);
+    // The record number of the key, 0 when it is not in the index; stops at the page that holds it.
+    uint32_t find(std::string_view key) const;
     // The first key whose first prefix-length bytes are not below the prefix; false at the end.
     bool seek(std::string_view prefix);
     bool next();
-    bool atEnd() const { return path_.empty(); }
     std::string_view key() const;
     uint32_t recno() const;
+    // Calls visit with the record number of every key, in key order.
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        visitPage(root_, visit);
+    }
 
 private:
-    const char* page(uint32_t offset) const;
-    const char* item(const char* page, int position) const;
-    bool isBranch(const char* page) const;
+    const char* page(uint32_t offset) const { return image_ + offset; }
+    static const char* item(const char* page, int position) {
+        return page + host::db::ntx::get16(page + host::db::ntx::kOffsetsAt + 2 * position);
+    }
+    static uint32_t child(const char* page, int position) {
+        return host::db::ntx::get32(item(page, position) + host::db::ntx::kItemChildAt);
+    }
+    static uint32_t recnoAt(const char* page, int position) {
+        return host::db::ntx::get32(item(page, position) + host::db::ntx::kItemRecnoAt);
+    }
+    static int count(const char* page) { return host::db::ntx::get16(page + host::db::ntx::kCountAt); }
+    static bool isBranch(const char* page) { return child(page, 0) != 0; }
     void descend(uint32_t offset, std::string_view prefix);
     bool settle();
+
+    template <class Visit>
+    void visitPage(uint32_t offset, Visit& visit) const {
+        const char* p = page(offset);
+        int keys = count(p);
+        if (!isBranch(p)) {
+            for (int k = 0; k < keys; ++k)
+                visit(recnoAt(p, k));
+            return;
+        }
+        for (int k = 0; k < keys; ++k) {
+            visitPage(child(p, k), visit);
+            visit(recnoAt(p, k));
+        }
+        visitPage(child(p, keys), visit);
+    }
 
     struct Step {
         uint32_t page;
         int position;
     };
     const char* image_;
-    size_t size_;
-    int maxKeys_;
     uint32_t root_;
     std::vector<Step> path_;
 };

@@ -23,6 +23,7 @@ namespace offers {
 namespace {
 
 using floor::Entry;
+namespace ntx = host::db::ntx;
 
 std::string tablePath(const Job& job) {
     return job.dir + "/OFFERS.DBF";
@@ -67,6 +68,8 @@ public:
         if (::fdatasync(fd_) != 0)
             fail("sync");
     }
+    // Asks the disk for the bytes now; a later read waits only for what has not arrived.
+    void willNeed(off_t at, size_t size) { ::posix_fadvise(fd_, at, off_t(size), POSIX_FADV_WILLNEED); }
     void syncDirectory() {
         if (::fsync(fd_) != 0)
             fail("sync");
@@ -147,23 +150,23 @@ Outcome create(const Job& job, const Table& table) {
 }
 
 Outcome buildIndexes(const Job& job) {
+    // Opened before the timer, as the other peers open theirs.
+    auto table = std::make_unique<File>(tablePath(job), O_RDONLY);
+    const char* dbf = table->map(false);
     auto start = Clock::now();
-    {
-        File f(tablePath(job), O_RDONLY);
-        const char* dbf = f.map(false);
-        uint32_t n = floor::recordCount(dbf);
-        std::vector<Entry> byMatnr(n), byLiefname(n);
-        for (uint32_t r = 1; r <= n; ++r) {
-            const char* rec = floor::recordAt(dbf, r);
-            std::memcpy(byMatnr[r - 1].key, rec + 7, kMatnrWidth);
-            std::memcpy(byMatnr[r - 1].key + kMatnrWidth, rec + 1, kAnfrnrWidth);
-            byMatnr[r - 1].recno = r;
-            std::memcpy(byLiefname[r - 1].key, rec + 17, kLiefnameWidth);
-            std::memcpy(byLiefname[r - 1].key + kLiefnameWidth, rec + 1, kAnfrnrWidth);
-            byLiefname[r - 1].recno = r;
-        }
-        writeIndexes(job, byMatnr, byLiefname);
+    uint32_t n = floor::recordCount(dbf);
+    std::vector<Entry> byMatnr(n), byLiefname(n);
+    for (uint32_t r = 1; r <= n; ++r) {
+        const char* rec = floor::recordAt(dbf, r);
+        std::memcpy(byMatnr[r - 1].key, rec + 7, kMatnrWidth);
+        std::memcpy(byMatnr[r - 1].key + kMatnrWidth, rec + 1, kAnfrnrWidth);
+        byMatnr[r - 1].recno = r;
+        std::memcpy(byLiefname[r - 1].key, rec + 17, kLiefnameWidth);
+        std::memcpy(byLiefname[r - 1].key + kLiefnameWidth, rec + 1, kAnfrnrWidth);
+        byLiefname[r - 1].recno = r;
     }
+    writeIndexes(job, byMatnr, byLiefname);
+    table.reset();
     syncDirectory(job);
     return {secondsSince(start), 2};
 }
@@ -182,12 +185,46 @@ struct Mapped {
           ntx(ntxFile.map(false)),
           cursor(ntx, ntxFile.size()) {}
 
-    char* seek(const Offer& o) {
-        std::string key = o.matnrKey();
-        if (!cursor.seek(key) || cursor.key() != key)
-            failRun("floor: seek " + key);
-        return const_cast<char*>(floor::recordAt(dbf, cursor.recno()));
+    char* seek(const Key& key) {
+        uint32_t recno = cursor.find(key.text());
+        if (recno == 0)
+            failRun("floor: seek " + std::string(key.text()));
+        return const_cast<char*>(floor::recordAt(dbf, recno));
     }
+};
+
+// Folds the checksum over records in the order they are given, each record asked of memory a few
+// records before it is read, as the engine asks for the records of the next keys ahead of the read.
+class RecordFold {
+public:
+    explicit RecordFold(const char* dbf) : dbf_(dbf) {}
+
+    void add(uint32_t recno) {
+        const char* r = floor::recordAt(dbf_, recno);
+        // A record spans at most three cache lines; points 47 bytes apart touch each of them.
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 47);
+        __builtin_prefetch(r + kRecordLength - 1);
+        // Full, the slot to fill holds the oldest record.
+        if (waiting_ == kAhead)
+            sum_ = fold(sum_, floor::recordHashOf(ahead_[at_]));
+        else
+            ++waiting_;
+        ahead_[at_] = r;
+        at_ = (at_ + 1) % kAhead;
+    }
+    uint64_t sum() {
+        for (; waiting_ > 0; --waiting_)
+            sum_ = fold(sum_, floor::recordHashOf(ahead_[(at_ + kAhead - waiting_) % kAhead]));
+        return sum_;
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+    const char* dbf_;
+    const char* ahead_[kAhead] = {};
+    size_t at_ = 0, waiting_ = 0;
+    uint64_t sum_ = 0;
 };
 
 Outcome seeks(const Job& job, const Table& table) {
@@ -195,29 +232,30 @@ Outcome seeks(const Job& job, const Table& table) {
     uint64_t sum = 0;
     auto start = Clock::now();
     for (uint64_t j = 0; j < kSeeks; ++j)
-        sum = fold(sum, floor::recordHashOf(m.seek(table.offer(table.probe(j, Stream::Seek)))));
+        sum = fold(sum, floor::recordHashOf(m.seek(table.key(table.probe(j, Stream::Seek)))));
     return {secondsSince(start), sum};
 }
 
 Outcome prefixWalks(const Job& job, const Table& table) {
     Mapped m(job, false);
-    uint64_t sum = 0;
+    RecordFold records(m.dbf);
     auto start = Clock::now();
     for (uint64_t j = 0; j < kPrefixSeeks; ++j) {
         std::string prefix = table.groupPrefix(j);
         for (bool more = m.cursor.seek(prefix); more && m.cursor.key().starts_with(prefix);
              more = m.cursor.next())
-            sum = fold(sum, floor::recordHashOf(floor::recordAt(m.dbf, m.cursor.recno())));
+            records.add(m.cursor.recno());
     }
+    uint64_t sum = records.sum();
     return {secondsSince(start), sum};
 }
 
 Outcome walk(const Job& job) {
     Mapped m(job, false);
-    uint64_t sum = 0;
+    RecordFold records(m.dbf);
     auto start = Clock::now();
-    for (bool more = m.cursor.seek({}); more; more = m.cursor.next())
-        sum = fold(sum, floor::recordHashOf(floor::recordAt(m.dbf, m.cursor.recno())));
+    m.cursor.forEach([&](uint32_t recno) { records.add(recno); });
+    uint64_t sum = records.sum();
     return {secondsSince(start), sum};
 }
 
@@ -228,7 +266,7 @@ Outcome updates(const Job& job, const Table& table) {
         Mapped m(job, true);
         start = Clock::now();
         for (uint64_t j = 0; j < kUpdates; ++j) {
-            char* record = m.seek(table.offer(table.probe(j, Stream::Update)));
+            char* record = m.seek(table.key(table.probe(j, Stream::Update)));
             floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
                              table.quantity(j, Stream::UpdateQuantity));
             sum = fold(sum, floor::recordHashOf(record));
@@ -244,7 +282,7 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     std::vector<double> latencies;
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
-        char* record = m.seek(table.offer(table.probe(j, Stream::Single)));
+        char* record = m.seek(table.key(table.probe(j, Stream::Single)));
         floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
                          table.quantity(j, Stream::SingleQuantity));
         sum = fold(sum, floor::recordHashOf(record));
@@ -297,21 +335,43 @@ Outcome appends(const Job& job, const Table& table) {
     return {secondsSince(start), count};
 }
 
+// Opens the table and its 20 indexes and stands on the first record of the first index, as an open
+// does. The reads are asked of the disk for all files at once before the first read waits: every
+// file's header, then every index's root; only the first index's leftmost path waits level by level.
 Outcome openMany(const Job& job) {
     std::vector<std::unique_ptr<File>> files;
     auto start = Clock::now();
     files.push_back(std::make_unique<File>(tablePath(job), O_RDONLY));
-    char header[floor::kHeaderLength];
-    files.back()->read(header, sizeof header, 0);
-    char page[2048];
-    for (size_t k = 0; k < openKeys().size(); ++k) {
+    for (size_t k = 0; k < openKeys().size(); ++k)
         files.push_back(std::make_unique<File>(indexPath(job, k), O_RDONLY));
-        files.back()->read(page, 1024, 0);
-        uint32_t root;
-        std::memcpy(&root, page + 4, 4);
-        files.back()->read(page + 1024, 1024, root);
+    for (auto& f : files)
+        f->willNeed(0, ntx::kPageSize);
+    char header[floor::kHeaderLength];
+    files[0]->read(header, sizeof header, 0);
+    std::vector<uint32_t> roots;
+    char page[ntx::kPageSize];
+    for (size_t k = 1; k < files.size(); ++k) {
+        files[k]->read(page, sizeof page, 0);
+        roots.push_back(ntx::get32(page + ntx::kRootAt));
+        files[k]->willNeed(roots.back(), sizeof page);
     }
-    return {secondsSince(start), files.size() - 1};
+    File& first = *files[1];
+    for (uint32_t at = roots[0];;) {
+        first.read(page, sizeof page, at);
+        const char* item = page + ntx::get16(page + ntx::kOffsetsAt);
+        at = ntx::get32(item + ntx::kItemChildAt);
+        if (at == 0)
+            break;
+    }
+    uint32_t recno = ntx::get32(page + ntx::get16(page + ntx::kOffsetsAt) + ntx::kItemRecnoAt);
+    off_t recordAt = off_t(floor::kHeaderLength + size_t(recno - 1) * kRecordLength);
+    char record[kRecordLength];
+    files[0]->willNeed(recordAt, sizeof record);
+    for (size_t k = 2; k < files.size(); ++k)
+        files[k]->read(page, sizeof page, roots[k - 1]);
+    files[0]->read(record, sizeof record, recordAt);
+    uint64_t sum = fold(files.size() - 1, floor::recordHashOf(record));
+    return {secondsSince(start), sum};
 }
 
 }  // namespace

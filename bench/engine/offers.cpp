@@ -88,9 +88,20 @@ void Table::matnr(uint64_t i, char* out) const {
     digits(out + kGroupDigits, kMatnrWidth - kGroupDigits, rest);
 }
 
+void Table::anfrnr(uint64_t i, char* out) const {
+    digits(out, kAnfrnrWidth, (i * 7919 + 123457) % kAnfrnrRange);
+}
+
+Key Table::key(uint64_t i) const {
+    Key k;
+    matnr(i, k.bytes);
+    anfrnr(i, k.bytes + kMatnrWidth);
+    return k;
+}
+
 Offer Table::offer(uint64_t i) const {
     Offer o;
-    digits(o.anfrnr, kAnfrnrWidth, (i * 7919 + 123457) % kAnfrnrRange);
+    anfrnr(i, o.anfrnr);
     matnr(i, o.matnr);
     const SupplierNames& names = supplierNames(seed_);
     int s = supplier(i);

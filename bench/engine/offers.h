@@ -35,6 +35,14 @@ struct Offer {
     std::string liefnameKey() const;
 };
 
+// A MATNR+ANFRNR key: what a seek for an existing record needs, without the rest of the record.
+struct Key {
+    char bytes[kKeyLength];
+    std::string_view text() const { return {bytes, size_t(kKeyLength)}; }
+    std::string_view matnr() const { return {bytes, size_t(kMatnrWidth)}; }
+    std::string_view anfrnr() const { return {bytes + kMatnrWidth, size_t(kAnfrnrWidth)}; }
+};
+
 // Random streams: one per use, so that adding a use changes no other values.
 enum class Stream : uint64_t {
     Group = 1,
@@ -65,6 +73,8 @@ public:
     // The number of MATNR groups: about 16 records each.
     uint64_t groups() const { return groups_; }
     Offer offer(uint64_t i) const;
+    // The MATNR+ANFRNR key of record i, as offer(i).matnrKey() without building the record.
+    Key key(uint64_t i) const;
     // The record the j-th probe of a stream aims at: an existing one, 0 to n - 1.
     uint64_t probe(uint64_t j, Stream stream) const { return mix(seed_, j, stream) % n_; }
     // The j-th random MATNR group prefix, 6 digits.
@@ -74,6 +84,7 @@ public:
 
 private:
     int supplier(uint64_t i) const;
+    void anfrnr(uint64_t i, char* out) const;
     void matnr(uint64_t i, char* out) const;
 
     uint64_t seed_;

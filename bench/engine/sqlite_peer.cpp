@@ -153,13 +153,14 @@ Outcome create(const Job& job, const Table& table) {
 }
 
 Outcome buildIndexes(const Job& job, size_t first, size_t last) {
+    // Opened, with its schema read, before the timer, as the other peers open their tables.
+    auto c = std::make_unique<Connection>(dbPath(job));
+    Statement(*c, "SELECT 1 FROM offers LIMIT 0").row();
     auto start = Clock::now();
-    {
-        Connection c(dbPath(job));
-        for (size_t k = first; k < last; ++k)
-            c.exec(indexSql(k));
-        c.checkpoint();
-    }
+    for (size_t k = first; k < last; ++k)
+        c->exec(indexSql(k));
+    c->checkpoint();
+    c.reset();
     return {secondsSince(start), last - first};
 }
 
@@ -182,10 +183,10 @@ Outcome seeks(const Job& job, const Table& table) {
     return reads(job, select("WHERE matnr = ? AND anfrnr = ?").c_str(), [&](Statement& s) {
         uint64_t sum = 0;
         for (uint64_t j = 0; j < kSeeks; ++j) {
-            Offer o = table.offer(table.probe(j, Stream::Seek));
-            s.text(1, {o.matnr, kMatnrWidth}).text(2, {o.anfrnr, kAnfrnrWidth});
+            Key key = table.key(table.probe(j, Stream::Seek));
+            s.text(1, key.matnr()).text(2, key.anfrnr());
             if (!s.row())
-                failRun("sqlite: seek " + o.matnrKey());
+                failRun("sqlite: seek " + std::string(key.text()));
             sum = fold(sum, readRow(s.get()));
             s.reset();
         }
@@ -238,10 +239,10 @@ struct Updater {
 
     explicit Updater(const Job& job) : c(dbPath(job)) {}
 
-    uint64_t update(const Offer& o, int32_t menge) {
-        write.integer(1, menge).text(2, {o.matnr, kMatnrWidth}).text(3, {o.anfrnr, kAnfrnrWidth});
+    uint64_t update(const Key& key, int32_t menge) {
+        write.integer(1, menge).text(2, key.matnr()).text(3, key.anfrnr());
         if (!write.row())
-            failRun("sqlite: seek " + o.matnrKey());
+            failRun("sqlite: seek " + std::string(key.text()));
         uint64_t hash = readRow(write.get());
         write.done();
         return hash;
@@ -249,15 +250,17 @@ struct Updater {
 };
 
 Outcome updates(const Job& job, const Table& table) {
-    Updater u(job);
+    auto u = std::make_unique<Updater>(job);
     uint64_t sum = 0;
     auto start = Clock::now();
-    u.c.exec("BEGIN IMMEDIATE");
+    u->c.exec("BEGIN IMMEDIATE");
     for (uint64_t j = 0; j < kUpdates; ++j)
-        sum = fold(sum, u.update(table.offer(table.probe(j, Stream::Update)),
-                                 table.quantity(j, Stream::UpdateQuantity)));
-    u.c.exec("COMMIT");
-    u.c.checkpoint();
+        sum = fold(sum, u->update(table.key(table.probe(j, Stream::Update)),
+                                  table.quantity(j, Stream::UpdateQuantity)));
+    u->c.exec("COMMIT");
+    u->c.checkpoint();
+    // Closed inside the timer, as the engine's table and the floor's files are.
+    u.reset();
     return {secondsSince(start), sum};
 }
 
@@ -268,7 +271,7 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
         u.c.exec("BEGIN IMMEDIATE");
-        sum = fold(sum, u.update(table.offer(table.probe(j, Stream::Single)),
+        sum = fold(sum, u.update(table.key(table.probe(j, Stream::Single)),
                                  table.quantity(j, Stream::SingleQuantity)));
         u.c.exec("COMMIT");
         latencies.push_back(secondsSince(start));
@@ -291,13 +294,19 @@ Outcome appends(const Job& job, const Table& table) {
     return {secondsSince(start), count};
 }
 
+// Opened and stood on the first row in MATNR+ANFRNR order, as the engine's open stands on the first
+// record of its first index.
 Outcome openMany(const Job& job) {
     auto start = Clock::now();
     Connection c(dbPath(job));
-    Statement s(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index'");
-    s.row();
-    uint64_t indexes = uint64_t(sqlite3_column_int64(s.get(), 0));
-    return {secondsSince(start), indexes};
+    Statement count(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index'");
+    count.row();
+    uint64_t indexes = uint64_t(sqlite3_column_int64(count.get(), 0));
+    Statement first(c, select("ORDER BY matnr, anfrnr LIMIT 1").c_str());
+    if (!first.row())
+        failRun("sqlite: no first row");
+    uint64_t sum = fold(indexes, readRow(first.get()));
+    return {secondsSince(start), sum};
 }
 
 }  // namespace
