@@ -58,20 +58,30 @@ endfunction()
 
 function(register_tests_now target environment)
     real_display_suites(${target} suites)
-    # gtest_discover_tests flattens the properties into one list: a list value such as the
-    # environment has to come last.
     if(suites)
         list(TRANSFORM suites REPLACE "(.+)" "\\1.*:*/\\1.*")
         list(JOIN suites ":" filter)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            TEST_FILTER "${filter}" TEST_LIST ${target}_REAL_DISPLAY_TESTS
-            PROPERTIES RESOURCE_GROUPS "xdisplay:1" ENVIRONMENT "${environment}")
+            TEST_FILTER "${filter}" TEST_LIST ${target}_REAL_DISPLAY_TESTS PROPERTIES RESOURCE_GROUPS "xdisplay:1")
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            TEST_FILTER "-${filter}" PROPERTIES ENVIRONMENT "${environment}")
+            TEST_FILTER "-${filter}")
+        set(lists ${target}_REAL_DISPLAY_TESTS ${target}_TESTS)
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES ENVIRONMENT "${environment}")
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set(lists ${target}_TESTS)
     endif()
+    # gtest_discover_tests hands its properties on as one flat list, so a list value such as the
+    # environment falls apart at its semicolons and only its first variable reached the cases. The
+    # environment is set after discovery instead, on every case found, read after the cases' own file.
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    set(content)
+    foreach(cases IN LISTS lists)
+        string(APPEND content "if(NOT \"\${${cases}}\" STREQUAL \"\")\n"
+            "    set_tests_properties(\${${cases}} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+            "endif()\n")
+    endforeach()
+    file(WRITE ${file} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # The test suites (TEST, TEST_F, TEST_P) of a target's sources that use the real-display driver.
