@@ -36,11 +36,11 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
+#include "program/forms/form_layout.h"
 #include "program/masterdata/search_dialog.h"
 #include "program/masterdata/supplier_window.h"
-#include "program/requests/form_layout.h"
+#include "program/services/search_definitions.h"
 #include "program/shell/check_index.h"
-#include "program/shell/record_window.h"
 #include "program/shell/startup.h"
 
 namespace {

@@ -27,8 +27,8 @@
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
 #include "program/requests/request_window.h"
+#include "program/services/tables.h"
 #include "program/shell/check_index.h"
-#include "program/shell/tables.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "platform/threads/sleep.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/output_functions.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "program/shell/check_index.h"
 #include "program/shell/startup.h"
 

@@ -2,15 +2,15 @@
 """Fails when a source file includes a folder it may not depend on.
 
 The layers are those of platform/README.md: program above library above platform, and inside
-platform each area above the ones it names below. Qt headers belong to platform/qt alone; the
-helpers in platform/qt/testing belong to the tests.
+platform and program each folder above the ones it names below (BELOW). Qt headers belong to
+platform/qt alone; the helpers in platform/qt/testing belong to the tests.
 Usage: scripts/check-layers.py [repository root]   (exit 1 and one line per fault)
 """
 import pathlib
 import re
 import sys
 
-# What each platform area may include besides itself.
+# What each folder of a layer may include of that layer besides itself.
 PLATFORM_BELOW = {
     "core": set(),
     "sys": {"core"},
@@ -22,6 +22,15 @@ PLATFORM_BELOW = {
     "print": {"core", "sys", "threads", "events", "gfx", "gui"},
     "qt": {"core", "sys", "threads", "events", "gfx", "gui", "print"},
 }
+PROGRAM_BELOW = {
+    "services": set(),
+    "forms": {"services"},
+    "output": {"services", "forms"},
+    "masterdata": {"services", "forms", "output"},
+    "requests": {"services", "forms"},
+    "shell": {"services", "forms", "output", "masterdata", "requests"},
+}
+BELOW = {"platform": PLATFORM_BELOW, "program": PROGRAM_BELOW}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Q[A-Za-z]|^Qt[A-Za-z]*/")
@@ -31,7 +40,7 @@ def faults_in(root: pathlib.Path, path: pathlib.Path):
     rel = path.relative_to(root).as_posix()
     parts = rel.split("/")
     top = parts[0]
-    area = parts[1] if top == "platform" and len(parts) > 2 else None
+    area = parts[1] if top in BELOW and len(parts) > 2 else None
     for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
         m = INCLUDE.match(line)
         if not m:
@@ -49,10 +58,10 @@ def faults_in(root: pathlib.Path, path: pathlib.Path):
             yield f"{where}: the platform never includes the layers above it"
         elif top == "library" and target_top == "program":
             yield f"{where}: the library never includes the program"
-        elif area and target_top == "platform":
+        elif area and target_top == top:
             target_area = target.split("/")[1]
-            if target_area != area and target_area not in PLATFORM_BELOW.get(area, set()):
-                yield f"{where}: platform/{area} lies below platform/{target_area}"
+            if target_area != area and target_area not in BELOW[top].get(area, set()):
+                yield f"{where}: {top}/{area} lies below {top}/{target_area}"
 
 
 def main() -> int:
@@ -62,10 +71,9 @@ def main() -> int:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix in (".h", ".cpp") and path.is_file():
                 faults.extend(faults_in(root, path))
-    unknown = sorted(
-        p.name for p in (root / "platform").iterdir() if p.is_dir() and p.name not in PLATFORM_BELOW
-    )
-    faults.extend(f"platform/{name}: an area with no place in scripts/check-layers.py" for name in unknown)
+    for top, below in BELOW.items():
+        unknown = sorted(p.name for p in (root / top).iterdir() if p.is_dir() and p.name not in below)
+        faults.extend(f"{top}/{name}: a folder with no place in scripts/check-layers.py" for name in unknown)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -12,11 +12,11 @@
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "program/forms/layout_rows.h"
 #include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/key_entry.h"
 #include "program/masterdata/selection_dialog.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 
 namespace vorovoz {
 

@@ -4,8 +4,8 @@
 // LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
 // the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
 
+#include "program/forms/record_window.h"
 #include "program/output/group_work_areas.h"
-#include "program/requests/record_window.h"
 
 namespace vorovoz {
 

@@ -1,7 +1,7 @@
 #include "program/masterdata/key_entry.h"
 
 #include "library/data/area_bracket.h"
-#include "program/shell/record_window_functions.h"
+#include "program/services/record_window_functions.h"
 
 namespace vorovoz {
 

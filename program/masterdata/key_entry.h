@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

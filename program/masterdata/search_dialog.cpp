@@ -14,11 +14,11 @@
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
 #include "platform/db/database.h"
+#include "program/forms/layout_rows.h"
 #include "program/masterdata/search_functions.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/record_window.h"
-#include "program/shell/settings_keys.h"
+#include "program/services/action_registry.h"
+#include "program/services/search_definitions.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz {
 

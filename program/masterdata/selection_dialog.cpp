@@ -2,8 +2,8 @@
 
 #include "library/controls/vkListBox.h"
 #include "platform/core/literal.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/settings_keys.h"
+#include "program/forms/layout_rows.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz {
 

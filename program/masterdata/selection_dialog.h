@@ -3,7 +3,7 @@
 // marked entries between the chosen list above and the remaining list below; saving hands back the
 // texts of the chosen list in list order, anything else nothing.
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz {
 

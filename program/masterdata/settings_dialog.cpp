@@ -5,9 +5,9 @@
 #include "library/base/vkInifile.h"
 #include "library/controls/vkCheckBox.h"
 #include "platform/core/literal.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/settings_keys.h"
+#include "program/forms/layout_rows.h"
+#include "program/services/action_registry.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz {
 

@@ -4,7 +4,7 @@
 // fixed order into the file as it stands at the save (the file is replaced whole, a failed write
 // keeps the old one), with message beep and tooltips switched at once.
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz {
 

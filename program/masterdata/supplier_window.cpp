@@ -5,11 +5,11 @@
 #include "library/data/area_bracket.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "program/forms/layout_rows.h"
 #include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/key_entry.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/record_window_functions.h"
+#include "program/services/action_registry.h"
+#include "program/services/record_window_functions.h"
 
 namespace vorovoz {
 

@@ -4,7 +4,7 @@
 // whose delete removes the supplier together with its group memberships in LIEFGRP2.DBF, all under
 // record locks or not at all. Opened by LIEFDLG (registered as an action).
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

@@ -1,8 +1,8 @@
 #include "program/masterdata/user_window.h"
 
+#include "program/forms/layout_rows.h"
 #include "program/masterdata/key_entry.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 
 namespace vorovoz {
 

@@ -3,7 +3,7 @@
 // requests: a required, unique name editable only in a new user, and the salutation chosen from
 // "Herr" and "Frau". Opened by USERDLG (registered as an action).
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

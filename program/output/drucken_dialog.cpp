@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/print/print_system.h"
+#include "program/forms/layout_rows.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/print_job.h"
-#include "program/requests/layout_rows.h"
 
 namespace vorovoz {
 

@@ -11,7 +11,7 @@
 
 #include "library/dialogs/vkDialog.h"
 #include "platform/print/printer.h"
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz {
 

@@ -5,12 +5,12 @@
 
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "program/forms/layout_rows.h"
 #include "program/output/group_work_areas.h"
 #include "program/output/output_functions.h"
 #include "program/output/output_values.h"
-#include "program/requests/layout_rows.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/settings_keys.h"
+#include "program/services/action_registry.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz {
 

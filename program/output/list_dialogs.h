@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "library/dialogs/vkDialog.h"
+#include "program/forms/form_layout.h"
 #include "program/output/output_choice.h"
-#include "program/requests/form_layout.h"
-#include "program/shell/record_window.h"
+#include "program/services/list_option_dialog.h"
 
 namespace vorovoz {
 

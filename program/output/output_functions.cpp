@@ -9,8 +9,8 @@
 #include "program/output/list_bodies.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/text_output.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/settings_keys.h"
+#include "program/services/action_registry.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz {
 

@@ -11,7 +11,7 @@
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
 #include "program/output/print_page.h"
-#include "program/shell/settings_keys.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz::output {
 

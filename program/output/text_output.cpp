@@ -19,7 +19,7 @@
 #include "program/output/list_bodies.h"
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
-#include "program/shell/settings_keys.h"
+#include "program/services/settings_keys.h"
 
 namespace vorovoz::output {
 

@@ -1,6 +1,6 @@
 #include "platform/core/literal.h"
-#include "program/requests/form_layouts.h"
-#include "program/requests/layout_rows.h"
+#include "program/forms/layout_rows.h"
+#include "program/requests/request_offer_layouts.h"
 
 namespace vorovoz {
 

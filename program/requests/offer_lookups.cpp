@@ -5,9 +5,9 @@
 #include "library/application/app_functions.h"
 #include "platform/core/text.h"
 #include "platform/db/database.h"
+#include "program/requests/offer_prices.h"
 #include "program/requests/offer_window.h"
-#include "program/requests/price_comparison.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 
 namespace vorovoz {
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
-#include "program/requests/form_layouts.h"
-#include "program/shell/action_registry.h"
+#include "program/requests/request_offer_layouts.h"
+#include "program/services/action_registry.h"
 
 namespace vorovoz {
 

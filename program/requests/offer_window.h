@@ -4,7 +4,7 @@
 // checked, or chosen in the record search), and which shows the offer's price comparison. Opened
 // by ANGEBOTDLG (registered as an action).
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

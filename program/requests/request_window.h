@@ -4,7 +4,7 @@
 // shows the group's name, keeps the remark as hard lines, duplicates requests, and offers the
 // clerks of USER.DBF in a list. Opened by VOROVOZDLG (registered as an action).
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

@@ -1,6 +1,6 @@
 #include "program/shell/application_end.h"
 
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 namespace vorovoz {
 

@@ -21,7 +21,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
-#include "program/shell/tables.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
 namespace {

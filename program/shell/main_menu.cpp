@@ -5,10 +5,10 @@
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkToolBar.h"
 #include "platform/core/literal.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
+#include "program/services/settings_keys.h"
 #include "program/shell/application_end.h"
 #include "program/shell/product_info.h"
-#include "program/shell/settings_keys.h"
 #include "program/shell/start_exe.h"
 
 namespace vorovoz {

@@ -14,10 +14,10 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/gui/message_box_window.h"
+#include "program/services/settings_keys.h"
 #include "program/shell/application_end.h"
 #include "program/shell/check_index.h"
 #include "program/shell/main_menu.h"
-#include "program/shell/settings_keys.h"
 
 namespace vorovoz {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 

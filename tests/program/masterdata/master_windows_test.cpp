@@ -6,7 +6,7 @@
 #include "program/masterdata/search_dialog.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "program/masterdata/search_dialog.h"
 #include "program/masterdata/search_functions.h"
 #include "program/masterdata/supplier_window.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {

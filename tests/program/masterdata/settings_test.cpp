@@ -13,7 +13,7 @@
 #include "library/controls/vkCheckBox.h"
 #include "platform/sys/message_box.h"
 #include "program/masterdata/settings_dialog.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {

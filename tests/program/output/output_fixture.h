@@ -31,8 +31,8 @@
 #include "platform/print/printer.h"
 #include "platform/sys/program_run.h"
 #include "platform/threads/host_lock.h"
+#include "program/services/tables.h"
 #include "program/shell/check_index.h"
-#include "program/shell/tables.h"
 
 namespace vorovoz::testing {
 

@@ -10,7 +10,7 @@
 #include "program/output/drucken_dialog.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/output_functions.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/platform/print/print_test_support.h"
 
 namespace vorovoz::testing {

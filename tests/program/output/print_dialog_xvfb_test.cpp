@@ -9,7 +9,7 @@
 #include "platform/qt/display.h"
 #include "program/output/drucken_dialog.h"
 #include "program/output/list_dialogs.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/display/driver/display_session.h"
 #include "tests/display/probe/display_probe.h"
 #include "tests/platform/print/print_test_support.h"

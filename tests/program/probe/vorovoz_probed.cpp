@@ -50,7 +50,7 @@
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 #include "program/shell/host_start.h"
 #include "tests/display/probe/display_probe.h"
 

@@ -2,7 +2,7 @@
 // declaration order with their classes and settings, the bound entries, the do-nothing actions,
 // and what create disables.
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
-#include "program/requests/form_layouts.h"
+#include "program/requests/request_offer_layouts.h"
 
 namespace vorovoz {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "program/requests/offer_window.h"
 
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "program/requests/price_comparison.h"
+#include "program/requests/offer_prices.h"
 #include "program/requests/remark_wrap.h"
 
 namespace vorovoz {

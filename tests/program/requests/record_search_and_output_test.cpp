@@ -15,7 +15,7 @@
 #include "program/output/list_dialogs.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/platform/print/print_test_support.h"
 #include "tests/program/requests/requests_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/cp850.h"
 #include "program/requests/request_counter.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {

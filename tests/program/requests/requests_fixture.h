@@ -41,10 +41,10 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
-#include "program/requests/record_window.h"
-#include "program/shell/action_registry.h"
+#include "program/forms/record_window.h"
+#include "program/services/action_registry.h"
+#include "program/services/tables.h"
 #include "program/shell/check_index.h"
-#include "program/shell/tables.h"
 
 namespace requests_test {
 

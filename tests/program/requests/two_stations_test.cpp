@@ -25,7 +25,7 @@
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "tests/platform/sys/self_run.h"
 #include "tests/program/requests/requests_fixture.h"
 

@@ -1,6 +1,6 @@
 // The registry by which menus, tool bars and record windows reach the program's functions by name.
 
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 
 #include <gtest/gtest.h>
 

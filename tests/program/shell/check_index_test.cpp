@@ -9,7 +9,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
 #include "platform/sys/files.h"
-#include "program/shell/tables.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
 namespace {

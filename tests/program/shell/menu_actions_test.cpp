@@ -11,7 +11,7 @@
 #include "platform/core/literal.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 #include "program/shell/product_info.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
-#include "program/shell/tables.h"
+#include "program/services/tables.h"
 #include "tests/display/driver/display_session.h"
 #include "tests/program/program_under_x.h"
 

@@ -6,10 +6,11 @@
 #include "library/bars/vkTextItem.h"
 #include "platform/gui/input.h"
 #include "platform/threads/sleep.h"
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
+#include "program/services/list_option_dialog.h"
+#include "program/services/record_window_functions.h"
+#include "program/services/search_definitions.h"
 #include "program/shell/check_index.h"
-#include "program/shell/record_window.h"
-#include "program/shell/record_window_functions.h"
 
 namespace {
 

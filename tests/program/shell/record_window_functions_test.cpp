@@ -1,12 +1,12 @@
 // The functions every record window shares, on real tables in a temporary data directory.
 
-#include "program/shell/record_window_functions.h"
+#include "program/services/record_window_functions.h"
 
 #include <functional>
 
 #include "data_dir_fixture.h"
+#include "program/services/search_definitions.h"
 #include "program/shell/check_index.h"
-#include "program/shell/record_window.h"
 
 namespace vorovoz {
 namespace {

@@ -1,4 +1,4 @@
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 #include <map>
 #include <mutex>

@@ -2,7 +2,7 @@
 // Short forms for the rows of a layout table, so that each form reads as its design does: one
 // line per control. Each answers a row that the caller may adjust further.
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz::rows {
 

@@ -1,4 +1,4 @@
-#include "program/shell/settings_keys.h"
+#include "program/services/settings_keys.h"
 
 #include "library/base/vkInifile.h"
 

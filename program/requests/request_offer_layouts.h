@@ -2,7 +2,7 @@
 // The layout tables of the request and offer forms (the other forms' tables live with their
 // windows). Each lives for the whole process.
 
-#include "program/requests/form_layout.h"
+#include "program/forms/form_layout.h"
 
 namespace vorovoz {
 

@@ -13,8 +13,9 @@
 //   only): title, command groups, tool-bar item 1015, the buttons and the thirteen hot keys;
 // - CloseDialog asks before the window goes, and asks to save edits that would be lost.
 //
-// The commands name the shell's shared functions directly (SORTIERUNG, LISTE, ISDBFEMPTY) and the
-// later subsystems' functions by name through the action registry (SEEKRECORD, HARDCOPYCB, DRUCKE).
+// The commands name the shared record-window functions directly (SORTIERUNG, LISTE, ISDBFEMPTY)
+// and the later subsystems' functions by name through the action registry (SEEKRECORD, HARDCOPYCB,
+// DRUCKE).
 //
 // GUI thread only. Made by New (or openRecordWindow); the callables the window installs on itself,
 // its menu, tool bar and keys hold it weakly.
@@ -24,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "program/requests/form_layout.h"
-#include "program/shell/record_window.h"
+#include "program/forms/form_layout.h"
+#include "program/services/search_definitions.h"
 
 namespace vorovoz {
 

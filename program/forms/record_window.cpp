@@ -1,4 +1,4 @@
-#include "program/requests/record_window.h"
+#include "program/forms/record_window.h"
 
 #include <algorithm>
 #include <map>
@@ -13,10 +13,10 @@
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/record_window_functions.h"
-#include "program/shell/settings_keys.h"
-#include "program/shell/tables.h"
+#include "program/services/action_registry.h"
+#include "program/services/record_window_functions.h"
+#include "program/services/settings_keys.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
 

@@ -1,4 +1,4 @@
-#include "program/shell/tables.h"
+#include "program/services/tables.h"
 
 #include <algorithm>
 #include <stdexcept>

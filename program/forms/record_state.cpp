@@ -8,8 +8,8 @@
 #include "library/bars/vkToolBar.h"
 #include "library/data/area_bracket.h"
 #include "platform/core/literal.h"
-#include "program/requests/record_window.h"
-#include "program/shell/record_window_functions.h"
+#include "program/forms/record_window.h"
+#include "program/services/record_window_functions.h"
 
 namespace vorovoz {
 

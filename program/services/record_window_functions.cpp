@@ -1,4 +1,4 @@
-#include "program/shell/record_window_functions.h"
+#include "program/services/record_window_functions.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +8,9 @@
 #include "library/bars/vkTextItem.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/db/database.h"
-#include "program/shell/action_registry.h"
-#include "program/shell/record_window.h"
+#include "program/services/action_registry.h"
+#include "program/services/list_option_dialog.h"
+#include "program/services/search_definitions.h"
 
 namespace vorovoz {
 namespace {

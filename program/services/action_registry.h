@@ -1,7 +1,7 @@
 #pragma once
 // Functions that menus, tool bars and record windows call by name ("VOROVOZDLG", "LIEFDLG",
 // "DRUCKEN", "SEEKRECORD", ...). The subsystem that builds a function registers it once, at static
-// initialisation, so the shell never names a later subsystem's C++ function.
+// initialisation, so the main menu never names a later subsystem's C++ function.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "program/requests/price_comparison.h"
+#include "program/requests/offer_prices.h"
 
 #include "platform/core/numbers.h"
 #include "platform/core/picture.h"

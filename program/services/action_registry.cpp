@@ -1,4 +1,4 @@
-#include "program/shell/action_registry.h"
+#include "program/services/action_registry.h"
 
 #include <cctype>
 #include <map>
