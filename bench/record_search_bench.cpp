@@ -23,12 +23,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "library/application/app_functions.h"
 #include "library/application/app_services.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/gfx/canvas.h"

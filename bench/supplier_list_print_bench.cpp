@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <string>
 
-#include "library/application/app_functions.h"
 #include "library/application/app_services.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/settings.h"
 #include "platform/core/yield_point.h"
 #include "platform/db/database.h"

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/application/app_functions.h"
-#include "platform/gui/modal_loop.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -14,6 +13,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 

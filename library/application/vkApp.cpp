@@ -1,10 +1,10 @@
 #include "library/application/vkApp.h"
 
-#include "library/application/app_functions.h"
-#include "library/application/app_switches.h"
 #include "library/application/vkAppFrame.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/windows_api.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"

@@ -1,9 +1,9 @@
 // The window commands of the application window: the active child, closing, cascading, tiling,
 // minimising and restoring the child windows, and the place of each new child.
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/base/windows_api.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 
 namespace {

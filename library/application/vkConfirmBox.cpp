@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "library/application/app_functions.h"
 #include "library/application/vkConfirmBox_layout.h"
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkPushButton.h"
-#include "platform/gui/modal_loop.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -20,6 +19,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/message_box_window.h"
+#include "platform/gui/modal_loop.h"
 #include "platform/gui/static.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "library/application/vkDlgApp.h"
 
-#include "library/application/app_functions.h"
 #include "library/base/windows_api.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"

@@ -1,8 +1,8 @@
 #include "library/application/vkSdiApp.h"
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkMenu.h"
 #include "library/base/conversions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 

@@ -1,7 +1,7 @@
 #include "library/bars/vkDynamicWinMenu.h"
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkMenu.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 

@@ -1,8 +1,8 @@
 #include "library/bars/vkMenu.h"
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkDynamicWinMenu.h"
 #include "library/bars/vkToolBar.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu_bar.h"

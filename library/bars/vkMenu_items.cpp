@@ -1,11 +1,11 @@
 // Items of a menu by id: activation, the menu procedure, states, control groups, the tool-bar link
 // and the messages the menu answers by name.
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkDynamicWinMenu.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkToolBar.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 
 namespace {

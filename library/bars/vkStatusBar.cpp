@@ -1,10 +1,10 @@
 #include "library/bars/vkStatusBar.h"
 
-#include "library/application/app_functions.h"
-#include "library/application/message_boxes.h"
 #include "library/bars/vkGrapItem.h"
 #include "library/bars/vkStatusThread.h"
 #include "library/bars/vkTextItem.h"
+#include "library/base/tones.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/clock.h"

@@ -1,9 +1,9 @@
 #include "library/bars/vkToolBar.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkTbButton.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"

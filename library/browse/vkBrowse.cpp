@@ -3,11 +3,11 @@
 
 #include "library/browse/vkBrowse.h"
 
-#include "library/application/app_functions.h"
 #include "library/browse/vkSearchWin.h"
 #include "library/controls/edit_control.h"
 #include "library/controls/vkGroup.h"
 #include "library/data/area_bracket.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/make_initialized.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"

@@ -1,9 +1,9 @@
 #include "library/controls/edit_reports.h"
 
-#include "library/application/app_functions.h"
-#include "library/application/message_boxes.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/base/tones.h"
 #include "library/controls/vkGroup.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/window_access.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/application/Null.h"
-#include "library/application/app_functions.h"
+#include "library/base/Null.h"
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/focus_frame.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"

@@ -1,6 +1,6 @@
 // The group's keyboard and event handling, the walks over its members and the messages it answers.
 
-#include "library/application/Null.h"
+#include "library/base/Null.h"
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/dialogs/message_table.h"

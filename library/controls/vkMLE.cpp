@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "library/application/app_functions.h"
-#include "library/application/app_switches.h"
 #include "library/base/messages.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/text.h"
 #include "platform/events/key_codes.h"

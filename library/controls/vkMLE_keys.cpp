@@ -1,8 +1,8 @@
 // The multi-line entry's keys and events.
 
-#include "library/application/app_switches.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkMLE.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/events/key_codes.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "library/application/app_switches.h"
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPbInnerStatic.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"

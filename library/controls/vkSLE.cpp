@@ -3,8 +3,8 @@
 
 #include "library/controls/vkSLE.h"
 
-#include "library/application/app_switches.h"
 #include "library/base/native_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/numbers.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"

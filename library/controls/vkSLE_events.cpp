@@ -1,10 +1,10 @@
 // The single-line entry's events, focus and validation.
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "library/application/app_switches.h"
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_switches.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabPage.h"
 #include "platform/core/settings.h"

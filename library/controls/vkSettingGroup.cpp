@@ -1,6 +1,6 @@
 #include "library/controls/vkSettingGroup.h"
 
-#include "library/application/Null.h"
+#include "library/base/Null.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"

@@ -1,7 +1,7 @@
 #include "library/data/data_messages.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/vkConfirmBox.h"
+#include "library/dialogs/app_functions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "library/application/vkConfirmBox.h"
+#include "library/base/confirm_box.h"
 #include "platform/core/value.h"
 
 // The return codes, styles and icons of the confirmation box the data functions use.

@@ -1,11 +1,11 @@
 #include "library/data/vkDataDialog.h"
 
-#include "library/application/app_functions.h"
 #include "library/base/messages.h"
 #include "library/data/area_bracket.h"
 #include "library/data/data_messages.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
 

@@ -2,8 +2,8 @@
 
 #include "library/data/vkSdiView.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/vkSdiApp.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"

@@ -1,7 +1,7 @@
 #include "library/dialogs/vkClientArea.h"
 
-#include "library/application/app_functions.h"
 #include "library/base/native_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 

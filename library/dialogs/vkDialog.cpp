@@ -3,8 +3,8 @@
 #include <algorithm>
 #include "library/application/vkApp.h"
 
-#include "library/application/app_functions.h"
 #include "library/bars/dialog_bars.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/focus.h"
 

@@ -1,6 +1,6 @@
 // Events, keys and the close query of a dialog, and its own scroll bars.
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"

@@ -1,11 +1,11 @@
 // The modal run of a dialog and the end of any dialog.
 
-#include "library/application/app_functions.h"
-#include "platform/gui/modal_loop.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_queue.h"
+#include "platform/gui/modal_loop.h"
 
 void vkDialog::setModalState(const host::Value& nState) {
     if (nState.isNil())

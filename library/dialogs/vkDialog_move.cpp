@@ -1,7 +1,7 @@
 // The focus frame a dialog paints around its controls, and moving a dialog by dragging it.
 
-#include "library/application/app_functions.h"
 #include "library/base/native_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/focus_frame.h"
 #include "library/dialogs/vkDialog.h"

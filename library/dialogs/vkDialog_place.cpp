@@ -1,7 +1,7 @@
 // Placement of a dialog, and the menus and bars it builds.
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 

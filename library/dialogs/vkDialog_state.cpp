@@ -1,9 +1,9 @@
 // Change state, validation, application mode and closing, clipboard commands, focus frame and drag
 // move of a dialog.
 
-#include "library/application/app_functions.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/base/messages.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"

@@ -1,6 +1,6 @@
 #include "library/dialogs/vkEdit.h"
 
-#include "library/application/app_switches.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkParent.h"
 #include "platform/gui/window.h"
 

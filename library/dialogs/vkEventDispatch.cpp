@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkTbButton.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkTooltip.h"
 #include "library/dialogs/window_access.h"

@@ -1,7 +1,7 @@
 #include "library/tabs/vkTabPage.h"
 
-#include "library/application/app_switches.h"
 #include "library/bars/vkMenu.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"

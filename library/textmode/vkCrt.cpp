@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/get.h"
 #include "platform/db/database.h"

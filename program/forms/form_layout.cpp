@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/db/database.h"
 #include "platform/gui/desktop.h"

@@ -4,11 +4,11 @@
 #include <map>
 #include <mutex>
 
-#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/data/table_open.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"

@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/conversions.h"
 #include "library/data/record_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
@@ -11,6 +10,7 @@
 #include "library/controls/vkListBox.h"
 #include "library/data/area_bracket.h"
 #include "library/data/notification_bracket.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
 #include "platform/db/database.h"

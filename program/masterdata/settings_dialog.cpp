@@ -1,9 +1,9 @@
 #include "program/masterdata/settings_dialog.h"
 
-#include "library/application/app_switches.h"
-#include "library/application/message_boxes.h"
+#include "library/base/tones.h"
 #include "library/base/vkInifile.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/literal.h"
 #include "program/forms/layout_rows.h"
 #include "program/services/action_registry.h"

@@ -1,9 +1,9 @@
 #include "program/output/list_frame.h"
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/db/database.h"
 #include "program/output/output_values.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "library/application/app_functions.h"
 #include "library/application/message_boxes.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/core/text.h"

@@ -2,7 +2,7 @@
 // read from the lookup's own work area by number, never from "the selected area": a window that
 // gets the display focus while a search runs selects its own area again.
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "program/requests/offer_prices.h"

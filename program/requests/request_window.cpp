@@ -1,7 +1,7 @@
 #include "program/requests/request_window.h"
 
-#include "library/application/app_functions.h"
 #include "library/data/table_open.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"

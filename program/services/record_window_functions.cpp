@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/db/database.h"
 #include "program/services/action_registry.h"

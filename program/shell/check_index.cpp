@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "library/application/app_functions.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"

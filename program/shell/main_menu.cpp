@@ -1,9 +1,9 @@
 #include "program/shell/main_menu.h"
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkToolBar.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "program/services/action_registry.h"
 #include "program/services/settings_keys.h"

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "library/application/app_functions.h"
-#include "library/application/app_switches.h"
-#include "library/application/message_boxes.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkTimeItem.h"
 #include "library/base/messages.h"
+#include "library/base/tones.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/gui/message_box_window.h"

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <iostream>
 
-#include "library/application/app_functions.h"
 #include "library/application/app_services.h"
-#include "library/application/app_switches.h"
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
 #include "library/controls/vkPushButton.h"
 #include "library/data/vkDataDialog.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"

@@ -1,10 +1,10 @@
 #include "tests/display/demo/list_window.h"
 
-#include "library/application/app_functions.h"
 #include "library/controls/vkComboBox.h"
 #include "library/controls/vkListBox.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/scroll_bar.h"

@@ -1,12 +1,12 @@
 #include "tests/display/demo/record_window.h"
 
-#include "library/application/app_functions.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkComboBox.h"
 #include "library/controls/vkMLE.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
 #include "library/data/vkDataDialog.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"

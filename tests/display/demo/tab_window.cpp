@@ -1,8 +1,8 @@
 #include "tests/display/demo/tab_window.h"
 
-#include "library/application/app_functions.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"

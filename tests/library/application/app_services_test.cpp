@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/application/app_functions.h"
-#include "library/application/app_switches.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "library/application/app_functions.h"
 #include "library/application/vkApp.h"
 #include "library/application/vkDlgApp.h"
 #include "library/bars/dialog_bars.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/clock.h"
 #include "platform/gui/desktop.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "library/application/app_functions.h"
-#include "library/application/message_boxes.h"
+#include "library/base/tones.h"
 #include "library/controls/edit_reports.h"
 #include "library/data/data_messages.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/literal.h"
 #include "platform/core/object.h"

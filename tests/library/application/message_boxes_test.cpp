@@ -1,6 +1,7 @@
 // The four message boxes answered through the platform's box answerer, the beep switch and tones.
 
 #include "library/application/message_boxes.h"
+#include "library/base/tones.h"
 
 #include <string>
 #include <vector>

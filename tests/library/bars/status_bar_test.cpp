@@ -1,11 +1,11 @@
 // The status bar: its items by name, the layout, timed messages restored on the manual clock, the
 // clock item ticking, and its threads stopped when the bar goes.
 
-#include "library/application/message_boxes.h"
 #include "library/bars/vkGrapItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkTimeItem.h"
+#include "library/base/tones.h"
 #include "platform/threads/sleep.h"
 #include "tests/library/bars/bars_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library/application/app_switches.h"
 #include "library/controls/edit_reports.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "library/application/app_switches.h"
 #include "library/base/messages.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
 #include "platform/db/db_file.h"
 #include "platform/gui/focus.h"

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "library/application/app_functions.h"
-#include "library/application/app_switches.h"
 #include "library/base/messages.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing_area.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"

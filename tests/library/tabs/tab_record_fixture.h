@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "library/application/app_switches.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"

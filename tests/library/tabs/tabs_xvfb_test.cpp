@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "library/application/app_switches.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
+#include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"

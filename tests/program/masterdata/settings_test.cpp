@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "library/application/app_switches.h"
-#include "library/application/message_boxes.h"
+#include "library/base/tones.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/sys/message_box.h"
 #include "program/masterdata/settings_dialog.h"
 #include "program/services/action_registry.h"

@@ -33,13 +33,13 @@
 #include <map>
 #include <string>
 
-#include "library/application/app_functions.h"
-#include "library/application/message_boxes.h"
 #include "library/application/vkApp.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
 #include "library/bars/vkTextItem.h"
+#include "library/base/tones.h"
 #include "library/controls/vkPushButton.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "platform/gui/clipboard.h"

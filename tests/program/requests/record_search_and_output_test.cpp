@@ -3,7 +3,7 @@
 // and F4: in state 0 they copy, print and list the record; while a record is edited they do
 // nothing.
 
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "library/application/app_functions.h"
 #include "library/application/app_services.h"
-#include "library/application/app_switches.h"
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
@@ -26,6 +24,8 @@
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkToolBar.h"
 #include "library/base/messages.h"
+#include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/clock.h"
 #include "platform/core/dates.h"
 #include "platform/core/error.h"

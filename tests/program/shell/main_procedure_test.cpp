@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "app_fixture.h"
-#include "library/application/app_switches.h"
-#include "library/application/message_boxes.h"
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/base/tones.h"
+#include "library/dialogs/app_switches.h"
 #include "platform/core/dates.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"

@@ -1,9 +1,9 @@
-#include "library/application/app_switches.h"
+#include "library/dialogs/app_switches.h"
 
 #include <algorithm>
 
-#include "library/application/app_functions.h"
 #include "library/base/windows_api.h"
+#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/cp850.h"

@@ -1,4 +1,4 @@
-#include "library/application/app_functions.h"
+#include "library/dialogs/app_functions.h"
 
 #include "library/bars/vkStatusBar.h"
 #include "library/data/vkSdiView.h"

@@ -1,8 +1,8 @@
-#include "library/application/app_switches.h"
+#include "library/dialogs/app_switches.h"
 
 #include <gtest/gtest.h>
 
-#include "library/application/Null.h"
+#include "library/base/Null.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 

@@ -1,4 +1,4 @@
-#include "library/application/Null.h"
+#include "library/base/Null.h"
 
 const host::Class& NULL_() {
     static const host::Class kClass("Null");
