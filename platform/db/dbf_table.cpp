@@ -789,12 +789,30 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         uint64_t at = recordOffset(recno);
         if (!withinOnePage(at + first, end - first))
             return false;
-        if (!storeInPlace(at, first, end, now, old))
+        if (!writtenOftenSinceFlush(at + first) || !storeInPlace(at, first, end, now, old))
             file_.writeAt(at + first, {now + first, end - first});
         writtenInPlace_ = true;
     }
     clearStaged();
     return true;
+}
+
+bool DbfTable::writtenOftenSinceFlush(uint64_t offset) {
+    // A store into the shared mapping costs a write fault the first time after each flush of its page
+    // (and the flush the removal of the page's write access); where a hypervisor keeps the page
+    // tables, both together cost as much as a dozen write calls, and far more on a busy machine. A
+    // write call costs the same every time. So a page takes write calls until it has had as many since
+    // the table's last flush as its fault would cost, stores after that: scattered updates of a large
+    // table make no fault, many updates within a small one one fault a page.
+    constexpr uint8_t kWritesBeforeStore = 12;
+    size_t page = size_t(offset / pageSize());
+    if (page >= writesSinceFlush_.size())
+        writesSinceFlush_.resize(page + 1);
+    uint8_t& writes = writesSinceFlush_[page];
+    if (writes >= kWritesBeforeStore)
+        return true;
+    ++writes;
+    return false;
 }
 
 bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* now, std::string_view old) {
@@ -836,6 +854,8 @@ void DbfTable::makeInPlaceWritesDurable() {
         writtenInPlace_ = true;
         throw;
     }
+    // The flush took the pages' write access from the mapping.
+    writesSinceFlush_.clear();
 }
 
 void DbfTable::writeUnit(bool keysChange) {

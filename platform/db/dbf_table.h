@@ -217,6 +217,9 @@ private:
     // Writes the changed bytes [first, end) of the record at `at` (new bytes `now`, the file's `old`)
     // with one store into the mapping; false, writing nothing, when that cannot be done.
     bool storeInPlace(uint64_t at, size_t first, size_t end, const char* now, std::string_view old);
+    // Whether the page of offset has had enough writes in place since the table's last flush that a
+    // store's write fault costs less than write calls; counts this write.
+    bool writtenOftenSinceFlush(uint64_t offset);
     // Empties the log (under the header lock) and clears the header's position of the last unit.
     void checkpointLog();
     uint32_t unitTag() const;
@@ -241,6 +244,7 @@ private:
     bool fileLocked_ = false;                               // this table's description holds the file lock
     mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked
     bool writtenInPlace_ = false;                           // records written in place since the last commit
+    std::vector<uint8_t> writesSinceFlush_;                 // writes in place since the last flush, by page
     char today_[3] = {};                                    // the date bytes for today, as last asked
     int64_t todayAsked_ = -1;                               // the second they were asked in
     uint32_t releaseWithHeader_ = 0;

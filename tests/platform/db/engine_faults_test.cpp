@@ -123,8 +123,9 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
 }
 
-// A shared change written in place goes into the file's mapping: a file shrunk between the read of the
-// record and that store is reported too, and the program goes on.
+// A shared change written in place goes into the file's mapping once its page has had a dozen such
+// writes since the last flush (write calls before): a file shrunk between the read of the record and
+// that store is reported too, and the program goes on.
 TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFault) {
     makeSuppliers(2000);
     ErrorLog log;
@@ -132,6 +133,11 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
     ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(true)));
     WorkArea& a = area();
     ASSERT_TRUE(a.goTo(1500));
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{double(i), 2})));
+        a.unlockRecord(1500);
+    }
     ASSERT_TRUE(a.lockRecord());
     ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{15.25, 2})));
     const std::string table = path("SUPPLIER.dbf");
