@@ -217,6 +217,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     table->checkLength();
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
+    if (!exclusive && !readOnly)
+        table->lease_.take(table->file_.fd());
     return table;
 }
 
@@ -526,6 +528,7 @@ void DbfTable::unlockHeader() {
         // the record releases both.
         uint32_t recno = std::exchange(releaseWithHeader_, 0);
         if (recno != 0) {
+            lease_.unlock(recno);
             file_.unlock(dbf::kHeaderLock, dbf::recordLock(recno) - dbf::kHeaderLock + 1);
             recordReleased_ = true;
         } else {
@@ -970,11 +973,11 @@ void DbfTable::abortUnit() {
 }
 
 bool DbfTable::tryLockRecord(uint32_t recno) {
-    return exclusive_ || file_.tryLock(dbf::recordLock(recno), 1);
+    return exclusive_ || lease_.lock(recno) || file_.tryLock(dbf::recordLock(recno), 1);
 }
 
 void DbfTable::unlockRecord(uint32_t recno) {
-    if (!exclusive_)
+    if (!exclusive_ && !lease_.unlock(recno))
         file_.unlock(dbf::recordLock(recno), 1);
 }
 
@@ -1004,6 +1007,7 @@ bool DbfTable::tryLockFile() {
         return true;
     if (!file_.tryLock(dbf::kFileLockStart, dbf::kFileLockLength))
         return false;
+    lease_.forgetAll();
     fileLocked_ = true;
     ++fileLocksInProcess()[identity()];
     return true;
@@ -1031,7 +1035,7 @@ bool DbfTable::fileLockedInProcess() const {
 }
 
 void DbfTable::waitForRecordLock(uint32_t recno) {
-    if (!exclusive_)
+    if (!exclusive_ && !lease_.lock(recno))
         file_.lock(dbf::recordLock(recno), 1);
 }
 

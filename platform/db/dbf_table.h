@@ -18,6 +18,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/prefetch.h"
+#include "platform/db/sole_opener_lease.h"
 #include "platform/db/staged_records.h"
 #include "platform/db/unit_log.h"
 
@@ -240,6 +241,7 @@ private:
     }
 
     DbFile file_;
+    SoleOpenerLease lease_;  // before the description's close: destroyed first
     bool exclusive_ = false;
     bool fileLocked_ = false;                               // this table's description holds the file lock
     mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked

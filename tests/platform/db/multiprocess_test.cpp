@@ -2,6 +2,7 @@
 // processes killed in the middle of their work. Children are forked; they report through pipes
 // and leave with _exit, so that they never run the parent's exit procedure on inherited areas.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,11 +11,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <thread>
 
+#include "platform/db/dbf_format.h"
 #include "platform/db/ntx_index.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
@@ -263,6 +266,79 @@ TEST_F(MultiProcessTest, ADirectAppendBesideAFileLockOfThisProcessIsRefusedAtOnc
     locker.unlockAll();
     EXPECT_TRUE(area().appendBlank());
     EXPECT_EQ(area().recno(), 3u);
+}
+
+// A station alone with its table keeps its record locks in the process. Whoever opens the table next
+// must find them taken all the same, at the moment it looks: another station, another program that
+// follows the locking convention with locks of its own kind, another work area of this process.
+// And it reads what the station wrote and committed.
+TEST_F(MultiProcessTest, TheRecordLocksOfAStationAloneAreSeenByWhoeverOpensTheTableNext) {
+    const std::string table = path("SHARED.dbf");
+    // Record 2's PREIS: the header, five fields, the terminator, record 1, the flag and two fields.
+    const uint64_t price = 32 + 5 * 32 + 1 + 34 + 1 + 10 + 5;
+    struct Case {
+        const char* who;
+        bool forked;
+        // Whether records 1 and 3 are refused, record 2 is free and its PREIS reads 2.50.
+        std::function<bool()> looks;
+    };
+    const Case cases[] = {
+        {"another station", true,
+         [] {
+             return open("SHARED") && !area().lockRecord(1) && !area().lockRecord(3) && !area().lockFile() &&
+                    area().goTo(2) && area().fieldGet("PREIS").number() == 2.5 && area().lockRecord(2);
+         }},
+        {"another program", true,
+         [&] {
+             int fd = ::open(table.c_str(), O_RDWR | O_CLOEXEC);
+             auto refused = [&](uint32_t recno) {
+                 struct flock fl {};
+                 fl.l_type = F_WRLCK;
+                 fl.l_whence = SEEK_SET;
+                 fl.l_start = off_t(dbf::recordLock(recno));
+                 fl.l_len = 1;
+                 return ::fcntl(fd, F_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES);
+             };
+             char bytes[9] = {};
+             return fd >= 0 && refused(1) && refused(3) && !refused(2) &&
+                    ::pread(fd, bytes, sizeof bytes, off_t(price)) == 9 &&
+                    std::string(bytes, 9) == "     2.50";
+         }},
+        {"another work area of this process", false,
+         [] {
+             return open("SHARED") && !area().lockRecord(1) && !area().lockRecord(3) && area().goTo(2) &&
+                    area().fieldGet("PREIS").number() == 2.5 && area().lockRecord(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        makeTable(false);
+        ASSERT_TRUE(open("SHARED"));
+        WorkArea& mine = area();
+        ASSERT_TRUE(mine.appendBlank());
+        mine.unlockAll();
+        ASSERT_TRUE(mine.goTo(1));
+        ASSERT_TRUE(mine.lockRecord());
+        ASSERT_TRUE(mine.goTo(2));
+        ASSERT_TRUE(mine.lockRecord());
+        ASSERT_TRUE(mine.fieldPut("PREIS", Value(Number{2.5, 2})));
+        mine.unlockRecord(2);
+        ASSERT_TRUE(mine.commit());
+        ASSERT_TRUE(mine.lockRecord(3));
+        if (c.forked) {
+            EXPECT_EQ(exitStatus(spawn(c.looks)), 0);
+        } else {
+            EXPECT_TRUE(c.looks());
+        }
+        // And the locks stay this station's: released, the others may take them.
+        mine.unlockAll();
+        if (c.forked) {
+            EXPECT_EQ(exitStatus(spawn(
+                          [] { return open("SHARED") && area().lockRecord(1) && area().lockRecord(3); })),
+                      0);
+        }
+        closeAll();
+    }
 }
 
 }  // namespace

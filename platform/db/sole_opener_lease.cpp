@@ -1,0 +1,178 @@
+#include "platform/db/sole_opener_lease.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/db/dbf_format.h"
+
+namespace host::db {
+
+namespace {
+
+constexpr int kSlots = 64;
+// The leases held in this process and their descriptions' numbers, by which the handler finds
+// them. A table beyond the slots goes without a lease.
+std::atomic<SoleOpenerLease*> leases[kSlots];
+std::atomic<int> fds[kSlots] = {};
+// Handlers running now: a lease is not destroyed under one.
+std::atomic<int> handlersRunning{0};
+
+void onLeaseBreak(int, siginfo_t* info, void*) {
+    int saved = errno;
+    ++handlersRunning;
+    SoleOpenerLease::breakFor(info->si_fd);
+    --handlersRunning;
+    errno = saved;
+}
+
+int leaseBreakSignal() {
+    static const int signal = [] {
+        int s = SIGRTMIN + 5;
+        struct sigaction action {};
+        action.sa_sigaction = onLeaseBreak;
+        // Restarted: an open of this process held back by its own lease goes on once it is given up.
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+        ::pthread_atfork(nullptr, nullptr, SoleOpenerLease::forgetInChild);
+        return s;
+    }();
+    return signal;
+}
+
+bool lockInKernel(int fd, uint32_t recno) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(dbf::recordLock(recno));
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+}  // namespace
+
+SoleOpenerLease::~SoleOpenerLease() {
+    if (fd_ < 0)
+        return;
+    enter();
+    if (held_.exchange(false))
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    leave();
+    for (int i = 0; i < kSlots; ++i)
+        if (leases[i].load() == this) {
+            fds[i].store(-1);
+            leases[i].store(nullptr);
+        }
+    while (handlersRunning.load() != 0)
+        std::this_thread::yield();
+}
+
+void SoleOpenerLease::take(int fd) {
+    int signal = leaseBreakSignal();
+    int slot = 0;
+    for (SoleOpenerLease* none = nullptr; slot < kSlots; ++slot, none = nullptr)
+        if (leases[slot].compare_exchange_strong(none, this))
+            break;
+    if (slot == kSlots)
+        return;
+    fd_ = fd;
+    fds[slot].store(fd);
+    struct f_owner_ex owner {
+        F_OWNER_PID, ::getpid()
+    };
+    // Held before the kernel can signal a break: the handler must find it held.
+    held_.store(true);
+    if (::fcntl(fd, F_SETSIG, signal) != 0 || ::fcntl(fd, F_SETOWN_EX, &owner) != 0 ||
+        ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) {
+        // Another description is open (or the file system has no leases): the kernel's locks.
+        held_.store(false);
+        fds[slot].store(-1);
+        leases[slot].store(nullptr);
+        fd_ = -1;
+    }
+}
+
+bool SoleOpenerLease::lock(uint32_t recno) {
+    if (!held())
+        return false;
+    enter();
+    bool here = held();
+    if (here)
+        records_.insert(recno);
+    leave();
+    return here;
+}
+
+bool SoleOpenerLease::unlock(uint32_t recno) {
+    if (!held())
+        return false;
+    enter();
+    bool here = held();
+    if (here)
+        records_.erase(recno);
+    leave();
+    return here;
+}
+
+void SoleOpenerLease::forgetAll() {
+    if (!held())
+        return;
+    enter();
+    records_.clear();
+    leave();
+}
+
+void SoleOpenerLease::breakFor(int fd) noexcept {
+    for (int i = 0; i < kSlots; ++i) {
+        if (fds[i].load() != fd)
+            continue;
+        if (SoleOpenerLease* lease = leases[i].load()) {
+            lease->breakPending_.store(true);
+            lease->convertIfPending();
+        }
+    }
+}
+
+void SoleOpenerLease::forgetInChild() noexcept {
+    // A forked child shares the parent's descriptions but not its leases: the kernel signals the
+    // parent, which alone knows the locks held there. The child takes every lock in the kernel.
+    for (int i = 0; i < kSlots; ++i) {
+        if (SoleOpenerLease* lease = leases[i].load())
+            lease->held_.store(false);
+        fds[i].store(-1);
+        leases[i].store(nullptr);
+    }
+}
+
+void SoleOpenerLease::enter() noexcept {
+    // Only a handler on another thread converts meanwhile, and briefly.
+    for (int idle = Idle; !state_.compare_exchange_weak(idle, Busy); idle = Idle)
+        std::this_thread::yield();
+}
+
+void SoleOpenerLease::leave() noexcept {
+    state_.store(Idle);
+    if (breakPending_.load())
+        convertIfPending();
+}
+
+void SoleOpenerLease::convertIfPending() noexcept {
+    int idle = Idle;
+    if (!state_.compare_exchange_strong(idle, Converting))
+        return;  // the thread working on the locks converts when it leaves
+    if (breakPending_.exchange(false) && held_.load()) {
+        // Nobody else has the file open yet: none of these can be refused.
+        records_.forEach([&](uint32_t recno) { lockInKernel(fd_, recno); });
+        records_.clear();
+        held_.store(false);
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+    state_.store(Idle);
+}
+
+}  // namespace host::db

@@ -1,0 +1,68 @@
+#pragma once
+// Record locks that stay in the process while its description is the only one open on the table's
+// file anywhere: nobody else can see a lock then, since seeing one takes an open description. A
+// write lease on the description makes the kernel hold back any other open of the file (another
+// station, another program, another work area of this process) and signal this process first; the
+// signal's handler takes every record lock held here in the kernel and gives the lease up, and only
+// then does the other open go on. So every other opener finds the locks it would have found had
+// they been taken in the kernel all along, and a station alone with its table locks and releases a
+// record without a system call.
+//
+// The kernel ends a lease by itself when its holder has not given it up after the lease break time
+// (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (a debugger) would then
+// let another opener take a record it holds. Tables opened exclusively, or read-only, hold no lease.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/db/record_set.h"
+
+namespace host::db {
+
+class SoleOpenerLease {
+public:
+    SoleOpenerLease() = default;
+    SoleOpenerLease(const SoleOpenerLease&) = delete;
+    SoleOpenerLease& operator=(const SoleOpenerLease&) = delete;
+    // Gives the lease up; the description's record locks held here go with it, as they would with
+    // the description's close.
+    ~SoleOpenerLease();
+
+    // Takes the lease on the description fd (open for writing) when no other description of the file
+    // is open; holds nothing otherwise, and every lock goes to the kernel.
+    void take(int fd);
+    bool held() const { return held_.load(std::memory_order_acquire); }
+
+    // While the lease is held, takes the record's lock here and answers true; false when the lease
+    // is gone: the caller takes it in the kernel.
+    bool lock(uint32_t recno);
+    // Releases a lock this lease holds here and answers true; false when the caller must release
+    // it in the kernel (the lease is gone, and with it every lock it held went to the kernel).
+    bool unlock(uint32_t recno);
+    // Forgets the locks held here: the description's file lock covers them from now on, and its
+    // release releases them, as it does locks held in the kernel.
+    void forgetAll();
+
+    // Called from the lease break signal's handler for the description fd.
+    static void breakFor(int fd) noexcept;
+    // Called in a forked child: the leases are the parent's.
+    static void forgetInChild() noexcept;
+
+private:
+    enum State : int { Idle, Busy, Converting };
+    // The calling thread works on the locks held here; a handler interrupting it only notes the
+    // break, which leave() then carries out.
+    void enter() noexcept;
+    void leave() noexcept;
+    // Takes the locks held here in the kernel and gives the lease up, unless another thread works
+    // on them: that one does it when it leaves.
+    void convertIfPending() noexcept;
+
+    int fd_ = -1;
+    std::atomic<bool> held_{false};
+    std::atomic<int> state_{Idle};
+    std::atomic<bool> breakPending_{false};
+    RecordSet records_;
+};
+
+}  // namespace host::db
