@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Makes the README's table of the engine benchmark from the output of run-engine-bench.sh.
+
+    bench/run-engine-bench.sh 100000 1000000 --reps=5 --appends=10000 > run.txt
+    bench/engine-table.py < run.txt                       # prints the table as markdown
+    bench/engine-table.py --readme bench/README.md < run.txt   # puts it into the README
+
+The README's table stands between the lines BEGIN and END below; everything in it comes from the
+run's output, so that no figure is typed by hand.
+"""
+
+import re
+import sys
+
+BEGIN = "<!-- engine table: made by bench/engine-table.py, do not edit -->"
+END = "<!-- end of the engine table -->"
+
+PEERS = ["eng-shr", "eng-exc", "sqlite", "floor"]
+RATIOS = ["shr/sql", "exc/sql", "shr/flr", "exc/flr"]
+UNITS = {"f1": "ms", "o-cold": "ms", "o-warm": "ms", "b MB": "MB"}
+
+
+def parse(lines):
+    run = {"sizes": []}
+    size = None
+    for line in lines:
+        line = line.rstrip("\n")
+        meta = re.match(r"^(date|commit|machine|load before|load after|ended): (.*)$", line)
+        if meta:
+            run[meta.group(1)] = meta.group(2)
+            continue
+        head = re.match(r"^N = (\d+) records, medians of (\d+) runs, (\d+) appends in g", line)
+        if head:
+            size = {"n": int(head.group(1)), "reps": int(head.group(2)),
+                    "appends": int(head.group(3)), "rows": []}
+            run["sizes"].append(size)
+            continue
+        if size is None or "|" not in line or line.lstrip().startswith("eng-shr"):
+            continue
+        left, shr_exc, flr, check = [part.strip() for part in line.split("|")]
+        name = "b MB" if left.startswith("b MB") else left.split()[0]
+        values = left[len(name):].split()
+        if len(values) != 4:
+            sys.exit("engine-table: cannot read the row: " + line)
+        size["rows"].append({"name": name, "times": values,
+                             "ratios": shr_exc.split() + flr.split(),
+                             "checksums": "" if name == "b MB" else check})
+    for key in ("date", "commit", "machine", "load before", "load after"):
+        if key not in run:
+            sys.exit("engine-table: the run's output has no '%s:' line" % key)
+    if not run["sizes"]:
+        sys.exit("engine-table: the run's output has no table")
+    return run
+
+
+def grouped(n):
+    return "{:,}".format(n)
+
+
+def table(run):
+    sizes = run["sizes"]
+    reps = sorted({s["reps"] for s in sizes})
+    appends = sorted({s["appends"] for s in sizes})
+    out = []
+    ended = " to " + run["ended"] if "ended" in run else ""
+    out.append("Run of %s%s at commit %s, %s; load average (1, 5, 15 minutes) %s before the run "
+               "and %s after it. Medians of %s runs; g appends %s records a run."
+               % (run["date"], ended, run["commit"], run["machine"], run["load before"],
+                  run["load after"], " and ".join(map(str, reps)),
+                  " and ".join(grouped(a) for a in appends)))
+    out.append("")
+    out.append("| workload | records | unit | engine shared | engine exclusive | SQLite tuned | floor "
+               "| shared / SQLite | exclusive / SQLite | shared / floor | exclusive / floor | checksums |")
+    out.append("|---|--:|---|--:|--:|--:|--:|--:|--:|--:|--:|---|")
+    names = []
+    for s in sizes:
+        for row in s["rows"]:
+            if row["name"] not in names:
+                names.append(row["name"])
+    for name in names:
+        for s in sizes:
+            for row in s["rows"]:
+                if row["name"] != name:
+                    continue
+                label = "b peak memory" if name == "b MB" else name
+                out.append("| %s | %s | %s | %s | %s | %s |" % (
+                    label, grouped(s["n"]), UNITS.get(name, "s"), " | ".join(row["times"]),
+                    " | ".join(row["ratios"]), row["checksums"]))
+    return "\n".join(out) + "\n"
+
+
+def into_readme(path, text):
+    with open(path, encoding="utf-8") as f:
+        readme = f.read()
+    start, end = readme.find(BEGIN), readme.find(END)
+    if start < 0 or end < start:
+        sys.exit("engine-table: %s has no table markers" % path)
+    readme = readme[:start + len(BEGIN)] + "\n" + text + readme[end:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(readme)
+
+
+def main():
+    args = sys.argv[1:]
+    text = table(parse(sys.stdin))
+    if args[:1] == ["--readme"] and len(args) == 2:
+        into_readme(args[1], text)
+    elif args:
+        sys.exit("usage: engine-table.py [--readme README.md] < run-output")
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()
