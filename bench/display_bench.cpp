@@ -213,7 +213,7 @@ void ExitAfterEndConfirmation(benchmark::State& state) {
         }
         auto start = Clock::now();
         p.key({"Return"});
-        int status = p.waitExit(5000);
+        int status = p.waitExit();
         state.SetIterationTime(secondsSince(start));
         if (status != 0) {
             state.SkipWithError("the program did not end");
@@ -278,7 +278,7 @@ void IdleWakeUpsWithCaret(benchmark::State& state) {
             return;
         }
         blinking = wakeUpsPerSecond(demo.pid(), 5);
-        if (demo.askUntil("caret", "blinking=0 shown=1", 15000) != "blinking=0 shown=1") {
+        if (demo.askUntil("caret", "blinking=0 shown=1") != "blinking=0 shown=1") {
             state.SkipWithError("the blink does not stop");
             return;
         }
