@@ -11,6 +11,8 @@ namespace host {
 namespace {
 constexpr int kIndicator = 13;
 constexpr int kGap = 5;
+// Beyond the caption: its focus rectangle and a column of face.
+constexpr int kCaptionEnd = 3;
 }  // namespace
 
 ToggleButton::ToggleButton() {
@@ -19,8 +21,27 @@ ToggleButton::ToggleButton() {
 
 bool ToggleButton::setCaption(const std::string& caption) {
     caption_ = caption;
+    fitCaption();
     invalidateRect();
     return true;
+}
+
+void ToggleButton::created() {
+    fitCaption();
+}
+
+// The forms were laid out for a narrower face than the one text is shown in here: a caption that
+// would be cut at the part's right edge widens the part instead, so that it shows whole.
+void ToggleButton::fitCaption() {
+    CaptionText text = parseCaption(caption_);
+    if (status() != 1 || text.text.empty())
+        return;
+    PS measure;
+    usePartFont(measure, *this);
+    SizeF size = currentSize();
+    double needed = kIndicator + kGap + textWidth(measure, text.text) + kCaptionEnd;
+    if (needed > size.width)
+        setSize({needed, size.height});
 }
 
 void ToggleButton::setState(int state) {

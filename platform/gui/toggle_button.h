@@ -6,7 +6,8 @@
 // queues the selection event (1048912) to the part with the new value as mp1; its default
 // evaluates the `selected` slot with (value, nothing, part). setData and setSelection change the
 // state without an event. Space is the only key the part uses; every other key goes to the host
-// parent.
+// parent. A part too narrow for its caption in the font it shows it in grows to the right once
+// created, so that the whole caption shows.
 
 #include <optional>
 #include <string>
@@ -41,11 +42,13 @@ protected:
     virtual void userSelect(int state);
     void setState(int state);
 
+    void created() override;
     void drawLook(PS& ps) override;
     bool useKey(int key) override;
 
 private:
     void toggleByUser();
+    void fitCaption();
 
     std::string caption_;
     int state_ = 0;

@@ -74,26 +74,34 @@ void collect(const std::shared_ptr<host::Window>& w, std::vector<std::shared_ptr
         collect(c, out);
 }
 
-std::shared_ptr<host::Window> findWindow(const std::string& wanted) {
-    std::vector<std::shared_ptr<host::Window>> all;
-    // "title/name": a named window inside the dialog of that title.
-    if (auto slash = wanted.find('/'); slash != std::string::npos) {
-        auto dialog = findWindow(wanted.substr(0, slash));
-        if (!dialog)
-            return nullptr;
-        collect(dialog, all);
-        for (auto& w : all)
-            if (w->status() == 1 && ownName(w) == wanted.substr(slash + 1))
-                return w;
-        return nullptr;
-    }
+// The created windows of that name, then the showing dialogs of that title.
+std::vector<std::shared_ptr<host::Window>> windowsCalled(const std::string& wanted) {
+    std::vector<std::shared_ptr<host::Window>> all, called;
     collect(host::AppDesktop(), all);
     for (auto& w : all)
         if (w->status() == 1 && ownName(w) == wanted)
-            return w;
+            called.push_back(w);
     for (auto& w : all)
         if (w->status() == 1 && w->isShowing() && titleOf(w) == wanted)
-            return w;
+            called.push_back(w);
+    return called;
+}
+
+std::shared_ptr<host::Window> findWindow(const std::string& wanted) {
+    auto slash = wanted.find('/');
+    if (slash == std::string::npos) {
+        auto called = windowsCalled(wanted);
+        return called.empty() ? nullptr : called.front();
+    }
+    // "title/name": a named window inside the dialog of that title; of two dialogs of one title (a
+    // record window and its list options) the first that holds one.
+    for (auto& dialog : windowsCalled(wanted.substr(0, slash))) {
+        std::vector<std::shared_ptr<host::Window>> inside;
+        collect(dialog, inside);
+        for (auto& w : inside)
+            if (w->status() == 1 && ownName(w) == wanted.substr(slash + 1))
+                return w;
+    }
     return nullptr;
 }
 

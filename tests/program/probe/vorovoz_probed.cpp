@@ -25,6 +25,9 @@
 //                    to the sound system)
 //   message          the text the status bar's message field shows, without the blanks around
 //                    it, in UTF-8; "none" without a status bar
+//   edge <name>      how many pixels of the named part's rightmost column on the screen differ
+//                    from its face (the colour its rectangle shows most), or "none": a caption cut
+//                    off at the part's edge leaves some there
 // It takes no options.
 
 #include <algorithm>
@@ -183,6 +186,28 @@ std::string clipboardText() {
     return text ? oneLine(*text) : "none";
 }
 
+std::string edge(const std::string& name) {
+    auto window = display_probe::find(name);
+    if (!window)
+        return "none";
+    host::qt::ScreenRect r = host::qt::screenRectOf(window);
+    host::Image screen = host::qt::grabScreen();
+    if (r.x < 0 || r.y < 0 || r.width <= 0 || r.x + r.width > screen.width || r.y + r.height > screen.height)
+        return "none";
+    auto at = [&](int x, int y) { return screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF; };
+    std::map<std::uint32_t, int> counts;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            ++counts[at(x, y)];
+    std::uint32_t face = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                             return a.second < b.second;
+                         })->first;
+    int differing = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        differing += at(r.x + r.width - 1, y) != face;
+    return std::to_string(differing);
+}
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -225,6 +250,7 @@ int main() {
             return std::string("cleared");
         });
         display_probe::addCommand("pressed", pressed);
+        display_probe::addCommand("edge", edge);
         display_probe::addCommand("boxtext", [](const std::string&) {
             auto box = host::MessageBoxWindow::current();
             if (!box)

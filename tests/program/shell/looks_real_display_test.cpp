@@ -1,12 +1,14 @@
 // How the real program looks at a real X server, driven through xdotool: a menu item tells its
 // purpose on the status bar while the user moves onto it, a drop-down list lies over the controls
-// below it, a button that cannot be pressed looks so, and a record window wider than a narrow main
-// window opens with its title and its buttons where the user can reach them.
+// below it, a button that cannot be pressed looks so, a record window wider than a narrow main
+// window opens with its title and its buttons where the user can reach them, and the captions of
+// check boxes and radio buttons show whole.
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "clerk_day_fixture.h"
+#include "xbase_files.h"
 
 namespace {
 
@@ -124,6 +126,84 @@ TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSav
     // It can be saved from there: a click on Sichern reaches it (the empty request is refused).
     p.clickAt(save.x + save.width / 2, save.y + save.height / 2);
     EXPECT_EQ(p.askUntil("pressed PBSave", "no"), "no");
+}
+
+// Every dialog with check boxes or radio buttons: the settings, the list options of each record
+// window and the search. No caption is cut off at its part's right edge.
+TEST_F(LooksTest, CheckBoxesAndRadioButtonsShowTheirWholeCaptions) {
+    // A record in each table the list options are asked for from (the request is typed below).
+    xbase::writeTable(dir + "/data/USER.DBF",
+                      {"NAME C 20", "ANREDE C 4", "TELEFON C 20", "TELEFAX C 20", "EMAIL C 30"},
+                      {{"MEIER", "Herr", "", "", ""}});
+    xbase::writeTable(
+        dir + "/data/LIEF.DBF",
+        {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
+        {{"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"}});
+    xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                      {{"G1", "Gussteile", ""}});
+    xbase::writeTable(
+        dir + "/data/ANGEBOT.DBF",
+        {"ANFRNR C 6", "MATNR C 10", "BEN C 40", "MENGE_VGL N 10", "LIEFNAME C 10", "DATUM D 8",
+         "PREIS N 9 2", "MENGE N 10", "WKZKOST N 10 2", "WKZFACH N 3", "BEDZAHL C 10", "BEDLIEF C 10",
+         "TERMIN D 8", "BEM C 40"},
+        {{"", "M-4711", "Deckel", "1000", "ALPHA", "20261214", "12.5", "5000", "0", "0", "", "", "", ""}});
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    auto captionsWhole = [&](const std::string& dialog, const std::vector<std::string>& toggles) {
+        SCOPED_TRACE(dialog);
+        p.ask("forms");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        for (const std::string& toggle : toggles)
+            EXPECT_EQ(p.ask("edge " + dialog + "/" + toggle), "0") << toggle << " is cut off";
+    };
+    auto noModal = [](const display_test::State& s) { return s["modal"].empty(); };
+
+    fileMenu(p, "o");
+    ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+    captionsWhole("Systemeinstellungen",
+                  {"ton", "tooltip", "suche", "maxstart", "maximal", "focusframe", "Close", "druckersetup"});
+    ASSERT_TRUE(p.click("Systemeinstellungen/PbCancel", 5, 5));
+    ASSERT_EQ(p.waitUntil(noModal)["modal"], "");
+
+    struct ListOptions {
+        const char* menuKey;
+        const char* window;
+        std::vector<std::string> toggles;
+    };
+    const ListOptions lists[] = {
+        {"u", "User", {"Radiobutton1"}},
+        {"l", "Lieferanten", {"Radiobutton1"}},
+        {"g", "Lieferantengruppen", {"Radiobutton1", "cbmitLief"}},
+        {"b", "Angebote", {"rbAnfrnr", "rbMatnr", "rbKomplett"}},
+        {"v", "Vorovozn", {"rbLieferanten", "rbKomplett"}},
+    };
+    for (const ListOptions& list : lists) {
+        if (std::string(list.window) == "Vorovozn") {
+            saveNewRequest(p, "M-4711");
+        } else {
+            fileMenu(p, list.menuKey);
+            ASSERT_EQ(waitActive(p, list.window)["active"], list.window);
+        }
+        // The user window gives the salutation box the focus, which takes F4 to open its list.
+        if (std::string(list.window) == "User") {
+            p.ask("forms");
+            ASSERT_TRUE(p.click("User/Telefon", 4, 4));
+            p.waitUntil([](const display_test::State& s) { return s["focus"] == "User/Telefon"; });
+        }
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, list.window)["modal"], list.window);
+        captionsWhole(list.window, list.toggles);
+        EXPECT_TRUE(leaveListDialog(p));
+        closeWindow(p, list.window);
+    }
+
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User")["active"], "User");
+    p.key({"alt+Up"});
+    ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
+    captionsWhole("Suche", {"volltext"});
+    p.key({"alt+b"});
+    ASSERT_EQ(p.waitUntil(noModal)["modal"], "");
 }
 
 TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
