@@ -4,21 +4,15 @@
 #include "library/controls/vkListBox.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
-#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
-#include "platform/gui/dialog.h"
 #include "platform/gui/scroll_bar.h"
-#include "platform/gui/static.h"
+#include "tests/display/demo/child_window.h"
 #include "tests/display/probe/display_probe.h"
 
 namespace demo {
 namespace {
 
 using host::Value;
-
-Value at(double x, double y) {
-    return Value::array({x, y});
-}
 
 Value rows(const std::string& prefix, int count) {
     host::Array texts;
@@ -27,23 +21,10 @@ Value rows(const std::string& prefix, int count) {
     return Value::array(std::move(texts));
 }
 
-void label(const std::shared_ptr<host::Window>& area, const std::string& caption, double x, double y) {
-    auto s = host::make<host::Static>();
-    s->type(host::kStaticText);
-    s->setCaption(caption);
-    s->init(area, {}, {x, y}, {70, 20});
-    s->create();
-}
-
 }  // namespace
 
 std::string openListWindow() {
-    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
-    auto d = host::make<vkDialog>(Value(std::static_pointer_cast<host::Object>(app->drawingArea())), Value(),
-                                  Value(), Value::array({430, 330}));
-    d->EnableAutoScroll(false);
-    d->title("Listen");
-    d->Create();
+    auto d = childWindow<vkDialog>("Listen");
     // On the dialog's client area, as the program's forms are: a static that paints its face once
     // and leaves the rest to what lies on it.
     auto area = std::dynamic_pointer_cast<host::Window>(d->ClientArea());

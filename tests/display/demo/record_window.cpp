@@ -6,13 +6,11 @@
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
 #include "library/data/vkDataDialog.h"
-#include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
-#include "platform/gui/dialog.h"
-#include "platform/gui/static.h"
+#include "tests/display/demo/child_window.h"
 #include "tests/display/probe/display_probe.h"
 
 namespace demo {
@@ -20,20 +18,8 @@ namespace {
 
 using host::Value;
 
-Value at(double x, double y) {
-    return Value::array({x, y});
-}
-
 Value object(const std::shared_ptr<host::Object>& o) {
     return Value(o);
-}
-
-void label(const std::shared_ptr<host::Window>& area, const std::string& caption, double x, double y) {
-    auto s = host::make<host::Static>();
-    s->type(host::kStaticText);
-    s->setCaption(caption);
-    s->init(area, {}, {x, y}, {70, 20});
-    s->create();
 }
 
 std::shared_ptr<vkPushButton> button(const std::shared_ptr<host::Window>& area, const std::string& caption,
@@ -57,13 +43,7 @@ std::vector<host::db::FieldDefinition> articleFields() {
 std::string openRecordWindow() {
     static int opened = 0;
     std::string title = "Artikel " + std::to_string(++opened);
-    // A child window of the main window: in its drawing area, placed by it (cascading).
-    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
-    auto d = host::make<vkDataDialog>(object(app->drawingArea()), Value(), Value(), Value::array({430, 330}));
-    d->ConnectDB(Value("ARTIKEL"));
-    d->EnableAutoScroll(false);
-    d->title(title);
-    d->Create();
+    auto d = childWindow<vkDataDialog>(title, [](vkDataDialog& w) { w.ConnectDB(Value("ARTIKEL")); });
     auto area = d->drawingArea();
     Value parent = object(area);
 

@@ -2,33 +2,20 @@
 
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
-#include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
 #include "library/tabs/vkTabRider.h"
-#include "platform/gui/dialog.h"
+#include "tests/display/demo/child_window.h"
 #include "tests/display/probe/display_probe.h"
 
 namespace demo {
-namespace {
 
 using host::Value;
 
-Value at(double x, double y) {
-    return Value::array({x, y});
-}
-
-}  // namespace
-
 std::string openTabWindow() {
-    auto app = std::dynamic_pointer_cast<host::Dialog>(GETAPP());
-    auto d = host::make<vkDialog>(Value(std::static_pointer_cast<host::Object>(app->drawingArea())), Value(),
-                                  Value(), Value::array({430, 330}));
-    d->EnableAutoScroll(false);
-    d->title("Reiter");
-    d->Create();
+    auto d = childWindow<vkDialog>("Reiter");
     Value area(std::static_pointer_cast<host::Object>(d->drawingArea()));
 
     auto tabs = host::make<vkTabControl>(area, Value(), at(10, 40), Value::array({400, 250}));

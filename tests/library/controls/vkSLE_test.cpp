@@ -16,20 +16,6 @@ class SleTest : public ControlsTest {
 protected:
     std::shared_ptr<vkSLE> name, price, date;
 
-    // Makes the entry at {80, 200} afresh in place of `field`, with the picture and the value, and
-    // gives it the focus in the insert mode given.
-    void remake(std::shared_ptr<vkSLE>& field, const char* picture, const host::Value& value, bool insert) {
-        SETINSERTMODE(insert);
-        if (field)
-            field->destroy();
-        field = make<vkSLE>(80, 200);
-        field->Picture(picture);
-        field->SetData(value);
-        field->Create();
-        field->SetFocus();
-        drain();
-    }
-
     void buildSupplierForm() {
         openSuppliers("Müller"_cp, 1234.5, host::makeDate(2024, 3, 15), true);
         host::settings::setDateFormat("dd.mm.yyyy");
@@ -47,6 +33,34 @@ protected:
         finishDialog();
         for (auto& field : {name, price, date})
             field->SetData();
+    }
+};
+
+// The tables of typed keys: a shown dialog with an entry to leave to, and for each case a fresh
+// entry above it.
+class SleCasesTest : public SleTest {
+protected:
+    std::shared_ptr<vkSLE> field, next;
+
+    void SetUp() override {
+        SleTest::SetUp();
+        showDialog();
+        next = make<vkSLE>(80, 170);
+        next->Create();
+        finishDialog();
+    }
+    // Makes the entry at {80, 200} afresh, with the picture and the value, and gives it the focus in
+    // the insert mode given.
+    void remake(const char* picture, const host::Value& value, bool insert) {
+        SETINSERTMODE(insert);
+        if (field)
+            field->destroy();
+        field = make<vkSLE>(80, 200);
+        field->Picture(picture);
+        field->SetData(value);
+        field->Create();
+        field->SetFocus();
+        drain();
     }
 };
 
@@ -100,7 +114,7 @@ TEST_F(SleTest, TheFirstKeyReplacesAKPictureAndLeavingReformatsTheNumber) {
 // How a buyer types an amount into a price or quantity entry (pictures without "@K"), key by key
 // through the input layer, in insert mode (the default) and in overstrike mode. In the keys "<" is
 // Backspace, "|" Home, "$" End, ">" Right, "#" Delete; every other character is typed as it stands.
-TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
+TEST_F(SleCasesTest, TypingANumberGivesTheValueTheBuyerMeant) {
     struct Case {
         host::Number start;
         const char* picture;
@@ -126,13 +140,8 @@ TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
         {{1234.5, 2}, "999,999.99", "$<<<7", true, "  1.237,  ", 1237},  // End, BackSpace over "4,50"
         {{17.5, 2}, "999,999.99", ",9", true, "     17,90", 17.9},       // only the decimals
     };
-    showDialog();
-    std::shared_ptr<vkSLE> amount;
-    auto other = make<vkSLE>(80, 170);
-    other->Create();
-    finishDialog();
     for (const Case& c : cases) {
-        remake(amount, c.picture, host::Value(c.start), c.insert);
+        remake(c.picture, host::Value(c.start), c.insert);
         for (const char* k = c.keys; *k; ++k) {
             switch (*k) {
                 case '<':
@@ -157,12 +166,12 @@ TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
         drain();
         const std::string what =
             std::string(c.picture) + (c.insert ? " inserting " : " overstriking ") + c.keys;
-        EXPECT_EQ(amount->text(), c.shown) << what;
-        EXPECT_DOUBLE_EQ(amount->GetValue().number(), c.value) << what;
-        EXPECT_TRUE(amount->Changed()) << what;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_DOUBLE_EQ(field->GetValue().number(), c.value) << what;
+        EXPECT_TRUE(field->Changed()) << what;
         host::input::key(kTab);
         drain();
-        EXPECT_DOUBLE_EQ(amount->GetValue().number(), c.value) << what << ", after leaving";
+        EXPECT_DOUBLE_EQ(field->GetValue().number(), c.value) << what << ", after leaving";
     }
 }
 
@@ -170,7 +179,7 @@ TEST_F(SleTest, TypingANumberGivesTheValueTheBuyerMeant) {
 // a full field (inserting pushes nothing out), a decimal key where the picture has no decimals or
 // has had its decimal point, a digit past the decimals or past the year. Tabbing in and typing
 // inserts before the text, as the picture has no "@K".
-TEST_F(SleTest, AKeyTheFieldCannotTakeIsRefusedWithTheTone) {
+TEST_F(SleCasesTest, AKeyTheFieldCannotTakeIsRefusedWithTheTone) {
     struct Case {
         host::Value start;
         const char* picture;
@@ -192,11 +201,8 @@ TEST_F(SleTest, AKeyTheFieldCannotTakeIsRefusedWithTheTone) {
         {host::Value(host::Date{}), "@D", "13.12.26", true, "13.12.26", 0},
     };
     host::settings::setDateFormat("dd.mm.yy");
-    showDialog();
-    std::shared_ptr<vkSLE> field;
-    finishDialog();
     for (const Case& c : cases) {
-        remake(field, c.picture, c.start, c.insert);
+        remake(c.picture, c.start, c.insert);
         tones.clear();
         type(c.keys);
         const std::string what =
@@ -430,7 +436,7 @@ TEST_F(SleTest, ClipboardCopyCutAndPasteThroughTheKeys) {
 
 // A paste takes what the field can hold; when it cannot hold the whole text, or its own text would
 // be pushed out, the tone says that something was left out.
-TEST_F(SleTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
+TEST_F(SleCasesTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
     struct Case {
         const char* start;
         const char* picture;
@@ -449,11 +455,8 @@ TEST_F(SleTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
         {"P-4711    ", "", 1, 4, true, "ABCD", "ABC711    ", 1},
         {"     ", "99999", 1, 4, true, "12a", "12   ", 1},
     };
-    showDialog();
-    std::shared_ptr<vkSLE> field;
-    finishDialog();
     for (const Case& c : cases) {
-        remake(field, c.picture, host::Value(c.start), c.insert);
+        remake(c.picture, host::Value(c.start), c.insert);
         field->setMarked(c.from, c.to);
         host::copyText(c.clip);
         tones.clear();
