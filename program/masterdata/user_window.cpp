@@ -54,8 +54,13 @@ void USER::configureFields() {
 
 void USER::newRecordEdited() {
     // A text no item has: the list keeps its selection and the box no longer counts it as the
-    // value read, so saving writes the salutation shown.
-    combo("cbAnrede")->SetData(host::Value("x"));
+    // value read, so saving writes the salutation shown. The box shows the salutation again, not
+    // the mark: the first edit may be the very choice of it.
+    auto salutation = combo("cbAnrede");
+    int chosen = salutation->GetSelected();
+    salutation->SetData(host::Value("x"));
+    if (chosen > 0)
+        salutation->SelectItem(chosen);
 }
 
 void USERDLG(const host::Value& nDlgMode) {

@@ -126,6 +126,7 @@ TEST_F(MasterWindows, ANewUserIsSavedWithTheSalutationShownAndAnEqualNameIsRefus
     auto rows = w->combo("cbAnrede")->list()->markedRows();
     ASSERT_EQ(rows.size(), 1u);
     std::string shown = host::text::trimRight(w->combo("cbAnrede")->GetItem(rows[0]));
+    EXPECT_EQ(host::text::trimRight(w->combo("cbAnrede")->entry()->text()), shown);
     save(w);
     EXPECT_EQ(records("USER.DBF", {"NAME", "ANREDE", "TELEFON"}),
               (std::vector<std::string>{"NAME=Schmidt ANREDE=Frau TELEFON=",

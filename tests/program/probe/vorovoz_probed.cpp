@@ -8,7 +8,8 @@
 //   forms            names the controls of every open form (record windows and dialogs) by their
 //                    layout names, to be reached as "title/name"; answers the titles, "|" between
 //   text <name>      the text of a named entry in UTF-8, without the blanks around it (a multi-line
-//                    one without its trailing blanks, line ends shown as "|"), or "none"
+//                    one without its trailing blanks, line ends shown as "|"; of a combo box the
+//                    text its entry part shows), or "none"
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   clearclipboard   empties the display's clipboard, so that the next copy is told from the last
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
@@ -46,6 +47,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "platform/gui/clipboard.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/message_box_window.h"
@@ -230,6 +232,8 @@ int main() {
                 return host::cp850::toUtf8(host::text::trim(entry->text()));
             if (auto entry = std::dynamic_pointer_cast<host::Mle>(window))
                 return oneLine(host::cp850::toUtf8(host::text::trimRight(entry->text())));
+            if (auto box = std::dynamic_pointer_cast<host::ComboBox>(window))
+                return host::cp850::toUtf8(host::text::trim(box->entry()->text()));
             return std::string("none");
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });

@@ -1,8 +1,9 @@
 // What a buyer types arrives as typed, in the real program on a real X server, every key and click
 // through xdotool: a click past a field's text continues the text, a key that no longer fits a
 // field or that its picture cannot take is refused with the tone (the probe counts the tones the
-// program sounds), and numbers and dates keep what was typed. What X shows is compared with the
-// window model's render, and the tables are read back after the save by Perl's XBase.
+// program sounds), numbers and dates keep what was typed, and a salutation chosen shows as chosen.
+// What X shows is compared with the window model's render, and the tables are read back after the
+// save by Perl's XBase.
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,37 @@ protected:
         ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     }
     static int tones(display_test::Program& p) { return std::stoi("0" + p.ask("tones")); }
-    // Types and waits until the control shows the text expected and the program has sounded the
-    // tones expected for the keys (besides them it sounds one with its record-position messages,
-    // on opening a window and after a save); answers the text.
-    static std::string typeExpecting(display_test::Program& p, const std::string& control,
-                                     const std::string& keys, const std::string& shown, int refused) {
+    // Does what the user does (types, pastes), then waits until the control shows the text expected
+    // and the program has sounded the tones expected for what it refused (besides them it sounds one
+    // with its record-position messages, on opening a window and after a save); answers the text.
+    template <class Action>
+    static std::string refusing(display_test::Program& p, const std::string& control,
+                                const std::string& shown, int refused, Action action) {
         const int before = tones(p);
-        p.type(keys);
+        action();
         std::string text = p.askUntil("text " + control, shown);
         const std::string expected = std::to_string(before + refused);
-        EXPECT_EQ(p.askUntil("tones", expected), expected) << keys << " into " << control;
+        EXPECT_EQ(p.askUntil("tones", expected), expected) << "into " << control;
         return text;
+    }
+    static std::string typeExpecting(display_test::Program& p, const std::string& control,
+                                     const std::string& keys, const std::string& shown, int refused) {
+        return refusing(p, control, shown, refused, [&] { p.type(keys); });
+    }
+    // Clicks into the control near its left edge and types there.
+    static std::string clickAndType(display_test::Program& p, const std::string& control,
+                                    const std::string& keys, const std::string& shown, int refused) {
+        EXPECT_TRUE(p.click(control, 4, 4)) << control;
+        return typeExpecting(p, control, keys, shown, refused);
+    }
+    // What X shows is what the model renders; then the record in front is saved with Alt+S, after a
+    // Tab out of the entry where asked, and the window waits titled as saved.
+    static void saveAsShown(display_test::Program& p, const std::string& saved, bool tabFirst = false) {
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        if (tabFirst)
+            p.keyMovingFocus({"Tab"});
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, saved)["active"], saved);
     }
 };
 
@@ -67,9 +88,7 @@ TEST_F(TypedInputTest, AClickPastTheTextContinuesItAndAKeyThatDoesNotFitSoundsTh
 
         ASSERT_TRUE(clickAtRightEnd(p, form + "/Plz"));
         EXPECT_EQ(typeExpecting(p, form + "/Plz", "531119", "53111", 1), "53111");
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.key({"alt+s"});
-        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        saveAsShown(p, "Lieferanten");
     }
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1 LKZ PLZ"), "BRAUNSCHWE|Braun Armaturen||53111\n");
 }
@@ -86,13 +105,8 @@ TEST_F(TypedInputTest, APasteLongerThanTheFieldTakesWhatFitsWithTheTone) {
         EXPECT_EQ(p.askUntil("clipboard", "Braun Armaturen"), "Braun Armaturen");
         p.ask("forms");
         ASSERT_TRUE(p.click(form + "/Liefname", 4, 4));
-        const std::string oneMore = std::to_string(tones(p) + 1);
-        p.key({"ctrl+v"});
-        EXPECT_EQ(p.askUntil("text " + form + "/Liefname", "Braun Arma"), "Braun Arma");
-        EXPECT_EQ(p.askUntil("tones", oneMore), oneMore);
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.key({"alt+s"});
-        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        EXPECT_EQ(refusing(p, form + "/Liefname", "Braun Arma", 1, [&] { p.key({"ctrl+v"}); }), "Braun Arma");
+        saveAsShown(p, "Lieferanten");
     }
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "Braun Arma|Braun Armaturen\n");
 }
@@ -116,9 +130,7 @@ TEST_F(TypedInputTest, TypingIntoAFilledFieldNeverPushesItsTextOutSilently) {
         p.keyMovingFocus({"Tab"});  // Name1, Name2, Strasse, the country
         EXPECT_EQ(p.state()["focus"], form + "/Lkz");
         EXPECT_EQ(typeExpecting(p, form + "/Lkz", "CHE", "CHD", 1), "CHD");
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.key({"alt+s"});
-        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        saveAsShown(p, "Lieferanten");
     }
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME LKZ"), "ABEL|\nZAHN|CHD\n");
 }
@@ -137,17 +149,13 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
         fileMenu(p, "v");
         ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
         const std::string request = "Vorovozn [neu geändert]";
-        const std::string twoMore = std::to_string(tones(p) + 2);
-        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "13122026", "13.12.20", request), "13.12.20");
-        EXPECT_EQ(p.askUntil("tones", twoMore), twoMore);
+        EXPECT_EQ(refusing(p, request + "/Datum", "13.12.20", 2,
+                           [&] { typeInto(p, "Vorovozn [neu]", "Datum", "13122026", "13.12.20", request); }),
+                  "13.12.20");
         EXPECT_EQ(typeInto(p, request, "Termin", "15.01.27", "15.01.27"), "15.01.27");
         EXPECT_EQ(typeInto(p, request, "Matnr", "M-4711"), "M-4711");
-        ASSERT_TRUE(p.click(request + "/Menge_vgl", 4, 4));
-        EXPECT_EQ(typeExpecting(p, request + "/Menge_vgl", "12,5", "125", 1), "125");
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.keyMovingFocus({"Tab"});
-        p.key({"alt+s"});
-        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+        EXPECT_EQ(clickAndType(p, request + "/Menge_vgl", "12,5", "125", 1), "125");
+        saveAsShown(p, "Vorovozn", true);
         closeWindow(p, "Vorovozn");
 
         fileMenu(p, "b");
@@ -158,21 +166,46 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
         EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
         EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
         typeInto(p, offer, "Datum", "141226", "14.12.26");
-        ASSERT_TRUE(p.click(offer + "/Preis", 4, 4));
-        EXPECT_EQ(typeExpecting(p, offer + "/Preis", "1,2,3", "1,23", 1), "1,23");
-        ASSERT_TRUE(p.click(offer + "/Menge", 4, 4));
-        EXPECT_EQ(typeExpecting(p, offer + "/Menge", "5000", "5.000", 0), "5.000");
-        ASSERT_TRUE(p.click(offer + "/Wkzkost", 4, 4));
-        EXPECT_EQ(typeExpecting(p, offer + "/Wkzkost", "12,345", "12,34", 1), "12,34");
-        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.keyMovingFocus({"Tab"});
-        p.key({"alt+s"});
-        ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+        EXPECT_EQ(clickAndType(p, offer + "/Preis", "1,2,3", "1,23", 1), "1,23");
+        EXPECT_EQ(clickAndType(p, offer + "/Menge", "5000", "5.000", 0), "5.000");
+        EXPECT_EQ(clickAndType(p, offer + "/Wkzkost", "12,345", "12,34", 1), "12,34");
+        saveAsShown(p, "Angebote", true);
     }
     EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR DATUM TERMIN MATNR MENGE_VGL"),
               "000001|20201213|20270115|M-4711|125\n");
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE WKZKOST"),
               "000001|ABEL|1.23|5000|12.34\n");
+}
+
+// A new user's salutation chosen with Down as the first edit of the record, and one left as the
+// box shows it while the name is the first edit: the box shows the salutation, never the mark the
+// window gives it at the first edit, and the salutation shown is the one saved.
+TEST_F(TypedInputTest, TheSalutationOfANewUserShowsAsChosenAndIsSavedSo) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        fileMenu(p, "u");
+        ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+        const std::string form = "User [neu geändert]";
+        p.ask("forms");
+        p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
+        p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], "User [neu]/cbAnrede");
+        p.key({"Down"});
+        EXPECT_EQ(waitActive(p, form)["active"], form);
+        EXPECT_EQ(p.askUntil("text " + form + "/cbAnrede", "Frau"), "Frau");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        EXPECT_EQ(typeInto(p, form, "Name", "WEBER"), "WEBER");
+        saveAsShown(p, "User");
+
+        p.key({"alt+Insert"});
+        ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+        EXPECT_EQ(typeInto(p, "User [neu]", "Name", "ZANDER", {}, form), "ZANDER");
+        EXPECT_EQ(p.askUntil("text " + form + "/cbAnrede", "Herr"), "Herr");
+        saveAsShown(p, "User");
+    }
+    EXPECT_EQ(readTable("USER.DBF", "NAME ANREDE"), "WEBER|Frau\nZANDER|Herr\n");
 }
 
 }  // namespace
