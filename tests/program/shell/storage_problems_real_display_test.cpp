@@ -16,7 +16,19 @@
 
 namespace {
 
-using StorageProblemsTest = ClerkDayTest;
+class StorageProblemsTest : public ClerkDayTest {
+protected:
+    // Starts the program on the data directory and ends it at once: the start makes the tables
+    // and indexes that are missing.
+    static void startAndEnd() {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(p), 0);
+    }
+};
 
 // English words the engine's technical descriptions are made of; none may reach the user.
 bool holdsEnglish(const std::string& text) {
@@ -32,15 +44,7 @@ TEST_F(StorageProblemsTest, ADamagedIndexIsBuiltAgainFromItsTableAndNamed) {
         {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
         {{"MEIER", "Meier KG", "", "", "D", "20095", "Hamburg"},
          {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"}});
-    {
-        // The first start makes the indexes.
-        display_test::Program p({VOROVOZ_PROBED});
-        ASSERT_TRUE(p.ready());
-        EXPECT_EQ(p.ask("idle"), "idle");
-        fileMenu(p, "e");
-        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-        EXPECT_EQ(confirmUntilExit(p), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
     // One index overwritten with rubbish, another cut short as by a full disk.
     std::ofstream(dir + "/data/LIEF2.NTX", std::ios::binary) << std::string(1024, '\x5a');
     std::filesystem::resize_file(dir + "/data/ANGEBOT6.NTX", 700);
@@ -96,12 +100,7 @@ TEST_F(StorageProblemsTest, AReadOnlyDataDirectoryIsNamedInPlainGerman) {
     for (const Case c : {Case{"empty", false}, Case{"with its tables", true}}) {
         SCOPED_TRACE(c.name);
         if (c.tablesMade) {
-            display_test::Program p({VOROVOZ_PROBED});
-            ASSERT_TRUE(p.ready());
-            EXPECT_EQ(p.ask("idle"), "idle");
-            fileMenu(p, "e");
-            ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-            EXPECT_EQ(confirmUntilExit(p), 0);
+            ASSERT_NO_FATAL_FAILURE(startAndEnd());
         }
         auto before = std::distance(std::filesystem::directory_iterator(dir + "/data"), {});
         // The program itself runs in the namespace with the directory read-only.
