@@ -29,17 +29,23 @@ function(area target)
     endif()
 endfunction()
 
-# test_area(<name> DIR <folder> LIBS <targets...>)
-# One test executable per folder of tests; no sources yet means no executable.
+# test_area(<name> DIR <folder> LIBS <targets...> [QT])
+# One test executable per folder of tests; no sources yet means no executable. With QT the tests
+# start with the Qt layer's backends installed, as the program does (tests/qt_test_main.cpp).
 function(test_area name)
-    cmake_parse_arguments(T "" "DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT" "DIR" "LIBS" ${ARGN})
     collect_sources(srcs ${T_DIR})
     if(NOT srcs)
         return()
     endif()
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    if(T_QT)
+        set(main qt_test_main)
+    else()
+        set(main GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/${T_DIR}" TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     register_tests(${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -5,7 +5,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/cp850.h"
+
 namespace host {
+namespace {
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = char(cp850::toLower((unsigned char)c));
+    return out;
+}
+
+}  // namespace
 
 std::optional<Font> Font::fromCompoundName(std::string_view name) {
     auto dot = name.find('.');
@@ -37,6 +49,21 @@ std::string Font::compoundName() const {
 
 int screenEmPixels(double points) {
     return std::max(1, int(std::lround(points * 96.0 / 72.0)));
+}
+
+std::string mappedFamily(std::string_view face) {
+    std::string f = lowered(face);
+    while (!f.empty() && f.back() == ' ')
+        f.pop_back();
+    if (f == "courier new" || f == "courier")
+        return "Liberation Mono";
+    if (f == "times new roman" || f == "times")
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+bool isLogoFace(std::string_view face) {
+    return lowered(face) == "corvane_elektronik";
 }
 
 std::array<std::int32_t, 20> textMetricsRecord(const Font& font) {

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts as the runtime names them: a compound name "size.face" in points ("8.Arial",
-// "10.Courier New"). Faces are mapped to the Liberation faces by the Qt backend, which also gives
-// every text extent: nothing outside platform/qt measures text.
+// "10.Courier New"), mapped to the Liberation faces. Text is measured by the installed text
+// measure (gfx/text_measure.h): the display's own once it is installed, else a plain one.
 
 #include <array>
 #include <cstdint>
@@ -64,8 +64,6 @@ struct FontMetrics {
 // window system rounds a nominal height (8 pt -> 11 px).
 int screenEmPixels(double points);
 
-// --- Implemented by the Qt backend (platform/qt); safe from any thread under the host lock. ---
-
 // The installed face that stands for a requested face: Arial, Helvetica, Helv and MS Sans Serif ->
 // "Liberation Sans"; Courier New -> "Liberation Mono"; Times New Roman -> "Liberation Serif";
 // anything unknown -> "Liberation Sans". Case does not matter.
@@ -74,7 +72,8 @@ std::string mappedFamily(std::string_view face);
 // True for the logo face, whose letter "a" draws the logo picture.
 bool isLogoFace(std::string_view face);
 
-// Metrics and text extents on the screen (96 dpi, whole pixels).
+// Metrics and text extents on the screen (96 dpi, whole pixels), by the installed text measure;
+// safe from any thread under the host lock.
 FontMetrics screenFontMetrics(const Font& font);
 TextExtent screenTextExtent(const Font& font, std::string_view cp850Text);
 

@@ -10,13 +10,24 @@ std::shared_ptr<ClipboardBackend>& installed() {
     return backend;
 }
 
+SystemClipboardMaker& systemClipboard() {
+    static SystemClipboardMaker make = nullptr;
+    return make;
+}
+
 }  // namespace
 
 std::shared_ptr<ClipboardBackend> clipboardBackend() {
     auto& b = installed();
-    if (!b)
-        b = makeSystemClipboard();
+    if (!b) {
+        auto make = systemClipboard();
+        b = make ? make() : std::make_shared<MemoryClipboard>();
+    }
     return b;
+}
+
+void installSystemClipboard(SystemClipboardMaker make) {
+    systemClipboard() = make;
 }
 
 std::shared_ptr<ClipboardBackend> setClipboardBackend(std::shared_ptr<ClipboardBackend> backend) {

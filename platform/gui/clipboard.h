@@ -3,9 +3,10 @@
 // close(). Texts inside the system are code page 850; the system clipboard holds Unicode, so text
 // is converted on its way in and out (characters code page 850 lacks come back as "?").
 //
-// Where the text lives is a replaceable backend: the display's clipboard (Qt's, made on first
-// use) or an in-memory one that tests install and whose open() can be made to fail. Only the GUI
-// thread uses the clipboard, with the host lock held.
+// Where the text lives is a replaceable backend: the system clipboard, which the display's layer
+// (platform/qt) installs at start and which is made on first use; without one a clipboard in the
+// process's memory; or an in-memory one that tests install and whose open() can be made to fail.
+// Only the GUI thread uses the clipboard, with the host lock held.
 
 #include <memory>
 #include <optional>
@@ -32,12 +33,16 @@ public:
     virtual void clear() = 0;
 };
 
-// The backend in use; the system clipboard unless one was installed.
+// The backend in use: the one set, else the system clipboard, else (no system clipboard
+// installed) one in memory that copies and pastes inside the process.
 std::shared_ptr<ClipboardBackend> clipboardBackend();
 // Installs a backend (nothing goes back to the system clipboard); answers the one it replaces.
 std::shared_ptr<ClipboardBackend> setClipboardBackend(std::shared_ptr<ClipboardBackend> backend);
-// The display's clipboard; implemented by the Qt layer.
-std::shared_ptr<ClipboardBackend> makeSystemClipboard();
+
+// Makes the system clipboard's backend.
+using SystemClipboardMaker = std::shared_ptr<ClipboardBackend> (*)();
+// Installs the system clipboard, made when the clipboard is first used. Installed before that use.
+void installSystemClipboard(SystemClipboardMaker make);
 
 // A clipboard in memory, for tests.
 class MemoryClipboard : public ClipboardBackend {

@@ -1,7 +1,8 @@
 #pragma once
 // A document of pages being written to a PDF file: the print job draws each page on a canvas in
-// 0.1 mm (y up) and the writer turns the pages into the file. The Qt layer implements it with its
-// PDF writer; nothing else in the platform knows how the file is made.
+// 0.1 mm (y up) and the writer turns the pages into the file. How the file is made is installed
+// at start by the display's layer (platform/qt, with Qt's PDF writer); nothing else in the
+// platform knows it, and without it no document can be started.
 //
 // GUI thread, host lock held (text is measured and drawn through Qt).
 
@@ -25,7 +26,16 @@ public:
 };
 
 // Starts a PDF file at `path` (created or truncated) whose pages measure `page` in 0.1 mm, titled
-// `title` (code page 850). Nothing when the file cannot be started. Implemented by platform/qt.
+// `title` (code page 850). Nothing when the file cannot be started.
+using PdfFileStarter = std::unique_ptr<PageWriter> (*)(const std::string& path, Size page,
+                                                       const std::string& title);
+
+// Installs how PDF files are made; null removes it. Safe from any thread.
+void installPdfWriter(PdfFileStarter start);
+// Whether one is installed.
+bool hasPdfWriter();
+// Starts a PDF file through the installed writer; nothing when the file cannot be started or no
+// writer is installed.
 std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title);
 
 }  // namespace host

@@ -146,6 +146,9 @@ bool Printer::startDoc(const std::string& title) {
     error_.clear();
     output_.clear();
     title_ = title.empty() ? std::string("Vorovoz") : title;
+    // Every printout is made as a PDF file first; without a writer no file is begun at all.
+    if (!hasPdfWriter())
+        return fail("Der Druck kann nicht begonnen werden: es ist keine PDF-Ausgabe eingerichtet."_cp);
     if (isPdf() && targetFile().empty()) {
         ownFolder_ = files::osPath(dirs::documents());
         started_ = timeForFileName();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/qt/backends.h"
+
 namespace host::qt {
 
 namespace {
@@ -35,6 +37,7 @@ void loadFonts() {
 void ensureApplication() {
     static std::once_flag once;
     std::call_once(once, [] {
+        installBackends();
         if (!QGuiApplication::instance()) {
             if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
                 setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,21 +1,20 @@
-// The display's clipboard: Qt's, holding Unicode text.
+#include "platform/qt/clipboard_qt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
 
-#include "platform/gui/clipboard.h"
 #include "platform/qt/application.h"
 
-namespace host {
+namespace host::qt {
 namespace {
 
 // Qt owns the clipboard and lets only the GUI thread touch it; the host parts use it from there.
 class QtClipboard : public ClipboardBackend {
 public:
     bool open() override {
-        qt::ensureApplication();
+        ensureApplication();
         return QGuiApplication::clipboard() != nullptr;
     }
     void close() override {}
@@ -33,8 +32,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<ClipboardBackend> makeSystemClipboard() {
+std::shared_ptr<ClipboardBackend> makeClipboard() {
     return std::make_shared<QtClipboard>();
 }
 
-}  // namespace host
+}  // namespace host::qt

@@ -117,42 +117,28 @@ void drawLogo(QPainter& painter, const QRectF& cell) {
                       logo);
 }
 
+// The screen's measure: the Liberation faces as Qt lays them out, each letter a whole pixel wide.
+class ScreenTextMeasure : public TextMeasure {
+public:
+    FontMetrics metrics(const Font& font) const override { return screenFontData(font).metrics; }
+
+    TextExtent extent(const Font& font, std::string_view cp850Text) const override {
+        const ScreenFont& sf = screenFontData(font);
+        int width = 0;
+        for (unsigned char c : cp850Text)
+            width += sf.advance[c];
+        return {width, sf.metrics.ascent, sf.metrics.descent};
+    }
+};
+
 }  // namespace
 
-std::string mappedFamily(std::string_view face) {
-    std::string f = lowered(face);
-    while (!f.empty() && f.back() == ' ')
-        f.pop_back();
-    if (f == "courier new" || f == "courier")
-        return "Liberation Mono";
-    if (f == "times new roman" || f == "times")
-        return "Liberation Serif";
-    return "Liberation Sans";
-}
-
-bool isLogoFace(std::string_view face) {
-    return lowered(face) == "corvane_elektronik";
-}
-
-FontMetrics screenFontMetrics(const Font& font) {
-    return screenFontData(font).metrics;
-}
-
-TextExtent screenTextExtent(const Font& font, std::string_view cp850Text) {
-    const ScreenFont& sf = screenFontData(font);
-    int width = 0;
-    for (unsigned char c : cp850Text)
-        width += sf.advance[c];
-    return {width, sf.metrics.ascent, sf.metrics.descent};
-}
-
-Size textExtent(std::string_view compoundFontName, std::string_view cp850Text) {
-    Font font = Font::fromCompoundName(compoundFontName).value_or(kDefaultFont);
-    TextExtent e = screenTextExtent(font, cp850Text);
-    return {e.width, e.height()};
-}
-
 namespace qt {
+
+const TextMeasure& screenTextMeasure() {
+    static const ScreenTextMeasure measure;
+    return measure;
+}
 
 QString toQString(std::string_view cp850Text) {
     QString s;

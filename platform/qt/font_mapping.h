@@ -9,8 +9,12 @@
 #include <string_view>
 
 #include "platform/gfx/font.h"
+#include "platform/gfx/text_measure.h"
 
 namespace host::qt {
+
+// Text on the screen measured as drawScreenText lays it out; installed by installBackends.
+const TextMeasure& screenTextMeasure();
 
 QString toQString(std::string_view cp850Text);
 
@@ -20,7 +24,7 @@ QFont screenFont(const Font& font);
 QFont pointFont(const Font& font);
 
 // Draws a text on a screen canvas with its base line starting at `baseline` (painter coordinates,
-// y down), each letter at the whole-pixel advance screenTextExtent counts. For the logo face every
+// y down), each letter at the whole-pixel advance screenTextMeasure counts. For the logo face every
 // "a" becomes the logo picture fitted into that letter's cell; the other letters draw in the face
 // the logo face maps to.
 void drawScreenText(QPainter& painter, QPoint baseline, const Font& font, std::string_view cp850Text,

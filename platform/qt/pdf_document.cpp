@@ -1,16 +1,14 @@
-// The print job's PDF file: Qt's PDF writer at 254 dpi, so one device unit is 0.1 mm, with one
-// painter kept open across pages.
+#include "platform/qt/pdf_document.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include "platform/print/page_writer.h"
 #include "platform/qt/application.h"
 #include "platform/qt/font_mapping.h"
 #include "platform/qt/painter_canvas.h"
 
-namespace host {
+namespace host::qt {
 
 namespace {
 
@@ -30,7 +28,7 @@ public:
     bool start() {
         if (!painter_.begin(&writer_))
             return false;
-        canvas_ = std::make_unique<qt::PainterCanvas>(painter_, page_);
+        canvas_ = std::make_unique<PainterCanvas>(painter_, page_);
         return true;
     }
 
@@ -44,17 +42,17 @@ private:
     QPdfWriter writer_;
     QPainter painter_;
     Size page_;
-    std::unique_ptr<qt::PainterCanvas> canvas_;
+    std::unique_ptr<PainterCanvas> canvas_;
 };
 
 }  // namespace
 
-std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title) {
-    qt::ensureApplication();
+std::unique_ptr<PageWriter> startPdfDocument(const std::string& path, Size page, const std::string& title) {
+    ensureApplication();
     auto file = std::make_unique<PdfFile>(path, page, title);
     if (!file->start())
         return nullptr;
     return file;
 }
 
-}  // namespace host
+}  // namespace host::qt

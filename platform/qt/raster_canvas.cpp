@@ -159,7 +159,7 @@ void RasterCanvas::drawText(Point baselineStart, const Font& font, std::string_v
 }
 
 TextExtent RasterCanvas::measureText(const Font& font, std::string_view cp850Text) const {
-    return screenTextExtent(font, cp850Text);
+    return qt::screenTextMeasure().extent(font, cp850Text);
 }
 
 void RasterCanvas::drawImage(const Image& image, const Rect& source, const Rect& target, RasterOp op) {

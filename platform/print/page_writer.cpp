@@ -1,0 +1,25 @@
+#include "platform/print/page_writer.h"
+
+#include <atomic>
+
+namespace host {
+namespace {
+
+std::atomic<PdfFileStarter> installed{nullptr};
+
+}  // namespace
+
+void installPdfWriter(PdfFileStarter start) {
+    installed.store(start, std::memory_order_release);
+}
+
+bool hasPdfWriter() {
+    return installed.load(std::memory_order_acquire) != nullptr;
+}
+
+std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title) {
+    PdfFileStarter start = installed.load(std::memory_order_acquire);
+    return start ? start(path, page, title) : nullptr;
+}
+
+}  // namespace host
