@@ -82,6 +82,38 @@ bool validFieldName(const std::string& name) {
     fail("damaged or foreign table: " + what, path, gen::kCorruption);
 }
 
+// The field a descriptor of the header describes (number counts from 1), checked; without its offset.
+Field descriptorField(const std::string& path, const char* d, std::size_t number, bool binaryMemos,
+                      const CodePage& page) {
+    Field f;
+    f.name = upperTrimmed(std::string(d, strnlen(d, dbf::kFieldNameSize)));
+    f.type = char(cp850::toUpper(uint8_t(d[dbf::kOffFieldType])));
+    f.width = uint8_t(d[dbf::kOffFieldWidth]);
+    f.decimals = uint8_t(d[dbf::kOffFieldDecimals]);
+    if (f.type == 'C') {
+        f.width += f.decimals << 8;
+        f.decimals = 0;
+    } else if (f.type == 'F') {
+        f.type = 'N';  // dBASE IV floats are written like numbers
+    }
+    if (f.name.empty())
+        damaged(path, "field " + std::to_string(number) + " has no name");
+    if (f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M')
+        fail("table field " + f.name + " has the type \"" + std::string(1, f.type) +
+                 "\", which is not supported",
+             path, gen::kUnsupported);
+    if (f.width == 0)
+        damaged(path, "field " + f.name + " has width 0");
+    if (f.type == 'D' && f.width != 8)
+        damaged(path, "date field " + f.name + " is not 8 wide");
+    f.binary = binaryMemos && f.type == 'M' && f.width == 4;
+    // A character field a later version flags as binary holds bytes, not text of the page.
+    bool binaryText = binaryMemos && (uint8_t(d[dbf::kOffFieldFlags]) & dbf::kFieldFlagBinary) != 0;
+    if (f.type == 'C' && !page.is850() && !binaryText)
+        f.codePage = &page;
+    return f;
+}
+
 // The fields of a new table, checked, with their offsets; throws for an invalid structure.
 std::vector<Field> layOut(const std::string& path, const std::vector<FieldDefinition>& definitions) {
     auto invalid = [&](const std::string& what) {
@@ -320,13 +352,24 @@ bool DbfTable::covered(uint64_t end) {
 }
 
 void DbfTable::readHeader() {
-    const std::string& p = path();
     char head[dbf::kHeaderSize];
     if (file_.readAt(0, head) < dbf::kHeaderSize)
-        damaged(p, "the header is truncated");
+        damaged(path(), "the header is truncated");
     // The size after the count: another station writes a record before it counts it, so every
     // record the count names lies within the size read afterwards.
     uint64_t size = file_.size();
+    readFieldDescriptors(readHeaderBlock(head, size));
+    blank_.assign(recordLength_, ' ');
+    for (const Field& f : fields_)
+        if (f.binary)
+            blank_.replace(f.offset, f.width, emptyField(f));
+    std::memcpy(head_, head, sizeof head_);
+    fileSize_ = size;
+    map(size);
+}
+
+bool DbfTable::readHeaderBlock(const char* head, uint64_t size) {
+    const std::string& p = path();
     uint8_t version = uint8_t(head[dbf::kOffVersion]);
     if ((version & 0x07) != 0x03 && version != dbf::kVersionLater && version != dbf::kVersionLaterCounted)
         damaged(p, "unknown version byte " + std::to_string(version));
@@ -341,8 +384,6 @@ void DbfTable::readHeader() {
                  " names a code page that is not supported (437, 850 and 1252 are)",
              p, gen::kUnsupported);
     }
-    // A later version's memo field holds its block number in four binary bytes.
-    bool binaryMemos = version == dbf::kVersionLater || version == dbf::kVersionLaterCounted;
     headerLength_ = dbf::get16(head + dbf::kOffHeaderLength);
     recordLength_ = dbf::get16(head + dbf::kOffRecordLength);
     staged_.setRecordLength(recordLength_);
@@ -351,44 +392,21 @@ void DbfTable::readHeader() {
         damaged(p, "header length " + std::to_string(headerLength_) + " holds no field");
     if (headerLength_ > size)
         damaged(p, "the header is truncated");
+    // A later version's memo field holds its block number in four binary bytes.
+    return version == dbf::kVersionLater || version == dbf::kVersionLaterCounted;
+}
 
+void DbfTable::readFieldDescriptors(bool binaryMemos) {
+    const std::string& p = path();
     std::string header(headerLength_, '\0');
     if (file_.readAt(0, header) < headerLength_)
         damaged(p, "the header is truncated");
     fields_.clear();
-    std::set<std::string> names;
     uint32_t offset = 1;
     uint32_t at = dbf::kHeaderSize;
     for (; at + dbf::kDescriptorSize <= headerLength_ && header[at] != dbf::kTerminator;
          at += dbf::kDescriptorSize) {
-        const char* d = &header[at];
-        Field f;
-        f.name = upperTrimmed(std::string(d, strnlen(d, dbf::kFieldNameSize)));
-        f.type = char(cp850::toUpper(uint8_t(d[dbf::kOffFieldType])));
-        f.width = uint8_t(d[dbf::kOffFieldWidth]);
-        f.decimals = uint8_t(d[dbf::kOffFieldDecimals]);
-        if (f.type == 'C') {
-            f.width += f.decimals << 8;
-            f.decimals = 0;
-        } else if (f.type == 'F') {
-            f.type = 'N';  // dBASE IV floats are written like numbers
-        }
-        if (f.name.empty())
-            damaged(p, "field " + std::to_string(fields_.size() + 1) + " has no name");
-        if (f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M')
-            fail("table field " + f.name + " has the type \"" + std::string(1, f.type) +
-                     "\", which is not supported",
-                 p, gen::kUnsupported);
-        if (f.width == 0)
-            damaged(p, "field " + f.name + " has width 0");
-        if (f.type == 'D' && f.width != 8)
-            damaged(p, "date field " + f.name + " is not 8 wide");
-        f.binary = binaryMemos && f.type == 'M' && f.width == 4;
-        // A character field a later version flags as binary holds bytes, not text of the page.
-        bool binaryText = binaryMemos && (uint8_t(d[dbf::kOffFieldFlags]) & dbf::kFieldFlagBinary) != 0;
-        if (f.type == 'C' && !codePage_->is850() && !binaryText)
-            f.codePage = codePage_;
-        names.insert(f.name);
+        Field f = descriptorField(p, &header[at], fields_.size() + 1, binaryMemos, *codePage_);
         f.offset = offset;
         offset += f.width;
         fields_.push_back(f);
@@ -400,13 +418,6 @@ void DbfTable::readHeader() {
     if (offset != recordLength_)
         damaged(p, "the record length " + std::to_string(recordLength_) + " does not match the fields (" +
                        std::to_string(offset) + ")");
-    blank_.assign(recordLength_, ' ');
-    for (const Field& f : fields_)
-        if (f.binary)
-            blank_.replace(f.offset, f.width, emptyField(f));
-    std::memcpy(head_, head, sizeof head_);
-    fileSize_ = size;
-    map(size);
 }
 
 void DbfTable::checkLength() {

@@ -182,6 +182,10 @@ private:
     DbfTable(DbFile file, bool exclusive)
         : file_(std::move(file)), exclusive_(exclusive), log_(file_.path()) {}
     void readHeader();
+    // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
+    // answers whether memo fields hold binary block numbers), then the field descriptors.
+    bool readHeaderBlock(const char* head, uint64_t size);
+    void readFieldDescriptors(bool binaryMemos);
     // The error of a file another program cut short under the engine.
     [[noreturn]] void shrunk() const;
     // Throws shrunk() when the file no longer holds every record of count; keeps its size.

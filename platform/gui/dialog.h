@@ -116,6 +116,11 @@ private:
     void endKeyGesture(bool keep);
     void layoutDrawingArea(SizeF oldSize);
     void placeMinimized();
+    // The mouse on the frame: a button press starts a gesture (a title bar button, moving by the
+    // title bar, sizing by a border), moves follow it, the release ends it.
+    bool startMouseGesture(bool doubleClick, Point at, PointF desktop);
+    void followMouseGesture(PointF desktop);
+    void endMouseGesture(Point at);
 
     std::shared_ptr<DrawingArea> drawingArea_;
     std::string title_;

@@ -2,6 +2,7 @@
 // and keyboard gestures on them.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -129,102 +130,107 @@ bool Dialog::nativeMouse(MouseAction action, int button, PointF local) {
     Point at{int(std::floor(local.x)), int(std::floor(local.y))};
     PointF desktop = positionOnDesktop();
     desktop = {desktop.x + local.x, desktop.y + local.y};
-    if (action == MouseAction::down || action == MouseAction::doubleClick) {
-        if (button != 1)
-            return false;
-        for (FrameButton fb : {FrameButton::close, FrameButton::maximize, FrameButton::minimize}) {
-            if (frameButtonRect(fb).contains(at)) {
-                gesture_ = {};
-                gesture_.kind = Gesture::Kind::button;
-                gesture_.button = fb;
-                return true;
-            }
-        }
-        if (titleBarRect().contains(at)) {
-            if (action == MouseAction::doubleClick) {
-                if (frameState_ != kFrameNormal)
-                    setFrameState(kFrameNormal);
-                else if (maxButton_)
-                    setFrameState(kFrameMaximized);
-                return true;
-            }
-            if (frameState_ == kFrameMaximized)
-                return true;
-            gesture_ = {};
-            gesture_.kind = Gesture::Kind::move;
-            gesture_.startDesktop = desktop;
-            gesture_.startPos = currentPos();
-            return true;
-        }
-        int b = frameBorder();
-        SizeF s = currentSize();
-        bool onBorder = at.x < b || at.y < b || at.x >= s.width - b || at.y >= s.height - b;
-        if (onBorder && metrics::sizingBorder(border()) && frameState_ == kFrameNormal) {
-            // Corners take a few pixels more, as users expect from sizing borders.
-            int grip = std::max(b, 8);
-            gesture_ = {};
-            gesture_.kind = Gesture::Kind::size;
-            gesture_.left = at.x < grip;
-            gesture_.right = at.x >= s.width - grip;
-            gesture_.bottom = at.y < grip;
-            gesture_.top = at.y >= s.height - grip;
-            gesture_.startDesktop = desktop;
-            gesture_.startPos = currentPos();
-            gesture_.startSize = s;
-            return true;
-        }
-        return false;
-    }
+    if (action == MouseAction::down || action == MouseAction::doubleClick)
+        return button == 1 && startMouseGesture(action == MouseAction::doubleClick, at, desktop);
     if (gesture_.kind == Gesture::Kind::none)
         return false;
+    if (action == MouseAction::move)
+        followMouseGesture(desktop);
+    else if (action == MouseAction::up)
+        endMouseGesture(at);
+    return true;
+}
+
+bool Dialog::startMouseGesture(bool doubleClick, Point at, PointF desktop) {
+    for (FrameButton fb : {FrameButton::close, FrameButton::maximize, FrameButton::minimize}) {
+        if (frameButtonRect(fb).contains(at)) {
+            gesture_ = {};
+            gesture_.kind = Gesture::Kind::button;
+            gesture_.button = fb;
+            return true;
+        }
+    }
+    if (titleBarRect().contains(at)) {
+        if (doubleClick) {
+            if (frameState_ != kFrameNormal)
+                setFrameState(kFrameNormal);
+            else if (maxButton_)
+                setFrameState(kFrameMaximized);
+            return true;
+        }
+        if (frameState_ == kFrameMaximized)
+            return true;
+        gesture_ = {};
+        gesture_.kind = Gesture::Kind::move;
+        gesture_.startDesktop = desktop;
+        gesture_.startPos = currentPos();
+        return true;
+    }
+    int b = frameBorder();
+    SizeF s = currentSize();
+    bool onBorder = at.x < b || at.y < b || at.x >= s.width - b || at.y >= s.height - b;
+    if (!onBorder || !metrics::sizingBorder(border()) || frameState_ != kFrameNormal)
+        return false;
+    // Corners take a few pixels more, as users expect from sizing borders.
+    int grip = std::max(b, 8);
+    gesture_ = {};
+    gesture_.kind = Gesture::Kind::size;
+    gesture_.left = at.x < grip;
+    gesture_.right = at.x >= s.width - grip;
+    gesture_.bottom = at.y < grip;
+    gesture_.top = at.y >= s.height - grip;
+    gesture_.startDesktop = desktop;
+    gesture_.startPos = currentPos();
+    gesture_.startSize = s;
+    return true;
+}
+
+void Dialog::followMouseGesture(PointF desktop) {
     double dx = desktop.x - gesture_.startDesktop.x;
     double dy = desktop.y - gesture_.startDesktop.y;
-    if (action == MouseAction::move) {
-        if (gesture_.kind == Gesture::Kind::move) {
-            setPos({gesture_.startPos.x + dx, gesture_.startPos.y + dy});
-        } else if (gesture_.kind == Gesture::Kind::size) {
-            PointF pos = gesture_.startPos;
-            SizeF size = gesture_.startSize;
-            double minW = kMinimumWidth;
-            double minH = captionHeight() + 2.0 * frameBorder();
-            if (gesture_.right)
-                size.width = std::max(minW, size.width + dx);
-            if (gesture_.left) {
-                double w = std::max(minW, size.width - dx);
-                pos.x += size.width - w;
-                size.width = w;
-            }
-            if (gesture_.top)
-                size.height = std::max(minH, size.height + dy);
-            if (gesture_.bottom) {
-                double h = std::max(minH, size.height - dy);
-                pos.y += size.height - h;
-                size.height = h;
-            }
-            setPosAndSize(pos, size);
-        }
-        return true;
+    if (gesture_.kind == Gesture::Kind::move) {
+        setPos({gesture_.startPos.x + dx, gesture_.startPos.y + dy});
+        return;
     }
-    if (action == MouseAction::up) {
-        Gesture g = gesture_;
-        gesture_ = {};
-        if (g.kind == Gesture::Kind::button && frameButtonRect(g.button).contains(at)) {
-            auto self = selfWindow();
-            switch (g.button) {
-                case FrameButton::close:
-                    detail::postInput(event::kClose, Value(), Value(), self);
-                    break;
-                case FrameButton::maximize:
-                    setFrameState(frameState_ == kFrameNormal ? kFrameMaximized : kFrameNormal);
-                    break;
-                case FrameButton::minimize:
-                    setFrameState(frameState_ == kFrameMinimized ? kFrameNormal : kFrameMinimized);
-                    break;
-            }
-        }
-        return true;
+    if (gesture_.kind != Gesture::Kind::size)
+        return;
+    PointF pos = gesture_.startPos;
+    SizeF size = gesture_.startSize;
+    double minW = kMinimumWidth;
+    double minH = captionHeight() + 2.0 * frameBorder();
+    if (gesture_.right)
+        size.width = std::max(minW, size.width + dx);
+    if (gesture_.left) {
+        double w = std::max(minW, size.width - dx);
+        pos.x += size.width - w;
+        size.width = w;
     }
-    return true;
+    if (gesture_.top)
+        size.height = std::max(minH, size.height + dy);
+    if (gesture_.bottom) {
+        double h = std::max(minH, size.height - dy);
+        pos.y += size.height - h;
+        size.height = h;
+    }
+    setPosAndSize(pos, size);
+}
+
+void Dialog::endMouseGesture(Point at) {
+    Gesture g = std::exchange(gesture_, {});
+    if (g.kind != Gesture::Kind::button || !frameButtonRect(g.button).contains(at))
+        return;
+    auto self = selfWindow();
+    switch (g.button) {
+        case FrameButton::close:
+            detail::postInput(event::kClose, Value(), Value(), self);
+            break;
+        case FrameButton::maximize:
+            setFrameState(frameState_ == kFrameNormal ? kFrameMaximized : kFrameNormal);
+            break;
+        case FrameButton::minimize:
+            setFrameState(frameState_ == kFrameMinimized ? kFrameNormal : kFrameMinimized);
+            break;
+    }
 }
 
 bool Dialog::childFrameKey(int key) {

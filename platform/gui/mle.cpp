@@ -265,21 +265,30 @@ void Mle::putText(const std::string& s) {
 }
 
 bool Mle::useKey(int key) {
-    bool shift = key & key::kShift;
-    int plain = key & ~key::kShift;
-    if ((key >= key::kCtrl + key::kPgUp && key <= key::kCtrl + key::kDown) || key == key::kEsc ||
-        key == key::kCtrlTab) {
-        if (key == key::kCtrl + key::kHome)
-            moveCaret(1, false);
-        else if (key == key::kCtrl + key::kEnd)
-            moveCaret(int(text_.size()) + 1, false);
+    if (swallowedKey(key))
         return true;
-    }
     // The part always inserts: the library keeps the insert mode itself.
     if (clipboardKey(key, editable_) || key == key::kInsert)
         return true;
-    TextWrap wrap = layout();
-    switch (plain) {
+    bool shift = key & key::kShift;
+    if (caretKey(key & ~key::kShift, shift))
+        return true;
+    return !shift && textKey(key);
+}
+
+bool Mle::swallowedKey(int key) {
+    if ((key < key::kCtrl + key::kPgUp || key > key::kCtrl + key::kDown) && key != key::kEsc &&
+        key != key::kCtrlTab)
+        return false;
+    if (key == key::kCtrl + key::kHome)
+        moveCaret(1, false);
+    else if (key == key::kCtrl + key::kEnd)
+        moveCaret(int(text_.size()) + 1, false);
+    return true;
+}
+
+bool Mle::caretKey(int key, bool shift) {
+    switch (key) {
         case key::kLeft:
             moveCaret(caret_ - 1, shift);
             return true;
@@ -298,19 +307,23 @@ bool Mle::useKey(int key) {
         case key::kPgDn:
             moveLines(visibleLines(), shift);
             return true;
-        case key::kHome:
+        case key::kHome: {
+            TextWrap wrap = layout();
             moveCaret(wrap.charFromLine(wrap.lineFromChar(caret_)), shift);
             return true;
+        }
         case key::kEnd: {
+            TextWrap wrap = layout();
             const auto& l = wrap.lines()[std::size_t(wrap.lineFromChar(caret_) - 1)];
             moveCaret(l.start + l.length, shift);
             return true;
         }
         default:
-            break;
+            return false;
     }
-    if (shift)
-        return false;
+}
+
+bool Mle::textKey(int key) {
     switch (key) {
         case key::kEnter:
             if (editable_)

@@ -95,6 +95,11 @@ private:
     int lineHeightPx() const;
     void moveLines(int delta, bool extend);
     void ensureCaretVisible();
+    // The phases of useKey, each answering whether it took the key: the keys the part swallows
+    // (Ctrl with a navigation key, Esc, Ctrl+Tab), the caret moves (Shift marks), the text's changes.
+    bool swallowedKey(int key);
+    bool caretKey(int key, bool shift);
+    bool textKey(int key);
     int positionAt(PointF local) const;
 
     std::string undoBuffer_;

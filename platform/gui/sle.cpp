@@ -260,6 +260,14 @@ bool Sle::getKey(int key) {
 }
 
 bool Sle::editKey(int key) {
+    if (markKey(key) || clipboardKey(key, editable_))
+        return true;
+    if (get_)
+        return getKey(key);
+    return caretKey(key) || textKey(key);
+}
+
+bool Sle::markKey(int key) {
     switch (key) {
         case key::kShift + key::kLeft:
             moveCaret(caret_ - 1, true);
@@ -278,12 +286,11 @@ bool Sle::editKey(int key) {
             invalidateRect();
             return true;
         default:
-            break;
+            return false;
     }
-    if (clipboardKey(key, editable_))
-        return true;
-    if (get_)
-        return getKey(key);
+}
+
+bool Sle::caretKey(int key) {
     switch (key) {
         case key::kLeft:
             moveCaret(marked() ? std::min(anchor_, caret_) : caret_ - 1, false);
@@ -297,6 +304,13 @@ bool Sle::editKey(int key) {
         case key::kEnd:
             moveCaret(int(text_.size()) + 1, false);
             return true;
+        default:
+            return false;
+    }
+}
+
+bool Sle::textKey(int key) {
+    switch (key) {
         case key::kBackspace:
             if (!editable_)
                 return true;

@@ -101,6 +101,11 @@ private:
     void ensureCaretVisible();
     void syncFromGet();
     bool getKey(int key);
+    // The phases of editKey: the keys that mark or switch the mode (also with a Get), the caret
+    // moves without a Get, and the keys that change the text; each answers whether it took the key.
+    bool markKey(int key);
+    bool caretKey(int key);
+    bool textKey(int key);
 
     int firstChar_ = 1;
     int bufferLength_ = 32;

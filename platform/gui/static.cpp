@@ -159,95 +159,105 @@ bool Static::mouseTransparent() const {
 void Static::drawLook(PS& ps) {
     Size size = ps.size();
     Rect all = Rect::fromPosSize({0, 0}, size);
-    auto fillBackground = [&] {
-        if (colorBG() == kColorNone)
-            return;
-        ps.setAreaColor(colorBG());
-        ps.box({0, 0}, {double(all.x2), double(all.y2)}, kBoxFill);
-    };
     switch (type_) {
         case kStaticText:
             if (captionText(caption_).empty()) {
                 // Owner-drawn: the library draws it; clear it once, never over the library's lines.
                 if (!ownerDrawnFilled_)
-                    fillBackground();
+                    fillBackground(ps, all);
                 ownerDrawnFilled_ = true;
                 return;
             }
-            fillBackground();
+            fillBackground(ps, all);
             drawText(ps, all);
             return;
-        case kStaticGroupBox: {
-            // Only the frame and the caption: the controls inside must stay visible.
-            auto font = Font::fromCompoundName(fontCompoundName()).value_or(kDefaultFont);
-            ps.setFont(font);
-            MarkedText mt = stripMark(captionText(caption_));
-            TextBox tb = ps.queryTextBox(mt.text.empty() ? std::string("X") : mt.text);
-            int textHeight = tb[0].y - tb[1].y;
-            int top = all.y2 - textHeight / 2;
-            Rect frame{all.x1, all.y1, all.x2 - 1, top - 1};
-            bevel(ps, {frame.x1 + 1, frame.y1, frame.x2 + 1, frame.y2 - 1}, kColorWhite, kColorWhite);
-            bevel(ps, frame, kColorDarkGray, kColorDarkGray);
-            if (!mt.text.empty()) {
-                int width = tb[2].x - tb[0].x;
-                if (colorBG() != kColorNone) {
-                    ps.setAreaColor(colorBG());
-                    ps.box({6, double(all.y2 - textHeight + 1)}, {double(6 + width + 3), double(all.y2)},
-                           kBoxFill);
-                }
-                drawText(ps, {8, all.y2 - textHeight + 1, all.x2 - 8, all.y2});
-            }
+        case kStaticGroupBox:
+            drawGroupBox(ps, all);
             return;
-        }
         case kStaticSystemIcon:
-        case kStaticBitmap: {
-            fillBackground();
-            if (!caption_.isNumber())
-                return;
-            auto module = type_ == kStaticSystemIcon ? ResourceModule::system : ResourceModule::program;
-            auto pic = findPicture(module, int(caption_.number()));
-            if (!pic)
-                return;
-            // Pictures sit in the upper-left corner, unscaled.
-            int y = size.height - pic->height;
-            ps.drawImage(*pic, Rect::fromPosSize({0, 0}, {pic->width, pic->height}),
-                         Rect::fromPosSize({0, y}, {pic->width, pic->height}), RasterOp::copy);
+        case kStaticBitmap:
+            fillBackground(ps, all);
+            drawPicture(ps, size);
             return;
-        }
         case kStaticRaisedBox:
-            fillBackground();
+            fillBackground(ps, all);
             bevel(ps, all, kColorWhite, kColorDarkGray);
             return;
         case kStaticRecessedBox:
-            fillBackground();
+            fillBackground(ps, all);
             bevel(ps, all, kColorDarkGray, kColorWhite);
             return;
         case kStaticPushButtonBase:
             // The button draws its own face; filling here would wipe what the library drew.
             if (!ownerDrawnFilled_)
-                fillBackground();
+                fillBackground(ps, all);
             ownerDrawnFilled_ = true;
             return;
         case kStaticLine:
-        case kStaticRecessedLine: {
-            bool horizontal = size.width >= size.height;
-            int dark = type_ == kStaticLine ? colorFG() : kColorDarkGray;
-            if (horizontal) {
-                int y = size.height / 2;
-                line(ps, 0, y, all.x2, y, dark);
-                if (type_ == kStaticRecessedLine)
-                    line(ps, 0, y - 1, all.x2, y - 1, kColorWhite);
-            } else {
-                int x = size.width / 2;
-                line(ps, x, 0, x, all.y2, dark);
-                if (type_ == kStaticRecessedLine)
-                    line(ps, x + 1, 0, x + 1, all.y2, kColorWhite);
-            }
+        case kStaticRecessedLine:
+            drawLine(ps, size);
             return;
-        }
         default:
-            fillBackground();
+            fillBackground(ps, all);
             return;
+    }
+}
+
+void Static::fillBackground(PS& ps, const Rect& all) {
+    if (colorBG() == kColorNone)
+        return;
+    ps.setAreaColor(colorBG());
+    ps.box({0, 0}, {double(all.x2), double(all.y2)}, kBoxFill);
+}
+
+void Static::drawGroupBox(PS& ps, const Rect& all) {
+    // Only the frame and the caption: the controls inside must stay visible.
+    auto font = Font::fromCompoundName(fontCompoundName()).value_or(kDefaultFont);
+    ps.setFont(font);
+    MarkedText mt = stripMark(captionText(caption_));
+    TextBox tb = ps.queryTextBox(mt.text.empty() ? std::string("X") : mt.text);
+    int textHeight = tb[0].y - tb[1].y;
+    int top = all.y2 - textHeight / 2;
+    Rect frame{all.x1, all.y1, all.x2 - 1, top - 1};
+    bevel(ps, {frame.x1 + 1, frame.y1, frame.x2 + 1, frame.y2 - 1}, kColorWhite, kColorWhite);
+    bevel(ps, frame, kColorDarkGray, kColorDarkGray);
+    if (mt.text.empty())
+        return;
+    int width = tb[2].x - tb[0].x;
+    if (colorBG() != kColorNone) {
+        ps.setAreaColor(colorBG());
+        ps.box({6, double(all.y2 - textHeight + 1)}, {double(6 + width + 3), double(all.y2)}, kBoxFill);
+    }
+    drawText(ps, {8, all.y2 - textHeight + 1, all.x2 - 8, all.y2});
+}
+
+void Static::drawPicture(PS& ps, Size size) {
+    if (!caption_.isNumber())
+        return;
+    auto module = type_ == kStaticSystemIcon ? ResourceModule::system : ResourceModule::program;
+    auto pic = findPicture(module, int(caption_.number()));
+    if (!pic)
+        return;
+    // Pictures sit in the upper-left corner, unscaled.
+    int y = size.height - pic->height;
+    ps.drawImage(*pic, Rect::fromPosSize({0, 0}, {pic->width, pic->height}),
+                 Rect::fromPosSize({0, y}, {pic->width, pic->height}), RasterOp::copy);
+}
+
+void Static::drawLine(PS& ps, Size size) {
+    Rect all = Rect::fromPosSize({0, 0}, size);
+    bool horizontal = size.width >= size.height;
+    int dark = type_ == kStaticLine ? colorFG() : kColorDarkGray;
+    if (horizontal) {
+        int y = size.height / 2;
+        line(ps, 0, y, all.x2, y, dark);
+        if (type_ == kStaticRecessedLine)
+            line(ps, 0, y - 1, all.x2, y - 1, kColorWhite);
+    } else {
+        int x = size.width / 2;
+        line(ps, x, 0, x, all.y2, dark);
+        if (type_ == kStaticRecessedLine)
+            line(ps, x + 1, 0, x + 1, all.y2, kColorWhite);
     }
 }
 

@@ -45,6 +45,11 @@ protected:
 
 private:
     void drawText(PS& ps, const Rect& area);
+    // The looks of the kinds that draw more than a background.
+    void drawGroupBox(PS& ps, const Rect& all);
+    void drawPicture(PS& ps, Size size);
+    void drawLine(PS& ps, Size size);
+    void fillBackground(PS& ps, const Rect& all);
     void applyAutoSize();
 
     int type_ = kStaticText;
