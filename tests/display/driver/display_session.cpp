@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -231,6 +232,9 @@ std::string Program::askUntil(const std::string& command,
     std::string answer = ask(command);
     while (!holds(answer) && Clock::now() < deadline && !ended_)
         answer = ask(command);
+    if (!holds(answer) && !ended_)
+        std::fprintf(stderr, "display test: \"%s\" still answered \"%s\" at the wait's bound\n",
+                     command.c_str(), answer.c_str());
     return answer;
 }
 
@@ -282,6 +286,9 @@ State Program::waitUntil(const std::function<bool(const State&)>& condition) {
     State s = state();
     while (!condition(s) && Clock::now() < deadline && !ended_)
         s = state();
+    if (!condition(s) && !ended_)
+        std::fprintf(stderr, "display test: a state waited for had not come at the wait's bound: %s\n",
+                     s.line.c_str());
     return s;
 }
 

@@ -46,6 +46,8 @@ protected:
     }
     // A new supplier by keyboard: Alt+Ins, the short name, Tab, the name, Alt+S.
     static void addSupplier(display_test::Program& p, const std::string& shortName, const std::string& name) {
+        // An edited record takes no hot key: a save typed before must have reached the window.
+        ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         p.ask("idle");  // a focus move still queued would discard the key
         p.key({"alt+Insert"});
         ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
@@ -61,10 +63,14 @@ protected:
         ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
         p.ask("idle");
         p.key({"alt+Up"});
-        // Typing waits for the entry's focus: the move into it discards keys typed ahead.
         display_test::State s =
-            p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; });
+            p.waitUntil([](const display_test::State& s) { return s["modal"] == "Suche"; });
         ASSERT_EQ(s["modal"], "Suche") << s.line;
+        // The probe knows the dialog's controls by name only once it has named its forms.
+        p.ask("forms");
+        // Typing waits for the entry's focus: the move into it discards keys typed ahead.
+        s = p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; });
+        ASSERT_EQ(s["focus"], "Suche/sleSeek") << s.line;
     }
     // The search ended and the window shows the supplier taken.
     static void expectShown(display_test::Program& p, const std::string& shortName) {

@@ -49,12 +49,13 @@ TEST_F(LooksTest, TheSalutationsListOpensOverThePhoneEntryAndGoesWhenChosenWithD
     // The window gives the name entry the focus as it comes up; a later move would close the list.
     p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
     p.clickAt(box.x + box.width - 8, box.y + 12);
-    p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/cbAnrede"; });
+    // The window's title may already say the record is edited.
+    p.waitUntil([](const display_test::State& s) { return s["focus"].ends_with("/cbAnrede"); });
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     // The list's second row, "Frau", lies over the phone entry's field: a click there chooses it.
     p.clickAt(phone.x + 10, box.y + 24 + 20);
     EXPECT_EQ(p.waitUntil([](const display_test::State& s) {
-        return s["focus"] == "User [neu]/cbAnrede" && s["active"] == "User [neu geändert]";
+        return s["focus"].ends_with("/cbAnrede") && s["active"] == "User [neu geändert]";
     })["active"],
               "User [neu geändert]")
         << "the click went through the list";

@@ -389,7 +389,10 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     p.keyMovingFocus({"Tab"});
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
-    EXPECT_NE(copied("12,50").find("MÜLLER"), std::string::npos);
+    // The offer's sheet shows the price in its picture's own form, with a decimal point.
+    std::string offerSheet = copied("Preis pro 100:");
+    EXPECT_NE(offerSheet.find("MÜLLER"), std::string::npos);
+    EXPECT_NE(offerSheet.find("12.50"), std::string::npos);
 
     // The price comparison printed, the offer's price changed, the comparison printed again: it
     // holds the new price and cost (1000 pieces at the price per 100), not the old ones.
