@@ -217,13 +217,8 @@ TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
     ASSERT_TRUE(b.ready());
     for (auto* p : {&a, &b})
         ASSERT_NE(p->ask("names"), "0");
-    ASSERT_EQ(a.ask("place 20 100 560 700"), "placed");
-    ASSERT_EQ(b.ask("place 660 100 560 700"), "placed");
-    // The window manager moves a window some time after the program asks: until X shows both where
-    // their models stand, a click meant for one can land on the other.
-    for (auto* p : {&a, &b})
-        ASSERT_EQ(p->waitScreenMatches(), "same") << p->probeDirectory();
-    // The window manager frames each main window: its frame stands above the window.
+    // The window manager frames each main window: its frame stands above the window. Only a window
+    // it manages stays where the program places it: it places a new one by its own rules.
     for (auto* p : {&a, &b}) {
         std::string frame;
         p->waitUntil([&](const display_test::State&) {
@@ -233,6 +228,12 @@ TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
         ASSERT_EQ(frame.rfind("frame=", 0), 0u) << frame;
         EXPECT_GT(std::atoi(frame.c_str() + 6), 0) << "no window manager's frame: " << frame;
     }
+    ASSERT_EQ(a.ask("place 20 100 560 700"), "placed");
+    ASSERT_EQ(b.ask("place 660 100 560 700"), "placed");
+    // The window manager moves a window some time after the program asks: until X shows both where
+    // their models stand, a click meant for one can land on the other.
+    for (auto* p : {&a, &b})
+        ASSERT_EQ(p->waitScreenMatches(), "same") << p->probeDirectory();
     // A click into one copy makes it the active one for the window manager, and only it.
     auto clickInto = [](display_test::Program& p) {
         display_test::ScreenRect main = p.where("main");
