@@ -7,7 +7,10 @@
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkToolBar.h"
 #include "library/data/area_bracket.h"
+#include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
+#include "platform/events/key_codes.h"
+#include "program/forms/key_names.h"
 #include "program/forms/record_window.h"
 #include "program/services/record_window_functions.h"
 
@@ -29,9 +32,9 @@ void RecordWindow::editingSteps() {
     cancel->SetCaption("&Rückgängig"_cp);
     cancel->SetBitmap(2036);
     cancel->Activate(host::Value(command([](RecordWindow& w) { w.UndoAll(); })));
-    switchGroup(1, false);
-    switchGroup(2, false);
-    switchGroup(3, true);
+    switchGroup(command::kGroupBrowse, false);
+    switchGroup(command::kGroupChange, false);
+    switchGroup(command::kGroupUndo, true);
     bindHotKeys(false);
 }
 
@@ -45,38 +48,39 @@ void RecordWindow::DlgStatusHandler(int nState) {
         cancel->SetBitmap(2035);
     };
     switch (nState) {
-        case 0:
+        case change_state::kUnchanged:
             setTitle(settings_.baseTitle);
-            switchGroup(1, true);
-            switchGroup(2, true);
-            switchGroup(3, false);
-            switchGroup(6, true);
+            switchGroup(command::kGroupBrowse, true);
+            switchGroup(command::kGroupChange, true);
+            switchGroup(command::kGroupUndo, false);
+            switchGroup(command::kGroupClose, true);
             bindHotKeys(true);
-            setStateItem(2017, command([](RecordWindow& w) { w.deleteRecord(); }),
-                         "Aktuellen Datensatz löschen [Alt+Entf]"_cp);
+            setStateItem(
+                2017, command([](RecordWindow& w) { w.deleteRecord(); }),
+                "Aktuellen Datensatz löschen ["_cp + keyName(host::key::altKey(host::key::kDelete)) + "]");
             save->Disable();
             closeButton();
             afterMove();
             vkDialog::SetFocus(GetFirstEditCtrl());
             break;
-        case 5:
+        case change_state::kReadOnly:
             setTitle(settings_.baseTitle + " [readonly]");
-            switchGroup(1, true);
-            switchGroup(2, false);
-            switchGroup(3, false);
+            switchGroup(command::kGroupBrowse, true);
+            switchGroup(command::kGroupChange, false);
+            switchGroup(command::kGroupUndo, false);
             if (auto bar = std::dynamic_pointer_cast<vkToolBar>(Toolbar()))
                 bar->DisableItem(command::kStateItem);
             save->Disable();
             cancel->Enable();
             closeButton();
             break;
-        case 2:
+        case change_state::kEdited:
             setTitle(settings_.baseTitle + " [geändert]"_cp);
             setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
             editingSteps();
             break;
-        case 3: {
+        case change_state::kNewRecord: {
             bool empty;
             {
                 AreaBracket area(dbSelect());
@@ -93,7 +97,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             editingSteps();
             break;
         }
-        case 4:
+        case change_state::kNewRecordEdited:
             setTitle(settings_.baseTitle + " [neu geändert]"_cp);
             setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();

@@ -106,7 +106,7 @@ void RecordWindow::create() {
     bool maximise = ini::switchOn(ini::kMaximal);
     Create();
     if (maximise)
-        setFrameState(2);
+        setFrameState(host::kFrameMaximized);
 }
 
 bool RecordWindow::saveRecord() {
@@ -126,28 +126,28 @@ bool RecordWindow::saveBeforeClose() {
         return true;
     int answer =
         VKCONFIRMBOX(host::Value(), "Die Änderungen sind nicht gesichert.;Vor dem Schließen sichern?"_cp,
-                     "Fenster schließen"_cp, 3, 32);
+                     "Fenster schließen"_cp, confirm_box::kStyleYesNoCancel, confirm_box::kIconQuestion);
     // Only a save that stored the edits lets the window go: a refused one (another station
     // changed the record meanwhile, or holds its lock) may leave the window unchanged, showing the
     // record as stored, and the user must see that before anything closes.
-    if (answer == 6)
+    if (answer == confirm_box::kYes)
         return saveRecord();
-    return answer == 7;
+    return answer == confirm_box::kNo;
 }
 
 bool RecordWindow::CloseDialog() {
     int state = GetChangeState();
     bool edited = state == change_state::kEdited || state == change_state::kNewRecordEdited;
-    int answer = 6;
+    int answer = confirm_box::kYes;
     if (edited) {
         // Unsaved edits are never dropped without the user saying so, whatever CLOSE says.
         if (!saveBeforeClose())
             return false;
     } else if (ini::switchOn(ini::kClose)) {
         answer = VKCONFIRMBOX(host::Value(), "Wollen Sie wirklich dieses Fenster schließen?"_cp,
-                              "Fenster schließen"_cp, 4, 32);
+                              "Fenster schließen"_cp, confirm_box::kStyleYesNo, confirm_box::kIconQuestion);
     }
-    if (answer != 6)
+    if (answer != confirm_box::kYes)
         return false;
     if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
         ::sendMessage(host::Value(bar->GetItem("TextMsg")), "ItemCaption", {host::Value("")});

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "library/dialogs/message_table.h"
 #include "program/forms/form_layout.h"
+#include "program/forms/record_command.h"
 #include "program/services/search_definitions.h"
 
 namespace vorovoz {
@@ -51,6 +53,14 @@ inline constexpr int kStateItem = 1015;
 inline constexpr int kCopy = 1020, kCut = 1021, kPaste = 1022;
 inline constexpr int kSort = 1030, kSeek = 1031, kClipboard = 1032, kPrint = 1033, kList = 1034;
 inline constexpr int kSeparator = -2;
+
+// The command groups, switched together as the change state goes.
+inline constexpr int kGroupBrowse = 1;  // moves, sort, search and output
+inline constexpr int kGroupChange = 2;  // new, duplicate, delete
+inline constexpr int kGroupUndo = 3;
+inline constexpr int kGroupAdd = 4;  // new, duplicate
+inline constexpr int kGroupDelete = 5;
+inline constexpr int kGroupClose = 6;
 }  // namespace command
 
 class RecordWindow : public FormLayout<vkDataDialog>, public SearchDefinitions {
@@ -117,6 +127,12 @@ protected:
     bool focusFrame() const { return lFocusFrame; }
 
 private:
+    // Every command of a record window with duplication, in the order of their groups' members.
+    static const std::vector<RecordCommand> kCommands;
+    static const MessageTable<RecordWindow>& recordMessages();
+
+    // The window's commands: without duplication there is no "~Duplizieren", and "~Neu" is 1006.
+    const std::vector<RecordCommand>& commands() const;
     void buildMenu();
     void buildToolbar();
     void bindHotKeys(bool active);

@@ -143,19 +143,28 @@ void ANGEBOT::DuplicateData() {
     aDuplicate = host::Value::array({});
 }
 
+const MessageTable<ANGEBOT>& ANGEBOT::offerMessages() {
+    static const MessageTable<ANGEBOT> table{
+        {"PostValid",
+         [](ANGEBOT& w, const host::Args& args) {
+             return host::Value(w.PostValid(host::arg(args, 0).object()));
+         }},
+        {"DuplicateData", [](ANGEBOT& w, const host::Args&) { return w.DuplicateData(), host::Value(); }},
+        {"Suche",
+         [](ANGEBOT& w, const host::Args& args) {
+             return w.Suche(host::arg(args, 0).object()), host::Value(w.shared_from_this());
+         }},
+    };
+    return table;
+}
+
 bool ANGEBOT::hasMessage(std::string_view name) const {
-    std::string n = host::cp850::upper(name);
-    return n == "POSTVALID" || n == "DUPLICATEDATA" || n == "SUCHE" || RecordWindow::hasMessage(name);
+    return offerMessages().find(name) || RecordWindow::hasMessage(name);
 }
 
 host::Value ANGEBOT::sendMessage(std::string_view name, const host::Args& args) {
-    std::string n = host::cp850::upper(name);
-    if (n == "POSTVALID")
-        return host::Value(PostValid(host::arg(args, 0).object()));
-    if (n == "DUPLICATEDATA")
-        return DuplicateData(), host::Value();
-    if (n == "SUCHE")
-        return Suche(host::arg(args, 0).object()), host::Value(shared_from_this());
+    if (const auto* method = offerMessages().find(name))
+        return (*method)(*this, args);
     return RecordWindow::sendMessage(name, args);
 }
 

@@ -45,6 +45,7 @@ protected:
     void newRecordDefaults() override;
 
 private:
+    static const MessageTable<ANGEBOT>& offerMessages();
     void showComparison(double price, double quantity, double toolCost);
     void lockMaterial(bool readOnly);
     void takeRequest();

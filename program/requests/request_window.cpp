@@ -233,22 +233,27 @@ void VOROVOZ::SatzRefresh() {
     showGroup(host::db::area(nLG1).seek(code));
 }
 
+const MessageTable<VOROVOZ>& VOROVOZ::requestMessages() {
+    static const MessageTable<VOROVOZ> table{
+        {"VorovozSave",
+         [](VOROVOZ& w, const host::Args&) { return w.VorovozSave(), host::Value(w.shared_from_this()); }},
+        {"PostValid",
+         [](VOROVOZ& w, const host::Args& args) {
+             return host::Value(w.PostValid(host::arg(args, 0).object()));
+         }},
+        {"DuplicateData", [](VOROVOZ& w, const host::Args&) { return w.DuplicateData(), host::Value(); }},
+        {"Suche", [](VOROVOZ& w, const host::Args&) { return w.Suche(), host::Value(w.shared_from_this()); }},
+    };
+    return table;
+}
+
 bool VOROVOZ::hasMessage(std::string_view name) const {
-    std::string n = host::cp850::upper(name);
-    return n == "VOROVOZSAVE" || n == "POSTVALID" || n == "DUPLICATEDATA" || n == "SUCHE" ||
-           RecordWindow::hasMessage(name);
+    return requestMessages().find(name) || RecordWindow::hasMessage(name);
 }
 
 host::Value VOROVOZ::sendMessage(std::string_view name, const host::Args& args) {
-    std::string n = host::cp850::upper(name);
-    if (n == "VOROVOZSAVE")
-        return VorovozSave(), host::Value(shared_from_this());
-    if (n == "POSTVALID")
-        return host::Value(PostValid(host::arg(args, 0).object()));
-    if (n == "DUPLICATEDATA")
-        return DuplicateData(), host::Value();
-    if (n == "SUCHE")
-        return Suche(), host::Value(shared_from_this());
+    if (const auto* method = requestMessages().find(name))
+        return (*method)(*this, args);
     return RecordWindow::sendMessage(name, args);
 }
 

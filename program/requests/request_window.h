@@ -51,6 +51,7 @@ protected:
     void newRecordDefaults() override;
 
 private:
+    static const MessageTable<VOROVOZ>& requestMessages();
     // Draws the next request number from ANFRNR.DBF; nothing when refused (the user was told).
     std::optional<int> drawNumber();
     bool writeRequest();

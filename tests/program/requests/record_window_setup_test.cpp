@@ -71,6 +71,7 @@ protected:
 };
 
 TEST_F(RecordWindowSetupTest, TheContextMenuToolBarAndGroupsAreTheRecordWindowsCommands) {
+    // The rows of a window with duplication; without, "~Neu" takes 1006 and "~Duplizieren" is gone.
     const std::vector<std::string> menu{
         "1001 Zum ~Anfang|Zum ersten Datensatz springen  [Alt+Pos1]",
         "1002 ~Zurück|Zum vorherigen Datensatz springen  [Alt+BildOben]",
@@ -107,22 +108,50 @@ TEST_F(RecordWindowSetupTest, TheContextMenuToolBarAndGroupsAreTheRecordWindowsC
         "1006 2115 Aktuellen Datensatz duplizieren",
         "1015 2017 Aktuellen Datensatz löschen [Alt+Entf]",
     };
+    const std::vector<std::string> groups{"1001 1002 1003 1004 1030 1031 1032 1033 1034",
+                                          "1005 1006 1007",
+                                          "1008",
+                                          "1005 1006",
+                                          "1007",
+                                          "1009"};
+    auto withoutDuplication = [](std::vector<std::string> rows) {
+        std::vector<std::string> out;
+        for (std::string& row : rows) {
+            if (row.find("Duplizieren") != std::string::npos || row.find("duplizieren") != std::string::npos)
+                continue;
+            if (row.rfind("1005 ", 0) == 0)
+                row.replace(0, 4, "1006");
+            out.push_back(row);
+        }
+        return out;
+    };
+    struct Case {
+        const char* opener;
+        std::vector<std::string> menu, tools, groups;
+    } cases[] = {
+        {"VOROVOZDLG", menu, tools, groups},
+        {"ANGEBOTDLG", menu, tools, groups},
+        {"LIEFDLG",
+         withoutDuplication(menu),
+         withoutDuplication(tools),
+         {groups[0], "1006 1007", "1008", "1006", "1007", "1009"}},
+    };
     addRecord("VOROVOZ.DBF", {{"ANFRNR", "000001"}});
     addRecord("ANGEBOT.DBF", {{"MATNR", "M"}});
-    for (const char* opener : {"VOROVOZDLG", "ANGEBOTDLG"}) {
-        SCOPED_TRACE(opener);
-        vorovoz::runAction(opener);
+    addRecord("LIEF.DBF", {{"LIEFNAME", "L"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        vorovoz::runAction(c.opener);
         host::test::settle();
         auto w = frontWindow<vorovoz::RecordWindow>();
         ASSERT_TRUE(w);
         EXPECT_EQ(std::dynamic_pointer_cast<vkContextMenu>(w->Menu())->Title(), "Edit Activities");
-        EXPECT_EQ(menuRows(*w), menu);
-        EXPECT_EQ(toolRows(*w), tools);
-        std::vector<std::string> groups;
+        EXPECT_EQ(menuRows(*w), c.menu);
+        EXPECT_EQ(toolRows(*w), c.tools);
+        std::vector<std::string> shown;
         for (int n = 1; n <= 6; ++n)
-            groups.push_back(group(*w, n));
-        EXPECT_EQ(groups, (std::vector<std::string>{"1001 1002 1003 1004 1030 1031 1032 1033 1034",
-                                                    "1005 1006 1007", "1008", "1005 1006", "1007", "1009"}));
+            shown.push_back(group(*w, n));
+        EXPECT_EQ(shown, c.groups);
         w->EndDialog();
         host::test::settle();
     }

@@ -1,0 +1,182 @@
+// The record window's commands, declared once each: the context menu, the tool bar that shares
+// their ids, the command groups and the hot keys are made from these rows.
+
+#include "library/data/area_bracket.h"
+#include "platform/core/literal.h"
+#include "platform/events/key_codes.h"
+#include "program/forms/key_names.h"
+#include "program/forms/record_window.h"
+#include "program/services/record_window_functions.h"
+
+namespace vorovoz {
+
+namespace {
+
+using namespace command;
+namespace key = host::key;
+
+host::Value windowValue(RecordWindow& w) {
+    return host::Value(w.shared_from_this());
+}
+
+}  // namespace
+
+std::string RecordCommand::hint() const {
+    return key ? help + "[" + keyName(key) + "]" : help;
+}
+
+const std::vector<RecordCommand> RecordWindow::kCommands{
+    {.id = kFirst,
+     .caption = "Zum ~Anfang",
+     .help = "Zum ersten Datensatz springen  ",
+     .key = key::altKey(key::kHome),
+     .bound = true,
+     .picture = 2007,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.GoTop(), w.afterMove(); }},
+    {.id = kPrevious,
+     .caption = "~Zurück"_cp,
+     .help = "Zum vorherigen Datensatz springen  ",
+     .key = key::altKey(key::kPgUp),
+     .bound = true,
+     .picture = 2018,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.Skip(-1), w.afterMove(); }},
+    {.id = kNext,
+     .caption = "~Vor",
+     .help = "Zum nächsten Datensatz springen  "_cp,
+     .key = key::altKey(key::kPgDn),
+     .bound = true,
+     .picture = 2019,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.Skip(), w.afterMove(); }},
+    {.id = kLast,
+     .caption = "Zum ~Ende",
+     .help = "Zum letzten Datensatz springen  ",
+     .key = key::altKey(key::kEnd),
+     .bound = true,
+     .picture = 2006,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.GoBottom(), w.afterMove(); }},
+    {.id = kNew,
+     .caption = "~Neu",
+     .help = "Neuen Datensatz anfügen  "_cp,
+     .key = key::altKey(key::kInsert),
+     .bound = true,
+     .picture = 2010,
+     .groups = {kGroupChange, kGroupAdd},
+     .action = [](RecordWindow& w) { w.appendData(); }},
+    {.id = kDuplicate,
+     .caption = "~Duplizieren",
+     .help = "Aktuellen Datensatz duplizieren",
+     .picture = 2115,
+     .groups = {kGroupChange, kGroupAdd},
+     .action = [](RecordWindow& w) { w.duplicateRecord(); }},
+    {.id = kDelete,
+     .caption = "~Löschen"_cp,
+     .help = "Aktuellen Datensatz löschen  "_cp,
+     .key = key::altKey(key::kDelete),
+     .bound = true,
+     .groups = {kGroupChange, kGroupDelete},
+     .action = [](RecordWindow& w) { w.deleteRecord(); }},
+    {.id = kUndo,
+     .caption = "~Rückgängig"_cp,
+     .help = "Alle Änderungen zurücknehmen"_cp,
+     .groups = {kGroupUndo},
+     .action = [](RecordWindow& w) { w.UndoAll(); }},
+    {.id = kClose,
+     .caption = "A~bbrechen",
+     .help = "Detailsicht schließen  "_cp,
+     .key = key::kEsc,
+     .picture = 2002,
+     .groups = {kGroupClose},
+     .action = [](RecordWindow& w) { w.EndDialog(); }},
+    {.id = kSort,
+     .help = "Sortierung ändern  "_cp,
+     .key = key::altKey(key::kRight),
+     .bound = true,
+     .picture = 2109,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.sortBy("+"); }},
+    // The first and the previous sort order have a key alone.
+    {.key = key::altKey(key::kDown), .bound = true, .action = [](RecordWindow& w) { w.sortBy("1"); }},
+    {.key = key::altKey(key::kLeft), .bound = true, .action = [](RecordWindow& w) { w.sortBy("-"); }},
+    {.id = kSeek,
+     .help = "Datensatz suchen  ",
+     .key = key::altKey(key::kUp),
+     .bound = true,
+     .picture = 2009,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.searchRecord(); }},
+    {.id = kClipboard,
+     .help = "Satz in Zwischenablage kopieren ",
+     .key = key::f(2),
+     .bound = true,
+     .picture = 2110,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { w.runShared("HARDCOPYCB", {windowValue(w)}); }},
+    {.id = kPrint,
+     .help = "Hardcopy ",
+     .key = key::f(3),
+     .bound = true,
+     .picture = 2111,
+     .groups = {kGroupBrowse},
+     .action =
+         [](RecordWindow& w) {
+             w.runShared("DRUCKE", {"Satz", windowValue(w)});
+         }},
+    {.id = kList,
+     .help = "Liste ausgeben ",
+     .key = key::f(4),
+     .bound = true,
+     .picture = 2069,
+     .groups = {kGroupBrowse},
+     .action = [](RecordWindow& w) { LISTE(w.shared_from_this()); }},
+    {.id = kCopy,
+     .help = "Kopieren ",
+     .key = key::ctrlLetter('C'),
+     .picture = 2030,
+     .action = [](RecordWindow& w) { w.CopyMarked(); }},
+    {.id = kCut,
+     .help = "Ausschneiden ",
+     .key = key::ctrlLetter('X'),
+     .picture = 2032,
+     .action = [](RecordWindow& w) { w.CutMarked(); }},
+    {.id = kPaste,
+     .help = "Einfügen "_cp,
+     .key = key::ctrlLetter('V'),
+     .picture = 2031,
+     .action = [](RecordWindow& w) { w.PasteMarked(); }},
+    // Its tooltip and action follow the change state.
+    {.id = kStateItem, .picture = 2017},
+};
+
+const std::vector<RecordCommand>& RecordWindow::commands() const {
+    static const std::vector<RecordCommand> withoutDuplicate = [] {
+        std::vector<RecordCommand> rows;
+        for (RecordCommand c : kCommands) {
+            if (c.id == kDuplicate)
+                continue;
+            if (c.id == kNew)
+                c.id = kDuplicate;
+            rows.push_back(std::move(c));
+        }
+        return rows;
+    }();
+    return settings_.duplicate ? kCommands : withoutDuplicate;
+}
+
+// The sort and search commands work on the window's own table, whichever area another window or a
+// lookup left selected; the caller's selection comes back afterwards.
+void RecordWindow::sortBy(const char* direction) {
+    AreaBracket area(dbSelect());
+    SORTIERUNG(shared_from_this(), direction);
+}
+
+void RecordWindow::searchRecord() {
+    AreaBracket area(dbSelect());
+    runShared("SEEKRECORD", {windowValue(*this)});
+    afterMove();
+}
+
+}  // namespace vorovoz
