@@ -61,7 +61,7 @@ public:
         return c;
     }
     host::ArrayRef aSuchen() const override { return rows; }
-    host::ArrayRef rows = vorovoz::LIEF::searchDefinitions();
+    host::ArrayRef rows = vorovoz::supplierSearchDefinitions();
 };
 
 // What the progress item's worker did during one search: it advances the row of blocks and paints

@@ -191,14 +191,6 @@ int openLookupTable(const std::string& table, std::vector<std::string> indexFile
     return number;
 }
 
-host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,
-                      const std::string& prompt) {
-    host::Array names;
-    for (const std::string& f : fields)
-        names.push_back(f);
-    return host::Value::array({caption, order, host::Value(), host::Value::array(names), prompt});
-}
-
 bool RecordWindow::lookUp(host::ArrayRef definitions, int lookupArea) {
     host::ArrayRef kept = aSuchen();
     int before = host::db::selected();

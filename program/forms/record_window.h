@@ -174,8 +174,4 @@ void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const Di
 // number, or 0 when anything failed (the user has been told and nothing stays open).
 int openLookupTable(const std::string& table, std::vector<std::string> indexFiles);
 
-// A row of search definitions {caption, order, nothing, field names, prompt}.
-host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,
-                      const std::string& prompt);
-
 }  // namespace vorovoz

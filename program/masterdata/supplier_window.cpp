@@ -53,17 +53,6 @@ const RecordWindowSettings& LIEF::settings() {
     return kSettings;
 }
 
-host::ArrayRef LIEF::searchDefinitions() {
-    return host::Value::array(
-               {
-                   searchRow("Kurzname", 1, {"LIEFNAME", "NAME1", "NAME2", "ORT"}, "Kurzname suchen"),
-                   searchRow("Lieferantenname", 2, {"NAME1", "NAME2", "ORT"}, "Lieferantenname suchen"),
-                   searchRow("Postleitzahl", 3, {"PLZ", "ORT", "NAME1", "NAME2"}, "Postleitzahl suchen"),
-                   searchRow("Ort", 4, {"ORT", "NAME1", "NAME2"}, "Ort suchen"),
-               })
-        .array();
-}
-
 LIEF::LIEF(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 void LIEF::configureFields() {
@@ -113,7 +102,7 @@ void LIEF::LiefDel() {
 
 void LIEFDLG(const host::Value& nDlgMode) {
     openRecordWindow([](const DialogArgs& args) { return newRecordWindow<LIEF>(args); },
-                     LIEF::searchDefinitions(), nDlgMode);
+                     supplierSearchDefinitions(), nDlgMode);
 }
 
 namespace {

@@ -13,8 +13,6 @@ public:
     explicit LIEF(const DialogArgs& args);
 
     static const RecordWindowSettings& settings();
-    // The four rows of aSuchen, one per index order.
-    static host::ArrayRef searchDefinitions();
 
     // Deletes the shown supplier and its memberships after a question; every lock is taken before
     // anything is deleted, and a lock that cannot be had deletes nothing.

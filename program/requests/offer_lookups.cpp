@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "program/requests/offer_prices.h"
 #include "program/requests/offer_window.h"
+#include "program/requests/request_window.h"
 #include "program/services/action_registry.h"
 
 namespace vorovoz {
@@ -69,7 +70,7 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
 
 void ANGEBOT::Suche(const host::ObjectRef& oButton) {
     if (oButton == control("pbAnfrnr")) {
-        if (lookUp(requestSearchDefinitions(), nAF)) {
+        if (lookUp(VOROVOZ::searchDefinitions(), nAF)) {
             sle("Anfrnr")->SetData(host::db::area(nAF).fieldGet("ANFRNR"));
             takeRequest();
             lockMaterial(true);

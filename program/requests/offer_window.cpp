@@ -32,34 +32,6 @@ host::ArrayRef ANGEBOT::searchDefinitions() {
         .array();
 }
 
-host::ArrayRef ANGEBOT::requestSearchDefinitions() {
-    return host::Value::array(
-               {
-                   searchRow("Vorovoz Nr.", 1, {"ANFRNR", "DATUM", "MATNR", "BEN", "NAME", "CODE"},
-                             "Vorovoz Nr.  suchen"),
-                   searchRow("Material Nr.", 2, {"MATNR", "BEN", "ANFRNR", "DATUM", "NAME", "CODE"},
-                             "Material Nr. suchen"),
-                   searchRow("Datum [JJJJMMTT]", 3, {"DATUM", "ANFRNR", "MATNR", "BEN", "NAME", "CODE"},
-                             "Datum suchen"),
-                   searchRow("Bearbeiter", 4, {"NAME", "ANFRNR", "DATUM", "MATNR", "BEN", "CODE"},
-                             "Bearbeiter suchen"),
-                   searchRow("Lieferantengruppe", 5, {"CODE", "ANFRNR", "DATUM", "MATNR", "BEN", "NAME"},
-                             "Lieferantengruppe suchen"),
-               })
-        .array();
-}
-
-host::ArrayRef ANGEBOT::supplierSearchDefinitions() {
-    return host::Value::array(
-               {
-                   searchRow("Kurzname", 1, {"LIEFNAME", "NAME1", "NAME2", "ORT"}, "Kurzname suchen"),
-                   searchRow("Lieferantenname", 2, {"NAME1", "NAME2", "ORT"}, "Lieferantenname suchen"),
-                   searchRow("Postleitzahl", 3, {"PLZ", "ORT", "NAME1", "NAME2"}, "Postleitzahl suchen"),
-                   searchRow("Ort", 4, {"ORT", "NAME1", "NAME2"}, "Ort suchen"),
-               })
-        .array();
-}
-
 ANGEBOT::ANGEBOT(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool ANGEBOT::openLookups() {

@@ -14,9 +14,6 @@ public:
 
     static const RecordWindowSettings& settings();
     static host::ArrayRef searchDefinitions();
-    // The temporary search definitions of the two search buttons.
-    static host::ArrayRef requestSearchDefinitions();
-    static host::ArrayRef supplierSearchDefinitions();
 
     // Post-validation of Anfrnr (takes the request's material), Liefname (the supplier must exist)
     // and Preis, Menge_vgl, Wkzkost (the price comparison follows the typed values).

@@ -3,6 +3,9 @@
 // ("USER", "LIEF", "LIEFGRP", "VOROVOZ", "ANGEBOT"): its search definitions. The record windows
 // implement it; the functions test for it with dynamic_cast.
 
+#include <string>
+#include <vector>
+
 #include "platform/core/value.h"
 
 namespace vorovoz {
@@ -14,5 +17,13 @@ public:
     virtual ~SearchDefinitions() = default;
     virtual host::ArrayRef aSuchen() const = 0;
 };
+
+// A row of search definitions {caption, order, nothing, field names, prompt}.
+host::Value searchRow(const std::string& caption, int order, const std::vector<std::string>& fields,
+                      const std::string& prompt);
+
+// The four rows of LIEF.DBF, one per index order: the supplier window's and the offer window's
+// supplier search.
+host::ArrayRef supplierSearchDefinitions();
 
 }  // namespace vorovoz
