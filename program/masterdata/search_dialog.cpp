@@ -14,6 +14,7 @@
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
 #include "platform/db/database.h"
+#include "platform/events/key_codes.h"
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/search_functions.h"
 #include "program/services/action_registry.h"
@@ -155,7 +156,7 @@ void SUCHEN::handleKey(int nKey) {
     bool empty = blank(sle("sleSeek")->text());
     if (normalMode()) {
         empty ? button("PBSeek")->Disable() : button("PBSeek")->Enable();
-        if (!empty && nKey == 13)
+        if (!empty && nKey == host::key::kEnter)
             seek();
         return;
     }
@@ -167,21 +168,17 @@ void SUCHEN::handleKey(int nKey) {
     seek();
 }
 
-void SUCHEN::seek() {
-    host::ArrayRef rows = definitions();
-    host::Value chosen;
+host::Value SUCHEN::chosenDefinition() {
     // The order the user chose in the box: its bound text changes only when the box writes it.
     host::Value shownCaption(combo("ComboBox")->entry()->text());
-    for (const host::Value& row : *rows)
-        if ((*row.array())[0] == shownCaption) {
-            chosen = row;
-            break;
-        }
-    if (!chosen.isArray())
-        return;
-    const host::Array& definition = *chosen.array();
-    bool normal = normalMode();
-    if (normal)
+    for (const host::Value& row : *definitions())
+        if ((*row.array())[0] == shownCaption)
+            return row;
+    return {};
+}
+
+std::shared_ptr<vkProgressItem> SUCHEN::beginSearch() {
+    if (normalMode())
         button("PBSeek")->Disable();
     button("PBOK")->Disable();
     button("PBCancel")->Disable();
@@ -191,6 +188,74 @@ void SUCHEN::seek() {
         progress->Start();
         progress->SetMessage("Suche läuft"_cp);
     }
+    return progress;
+}
+
+SUCHEN::FoundRows SUCHEN::searchArea(const std::string& key,
+                                     const std::shared_ptr<vkProgressItem>& progress) {
+    host::db::WorkArea& area = host::db::area(nArea);
+    // The search's own area, also for the last match and the rows' texts, whichever area the
+    // windows behind the dialog left selected.
+    AreaBracket selection(nArea);
+    // The record forms of the area stay where they are while the search walks it.
+    NotificationBracket quiet(nArea);
+    int order = area.order();
+    std::uint32_t record = area.recno();
+    bool atEnd = area.eof();
+    area.setOrder(indexOrder);
+    auto volltext = std::dynamic_pointer_cast<host::CheckBox>(control("volltext"));
+    bool fullText = normalMode() && volltext && volltext->status() == 1 && volltext->selection();
+    FoundRows rows = fullText ? fullTextRows(area, key, progress) : indexRows(area, key);
+    area.setOrder(order);
+    // A new record being entered stays at the end position: the number it had may by now be a
+    // record another station appended.
+    area.goTo(atEnd ? 0 : record);
+    return rows;
+}
+
+SUCHEN::FoundRows SUCHEN::fullTextRows(host::db::WorkArea& area, const std::string& key,
+                                       const std::shared_ptr<vkProgressItem>& progress) {
+    FoundRows rows;
+    std::string field = (*fieldList.array())[0].text();
+    for (area.goTop(); !area.eof(); area.skip()) {
+        if (progress) {
+            char percent[32];
+            std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
+            progress->SetMessage("Suche läuft ("_cp + percent + " %)");
+        }
+        if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
+            rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
+    }
+    return rows;
+}
+
+SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string& key) {
+    FoundRows rows;
+    // A key longer than the order's keys begins none of them (the seek would compare only its
+    // first key-length bytes).
+    if (key.size() > std::size_t(area.keyLength()) || !area.seek(host::Value(key), true) || area.eof())
+        return rows;
+    std::uint32_t first = area.recno(), last = first;
+    if (DBSEEKLAST(key))
+        last = area.recno();
+    area.goTo(first);
+    rows.emplace_back(RECORDTOSTRING(fieldList), first);
+    // The walk stops at the order's end should the last match not lie after the first.
+    while (area.recno() != last) {
+        area.skip();
+        if (area.eof())
+            break;
+        rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
+    }
+    return rows;
+}
+
+void SUCHEN::seek() {
+    host::Value chosen = chosenDefinition();
+    if (!chosen.isArray())
+        return;
+    const host::Array& definition = *chosen.array();
+    std::shared_ptr<vkProgressItem> progress = beginSearch();
     std::string caption = definition[0].text();
     indexOrder = int(definition[1].number());
     transform = definition[2];
@@ -199,69 +264,23 @@ void SUCHEN::seek() {
     if (transform.isBlock())
         key = transform.block()(host::Value(key)).text();
     key = host::text::trimRight(key);
+    FoundRows rowsFound = searchArea(key, progress);
 
-    auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
-    host::db::WorkArea& area = host::db::area(nArea);
-    std::vector<std::pair<std::string, std::uint32_t>> rowsFound;
-    {
-        // The search's own area, also for the last match and the rows' texts, whichever area the
-        // windows behind the dialog left selected.
-        AreaBracket selection(nArea);
-        // The record forms of the area stay where they are while the search walks it.
-        NotificationBracket quiet(nArea);
-        int order = area.order();
-        std::uint32_t record = area.recno();
-        bool atEnd = area.eof();
-        area.setOrder(indexOrder);
-        auto volltext = std::dynamic_pointer_cast<host::CheckBox>(control("volltext"));
-        bool fullText = normal && volltext && volltext->status() == 1 && volltext->selection();
-        if (fullText) {
-            std::string field = (*fieldList.array())[0].text();
-            for (area.goTop(); !area.eof(); area.skip()) {
-                if (progress) {
-                    char percent[32];
-                    std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
-                    progress->SetMessage("Suche läuft ("_cp + percent + " %)");
-                }
-                if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
-                    rowsFound.emplace_back(RECORDTOSTRING(fieldList), area.recno());
-            }
-        } else if (key.size() <= std::size_t(area.keyLength()) && area.seek(host::Value(key), true) &&
-                   !area.eof()) {
-            // A key longer than the order's keys begins none of them (the seek would compare only
-            // its first key-length bytes).
-            std::uint32_t first = area.recno(), last = first;
-            if (DBSEEKLAST(key))
-                last = area.recno();
-            area.goTo(first);
-            rowsFound.emplace_back(RECORDTOSTRING(fieldList), first);
-            // The walk stops at the order's end should the last match not lie after the first.
-            while (area.recno() != last) {
-                area.skip();
-                if (area.eof())
-                    break;
-                rowsFound.emplace_back(RECORDTOSTRING(fieldList), area.recno());
-            }
-        }
-        area.setOrder(order);
-        // A new record being entered stays at the end position: the number it had may by now be a
-        // record another station appended.
-        area.goTo(atEnd ? 0 : record);
-    }
     if (progress)
         progress->Stop();
-    if (normal)
+    if (normalMode())
         button("PBSeek")->Enable();
     button("PBCancel")->Enable();
+    auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
     if (rowsFound.empty()) {
         list->Clear();
-        if (normal)
+        if (normalMode())
             notFound(caption, key);
         return;
     }
     aFound = std::move(rowsFound);
     arrayToListBox();
-    if (normal)
+    if (normalMode())
         SetFocus(std::static_pointer_cast<host::Object>(list));
 }
 

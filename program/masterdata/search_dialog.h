@@ -12,6 +12,11 @@
 
 #include "program/forms/form_layout.h"
 
+class vkProgressItem;
+namespace host::db {
+class WorkArea;
+}
+
 namespace vorovoz {
 
 class SUCHEN : public FormLayout<vkDialog> {
@@ -44,13 +49,23 @@ public:
     const std::vector<std::pair<std::string, std::uint32_t>>& found() const { return aFound; }
 
 private:
+    using FoundRows = std::vector<std::pair<std::string, std::uint32_t>>;
+
     bool normalMode() const { return suchModus == "NORMAL"; }
+    // The steps of a search: the row of the order chosen in the box (nothing when none is), the
+    // buttons and progress item while it runs, and the rows found in the search's own area.
+    host::Value chosenDefinition();
+    std::shared_ptr<vkProgressItem> beginSearch();
+    FoundRows searchArea(const std::string& key, const std::shared_ptr<vkProgressItem>& progress);
+    FoundRows fullTextRows(host::db::WorkArea& area, const std::string& key,
+                           const std::shared_ptr<vkProgressItem>& progress);
+    FoundRows indexRows(host::db::WorkArea& area, const std::string& key);
     host::ArrayRef definitions() const;
     void arrayToListBox();
     void notFound(const std::string& caption, const std::string& key);
     host::Block action(void (SUCHEN::*method)());
 
-    std::vector<std::pair<std::string, std::uint32_t>> aFound;
+    FoundRows aFound;
     int nArea = 0;
     std::shared_ptr<host::Value> orderCaption = std::make_shared<host::Value>("");
 };
