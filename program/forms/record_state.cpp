@@ -12,6 +12,7 @@
 #include "platform/events/key_codes.h"
 #include "program/forms/key_names.h"
 #include "program/forms/record_window.h"
+#include "program/services/pictures.h"
 #include "program/services/record_window_functions.h"
 
 namespace vorovoz {
@@ -30,7 +31,7 @@ void RecordWindow::setStateItem(int bitmap, host::Block action, const std::strin
 void RecordWindow::editingSteps() {
     auto cancel = button("PBCancel");
     cancel->SetCaption("&Rückgängig"_cp);
-    cancel->SetBitmap(2036);
+    cancel->SetBitmap(picture::kUndo);
     cancel->Activate(host::Value(command([](RecordWindow& w) { w.UndoAll(); })));
     switchGroup(command::kGroupBrowse, false);
     switchGroup(command::kGroupChange, false);
@@ -45,7 +46,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
     auto closeButton = [&] {
         cancel->SetCaption("A&bbrechen");
         cancel->Activate(host::Value(command([](RecordWindow& w) { w.EndDialog(); })));
-        cancel->SetBitmap(2035);
+        cancel->SetBitmap(picture::kCancel);
     };
     switch (nState) {
         case change_state::kUnchanged:
@@ -56,7 +57,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             switchGroup(command::kGroupClose, true);
             bindHotKeys(true);
             setStateItem(
-                2017, command([](RecordWindow& w) { w.deleteRecord(); }),
+                picture::kDeleteRecord, command([](RecordWindow& w) { w.deleteRecord(); }),
                 "Aktuellen Datensatz löschen ["_cp + keyName(host::key::altKey(host::key::kDelete)) + "]");
             save->Disable();
             closeButton();
@@ -76,7 +77,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             break;
         case change_state::kEdited:
             setTitle(settings_.baseTitle + " [geändert]"_cp);
-            setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
+            setStateItem(picture::kUndo, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
             editingSteps();
             break;
@@ -92,14 +93,14 @@ void RecordWindow::DlgStatusHandler(int nState) {
                 newRecordDefaults();
             setTitle(settings_.baseTitle + " [neu]");
             vkDialog::SetFocus(GetFirstEditCtrl());
-            setStateItem(2036, undo, "Anfügemodus abbrechen"_cp);
+            setStateItem(picture::kUndo, undo, "Anfügemodus abbrechen"_cp);
             save->Disable();
             editingSteps();
             break;
         }
         case change_state::kNewRecordEdited:
             setTitle(settings_.baseTitle + " [neu geändert]"_cp);
-            setStateItem(2036, undo, "Alle Änderungen zurücknehmen"_cp);
+            setStateItem(picture::kUndo, undo, "Alle Änderungen zurücknehmen"_cp);
             save->Enable();
             newRecordEdited();
             editingSteps();

@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/record_window_functions.h"
 #include "program/services/settings_keys.h"
 #include "program/services/tables.h"
@@ -79,8 +80,10 @@ bool RecordWindow::init() {
     icon(settings_.icon);
     configureFields();
     EnableFocusFrame(lFocusFrame);
-    setButton("PBSave", command([](RecordWindow& w) { w.saveRecord(); }), 2034, "Änderungen sichern"_cp);
-    setButton("PBCancel", command([](RecordWindow& w) { w.EndDialog(); }), 2035, "Abbrechen ohne Sichern");
+    setButton("PBSave", command([](RecordWindow& w) { w.saveRecord(); }), picture::kSave,
+              "Änderungen sichern"_cp);
+    setButton("PBCancel", command([](RecordWindow& w) { w.EndDialog(); }), picture::kCancel,
+              "Abbrechen ohne Sichern");
     configureButtons();
 
     std::weak_ptr<RecordWindow> weak = std::static_pointer_cast<RecordWindow>(shared_from_this());

@@ -17,6 +17,7 @@
 #include "program/masterdata/key_entry.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 
@@ -55,7 +56,7 @@ const LayoutTable& groupLayout() {
 
 const RecordWindowSettings& LIEFGRP::settings() {
     static const RecordWindowSettings kSettings{
-        groupLayout(), "LIEFGRP", "Lieferantengruppen", 212, "LIEFGRP1.DBF", false,
+        groupLayout(), "LIEFGRP", "Lieferantengruppen", picture::kGroupWindow, "LIEFGRP1.DBF", false,
     };
     return kSettings;
 }
@@ -94,8 +95,8 @@ void LIEFGRP::configureFields() {
 }
 
 void LIEFGRP::configureButtons() {
-    setButton("PBLief", command([](RecordWindow& w) { static_cast<LIEFGRP&>(w).Auswahl(); }), 2011,
-              "Lieferantenauswahl bearbeiten");
+    setButton("PBLief", command([](RecordWindow& w) { static_cast<LIEFGRP&>(w).Auswahl(); }),
+              picture::kEditSelection, "Lieferantenauswahl bearbeiten");
 }
 
 void LIEFGRP::deleteRecord() {

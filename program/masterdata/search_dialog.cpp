@@ -18,6 +18,7 @@
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/search_functions.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/search_definitions.h"
 #include "program/services/settings_keys.h"
 
@@ -70,9 +71,9 @@ SUCHEN::SUCHEN(const DialogArgs& args) : FormLayout<vkDialog>(searchLayout(), ar
     title("Suche");
     EnableFocusFrame(ini::read(ini::kFocusFrame) == "ON");
     std::dynamic_pointer_cast<vkListBox>(control("ListBox"))->setFontCompoundName("9.Courier New");
-    button("PBSeek")->Bitmap(2009);
-    button("PBOK")->Bitmap(2033);
-    button("PBCancel")->Bitmap(2035);
+    button("PBSeek")->Bitmap(picture::kSearch);
+    button("PBOK")->Bitmap(picture::kOk);
+    button("PBCancel")->Bitmap(picture::kCancel);
     transform = host::Value(host::Block([](const host::Args& a) { return host::arg(a, 0); }));
     int area = nArea;
     setSlot(host::Slot::setDisplayFocus, host::Block([area](const host::Args&) {

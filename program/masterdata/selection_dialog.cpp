@@ -3,6 +3,7 @@
 #include "library/controls/vkListBox.h"
 #include "platform/core/literal.h"
 #include "program/forms/layout_rows.h"
+#include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz {
@@ -44,10 +45,10 @@ AUSWAHL::AUSWAHL(const DialogArgs& args) : FormLayout<vkDialog>(selectionLayout(
     for (const char* name : {"lbWahl", "lbRest"})
         std::dynamic_pointer_cast<vkListBox>(control(name))->setFontCompoundName("9.Courier New");
     const std::tuple<const char*, int, const char*> looks[] = {
-        {"PBHinz", 2066, "Daten in die Auswahl aufnehmen"},
-        {"PBEntf", 2067, "Daten aus der Auswahl entfernen"},
-        {"PBSave", 2034, "Änderungen sichern"},
-        {"PBCancel", 2035, "Abbrechen ohne Sichern"},
+        {"PBHinz", picture::kAddToSelection, "Daten in die Auswahl aufnehmen"},
+        {"PBEntf", picture::kRemoveFromSelection, "Daten aus der Auswahl entfernen"},
+        {"PBSave", picture::kSave, "Änderungen sichern"},
+        {"PBCancel", picture::kCancel, "Abbrechen ohne Sichern"},
     };
     for (const auto& [name, bitmap, tooltip] : looks) {
         button(name)->Bitmap(bitmap);

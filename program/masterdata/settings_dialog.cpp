@@ -7,6 +7,7 @@
 #include "platform/core/literal.h"
 #include "program/forms/layout_rows.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz {
@@ -85,9 +86,9 @@ SYSTEM::SYSTEM(const DialogArgs& args) : FormLayout<vkDialog>(settingsLayout(), 
     bool focusFrame = ini::read(ini::kFocusFrame) == "ON";
     title("Systemeinstellungen");
     EnableFocusFrame(focusFrame);
-    button("PbSave")->Bitmap(2034);
+    button("PbSave")->Bitmap(picture::kSave);
     button("PbSave")->Tooltip("Änderungen sichern"_cp);
-    button("PbCancel")->Bitmap(2035);
+    button("PbCancel")->Bitmap(picture::kCancel);
     button("PbCancel")->Tooltip("Abbrechen ohne Sichern");
 }
 

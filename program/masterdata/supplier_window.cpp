@@ -9,6 +9,7 @@
 #include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/key_entry.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/record_window_functions.h"
 
 namespace vorovoz {
@@ -48,7 +49,7 @@ const LayoutTable& supplierLayout() {
 
 const RecordWindowSettings& LIEF::settings() {
     static const RecordWindowSettings kSettings{
-        supplierLayout(), "LIEF", "Lieferanten", 211, "LIEF.DBF", false,
+        supplierLayout(), "LIEF", "Lieferanten", picture::kSupplierWindow, "LIEF.DBF", false,
     };
     return kSettings;
 }

@@ -3,6 +3,7 @@
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/key_entry.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 
@@ -34,7 +35,8 @@ const LayoutTable& userLayout() {
 }
 
 const RecordWindowSettings& USER::settings() {
-    static const RecordWindowSettings kSettings{userLayout(), "USER", "User", 210, "USER.DBF", false};
+    static const RecordWindowSettings kSettings{userLayout(),         "USER",     "User",
+                                                picture::kUserWindow, "USER.DBF", false};
     return kSettings;
 }
 

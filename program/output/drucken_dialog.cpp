@@ -6,6 +6,7 @@
 #include "program/forms/layout_rows.h"
 #include "program/output/list_dialogs.h"
 #include "program/output/print_job.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 
@@ -38,8 +39,8 @@ DRUCKEN::DRUCKEN(const DialogArgs& args) : FormLayout<vkDialog>(kLayout, args) {
     title("Drucken");
     // This dialog ignores the focus-frame setting the other dialogs read.
     EnableFocusFrame(false);
-    button("PBOk")->Bitmap(2033);
-    button("PBCancel")->Bitmap(2035);
+    button("PBOk")->Bitmap(picture::kOk);
+    button("PBCancel")->Bitmap(picture::kCancel);
 }
 
 const host::Class& DRUCKEN::classObject() const {

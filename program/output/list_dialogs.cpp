@@ -10,6 +10,7 @@
 #include "program/output/output_functions.h"
 #include "program/output/output_values.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz {
@@ -135,10 +136,10 @@ void ListDialog::setActions() {
         std::function<void(const std::shared_ptr<ListDialog>&)> run;
     };
     const Action actions[] = {
-        {"PBDrucken", 2012, [](auto& d) { DRUCKE("Liste", d); }},
-        {"PBCB", 2030, [](auto& d) { CBEDITOR(d, "C"); }},
-        {"PBEdit", 2114, [](auto& d) { CBEDITOR(d, "E"); }},
-        {"PBCancel", 2035, [](auto& d) { d->EndDialog(); }},
+        {"PBDrucken", picture::kPrint, [](auto& d) { DRUCKE("Liste", d); }},
+        {"PBCB", picture::kCopy, [](auto& d) { CBEDITOR(d, "C"); }},
+        {"PBEdit", picture::kEditor, [](auto& d) { CBEDITOR(d, "E"); }},
+        {"PBCancel", picture::kCancel, [](auto& d) { d->EndDialog(); }},
     };
     for (const auto& a : actions) {
         auto b = button(a.button);

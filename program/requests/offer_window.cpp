@@ -5,12 +5,13 @@
 #include "platform/db/database.h"
 #include "program/requests/request_offer_layouts.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 
 const RecordWindowSettings& ANGEBOT::settings() {
     static const RecordWindowSettings kSettings{
-        offerLayout(), "ANGEBOT", "Angebote", 214, "ANGEBOT.DBF", true,
+        offerLayout(), "ANGEBOT", "Angebote", picture::kOfferWindow, "ANGEBOT.DBF", true,
     };
     return kSettings;
 }
@@ -80,7 +81,7 @@ void ANGEBOT::configureButtons() {
         setButton(name, command([searchButton](RecordWindow& w) {
                       static_cast<ANGEBOT&>(w).Suche(searchButton.lock());
                   }),
-                  2009, tooltip);
+                  picture::kSearch, tooltip);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "program/requests/remark_wrap.h"
 #include "program/requests/request_offer_layouts.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 namespace {
@@ -41,7 +42,7 @@ std::string clerkPlaceholder() {
 
 const RecordWindowSettings& VOROVOZ::settings() {
     static const RecordWindowSettings kSettings{
-        requestLayout(), "VOROVOZ", "Vorovozn", 213, "VOROVOZ.DBF", true,
+        requestLayout(), "VOROVOZ", "Vorovozn", picture::kRequestWindow, "VOROVOZ.DBF", true,
     };
     return kSettings;
 }
@@ -125,8 +126,8 @@ void VOROVOZ::configureFields() {
 }
 
 void VOROVOZ::configureButtons() {
-    setButton("pbLiefgrp", command([](RecordWindow& w) { static_cast<VOROVOZ&>(w).Suche(); }), 2009,
-              "Lieferantengruppe suchen");
+    setButton("pbLiefgrp", command([](RecordWindow& w) { static_cast<VOROVOZ&>(w).Suche(); }),
+              picture::kSearch, "Lieferantengruppe suchen");
 }
 
 void VOROVOZ::refuse(const std::string& message) {

@@ -6,6 +6,7 @@
 #include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "program/services/action_registry.h"
+#include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
 #include "program/shell/application_end.h"
 #include "program/shell/product_info.h"
@@ -94,9 +95,17 @@ std::vector<MenuRow> menuRows() {
 struct ToolRow {
     int id;
     int bitmap;
-    host::Block action;  // none: the menu item of the same id
-    const char* tooltip;
+    host::Block action{};           // none: the menu item of the same id, with its status text as tooltip
+    const char* tooltip = nullptr;  // of an item with an action of its own
 };
+
+// The status text of the menu item, the tooltip of the tool-bar item that runs it.
+std::string statusOf(const std::vector<MenuRow>& rows, int id) {
+    for (const MenuRow& row : rows)
+        if (row.id == id)
+            return row.status;
+    return {};
+}
 
 }  // namespace
 
@@ -112,7 +121,8 @@ host::ObjectRef CREATEMDIMENU(const std::shared_ptr<vkApp>& oApp) {
     if (!menu)
         return nullptr;
     menu->SetAutoUpdate(2);
-    for (const MenuRow& row : menuRows()) {
+    const std::vector<MenuRow> rows = menuRows();
+    for (const MenuRow& row : rows) {
         if (row.id == kSeparator)
             menu->AddItem(row.prompt, kSeparator);
         else
@@ -120,25 +130,25 @@ host::ObjectRef CREATEMDIMENU(const std::shared_ptr<vkApp>& oApp) {
     }
 
     const ToolRow tools[] = {
-        {1010, 2029, {}, "Applikation beenden"},
-        {kSeparator, 0, {}, nullptr},
-        {1001, 2103, {}, "User bearbeiten"},
-        {1002, 2104, {}, "Lieferanten bearbeiten"},
-        {1003, 2105, {}, "Lieferantengruppen bearbeiten"},
-        {1004, 2106, {}, "Vorovozn bearbeiten"},
-        {1005, 2107, {}, "Angebote bearbeiten"},
-        {kSeparator, 0, {}, nullptr},
-        {2001, 2028, {}, "Alle Fenster anordnen"},
-        {2002, 2027, {}, "Alle Fenster minimieren"},
-        {2003, 2041, {}, "Alle Fenster normal anzeigen"},
-        {2004, 2025, {}, "Alle Fenster horizontal anordnen"},
-        {2005, 2026, {}, "Alle Fenster vertikal anordnen"},
-        {kSeparator, 0, {}, nullptr},
-        {4001, 2112, program("", calculator), "Rechner starten"},
-        {4002, 2113, program(".", explorer), "Explorer starten"},
-        {4003, 2114, program("", wordProcessor), "Textverarbeitung starten"},
-        {kSeparator, 0, {}, nullptr},
-        {3002, 2038, {}, "Allgemeine Information"},
+        {1010, picture::kEndApplication},
+        {kSeparator, 0},
+        {1001, picture::kUsers},
+        {1002, picture::kSuppliers},
+        {1003, picture::kSupplierGroups},
+        {1004, picture::kRequests},
+        {1005, picture::kOffers},
+        {kSeparator, 0},
+        {2001, picture::kCascade},
+        {2002, picture::kMinimiseAll},
+        {2003, picture::kRestoreAll},
+        {2004, picture::kTileHorizontally},
+        {2005, picture::kTileVertically},
+        {kSeparator, 0},
+        {4001, picture::kCalculator, program("", calculator), "Rechner starten"},
+        {4002, picture::kFileManager, program(".", explorer), "Explorer starten"},
+        {4003, picture::kEditor, program("", wordProcessor), "Textverarbeitung starten"},
+        {kSeparator, 0},
+        {3002, picture::kInformation},
     };
     if (auto bar = std::dynamic_pointer_cast<vkToolBar>(oApp->CreateToolbar())) {
         for (const ToolRow& row : tools) {
@@ -146,7 +156,7 @@ host::ObjectRef CREATEMDIMENU(const std::shared_ptr<vkApp>& oApp) {
                 bar->AddItem(kSeparator, host::Value());
             else
                 bar->AddItem(row.id, row.bitmap, row.action ? host::Value(row.action) : host::Value(),
-                             row.tooltip);
+                             row.tooltip ? std::string(row.tooltip) : statusOf(rows, row.id));
         }
     }
     return menu;

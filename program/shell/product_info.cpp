@@ -6,6 +6,7 @@
 #include "library/application/message_boxes.h"
 #include "library/application/vkAbout.h"
 #include "platform/core/literal.h"
+#include "program/services/pictures.h"
 
 namespace vorovoz {
 
@@ -45,7 +46,8 @@ void INFO() {
 }
 
 void ABOUT() {
-    VKABOUTBOX("Info", "Quorvant", "Version 1.1", "© Quorvant. Alle Rechte vorbehalten."_cp, "\r\r", 2101);
+    VKABOUTBOX("Info", "Quorvant", "Version 1.1", "© Quorvant. Alle Rechte vorbehalten."_cp, "\r\r",
+               picture::kAbout);
 }
 
 }  // namespace vorovoz

@@ -14,6 +14,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/gui/message_box_window.h"
+#include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
 #include "program/shell/application_end.h"
 #include "program/shell/check_index.h"
@@ -76,7 +77,7 @@ void APPSYS() {
         auto a = weak.lock();
         return a ? endApplication(*a) : host::Value();
     }));
-    app->SetSplash(2102);
+    app->SetSplash(picture::kSplash);
     app->Create();
     CREATEMDIMENU(app);
     addStatusItems(*app);
