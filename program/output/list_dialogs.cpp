@@ -6,7 +6,6 @@
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/forms/layout_rows.h"
-#include "program/output/group_work_areas.h"
 #include "program/output/output_functions.h"
 #include "program/output/output_values.h"
 #include "program/services/action_registry.h"
@@ -110,14 +109,6 @@ bool selected(const ListDialog& d, std::string_view name) {
     return false;
 }
 
-// The group window's membership and supplier work areas, when the record window has them.
-void groupAreas(const host::ObjectRef& window, output::OutputChoice& c) {
-    if (auto areas = std::dynamic_pointer_cast<output::GroupWorkAreas>(window)) {
-        c.memberArea = areas->nLG2();
-        c.supplierArea = areas->nLI();
-    }
-}
-
 }  // namespace
 
 ListDialog::ListDialog(const ListDialogForm& listForm, const DialogArgs& args)
@@ -193,7 +184,7 @@ output::OutputChoice ListDialog::choice() const {
     } else if (c.className == "LGLISTE") {
         c.withMembers = selected(*this, "cbmitLief");
     }
-    groupAreas(dataDialog_, c);
+    output::takeGroupAreas(dataDialog_, c);
     return c;
 }
 

@@ -13,11 +13,15 @@ OutputChoice recordChoice(const host::ObjectRef& window) {
     c.className = window->className();
     if (auto d = std::dynamic_pointer_cast<host::Dialog>(window))
         c.title = d->shownTitle().empty() ? d->title() : d->shownTitle();
-    if (auto areas = std::dynamic_pointer_cast<GroupWorkAreas>(window)) {
-        c.memberArea = areas->nLG2();
-        c.supplierArea = areas->nLI();
-    }
+    takeGroupAreas(window, c);
     return c;
+}
+
+void takeGroupAreas(const host::ObjectRef& window, OutputChoice& choice) {
+    if (auto areas = std::dynamic_pointer_cast<GroupWorkAreas>(window)) {
+        choice.memberArea = areas->nLG2();
+        choice.supplierArea = areas->nLI();
+    }
 }
 
 Body listBody(const OutputChoice& c) {

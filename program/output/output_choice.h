@@ -27,6 +27,9 @@ struct OutputChoice {
 // What a record window offers its record sheet and clipboard text: its class name, its title (as
 // its title bar shows it) and, for the supplier-group window, its member and supplier work areas.
 OutputChoice recordChoice(const host::ObjectRef& window);
+// The supplier-group window's member and supplier work areas into the choice, when the window is
+// one; nothing otherwise.
+void takeGroupAreas(const host::ObjectRef& window, OutputChoice& choice);
 
 // The list body of a list option dialog's class and choices (exact class names, first match).
 Body listBody(const OutputChoice& choice);
