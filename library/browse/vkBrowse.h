@@ -35,6 +35,9 @@ class vkBrowse : public host::Browse,
                  public vkParent,
                  public vkEdit,
                  public HideQuery,
+                 public Showable,
+                 public Switchable,
+                 public RecordList,
                  public ChangeTracked,
                  public OuterRectangle,
                  public MessageReceiver,
@@ -79,9 +82,10 @@ public:
     // Place and size the outer rectangle; false (nothing moves) when the first argument is no array.
     bool setPos(const host::Value& aPos, const host::Value& lRepaint = {});
     bool setSize(const host::Value& aSize, const host::Value& lRepaint = {});
-    void Show();
+    void Show() override;
     // Hide(): hidden for good (IsHidden true); Hide(true): until a container shows it.
-    void Hide(const host::Value& lTemporary = {});
+    void Hide(const host::Value& lTemporary = {}) override;
+    void enableControl(bool lOn) override { lOn ? enable() : disable(); }
     bool IsHidden() override { return lHidden; }
     // Answers the background colour before the call; a number replaces it.
     int SetColorBG(const host::Value& nColor = {});
@@ -127,7 +131,7 @@ public:
     void GoTop();
     void GoBottom();
     void Append();
-    void RefreshAll();
+    void RefreshAll() override;
 
     // --- Keyboard and search ---
     void Keyboard(int nKey) override;

@@ -5,11 +5,12 @@
 
 #include <memory>
 
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkParent.h"
 #include "platform/gui/tree_view.h"
 
-class vkTreeview : public host::TreeView, public vkParent, public MessageReceiver {
+class vkTreeview : public host::TreeView, public vkParent, public Showable, public MessageReceiver {
 public:
     using Item = std::shared_ptr<host::TreeItem>;
 
@@ -24,7 +25,9 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
     // Shows the view and gives the right button the menu chosen now: the dialog's when the view has
     // none of its own, else its own; with neither the right button keeps what it did.
-    void Show();
+    void Show() override;
+    // The window; the view has no hidden mark.
+    void Hide(const host::Value& = {}) override { hide(); }
 
     // Adds (inserts at nPos) an empty child to oItem and deletes it at once.
     void AddComplete(const Item& oItem);

@@ -31,6 +31,9 @@ class EditControl : public vkParent,
                     public vkEdit,
                     public Validatable,
                     public HideQuery,
+                    public Showable,
+                    public Switchable,
+                    public DataControl,
                     public MessageReceiver {
 public:
     // Marks an explicit "nothing" for XKeyboard, which then removes the hook.
@@ -54,6 +57,8 @@ public:
     // GetData: the value shown, written through a callable dataLink.
     virtual host::Value GetData() { return binding().getData(); }
     virtual host::Value Undo() { return binding().undo(); }
+    host::Value setControlData(const host::Value& xValue) final { return SetData(xValue); }
+    host::Value getControlData() final { return GetData(); }
 
     // Validate: true without a post-validation callable, else the callable's answer for
     // (control, lAll).
@@ -68,11 +73,12 @@ public:
     host::Block XKeyboard(Clear) { return std::exchange(bXKeyboard, host::Block()); }
 
     // Hide(): hidden for good (IsHidden true); Hide(true): hidden until the container shows it.
-    virtual void Hide(const host::Value& lTemporary = {});
-    virtual void Show();
+    void Hide(const host::Value& lTemporary = {}) override;
+    void Show() override;
     bool IsHidden() override { return lHidden; }
     virtual void Enable();
     virtual void Disable();
+    void enableControl(bool lOn) final { lOn ? Enable() : Disable(); }
     // SetFocus: the input focus through the host once the control is created; answers the control,
     // or nothing before creation.
     virtual host::ObjectRef SetFocus();

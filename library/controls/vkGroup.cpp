@@ -236,11 +236,12 @@ host::Value vkGroup::SetData(const host::Value& nItem, const host::Value& xValue
         if (isTreeView(m))
             return host::Value(shared_from_this());
         if (isBrowse(m)) {
-            ::sendMessage(host::Value(m), "RefreshAll");
+            if (auto* list = dynamic_cast<RecordList*>(m.get()))
+                list->RefreshAll();
             return host::Value(shared_from_this());
         }
-        if (::hasMessage(host::Value(m), "SetData"))
-            return ::sendMessage(host::Value(m), "SetData", withValue ? host::Args{xValue} : host::Args{});
+        if (auto* control = dynamic_cast<DataControl*>(m.get()))
+            return control->setControlData(withValue ? xValue : host::Value());
         if (auto* binding = dynamic_cast<host::DataBinding*>(m.get()))
             return withValue ? binding->setData(xValue) : binding->setData();
         return host::Value(shared_from_this());
@@ -256,8 +257,8 @@ host::Value vkGroup::GetData(const host::Value& nItem) {
     auto getOne = [&](const host::ObjectRef& m) -> host::Value {
         if (isTreeView(m) || isBrowse(m))
             return host::Value(shared_from_this());
-        if (::hasMessage(host::Value(m), "GetData"))
-            return ::sendMessage(host::Value(m), "GetData");
+        if (auto* control = dynamic_cast<DataControl*>(m.get()))
+            return control->getControlData();
         if (auto* binding = dynamic_cast<host::DataBinding*>(m.get()))
             return binding->getData();
         return host::Value(shared_from_this());
@@ -300,8 +301,8 @@ bool vkGroup::Changed() {
 
 void vkGroup::Enable(const host::Value& xItem) {
     auto enableOne = [](const host::ObjectRef& m) {
-        if (::hasMessage(host::Value(m), "Enable"))
-            ::sendMessage(host::Value(m), "Enable");
+        if (auto* control = dynamic_cast<Switchable*>(m.get()))
+            control->enableControl(true);
         else if (auto* w = window(m))
             w->enable();
     };
@@ -318,8 +319,8 @@ void vkGroup::Enable(const host::Value& xItem) {
 
 void vkGroup::Disable(const host::Value& xItem) {
     auto disableOne = [](const host::ObjectRef& m) {
-        if (::hasMessage(host::Value(m), "Disable"))
-            ::sendMessage(host::Value(m), "Disable");
+        if (auto* control = dynamic_cast<Switchable*>(m.get()))
+            control->enableControl(false);
         else if (auto* w = window(m))
             w->disable();
     };
@@ -370,12 +371,8 @@ void vkGroup::Disable(const host::Value& xItem) {
 
 void vkGroup::Hide(const host::Value& lKeepFlag) {
     vkStatic::Hide(lKeepFlag);
-    for (const host::ObjectRef& m : aItem) {
-        if (auto* s = dynamic_cast<vkStatic*>(m.get()))
-            s->Hide(true);
-        else
-            hideControl(m, true);
-    }
+    for (const host::ObjectRef& m : aItem)
+        hideControl(m, true);
 }
 
 void vkGroup::Show() {
@@ -383,12 +380,7 @@ void vkGroup::Show() {
     for (const host::ObjectRef& m : aItem) {
         if (auto* q = dynamic_cast<HideQuery*>(m.get()); q && q->IsHidden())
             continue;
-        if (auto* s = dynamic_cast<vkStatic*>(m.get()))
-            s->Show();
-        else if (::hasMessage(host::Value(m), "Show"))
-            ::sendMessage(host::Value(m), "Show");
-        else if (auto* w = window(m))
-            w->show();
+        showControl(m);
     }
     vkStatic::Show();
 }

@@ -20,6 +20,7 @@
 class vkGroup : public vkStatic,
                 public vkTooltip,
                 public ChangeTracked,
+                public DataControl,
                 public Validatable,
                 public FocusFramePainter,
                 public ControlHost,
@@ -41,6 +42,7 @@ public:
     // and the focus was inside the group, the focus moves on to the dialog's next tab stop.
     void Disable(const host::Value& xItem = {});
     void Enable(const host::Value& xItem = {});
+    void enableControl(bool lOn) override { lOn ? Enable() : Disable(); }
     void SetFocus();
     void Hide(const host::Value& lKeepFlag = {}) override;
     void Show() override;
@@ -79,6 +81,10 @@ public:
     void focusGroupMember(const host::Value& xItem) override { SetFocusTo(xItem); }
     virtual host::Value SetData(const host::Value& nItem = {}, const host::Value& xValue = {});
     virtual host::Value GetData(const host::Value& nItem = {});
+    // A group inside a form or another group: SetData(xValue) and GetData() as their messages take
+    // them (the value stands where the member's position would).
+    host::Value setControlData(const host::Value& xValue) final { return SetData(xValue, host::Value()); }
+    host::Value getControlData() final { return GetData(host::Value()); }
     bool Validate(bool lReport) override;
     void Center();
 

@@ -42,6 +42,7 @@ public:
     bool Disable();
     // False before creation; repaints nothing itself.
     bool Enable();
+    void enableControl(bool lOn) override { lOn ? Enable() : Disable(); }
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
     void Destroy() override;
     void SetFocus();

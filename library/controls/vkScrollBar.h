@@ -11,6 +11,7 @@
 class vkScrollBar : public host::ScrollBar,
                     public vkParent,
                     public HideQuery,
+                    public Showable,
                     public MessageReceiver,
                     public MadeWithNew<vkScrollBar> {
 public:
@@ -20,9 +21,9 @@ public:
               const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                 const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
-    void Show();
+    void Show() override;
     // Hidden for good unless lTemporary is true.
-    void Hide(const host::Value& lTemporary = {});
+    void Hide(const host::Value& lTemporary = {}) override;
     bool IsHidden() override { return lHidden; }
 
     bool hasMessage(std::string_view name) const override;

@@ -5,19 +5,10 @@
 #include "library/data/data_messages.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
-#include "library/dialogs/message_table.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/window_access.h"
 #include "platform/db/database.h"
 #include "platform/gui/data_binding.h"
-
-namespace {
-
-bool hasCallableLink(const host::ObjectRef& control) {
-    auto* binding = dynamic_cast<host::DataBinding*>(control.get());
-    return binding != nullptr && bool(binding->dataLink());
-}
-
-}  // namespace
 
 int RecordCycle::read(bool reposition, bool built, Browse browse, const host::Value& only) {
     int area = navigator_.nDbSelect;
@@ -47,26 +38,29 @@ int RecordCycle::read(bool reposition, bool built, Browse browse, const host::Va
         bool isBrowse = isHostBrowse(control);
         if (isBrowse && browse == Browse::skip)
             continue;
-        if (isBrowse)
-            ::sendMessage(host::Value(control), "refreshAll");
-        else if (navigator_.bReadBlock.isBlock())
+        auto* data = dynamic_cast<DataControl*>(control.get());
+        if (isBrowse) {
+            if (auto* list = dynamic_cast<RecordList*>(control.get()))
+                list->RefreshAll();
+        } else if (navigator_.bReadBlock.isBlock()) {
             navigator_.bReadBlock.block()(self_, host::Value(control));
-        else if (hasCallableLink(control) || ::hasMessage(host::Value(control), "SetData"))
-            ::sendMessage(host::Value(control), "SetData");
-        if (!built && ::hasMessage(host::Value(control), "SetRequiredFrame"))
-            ::sendMessage(host::Value(control), "SetRequiredFrame");
+        } else if (data) {
+            data->setControlData();
+        }
+        if (auto* required = dynamic_cast<Requirable*>(control.get()); required && !built)
+            required->SetRequiredFrame();
     }
     int state = change_state::kUnchanged;
     if (form_.lDlgReadOnly) {
-        form_.sendAll("Disable");
+        form_.enableAll(false);
         state = change_state::kReadOnly;
     } else if (area > 0 && host::db::area().eof()) {
         form_.lAppendMode = true;
-        form_.sendAppendControls("Enable");
+        form_.enableAppendControls(true);
         state = change_state::kNewRecord;
     } else if (area > 0) {
         form_.lAppendMode = false;
-        form_.sendAppendControls("Disable");
+        form_.enableAppendControls(false);
     }
     return state;
 }
@@ -148,7 +142,7 @@ bool RecordCycle::answerSave(Outcome outcome, const std::function<void()>& refoc
 bool RecordCycle::refuseReadOnly() {
     if (!form_.lDlgReadOnly)
         return false;
-    form_.sendAll("Disable");
+    form_.enableAll(false);
     form_.SetChangeState(change_state::kReadOnly);
     return true;
 }

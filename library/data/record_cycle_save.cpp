@@ -7,7 +7,7 @@
 #include "library/data/record_cycle.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
-#include "library/dialogs/message_table.h"
+#include "library/dialogs/edit_protocol.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -149,8 +149,8 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
                     host::db::select(area);
                 if (cycle.navigator_.bWriteBlock.isBlock())
                     cycle.navigator_.bWriteBlock.block()(cycle.self_, control, cycle.form_.lAppendMode);
-                else
-                    ::sendMessage(control, "GetData");
+                else if (auto* data = dynamic_cast<DataControl*>(control.object().get()))
+                    data->getControlData();
             }
         }
         if (area > 0)
@@ -192,7 +192,7 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
         else
             cycle.navigator_.SetReadBuffer();
         if (cycle.form_.lAppendMode) {
-            cycle.form_.sendAppendControls("Disable");
+            cycle.form_.enableAppendControls(false);
             cycle.form_.lAppendMode = false;
         }
     }

@@ -237,7 +237,7 @@ vkDataDialog& vkDataDialog::CheckRecordPos() {
             lLastDbMove = false;
         } else {
             text = 17;
-            sendAppendControls("Enable");
+            enableAppendControls(true);
         }
     } else if (IsBof()) {
         text = 18;
@@ -247,7 +247,7 @@ vkDataDialog& vkDataDialog::CheckRecordPos() {
         DataStatusMessage(GETRESMSG(text).text(), true);
     if (!IsEof() && lAppendMode) {
         lAppendMode = false;
-        sendAppendControls("Disable");
+        enableAppendControls(false);
     }
     return *this;
 }

@@ -124,10 +124,7 @@ void vkSdiView::showControls(bool lAll) {
         auto* hidden = dynamic_cast<HideQuery*>(control.get());
         if (!lAll && hidden && hidden->IsHidden())
             continue;
-        if (::hasMessage(host::Value(control), "Show"))
-            ::sendMessage(host::Value(control), "Show");
-        else if (host::Window* window = asWindow(control))
-            window->show();
+        showControl(control);
     }
 }
 

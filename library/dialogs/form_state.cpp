@@ -61,15 +61,24 @@ host::Value FormState::ChangeState(const host::Value& bBlock) {
     return previous;
 }
 
-void FormState::sendAll(std::string_view message) {
-    for (const EditPair& pair : std::vector<EditPair>(aEditControls))
-        ::sendMessage(host::Value(pair.control), message);
+namespace {
+
+void enableControl(const host::Value& control, bool lOn) {
+    if (auto* switchable = control.isObject() ? dynamic_cast<Switchable*>(control.object().get()) : nullptr)
+        switchable->enableControl(lOn);
 }
 
-void FormState::sendAppendControls(std::string_view message) {
+}  // namespace
+
+void FormState::enableAll(bool lOn) {
+    for (const EditPair& pair : std::vector<EditPair>(aEditControls))
+        enableControl(host::Value(pair.control), lOn);
+}
+
+void FormState::enableAppendControls(bool lOn) {
     host::Array controls = *aAppendControls;
     for (const host::Value& control : controls)
-        ::sendMessage(control, message);
+        enableControl(control, lOn);
 }
 
 bool FormState::switchReadOnly(const host::Value& lReadOnly, bool lBuilt) {
@@ -85,7 +94,7 @@ bool FormState::switchReadOnly(const host::Value& lReadOnly, bool lBuilt) {
         SetChangeState(change_state::kUnchanged);
         // Read-only mode disabled every control; without this the form would stay uneditable.
         if (before)
-            sendAll("Enable");
+            enableAll(true);
     }
     return true;
 }

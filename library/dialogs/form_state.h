@@ -50,10 +50,10 @@ protected:
     // The object the change-state handler is given: the dialog or the view itself.
     virtual host::Value formObject() = 0;
 
-    // Sends a message by name to every edit control, or to every append-only control. Over a copy:
-    // a control may leave the registry while it is told.
-    void sendAll(std::string_view message);
-    void sendAppendControls(std::string_view message);
+    // Enables or disables every edit control, or every append-only control, that switches itself
+    // (Switchable). Over a copy: a control may leave the registry while it is told.
+    void enableAll(bool lOn);
+    void enableAppendControls(bool lOn);
     // The read-only switch of a data form: taken when lReadOnly is a logical; once the form is
     // built, the matching change state is set and, when the mode ends, the controls it disabled are
     // enabled again. Answers whether the form must read its record again (which disables the

@@ -196,13 +196,8 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
 void vkDialog::Refresh(std::optional<bool> lShow) {
     RegisterControl();
     if (lShow.value_or(true))
-        for (const host::ObjectRef& control : aControls) {
-            // A plain host part (a label) has no Show of the library's: it is shown as a window.
-            if (::hasMessage(host::Value(control), "Show"))
-                ::sendMessage(host::Value(control), "Show");
-            else if (host::Window* window = asWindow(control))
-                window->show();
-        }
+        for (const host::ObjectRef& control : aControls)
+            showControl(control);
     SetFocus();
 }
 

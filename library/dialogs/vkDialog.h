@@ -9,6 +9,7 @@
 
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/control_registry.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
@@ -50,6 +51,8 @@ class vkDialog : public vkBaseDialog,
                  public FocusFramePainter,
                  public ControlRegistry,
                  public ControlHost,
+                 public Showable,
+                 public Switchable,
                  public MessageReceiver {
 public:
     vkDialog(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -65,7 +68,10 @@ public:
     // Construction and showing.
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                 const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
-    virtual void Show();
+    void Show() override;
+    // The window; a dialog has no hidden mark.
+    void Hide(const host::Value& = {}) override { hide(); }
+    void enableControl(bool lOn) override { lOn ? enable() : disable(); }
     virtual void Destroy();
     void Refresh(std::optional<bool> lShow = {});
 

@@ -81,12 +81,8 @@ void vkDialog::Show() {
     }
     for (const host::ObjectRef& control : aControls) {
         auto* hidden = dynamic_cast<HideQuery*>(control.get());
-        if (!hidden || !hidden->IsHidden()) {
-            if (::hasMessage(host::Value(control), "Show"))
-                ::sendMessage(host::Value(control), "Show");
-            else if (auto* w = asWindow(control))
-                w->show();
-        }
+        if (!hidden || !hidden->IsHidden())
+            showControl(control);
     }
     show();
     if (lContext && oMenu) {

@@ -11,7 +11,12 @@
 // A host static with the parent link, a hidden mark (containers re-show the members not hidden on
 // their own account), automatic shortcuts, registration with a parent group and right clicks
 // forwarded to the dialog. GUI thread only.
-class vkStatic : public host::Static, public vkParent, public HideQuery, public MessageReceiver {
+class vkStatic : public host::Static,
+                 public vkParent,
+                 public HideQuery,
+                 public Showable,
+                 public Switchable,
+                 public MessageReceiver {
 public:
     vkStatic(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
              const host::Value& aSize = {}, const host::Value& aPP = {}, const host::Value& lVisible = {});
@@ -26,10 +31,12 @@ public:
                         const host::Value& aPos = {}, const host::Value& aSize = {},
                         const host::Value& aPP = {}, const host::Value& lVisible = {});
     virtual void Destroy();
-    virtual void Show();
+    void Show() override;
     // Hides; unless lTemporary is true the static is marked hidden.
-    virtual void Hide(const host::Value& lTemporary = {});
+    void Hide(const host::Value& lTemporary = {}) override;
     bool IsHidden() override { return lHidden; }
+    // The window itself; the statics with an Enable of their own switch through it.
+    void enableControl(bool lOn) override { lOn ? enable() : disable(); }
     bool AutoAccelerator(std::optional<bool> lOn = {});
     // The right button went down at aPos in the static: posted to the dialog's client area in the
     // coordinates of the static's host parent.

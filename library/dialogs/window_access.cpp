@@ -2,6 +2,7 @@
 
 #include "platform/gui/combo_box.h"
 
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "platform/core/status.h"
 #include "platform/events/event_queue.h"
@@ -42,11 +43,17 @@ host::Window* asWindow(const host::ObjectRef& object) {
 }
 
 void hideControl(const host::ObjectRef& control, bool keep) {
-    if (::hasMessage(host::Value(control), "Hide"))
-        keep ? ::sendMessage(host::Value(control), "Hide", {true})
-             : ::sendMessage(host::Value(control), "Hide");
+    if (auto* showable = dynamic_cast<Showable*>(control.get()))
+        keep ? showable->Hide(true) : showable->Hide();
     else if (host::Window* window = asWindow(control))
         window->hide();
+}
+
+void showControl(const host::ObjectRef& control) {
+    if (auto* showable = dynamic_cast<Showable*>(control.get()))
+        showable->Show();
+    else if (host::Window* window = asWindow(control))
+        window->show();
 }
 
 int windowStatus(const host::ObjectRef& object) {

@@ -15,9 +15,11 @@ class Window;
 }
 
 host::Window* asWindow(const host::ObjectRef& object);
-// Hides a control through its own Hide when its class answers it (a library control keeps its hidden
+// Hides a control through its own Hide when it is Showable (a library control keeps its hidden
 // mark so), else its window. `keep`: Hide's keep flag, for hiding it for the time being only.
 void hideControl(const host::ObjectRef& control, bool keep = false);
+// Shows a control through its own Show when it is Showable, else its window.
+void showControl(const host::ObjectRef& control);
 
 // 1 created, 0 not (yet or any more); -1 for an object that is no window.
 int windowStatus(const host::ObjectRef& object);

@@ -89,22 +89,6 @@ bool hiddenOnItsOwn(const host::ObjectRef& control) {
     return query && query->IsHidden();
 }
 
-void showControl(const host::ObjectRef& control) {
-    host::Value c(control);
-    if (::hasMessage(c, "Show"))
-        ::sendMessage(c, "Show");
-    else if (auto* w = dynamic_cast<host::Window*>(control.get()))
-        w->show();
-}
-
-void hideControlForNow(const host::ObjectRef& control) {
-    host::Value c(control);
-    if (::hasMessage(c, "Hide"))
-        ::sendMessage(c, "Hide", {host::Value(true)});
-    else if (auto* w = dynamic_cast<host::Window*>(control.get()))
-        w->hide();
-}
-
 }  // namespace
 
 void vkTabPage::collectControls() {
@@ -257,7 +241,7 @@ void vkTabPage::Hide(const host::Value& lTemporary) {
     bool temporary = lTemporary.isLogical() && lTemporary.logical();
     vkStatic::Hide(temporary ? host::Value(true) : host::Value());
     for (const host::ObjectRef& control : aControls)
-        hideControlForNow(control);
+        hideControl(control, true);
 }
 
 void vkTabPage::Destroy() {

@@ -33,7 +33,7 @@ class TestEntry : public host::Window,
                   public Validatable,
                   public Requirable,
                   public HideQuery,
-                  public MessageReceiver {
+                  public Showable {
 public:
     std::string text;
     bool changed = false;
@@ -60,11 +60,8 @@ public:
         return previous;
     }
     bool IsHidden() override { return false; }
-    bool hasMessage(std::string_view name) const override { return host::cp850::upper(name) == "SHOW"; }
-    host::Value sendMessage(std::string_view, const host::Args&) override {
-        show();
-        return {};
-    }
+    void Show() override { show(); }
+    void Hide(const host::Value& = {}) override { hide(); }
     void Undo() {
         text.clear();
         changed = false;
