@@ -7,6 +7,7 @@
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
@@ -44,21 +45,20 @@ host::Value appPP(const host::Value& aPP) {
 }
 
 double barHeight(const host::ObjectRef& bar) {
-    if (auto* status = dynamic_cast<vkStatusBar*>(bar.get()))
-        return status->Height();
-    host::Value h = ::sendMessage(host::Value(bar), "Height");
-    return h.isNumber() ? h.number() : toSize(windowSize(bar)).height;
+    auto* dialogBar = dynamic_cast<role::DialogBar*>(bar.get());
+    return dialogBar ? dialogBar->barHeight() : toSize(windowSize(bar)).height;
 }
 
+// The menu, tool bar or status bar; a host part has no creation of the library's.
 void createBar(const host::ObjectRef& bar) {
-    ::sendMessage(host::Value(bar), "Create");
+    if (auto* menu = dynamic_cast<role::DialogMenu*>(bar.get()))
+        menu->createMenu();
+    else if (auto* dialogBar = dynamic_cast<role::DialogBar*>(bar.get()))
+        dialogBar->createBar();
 }
 
 bool barCreated(const host::ObjectRef& bar) {
-    if (windowStatus(bar) >= 0)
-        return windowStatus(bar) == 1;
-    host::Value status = ::sendMessage(host::Value(bar), "Status");
-    return status.isNumber() && status.number() == 1;
+    return windowStatus(bar) == 1;
 }
 
 }  // namespace
@@ -170,9 +170,9 @@ void vkApp::Show() {
     OriginalWinPos(windowPos(keep));
     OriginalWinSize(windowSize(keep));
     if (oToolBar)
-        ::sendMessage(host::Value(oToolBar), "Show");
+        showControl(oToolBar);
     if (oStatusbar) {
-        ::sendMessage(host::Value(oStatusbar), "Show");
+        showControl(oStatusbar);
         auto frame = host::make<vkAppFrame>();
         frame->Create(host::Value(host::ObjectRef(keep)), {}, {}, host::Value::array({w, h}));
         oFrame = frame;
@@ -233,8 +233,8 @@ void vkApp::Destroy() {
     // Each child leaves the drawing area as it goes: GetChildList is a copy.
     host::Value children = GetChildList();
     for (const host::Value& child : *children.array())
-        if (::hasMessage(child, "Destroy"))
-            ::sendMessage(child, "Destroy");
+        if (auto* dialog = dynamic_cast<vkDialog*>(child.object().get()))
+            dialog->Destroy();
         else if (auto* window = asWindow(child.object()))
             window->destroy();
     // The timer first: waiting for the dispatcher lets time pass, and a timer still running then

@@ -58,8 +58,8 @@ host::ObjectRef vkDlgApp::AppDialog(const host::Value& oNew) {
         // The dialog handed over before still points at this object: its Destroy would stop the
         // application's thread, and tooltips would die with the handover.
         lHandingOver = true;
-        if (::hasMessage(host::Value(previous), "Destroy"))
-            ::sendMessage(host::Value(previous), "Destroy");
+        if (auto* dialog = dynamic_cast<vkDialog*>(previous.get()))
+            dialog->Destroy();
         else if (auto* window = asWindow(previous))
             window->destroy();
         lHandingOver = false;

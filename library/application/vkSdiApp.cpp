@@ -2,7 +2,9 @@
 
 #include "library/bars/vkMenu.h"
 #include "library/base/conversions.h"
+#include "library/data/stacked_view.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
 
@@ -11,8 +13,13 @@ namespace {
 constexpr int kCtrlF4 = 0x90073, kEsc = 27;
 constexpr int kCloseViewCommand = host::event::kUser + 20;
 
+StackedView* stacked(const host::ObjectRef& view) {
+    return dynamic_cast<StackedView*>(view.get());
+}
+
 host::Value viewID(const host::ObjectRef& view) {
-    return ::sendMessage(host::Value(view), "ViewID");
+    StackedView* v = stacked(view);
+    return v ? v->viewId() : host::Value();
 }
 
 }  // namespace
@@ -81,8 +88,10 @@ void vkSdiApp::ShowView(const host::Value& xView) {
         return;
     for (std::size_t i = 0; i < aViewStack.size(); ++i)
         if (int(i) != p)
-            ::sendMessage(host::Value(aViewStack[i].view), "Hide");
-    ::sendMessage(host::Value(aViewStack[std::size_t(p)].view), "Show");
+            if (StackedView* v = stacked(aViewStack[i].view))
+                v->hideView();
+    if (StackedView* v = stacked(aViewStack[std::size_t(p)].view))
+        v->showView();
     oCurrent = aViewStack[std::size_t(p)].view;
 }
 
@@ -96,7 +105,8 @@ void vkSdiApp::HideView(const host::Value& xView) {
     if (p < 0)
         return;
     host::ObjectRef view = aViewStack[std::size_t(p)].view;
-    ::sendMessage(host::Value(view), "Hide");
+    if (StackedView* v = stacked(view))
+        v->hideView();
     if (view == oCurrent)
         oCurrent.reset();
 }
@@ -110,7 +120,8 @@ void vkSdiApp::CloseView(const host::Value& xView) {
     if (view == oCurrent)
         oCurrent.reset();
     // The view takes itself off the stack in its Destroy.
-    ::sendMessage(host::Value(view), "Destroy");
+    if (StackedView* v = stacked(view))
+        v->closeView();
 }
 
 void vkSdiApp::Keyboard(int nKey) {
@@ -142,61 +153,51 @@ host::ObjectRef vkSdiApp::liveView() const {
 }
 
 void vkSdiApp::ViewGoBottom() {
-    if (host::ObjectRef v = liveView()) {
-        ::sendMessage(host::Value(v), "GoBottom");
-        ::sendMessage(host::Value(v), "ReadData");
+    if (StackedView* v = stacked(liveView())) {
+        v->goBottom();
+        v->readData();
     }
 }
 
 void vkSdiApp::ViewGoTop() {
-    if (host::ObjectRef v = liveView()) {
-        ::sendMessage(host::Value(v), "GoTop");
-        ::sendMessage(host::Value(v), "ReadData");
+    if (StackedView* v = stacked(liveView())) {
+        v->goTop();
+        v->readData();
     }
 }
 
 void vkSdiApp::ViewGoto(const host::Value& nRecord) {
-    if (host::ObjectRef v = liveView()) {
-        ::sendMessage(host::Value(v), "Goto", {nRecord});
-        ::sendMessage(host::Value(v), "ReadData");
+    if (StackedView* v = stacked(liveView())) {
+        v->goTo(nRecord);
+        v->readData();
     }
 }
 
 void vkSdiApp::ViewSkip(const host::Value& nCount) {
-    if (host::ObjectRef v = liveView()) {
-        ::sendMessage(host::Value(v), "Skip", {nCount});
-        ::sendMessage(host::Value(v), "ReadData");
+    if (StackedView* v = stacked(liveView())) {
+        v->skip(nCount);
+        v->readData();
     }
 }
 
 void vkSdiApp::ViewAppend() {
-    host::ObjectRef v = liveView();
-    if (!v)
-        return;
-    // A view's record cycle appends with Append; NewRecord is kept for views that answer it.
-    host::Value view(v);
-    if (::hasMessage(view, "NewRecord"))
-        ::sendMessage(view, "NewRecord");
-    else if (::hasMessage(view, "Append"))
-        ::sendMessage(view, "Append");
-    else
-        return;
-    ::sendMessage(view, "ReadData");
+    if (StackedView* v = stacked(liveView()); v && v->appendRecord())
+        v->readData();
 }
 
 void vkSdiApp::ViewCopyMarked() {
-    if (host::ObjectRef v = liveView())
-        ::sendMessage(host::Value(v), "CopyMarked");
+    if (auto* v = dynamic_cast<MarkedText*>(liveView().get()))
+        v->CopyMarked();
 }
 
 void vkSdiApp::ViewCutMarked() {
-    if (host::ObjectRef v = liveView())
-        ::sendMessage(host::Value(v), "CutMarked");
+    if (auto* v = dynamic_cast<MarkedText*>(liveView().get()))
+        v->CutMarked();
 }
 
 void vkSdiApp::ViewPasteMarked() {
-    if (host::ObjectRef v = liveView())
-        ::sendMessage(host::Value(v), "PasteMarked");
+    if (auto* v = dynamic_cast<MarkedText*>(liveView().get()))
+        v->PasteMarked();
 }
 
 host::Value vkSdiApp::ViewStack() const {

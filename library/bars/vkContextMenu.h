@@ -13,6 +13,7 @@ public:
 
     void Create(const host::Value& oParent = {}) override;
     void Title(const host::Value& cTitle);
+    void menuTitle(const host::Value& cTitle) override { Title(cTitle); }
     std::string Title() const { return oMenuBar->title(); }
     void disableItem(const host::Value& ids) override;
     void enableItem(const host::Value& ids) override;

@@ -170,6 +170,12 @@ void vkDynamicWinMenu::ActivateWin(int pos) {
     host::SetAppFocus(window);
 }
 
+void vkDynamicWinMenu::markWindow(const host::ObjectRef& window) {
+    int item = GetItemNumber(Value(window));
+    if (item > 0 && !isItemChecked(item))
+        CheckItem(item, true);
+}
+
 void vkDynamicWinMenu::CheckItem(int pos, bool check) {
     if (check)
         for (int p = nNormCnt + 1; p <= nNormCnt + int(aWindowStack.size()); ++p)

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "library/dialogs/message_table.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/gui/menu.h"
 
 // Entry of window k is at position k + nNormCnt. The listed windows are held weakly: a window
 // leaves the list in its Destroy, and a window that went away otherwise is never activated.
 // GUI thread only.
-class vkDynamicWinMenu : public host::Menu, public MessageReceiver {
+class vkDynamicWinMenu : public host::Menu, public MessageReceiver, public role::WindowList {
 public:
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;
@@ -33,6 +34,10 @@ public:
     void RemoveNormItem();
     int NormCount() const { return nNormCnt; }
     int WindowCount() const { return int(aWindowStack.size()); }
+
+    void addWindow(const host::ObjectRef& window) override { AddItem(host::Value(window)); }
+    void removeWindow(const host::ObjectRef& window) override { DelItem(host::Value(window)); }
+    void markWindow(const host::ObjectRef& window) override;
 
 protected:
     void SetNewOrder();

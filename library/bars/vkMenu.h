@@ -10,6 +10,7 @@
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkParent.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/core/status.h"
 #include "platform/gui/menu.h"
 
@@ -23,7 +24,8 @@ class vkMenu : public host::Object,
                public vkParent,
                public vkContainer,
                public MessageReceiver,
-               public host::HasStatus {
+               public host::HasStatus,
+               public role::DialogMenu {
 public:
     // aMenu an array: a menu bar on the parent dialog's host menu bar; else the pop-up form.
     vkMenu(const host::Value& oParent = {}, const host::Value& aMenu = {}, const host::Value& lWinMenu = {});
@@ -34,6 +36,7 @@ public:
     int Status() const { return iStatus; }
     int objectStatus() const override { return iStatus; }
     virtual void Create(const host::Value& oParent = {});
+    void createMenu() override { Create(); }
     void AddItem(const host::Value& nHPromptID, const host::Value& id, const host::Value& caption = {},
                  const host::Value& action = {}, const host::Value& status = {},
                  const host::Value& style = {}, const host::Value& attributes = {},

@@ -29,6 +29,8 @@ public:
                 const host::Value& = {}, const host::Value& = {}, const host::Value& = {}) override;
     void Destroy() override;
     void Show() override;
+    void createBar() override { Create(); }
+    double barHeight() const override { return Height(); }
     void Resize(const host::Value& oldSize = {}, const host::Value& newSize = {}) override;
     void Repaint() { Resize(); }
     void SetMessage(const host::Value& cText = {}, const host::Value& nTime = {},

@@ -44,6 +44,11 @@ public:
     void Repaint(const host::Value& nMode = {}) { Resize(nMode); }
     void Refresh();
     void Show() override;
+    void createBar() override { Create(); }
+    double barHeight() const override { return Height(); }
+    double growDialog(const host::Value& aPos, const host::Value& aSize) override {
+        return CalcDlgSize(aPos, aSize);
+    }
     void Hide(const host::Value& = {}) override;
     void Destroy() override;
 

@@ -111,7 +111,7 @@ void vkBrowse::takeOverDialog() {
     host::ObjectRef parentObject = GetParent();
     if (nDBF <= 0 || !isInstance<vkDataDialog>(parentObject) || dialog_.lock())
         return;
-    int area = int(::sendMessage(host::Value(parentObject), "dbSelect").number());
+    int area = std::dynamic_pointer_cast<vkDataDialog>(parentObject)->dbSelect();
     auto client = std::dynamic_pointer_cast<host::db::NotificationClient>(parentObject);
     if (area <= 0 || area != nDBF || !client)
         return;

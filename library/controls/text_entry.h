@@ -8,7 +8,7 @@
 
 #include "library/controls/edit_control.h"
 
-class TextEntry : public EntryControl, public ChangeTracked, public Requirable {
+class TextEntry : public EntryControl, public ChangeTracked, public Requirable, public MarkedText {
 public:
     // Init takes the entry font after the presentation parameters given, so a font given first
     // still wins; the caller's array is left as it was.
@@ -28,9 +28,6 @@ public:
     host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
     // The marked text to the clipboard; cut, paste and delete run the cut-and-paste callable.
-    virtual void CopyMarked() = 0;
-    virtual void CutMarked() = 0;
-    virtual void PasteMarked() = 0;
     virtual void DeleteMarked() = 0;
 
 protected:

@@ -137,8 +137,8 @@ host::Value vkGroup::GetShortCut(const host::Value& xCtrl) {
     if (xCtrl.isText()) {
         caption = xCtrl;
     } else if (xCtrl.isObject()) {
-        if (::hasMessage(xCtrl, "GetCaption"))
-            caption = ::sendMessage(xCtrl, "GetCaption");
+        if (auto* button = dynamic_cast<role::PushButton*>(xCtrl.object().get()))
+            caption = host::Value(button->buttonCaption());
         else if (auto text = windowCaption(xCtrl.object()))
             caption = host::Value(*text);
         else
@@ -153,8 +153,8 @@ host::Value vkGroup::GetShortCut(const host::Value& xCtrl) {
             return at + 1 < text.size() ? altKeyOf(static_cast<unsigned char>(text[at + 1])) : 327745 - 65;
     }
     if (xCtrl.isObject() && lAutoShortcut) {
-        if (::hasMessage(xCtrl, "SetCaption"))
-            ::sendMessage(xCtrl, "SetCaption", {host::Value("&" + text)});
+        if (auto* button = dynamic_cast<role::PushButton*>(xCtrl.object().get()))
+            button->setButtonCaption("&" + text);
         else
             setWindowCaption(xCtrl.object(), "&" + text);
         return altKeyOf(static_cast<unsigned char>(text[0]));

@@ -70,6 +70,7 @@ public:
         SetChangeState({nState, lForce, xCargo});
     }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return SetLastFocusCtrl(oCtrl), true; }
     void takeCurrent(const host::ObjectRef& oCtrl) override { SetCurrent(oCtrl); }
 
     // The group the dialog core walks.
@@ -87,6 +88,7 @@ public:
     host::Value getControlData() final { return GetData(host::Value()); }
     bool Validate(bool lReport) override;
     void Center();
+    void centerGroup() override { Center(); }
 
     host::Value GetNextItem();
     host::Value GetPrevItem();

@@ -25,15 +25,10 @@ bool formKeysOn(const host::ObjectRef& parent) {
     return manager && manager->EnableFormKeys();
 }
 
-// The default button of the window the group lies in: a dialog's, a data view's, or that of any
-// parent that answers DefaultButton.
+// The default button of the window the group lies in: a dialog's, a data view's or a page's.
 host::ObjectRef defaultButtonOf(const host::ObjectRef& parent) {
-    if (auto* dialog = dynamic_cast<vkDialog*>(parent.get()))
-        return dialog->DefaultButton();
-    if (!::hasMessage(host::Value(parent), "DefaultButton"))
-        return {};
-    host::Value button = ::sendMessage(host::Value(parent), "DefaultButton");
-    return button.isObject() ? button.object() : host::ObjectRef();
+    ControlHost* host = controlHost(parent);
+    return host ? host->defaultButton() : nullptr;
 }
 
 host::Value nullObject() {
@@ -115,12 +110,8 @@ void vkGroup::Keyboard(int key) {
         return;
     }
     if (key == kCopy || key == kCut || key == kPaste) {
-        if (validPos(nCurrent)) {
-            const char* message = key == kCopy ? "CopyMarked" : key == kCut ? "CutMarked" : "PasteMarked";
-            host::Value m(member(nCurrent));
-            if (::hasMessage(m, message))
-                ::sendMessage(m, message);
-        }
+        if (auto* text = validPos(nCurrent) ? dynamic_cast<MarkedText*>(member(nCurrent).get()) : nullptr)
+            key == kCopy ? text->CopyMarked() : key == kCut ? text->CutMarked() : text->PasteMarked();
     } else if ((key == kPgDn || key == kPgUp) && formKeysOn(parent)) {
         stepTo(key == kPgDn ? GetLastItem() : GetFirstItem(), true);
     } else if (key == kEnter) {

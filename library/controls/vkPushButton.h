@@ -63,12 +63,15 @@ public:
     // ";" breaks lines. A value that is not text changes nothing.
     void SetCaption(const host::Value& cCaption, const host::Value& lReconfigure = {});
     std::string GetCaption() const { return cCaption; }
+    std::string buttonCaption() const override { return GetCaption(); }
+    void setButtonCaption(const std::string& text) override { SetCaption(host::Value(text)); }
     // Properties: each answers the value before the call; a value of the wrong type is ignored.
     host::Value Activate(const host::Value& bBlock = {});
     host::Value Bitmap(const host::Value& nId = {});
     host::Value BitmapSize(const host::Value& aSize = {});
     // Frozen once the button is created.
     bool SetDefault(std::optional<bool> lOn = {});
+    bool isDefaultButton() override { return SetDefault(); }
     host::Value SetTextColor(const host::Value& nColor);
     host::Value TextColor(const host::Value& nColor = {}) { return SetTextColor(nColor); }
     void SetBitmap(const host::Value& nId, const host::Value& lReconfigure = {});

@@ -1,7 +1,9 @@
 #pragma once
 // The steps of the record cycle that the record dialog, the data view and the tab pages take alike:
-// reading the record into the edit controls, the locked part of a save (lock or append, check,
-// write, commit, unlock), also for the pages of a tab control saved as one, and deleting. Each form
+// reading the record into the edit controls; the save, from the check for another station's change
+// and the validation to its locked part (lock or append, check, write, commit, unlock), also for
+// the pages of a tab control saved as one, and the answer to its outcome; the refusal of a
+// read-only form's new record or delete, the question before a new record, and deleting. Each form
 // keeps around them what is its own: when it re-positions, how it renews its read buffer, where the
 // focus goes.
 //

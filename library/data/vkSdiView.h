@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/data/record_cycle.h"
+#include "library/data/stacked_view.h"
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/control_registry.h"
@@ -33,6 +34,8 @@ class vkSdiView : public vkStatic,
                   public FocusFramePainter,
                   public ControlRegistry,
                   public ControlHost,
+                  public StackedView,
+                  public MarkedText,
                   public host::db::NotificationClient {
 public:
     // Init. The parent is resolved to the window that holds the view: a host dialog gives its
@@ -110,9 +113,9 @@ public:
     host::ObjectRef GetFirstFocusCtrl();
     void SetLastFocusCtrl(const host::ObjectRef& oCtrl);
     host::ObjectRef GetLastFocusCtrl();
-    void CopyMarked();
-    void CutMarked();
-    void PasteMarked();
+    void CopyMarked() override;
+    void CutMarked() override;
+    void PasteMarked() override;
 
     // --- The host of its controls: change reports, focus memory, frame switch, right clicks ---
     void reportChangeState(const host::Value& nState, const host::Value& lForce,
@@ -121,8 +124,23 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(oCtrl); }
+    bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return SetLastFocusCtrl(oCtrl), true; }
+    std::optional<host::Value> recallTabFocus() override { return host::Value(GetLastFocusCtrl()); }
+    host::ObjectRef defaultButton() override { return DefaultButton(); }
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
     host::ObjectRef contextArea() override { return ClientArea(); }
+
+    // --- On the view stack of a single-document application ---
+    host::Value viewId() override { return ViewID(); }
+    void showView() override { Show(); }
+    void hideView() override { Hide(); }
+    void closeView() override { Destroy(); }
+    void goTop() override { GoTop(); }
+    void goBottom() override { GoBottom(); }
+    void goTo(const host::Value& nRecord) override { Goto(nRecord); }
+    void skip(const host::Value& nCount) override { Skip(nCount); }
+    void readData() override { ReadData(); }
+    bool appendRecord() override { return Append(), true; }
 
     // --- Validation, change state and record cycle ---
     bool ValidateAll(host::ObjectRef* oFailed = nullptr, const host::Value& aControls = {});

@@ -18,4 +18,6 @@ public:
     // Selects a member (a radio button is switched on), or makes it current and gives it the focus.
     virtual void selectGroupMember(const host::Value& xItem) = 0;
     virtual void focusGroupMember(const host::Value& xItem) = 0;
+    // Center(): the group in the middle of the window that holds it; a group that cannot does nothing.
+    virtual void centerGroup() {}
 };

@@ -24,6 +24,14 @@ public:
     virtual void rememberFocus(const host::ObjectRef& /*oCtrl*/) {}
     // A control that took the focus becomes the host's current one (a group's position).
     virtual void takeCurrent(const host::ObjectRef& /*oCtrl*/) {}
+    // The focus memory of a tab control on the host, where the host keeps it in the tab control's
+    // stead (a page, a data view, a tab control, a group): false, and nothing, where the tab control
+    // keeps its own (on a dialog).
+    virtual bool rememberTabFocus(const host::ObjectRef& /*oCtrl*/) { return false; }
+    virtual std::optional<host::Value> recallTabFocus() { return std::nullopt; }
+
+    // The host's default button; nothing where it has none.
+    virtual host::ObjectRef defaultButton() { return {}; }
 
     // The focus-frame switch the host hands its controls; none where the host has none.
     virtual std::optional<bool> focusFrameSwitch() { return std::nullopt; }

@@ -13,12 +13,10 @@ bool ControlRegistry::isOutsideRegistry(const host::ObjectRef& oCtrl) {
 }
 
 void ControlRegistry::enterControl(const host::ObjectRef& oCtrl) {
-    if (!isInstance<role::PushButton>(oCtrl)) {
+    auto* button = dynamic_cast<role::PushButton*>(oCtrl.get());
+    if (!button)
         addEditControl(oCtrl);
-        return;
-    }
-    host::Value isDefault = ::sendMessage(host::Value(oCtrl), "SetDefault");
-    if (isDefault.isLogical() && isDefault.logical())
+    else if (button->isDefaultButton())
         setDefaultButton(oCtrl);
 }
 

@@ -72,6 +72,16 @@ public:
     virtual host::Value getControlData() = 0;
 };
 
+// CopyMarked(), CutMarked(), PasteMarked(): the clipboard commands on the text marked in a control,
+// or in the control of a form that has the focus.
+class MarkedText {
+public:
+    virtual ~MarkedText() = default;
+    virtual void CopyMarked() = 0;
+    virtual void CutMarked() = 0;
+    virtual void PasteMarked() = 0;
+};
+
 // RefreshAll(): a control that shows many records (the data browse) reads them all again, where
 // an edit control would read its one value.
 class RecordList {

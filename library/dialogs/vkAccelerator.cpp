@@ -27,10 +27,10 @@ int altKeyOf(unsigned char c) {
     return 327745 + int(host::cp850::toUpper(c)) - 65;
 }
 
-// GetCaption of a library button (the caption with its mark), else the host caption.
-host::Value sendCaption(const host::ObjectRef& o) {
-    if (hasMessage(host::Value(o), "GetCaption"))
-        return sendMessage(host::Value(o), "GetCaption");
+// The caption of a library button (with its mark), else the host caption.
+host::Value buttonCaption(const host::ObjectRef& o) {
+    if (auto* button = dynamic_cast<role::PushButton*>(o.get()))
+        return host::Value(button->buttonCaption());
     return host::Value(windowCaption(o).value_or(""));
 }
 
@@ -224,11 +224,11 @@ host::Value vkAccelerator::GetCtrlShortCut(const host::ObjectRef& oCtrl) {
     if (isGroup(hostParent(oCtrl)))
         return 0;
     if (isInstance<role::TabRider>(oCtrl))
-        key = GetShortCut(host::Value(oCtrl), false, sendCaption(oCtrl));
+        key = GetShortCut(host::Value(oCtrl), false, buttonCaption(oCtrl));
     else if (isHostPushButton(oCtrl))
         key = GetShortCut(host::Value(oCtrl), true, host::Value(windowCaption(oCtrl).value_or("")));
     else if (isInstance<role::PushButton>(oCtrl))
-        key = GetShortCut(host::Value(oCtrl), true, sendCaption(oCtrl));
+        key = GetShortCut(host::Value(oCtrl), true, buttonCaption(oCtrl));
     // A check box, three-state box or radio button carries its marked letter in its own caption,
     // as a button does, and a user expects Alt and that letter to reach it. Captions without a
     // mark keep their look: no automatic one.

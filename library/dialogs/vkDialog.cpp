@@ -6,6 +6,7 @@
 #include "library/bars/dialog_bars.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/gui/focus.h"
 
 namespace {
@@ -110,8 +111,8 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
             return;
         p = p.deepCopy();
         s = s.deepCopy();
-        host::Value h = ::sendMessage(host::Value(oToolBar), "CalcDlgSize", {p, s});
-        toolbarHeight = h.number();
+        auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get());
+        toolbarHeight = bar ? bar->growDialog(p, s) : 0;
     };
     if (modeless) {
         if (!oParent.isObject() && GetParent())
@@ -163,15 +164,16 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     if (createMenu) {
         // The host window's own menu bar is a host part, not a library bar: it has no Create message
         // and would stay uncreated, its prompts never shown.
-        if (::hasMessage(host::Value(oMenu), "Create"))
-            ::sendMessage(host::Value(oMenu), "Create");
+        if (auto* menu = dynamic_cast<role::DialogMenu*>(oMenu.get()))
+            menu->createMenu();
         else if (auto* bar = asWindow(oMenu))
             bar->create();
         if (createToolbar) {
             host::Value area = windowSize(drawingArea());
             setWindowSize(drawingArea(), host::Value::array({n(area, 0), n(area, 1) - toolbarHeight}));
-            ::sendMessage(host::Value(oToolBar), "Create");
-            ::sendMessage(host::Value(oToolBar), "Show");
+            if (auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get()))
+                bar->createBar();
+            showControl(oToolBar);
         }
     }
     if (nAppMode == app_mode::kMdiApp)

@@ -177,6 +177,7 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override;
+    host::ObjectRef defaultButton() override { return DefaultButton(); }
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
     host::ObjectRef contextArea() override { return oClientArea; }
 

@@ -62,12 +62,9 @@ void vkDialog::handleEvent(int nEvent, const host::Value& mp1, const host::Value
                 lHasFocus = true;
                 SetFocusTo({}, true);
             }
-            if (isLive(oDynWinMenu) && nAppMode == app_mode::kDialog) {
-                host::Value menu(oDynWinMenu);
-                host::Value item = ::sendMessage(menu, "GetItemNumber", {host::Value(self())});
-                if (item.number() > 0 && !::sendMessage(menu, "isItemChecked", {item}).logical())
-                    ::sendMessage(menu, "CheckItem", {item, true});
-            }
+            if (auto* list = dynamic_cast<role::WindowList*>(oDynWinMenu.get());
+                list && isLive(oDynWinMenu) && nAppMode == app_mode::kDialog)
+                list->markWindow(self());
             break;
         }
         case kDialogScroll:

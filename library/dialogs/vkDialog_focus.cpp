@@ -69,14 +69,15 @@ host::ObjectRef vkDialog::GetLastFocusCtrl() {
 }
 
 host::ObjectRef vkDialog::AcceleratorEntry(const host::ObjectRef& oStop, bool lForward) {
-    if (!isInstance<role::TabControl>(oStop))
+    auto* tabs = dynamic_cast<role::TabControl*>(oStop.get());
+    if (!tabs)
         return oStop;
     // The tab control is a stop of the dialog's walk only for the page it shows: coming from the
     // control before it the walk enters that page's first control, from the control after it the
     // page's last one, as if the page's controls stood in the dialog's own order.
-    host::Value page = ::sendMessage(host::Value(oStop), "GetActivePage");
-    auto* pageKeys = page.isObject() ? dynamic_cast<vkAccelerator*>(page.object().get()) : nullptr;
-    if (!pageKeys || !canTakeFocus(page.object()))
+    host::ObjectRef page = tabs->activePage();
+    auto* pageKeys = dynamic_cast<vkAccelerator*>(page.get());
+    if (!pageKeys || !canTakeFocus(page))
         return {};
     const std::vector<host::ObjectRef>& stops = pageKeys->TabStopOrder();
     auto takes = [](const host::ObjectRef& c) { return isLive(c) && canTakeFocus(c); };

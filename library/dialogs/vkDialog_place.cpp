@@ -4,6 +4,7 @@
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 
 const DialogBars& dialogBars();
 
@@ -103,8 +104,8 @@ host::ObjectRef vkDialog::CreateStatusbar() {
 host::ObjectRef vkDialog::CreateContextMenu(const host::Value& cTitle) {
     const DialogBars& bars = dialogBars();
     oMenu = bars.contextMenu ? bars.contextMenu(self()) : host::ObjectRef();
-    if (oMenu)
-        ::sendMessage(host::Value(oMenu), "Title", {cTitle.isText() ? cTitle : host::Value("")});
+    if (auto* menu = dynamic_cast<role::DialogMenu*>(oMenu.get()))
+        menu->menuTitle(cTitle.isText() ? cTitle : host::Value(""));
     lContext = true;
     return oMenu;
 }
@@ -112,10 +113,8 @@ host::ObjectRef vkDialog::CreateContextMenu(const host::Value& cTitle) {
 void vkDialog::CreateDynamicWinMenu() {
     const DialogBars& bars = dialogBars();
     oDynWinMenu = bars.dynamicWinMenu ? bars.dynamicWinMenu() : host::ObjectRef();
-    if (!oDynWinMenu)
-        return;
-    host::Value menu(oDynWinMenu);
-    ::sendMessage(menu, "addItem", {host::Value(self())});
-    host::Value item = ::sendMessage(menu, "GetItemNumber", {host::Value(self())});
-    ::sendMessage(menu, "CheckItem", {item, true});
+    if (auto* list = dynamic_cast<role::WindowList*>(oDynWinMenu.get())) {
+        list->addWindow(self());
+        list->markWindow(self());
+    }
 }

@@ -73,8 +73,8 @@ void vkDialog::RegisterChildDialog(const std::shared_ptr<vkDialog>& oDlg) {
         return;
     aChildDlg.push_back(oDlg);
     oDlg->LifetimeParent(self());
-    if (oDynWinMenu)
-        ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(oDlg)});
+    if (auto* list = dynamic_cast<role::WindowList*>(oDynWinMenu.get()))
+        list->removeWindow(oDlg);
 }
 
 void vkDialog::UnregisterChildDialog(const std::shared_ptr<vkDialog>& oDlg) {

@@ -8,6 +8,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkParent.h"
 #include "library/dialogs/window_access.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/scroll_bar.h"
 
@@ -123,11 +124,9 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
     host::Value areaPos = windowPos(drawingArea());
     if (frame == kMinimised || (frame == kNormal && n(areaSize, 1) <= 0))
         return;
-    if (oToolBar) {
+    if (auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get())) {
         setWindowPos(oToolBar, host::Value::array({0, n(areaPos, 1) + n(areaSize, 1)}));
-        setWindowSize(
-            oToolBar,
-            host::Value::array({n(areaSize, 0), ::sendMessage(host::Value(oToolBar), "Height").number()}));
+        setWindowSize(oToolBar, host::Value::array({n(areaSize, 0), bar->barHeight()}));
     }
     host::Value max = GetMaxPos();
     host::Value size = areaSize.deepCopy();
@@ -225,7 +224,8 @@ void vkDialog::Destroy() {
     if (auto parentDialog = oLifetimeParent.lock())
         parentDialog->UnregisterChildDialog(keep);
     if (oDynWinMenu)
-        ::sendMessage(host::Value(oDynWinMenu), "delItem", {host::Value(keep)});
+        if (auto* list = dynamic_cast<role::WindowList*>(oDynWinMenu.get()))
+            list->removeWindow(keep);
     if (nAppMode == app_mode::kDialogApp)
         if (auto app = std::dynamic_pointer_cast<vkDlgApp>(oDlgApp.lock())) {
             app->Destroy();

@@ -51,6 +51,9 @@ public:
     host::Value GetPage(const host::Value& uVal = {});
     host::Value GetPagePosition(const host::Value& oPage);
     host::Value GetActivePage() const { return oActivePage; }
+    host::ObjectRef activePage() const override {
+        return oActivePage.isObject() ? oActivePage.object() : nullptr;
+    }
     host::Value GetPageRider(const host::Value& oPage) const;
     host::Value GetRiderPage(const host::Value& oRider) const;
     bool IsEnabled(const host::Value& oItem = {});
@@ -98,6 +101,8 @@ public:
     void SetLastFocusCtrl(const host::Value& oCtrl);
     host::Value GetLastFocusCtrl();
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return rememberFocus(oCtrl), true; }
+    std::optional<host::Value> recallTabFocus() override { return GetLastFocusCtrl(); }
 
     // Saves the changed controls of all pages as one: every page with changes is checked for another
     // user's change and validated first, then all their records are locked (or appended), written,

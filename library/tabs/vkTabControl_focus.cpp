@@ -44,18 +44,16 @@ void vkTabControl::SetLastFocusCtrl(const host::Value& oCtrlArg) {
     host::ObjectRef parent = hostParent(oCtrl.object());
     if (parent && isInstance<ControlGroup>(parent))
         oCtrl = host::Value(parent);
-    host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
-    if (::hasMessage(logical, "SetLastFocusCtrl")) {
-        ::sendMessage(logical, "SetLastFocusCtrl", {oCtrl});
+    ControlHost* host = controlHost(GetParent());
+    if (host && host->rememberTabFocus(oCtrl.object()))
         return;
-    }
     oLastFocusCtrl = oCtrl;
 }
 
 host::Value vkTabControl::GetLastFocusCtrl() {
-    host::Value logical = GetParent() ? host::Value(GetParent()) : host::Value();
-    if (::hasMessage(logical, "GetLastFocusCtrl"))
-        return ::sendMessage(logical, "GetLastFocusCtrl");
+    if (ControlHost* host = controlHost(GetParent()))
+        if (std::optional<host::Value> remembered = host->recallTabFocus())
+            return *remembered;
     if (oLastFocusCtrl.isObject() && windowStatus(oLastFocusCtrl.object()) != 1) {
         SetLastFocusCtrl(host::Value(shared_from_this()));
         return host::Value(shared_from_this());

@@ -36,6 +36,7 @@ public:
     host::Value SetFocusTo(const host::Value& oCtrl);
     host::Value SetLastFocusCtrl(const host::Value& oCtrl);
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return rememberFocus(oCtrl), true; }
     // A number sets the background colour; answers the colour after the call.
     int ColorBG(const host::Value& nColor = {});
 };

@@ -140,8 +140,8 @@ void vkTabPage::Show() {
     if (lCenterGroup && !lDynamic) {
         lCenterGroup = false;
         for (const host::ObjectRef& control : aControls)
-            if (isInstance<ControlGroup>(control)) {
-                ::sendMessage(host::Value(control), "Center");
+            if (auto* group = dynamic_cast<ControlGroup*>(control.get())) {
+                group->centerGroup();
                 break;
             }
     }

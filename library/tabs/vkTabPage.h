@@ -202,6 +202,9 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return rememberFocus(oCtrl), true; }
+    std::optional<host::Value> recallTabFocus() override { return GetLastFocusCtrl(); }
+    host::ObjectRef defaultButton() override { return oDefaultButton; }
 
     // --- Record cycle ---
     // Reads the record into the edit controls (or the controls given); with lRefresh the record is

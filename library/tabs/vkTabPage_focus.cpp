@@ -71,8 +71,8 @@ void vkTabPage::SetLastFocusCtrl(const host::Value& oCtrlArg) {
         host->rememberFocus(control);
     if (lScrollMode && control != me) {
         host::ObjectRef target = control;
-        if (isInstance<ControlGroup>(control)) {
-            host::Value item = ::sendMessage(host::Value(control), "GetCurrentItem");
+        if (auto* group = dynamic_cast<ControlGroup*>(control.get())) {
+            host::Value item = group->currentGroupMember();
             if (item.isObject() && asWindow(item.object()))
                 target = item.object();
         }

@@ -3,43 +3,55 @@
 
 #include "library/application/vkSdiApp.h"
 
+#include "library/data/stacked_view.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "platform/events/event_queue.h"
 #include "tests/library/application/app_test_support.h"
 
 namespace {
 
-// A view: answers its id, records the messages it gets, leaves the stack when destroyed.
-class FakeView : public host::Window, public MessageReceiver {
+// A view: answers its id, records what it is asked by the messages' names, leaves the stack when
+// destroyed.
+class FakeView : public host::Window, public StackedView, public MarkedText {
 public:
     FakeView(std::shared_ptr<vkSdiApp> app, double id, bool append = true)
         : app_(app), id_(id), append_(append) {}
     std::vector<std::string> log;
 
-    bool hasMessage(std::string_view name) const override {
-        // Like the library's views: the record cycle appends with Append; NewRecord is nobody's.
-        std::string n = host::cp850::upper(name);
-        return n != "NEWRECORD" && (append_ || n != "APPEND");
+    host::Value viewId() override { return id_; }
+    void showView() override {
+        show();
+        log.push_back("Show");
     }
-    host::Value sendMessage(std::string_view name, const host::Args& args) override {
-        std::string n(name);
-        if (n == "ViewID")
-            return id_;
-        if (n == "Destroy") {
-            destroy();
-            if (auto app = app_.lock())
-                app->RemoveView(host::Value(shared_from_this()));
-        }
-        if (n == "Hide")
-            hide();
-        if (n == "Show")
-            show();
-        log.push_back(args.empty() ? n : n + "(" + std::to_string(long(host::arg(args, 0).number())) + ")");
-        return {};
+    void hideView() override {
+        hide();
+        log.push_back("Hide");
     }
+    void closeView() override {
+        destroy();
+        if (auto app = app_.lock())
+            app->RemoveView(host::Value(shared_from_this()));
+        log.push_back("Destroy");
+    }
+    void goTop() override { log.push_back("GoTop"); }
+    void goBottom() override { log.push_back("GoBottom"); }
+    void goTo(const host::Value& n) override { log.push_back("Goto(" + number(n) + ")"); }
+    void skip(const host::Value& n) override { log.push_back("Skip(" + number(n) + ")"); }
+    void readData() override { log.push_back("ReadData"); }
+    // Like a view without a record cycle, when made so.
+    bool appendRecord() override {
+        if (append_)
+            log.push_back("Append");
+        return append_;
+    }
+    void CopyMarked() override { log.push_back("CopyMarked"); }
+    void CutMarked() override { log.push_back("CutMarked"); }
+    void PasteMarked() override { log.push_back("PasteMarked"); }
     void setId(double id) { id_ = id; }
 
 private:
+    static std::string number(const host::Value& n) { return std::to_string(long(n.number())); }
     std::weak_ptr<vkSdiApp> app_;
     double id_;
     bool append_;

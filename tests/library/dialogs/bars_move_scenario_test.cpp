@@ -19,8 +19,9 @@ host::Value pair(double a, double b) {
     return host::Value::array({a, b});
 }
 
-// A bar or menu window, not created until the dialog sends it Create; records the messages it got.
-class TestBar : public host::Window, public MessageReceiver {
+// A bar or menu window, not created until the dialog creates it; records what it was asked by the
+// message names of the operations. A host menu bar is no more than this.
+class TestBar : public host::Window {
 public:
     std::string kind;
     host::ObjectRef menu;  // the tool bar's menu
@@ -29,37 +30,50 @@ public:
     static constexpr double kHeight = 30;
 
     explicit TestBar(std::string k = "") : kind(std::move(k)) {}
-    bool hasMessage(std::string_view) const override { return true; }
-    host::Value sendMessage(std::string_view name, const host::Args& args) override {
-        std::string upper = host::cp850::upper(name);
-        received.push_back(upper);
-        if (upper == "CREATE")
-            create();
-        else if (upper == "SHOW")
-            show();
-        else if (upper == "TITLE")
-            title = host::arg(args, 0);
-        else if (upper == "HEIGHT")
-            return kHeight;
-        else if (upper == "CALCDLGSIZE") {
-            // Lowers the position and adds the height in place, and answers the height.
-            host::Value pos = host::arg(args, 0), size = host::arg(args, 1);
-            (*pos.array())[1] = (*pos.array())[1].number() - kHeight;
-            (*size.array())[1] = (*size.array())[1].number() + kHeight;
-            return kHeight;
-        }
-        return {};
+};
+
+// A menu bar or context menu of the library's bars.
+class TestMenu : public TestBar, public role::DialogMenu {
+public:
+    using TestBar::TestBar;
+    void createMenu() override {
+        received.push_back("CREATE");
+        create();
+    }
+    void menuTitle(const host::Value& cTitle) override {
+        received.push_back("TITLE");
+        title = cTitle;
     }
 };
 
 // A tool or status bar, which the dialog keeps out of its registry.
-class TestDialogBar : public TestBar, public role::DialogBar {
+class TestDialogBar : public TestBar, public role::DialogBar, public Showable {
 public:
     using TestBar::TestBar;
+    void createBar() override {
+        received.push_back("CREATE");
+        create();
+    }
+    double barHeight() const override { return kHeight; }
+    // Lowers the position and adds the height in place, and answers the height.
+    double growDialog(const host::Value& pos, const host::Value& size) override {
+        received.push_back("CALCDLGSIZE");
+        (*pos.array())[1] = (*pos.array())[1].number() - kHeight;
+        (*size.array())[1] = (*size.array())[1].number() + kHeight;
+        return kHeight;
+    }
+    void Show() override {
+        received.push_back("SHOW");
+        show();
+    }
+    void Hide(const host::Value& = {}) override {
+        received.push_back("HIDE");
+        hide();
+    }
 };
 
 // The process's window-list menu: one entry a window, numbered after one normal item.
-class TestWinMenu : public host::Object, public MessageReceiver {
+class TestWinMenu : public host::Object, public role::WindowList {
 public:
     std::vector<std::weak_ptr<host::Object>> windows;
     int checked = 0;
@@ -68,33 +82,26 @@ public:
         static const host::Class kClass("vkDynamicWinMenu");
         return kClass;
     }
-    bool hasMessage(std::string_view) const override { return true; }
     int number(const host::Value& w) const {
         for (std::size_t i = 0; i < windows.size(); ++i)
             if (w.isObject() && windows[i].lock() == w.object())
                 return int(i) + 2;
         return 0;
     }
-    host::Value sendMessage(std::string_view name, const host::Args& args) override {
-        std::string upper = host::cp850::upper(name);
-        host::Value a = host::arg(args, 0);
-        if (upper == "ADDITEM")
-            windows.push_back(a.object());
-        else if (upper == "GETITEMNUMBER")
-            return number(a);
-        else if (upper == "CHECKITEM")
-            checked = host::arg(args, 1).logical() ? int(a.number()) : 0;
-        else if (upper == "ISITEMCHECKED")
-            return checked == int(a.number());
-        else if (upper == "DELITEM" && number(a) > 0) {
-            int n = number(a);
-            windows.erase(windows.begin() + (n - 2));
-            if (checked == n)
-                checked = 0;
-            else if (checked > n)
-                --checked;
-        }
-        return {};
+    void addWindow(const host::ObjectRef& window) override { windows.push_back(window); }
+    void markWindow(const host::ObjectRef& window) override {
+        if (int n = number(host::Value(window)); n > 0)
+            checked = n;
+    }
+    void removeWindow(const host::ObjectRef& window) override {
+        int n = number(host::Value(window));
+        if (n == 0)
+            return;
+        windows.erase(windows.begin() + (n - 2));
+        if (checked == n)
+            checked = 0;
+        else if (checked > n)
+            --checked;
     }
     host::ObjectRef checkedWindow() const {
         return checked >= 2 && checked - 2 < int(windows.size()) ? windows[checked - 2].lock() : nullptr;
@@ -110,8 +117,13 @@ protected:
 
     BarsTest() {
         auto bar = [this](const std::string& kind, const host::ObjectRef& dialog) {
-            std::shared_ptr<TestBar> b = kind == "tool" || kind == "status" ? host::make<TestDialogBar>(kind)
-                                                                            : host::make<TestBar>(kind);
+            std::shared_ptr<TestBar> b;
+            if (kind == "tool" || kind == "status")
+                b = host::make<TestDialogBar>(kind);
+            else if (kind == "menu" || kind == "context")
+                b = host::make<TestMenu>(kind);
+            else
+                b = host::make<TestBar>(kind);
             b->init(std::dynamic_pointer_cast<host::Window>(dialog), {}, {0, 0}, {100, 20});
             made.push_back(b);
             return b;

@@ -246,6 +246,7 @@ TEST_F(GroupTest, AStaticCreatedInAGroupJoinsItAsMember) {
 class TestTabControl : public host::Window, public role::TabControl {
 public:
     std::vector<int> keys;
+    host::ObjectRef activePage() const override { return {}; }
 
 protected:
     bool useKey(int key) override {
@@ -274,6 +275,9 @@ public:
     std::string caption;
     bool active = false;
     int activations = 0;
+    bool isDefaultButton() override { return false; }
+    std::string buttonCaption() const override { return caption; }
+    void setButtonCaption(const std::string& text) override { caption = text; }
     bool hasMessage(std::string_view name) const override {
         std::string upper = host::cp850::upper(name);
         return upper == "SETACTIVE" || upper == "GETCAPTION";

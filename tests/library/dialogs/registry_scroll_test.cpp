@@ -34,11 +34,19 @@ public:
 };
 
 // A push button answers its default flag.
-class Button : public Kind<role::PushButton>, public MessageReceiver {
+class Button : public Kind<role::PushButton> {
 public:
     bool isDefault = false;
-    bool hasMessage(std::string_view m) const override { return host::cp850::upper(m) == "SETDEFAULT"; }
-    host::Value sendMessage(std::string_view, const host::Args&) override { return isDefault; }
+    bool isDefaultButton() override { return isDefault; }
+    std::string buttonCaption() const override { return ""; }
+    void setButtonCaption(const std::string&) override {}
+};
+
+// A tool or status bar.
+class Bar : public Kind<role::DialogBar> {
+public:
+    void createBar() override { create(); }
+    double barHeight() const override { return 20; }
 };
 
 template <class K>
@@ -82,9 +90,9 @@ TEST_F(RegistryTest, TheWalkTakesEachKindOfChildByItsPrecedence) {
     auto inDrawArea = place<TestEntry>(drawArea, 0, 0, 50, 20);
     auto button = kind<Button>(area, 160);
     place<TestEntry>(button, 0, 0, 50, 20);
-    auto status = kind<Kind<role::DialogBar>>(area, 190);
+    auto status = kind<Bar>(area, 190);
     place<TestEntry>(status, 0, 0, 50, 20);
-    auto tool = kind<Kind<role::DialogBar>>(area, 220);
+    auto tool = kind<Bar>(area, 220);
     auto onTool = place<TestEntry>(area, 10, 250, 50, 20);  // sits in the area, belongs to the tool bar
     onTool->ParentCreate(host::Value(std::static_pointer_cast<host::Object>(tool)));
     auto fenced = host::make<vkArea>(host::Value(std::static_pointer_cast<host::Object>(area)), host::Value(),
