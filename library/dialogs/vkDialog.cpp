@@ -105,9 +105,25 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
         createMenu = true;
         createToolbar = oToolBar && windowStatus(oToolBar) == 0;
     }
+    double toolbarHeight = createWindow(modeless, oParent, oOwner, pos, size, aPP, lVisible, createToolbar);
+    ContainerCreate();
+    if (lChildResize)
+        lEnableScroll = false;
+    measureFrame();
+    if (createMenu)
+        createBars(createToolbar, toolbarHeight);
+    if (nAppMode == app_mode::kMdiApp)
+        lAccelerator = false;
+    placeInParent();
+}
+
+double vkDialog::createWindow(bool modeless, host::Value oParent, host::Value oOwner, host::Value pos,
+                              host::Value size, const host::Value& aPP, const host::Value& lVisible,
+                              bool growForToolbar) {
+    host::ObjectRef app = GETAPP();
     double toolbarHeight = 0;
-    auto growForToolbar = [&](host::Value& p, host::Value& s) {
-        if (!createToolbar)
+    auto grow = [&](host::Value& p, host::Value& s) {
+        if (!growForToolbar)
             return;
         p = p.deepCopy();
         s = s.deepCopy();
@@ -120,79 +136,87 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
         if (!oParent.isObject() && app && !isDesktop(app))
             oParent = drawingAreaOf(app);
         pos = aOriginPos;
-        growForToolbar(pos, size);
+        grow(pos, size);
         vkBaseDialog::Create(oParent, oOwner, pos, size, aPP, lVisible);
-    } else {
-        if (!oParent.isObject() && GetParent())
-            oParent = GetParent();
-        if (!oOwner.isObject() && GetOwner())
-            oOwner = GetOwner();
-        host::Value appPos = windowPos(app);
-        double caption = ::captionHeight() + 3;
-        aOriginPos =
-            host::Value::array({(*aOriginPos.array())[0].number() + (*appPos.array())[0].number(),
-                                (*aOriginPos.array())[1].number() + caption + (*appPos.array())[1].number()});
-        taskList(false);
-        sysMenu(lSysMenu);
-        minButton(false);
-        maxButton(false);
-        pos = aOriginPos;
-        growForToolbar(pos, size);
-        if (lChildResize)
-            border(2);
-        vkBaseDialog::Create(desktop(), app, pos, size, aPP, lVisible);
-        lFirstResize = true;
-        vkParent::oParent = oParent.isObject() ? std::weak_ptr<host::Object>(oParent.object())
-                                               : std::weak_ptr<host::Object>();
-        vkParent::oOwner =
-            oOwner.isObject() ? std::weak_ptr<host::Object>(oOwner.object()) : std::weak_ptr<host::Object>();
-        if (auto active = oActDlg.lock(); active && isHostDialog(active))
-            asWindow(active)->disable();
+        return toolbarHeight;
     }
-    ContainerCreate();
+    if (!oParent.isObject() && GetParent())
+        oParent = GetParent();
+    if (!oOwner.isObject() && GetOwner())
+        oOwner = GetOwner();
+    host::Value appPos = windowPos(app);
+    double caption = ::captionHeight() + 3;
+    aOriginPos =
+        host::Value::array({(*aOriginPos.array())[0].number() + (*appPos.array())[0].number(),
+                            (*aOriginPos.array())[1].number() + caption + (*appPos.array())[1].number()});
+    taskList(false);
+    sysMenu(lSysMenu);
+    minButton(false);
+    maxButton(false);
+    pos = aOriginPos;
+    grow(pos, size);
     if (lChildResize)
-        lEnableScroll = false;
+        border(2);
+    vkBaseDialog::Create(desktop(), app, pos, size, aPP, lVisible);
+    lFirstResize = true;
+    vkParent::oParent =
+        oParent.isObject() ? std::weak_ptr<host::Object>(oParent.object()) : std::weak_ptr<host::Object>();
+    vkParent::oOwner =
+        oOwner.isObject() ? std::weak_ptr<host::Object>(oOwner.object()) : std::weak_ptr<host::Object>();
+    if (auto active = oActDlg.lock(); active && isHostDialog(active))
+        asWindow(active)->disable();
+    return toolbarHeight;
+}
 
+namespace {
+
+double at(const host::Value& a, int i) {
+    return (*a.array())[std::size_t(i)].number();
+}
+
+}  // namespace
+
+void vkDialog::measureFrame() {
     host::Value winSize = windowSize(shared_from_this());
     host::Value drawSize = windowSize(drawingArea());
     host::Value drawPos = windowPos(drawingArea());
     aClientSize = windowSize(oClientArea);
-    auto n = [](const host::Value& a, int i) { return (*a.array())[i].number(); };
-    aYDiff = host::Value::array({n(drawPos, 1), n(winSize, 1) - (n(drawSize, 1) + n(drawPos, 1))});
-    aXDiff = host::Value::array({n(drawPos, 0), n(winSize, 0) - (n(drawSize, 0) + n(drawPos, 0))});
+    aYDiff = host::Value::array({at(drawPos, 1), at(winSize, 1) - (at(drawSize, 1) + at(drawPos, 1))});
+    aXDiff = host::Value::array({at(drawPos, 0), at(winSize, 0) - (at(drawSize, 0) + at(drawPos, 0))});
+}
 
-    if (createMenu) {
-        // The host window's own menu bar is a host part, not a library bar: it has no Create message
-        // and would stay uncreated, its prompts never shown.
-        if (auto* menu = dynamic_cast<role::DialogMenu*>(oMenu.get()))
-            menu->createMenu();
-        else if (auto* bar = asWindow(oMenu))
-            bar->create();
-        if (createToolbar) {
-            host::Value area = windowSize(drawingArea());
-            setWindowSize(drawingArea(), host::Value::array({n(area, 0), n(area, 1) - toolbarHeight}));
-            if (auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get()))
-                bar->createBar();
-            showControl(oToolBar);
-        }
-    }
-    if (nAppMode == app_mode::kMdiApp)
-        lAccelerator = false;
+void vkDialog::createBars(bool createToolbar, double toolbarHeight) {
+    // The host window's own menu bar is a host part, not a library bar: it has no creation of the
+    // library's and would stay uncreated, its prompts never shown.
+    if (auto* menu = dynamic_cast<role::DialogMenu*>(oMenu.get()))
+        menu->createMenu();
+    else if (auto* bar = asWindow(oMenu))
+        bar->create();
+    if (!createToolbar)
+        return;
+    host::Value area = windowSize(drawingArea());
+    setWindowSize(drawingArea(), host::Value::array({at(area, 0), at(area, 1) - toolbarHeight}));
+    if (auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get()))
+        bar->createBar();
+    showControl(oToolBar);
+}
+
+void vkDialog::placeInParent() {
     if (lCenter) {
         Center(oCenterParent.lock());
-    } else {
-        host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
-        host::Value ps = windowSize(hostParent(shared_from_this()));
-        double x = n(p, 0), y = n(p, 1);
-        // A window wider than its parent keeps its left edge, and one taller its top edge, inside
-        // the parent: its title, its left-hand controls and its buttons stay where they can be
-        // reached, and the rest lies past the right or the lower edge.
-        if (x + n(s, 0) > n(ps, 0))
-            x = std::max(0.0, n(ps, 0) - n(s, 0));
-        if (y + n(s, 1) > n(ps, 1))
-            y = n(ps, 1) - n(s, 1);
-        setWindowPos(shared_from_this(), host::Value::array({x, y}));
+        return;
     }
+    host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
+    host::Value ps = windowSize(hostParent(shared_from_this()));
+    double x = at(p, 0), y = at(p, 1);
+    // A window wider than its parent keeps its left edge, and one taller its top edge, inside the
+    // parent: its title, its left-hand controls and its buttons stay where they can be reached, and
+    // the rest lies past the right or the lower edge.
+    if (x + at(s, 0) > at(ps, 0))
+        x = std::max(0.0, at(ps, 0) - at(s, 0));
+    if (y + at(s, 1) > at(ps, 1))
+        y = at(ps, 1) - at(s, 1);
+    setWindowPos(shared_from_this(), host::Value::array({x, y}));
 }
 
 void vkDialog::Refresh(std::optional<bool> lShow) {

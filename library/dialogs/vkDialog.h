@@ -198,6 +198,16 @@ protected:
 
     std::shared_ptr<vkDialog> self();
     host::Value formObject() override { return host::Value(self()); }
+    // The phases of Create: the host window, modeless in its parent or modal over the application
+    // (the tool bar's height added when `growForToolbar`; answers that height); the distances
+    // between the window's and the drawing area's edges; the menu and the tool bar; the place in
+    // the parent.
+    double createWindow(bool modeless, host::Value oParent, host::Value oOwner, host::Value pos,
+                        host::Value size, const host::Value& aPP, const host::Value& lVisible,
+                        bool growForToolbar);
+    void measureFrame();
+    void createBars(bool createToolbar, double toolbarHeight);
+    void placeInParent();
     void postClose();
     void buildScrollBars();
     void removeScrollBars();

@@ -139,6 +139,21 @@ public:
     const host::Value& PresentationParameters() const { return aPP; }
 
 protected:
+    // The phases of CreateTabRider. The old riders go (answers the pages whose riders were
+    // disabled); a rider is made for each page and the riders are laid out in rows (answers the y
+    // of the last row); the last row is stretched to the width; the control shrinks to its rider
+    // strip with the page area beside it; the pages are created and one of them is shown.
+    host::Value removeRiders();
+    double makeRiderRows(double riderHeight);
+    std::shared_ptr<vkTabRider> makeRider(const host::Value& pageValue, double x, double y,
+                                          double riderHeight);
+    // Closes a full row: below the riders the rows before move down, and the riders of the row
+    // share the width left (all but the fixed-width ones, of which the row has `fixed`).
+    void closeRiderRow(int row, int fixed, double x, double riderHeight);
+    void stretchLastRow();
+    void fitRiderStrip(double rowY, double riderHeight);
+    void createPages(const host::Value& disabledPages);
+
     // Shows the page with the control that failed validation focused.
     void showFailedControl(const std::shared_ptr<vkTabPage>& page, const host::ObjectRef& failed);
     // The page with that PageID, or nothing.

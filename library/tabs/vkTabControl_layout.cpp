@@ -73,8 +73,21 @@ void vkTabControl::CreateTabRider() {
         aWholeSize = currentSize();
         lLaidOut = true;
     }
-    // The new riders replace the old ones, which would stay alive and clickable beneath them; a
-    // disabled page stays disabled on its new rider.
+    host::Value disabledPages = removeRiders();
+    const double H = riderHeightFor(*this, nRiderHeight);
+    double rowY = makeRiderRows(H);
+    stretchLastRow();
+    host::Value pending = aPreDisable;
+    for (const host::Value& page : *pending.array())
+        DisablePage(page);
+    aPreDisable = host::Value::array({});
+    fitRiderStrip(rowY, H);
+    createPages(disabledPages);
+}
+
+// The new riders replace the old ones, which would stay alive and clickable beneath them; a
+// disabled page stays disabled on its new rider.
+host::Value vkTabControl::removeRiders() {
     host::Value disabledPages = host::Value::array({});
     for (const host::Value& r : *aDisable.array())
         if (auto old = riderIn(r); old && old->TabPage())
@@ -84,72 +97,27 @@ void vkTabControl::CreateTabRider() {
             old->Destroy();
     aDisable = host::Value::array({});
     oActiveRider = host::Value();
+    return disabledPages;
+}
 
-    const double H = riderHeightFor(*this, nRiderHeight);
-    const double W = aWholeSize.width, Hc = aWholeSize.height;
-    const double X = aWholePos.x, Y = aWholePos.y;
+double vkTabControl::makeRiderRows(double H) {
+    const double W = aWholeSize.width;
     double x = 0, y = 0;
     int row = 1, column = 0, fixed = 0;
     aTabRow = host::Value::array({host::Value::array({})});
     aTabY = host::Value::array({0});
     aTabRider = host::Value::array({});
-    host::Value self(shared_from_this());
-
     for (const host::Value& pageValue : *aTabPage.array()) {
         auto page = pageValue.isObject() ? pageValue.objectAs<vkTabPage>() : nullptr;
         if (!page)
             continue;
         ++column;
-        bool fixedWidth = page->FixWidth() > 0;
-        double width = fixedWidth ? page->FixWidth() : 100;
-        host::Value pair = page->SetRiderColor();
-        for (size_t i = 0; i < 2; ++i)
-            if ((*pair.array())[i].isNumber() && (*pair.array())[i].number() == 0)
-                (*pair.array())[i] = (*aRiderColor.array())[i];
-
-        auto rider = host::make<vkTabRider>(self, host::Value(), host::Value::array({x, y}),
-                                            host::Value::array({width, H}), aPP);
-        rider->tabStop(false);
-        rider->SetCaption(host::Value(page->GetCaption()), host::Value(false));
-        rider->SetFixWidth(fixedWidth);
-        rider->SetBitmap(host::Value(page->SetBitmap()), host::Value(false));
-        rider->ConnectPage(pageValue);
-        rider->SetRiderColor(pair);
-        rider->Create();
-        if (!page->CaptionFont().empty())
-            rider->SetFontCompoundName(host::Value(page->CaptionFont()));
-        page->PageRider(host::Value(rider));
-
-        host::PointF P = rider->currentPos();
+        auto rider = makeRider(pageValue, x, y, H);
         host::SizeF S = rider->currentSize();
         // A rider wider than the control starts its row all the same: closing the empty row before
         // it would leave the front row without a rider, and no page could be activated.
-        if (P.x + S.width > W && column > 1) {
-            RiderList closing;
-            for (const host::Value& r : *aTabRider.array()) {
-                auto earlier = riderIn(r);
-                if (!lTopPosition)
-                    earlier->setPos({earlier->currentPos().x, earlier->currentPos().y + H},
-                                    host::Repaint::yes);
-                if (earlier->RowPos() == row)
-                    closing.push_back(earlier);
-            }
-            if (!lTopPosition)
-                for (host::Value& entry : *aTabY.array())
-                    entry = host::Value(entry.number() + H);
-            int count = int(closing.size());
-            double extra = count > fixed ? int((W - x - 2) / (count - fixed)) : 0;
-            double xr = 0;
-            for (size_t i = 0; i < closing.size(); ++i) {
-                vkTabRider& r = *closing[i];
-                if (r.FixWidth()) {
-                    r.setPos({xr, r.currentPos().y}, host::Repaint::yes);
-                } else {
-                    double w = i + 1 == closing.size() ? W - xr - 2 : r.currentSize().width + extra;
-                    placeRider(r, xr, w);
-                }
-                xr += r.currentSize().width;
-            }
+        if (rider->currentPos().x + S.width > W && column > 1) {
+            closeRiderRow(row, fixed, x, H);
             x = 0;
             if (lTopPosition)
                 y += H;
@@ -165,36 +133,91 @@ void vkTabControl::CreateTabRider() {
         appendTo(aTabRider, host::Value(rider));
         appendTo(entryAt(aTabRow, row), host::Value(rider));
         x += S.width;
-        if (fixedWidth)
+        if (rider->FixWidth())
             ++fixed;
     }
+    return y;
+}
 
-    if (lengthOf(aTabRider) > 0) {
-        nRowCnt = riderIn(entryAt(aTabRider, lengthOf(aTabRider)))->RowPos();
-        aTabRow.array()->resize(size_t(nRowCnt));
-        aTabY.array()->resize(size_t(nRowCnt));
-        if (row > 1 || lRightAlign) {
-            RiderList last = rowOf(aTabRider, nRowCnt);
-            const vkTabRider& end = *last.back();
-            double extra =
-                int((W - (end.currentPos().x + end.currentSize().width) - 2) / double(last.size()));
-            double xr = 0;
-            for (size_t i = 0; i < last.size(); ++i) {
-                vkTabRider& r = *last[i];
-                double w = i + 1 == last.size() ? W - xr - 2 : r.currentSize().width + extra;
-                placeRider(r, xr, w);
-                xr += w;
-            }
-        }
-    } else {
-        nRowCnt = 0;
+std::shared_ptr<vkTabRider> vkTabControl::makeRider(const host::Value& pageValue, double x, double y,
+                                                    double H) {
+    auto page = pageValue.objectAs<vkTabPage>();
+    bool fixedWidth = page->FixWidth() > 0;
+    double width = fixedWidth ? page->FixWidth() : 100;
+    host::Value pair = page->SetRiderColor();
+    for (size_t i = 0; i < 2; ++i)
+        if ((*pair.array())[i].isNumber() && (*pair.array())[i].number() == 0)
+            (*pair.array())[i] = (*aRiderColor.array())[i];
+
+    auto rider = host::make<vkTabRider>(host::Value(shared_from_this()), host::Value(),
+                                        host::Value::array({x, y}), host::Value::array({width, H}), aPP);
+    rider->tabStop(false);
+    rider->SetCaption(host::Value(page->GetCaption()), host::Value(false));
+    rider->SetFixWidth(fixedWidth);
+    rider->SetBitmap(host::Value(page->SetBitmap()), host::Value(false));
+    rider->ConnectPage(pageValue);
+    rider->SetRiderColor(pair);
+    rider->Create();
+    if (!page->CaptionFont().empty())
+        rider->SetFontCompoundName(host::Value(page->CaptionFont()));
+    page->PageRider(host::Value(rider));
+    return rider;
+}
+
+void vkTabControl::closeRiderRow(int row, int fixed, double x, double H) {
+    const double W = aWholeSize.width;
+    RiderList closing;
+    for (const host::Value& r : *aTabRider.array()) {
+        auto earlier = riderIn(r);
+        if (!lTopPosition)
+            earlier->setPos({earlier->currentPos().x, earlier->currentPos().y + H}, host::Repaint::yes);
+        if (earlier->RowPos() == row)
+            closing.push_back(earlier);
     }
+    if (!lTopPosition)
+        for (host::Value& entry : *aTabY.array())
+            entry = host::Value(entry.number() + H);
+    int count = int(closing.size());
+    double extra = count > fixed ? int((W - x - 2) / (count - fixed)) : 0;
+    double xr = 0;
+    for (size_t i = 0; i < closing.size(); ++i) {
+        vkTabRider& r = *closing[i];
+        if (r.FixWidth()) {
+            r.setPos({xr, r.currentPos().y}, host::Repaint::yes);
+        } else {
+            double w = i + 1 == closing.size() ? W - xr - 2 : r.currentSize().width + extra;
+            placeRider(r, xr, w);
+        }
+        xr += r.currentSize().width;
+    }
+}
 
-    host::Value pending = aPreDisable;
-    for (const host::Value& page : *pending.array())
-        DisablePage(page);
-    aPreDisable = host::Value::array({});
+void vkTabControl::stretchLastRow() {
+    if (lengthOf(aTabRider) == 0) {
+        nRowCnt = 0;
+        return;
+    }
+    const double W = aWholeSize.width;
+    nRowCnt = riderIn(entryAt(aTabRider, lengthOf(aTabRider)))->RowPos();
+    aTabRow.array()->resize(size_t(nRowCnt));
+    aTabY.array()->resize(size_t(nRowCnt));
+    if (nRowCnt == 1 && !lRightAlign)
+        return;
+    RiderList last = rowOf(aTabRider, nRowCnt);
+    const vkTabRider& end = *last.back();
+    double extra = int((W - (end.currentPos().x + end.currentSize().width) - 2) / double(last.size()));
+    double xr = 0;
+    for (size_t i = 0; i < last.size(); ++i) {
+        vkTabRider& r = *last[i];
+        double w = i + 1 == last.size() ? W - xr - 2 : r.currentSize().width + extra;
+        placeRider(r, xr, w);
+        xr += w;
+    }
+}
 
+void vkTabControl::fitRiderStrip(double y, double H) {
+    const double W = aWholeSize.width, Hc = aWholeSize.height;
+    const double X = aWholePos.x, Y = aWholePos.y;
     double pageX = X, pageY = Y, pageH = 0, T = 0;
     if (lTopPosition) {
         T = y + H;
@@ -216,7 +239,9 @@ void vkTabControl::CreateTabRider() {
     }
     aPagePos = host::Value::array({pageX + 3, pageY + 2});
     aPageSize = host::Value::array({W - 5, pageH - 5});
+}
 
+void vkTabControl::createPages(const host::Value& disabledPages) {
     for (const host::Value& page : *aTabPage.array())
         if (auto p = page.isObject() ? page.objectAs<vkTabPage>() : nullptr)
             p->Create();
