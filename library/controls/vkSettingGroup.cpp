@@ -59,8 +59,8 @@ host::Value vkSettingGroup::testState() const {
 
 host::Value vkSettingGroup::memberData(int pos) const {
     host::ObjectRef m = member(pos);
-    if (::hasMessage(host::Value(m), "GetData"))
-        return ::sendMessage(host::Value(m), "GetData");
+    if (auto* control = dynamic_cast<DataControl*>(m.get()))
+        return control->getControlData();
     auto* binding = dynamic_cast<host::DataBinding*>(m.get());
     return binding ? binding->getData() : host::Value();
 }

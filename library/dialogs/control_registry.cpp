@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "library/dialogs/message_table.h"
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/window_access.h"

@@ -5,7 +5,6 @@
 
 #include "library/dialogs/control_group.h"
 #include "library/dialogs/edit_protocol.h"
-#include "library/dialogs/message_table.h"
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/window_access.h"
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkParent.h"
