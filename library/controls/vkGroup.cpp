@@ -8,7 +8,6 @@
 #include "library/controls/vkPushButton.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/focus_frame.h"
-#include "library/dialogs/message_table.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -416,9 +415,8 @@ void vkGroup::Center() {
     double x = pw >= gw ? std::trunc((pw - gw) / 2) : 0;
     double y = ph >= gh ? std::trunc((ph - gh) / 2) : 0;
     if (page) {
-        host::ObjectRef drawing = drawingAreaOf(parent);
-        if (!drawing && ::hasMessage(host::Value(parent), "drawingArea"))
-            drawing = ::sendMessage(host::Value(parent), "drawingArea").object();
+        auto* tabPage = dynamic_cast<role::TabPage*>(parent.get());
+        host::ObjectRef drawing = tabPage ? tabPage->pageArea() : drawingAreaOf(parent);
         setWindowSize(drawing, host::Value::array({gw, gh}), false);
         setWindowPos(drawing, host::Value::array({x, y}), true);
     } else {

@@ -39,7 +39,13 @@ public:
     // GetActivePage(): the page shown, or nothing.
     virtual host::ObjectRef activePage() const = 0;
 };
-using TabPage = Role<struct TabPageTag>;
+// A page holds its controls on its drawing area, which a group centred on the page sizes and moves.
+class TabPage {
+public:
+    virtual ~TabPage() = default;
+    // drawingArea: the page's drawing area.
+    virtual host::ObjectRef pageArea() = 0;
+};
 using TabDrawArea = Role<struct TabDrawAreaTag>;
 using TabRider = Role<struct TabRiderTag>;
 

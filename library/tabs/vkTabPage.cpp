@@ -82,6 +82,10 @@ std::shared_ptr<vkTabDrawArea> vkTabPage::drawingArea() {
     return oDrawingArea;
 }
 
+host::ObjectRef vkTabPage::pageArea() {
+    return drawingArea();
+}
+
 namespace {
 
 bool hiddenOnItsOwn(const host::ObjectRef& control) {

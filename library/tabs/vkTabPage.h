@@ -117,6 +117,7 @@ public:
 
     // The window that holds the page's controls: the parent to create them with.
     std::shared_ptr<vkTabDrawArea> drawingArea();
+    host::ObjectRef pageArea() override;
     bool IsBuild() const { return lBuild; }
     // Switches the tab control to this page.
     void Activate();

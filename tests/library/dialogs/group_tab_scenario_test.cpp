@@ -260,6 +260,7 @@ protected:
 // A page is a host tab page, known by its class name as every host part is.
 class TestTabPage : public host::Window, public role::TabPage {
 public:
+    host::ObjectRef pageArea() override { return {}; }
     const host::Class& classObject() const override {
         static const host::Class kClass("HostTabPage");
         return kClass;

@@ -42,6 +42,12 @@ public:
     void setButtonCaption(const std::string&) override {}
 };
 
+// A tab page.
+class Page : public Kind<role::TabPage> {
+public:
+    host::ObjectRef pageArea() override { return {}; }
+};
+
 // A tool or status bar.
 class Bar : public Kind<role::DialogBar> {
 public:
@@ -84,7 +90,7 @@ TEST_F(RegistryTest, TheWalkTakesEachKindOfChildByItsPrecedence) {
     place<TestEntry>(browse, 0, 0, 50, 20);  // a browse is not looked into
     auto search = kind<Kind<role::SearchLine>>(area, 70);
     place<TestEntry>(search, 0, 0, 50, 20);
-    auto page = kind<Kind<role::TabPage>>(area, 100);
+    auto page = kind<Page>(area, 100);
     place<TestEntry>(page, 0, 0, 50, 20);
     auto drawArea = kind<Kind<role::TabDrawArea>>(area, 130);
     auto inDrawArea = place<TestEntry>(drawArea, 0, 0, 50, 20);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "tests/library/tabs/tab_fixture.h"
 
@@ -168,6 +169,28 @@ TEST_F(TabPageDisplayTest, ACentredPageCentresItsDrawingAreaOnItsFirstDisplay) {
     EXPECT_EQ(pages[1]->drawingArea()->currentPos().x, 37);
     EXPECT_EQ(pages[1]->drawingArea()->currentPos().y, 17);
     EXPECT_EQ(pages[0]->drawingArea()->currentPos().x, 3) << "a page not asked to centre keeps its place";
+}
+
+TEST_F(TabPageDisplayTest, AGroupCentredOnAPageMakesThePagesDrawingAreaItsSizeInTheMiddle) {
+    makeTabs({"&Adresse", "&Konditionen"});
+    pages[1]->CenterGroup(Value(true));
+    tabs->RiderHeight(Value(20));
+    tabs->Create();
+    auto group = host::make<vkGroup>(Value(std::static_pointer_cast<host::Object>(pages[1]->drawingArea())),
+                                     Value(), Value::array({10, 20}), Value::array({200, 90}));
+    group->Create();
+    vkSLE::New(Value(group), {}, Value::array({10, 30}), Value::array({100, 20}))->Create();
+    dialog->Show();
+    drain();
+    // Page area {375, 235}: the drawing area shrinks to the group's {200, 90} and is centred on it.
+    clickRider(1);
+    auto area = pages[1]->drawingArea();
+    EXPECT_EQ(area->currentSize().width, 200);
+    EXPECT_EQ(area->currentSize().height, 90);
+    EXPECT_EQ(area->currentPos().x, 87);
+    EXPECT_EQ(area->currentPos().y, 72);
+    EXPECT_EQ(group->currentPos().x, 0);
+    EXPECT_EQ(group->currentPos().y, 0);
 }
 
 TEST_F(TabPageDisplayTest, APageActivatesItselfThroughItsControl) {
