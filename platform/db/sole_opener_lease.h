@@ -10,7 +10,8 @@
 //
 // The kernel ends a lease by itself when its holder has not given it up after the lease break time
 // (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (a debugger) would then
-// let another opener take a record it holds. Tables opened exclusively, or read-only, hold no lease.
+// let another opener take a record it holds. Tables opened exclusively, or read-only, hold no lease,
+// nor tables on a network file system, whose other openers may be other machines.
 
 #include <atomic>
 #include <cstdint>
