@@ -308,53 +308,31 @@ uint32_t WorkArea::lastRec() {
 }
 
 bool WorkArea::goTo(uint32_t recno) {
-    if (!used())
-        return false;
-    bool ok = handled([&] {
-        flush();
-        table().recoverAbandoned();
+    return moveBy(kNotifyMove, [&] {
         uint32_t count = table().recordCount();
         if (recno >= 1 && (recno <= count || recno <= (count = table().refreshCount())))
             load(recno);
         else
             toEndPosition(count == 0);
     });
-    notifyMove(kNotifyMove);
-    return ok;
 }
 
 bool WorkArea::goTop() {
-    if (!used())
-        return false;
-    bool ok = handled([&] {
-        flush();
-        table().recoverAbandoned();
+    return moveBy(kNotifyMove, [&] {
         if (!toEdge(true))
             toEndPosition(true);
     });
-    notifyMove(kNotifyMove);
-    return ok;
 }
 
 bool WorkArea::goBottom() {
-    if (!used())
-        return false;
-    bool ok = handled([&] {
-        flush();
-        table().recoverAbandoned();
+    return moveBy(kNotifyMove, [&] {
         if (!toEdge(false))
             toEndPosition(true);
     });
-    notifyMove(kNotifyMove);
-    return ok;
 }
 
 bool WorkArea::skip(long n) {
-    if (!used())
-        return false;
-    bool ok = handled([&] {
-        flush();
-        table().recoverAbandoned();
+    return moveBy(kNotifySkip, [&] {
         if (n == 0) {
             // Another station's change of the record becomes visible here.
             if (!eof_) {
@@ -388,8 +366,6 @@ bool WorkArea::skip(long n) {
             }
         }
     });
-    notifyMove(kNotifySkip);
-    return ok;
 }
 
 long WorkArea::skipper(long n) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/db_error.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/order.h"
 #include "platform/db/record_set.h"
@@ -271,6 +272,21 @@ private:
     uint32_t writeUnit(bool durable, const std::string* append,
                        const std::function<void(uint32_t)>& appended);
     void notifyMove(int code);
+    // Every move of the record pointer: none on an unused area; the record left is written and a
+    // unit another station left unfinished rolled back before `move` runs under the error handler;
+    // the clients hear of the move (code) whether it ran through or not. Answers whether it did.
+    template <class Move>
+    bool moveBy(int code, Move&& move) {
+        if (!used())
+            return false;
+        bool ok = handled([&] {
+            flush();
+            table().recoverAbandoned();
+            move();
+        });
+        notifyMove(code);
+        return ok;
+    }
     // The unit that appends a blank record on a shared table outside the file lock, with the new
     // record's lock; waits (bounded) for another station's file lock that holds the new record.
     uint32_t appendUnit(const std::string& blank);

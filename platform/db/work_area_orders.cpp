@@ -256,12 +256,8 @@ std::string WorkArea::orderFile(int order) const {
 }
 
 bool WorkArea::seek(const Value& key, bool soft) {
-    if (!used())
-        return false;
     found_ = false;
-    handled([&] {
-        flush();
-        table().recoverAbandoned();
+    moveBy(kNotifyMove, [&] {
         Order* o = controlling();
         const KeyExpression* expr = o ? &o->expression() : nullptr;
         std::optional<std::string> k;
@@ -291,7 +287,6 @@ bool WorkArea::seek(const Value& key, bool soft) {
             toEndPosition(false);
         }
     });
-    notifyMove(kNotifyMove);
     return found_;
 }
 
