@@ -202,6 +202,8 @@ private:
     // but not the browse itself.
     void rereadRecord();
     void ownReread();
+    // GoTop (top) or GoBottom: the clients quiet during the move and the refresh, told once after.
+    void toEnd(bool top);
     long physicalRecno();
     // The array row the data blocks read: the current row when it lies in the array, else none.
     host::Value arrayRow() const;

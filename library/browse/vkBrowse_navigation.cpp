@@ -29,6 +29,82 @@ private:
     void (vkBrowse::*resume_)();
 };
 
+// The records a database skipper moves through: the current work area, or a navigation object.
+class Rows {
+public:
+    virtual void skip(long n) = 0;
+    virtual bool eof() = 0;
+    virtual bool bof() = 0;
+    virtual long recno() = 0;
+    virtual long lastRec() = 0;
+
+protected:
+    ~Rows() = default;
+};
+
+class AreaRows final : public Rows {
+public:
+    explicit AreaRows(host::db::WorkArea& area) : area_(area) {}
+    void skip(long n) override { area_.skip(n); }
+    bool eof() override { return area_.eof(); }
+    bool bof() override { return area_.bof(); }
+    long recno() override { return long(area_.recno()); }
+    long lastRec() override { return long(area_.lastRec()); }
+
+private:
+    host::db::WorkArea& area_;
+};
+
+class ServerRows final : public Rows {
+public:
+    explicit ServerRows(vkBrowseServer& server) : server_(server) {}
+    void skip(long n) override { server_.Skip(n); }
+    bool eof() override { return server_.Eof(); }
+    bool bof() override { return server_.Bof(); }
+    long recno() override { return server_.Recno(); }
+    long lastRec() override { return server_.LastRec(); }
+
+private:
+    vkBrowseServer& server_;
+};
+
+// Moves up to nWanted rows and answers how many it moved. A forward move past the last record
+// opens the append row when appending is enabled, else it stays on the last record. An empty
+// table is judged by the current work area, which is the source's own.
+long skipThrough(Rows& rows, long nWanted, bool enableAppend, bool& appendMode) {
+    long counter = 0;
+    if (host::db::area().lastRec() == 0)
+        return 0;
+    if (nWanted == 0) {
+        if (!rows.eof())
+            rows.skip(0);
+    } else if (nWanted > 0 && rows.recno() != rows.lastRec() + 1) {
+        appendMode = false;
+        while (counter < nWanted) {
+            rows.skip(1);
+            if (rows.eof()) {
+                if (enableAppend) {
+                    appendMode = true;
+                    ++counter;
+                } else {
+                    rows.skip(-1);
+                }
+                break;
+            }
+            ++counter;
+        }
+    } else if (nWanted < 0) {
+        appendMode = false;
+        while (counter > nWanted) {
+            rows.skip(-1);
+            if (rows.bof())
+                break;
+            --counter;
+        }
+    }
+    return counter;
+}
+
 }  // namespace
 
 // --- Notifications -------------------------------------------------------------------------------
@@ -152,73 +228,13 @@ long vkBrowse::vkSkipBlock(long nWanted) {
 }
 
 long vkBrowse::DbSkipper(long nWanted) {
-    host::db::WorkArea& area = host::db::area();
-    long counter = 0;
-    if (area.lastRec() == 0)
-        return 0;
-    if (nWanted == 0) {
-        if (!area.eof())
-            area.skip(0);
-    } else if (nWanted > 0 && area.recno() != area.lastRec() + 1) {
-        lAppendMode = false;
-        while (counter < nWanted) {
-            area.skip(1);
-            if (area.eof()) {
-                if (lEnableAppend) {
-                    lAppendMode = true;
-                    ++counter;
-                } else {
-                    area.skip(-1);
-                }
-                break;
-            }
-            ++counter;
-        }
-    } else if (nWanted < 0) {
-        lAppendMode = false;
-        while (counter > nWanted) {
-            area.skip(-1);
-            if (area.bof())
-                break;
-            --counter;
-        }
-    }
-    return counter;
+    AreaRows rows(host::db::area());
+    return skipThrough(rows, nWanted, lEnableAppend, lAppendMode);
 }
 
 long vkBrowse::DboSkipper(long nWanted) {
-    vkBrowseServer& server = *server_;
-    long counter = 0;
-    if (host::db::area().lastRec() == 0)
-        return 0;
-    if (nWanted == 0) {
-        if (!server.Eof())
-            server.Skip(0);
-    } else if (nWanted > 0 && server.Recno() != server.LastRec() + 1) {
-        lAppendMode = false;
-        while (counter < nWanted) {
-            server.Skip(1);
-            if (server.Eof()) {
-                if (lEnableAppend) {
-                    lAppendMode = true;
-                    ++counter;
-                } else {
-                    server.Skip(-1);
-                }
-                break;
-            }
-            ++counter;
-        }
-    } else if (nWanted < 0) {
-        lAppendMode = false;
-        while (counter > nWanted) {
-            server.Skip(-1);
-            if (server.Bof())
-                break;
-            --counter;
-        }
-    }
-    return counter;
+    ServerRows rows(*server_);
+    return skipThrough(rows, nWanted, lEnableAppend, lAppendMode);
 }
 
 long vkBrowse::ASkipper(long nWanted) {
@@ -273,26 +289,24 @@ void vkBrowse::Goto(long nRecord) {
 }
 
 void vkBrowse::GoTop() {
-    if (!hasDatabase())
-        return;
-    {
-        suspend();
-        Quiet quiet(*this, true, &vkBrowse::resume);
-        AreaBracket area(dbSelect());
-        goTop();
-        RefreshAll();
-    }
-    ownReread();
+    toEnd(true);
 }
 
 void vkBrowse::GoBottom() {
+    toEnd(false);
+}
+
+void vkBrowse::toEnd(bool top) {
     if (!hasDatabase())
         return;
     {
         suspend();
         Quiet quiet(*this, true, &vkBrowse::resume);
         AreaBracket area(dbSelect());
-        goBottom();
+        if (top)
+            goTop();
+        else
+            goBottom();
         RefreshAll();
     }
     ownReread();
