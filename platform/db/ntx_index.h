@@ -123,8 +123,10 @@ public:
     const std::string& path() const;
 
     // Holds the file's write lock across many changes and writes the changed pages once, at the
-    // outermost endUpdate (a bulk append, a rebuild). Calls nest. Other processes wait meanwhile.
-    // endUpdate writes even when the caller is unwinding; pair them with UpdateScope.
+    // outermost endUpdate; a change unit begun while the lock is held joins it. Calls nest. Other
+    // processes wait meanwhile. When a change inside failed, the outermost endUpdate writes nothing,
+    // lets go of the lock and throws (the pages are read from the file again). It writes even when
+    // the caller is unwinding; NtxUpdateScope pairs the two calls.
     void beginUpdate();
     void endUpdate();
 

@@ -4,10 +4,10 @@
 //
 // A user change (a click released over the part, or Space) changes the state first and then
 // queues the selection event (1048912) to the part with the new value as mp1; its default
-// evaluates the `selected` slot with (value, nothing, part). setData and setSelection change the
-// state without an event. Space is the only key the part uses; every other key goes to the host
-// parent. A part too narrow for its caption in the font it shows it in grows to the right once
-// created, so that the whole caption shows.
+// evaluates the `selected` slot with (value, nothing, part). setData and each part's selection
+// change the state without an event. Space is the only key the part uses; every other key goes to
+// the host parent. A part too narrow for its caption in the font it shows it in grows to the right
+// once created, so that the whole caption shows.
 
 #include <optional>
 #include <string>

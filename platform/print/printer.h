@@ -60,8 +60,9 @@ public:
     bool setSettings(const PrinterSettings& settings);
 
     // Our own modal setup dialog (paper, orientation, and the output file of "PDF"). OK keeps the
-    // choices in this object for later documents; cancel or closing keeps the settings. Answers
-    // whether OK was pressed. Implemented in printer_setup_dialog.cpp.
+    // choices in this object for later documents; cancel, Esc or closing keeps the settings, and so
+    // does OK while a document is open. Answers whether the choices were kept. Implemented with the
+    // dialog, in printer_setup_window.cpp.
     bool setupDialog();
 
     // Paper width, height, printable left, bottom, right and top, in 0.1 mm (paper.h).
