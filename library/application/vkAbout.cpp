@@ -7,6 +7,7 @@
 
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
@@ -54,24 +55,6 @@ std::shared_ptr<host::Static> makeStatic(const std::shared_ptr<host::Window>& pa
     return s;
 }
 
-template <class T>
-T swapTyped(T& member, const host::Value& v, bool (host::Value::*is)() const, T (*get)(const host::Value&)) {
-    T old = member;
-    if ((v.*is)())
-        member = get(v);
-    return old;
-}
-
-std::string asText(const host::Value& v) {
-    return v.text();
-}
-int asInt(const host::Value& v) {
-    return int(v.number());
-}
-bool asLogical(const host::Value& v) {
-    return v.logical();
-}
-
 }  // namespace
 
 const host::Class& VKABOUT() {
@@ -92,31 +75,31 @@ vkAbout::vkAbout() {
 }
 
 std::string vkAbout::Program(const host::Value& v) {
-    return swapTyped(cProgram, v, &host::Value::isText, asText);
+    return host::swapSetting(cProgram, v.isText(), v.text());
 }
 std::string vkAbout::Version(const host::Value& v) {
-    return swapTyped(cVersion, v, &host::Value::isText, asText);
+    return host::swapSetting(cVersion, v.isText(), v.text());
 }
 std::string vkAbout::Copyright(const host::Value& v) {
-    return swapTyped(cCopyright, v, &host::Value::isText, asText);
+    return host::swapSetting(cCopyright, v.isText(), v.text());
 }
 std::string vkAbout::Misc(const host::Value& v) {
-    return swapTyped(cMisc, v, &host::Value::isText, asText);
+    return host::swapSetting(cMisc, v.isText(), v.text());
 }
 int vkAbout::Bitmap(const host::Value& v) {
-    return swapTyped(nBitmap, v, &host::Value::isNumber, asInt);
+    return host::swapSetting(nBitmap, v.isNumber(), int(v.number()));
 }
 std::string vkAbout::ResourceDll(const host::Value& v) {
-    return swapTyped(cDll, v, &host::Value::isText, asText);
+    return host::swapSetting(cDll, v.isText(), v.text());
 }
 bool vkAbout::AsModal(const host::Value& v) {
-    return swapTyped(lModal, v, &host::Value::isLogical, asLogical);
+    return host::swapSetting(lModal, v.isLogical(), v.logical());
 }
 bool vkAbout::WantToClose(const host::Value& v) {
-    return swapTyped(lExit, v, &host::Value::isLogical, asLogical);
+    return host::swapSetting(lExit, v.isLogical(), v.logical());
 }
 bool vkAbout::AutoScale(const host::Value& v) {
-    return swapTyped(lAutoScale, v, &host::Value::isLogical, asLogical);
+    return host::swapSetting(lAutoScale, v.isLogical(), v.logical());
 }
 
 void vkAbout::Create() {

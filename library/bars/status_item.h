@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/swap_setting.h"
 #include "platform/core/value.h"
 
 class StatusItem {
@@ -31,8 +32,5 @@ public:
 
 // The lResize property by name: answers the mark before the call; a logical sets it.
 inline bool resizeMark(StatusItem& item, const host::Value& lOn) {
-    bool previous = item.lResize;
-    if (lOn.isLogical())
-        item.lResize = lOn.logical();
-    return previous;
+    return host::swapSetting(item.lResize, lOn.isLogical(), lOn.logical());
 }

@@ -3,6 +3,7 @@
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
 #include "platform/threads/sleep.h"
 
@@ -134,10 +135,7 @@ void vkItem::FlashOff() {
 }
 
 Value vkItem::Style(const Value& nStyle) {
-    Value previous = dwStyle;
-    if (nStyle.isNumber())
-        dwStyle = int(nStyle.number());
-    return previous;
+    return host::swapSetting(dwStyle, nStyle.isNumber(), int(nStyle.number()));
 }
 
 Value vkItem::Color(const Value& color) {
@@ -151,10 +149,8 @@ Value vkItem::Color(const Value& color) {
 }
 
 std::string vkItem::SymName(const Value& cName) {
-    std::string previous = cSymName;
-    if (cName.isText() && !trimUpper(cName.text()).empty())
-        cSymName = trimUpper(cName.text());
-    return previous;
+    return host::swapSetting(cSymName, cName.isText() && !trimUpper(cName.text()).empty(),
+                             trimUpper(cName.text()));
 }
 
 host::ObjectRef vkItem::Statusbar(const Value& oBar) {
@@ -165,10 +161,7 @@ host::ObjectRef vkItem::Statusbar(const Value& oBar) {
 }
 
 Value vkItem::AlternateBitmap(const Value& aList) {
-    Value previous = aBmp;
-    if (aList.isArray())
-        aBmp = aList;
-    return previous;
+    return host::swapSetting(aBmp, aList.isArray(), aList);
 }
 
 std::string vkItem::ItemCaption(const Value& cText) {

@@ -7,6 +7,7 @@
 #include "library/bars/vkToolBar.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -315,10 +316,7 @@ const MessageTable<vkMenu>& menuTable() {
          [](vkMenu& m, const host::Args& a) { return Value(m.AddCtrlGroup(arg(a, 0), arg(a, 1))); }},
         {"Cargo",
          [](vkMenu& m, const host::Args& a) {
-             Value old = m.Cargo;
-             if (!a.empty())
-                 m.Cargo = a[0];
-             return old;
+             return host::swapSetting(m.Cargo, !a.empty(), host::arg(a, 0));
          }},
     };
     return table;

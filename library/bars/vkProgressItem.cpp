@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
 #include "platform/events/event_codes.h"
 #include "platform/threads/sleep.h"
@@ -150,17 +151,13 @@ Value vkProgressItem::Range(const Value& nMin, const Value& nMax) {
 }
 
 Value vkProgressItem::SetMessage(const Value& cText) {
-    Value previous = cMsg;
-    if (cText.isText())
-        cMsg = cText.text();
-    return previous;
+    return host::swapSetting(cMsg, cText.isText(), cText.text());
 }
 
 Value vkProgressItem::Current(const Value& nValue) {
-    Value previous = nCurrent;
-    if (nValue.isNumber() && nValue.number() >= nMinimum && nValue.number() <= nMaximum)
-        nCurrent = nValue.number();
-    return previous;
+    return host::swapSetting(nCurrent,
+                             nValue.isNumber() && nValue.number() >= nMinimum && nValue.number() <= nMaximum,
+                             nValue.number());
 }
 
 Value vkProgressItem::ProgressFunc(const Value& uWorker) {
@@ -172,10 +169,7 @@ Value vkProgressItem::ProgressFunc(const Value& uWorker) {
 }
 
 Value vkProgressItem::Speed(const Value& nPause) {
-    Value previous = nSpeed;
-    if (nPause.isNumber() && nPause.number() > 0)
-        nSpeed = nPause.number();
-    return previous;
+    return host::swapSetting(nSpeed, nPause.isNumber() && nPause.number() > 0, nPause.number());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkToolBar.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
@@ -141,10 +142,7 @@ void vkTbButton::RemoveFrame() {
 }
 
 Value vkTbButton::SetCaption(const Value& nBitmap) {
-    Value previous = hBmp;
-    if (nBitmap.isNumber())
-        hBmp = nBitmap;
-    return previous;
+    return host::swapSetting(hBmp, nBitmap.isNumber(), nBitmap);
 }
 
 std::string vkTbButton::SetTooltip(const Value& cText) {

@@ -2,6 +2,7 @@
 
 #include "library/bars/vkStatusBar.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -89,10 +90,7 @@ std::string vkTextItem::ItemCaption(const Value& cText) {
 }
 
 int vkTextItem::Style(const Value& nStyle) {
-    int previous = dwStyle;
-    if (nStyle.isNumber() && nStyle.number() > 0)
-        dwStyle = int(nStyle.number());
-    return previous;
+    return host::swapSetting(dwStyle, nStyle.isNumber() && nStyle.number() > 0, int(nStyle.number()));
 }
 
 int vkTextItem::Color(const Value& color) {
@@ -103,17 +101,12 @@ int vkTextItem::Color(const Value& color) {
 }
 
 int vkTextItem::SetTextColor(const Value& color) {
-    int previous = nColor;
-    if (color.isNumber())
-        nColor = int(color.number());
-    return previous;
+    return host::swapSetting(nColor, color.isNumber(), int(color.number()));
 }
 
 std::string vkTextItem::SymName(const Value& cName) {
-    std::string previous = cSymName;
-    if (cName.isText() && !trimUpper(cName.text()).empty())
-        cSymName = trimUpper(cName.text());
-    return previous;
+    return host::swapSetting(cSymName, cName.isText() && !trimUpper(cName.text()).empty(),
+                             trimUpper(cName.text()));
 }
 
 host::ObjectRef vkTextItem::Statusbar(const Value& oBar) {

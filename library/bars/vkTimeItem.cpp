@@ -1,6 +1,7 @@
 #include "library/bars/vkTimeItem.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -74,10 +75,8 @@ void vkTimeItem::DisplayTime(const host::Value& lForce) {
 }
 
 std::string vkTimeItem::TimeFormat(const host::Value& cFormat) {
-    std::string previous = cTFormat;
-    if (cFormat.isText() && !cFormat.text().empty())
-        cTFormat = host::cp850::lower(cFormat.text());
-    return previous;
+    return host::swapSetting(cTFormat, cFormat.isText() && !cFormat.text().empty(),
+                             host::cp850::lower(cFormat.text()));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gui/dialog.h"
 
 namespace {
@@ -71,24 +72,16 @@ double vkToolBar::Height() const {
 }
 
 Value vkToolBar::GapSize(const Value& n) {
-    Value previous = wGapSize;
-    if (n.isNumber())
-        wGapSize = n.number();
-    return previous;
+    return host::swapSetting(wGapSize, n.isNumber(), n.number());
 }
 
 Value vkToolBar::SeparatorSize(const Value& n) {
-    Value previous = wSeparatorSize;
-    if (n.isNumber())
-        wSeparatorSize = n.number();
-    return previous;
+    return host::swapSetting(wSeparatorSize, n.isNumber(), n.number());
 }
 
 Value vkToolBar::ButtonSize(const Value& a) {
-    Value previous = aButtonSize;
-    if (a.isArray() && a.array()->size() >= 2 && at(a, 0).isNumber() && at(a, 1).isNumber())
-        aButtonSize = a;
-    return previous;
+    return host::swapSetting(
+        aButtonSize, a.isArray() && a.array()->size() >= 2 && at(a, 0).isNumber() && at(a, 1).isNumber(), a);
 }
 
 void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&) {

@@ -1,4 +1,5 @@
 #include "library/base/vkBaseFile.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ vkBaseFile& vkBaseFile::Create(const host::Value& cName) {
 }
 
 std::string vkBaseFile::File(const host::Value& cName) {
-    std::string old = cFile;
-    if (!cName.isEmpty())
-        cFile = cName.text();
-    return old;
+    return host::swapSetting(cFile, !cName.isEmpty(), cName.text());
 }
 
 std::string vkBaseFile::FileName() const {

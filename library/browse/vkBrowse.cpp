@@ -10,6 +10,7 @@
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/make_initialized.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
@@ -248,37 +249,31 @@ void vkBrowse::vkDoResize(const host::Value& aOldSize, const host::Value& aNewSi
 // --- Properties ----------------------------------------------------------------------------------
 
 host::Block vkBrowse::SkipblockEx(std::optional<host::Block> bBlock) {
-    host::Block before = bSkipperEx;
-    if (bBlock && *bBlock)
-        bSkipperEx = *bBlock;
-    return before;
+    return host::swapSetting(bSkipperEx, bBlock && *bBlock ? bBlock : std::nullopt);
 }
 
 vkBrowse::SearchFunction vkBrowse::SearchBlock(std::optional<SearchFunction> bBlock) {
-    SearchFunction before = bSearchBlock;
-    if (bBlock && *bBlock)
-        bSearchBlock = *bBlock;
-    return before;
+    return host::swapSetting(bSearchBlock, bBlock && *bBlock ? bBlock : std::nullopt);
 }
 
 bool vkBrowse::EnableSearch(std::optional<bool> lOn) {
-    return swapSetting(lEnableSearch, lOn);
+    return host::swapSetting(lEnableSearch, lOn);
 }
 
 bool vkBrowse::EnableAppend(std::optional<bool> lOn) {
-    return swapSetting(lEnableAppend, lOn);
+    return host::swapSetting(lEnableAppend, lOn);
 }
 
 bool vkBrowse::IsAppendMode(std::optional<bool> lOn) {
-    return swapSetting(lAppendMode, lOn);
+    return host::swapSetting(lAppendMode, lOn);
 }
 
 std::string vkBrowse::PreSearch(std::optional<std::string> cText) {
-    return swapSetting(cPreSearch, cText);
+    return host::swapSetting(cPreSearch, cText);
 }
 
 bool vkBrowse::EnableCellEdit(std::optional<bool> lOn) {
-    return swapSetting(lCellEdit, lOn);
+    return host::swapSetting(lCellEdit, lOn);
 }
 
 bool vkBrowse::Changed(bool lOn) {
@@ -286,10 +281,7 @@ bool vkBrowse::Changed(bool lOn) {
 }
 
 host::Block vkBrowse::XKeyboard(const host::Block& bBlock) {
-    host::Block before = bXKeyboard;
-    if (bBlock)
-        bXKeyboard = bBlock;
-    return before;
+    return host::swapSetting(bXKeyboard, bool(bBlock), bBlock);
 }
 
 host::Block vkBrowse::XKeyboard(Clear) {

@@ -5,6 +5,7 @@
 #include "library/browse/vkBrowse.h"
 #include "library/browse/vkSearchWin.h"
 #include "library/data/area_bracket.h"
+#include "platform/core/swap_setting.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -198,17 +199,11 @@ long vkBrowse::Recno(std::optional<long> nNew) {
         return server_->Recno();
     if (nDBF > 0)
         return long(host::db::area(nDBF).recno());
-    long before = nRecno;
-    if (nNew)
-        nRecno = *nNew;
-    return before;
+    return host::swapSetting(nRecno, nNew);
 }
 
 long vkBrowse::LastRec(std::optional<long> nLast) {
-    long before = nLastRec;
-    if (nLast)
-        nLastRec = *nLast;
-    return before;
+    return host::swapSetting(nLastRec, nLast);
 }
 
 int vkBrowse::dbSelect() const {

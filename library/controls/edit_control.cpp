@@ -1,6 +1,7 @@
 #include "library/controls/edit_control.h"
 
 #include "library/controls/vkSettingGroup.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/key_codes.h"
 
 void EditControl::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -81,10 +82,7 @@ host::Block EditControl::PostValidate(std::optional<host::Block> bBlock) {
 }
 
 host::Block EditControl::XKeyboard(const host::Block& bBlock) {
-    host::Block previous = bXKeyboard;
-    if (bBlock)
-        bXKeyboard = bBlock;
-    return previous;
+    return host::swapSetting(bXKeyboard, bool(bBlock), bBlock);
 }
 
 void EditControl::Hide(const host::Value& lTemporary) {

@@ -1,4 +1,5 @@
 #include "library/controls/text_entry.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ void TextEntry::SetRequiredFrame() {
 }
 
 bool TextEntry::SetRequired(std::optional<bool> lOn) {
-    bool previous = lRequired;
-    if (lOn)
-        lRequired = *lOn;
-    return previous;
+    return host::swapSetting(lRequired, lOn);
 }
 
 std::shared_ptr<host::Window> TextEntry::setParent(const host::Value& oParent) {
@@ -48,10 +46,7 @@ std::shared_ptr<host::Window> TextEntry::setParent(const host::Value& oParent) {
 }
 
 host::Block TextEntry::OnCutPaste(std::optional<host::Block> bBlock) {
-    host::Block previous = bCutPaste;
-    if (bBlock && *bBlock)
-        bCutPaste = *bBlock;
-    return previous;
+    return host::swapSetting(bCutPaste, bBlock && *bBlock ? bBlock : std::nullopt);
 }
 
 void TextEntry::runCutPaste() {

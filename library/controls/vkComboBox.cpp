@@ -2,6 +2,7 @@
 
 #include "library/base/conversions.h"
 #include "platform/core/dates.h"
+#include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -179,10 +180,8 @@ host::Value vkComboBox::GetSelectedData() const {
 }
 
 int vkComboBox::TransferType(const host::Value& nType) {
-    int previous = nTransType;
-    if (nType.isNumber() && (nType.number() == 1 || nType.number() == 2))
-        nTransType = int(nType.number());
-    return previous;
+    return host::swapSetting(nTransType, nType.isNumber() && (nType.number() == 1 || nType.number() == 2),
+                             int(nType.number()));
 }
 
 // --- Value transfer ---

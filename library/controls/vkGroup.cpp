@@ -14,6 +14,7 @@
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
 #include "platform/core/cp850.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/data_binding.h"
 #include "platform/gui/focus.h"
@@ -425,10 +426,7 @@ void vkGroup::Center() {
 }
 
 bool vkGroup::TabHandle(std::optional<bool> lSwitch) {
-    bool previous = lTabHandle;
-    if (lSwitch)
-        lTabHandle = *lSwitch;
-    return previous;
+    return host::swapSetting(lTabHandle, lSwitch);
 }
 
 host::Value vkGroup::XKeyboard(std::optional<host::Value> bBlock) {

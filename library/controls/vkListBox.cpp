@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/base/conversions.h"
+#include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -180,10 +181,8 @@ host::Value vkListBox::GetSelectedEx() const {
 }
 
 int vkListBox::TransferType(const host::Value& nType) {
-    int previous = nTransType;
-    if (nType.isNumber() && (nType.number() == 1 || nType.number() == 2))
-        nTransType = int(nType.number());
-    return previous;
+    return host::swapSetting(nTransType, nType.isNumber() && (nType.number() == 1 || nType.number() == 2),
+                             int(nType.number()));
 }
 
 // --- Value transfer ---

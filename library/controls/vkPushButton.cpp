@@ -11,6 +11,7 @@
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/static.h"
@@ -252,24 +253,15 @@ host::Value vkPushButton::Activate(const host::Value& bBlock) {
 }
 
 host::Value vkPushButton::Bitmap(const host::Value& nId) {
-    int previous = hBitmap;
-    if (nId.isNumber())
-        hBitmap = int(nId.number());
-    return previous;
+    return host::swapSetting(hBitmap, nId.isNumber(), int(nId.number()));
 }
 
 host::Value vkPushButton::BitmapSize(const host::Value& aSize) {
-    host::Value previous = aBmpSizeSet;
-    if (aSize.isArray())
-        aBmpSizeSet = aSize;
-    return previous;
+    return host::swapSetting(aBmpSizeSet, aSize.isArray(), aSize);
 }
 
 bool vkPushButton::SetDefault(std::optional<bool> lOn) {
-    bool previous = lDefault;
-    if (lOn && status() != 1)
-        lDefault = *lOn;
-    return previous;
+    return host::swapSetting(lDefault, status() != 1 ? lOn : std::nullopt);
 }
 
 host::Value vkPushButton::SetTextColor(const host::Value& nColor) {
@@ -291,10 +283,7 @@ void vkPushButton::SetBitmap(const host::Value& nId, const host::Value& lReconfi
 }
 
 bool vkPushButton::PreSelect(std::optional<bool> lOn) {
-    bool previous = lPreSelect;
-    if (lOn)
-        lPreSelect = *lOn;
-    return previous;
+    return host::swapSetting(lPreSelect, lOn);
 }
 
 std::string vkPushButton::Tooltip(std::optional<std::string> cText) {
@@ -309,10 +298,7 @@ std::string vkPushButton::Tooltip(std::optional<std::string> cText) {
 }
 
 bool vkPushButton::BitmapAutosize(std::optional<bool> lOn) {
-    bool previous = lBmpAutoSize;
-    if (lOn)
-        lBmpAutoSize = *lOn;
-    return previous;
+    return host::swapSetting(lBmpAutoSize, lOn);
 }
 
 host::Value vkPushButton::XKeyboard(std::optional<host::Value> bBlock) {

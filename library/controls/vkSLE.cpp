@@ -8,6 +8,7 @@
 #include "platform/core/numbers.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -272,8 +273,5 @@ bool vkSLE::Secret(std::optional<bool> lOn) {
 }
 
 host::Block vkSLE::NotifyBlock(std::optional<host::Block> bBlock) {
-    host::Block previous = bNotifyBlock;
-    if (bBlock && *bBlock)
-        bNotifyBlock = *bBlock;
-    return previous;
+    return host::swapSetting(bNotifyBlock, bBlock && *bBlock ? bBlock : std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "library/base/Null.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/data_binding.h"
@@ -188,10 +189,7 @@ host::Value vkSettingGroup::SetData(const host::Value& nItem, const host::Value&
 }
 
 bool vkSettingGroup::Changed(std::optional<bool> lOn) {
-    bool previous = lChanged;
-    if (lOn)
-        lChanged = *lOn;
-    return previous;
+    return host::swapSetting(lChanged, lOn);
 }
 
 void vkSettingGroup::SetItemCaption(const host::Value& xItem, const host::Value& cCaption) {

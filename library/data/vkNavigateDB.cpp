@@ -6,6 +6,7 @@
 #include "library/data/table_open.h"
 #include "platform/core/object.h"
 #include "platform/core/settings.h"
+#include "platform/core/swap_setting.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -13,17 +14,11 @@ namespace {
 enum SkipMode { kTop = 1, kBottom = 2, kGoto = 3, kSkip = 4 };
 
 host::Value replaceBlock(host::Value& slot, const host::Value& bBlock) {
-    host::Value before = slot;
-    if (bBlock.isBlock())
-        slot = bBlock;
-    return before;
+    return host::swapSetting(slot, bBlock.isBlock(), bBlock);
 }
 
 bool replaceFlag(bool& slot, const host::Value& lFlag) {
-    bool before = slot;
-    if (lFlag.isLogical())
-        slot = lFlag.logical();
-    return before;
+    return host::swapSetting(slot, lFlag.isLogical(), lFlag.logical());
 }
 
 }  // namespace

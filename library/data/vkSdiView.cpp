@@ -7,6 +7,7 @@
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/db/database.h"
 #include "platform/events/event_codes.h"
 
@@ -219,10 +220,7 @@ host::Value vkSdiView::ActivateBlock(const host::Value& bBlock) {
 }
 
 host::Value vkSdiView::XKeyboard(const host::Value& bBlock) {
-    host::Value previous = bXKeyboard;
-    if (bBlock.isBlock() || bBlock.isNil())
-        bXKeyboard = bBlock;
-    return previous;
+    return host::swapSetting(bXKeyboard, bBlock.isBlock() || bBlock.isNil(), bBlock);
 }
 
 bool vkSdiView::SetReadOnly(const host::Value& lReadOnly) {

@@ -3,6 +3,7 @@
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/focus_frame.h"
 #include "library/dialogs/window_access.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/ps.h"
 
 void vkSdiView::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value& nColor) {
@@ -20,10 +21,7 @@ void vkSdiView::PaintFocusFrame(const host::ObjectRef& oCtrl, const host::Value&
 }
 
 bool vkSdiView::Center(const host::Value& lCenterArg) {
-    bool previous = lCenter;
-    if (lCenterArg.isLogical())
-        lCenter = lCenterArg.logical();
-    return previous;
+    return host::swapSetting(lCenter, lCenterArg.isLogical(), lCenterArg.logical());
 }
 
 vkSdiView& vkSdiView::CenterView() {

@@ -8,6 +8,7 @@
 #include "library/dialogs/window_access.h"
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/ps.h"
 
@@ -134,10 +135,7 @@ bool ENABLETOOLTIP(std::optional<bool> lOn) {
     auto dispatch = STARTDISPATCH();
     if (!dispatch)
         return false;
-    bool previous = dispatch->lTooltip;
-    if (lOn)
-        dispatch->lTooltip = *lOn;
-    return previous;
+    return host::swapSetting(dispatch->lTooltip, lOn);
 }
 
 host::Value SETTOOLTIP(const host::Value& nSensitivity, const host::Value& nDuration,

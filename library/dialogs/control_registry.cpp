@@ -6,6 +6,7 @@
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 
 bool ControlRegistry::isOutsideRegistry(const host::ObjectRef& oCtrl) {
     return isInstance<vkClientArea>(oCtrl) || isInstance<vkArea>(oCtrl) || isHostScrollBar(oCtrl);
@@ -97,8 +98,6 @@ host::ObjectRef ControlRegistry::firstEditControl() const {
 }
 
 host::ObjectRef ControlRegistry::setDefaultButton(const host::ObjectRef& oButton) {
-    host::ObjectRef previous = oDefaultButton;
-    if (isInstance<role::PushButton>(oButton) || isHostPushButton(oButton))
-        oDefaultButton = oButton;
-    return previous;
+    return host::swapSetting(oDefaultButton,
+                             isInstance<role::PushButton>(oButton) || isHostPushButton(oButton), oButton);
 }

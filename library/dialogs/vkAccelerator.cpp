@@ -11,6 +11,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/core/cp850.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gui/toggle_button.h"
 
 namespace {
@@ -84,24 +85,15 @@ void vkAccelerator::Reset() {
 }
 
 bool vkAccelerator::EnableAccelerator(std::optional<bool> lOn) {
-    bool previous = lAccelerator;
-    if (lOn)
-        lAccelerator = *lOn;
-    return previous;
+    return host::swapSetting(lAccelerator, lOn);
 }
 
 bool vkAccelerator::AutoAccelerator(std::optional<bool> lOn) {
-    bool previous = lAuto;
-    if (lOn)
-        lAuto = *lOn;
-    return previous;
+    return host::swapSetting(lAuto, lOn);
 }
 
 bool vkAccelerator::EnableFormKeys(std::optional<bool> lOn) {
-    bool previous = lFormKeys;
-    if (lOn)
-        lFormKeys = *lOn;
-    return previous;
+    return host::swapSetting(lFormKeys, lOn);
 }
 
 void vkAccelerator::AddEventKey(int nKey, const host::Block& bBlock) {

@@ -7,6 +7,7 @@
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gui/focus.h"
 
 namespace {
@@ -238,31 +239,19 @@ bool vkDialog::EnableChildResize(std::optional<bool> lOn) {
 }
 
 host::Block vkDialog::ResizeBlock(std::optional<host::Block> bBlock) {
-    host::Block previous = bResize;
-    if (bBlock)
-        bResize = *bBlock;
-    return previous;
+    return host::swapSetting(bResize, bBlock);
 }
 
 host::Block vkDialog::SetQueryClose(const host::Value& bVeto) {
-    host::Block previous = bQueryClose;
-    if (bVeto.isBlock())
-        bQueryClose = bVeto.block();
-    return previous;
+    return host::swapSetting(bQueryClose, bVeto.isBlock(), bVeto.block());
 }
 
 int vkDialog::dbSelect(const host::Value& nArea) {
-    int previous = nSelect;
-    if (nArea.isNumber())
-        nSelect = int(nArea.number());
-    return previous;
+    return host::swapSetting(nSelect, nArea.isNumber(), int(nArea.number()));
 }
 
 bool vkDialog::HasFocus(std::optional<bool> lFocus) {
-    bool previous = lHasFocus;
-    if (lFocus)
-        lHasFocus = *lFocus;
-    return previous;
+    return host::swapSetting(lHasFocus, lFocus);
 }
 
 host::Block vkDialog::XKeyboard() {

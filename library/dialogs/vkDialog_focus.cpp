@@ -8,6 +8,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -90,19 +91,13 @@ host::ObjectRef vkDialog::AcceleratorEntry(const host::ObjectRef& oStop, bool lF
 }
 
 bool vkDialog::EnableAccelerator(std::optional<bool> lOn) {
-    bool previous = lAccelerator;
     if (nAppMode == app_mode::kMdiApp) {
         lAccelerator = false;
         return false;
     }
-    if (lOn)
-        lAccelerator = *lOn;
-    return previous;
+    return host::swapSetting(lAccelerator, lOn);
 }
 
 bool vkDialog::EnableAutoScroll(std::optional<bool> lOn) {
-    bool previous = lEnableScroll;
-    if (lOn && status() != 1)
-        lEnableScroll = *lOn;
-    return previous;
+    return host::swapSetting(lEnableScroll, status() != 1 ? lOn : std::nullopt);
 }

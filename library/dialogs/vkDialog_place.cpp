@@ -5,6 +5,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 
 const DialogBars& dialogBars();
 
@@ -73,10 +74,7 @@ void vkDialog::SetAppChildPos() {
 }
 
 bool vkDialog::EnableAutoPos(std::optional<bool> lOn) {
-    bool previous = lAutoPos;
-    if (lOn && status() != 1)
-        lAutoPos = *lOn;
-    return previous;
+    return host::swapSetting(lAutoPos, status() != 1 ? lOn : std::nullopt);
 }
 
 host::ObjectRef vkDialog::CreateMenu(const host::Value& aMenu) {

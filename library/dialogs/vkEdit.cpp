@@ -2,6 +2,7 @@
 
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/vkParent.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gui/window.h"
 
 vkEdit::vkEdit() : lFocusFrame(ENABLEFOCUSFRAME()), aFocusFrame(SETFRAMECOLOR()) {}
@@ -41,10 +42,7 @@ void vkEdit::PaintFocusFrame(const host::Value& nColor) {
 }
 
 bool vkEdit::ForceWrite(std::optional<bool> lOn) {
-    bool previous = lForceWrite;
-    if (lOn)
-        lForceWrite = *lOn;
-    return previous;
+    return host::swapSetting(lForceWrite, lOn);
 }
 
 const host::Class& VKEDIT() {

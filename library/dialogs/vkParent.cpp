@@ -3,6 +3,7 @@
 
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -87,17 +88,11 @@ void vkParent::vkDoResize(const host::Value&, const host::Value&) {
 }
 
 host::Value vkParent::OrgDistance(const host::Value& aDist) {
-    host::Value previous = aOrgDist;
-    if (aDist.isArray())
-        aOrgDist = aDist;
-    return previous;
+    return host::swapSetting(aOrgDist, aDist.isArray(), aDist);
 }
 
 bool vkParent::EnableResize(std::optional<bool> lOn) {
-    bool previous = lCanResize;
-    if (lOn)
-        lCanResize = *lOn;
-    return previous;
+    return host::swapSetting(lCanResize, lOn);
 }
 
 const host::Class& VKPARENT() {

@@ -4,6 +4,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 
 vkStatic::vkStatic(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -91,10 +92,7 @@ void vkStatic::Hide(const host::Value& lTemporary) {
 }
 
 bool vkStatic::AutoAccelerator(std::optional<bool> lOn) {
-    bool previous = lAutoShortcut;
-    if (lOn)
-        lAutoShortcut = *lOn;
-    return previous;
+    return host::swapSetting(lAutoShortcut, lOn);
 }
 
 void vkStatic::RbDown(const host::Value& aPos) {

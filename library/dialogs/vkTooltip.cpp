@@ -1,4 +1,5 @@
 #include "library/dialogs/vkTooltip.h"
+#include "platform/core/swap_setting.h"
 
 vkTooltip::vkTooltip(std::optional<std::string> cText) : cTooltip(cText.value_or("")) {}
 
@@ -8,10 +9,7 @@ void vkTooltip::TooltipCreate(std::optional<std::string> cText) {
 }
 
 std::string vkTooltip::Tooltip(std::optional<std::string> cText) {
-    std::string previous = cTooltip;
-    if (cText)
-        cTooltip = *cText;
-    return previous;
+    return host::swapSetting(cTooltip, cText);
 }
 
 const host::Class& VKTOOLTIP() {

@@ -5,6 +5,7 @@
 #include "library/tabs/rider_colors.h"
 #include "library/tabs/vkTabPage.h"
 #include "library/tabs/vkTabRider.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -108,10 +109,7 @@ host::Value vkTabControl::PagePos() const {
 }
 
 bool vkTabControl::RightAlign(const host::Value& lOn) {
-    bool previous = lRightAlign;
-    if (lOn.isLogical())
-        lRightAlign = lOn.logical();
-    return previous;
+    return host::swapSetting(lRightAlign, lOn.isLogical(), lOn.logical());
 }
 
 int vkTabControl::RiderPosition(const host::Value& nPos) {
@@ -126,15 +124,9 @@ int vkTabControl::RiderPosition(const host::Value& nPos) {
 }
 
 int vkTabControl::RiderHeight(const host::Value& nHeight) {
-    int previous = nRiderHeight;
-    if (nHeight.isNumber())
-        nRiderHeight = int(nHeight.number());
-    return previous;
+    return host::swapSetting(nRiderHeight, nHeight.isNumber(), int(nHeight.number()));
 }
 
 host::Value vkTabControl::PageActivate(const host::Value& bBlock) {
-    host::Value previous = bPageActivate;
-    if (bBlock.isBlock())
-        bPageActivate = bBlock;
-    return previous;
+    return host::swapSetting(bPageActivate, bBlock.isBlock(), bBlock);
 }

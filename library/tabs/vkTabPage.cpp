@@ -10,6 +10,7 @@
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabRider.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_queue.h"
 
 namespace {
@@ -222,17 +223,12 @@ void vkTabPage::Activate() {
 }
 
 host::Value vkTabPage::ActivateBlock(std::optional<host::Value> bBlock) {
-    host::Value previous = bActivate;
-    if (bBlock && (bBlock->isBlock() || bBlock->isNil()))
-        bActivate = *bBlock;
-    return previous;
+    return host::swapSetting(bActivate,
+                             bBlock && (bBlock->isBlock() || bBlock->isNil()) ? bBlock : std::nullopt);
 }
 
 bool vkTabPage::Center(const host::Value& lOn) {
-    bool previous = lCenter;
-    if (lOn.isLogical())
-        lCenter = lOn.logical();
-    return previous;
+    return host::swapSetting(lCenter, lOn.isLogical(), lOn.logical());
 }
 
 void vkTabPage::Hide(const host::Value& lTemporary) {
@@ -280,10 +276,7 @@ bool vkTabPage::Disable(const host::Value& lWithRider) {
 }
 
 bool vkTabPage::SetActive(std::optional<bool> lOn) {
-    bool previous = lActive;
-    if (lOn)
-        lActive = *lOn;
-    return previous;
+    return host::swapSetting(lActive, lOn);
 }
 
 void vkTabPage::SetCaption(const host::Value& cText) {
@@ -295,38 +288,23 @@ void vkTabPage::SetCaption(const host::Value& cText) {
 }
 
 std::string vkTabPage::SetCaptionFont(const host::Value& cText) {
-    std::string previous = cFont;
-    if (cText.isText() && !cText.text().empty())
-        cFont = cText.text();
-    return previous;
+    return host::swapSetting(cFont, cText.isText() && !cText.text().empty(), cText.text());
 }
 
 int vkTabPage::SetBitmap(const host::Value& nId) {
-    int previous = hBitmap;
-    if (nId.isNumber())
-        hBitmap = int(nId.number());
-    return previous;
+    return host::swapSetting(hBitmap, nId.isNumber(), int(nId.number()));
 }
 
 int vkTabPage::Bitmap(const host::Value& nId) {
-    int previous = hBitmap;
-    if (nId.isNumber() && status() == 0)
-        hBitmap = int(nId.number());
-    return previous;
+    return host::swapSetting(hBitmap, nId.isNumber() && status() == 0, int(nId.number()));
 }
 
 int vkTabPage::Hotkey(const host::Value& nKey) {
-    int previous = nHotkey;
-    if (nKey.isNumber())
-        nHotkey = int(nKey.number());
-    return previous;
+    return host::swapSetting(nHotkey, nKey.isNumber(), int(nKey.number()));
 }
 
 int vkTabPage::FixWidth(const host::Value& n) {
-    int previous = nFixWidth;
-    if (n.isNumber() && n.number() >= 0)
-        nFixWidth = int(n.number());
-    return previous;
+    return host::swapSetting(nFixWidth, n.isNumber() && n.number() >= 0, int(n.number()));
 }
 
 host::Value vkTabPage::PageRider(const host::Value& oNewRider) {
@@ -338,10 +316,7 @@ host::Value vkTabPage::PageRider(const host::Value& oNewRider) {
 }
 
 host::Value vkTabPage::PageID(const host::Value& nId) {
-    host::Value previous = nPageID;
-    if (nId.isNumber() && status() != 1)
-        nPageID = nId;
-    return previous;
+    return host::swapSetting(nPageID, nId.isNumber() && status() != 1, nId);
 }
 
 host::Value vkTabPage::SetRiderColor(const host::Value& aPair) {
@@ -350,10 +325,7 @@ host::Value vkTabPage::SetRiderColor(const host::Value& aPair) {
 }
 
 bool vkTabPage::CenterGroup(const host::Value& lOn) {
-    bool previous = lCenterGroup;
-    if (lOn.isLogical())
-        lCenterGroup = lOn.logical();
-    return previous;
+    return host::swapSetting(lCenterGroup, lOn.isLogical(), lOn.logical());
 }
 
 std::string vkTabPage::Title(const host::Value& cText) {
@@ -363,8 +335,5 @@ std::string vkTabPage::Title(const host::Value& cText) {
 }
 
 bool vkTabPage::IsAppendMode(const host::Value& lOn) {
-    bool previous = lAppendMode;
-    if (lOn.isLogical())
-        lAppendMode = lOn.logical();
-    return previous;
+    return host::swapSetting(lAppendMode, lOn.isLogical(), lOn.logical());
 }

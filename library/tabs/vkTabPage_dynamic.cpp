@@ -1,6 +1,7 @@
 // Placeholder pages: their properties, and the real page taking over what the placeholder carried.
 
 #include "library/tabs/vkTabPage.h"
+#include "platform/core/swap_setting.h"
 
 std::shared_ptr<vkTabPage> CREATEDYNAMICPAGE(const host::Value& oParent) {
     auto page = host::make<vkTabPage>(oParent);
@@ -9,24 +10,15 @@ std::shared_ptr<vkTabPage> CREATEDYNAMICPAGE(const host::Value& oParent) {
 }
 
 bool vkTabPage::DynamicPage(const host::Value& lOn) {
-    bool previous = lDynamic;
-    if (lOn.isLogical())
-        lDynamic = lOn.logical();
-    return previous;
+    return host::swapSetting(lDynamic, lOn.isLogical(), lOn.logical());
 }
 
 host::Value vkTabPage::PageInitBlock(const host::Value& bBlock) {
-    host::Value previous = bPageInit;
-    if (bBlock.isBlock())
-        bPageInit = bBlock;
-    return previous;
+    return host::swapSetting(bPageInit, bBlock.isBlock(), bBlock);
 }
 
 host::Value vkTabPage::PageConfigBlock(const host::Value& bBlock) {
-    host::Value previous = bPageConfig;
-    if (bBlock.isBlock())
-        bPageConfig = bBlock;
-    return previous;
+    return host::swapSetting(bPageConfig, bBlock.isBlock(), bBlock);
 }
 
 void vkTabPage::TakeOverFrom(vkTabPage& oPlaceholder) {

@@ -9,6 +9,7 @@
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/focus.h"
 
@@ -134,10 +135,7 @@ bool vkTabPage::leavePage(bool lForward) {
 }
 
 host::Value vkTabPage::XKeyboard(const host::Value& bBlock) {
-    host::Value previous = bXKeyboard;
-    if (bBlock.isBlock() || bBlock.isNil())
-        bXKeyboard = bBlock;
-    return previous;
+    return host::swapSetting(bXKeyboard, bBlock.isBlock() || bBlock.isNil(), bBlock);
 }
 
 host::Value vkTabPage::DefaultButton(const host::Value& oButton) {

@@ -12,6 +12,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/tabs/vkTabDrawArea.h"
 #include "library/tabs/vkTabPage.h"
+#include "platform/core/swap_setting.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ double rangeMax(const vkScrollBar& bar) {
 }  // namespace
 
 bool vkTabPage::EnableAutoScroll(const host::Value& lOn) {
-    bool previous = lEnableScroll;
-    if (lOn.isLogical() && status() != 1)
-        lEnableScroll = lOn.logical();
-    return previous;
+    return host::swapSetting(lEnableScroll, lOn.isLogical() && status() != 1, lOn.logical());
 }
 
 host::Value vkTabPage::GetMaxPos() {

@@ -7,6 +7,7 @@
 #include "library/tabs/tab_events.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabPage.h"
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/static.h"
@@ -137,31 +138,19 @@ host::Value vkTabRider::ConnectPage(const host::Value& oNewPage) {
 }
 
 bool vkTabRider::SetFixWidth(std::optional<bool> lOn) {
-    bool previous = lFixWidth;
-    if (lOn)
-        lFixWidth = *lOn;
-    return previous;
+    return host::swapSetting(lFixWidth, lOn);
 }
 
 int vkTabRider::RowPos(std::optional<int> n) {
-    int previous = nRow;
-    if (n)
-        nRow = *n;
-    return previous;
+    return host::swapSetting(nRow, n);
 }
 
 int vkTabRider::ColPos(std::optional<int> n) {
-    int previous = nCol;
-    if (n)
-        nCol = *n;
-    return previous;
+    return host::swapSetting(nCol, n);
 }
 
 bool vkTabRider::SetActive(std::optional<bool> lOn) {
-    bool previous = lActive;
-    if (lOn)
-        lActive = *lOn;
-    return previous;
+    return host::swapSetting(lActive, lOn);
 }
 
 void vkTabRider::SetFocus() {

@@ -5,6 +5,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/numbers.h"
+#include "platform/core/swap_setting.h"
 
 namespace host::settings {
 
@@ -179,10 +180,7 @@ Value set(int number, std::optional<Value> value) {
     }
     std::lock_guard lock(gMutex);
     Value& slot = gState.others[number];
-    Value old = slot;
-    if (value)
-        slot = *value;
-    return old;
+    return swapSetting(slot, value);
 }
 
 void reset() {

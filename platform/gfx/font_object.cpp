@@ -1,5 +1,6 @@
 #include "platform/gfx/font_object.h"
 
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/ps.h"
 
 namespace host {
@@ -32,17 +33,11 @@ void FontObject::destroy() {
 }
 
 std::string FontObject::familyName(std::optional<std::string> v) {
-    std::string previous = font_.face;
-    if (v)
-        font_.face = std::move(*v);
-    return previous;
+    return swapSetting(font_.face, v);
 }
 
 double FontObject::nominalPointSize(std::optional<double> v) {
-    double previous = font_.points;
-    if (v)
-        font_.points = *v;
-    return previous;
+    return swapSetting(font_.points, v);
 }
 
 bool FontObject::bold(std::optional<bool> v) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/dialog.h"
@@ -57,10 +58,7 @@ const Class& ComboBox::classObject() const {
 }
 
 int ComboBox::type(std::optional<int> v) {
-    int old = type_;
-    if (v && *v >= kComboSimple && *v <= kComboDropDownList)
-        type_ = *v;
-    return old;
+    return swapSetting(type_, v && *v >= kComboSimple && *v <= kComboDropDownList ? v : std::nullopt);
 }
 
 void ComboBox::created() {

@@ -1,4 +1,5 @@
 #include "platform/gui/data_binding.h"
+#include "platform/core/swap_setting.h"
 
 namespace host {
 
@@ -8,24 +9,15 @@ const Class& dataBindingClass() {
 }
 
 Block DataBinding::dataLink(std::optional<Block> v) {
-    Block old = dataLink_;
-    if (v)
-        dataLink_ = *v;
-    return old;
+    return swapSetting(dataLink_, v);
 }
 
 bool DataBinding::changed(std::optional<bool> v) {
-    bool old = changed_;
-    if (v)
-        changed_ = *v;
-    return old;
+    return swapSetting(changed_, v);
 }
 
 Block DataBinding::validate(std::optional<Block> v) {
-    Block old = validate_;
-    if (v)
-        validate_ = *v;
-    return old;
+    return swapSetting(validate_, v);
 }
 
 Value DataBinding::setData() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
@@ -34,10 +35,7 @@ const Class& Dialog::classObject() const {
 }
 
 std::string Dialog::title(std::optional<std::string> v) {
-    std::string old = title_;
-    if (v)
-        title_ = *v;
-    return old;
+    return swapSetting(title_, v);
 }
 
 void Dialog::setTitle(std::string title) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/cp850.h"
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
@@ -66,10 +67,7 @@ const Class& ListBox::classObject() const {
 }
 
 int ListBox::markMode(std::optional<int> v) {
-    int old = markMode_;
-    if (v && *v >= kMarkSingle && *v <= kMarkExtended)
-        markMode_ = *v;
-    return old;
+    return swapSetting(markMode_, v && *v >= kMarkSingle && *v <= kMarkExtended ? v : std::nullopt);
 }
 
 int ListBox::addItem(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "platform/gui/push_button.h"
 
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
@@ -24,10 +25,7 @@ bool PushButton::setCaption(const Value& caption) {
 }
 
 bool PushButton::pointerFocus(std::optional<bool> v) {
-    bool old = pointerFocus_;
-    if (v)
-        pointerFocus_ = *v;
-    return old;
+    return swapSetting(pointerFocus_, v);
 }
 
 void PushButton::setPressed(bool pressed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/swap_setting.h"
 #include "platform/events/event_queue.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/part_look.h"
@@ -39,10 +40,7 @@ double ScrollBar::setData(double position) {
 }
 
 double ScrollBar::pageSize(std::optional<double> v) {
-    double old = pageSize_;
-    if (v)
-        pageSize_ = std::max(0.0, *v);
-    return old;
+    return swapSetting(pageSize_, v.has_value(), std::max(0.0, v.value_or(0.0)));
 }
 
 double ScrollBar::page() const {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/swap_setting.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/resources.h"
@@ -121,10 +122,7 @@ int Static::options(std::optional<int> v) {
 }
 
 bool Static::autoSize(std::optional<bool> v) {
-    bool old = autoSize_;
-    if (v)
-        autoSize_ = *v;
-    return old;
+    return swapSetting(autoSize_, v);
 }
 
 bool Static::setCaption(const Value& caption) {

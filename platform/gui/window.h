@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/swap_setting.h"
 #include "platform/core/value.h"
 #include "platform/events/event_target.h"
 #include "platform/gfx/device.h"
@@ -246,15 +247,6 @@ protected:
 
     std::shared_ptr<Window> selfWindow() { return std::static_pointer_cast<Window>(shared_from_this()); }
     Value evalSlot(Slot s, const Value& mp1 = {}, const Value& mp2 = {});
-
-    // The property pattern: answers the member as it was and stores v when one is given.
-    template <class T>
-    static T swapSetting(T& member, std::optional<T>& v) {
-        T old = member;
-        if (v)
-            member = *v;
-        return old;
-    }
 
 private:
     void attachTo(const std::shared_ptr<Window>& parent);
