@@ -16,26 +16,22 @@
 #include <vector>
 
 #include "tests/display/driver/display_session.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 class DemoTest : public ::testing::Test {
 protected:
-    std::string data;
+    testing_files::ScratchDir dataDir{"display-data"};
+    std::string data = dataDir.path();
     std::unique_ptr<display_test::Program> demo;
 
     void SetUp() override {
         if (auto missing = display_test::missingTools(); !missing.empty())
             GTEST_SKIP() << "missing: " << missing;
-        char dir[] = "/tmp/display-data-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        data = dir;
+        ASSERT_FALSE(data.empty());
         demo = std::make_unique<display_test::Program>(std::vector<std::string>{DISPLAY_DEMO, data});
         ASSERT_TRUE(demo->ready());
     }
-    void TearDown() override {
-        demo.reset();
-        if (!data.empty())
-            std::filesystem::remove_all(data);
-    }
+    void TearDown() override { demo.reset(); }
 
     // The records of a table of the data directory, read straight from the file (not through the
     // program's engine): each record's fields by name, trailing blanks removed, deleted ones left out.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/display/driver/display_session.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 // Confirms the box in front with Enter and waits for the program's end; answers its exit status.
 // The key waits until the X server gives the program the keyboard: the model shows a box before
@@ -24,21 +25,16 @@ inline int confirmUntilExit(display_test::Program& p) {
 class ProgramUnderX : public ::testing::Test {
 protected:
     std::filesystem::path previousDir = std::filesystem::current_path();
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-x"};
+    std::string dir = scratch.path();
 
     void SetUp() override {
         if (auto missing = display_test::missingTools(); !missing.empty())
             GTEST_SKIP() << "missing: " << missing;
-        char pattern[] = "/tmp/vorovoz-x.XXXXXX";
-        dir = ::mkdtemp(pattern);
         std::filesystem::create_directory(dir + "/data");
         std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
             << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n";
         std::filesystem::current_path(dir);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previousDir);
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::current_path(previousDir); }
 };

@@ -19,6 +19,7 @@
 #include "platform/threads/host_lock.h"
 #include "tests/display/driver/display_session.h"
 #include "tests/display/probe/display_probe.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace {
 
@@ -97,10 +98,10 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
         GTEST_SKIP() << "the child run";
     if (auto missing = display_test::missingTools(); !missing.empty())
         GTEST_SKIP() << "missing: " << missing;
-    char dir[] = "/tmp/browse-xvfb-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    auto started =
-        display_test::startSelf("BrowseUnderXChild.ChildRun", {std::string(kChildVariable) + "=" + dir});
+    testing_files::ScratchDir dir("browse-xvfb");
+    ASSERT_FALSE(dir.path().empty());
+    auto started = display_test::startSelf("BrowseUnderXChild.ChildRun",
+                                           {std::string(kChildVariable) + "=" + dir.path()});
     display_test::Program& program = *started;
     ASSERT_TRUE(program.ready());
     ASSERT_EQ(program.waitUntil([](const display_test::State& s) { return s["modal"] == "Namen"; })["modal"],
@@ -129,7 +130,6 @@ TEST(BrowseUnderX, PagesSearchesAndWalksTheTree) {
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     EXPECT_EQ(program.ask("end"), "ok");
     EXPECT_EQ(program.waitExit(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,10 +14,11 @@
 #include "platform/db/work_area.h"
 #include "platform/gui/clipboard.h"
 #include "tests/library/dialogs/form_fixture.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 class ControlsTest : public DialogTest {
 protected:
-    std::string dir;
+    testing_files::ScratchDir dir{"controlstest"};
     std::shared_ptr<vkDialog> dialog = host::make<vkDialog>();
     std::vector<int> stateCalls;
     std::vector<int> tones;
@@ -25,9 +26,7 @@ protected:
 
     ControlsTest() {
         host::settings::reset();
-        char pattern[] = "/tmp/controlstest.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        host::settings::setDefaultPath(dir);
+        host::settings::setDefaultPath(dir.path());
         host::db::select(1);
         SETINSERTMODE(true);
         SetControlTone([this](int f) { tones.push_back(f); });
@@ -39,7 +38,6 @@ protected:
         SetControlTone({});
         host::db::closeAll();
         host::settings::reset();
-        std::filesystem::remove_all(dir);
     }
 
     // A table of suppliers with one record: LIEFNAME C10, PREIS N9.2, DATUM D, AKTIV L, opened.

@@ -9,6 +9,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "tests/library/tabs/tab_fixture.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace {
 
@@ -137,11 +138,9 @@ TEST_F(DynamicPageTest, AnInitResultThatIsNoNewPageIsRefused) {
 // table over and it stays open.
 class DynamicPageTableTest : public DynamicPageTest {
 protected:
-    std::string dir;
+    testing_files::ScratchDir dir{"tabtable"};
     void SetUp() override {
-        char pattern[] = "/tmp/tabtable.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        host::settings::setDefaultPath(dir);
+        host::settings::setDefaultPath(dir.path());
         ASSERT_TRUE(host::db::createTable("PREISE", {{"ARTIKEL", 'C', 10, 0}}));
         host::db::select(1);
         ASSERT_TRUE(host::db::open("PREISE", host::db::OpenOptions().setNewArea(false)));
@@ -149,7 +148,6 @@ protected:
     void TearDown() override {
         host::db::closeAll();
         host::settings::reset();
-        std::filesystem::remove_all(dir);
     }
 };
 

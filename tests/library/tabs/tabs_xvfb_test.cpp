@@ -23,6 +23,7 @@
 #include "tests/display/driver/display_session.h"
 #include "tests/display/probe/display_probe.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace {
 
@@ -148,9 +149,10 @@ TEST_F(TabsUnderX, RidersPagesAndOneWriteOfTwoPages) {
         GTEST_SKIP() << "the child run";
     if (auto missing = display_test::missingTools(); !missing.empty())
         GTEST_SKIP() << "missing: " << missing;
-    char dir[] = "/tmp/tabs-xvfb-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    program = display_test::startSelf("TabsUnderXChild.ChildRun", {std::string(kChildVariable) + "=" + dir});
+    testing_files::ScratchDir dir("tabs-xvfb");
+    ASSERT_FALSE(dir.path().empty());
+    program =
+        display_test::startSelf("TabsUnderXChild.ChildRun", {std::string(kChildVariable) + "=" + dir.path()});
     ASSERT_TRUE(program->ready());
     ASSERT_EQ(program->waitUntil([](const display_test::State& s) { return s["modal"] == "Kunde"; })["modal"],
               "Kunde");
@@ -183,13 +185,12 @@ TEST_F(TabsUnderX, RidersPagesAndOneWriteOfTwoPages) {
     program->type("Xanten");
     EXPECT_EQ(program->askUntil("text ort", "Xanten"), "Xanten");
     EXPECT_EQ(program->waitScreenMatches(), "same") << program->probeDirectory();
-    EXPECT_EQ(firstCustomer(dir), "Alpha|Aachen") << "nothing is written before the save";
+    EXPECT_EQ(firstCustomer(dir.path()), "Alpha|Aachen") << "nothing is written before the save";
 
     EXPECT_EQ(program->ask("save"), "saved");
-    EXPECT_EQ(firstCustomer(dir), "Zetaa|Xanten") << "both pages in one write";
+    EXPECT_EQ(firstCustomer(dir.path()), "Zetaa|Xanten") << "both pages in one write";
     EXPECT_EQ(program->ask("end"), "ok");
     EXPECT_EQ(program->waitExit(), 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace host::db::test {
 
@@ -26,8 +27,6 @@ class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings::reset();
-        char pattern[] = "/tmp/dbtest.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
         settings::setDefaultPath(dir_);
         setErrorHandler({});
         setFaultInjector({});
@@ -39,7 +38,6 @@ protected:
         closeAll();
         select(1);
         settings::reset();
-        std::filesystem::remove_all(dir_);
     }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -53,7 +51,9 @@ protected:
                 {"AKTIV", 'L', 1, 0}};
     }
 
-    std::string dir_;
+    testing_files::ScratchDir scratch_{"dbtest"};
+    // The data directory: the scratch directory unless a test moved it.
+    std::string dir_ = scratch_.path();
 };
 
 inline std::string readFile(const std::string& file) {

@@ -11,6 +11,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/ntx_index.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace host::db {
 
@@ -24,15 +25,9 @@ namespace host::db::test {
 
 class NtxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ntxtest.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string path(const std::string& name) const { return dir_ / name; }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    std::string dir_;
+    testing_files::ScratchDir dir_{"ntxtest"};
 };
 
 // Orders entries as an index must: by the collation, then by record number.

@@ -71,6 +71,9 @@ bool tracked(const std::string& file) {
 
 class PowerLossTest : public DbTest {
 protected:
+    // Where the data folder moves to and back from.
+    testing_files::ScratchDir elsewhere_{"dbtest-moved"};
+
     void makeSuppliers() {
         ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
         ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
@@ -373,7 +376,7 @@ protected:
     // The data folder moves (or is copied elsewhere, the original gone): its log's units are written
     // again into the files beside it.
     void moveTheFolder() {
-        std::string to = dir_.ends_with("-moved") ? dir_.substr(0, dir_.size() - 6) : dir_ + "-moved";
+        std::string to = dir_ == scratch_.path() ? elsewhere_ / "data" : scratch_.path();
         fs::rename(dir_, to);
         dir_ = to;
         settings::setDefaultPath(dir_);

@@ -15,8 +15,9 @@ namespace testing_files {
 
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "files-test-XXXXXX").string();
+    // prefix: the start of the directory's name, which tells whose directory a left-over one was.
+    explicit ScratchDir(const std::string& prefix = "files-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~ScratchDir() {

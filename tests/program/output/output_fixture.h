@@ -33,6 +33,7 @@
 #include "platform/threads/host_lock.h"
 #include "program/services/tables.h"
 #include "program/shell/check_index.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace vorovoz::testing {
 
@@ -44,8 +45,6 @@ protected:
         host::clock::installManual(host::makeDate(2000, 3, 24), 8);
         host::HostLock::lock();
         host::settings::reset();
-        char pattern[] = "/tmp/vorovoz-output.XXXXXX";
-        dir = ::mkdtemp(pattern);
         previousDir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         host::settings::setDefaultPath(dir + "/");
@@ -72,7 +71,6 @@ protected:
         host::setErrorHandler({});
         host::settings::reset();
         std::filesystem::current_path(previousDir);
-        std::filesystem::remove_all(dir);
         host::HostLock::unlock();
         host::clock::install(nullptr);
     }
@@ -156,7 +154,8 @@ protected:
     }
     std::string clipboardUtf8() { return (*clipboard).text().value_or(""); }
 
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-output"};
+    std::string dir = scratch.path();
     std::filesystem::path previousDir;
     std::vector<std::string> errors;
     std::vector<std::string> boxes;  // texts of the message boxes shown, UTF-8

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "program/services/action_registry.h"
 #include "program/services/tables.h"
 #include "program/shell/check_index.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace requests_test {
 
@@ -54,6 +56,8 @@ protected:
     std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
     DialogBars previousBars = InstallDialogBars();
     static constexpr const char* kSharedDirVariable = "VOROVOZ_TEST_SHARED_DIR";
+    // A directory of its own, unless a worker process works in its parent's.
+    std::optional<testing_files::ScratchDir> scratch;
     std::string dir;
     bool ownDir = true;
     std::filesystem::path previousDir = std::filesystem::current_path();
@@ -73,8 +77,7 @@ protected:
             dir = shared;
             ownDir = false;
         } else {
-            char pattern[] = "/tmp/vorovoz-requests.XXXXXX";
-            dir = ::mkdtemp(pattern);
+            dir = scratch.emplace("vorovoz-requests").path();
         }
         std::filesystem::current_path(dir);
         host::settings::setDefaultPath(dir + "/");
@@ -126,8 +129,6 @@ protected:
         host::test::setDesktopSize({1024, 768});
         host::clock::install(nullptr);
         std::filesystem::current_path(previousDir);
-        if (ownDir)
-            std::filesystem::remove_all(dir);
         host::settings::reset();
         SETLANGUAGE(1);
     }

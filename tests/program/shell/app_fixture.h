@@ -17,11 +17,13 @@
 #include "platform/gui/message_box_window.h"
 #include "program/shell/startup.h"
 #include "tests/library/application/app_test_support.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 class ProgramTest : public AppTest {
 protected:
     std::filesystem::path previousDir = std::filesystem::current_path();
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-app"};
+    std::string dir = scratch.path();
     std::vector<host::BoxRequest> boxes;
     std::deque<int> boxAnswers;
     host::BoxAnswerer previousAnswerer = host::setBoxAnswerer([this](const host::BoxRequest& r) {
@@ -36,8 +38,6 @@ protected:
 
     ProgramTest() {
         host::settings::reset();
-        char pattern[] = "/tmp/vorovoz-app.XXXXXX";
-        dir = ::mkdtemp(pattern);
         std::filesystem::create_directory(dir + "/DATA");
         std::filesystem::current_path(dir);
         host::test::setIdleHook([this] {
@@ -54,7 +54,6 @@ protected:
         host::db::closeAll();
         host::settings::reset();
         std::filesystem::current_path(previousDir);
-        std::filesystem::remove_all(dir);
     }
 
     // Writes VOROVOZ.INI with these lines (CR LF ends each, as the settings dialog writes them).

@@ -18,17 +18,17 @@
 #include "platform/db/db_error.h"
 #include "platform/sys/program_run.h"
 #include "platform/threads/host_lock.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 class DataDirTest : public ::testing::Test {
 protected:
     host::HostLockGuard lock;
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-shell"};
+    std::string dir = scratch.path();
     std::vector<host::Error> errors;
 
     DataDirTest() {
         host::settings::reset();
-        char pattern[] = "/tmp/vorovoz-shell.XXXXXX";
-        dir = ::mkdtemp(pattern);
         host::settings::setDefaultPath(dir + "/");
         host::settings::setDeleted(true);
         host::setErrorHandler([this](const host::Error& e) {
@@ -42,7 +42,6 @@ protected:
         host::db::select(1);
         host::setErrorHandler({});
         host::settings::reset();
-        std::filesystem::remove_all(dir);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }

@@ -11,6 +11,7 @@
 #include "expected_files.h"
 #include "program/services/tables.h"
 #include "tests/display/driver/display_session.h"
+#include "tests/platform/sys/scratch_dir.h"
 #include "tests/program/program_under_x.h"
 
 namespace vorovoz {
@@ -19,23 +20,18 @@ namespace {
 class RealDisplayTest : public ::testing::Test {
 protected:
     std::filesystem::path previousDir = std::filesystem::current_path();
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-x"};
+    std::string dir = scratch.path();
 
     void SetUp() override {
         if (auto missing = display_test::missingTools(); !missing.empty())
             GTEST_SKIP() << "missing: " << missing;
-        char pattern[] = "/tmp/vorovoz-x.XXXXXX";
-        dir = ::mkdtemp(pattern);
         std::filesystem::create_directory(data());
         std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary) << "[DATA]\r\nDBF=./data\r\n";
         // The program reads its settings file from the directory it starts in.
         std::filesystem::current_path(dir);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previousDir);
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::current_path(previousDir); }
 
     std::string data() const { return dir + "/data"; }
 

@@ -11,16 +11,16 @@
 #include <string>
 
 #include "platform/sys/program_run.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 namespace {
 
 class RunScriptTest : public ::testing::Test {
 protected:
-    std::string dir;
+    testing_files::ScratchDir scratch{"vorovoz-run"};
+    std::string dir = scratch.path();
 
     void SetUp() override {
-        char pattern[] = "/tmp/vorovoz-run.XXXXXX";
-        dir = ::mkdtemp(pattern);
         std::filesystem::copy_file(std::string(TEST_SOURCE_DIR) + "/../../../run.sh", dir + "/run.sh");
         script("scripts/install-deps.sh", "exit 0");
         // The build tool notes the jobs of the build; the machine has four cores.
@@ -29,7 +29,6 @@ protected:
         script("bin/nproc", "echo 4");
         script("build/default/program/vorovoz", R"(echo "$*" > "$(dirname "$0")/../../../program.log")");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void script(const std::string& name, const std::string& body) {
         std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());

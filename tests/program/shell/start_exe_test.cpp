@@ -1,6 +1,7 @@
 // Starting external programs: only executable files, with an argument vector and no shell.
 
 #include "program/shell/start_exe.h"
+#include "tests/platform/sys/scratch_dir.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,16 +17,11 @@ namespace {
 
 class StartExeTest : public ::testing::Test {
 protected:
-    std::string dir;
-    std::string fifo;
+    testing_files::ScratchDir scratch{"vorovoz-startexe"};
+    std::string dir = scratch.path();
+    std::string fifo = dir + "/said";
 
-    StartExeTest() {
-        char pattern[] = "/tmp/vorovoz-startexe.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        fifo = dir + "/said";
-        ::mkfifo(fifo.c_str(), 0600);
-    }
-    ~StartExeTest() override { std::filesystem::remove_all(dir); }
+    StartExeTest() { ::mkfifo(fifo.c_str(), 0600); }
 
     // A program that reports its argument count and arguments through the fifo.
     std::string program(const std::string& name, mode_t mode) {
