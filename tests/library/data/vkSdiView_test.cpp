@@ -1,7 +1,8 @@
 // The data view inside a host dialog's drawing area, on a real supplier table (DBF with an NTX index
 // on the name) in a temporary data directory, with real single-line entries bound to the fields and
-// driven through the input layer: read, edit, save, undo, append, delete, the change state, Tab
-// order and focus, validation, another user's change, and the focus frame and geometry.
+// driven through the input layer: display, the change state, Tab order and focus, the application's
+// commands, and the focus frame and geometry; the record cycle it shares with the record dialog is
+// tested in record_cycle_test.cpp.
 
 #include "library/data/vkSdiView.h"
 
@@ -19,103 +20,23 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/threads/settle.h"
-#include "tests/library/data/data_test_support.h"
+#include "tests/library/data/record_form_fixture.h"
 
 namespace {
 
-constexpr int kHome = 0x10024;
 constexpr int kTab = 9;
 constexpr int kShiftTab = 0x20009;
 
-class SdiViewTest : public data_test::DataTest {
+class SdiViewTest : public record_form::FormTest<record_form::ViewForm> {
 protected:
-    std::shared_ptr<host::Dialog> host_;
-    std::shared_ptr<vkSdiView> view;
-    std::shared_ptr<vkSLE> name, plz;
-    std::vector<int> states;
+    std::shared_ptr<host::Dialog>& host_ = form.host;
+    std::shared_ptr<vkSdiView>& view = form.view;
+    std::shared_ptr<vkSLE>& name = form.name;
+    std::shared_ptr<vkSLE>& plz = form.plz;
 
-    void SetUp() override {
-        DataTest::SetUp();
-        host::settings::setDeleted(true);
-        // The first query of the process switches insert mode on; make that happen now, so that every
-        // test types in overstrike mode whether it runs alone or after others.
-        SETINSERTMODE();
-        SETINSERTMODE(false);
-        host_ = host::make<host::Dialog>();
-        host_->init({}, {}, host::PointF{10, 10}, host::SizeF{400, 300}, {}, true);
-        host_->create();
-    }
-    void TearDown() override {
-        if (view)
-            view->Destroy();
-        if (host_)
-            host_->destroy();
-        host::test::settle();
-        host::db::closeAll();
-        DataTest::TearDown();
-    }
-
-    // A view on the host dialog, not yet created.
-    void makeView(const host::Value& aSize = {}) {
-        view = host::make<vkSdiView>(host::Value(host_), host::Value(), host::Value(), aSize);
-    }
-
-    std::shared_ptr<vkSLE> entry(double y, const std::string& field) {
-        auto sle = vkSLE::New(host::Value(std::static_pointer_cast<host::Object>(view)), {},
-                              host::Value::array({80, y}), host::Value::array({120, 20}));
-        sle->dataLink(host::db::fieldBlock(field, 1));
-        sle->Create();
-        return sle;
-    }
-
-    // Suppliers indexed by name, a view connected to their work area with an entry for the name and
-    // one for the postcode, shown; each change state from then on is recorded.
-    void openView(const std::vector<std::string>& names = {"Alpha", "Beta", "Gamma"}) {
-        makeSuppliers(names);
-        ASSERT_TRUE(host::db::area().createIndex("LIEFNAME", "", "LIEFNAME"));
-        host::db::area().goTop();
-        makeView();
-        ASSERT_EQ(view->ConnectDb(host::Value("LIEF")), 1);
-        view->Create(host::Value(host_));
-        name = entry(200, "LIEFNAME");
-        plz = entry(170, "PLZ");
-        view->ChangeState(host::Block([this](const host::Args& a) {
-            states.push_back(int(host::arg(a, 1).number()));
-            return host::Value();
-        }));
-        view->Show();
-        host::test::settle();
-    }
-
-    // Types over the start of the entry, after the events the last operation queued (as the event
-    // loop would handle them before the user's next key).
-    static void typeInto(const std::shared_ptr<vkSLE>& sle, const std::string& text) {
-        host::test::settle();
-        sle->SetFocus();
-        host::test::settle();
-        host::input::key(kHome);
-        for (char c : text)
-            host::input::key(static_cast<unsigned char>(c));
-        host::test::settle();
-    }
-
-    // A field of a record as the file holds it, read through a work area of its own.
-    host::Value stored(uint32_t recno, const std::string& field) {
-        int before = host::db::selected();
-        host::db::selectFree();
-        EXPECT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setAlias("CHECK")));
-        host::db::area().goTo(recno);
-        host::Value value = host::db::area().fieldGet(field);
-        host::db::close();
-        host::db::select(before);
-        return value;
-    }
-
-    static std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
-    std::string shown(const std::shared_ptr<vkSLE>& sle) { return trimmed(sle->text()); }
-    std::string storedText(uint32_t recno, const std::string& field) {
-        return trimmed(stored(recno, field).text());
-    }
+    void makeView(const host::Value& aSize = {}) { form.make(aSize); }
+    std::shared_ptr<vkSLE> entry(double y, const std::string& field) { return form.entry(y, field); }
+    void openView(const std::vector<std::string>& names = {"Alpha", "Beta", "Gamma"}) { openForm(names); }
 };
 
 // --- Structure and display --------------------------------------------------------------------------
@@ -342,132 +263,7 @@ TEST_F(SdiViewTest, ChangeStateRequests) {
     }
 }
 
-// --- Record cycle -----------------------------------------------------------------------------------
-
-TEST_F(SdiViewTest, SavingWritesTheFileAndASecondSaveIsNotTakenForAnotherUsersChange) {
-    openView();
-    typeInto(name, "Zeta ");
-    EXPECT_EQ(view->GetChangeState(), 2);
-    ASSERT_TRUE(view->WriteData());
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-    EXPECT_FALSE(host::db::area(1).notificationsSuspended());
-
-    // Mended: the read buffer kept the record as first read, so this save was refused (message 22)
-    // and the new edit thrown away.
-    typeInto(plz, "4711");
-    ASSERT_TRUE(view->WriteData());
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(storedText(1, "PLZ"), "4711");
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
-}
-
-TEST_F(SdiViewTest, SavingLeavesTheCallersSelectionAsItWas) {
-    openView();
-    int other = secondArea();
-    host::db::select(other);
-    typeInto(name, "Omega");
-    ASSERT_TRUE(view->WriteData());
-    EXPECT_EQ(host::db::selected(), other);
-}
-
-TEST_F(SdiViewTest, UndoReadsTheStoredValuesAgain) {
-    openView();
-    typeInto(name, "Zeta");
-    view->UndoAll();
-    EXPECT_EQ(shown(name), "Alpha");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
-}
-
-TEST_F(SdiViewTest, AppendingShowsAnEmptyRecordStoredOnlyBySaving) {
-    openView();
-    ASSERT_TRUE(view->AppendData());
-    EXPECT_TRUE(view->IsAppendMode());
-    EXPECT_EQ(view->GetChangeState(), 3);
-    EXPECT_EQ(shown(name), "");
-    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
-    EXPECT_FALSE(view->AppendData());  // already on a new record
-
-    typeInto(name, "Delta");
-    EXPECT_EQ(view->GetChangeState(), 4);
-    ASSERT_TRUE(view->WriteData());
-    EXPECT_EQ(host::db::area(1).lastRec(), 4u);
-    EXPECT_EQ(storedText(4, "LIEFNAME"), "Delta");
-    EXPECT_FALSE(view->IsAppendMode());
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-    // The saved new record can be saved again.
-    typeInto(plz, "1");
-    EXPECT_TRUE(view->WriteData());
-    EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(SdiViewTest, AppendQuestionAnsweredNoChangesNothing) {
-    openView();
-    answers = {data_box::kNo};
-    EXPECT_FALSE(view->Append(true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, GETRESMSG(3).text());
-    EXPECT_EQ(boxes[0].title, GETRESMSG(4).text());
-    EXPECT_EQ(boxes[0].owner.object(), host::ObjectRef(view));
-    EXPECT_FALSE(view->IsAppendMode());
-    EXPECT_EQ(view->GetChangeState(), 0);
-}
-
-TEST_F(SdiViewTest, UndoOnANewRecordEmptiesItThenGoesBackToTheRecordBefore) {
-    openView();
-    view->Skip(1);
-    view->ReadData();
-    ASSERT_EQ(shown(name), "Beta");
-    view->AppendData();
-    typeInto(name, "Delta");
-    ASSERT_EQ(view->GetChangeState(), 4);
-
-    view->UndoAll();
-    EXPECT_EQ(shown(name), "");
-    EXPECT_EQ(view->GetChangeState(), 3);
-    EXPECT_TRUE(view->IsAppendMode());
-
-    view->UndoAll();
-    EXPECT_EQ(shown(name), "Beta");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_FALSE(view->IsAppendMode());
-    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
-}
-
-TEST_F(SdiViewTest, DeletingMovesToTheNeighbourAndTheOnlyRecordLeavesANewOne) {
-    openView({"Alpha", "Beta"});
-    ASSERT_TRUE(view->DeleteData(false));
-    EXPECT_EQ(shown(name), "Beta");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    ASSERT_TRUE(view->DeleteData(false));
-    EXPECT_TRUE(view->IsAppendMode());
-    EXPECT_EQ(view->GetChangeState(), 3);
-    EXPECT_EQ(shown(name), "");
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-}
-
-TEST_F(SdiViewTest, ARequiredEmptyFieldStopsTheSaveAndTakesTheFocus) {
-    openView({"", "Beta"});
-    ASSERT_EQ(shown(name), "");
-    name->SetRequired(true);
-    typeInto(plz, "123");
-    ASSERT_EQ(view->GetChangeState(), 2);
-    ASSERT_EQ(host::SetAppFocus(), host::ObjectRef(plz));
-
-    EXPECT_FALSE(view->WriteData());
-    host::test::settle();
-    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(name));
-    EXPECT_EQ(view->GetChangeState(), 2);
-    EXPECT_EQ(storedText(1, "PLZ"), "");
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-    EXPECT_FALSE(host::db::area(1).notificationsSuspended());
-
-    EXPECT_TRUE(view->WriteData(false));
-    EXPECT_EQ(storedText(1, "PLZ"), "123");
-}
+// --- Commands (the record cycle it shares with the record dialog: record_cycle_test.cpp) -------------
 
 // The single-document application sends its view commands by name to its current view.
 TEST_F(SdiViewTest, TheApplicationsViewCommandsMoveTheView) {
@@ -515,74 +311,6 @@ TEST_F(SdiViewTest, EnterInAGroupPressesTheViewsDefaultButton) {
     host::test::settle();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(inner));
-}
-
-TEST_F(SdiViewTest, AnotherUsersChangeIsShownInsteadOfSaved) {
-    openView();
-    commitNow(secondArea(),
-              [](host::db::WorkArea& theirs) { return theirs.fieldPut("LIEFNAME", host::Value("Other")); });
-
-    typeInto(plz, "999");
-    EXPECT_FALSE(view->WriteData());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
-    EXPECT_EQ(shown(name), "Other");
-    EXPECT_EQ(shown(plz), "");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_EQ(storedText(1, "PLZ"), "");
-    typeInto(plz, "999");
-    EXPECT_TRUE(view->WriteData());
-    EXPECT_EQ(storedText(1, "PLZ"), "999");
-}
-
-TEST_F(SdiViewTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
-    openView();
-    auto station = commitLater(secondArea(), "LIEFNAME", "Other");
-    typeInto(plz, "999");
-
-    EXPECT_FALSE(view->WriteData());
-    ASSERT_TRUE(station->synchronize());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Other");
-    EXPECT_EQ(storedText(1, "PLZ"), "");
-    EXPECT_EQ(shown(name), "Other");
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-}
-
-TEST_F(SdiViewTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
-    openView();
-    int other = secondArea();
-    ASSERT_TRUE(host::db::area(other).lockRecord(1));
-    typeInto(name, "Zeta ");
-    EXPECT_FALSE(view->WriteData());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(shown(name), "Zeta");
-    EXPECT_EQ(view->GetChangeState(), 2);
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
-    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
-    host::db::area(other).unlockRecord(1);
-    EXPECT_TRUE(view->WriteData());
-    EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
-}
-
-TEST_F(SdiViewTest, ReadOnlyRefusesAppendAndDeleteAndSwitchingOffMakesTheViewEditableAgain) {
-    openView();
-    EXPECT_FALSE(view->SetReadOnly(true));
-    EXPECT_EQ(view->GetChangeState(), 5);
-    EXPECT_FALSE(name->isEnabled());
-    // Mended: both answered true although nothing was created or deleted.
-    EXPECT_FALSE(view->AppendData());
-    EXPECT_FALSE(view->DeleteData(false));
-    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
-    EXPECT_FALSE(view->IsAppendMode());
-
-    EXPECT_TRUE(view->SetReadOnly(false));
-    EXPECT_EQ(view->GetChangeState(), 0);
-    EXPECT_TRUE(name->isEnabled());
-    typeInto(name, "Zeta");
-    EXPECT_EQ(view->GetChangeState(), 2);
 }
 
 TEST_F(SdiViewTest, AViewWithoutEditControlsOrWorkAreaRefusesWhatItCannotDo) {

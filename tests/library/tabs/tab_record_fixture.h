@@ -21,31 +21,19 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/threads/settle.h"
-#include "tests/library/data/data_test_support.h"
+#include "tests/library/data/record_form_fixture.h"
 
-class TabRecordTest : public data_test::DataTest {
+class TabRecordTest : public record_form::RecordFormTest {
 protected:
-    static constexpr int kHome = 0x10024;
-
     std::shared_ptr<vkDialog> dialog;
     std::shared_ptr<vkTabControl> tabs;
     std::vector<std::shared_ptr<vkTabPage>> pages;
     std::vector<std::shared_ptr<vkSLE>> entries;  // one per page
     std::vector<int> states;
 
-    void SetUp() override {
-        DataTest::SetUp();
-        host::settings::setDeleted(true);
-        // Overstrike mode whether the test runs alone or after others.
-        SETINSERTMODE();
-        SETINSERTMODE(false);
-    }
-    void TearDown() override {
+    void destroyForm() override {
         if (dialog)
             dialog->Destroy();
-        host::test::settle();
-        host::db::closeAll();
-        DataTest::TearDown();
     }
 
     static void makeTable(const std::string& file, int area,
@@ -114,15 +102,9 @@ protected:
     // Brings page i to the front and types over the start of its entry.
     void typeOn(size_t i, const std::string& text) {
         clickRider(i);
-        entries[i]->SetFocus();
-        host::test::settle();
-        host::input::key(kHome);
-        for (char c : text)
-            host::input::key(static_cast<unsigned char>(c));
-        host::test::settle();
+        typeInto(entries[i], text);
     }
 
-    static std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
     std::string shown(size_t i) { return trimmed(entries[i]->text()); }
 
     std::string file(const std::string& table) {

@@ -1,0 +1,291 @@
+// The record cycle the record dialog and the data view share, run on each: read, save under the
+// record lock, undo, a new record, delete, validation, read-only, and another user's change, lock or
+// deletion.
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "library/base/messages.h"
+#include "platform/db/db_file.h"
+#include "platform/gui/focus.h"
+#include "tests/library/data/record_form_fixture.h"
+
+namespace {
+
+using record_form::DialogForm;
+using record_form::FormTest;
+using record_form::ViewForm;
+
+template <class Form>
+class RecordCycleTest : public FormTest<Form> {
+protected:
+    // Where the two forms answer apart, the case asserts what it asserted on its own form.
+    static constexpr bool kView = std::is_same_v<Form, ViewForm>;
+};
+
+struct FormNames {
+    template <class Form>
+    static std::string GetName(int) {
+        return Form::kName;
+    }
+};
+
+using Forms = ::testing::Types<DialogForm, ViewForm>;
+TYPED_TEST_SUITE(RecordCycleTest, Forms, FormNames);
+
+TYPED_TEST(RecordCycleTest, SavingWritesTheFileUnlocksAndRenewsTheReadBuffer) {
+    auto& form = this->form;
+    this->openForm();
+    this->typeInto(form.name, "Zeta ");
+    EXPECT_EQ(form.changeState(), 2);
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Alpha");
+
+    ASSERT_TRUE(form.write());
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Zeta");
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+    EXPECT_FALSE(host::db::area(1).notificationsSuspended());
+    EXPECT_TRUE(this->boxes.empty());
+    if (!this->kView) {
+        EXPECT_FALSE(form.name->Changed());
+    }
+
+    // The read buffer follows the saved record: a second save is not taken for another user's change.
+    host::test::settle();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(form.name));
+    this->typeInto(form.plz, "4711");
+    ASSERT_TRUE(form.write());
+    EXPECT_TRUE(this->boxes.empty());
+    EXPECT_EQ(this->storedText(1, "PLZ"), "4711");
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Zeta");
+}
+
+TYPED_TEST(RecordCycleTest, SavingLeavesTheCallersSelectionAndNotificationsAsTheyWere) {
+    auto& form = this->form;
+    this->openForm();
+    int other = this->secondArea();
+    host::db::select(other);
+    this->typeInto(form.name, "Omega");
+    ASSERT_TRUE(form.write());
+    EXPECT_EQ(host::db::selected(), other);
+    EXPECT_FALSE(host::db::area(1).notificationsSuspended());
+}
+
+TYPED_TEST(RecordCycleTest, UndoReadsTheRecordAgain) {
+    auto& form = this->form;
+    this->openForm();
+    this->typeInto(form.name, "Zeta");
+    form.undo();
+    EXPECT_EQ(this->shown(form.name), "Alpha");
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Alpha");
+}
+
+TYPED_TEST(RecordCycleTest, AppendingShowsAnEmptyRecordThatIsStoredOnlyBySaving) {
+    auto& form = this->form;
+    this->openForm();
+    ASSERT_TRUE(form.append());
+    EXPECT_TRUE(form.appendMode());
+    EXPECT_EQ(form.changeState(), 3);
+    EXPECT_EQ(this->shown(form.name), "");
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+    if (this->kView) {
+        EXPECT_FALSE(form.append());  // already on a new record
+    }
+
+    this->typeInto(form.name, "Delta");
+    EXPECT_EQ(form.changeState(), 4);
+    ASSERT_TRUE(form.write());
+    EXPECT_EQ(host::db::area(1).lastRec(), 4u);
+    EXPECT_EQ(this->storedText(4, "LIEFNAME"), "Delta");
+    EXPECT_FALSE(form.appendMode());
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_EQ(host::db::area(1).recno(), 4u);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+    // The saved new record can be saved again.
+    this->typeInto(form.plz, "1");
+    EXPECT_TRUE(form.write());
+    EXPECT_TRUE(this->boxes.empty());
+}
+
+TYPED_TEST(RecordCycleTest, AppendQuestionAnsweredNoChangesNothing) {
+    auto& form = this->form;
+    this->openForm();
+    this->answers = {data_box::kNo};
+    EXPECT_FALSE(form.appendAsking());
+    ASSERT_EQ(this->boxes.size(), 1u);
+    EXPECT_EQ(this->boxes[0].text, GETRESMSG(3).text());
+    EXPECT_EQ(this->boxes[0].title, GETRESMSG(4).text());
+    if (this->kView) {
+        EXPECT_EQ(this->boxes[0].owner.object(), form.object());
+    }
+    EXPECT_FALSE(form.appendMode());
+    EXPECT_EQ(form.changeState(), 0);
+}
+
+TYPED_TEST(RecordCycleTest, UndoOnANewRecordEmptiesItThenGoesBackToTheRecordBefore) {
+    auto& form = this->form;
+    this->openForm();
+    form.next();
+    ASSERT_EQ(this->shown(form.name), "Beta");
+    form.append();
+    this->typeInto(form.name, "Delta");
+    ASSERT_EQ(form.changeState(), 4);
+
+    form.undo();
+    EXPECT_EQ(this->shown(form.name), "");
+    EXPECT_EQ(form.changeState(), 3);
+    EXPECT_TRUE(form.appendMode());
+
+    form.undo();
+    EXPECT_EQ(this->shown(form.name), "Beta");
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_FALSE(form.appendMode());
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+}
+
+TYPED_TEST(RecordCycleTest, DeletingMovesToTheNeighbourAndTheOnlyRecordLeavesANewOne) {
+    auto& form = this->form;
+    this->openForm({"Alpha", "Beta"});
+    ASSERT_TRUE(form.remove());
+    EXPECT_TRUE(this->stored(1, "LIEFNAME").isText());
+    EXPECT_EQ(this->shown(form.name), "Beta");
+    EXPECT_EQ(form.changeState(), 0);
+    {
+        int before = host::db::selected();
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setAlias("CHECK")));
+        host::db::area().goTo(1);
+        EXPECT_TRUE(host::db::area().isDeleted());
+        host::db::close();
+        host::db::select(before);
+    }
+    ASSERT_TRUE(form.remove());
+    EXPECT_TRUE(form.appendMode());
+    EXPECT_EQ(form.changeState(), 3);
+    EXPECT_EQ(this->shown(form.name), "");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+TYPED_TEST(RecordCycleTest, ARequiredEmptyFieldStopsTheSaveAndTakesTheFocus) {
+    auto& form = this->form;
+    this->openForm({"", "Beta"});
+    ASSERT_EQ(this->shown(form.name), "");
+    form.name->SetRequired(true);
+    this->typeInto(form.plz, "123");
+    ASSERT_EQ(form.changeState(), 2);
+    ASSERT_EQ(host::SetAppFocus(), host::ObjectRef(form.plz));
+
+    EXPECT_FALSE(form.write());
+    host::test::settle();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(form.name));
+    EXPECT_EQ(form.changeState(), 2);
+    EXPECT_EQ(this->shown(form.plz), "123");
+    EXPECT_EQ(this->storedText(1, "PLZ"), "");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+    EXPECT_FALSE(host::db::area(1).notificationsSuspended());
+
+    // Without validation the same save goes through.
+    EXPECT_TRUE(form.write(false));
+    EXPECT_EQ(this->storedText(1, "PLZ"), "123");
+}
+
+TYPED_TEST(RecordCycleTest, AnotherUsersChangeIsShownInsteadOfSaved) {
+    auto& form = this->form;
+    this->openForm();
+    this->commitNow(this->secondArea(), [](host::db::WorkArea& theirs) {
+        return theirs.fieldPut("LIEFNAME", host::Value("Other"));
+    });
+
+    this->typeInto(form.plz, "999");
+    EXPECT_FALSE(form.write());
+    ASSERT_EQ(this->boxes.size(), 1u);
+    EXPECT_EQ(this->boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(this->boxes[0].title, "Access");
+    EXPECT_EQ(this->shown(form.name), "Other");
+    EXPECT_EQ(this->shown(form.plz), "");
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_EQ(this->storedText(1, "PLZ"), "");
+    // The re-read renewed the buffer: saving now goes through.
+    this->typeInto(form.plz, "999");
+    EXPECT_TRUE(form.write());
+    EXPECT_EQ(this->storedText(1, "PLZ"), "999");
+}
+
+// A record another station deleted while it was edited here takes no save: written, the edits would
+// vanish with the deleted record while the save reported success.
+TYPED_TEST(RecordCycleTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDeletedRecord) {
+    auto& form = this->form;
+    this->openForm();
+    this->commitNow(this->secondArea(), [](host::db::WorkArea& theirs) { return theirs.deleteMark(); });
+
+    this->typeInto(form.plz, "999");
+    EXPECT_FALSE(form.write());
+    ASSERT_EQ(this->boxes.size(), 1u);
+    EXPECT_EQ(this->boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(this->boxes[0].title, "Access");
+    EXPECT_EQ(this->storedText(1, "PLZ"), "");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+TYPED_TEST(RecordCycleTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
+    auto& form = this->form;
+    this->openForm();
+    auto station = this->commitLater(this->secondArea(), "LIEFNAME", "Other");
+    this->typeInto(form.plz, "999");
+
+    EXPECT_FALSE(form.write());
+    ASSERT_TRUE(station->synchronize());
+    ASSERT_EQ(this->boxes.size(), 1u);
+    EXPECT_EQ(this->boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(this->boxes[0].title, "Access");
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Other");
+    EXPECT_EQ(this->storedText(1, "PLZ"), "");
+    EXPECT_EQ(this->shown(form.name), "Other");
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+TYPED_TEST(RecordCycleTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
+    auto& form = this->form;
+    this->openForm();
+    int other = this->secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(1));
+    this->typeInto(form.name, "Zeta ");
+    this->pausedSeconds();
+
+    EXPECT_FALSE(form.write());
+    EXPECT_EQ(this->pausedSeconds(), 11);
+    ASSERT_EQ(this->boxes.size(), 1u);
+    EXPECT_EQ(this->shown(form.name), "Zeta");
+    EXPECT_EQ(form.changeState(), 2);
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Alpha");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+
+    // Once the other holder lets go, the user saves again.
+    host::db::area(other).unlockRecord(1);
+    EXPECT_TRUE(form.write());
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Zeta");
+}
+
+TYPED_TEST(RecordCycleTest, ReadOnlyRefusesAppendAndDeleteAndSwitchingOffMakesTheFormEditableAgain) {
+    auto& form = this->form;
+    this->openForm();
+    EXPECT_FALSE(form.setReadOnly(true));
+    EXPECT_EQ(form.changeState(), 5);
+    EXPECT_FALSE(form.name->isEnabled());
+    // Refusals answer false: nothing was created or deleted.
+    EXPECT_FALSE(form.append());
+    EXPECT_FALSE(form.remove());
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+    EXPECT_FALSE(form.appendMode());
+
+    EXPECT_TRUE(form.setReadOnly(false));
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_TRUE(form.name->isEnabled());
+    this->typeInto(form.name, "Zeta");
+    EXPECT_EQ(form.changeState(), 2);
+}
+
+}  // namespace
