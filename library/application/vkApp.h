@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/vkDialog.h"
 
 class vkEventDispatch;
@@ -17,7 +18,7 @@ class Thread;
 // Owns its menu, tool bar, status bar, frame, splash picture and child windows (through its window
 // and vkDialog). Destroy stops and joins the event-dispatch thread and the splash timer. GUI thread
 // only, except SplashHandler, which the splash timer runs under the host lock.
-class vkApp : public vkDialog {
+class vkApp : public vkDialog, public AppWindow {
 public:
     // xPos: a fraction of the desktop for the size (the position then 0.1 of that size), or a
     // position {x, y}; aSize: the size when xPos is no number (default 0.6 of the desktop).
@@ -47,7 +48,7 @@ public:
     host::Value GetChildList();
 
     // Child-window commands.
-    host::Value GetNewChildPos(const host::Value& oChild);
+    host::Value GetNewChildPos(const host::Value& oChild) override;
     host::ObjectRef GetActiveWindow();
     void CloseChild(const host::ObjectRef& oChild = {});
     void CloseAllChild();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/message_table.h"
 #include "platform/core/object.h"
@@ -12,7 +13,7 @@
 class vkEventDispatch;
 
 // Owns its dispatch thread and the dialog it holds as application window. GUI thread only.
-class vkDlgApp : public host::Object, public MessageReceiver {
+class vkDlgApp : public host::Object, public MessageReceiver, public DialogApplication {
 public:
     vkDlgApp();
     ~vkDlgApp() override;
@@ -27,7 +28,7 @@ public:
     // Without an object only answers the current one.
     host::ObjectRef AppDialog(const host::Value& oDlg = {});
     // Stops the dispatch thread and waits for it; the dialog stays as it is.
-    void Destroy();
+    void Destroy() override;
 
     std::shared_ptr<vkEventDispatch> Dispatch() const { return oDispatch; }
     host::Value Cargo;

@@ -5,11 +5,12 @@
 // the current view, and the close keys close that view before they can close the application.
 
 #include "library/application/vkApp.h"
+#include "library/data/view_holder.h"
 
 // The stack holds its views strongly (they are windows of the application window anyway); the
 // current view is kept by reference, so that it stays the same view when another leaves the stack.
 // GUI thread only.
-class vkSdiApp : public vkApp {
+class vkSdiApp : public vkApp, public ViewHolder {
 public:
     explicit vkSdiApp(const host::Value& xPos = {}, const host::Value& aSize = {},
                       const host::Value& aPP = {}, const host::Value& nAppMode = {});
@@ -18,9 +19,9 @@ public:
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;
 
-    void AddView(const host::Value& oView);
+    void AddView(const host::Value& oView) override;
     host::ObjectRef GetView(const host::Value& nID) const;
-    void RemoveView(const host::Value& xView);
+    void RemoveView(const host::Value& xView) override;
     void ShowView(const host::Value& xView);
     host::ObjectRef CurrentView() const;
     void HideView(const host::Value& xView = {});

@@ -30,7 +30,7 @@ void vkContextMenu::Create(const host::Value& oParent) {
 }
 
 void vkContextMenu::Title(const host::Value& cTitle) {
-    oMenuBar->title(cTitle.isText() ? cTitle.text() : std::string());
+    popupTitle(cTitle);
 }
 
 void vkContextMenu::disableItem(const host::Value& ids) {

@@ -373,6 +373,15 @@ void vkMenu::popup(const Value& oWindow, const Value& aPos) {
     oMenuBar->popup(w, at0);
 }
 
+void vkMenu::createPopupOver(const Value& oWindow) {
+    if (Status() != 1)
+        Create(oWindow);
+}
+
+void vkMenu::popupTitle(const Value& cTitle) {
+    oMenuBar->title(cTitle.isText() ? cTitle.text() : std::string());
+}
+
 std::shared_ptr<host::Menu> vkMenu::__Id2Pos(Value& uVal) const {
     int r = findRow(uVal);
     if (r < 0)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "library/dialogs/message_table.h"
+#include "library/dialogs/popup_menu.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkParent.h"
 #include "library/dialogs/window_roles.h"
@@ -25,6 +26,7 @@ class vkMenu : public host::Object,
                public vkContainer,
                public MessageReceiver,
                public host::HasStatus,
+               public PopupMenu,
                public role::DialogMenu {
 public:
     // aMenu an array: a menu bar on the parent dialog's host menu bar; else the pop-up form.
@@ -60,6 +62,10 @@ public:
     host::ArrayRef GetMenuItems() const { return aMnuItem; }
     // Pops the host menu up at aPos in oWindow; without a window, in the parent dialog's client area.
     void popup(const host::Value& oWindow, const host::Value& aPos);
+    // The menu as a control's pop-up menu.
+    void createPopupOver(const host::Value& oWindow) override;
+    void openPopup(const host::Value& oWindow, const host::Value& aPos) override { popup(oWindow, aPos); }
+    void popupTitle(const host::Value& cTitle) override;
     // Finds the row of uVal: replaces uVal by its position and answers the host menu, else nothing.
     std::shared_ptr<host::Menu> __Id2Pos(host::Value& uVal) const;
     host::Value getItem(const host::Value& id) const;

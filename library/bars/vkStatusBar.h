@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "library/dialogs/status_line.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/vkTooltip.h"
@@ -17,7 +18,11 @@ class vkTextItem;
 // Owns its items (through its window), its grip and its status thread, which Destroy and the
 // destructor stop and join. Runs under the host lock; the status thread restores the standing text
 // only for the latest message.
-class vkStatusBar : public vkStatic, public vkTooltip, public vkContainer, public role::DialogBar {
+class vkStatusBar : public vkStatic,
+                    public vkTooltip,
+                    public vkContainer,
+                    public role::DialogBar,
+                    public StatusLine {
 public:
     explicit vkStatusBar(const host::Value& oParent = {});
     ~vkStatusBar() override;
@@ -34,9 +39,9 @@ public:
     void Resize(const host::Value& oldSize = {}, const host::Value& newSize = {}) override;
     void Repaint() { Resize(); }
     void SetMessage(const host::Value& cText = {}, const host::Value& nTime = {},
-                    const host::Value& lTone = {}, const host::Value& lKeepColor = {});
+                    const host::Value& lTone = {}, const host::Value& lKeepColor = {}) override;
     void SetMessageEx(const host::Value& cText, const host::Value& nColor = {}, const host::Value& nTime = {},
-                      const host::Value& lTone = {});
+                      const host::Value& lTone = {}) override;
     void AddItem(const host::Value& oItem);
     void AddMessageItem(const host::Value& oItem);
     host::ObjectRef GetItem(const host::Value& cName) const;

@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "library/dialogs/tool_bar_button.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/vkTooltip.h"
 
 // Made, created and shown by its tool bar, which is also its parent; holds the bar weakly. The GUI
 // thread and the event-dispatch thread both draw frames; both run under the host lock.
-class vkTbButton : public vkStatic, public vkTooltip {
+class vkTbButton : public vkStatic, public vkTooltip, public ToolBarButton {
 public:
     vkTbButton(const host::Value& oToolbar, const host::Value& wID, const host::Value& aPos,
                const host::Value& aSize, const host::Value& cTooltip = {},
@@ -42,6 +43,12 @@ public:
     // (0 the raised one); answers the mode after the call.
     int SwitchMode(const host::Value& nMode = {});
     int ID() const { return wID; }
+
+    // The hover frame the event-dispatch thread draws: a raised frame on a button that is no switch.
+    bool takesHoverFrame() override { return SwitchMode() == 0; }
+    bool hoverFramed() const override { return Framed(); }
+    void paintHoverFrame() override { PaintFrame(); }
+    void removeHoverFrame() override { RemoveFrame(); }
 
     // The cell follows the mouse itself, although it is a plain static.
     bool mouseTransparent() const override { return false; }

@@ -1,9 +1,9 @@
 #include "library/bars/vkToolBar.h"
 
-#include "library/application/vkApp.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkTbButton.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -100,7 +100,7 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
         oLine->type(host::kStaticRecessedLine);
         oLine->Create();
     };
-    if (isInstance<vkApp>(parent)) {
+    if (isInstance<AppWindow>(parent)) {
         vkStatic::Create(Value(), Value(), Value::array({0, h - height}), Value::array({w, height}));
         line(Value::array({0, height}), Value::array({w, 0}));
     } else if (isInstance<vkDialog>(parent)) {

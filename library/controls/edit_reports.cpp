@@ -1,11 +1,11 @@
 #include "library/controls/edit_reports.h"
 
-#include "library/bars/vkStatusBar.h"
 #include "library/base/tones.h"
 #include "library/controls/vkGroup.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/form_state.h"
+#include "library/dialogs/status_line.h"
 #include "library/dialogs/window_access.h"
 
 namespace {
@@ -53,8 +53,9 @@ bool isControlGroup(const host::ObjectRef& oParent) {
 }
 
 void clearStatusMessage() {
-    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
-        bar->SetMessage();
+    host::ObjectRef bar = APPSTATUSBAR();
+    if (auto* line = dynamic_cast<StatusLine*>(bar.get()))
+        line->SetMessage({}, {}, {}, {});
 }
 
 host::ObjectRef contextTarget(const host::ObjectRef& oParent) {
@@ -89,7 +90,7 @@ void controlTone(int frequency) {
 }
 
 void showControlMessage(const std::string& cMessage, const host::ObjectRef& oBar) {
-    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(oBar))
+    if (auto* bar = dynamic_cast<StatusLine*>(oBar.get()))
         bar->SetMessageEx(host::Value(cMessage), 10, 200, true);
     else
         controlTone(880);

@@ -12,12 +12,14 @@
 #include "library/controls/edit_control.h"
 #include "library/controls/item_rows.h"
 #include "library/dialogs/make_initialized.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/gui/combo_box.h"
 
 class vkComboBox : public EditPart<host::ComboBox, EntryControl>,
                    public ChangeTracked,
                    public ItemRowList,
-                   public MadeWithNew<vkComboBox> {
+                   public MadeWithNew<vkComboBox>,
+                   public role::ComboBox {
 public:
     const host::Class& classObject() const override;
     bool hasMessage(std::string_view name) const override;

@@ -11,8 +11,7 @@
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
-#include "library/tabs/vkTabDrawArea.h"
-#include "library/tabs/vkTabPage.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/core/cp850.h"
 #include "platform/core/swap_setting.h"
 #include "platform/gfx/ps.h"
@@ -404,7 +403,7 @@ void vkGroup::Center() {
         return;
     }
     host::ObjectRef parent = hostParent(shared_from_this());
-    bool page = isInstance<vkTabPage>(parent) || isInstance<vkTabDrawArea>(parent);
+    bool page = isInstance<role::TabPage>(parent) || isInstance<role::TabDrawArea>(parent);
     if (page)
         parent = GetParent();
     host::Value parentSize = windowSize(parent);

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "library/bars/vkContextMenu.h"
 #include "library/controls/vkListBox.h"
+#include "library/dialogs/popup_menu.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/events/key_codes.h"
 
@@ -56,24 +56,26 @@ void vkListBox::Show() {
     if (!menu)
         return;
     // The box's own menu opens over the box, so it gets its host menu once the box has a window.
-    if (auto* own = dynamic_cast<vkMenu*>(menu.get()); own && menu == oMenu && own->Status() != 1)
-        own->Create(host::Value(self()));
+    if (auto* own = dynamic_cast<PopupMenu*>(menu.get()); own && menu == oMenu)
+        own->createPopupOver(host::Value(self()));
     std::weak_ptr<host::Object> weakMenu = menu;
     std::weak_ptr<host::Object> weakBox = self();
     setSlot(host::Slot::rbDown, host::Block([weakMenu, weakBox](const host::Args& a) {
                 auto m = weakMenu.lock();
                 auto box = weakBox.lock();
                 // The menu opens where the click was, in the box's own coordinates.
-                if (auto* popup = dynamic_cast<vkMenu*>(m.get()); popup && box)
-                    popup->popup(host::Value(box), host::arg(a, 0));
+                if (auto* popup = dynamic_cast<PopupMenu*>(m.get()); popup && box)
+                    popup->openPopup(host::Value(box), host::arg(a, 0));
                 return host::Value();
             }));
     lRbMenu = true;
 }
 
 host::ObjectRef vkListBox::CreateContextMenu(const host::Value& cTitle) {
-    auto menu = host::make<vkContextMenu>(host::Value(self()));
-    menu->Title(cTitle.isText() ? cTitle : host::Value(""));
+    const DialogBars& bars = dialogBars();
+    host::ObjectRef menu = bars.contextMenu ? bars.contextMenu(self()) : host::ObjectRef();
+    if (auto* popup = dynamic_cast<PopupMenu*>(menu.get()))
+        popup->popupTitle(cTitle);
     oMenu = menu;
     lContext = true;
     return oMenu;

@@ -1,10 +1,10 @@
 // The single-line entry's events, focus and validation.
 
-#include "library/application/vkApp.h"
 #include "library/base/messages.h"
 #include "library/base/native_functions.h"
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
@@ -116,7 +116,7 @@ bool vkSLE::Validate(bool lAll) {
     if (!result && !message.empty() && !lAll) {
         host::ObjectRef app = GETAPP();
         host::ObjectRef bar;
-        if (auto* dialog = dynamic_cast<vkDialog*>(app.get()); dialog && isInstance<vkApp>(app))
+        if (auto* dialog = dynamic_cast<vkDialog*>(app.get()); dialog && isInstance<AppWindow>(app))
             bar = dialog->Statusbar();
         showControlMessage(message, bar);
     }

@@ -6,8 +6,7 @@
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_switches.h"
-#include "library/tabs/vkTabControl.h"
-#include "library/tabs/vkTabPage.h"
+#include "library/dialogs/control_host.h"
 #include "platform/core/settings.h"
 #include "platform/gui/clipboard.h"
 
@@ -180,11 +179,8 @@ void vkSLE::switchTabPage(int nKey) {
     host::ObjectRef parent = GetParent();
     if (auto* group = dynamic_cast<vkGroup*>(parent.get()))
         parent = group->GetParent();
-    auto* page = dynamic_cast<vkTabPage*>(parent.get());
-    if (!page)
-        return;
-    if (host::ObjectRef control = page->TabControl())
-        postEvent(host::event::kKeyboard, nKey, host::Value(), control);
+    if (ControlHost* host = controlHost(parent))
+        host->turnPage(nKey);
 }
 
 void vkSLE::CopyMarked() {

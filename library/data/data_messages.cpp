@@ -1,13 +1,13 @@
 #include "library/data/data_messages.h"
 
-#include "library/application/vkConfirmBox.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/confirm_question.h"
 
 namespace {
 
 int libraryConfirm(const host::Value& owner, const std::string& text, const std::string& title, int style,
                    int icon) {
-    return VKCONFIRMBOX(owner, text, title, style, icon);
+    return askConfirmBox(owner, text, title, style, icon);
 }
 
 void statusBarMessage(const host::Value& text, const host::Value& color, const host::Value& time,

@@ -95,12 +95,7 @@ void vkDataDialog::configure(const host::Value& oParent, const host::Value& oOwn
     }
 }
 
-void vkDataDialog::Show() {
-    if (status() != 1)
-        return;
-    vkDialog::Show();
-    if (lBuild)
-        return;
+void vkDataDialog::finishFirstShow() {
     lBuild = true;
     readData();
     vkDialog::SetFocus(GetFirstFocusCtrl());

@@ -36,9 +36,6 @@ public:
     void configure(const host::Value& oParent = {}, const host::Value& oOwner = {},
                    const host::Value& aPos = {}, const host::Value& aSize = {}, const host::Value& aPP = {},
                    const host::Value& lVisible = {});
-    // Only the first show reads: it reads the record, focuses the first focus control and reports
-    // the change state it starts in. Nothing before Create.
-    void Show() override;
     // Deregisters from the work area, destroys the dialog, then closes the table when auto-close is
     // on and the related work areas flagged for closing. Once only.
     void Destroy() override;
@@ -87,6 +84,9 @@ public:
     host::Value GetChangedCtrl();
 
 protected:
+    // Only the first show reads: it reads the record, focuses the first focus control and reports
+    // the change state it starts in.
+    void finishFirstShow() override;
     // The position check of create, configure and Notify, with the status texts 16, 17 and 18.
     vkDataDialog& CheckRecordPos();
 

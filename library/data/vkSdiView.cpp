@@ -2,7 +2,7 @@
 
 #include "library/data/vkSdiView.h"
 
-#include "library/application/vkSdiApp.h"
+#include "library/data/view_holder.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
@@ -91,7 +91,7 @@ void vkSdiView::Create(const host::Value& oParentArg, const host::Value& oOwner,
     }
     vkStatic::Create(oParent, oOwner, aPos, aSize, aPP, lVisible);
     ContainerCreate();
-    if (auto* app = dynamic_cast<vkSdiApp*>(GetParent().get()))
+    if (auto* app = dynamic_cast<ViewHolder*>(GetParent().get()))
         app->AddView(host::Value(shared_from_this()));
 }
 
@@ -101,7 +101,7 @@ void vkSdiView::Destroy() {
     if (nDbSelect > 0 && host::db::used(nDbSelect))
         host::db::area(nDbSelect).deregisterClient(client());
     Hide();
-    if (auto* app = dynamic_cast<vkSdiApp*>(GetDialog().get()))
+    if (auto* app = dynamic_cast<ViewHolder*>(GetDialog().get()))
         app->RemoveView(host::Value(shared_from_this()));
     vkStatic::Destroy();
     vkNavigateDB::Destroy();

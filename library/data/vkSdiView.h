@@ -24,6 +24,7 @@
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/db/work_area.h"
 
 class vkSdiView : public vkStatic,
@@ -36,7 +37,8 @@ class vkSdiView : public vkStatic,
                   public ControlHost,
                   public StackedView,
                   public MarkedText,
-                  public host::db::NotificationClient {
+                  public host::db::NotificationClient,
+                  public role::DataView {
 public:
     // Init. The parent is resolved to the window that holds the view: a host dialog gives its
     // drawing area (the dialog becomes GetDialog), a dialog's drawing area is taken as it is (its

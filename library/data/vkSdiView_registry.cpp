@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "library/browse/vkSearchWin.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPushButton.h"
 #include "library/data/vkSdiView.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
-#include "library/tabs/vkTabControl.h"
-#include "library/tabs/vkTabDrawArea.h"
-#include "library/tabs/vkTabPage.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 
 namespace {
@@ -22,7 +19,7 @@ bool flag(const host::Value& v) {
 
 // Parts whose insides belong to themselves: registered, never descended into.
 bool isLeaf(const host::ObjectRef& o) {
-    return isInstance<vkPushButton>(o) || isInstance<vkSearchWin>(o) || isHostBrowse(o);
+    return isInstance<vkPushButton>(o) || isInstance<role::SearchLine>(o) || isHostBrowse(o);
 }
 
 bool canTakeFocus(const host::ObjectRef& o) {
@@ -42,11 +39,11 @@ void vkSdiView::ScatterChilds(const host::ObjectRef& oParent, const host::Value&
                 AddAccelerator({}, child);
             ScatterChilds(child, lDescendArg, lEditArg, lShortcutArg);
         }
-        if (isInstance<vkTabControl>(child) || isInstance<vkSearchWin>(child)) {
+        if (isInstance<role::TabControl>(child) || isInstance<role::SearchLine>(child)) {
             aTmpControls.push_back(child);
             continue;
         }
-        if (isInstance<vkTabPage>(child) || isInstance<vkTabDrawArea>(child))
+        if (isInstance<role::TabPage>(child) || isInstance<role::TabDrawArea>(child))
             continue;
         aTmpControls.push_back(child);
         if (lShortcut && !isInstance<vkGroup>(child))

@@ -1,12 +1,12 @@
 #include "library/dialogs/app_functions.h"
 
-#include "library/bars/vkStatusBar.h"
-#include "library/data/vkSdiView.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
+#include "library/dialogs/status_line.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
-#include "library/tabs/vkTabPage.h"
+#include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/console_window.h"
@@ -55,6 +55,11 @@ host::ObjectRef APPTOOLBAR() {
     return app && app->AppMode() > app_mode::kDialog ? app->Toolbar() : host::ObjectRef();
 }
 
+AppWindow* MDIAPPWINDOW() {
+    vkDialog* app = appDialog();
+    return app && app->AppMode() == app_mode::kMdiApp ? dynamic_cast<AppWindow*>(app) : nullptr;
+}
+
 host::ObjectRef APPSTATUSBAR() {
     vkDialog* app = appDialog();
     return app && app->AppMode() > app_mode::kDialog ? app->Statusbar() : host::ObjectRef();
@@ -62,8 +67,9 @@ host::ObjectRef APPSTATUSBAR() {
 
 void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const host::Value& nTime,
                       const host::Value& lTone) {
-    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
-        bar->SetMessageEx(cText, nColor, nTime, lTone);
+    host::ObjectRef bar = APPSTATUSBAR();
+    if (auto* line = dynamic_cast<StatusLine*>(bar.get()))
+        line->SetMessageEx(cText, nColor, nTime, lTone);
 }
 
 namespace {
@@ -113,7 +119,8 @@ host::ObjectRef GETPARENTDIALOG(const host::ObjectRef& oWindow) {
     host::ObjectRef app = GETAPP();
     host::ObjectRef top = desktop();
     for (host::ObjectRef w = oWindow; w; w = hostParent(w))
-        if (isHostDialog(w) || isInstance<vkSdiView>(w) || isInstance<vkTabPage>(w) || w == app || w == top)
+        if (isHostDialog(w) || isInstance<role::DataView>(w) || isInstance<role::TabPage>(w) || w == app ||
+            w == top)
             return w;
     return {};
 }

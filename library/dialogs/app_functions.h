@@ -5,6 +5,8 @@
 
 #include "platform/core/value.h"
 
+class AppWindow;
+
 // The application object. A host dialog window or console window given replaces it; anything else
 // is ignored. With none stored, the host's current application window is stored and kept.
 host::ObjectRef GETAPP(const host::Value& oWindow = {});
@@ -17,6 +19,9 @@ host::ObjectRef APPWINDOW();
 host::ObjectRef APPMENU();
 host::ObjectRef APPTOOLBAR();
 host::ObjectRef APPSTATUSBAR();
+// The application object when it is the main window of a multiple-document application (application
+// mode 3), which places its child windows; nothing otherwise.
+AppWindow* MDIAPPWINDOW();
 // SetMessageEx of the application's status bar, when there is one.
 void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor = {}, const host::Value& nTime = {},
                       const host::Value& lTone = {});

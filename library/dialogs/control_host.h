@@ -37,6 +37,9 @@ public:
     virtual std::optional<bool> focusFrameSwitch() { return std::nullopt; }
     // The window that takes the right clicks of the host's controls; nothing where it has none.
     virtual host::ObjectRef contextArea() { return {}; }
+    // A key with which a control turns the page of the tab control the host lies on (a tab page
+    // hands it on to its tab control); a host that is no page ignores it.
+    virtual void turnPage(int /*nKey*/) {}
 };
 
 // The host that a window's logical parent is, or nothing.

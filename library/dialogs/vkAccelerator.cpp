@@ -1,6 +1,6 @@
 #include "library/dialogs/vkAccelerator.h"
-#include "library/data/vkSdiView.h"
 #include "library/dialogs/control_group.h"
+#include "library/dialogs/window_roles.h"
 
 #include <algorithm>
 
@@ -60,7 +60,7 @@ host::ObjectRef vkAccelerator::AcceleratorArea() {
 
 void vkAccelerator::AcceleratorCreate() {
     host::ObjectRef owner = AcceleratorParent();
-    if (!isInstance<vkDialog>(owner) && !isInstance<vkSdiView>(owner))
+    if (!isInstance<vkDialog>(owner) && !isInstance<role::DataView>(owner))
         InitShortCuts();
     nStatus = 1;
 }

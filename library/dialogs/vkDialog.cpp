@@ -1,10 +1,9 @@
 #include "library/dialogs/vkDialog.h"
 
 #include <algorithm>
-#include "library/application/vkApp.h"
 
-#include "library/bars/dialog_bars.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/core/swap_setting.h"
@@ -12,9 +11,9 @@
 
 namespace {
 
-// The library's own bars from the start: a program that makes dialogs gets real menus and bars.
+// Empty until the bars folder installs the library's own when the library is loaded.
 DialogBars& installedBars() {
-    static DialogBars bars = LibraryDialogBars();
+    static DialogBars bars;
     return bars;
 }
 
@@ -90,9 +89,9 @@ void vkDialog::Create(const host::Value& oParentArg, const host::Value& oOwnerAr
     else
         size = windowSize(shared_from_this());
     bool modeless = nModalState == 1;
-    auto* mdi = dynamic_cast<vkApp*>(app.get());
+    AppWindow* mdi = MDIAPPWINDOW();
     // A modal dialog does not stand in the cascade of child windows: asking would use up a step.
-    if (modeless && mdi && lAutoPos && mdi->AppMode() == app_mode::kMdiApp)
+    if (modeless && mdi && lAutoPos)
         aOriginPos = mdi->GetNewChildPos(host::Value(self()));
     if (nAppMode > app_mode::kDialogApp)
         lEnableScroll = false;

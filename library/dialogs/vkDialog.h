@@ -33,6 +33,8 @@ struct DialogBars {
 // Installs the factories (a test; the library's own are installed from the start); answers the ones
 // installed before.
 DialogBars SetDialogBars(DialogBars bars);
+// The factories installed now.
+const DialogBars& dialogBars();
 
 // The question AppQueryClose asks: (text, title, style, icon) → the message-box answer (6 is yes).
 // The library's confirmation box asks it unless a test installs its own; an empty function puts the
@@ -184,6 +186,9 @@ public:
 protected:
     // The control that gets the focus when the dialog is shown.
     host::ObjectRef focusOnShow();
+    // The end of the first show, once the dialog is built: marks it built, focuses and reports the
+    // change state it starts in.
+    virtual void finishFirstShow();
     void ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut);
     host::Value GetMaxPos();
     void CreateDynamicWinMenu();

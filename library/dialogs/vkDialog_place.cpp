@@ -1,13 +1,11 @@
 // Placement of a dialog, and the menus and bars it builds.
 
-#include "library/application/vkApp.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/core/swap_setting.h"
-
-const DialogBars& dialogBars();
 
 namespace {
 
@@ -64,9 +62,8 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
 }
 
 void vkDialog::SetAppChildPos() {
-    host::ObjectRef app = GETAPP();
-    auto* mdi = dynamic_cast<vkApp*>(app.get());
-    if (!mdi || mdi->AppMode() != app_mode::kMdiApp)
+    AppWindow* mdi = MDIAPPWINDOW();
+    if (!mdi)
         return;
     host::Value pos = mdi->GetNewChildPos(host::Value(self()));
     setWindowPos(shared_from_this(), pos, false);

@@ -1,8 +1,6 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
-#include "library/application/vkApp.h"
-#include "library/application/vkDlgApp.h"
-#include "library/data/vkDataDialog.h"
+#include "library/dialogs/app_window.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
@@ -11,8 +9,6 @@
 #include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
 #include "platform/gui/scroll_bar.h"
-
-const DialogBars& dialogBars();
 
 namespace {
 
@@ -29,7 +25,7 @@ void vkDialog::Show() {
     if (status() != 1)
         return;
     std::shared_ptr<vkDialog> keep = self();
-    if (lBuild || isInstance<vkApp>(host::ObjectRef(keep))) {
+    if (lBuild || isInstance<AppWindow>(host::ObjectRef(keep))) {
         if (lAccelerator && AcceleratorStatus() != 1)
             AcceleratorCreate();
         if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
@@ -107,8 +103,10 @@ void vkDialog::Show() {
                 host::Value::array({n(pos, 0), n(pos, 1), n(dialogSize, 0) - (n(pos, 0) + n(size, 0)),
                                     n(dialogSize, 1) - (n(pos, 1) + n(size, 1))}));
         }
-    if (isInstance<vkDataDialog>(host::ObjectRef(keep)))
-        return;
+    finishFirstShow();
+}
+
+void vkDialog::finishFirstShow() {
     lBuild = true;
     SetFocus(focusOnShow());
     SetChangeState(nChangeState, true);
@@ -227,7 +225,7 @@ void vkDialog::Destroy() {
         if (auto* list = dynamic_cast<role::WindowList*>(oDynWinMenu.get()))
             list->removeWindow(keep);
     if (nAppMode == app_mode::kDialogApp)
-        if (auto app = std::dynamic_pointer_cast<vkDlgApp>(oDlgApp.lock())) {
+        if (auto app = std::dynamic_pointer_cast<DialogApplication>(oDlgApp.lock())) {
             app->Destroy();
             oDlgApp.reset();
         }

@@ -1,9 +1,9 @@
 // Change state, validation, application mode and closing, clipboard commands, focus frame and drag
 // move of a dialog.
 
-#include "library/application/vkConfirmBox.h"
 #include "library/base/messages.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/confirm_question.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -12,7 +12,7 @@
 namespace {
 
 int libraryConfirm(const std::string& text, const std::string& title, int style, int icon) {
-    return VKCONFIRMBOX({}, text, title, style, icon);
+    return askConfirmBox({}, text, title, style, icon);
 }
 
 ConfirmFunction& confirmFunction() {

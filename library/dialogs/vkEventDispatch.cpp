@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "library/bars/vkTbButton.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/message_table.h"
+#include "library/dialogs/tool_bar_button.h"
 #include "library/dialogs/vkTooltip.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/clock.h"
@@ -28,8 +28,8 @@ double now() {
     return double(host::clock::elapsed().count()) / 1e6;
 }
 
-vkTbButton* toolBarButton(const std::shared_ptr<host::Window>& w) {
-    return dynamic_cast<vkTbButton*>(w.get());
+ToolBarButton* toolBarButton(const std::shared_ptr<host::Window>& w) {
+    return dynamic_cast<ToolBarButton*>(w.get());
 }
 
 std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
@@ -146,8 +146,9 @@ void vkEventDispatch::execute() {
 }
 
 void vkEventDispatch::removeHoverFrame() {
-    if (vkTbButton* last = toolBarButton(oLastTB.lock()); last && last->SwitchMode() == 0 && last->Framed())
-        last->RemoveFrame();
+    if (ToolBarButton* last = toolBarButton(oLastTB.lock());
+        last && last->takesHoverFrame() && last->hoverFramed())
+        last->removeHoverFrame();
     oLastTB.reset();
 }
 
@@ -168,11 +169,11 @@ void vkEventDispatch::pass() {
         return;
     if (event.code == host::event::kMotion) {
         oBlockedWin.reset();
-        if (vkTbButton* button = toolBarButton(window)) {
+        if (ToolBarButton* button = toolBarButton(window)) {
             if (oLastTB.lock() != window)
                 removeHoverFrame();
-            if (button->SwitchMode() == 0 && !button->Framed())
-                button->PaintFrame();
+            if (button->takesHoverFrame() && !button->hoverFramed())
+                button->paintHoverFrame();
             oLastTB = window;
         } else if (!oLastTB.expired()) {
             removeHoverFrame();

@@ -92,4 +92,11 @@ public:
     virtual void markWindow(const host::ObjectRef& window) = 0;
 };
 
+// A record-bound view of a single-document application: a form like a dialog, with its own keyboard
+// manager, and where the walk from a window to its dialog stops.
+using DataView = Role<struct DataViewTag>;
+
+// The combo box: the focus frame goes round its entry line only.
+using ComboBox = Role<struct ComboBoxTag>;
+
 }  // namespace role

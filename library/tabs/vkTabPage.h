@@ -203,6 +203,8 @@ public:
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
     void rememberFocus(const host::ObjectRef& oCtrl) override { SetLastFocusCtrl(host::Value(oCtrl)); }
+    // Hands the key on to the tab control.
+    void turnPage(int nKey) override;
     bool rememberTabFocus(const host::ObjectRef& oCtrl) override { return rememberFocus(oCtrl), true; }
     std::optional<host::Value> recallTabFocus() override { return GetLastFocusCtrl(); }
     host::ObjectRef defaultButton() override { return oDefaultButton; }

@@ -167,3 +167,8 @@ void vkTabPage::CutMarked() {
 void vkTabPage::PasteMarked() {
     keyToControl(GetLastFocusCtrl(), this, kPaste);
 }
+
+void vkTabPage::turnPage(int nKey) {
+    if (auto control = TabControl())
+        postEvent(host::event::kKeyboard, nKey, host::Value(), control);
+}
