@@ -2,7 +2,7 @@
 """Fails when a source file includes a folder it may not depend on.
 
 The layers are those of platform/README.md: program above library above platform, and inside
-platform and program each folder above the ones it names below (BELOW). Qt headers belong to
+platform, library and program each folder above the ones it names below (BELOW). Qt headers belong to
 platform/qt alone; the helpers in platform/qt/testing belong to the tests.
 Usage: scripts/check-layers.py [repository root]   (exit 1 and one line per fault)
 """
@@ -22,6 +22,17 @@ PLATFORM_BELOW = {
     "print": {"core", "sys", "threads", "events", "gfx", "gui"},
     "qt": {"core", "sys", "threads", "events", "gfx", "gui", "print"},
 }
+LIBRARY_BELOW = {
+    "base": set(),
+    "dialogs": {"base"},
+    "controls": {"base", "dialogs"},
+    "bars": {"base", "dialogs", "controls"},
+    "data": {"base", "dialogs", "controls", "bars"},
+    "browse": {"base", "dialogs", "controls", "bars", "data"},
+    "tabs": {"base", "dialogs", "controls", "bars", "data"},
+    "textmode": {"base", "dialogs", "controls", "bars", "data", "browse", "tabs"},
+    "application": {"base", "dialogs", "controls", "bars", "data", "browse", "tabs", "textmode"},
+}
 PROGRAM_BELOW = {
     "services": set(),
     "forms": {"services"},
@@ -30,7 +41,7 @@ PROGRAM_BELOW = {
     "requests": {"services", "forms"},
     "shell": {"services", "forms", "output", "masterdata", "requests"},
 }
-BELOW = {"platform": PLATFORM_BELOW, "program": PROGRAM_BELOW}
+BELOW = {"platform": PLATFORM_BELOW, "library": LIBRARY_BELOW, "program": PROGRAM_BELOW}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^Q[A-Za-z]|^Qt[A-Za-z]*/")
