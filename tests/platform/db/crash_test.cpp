@@ -615,7 +615,7 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
 // table and indexes that disagree: it refuses the table as damaged and writes nothing, here or in the
 // other table's folder.
 TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritten) {
-    auto dieAmongTheWritesInPlace = [this](const std::string& folder) {
+    auto dieAmongTheWritesInPlace = [](const std::string& folder) {
         pid_t child = spawn([folder] {
             settings::setDefaultPath(folder);
             if (!openIndexed())
