@@ -8,17 +8,6 @@
 #include "platform/core/cp850.h"
 
 namespace host {
-namespace {
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(cp850::toLower((unsigned char)c));
-    return out;
-}
-
-}  // namespace
-
 std::optional<Font> Font::fromCompoundName(std::string_view name) {
     auto dot = name.find('.');
     if (dot == std::string_view::npos || dot == 0)
@@ -52,7 +41,7 @@ int screenEmPixels(double points) {
 }
 
 std::string mappedFamily(std::string_view face) {
-    std::string f = lowered(face);
+    std::string f = cp850::lower(face);
     while (!f.empty() && f.back() == ' ')
         f.pop_back();
     if (f == "courier new" || f == "courier")
@@ -63,7 +52,7 @@ std::string mappedFamily(std::string_view face) {
 }
 
 bool isLogoFace(std::string_view face) {
-    return lowered(face) == "corvane_elektronik";
+    return cp850::lower(face) == "corvane_elektronik";
 }
 
 std::array<std::int32_t, 20> textMetricsRecord(const Font& font) {

@@ -20,13 +20,6 @@ namespace host {
 
 namespace {
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = char(cp850::toLower((unsigned char)c));
-    return out;
-}
-
 void applyStyle(QFont& q, const Font& font) {
     q.setFamily(QString::fromStdString(mappedFamily(font.face)));
     q.setBold(font.bold);
@@ -86,7 +79,7 @@ const ScreenFont& screenFontData(const Font& font) {
     static std::map<std::tuple<std::string, double, int>, ScreenFont> cache;
     qt::ensureApplication();
     int styles = int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2 | int(font.strikeOut) << 3;
-    auto key = std::make_tuple(lowered(font.face), font.points, styles);
+    auto key = std::make_tuple(cp850::lower(font.face), font.points, styles);
     std::lock_guard lock(mutex);
     auto it = cache.find(key);
     if (it == cache.end())
