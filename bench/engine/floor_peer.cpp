@@ -1,7 +1,7 @@
 // The floor: the least work the engine's files need. Records and pages are served from memory
-// (the files mapped), a new file is written with one sequential write, a change to the table is made
-// in place through a shared mapping, and each changed file is synced once a commit with the
-// engine's sync call. No locks, no journal, no checks.
+// (the files mapped), a new file is written with one sequential write, the changes of a batch are
+// made in place through a shared mapping, a single change is one write of its record, and each
+// changed file is synced once a commit with the engine's sync call. No locks, no journal, no checks.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -171,6 +171,9 @@ Outcome buildIndexes(const Job& job) {
     return {secondsSince(start), 2};
 }
 
+// How the table is changed: not at all, through the shared mapping, or by writes of the file.
+enum class TableChanges { None, InMapping, ByWrites };
+
 // The table and its MATNR+ANFRNR index mapped, as a reader holds them.
 struct Mapped {
     File dbfFile, ntxFile;
@@ -178,10 +181,10 @@ struct Mapped {
     const char* ntx;
     floor::Cursor cursor;
 
-    Mapped(const Job& job, bool writable)
-        : dbfFile(tablePath(job), writable ? O_RDWR : O_RDONLY),
+    Mapped(const Job& job, TableChanges changes)
+        : dbfFile(tablePath(job), changes == TableChanges::None ? O_RDONLY : O_RDWR),
           ntxFile(indexPath(job, 0), O_RDONLY),
-          dbf(dbfFile.map(writable)),
+          dbf(dbfFile.map(changes == TableChanges::InMapping)),
           ntx(ntxFile.map(false)),
           cursor(ntx, ntxFile.size()) {}
 
@@ -228,7 +231,7 @@ private:
 };
 
 Outcome seeks(const Job& job, const Table& table) {
-    Mapped m(job, false);
+    Mapped m(job, TableChanges::None);
     uint64_t sum = 0;
     auto start = Clock::now();
     for (uint64_t j = 0; j < kSeeks; ++j)
@@ -237,7 +240,7 @@ Outcome seeks(const Job& job, const Table& table) {
 }
 
 Outcome prefixWalks(const Job& job, const Table& table) {
-    Mapped m(job, false);
+    Mapped m(job, TableChanges::None);
     RecordFold records(m.dbf);
     auto start = Clock::now();
     for (uint64_t j = 0; j < kPrefixSeeks; ++j) {
@@ -251,7 +254,7 @@ Outcome prefixWalks(const Job& job, const Table& table) {
 }
 
 Outcome walk(const Job& job) {
-    Mapped m(job, false);
+    Mapped m(job, TableChanges::None);
     RecordFold records(m.dbf);
     auto start = Clock::now();
     m.cursor.forEach([&](uint32_t recno) { records.add(recno); });
@@ -263,7 +266,7 @@ Outcome updates(const Job& job, const Table& table) {
     uint64_t sum = 0;
     Clock::time_point start;
     {
-        Mapped m(job, true);
+        Mapped m(job, TableChanges::InMapping);
         start = Clock::now();
         for (uint64_t j = 0; j < kUpdates; ++j) {
             char* record = m.seek(table.key(table.probe(j, Stream::Update)));
@@ -276,15 +279,20 @@ Outcome updates(const Job& job, const Table& table) {
     return {secondsSince(start), sum};
 }
 
+// A single committed change is the least the file needs: the record found in memory, written with
+// one call, and one sync of the table.
 Outcome singleUpdates(const Job& job, const Table& table) {
-    Mapped m(job, true);
+    Mapped m(job, TableChanges::ByWrites);
     uint64_t sum = 0;
     std::vector<double> latencies;
+    char record[kRecordLength];
     for (uint64_t j = 0; j < kSingleUpdates; ++j) {
         auto start = Clock::now();
-        char* record = m.seek(table.key(table.probe(j, Stream::Single)));
+        const char* found = m.seek(table.key(table.probe(j, Stream::Single)));
+        std::memcpy(record, found, kRecordLength);
         floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
                          table.quantity(j, Stream::SingleQuantity));
+        m.dbfFile.write(record, kRecordLength, off_t(found - m.dbf));
         sum = fold(sum, floor::recordHashOf(record));
         m.dbfFile.sync();
         latencies.push_back(secondsSince(start));
