@@ -21,6 +21,10 @@ constexpr uint64_t kLockLength = 1;
 // Pages read at once on a miss: neighbouring pages are usually wanted soon, and one larger read
 // costs about what a single page does.
 constexpr uint32_t kReadAhead = 16;
+// The first reads of an index are read calls of one page: opening a table stands on the first key
+// of one index, a few pages, and mapping the file costs more than those (the call, and a fault that
+// builds page tables for each part of the file touched). An index read on is mapped.
+constexpr int kReadsBeforeMapping = 8;
 // Bulk build output is written in runs of this size.
 constexpr size_t kAppendRun = 256 * kPageSize;
 
@@ -197,7 +201,7 @@ uint64_t versionOf(const char* version, const char* changeCount) {
 uint64_t NtxPageStore::mappedVersion() {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
-    if (!mapTried_ && lock_ == LockState::None)
+    if (!mapTried_ && lock_ == LockState::None && ++unmappedReads_ > kReadsBeforeMapping)
         mapFile();
     char v[2], c[4];
     if (map_) {
@@ -563,6 +567,8 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
         damaged("page offset " + std::to_string(offset) + " outside the file");
     uint32_t n = offset / kPageSize;
+    if (!mapTried_ && ++unmappedReads_ <= kReadsBeforeMapping)
+        return readPage(n);
     // A miss is usually followed by more: the mapping serves them best. (The check at open reads its
     // few pages without the cache and maps nothing.)
     if (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_))
@@ -593,6 +599,15 @@ NtxPage& NtxPageStore::takeSlot(uint32_t n) {
         slot->offset = n * kPageSize;
     }
     return *slot;
+}
+
+NtxPage* NtxPageStore::readPage(uint32_t n) {
+    NtxPage& p = takeSlot(n);
+    if (file_.readAt(uint64_t(n) * kPageSize, {p.data, kPageSize}) < kPageSize) {
+        cache_.slot(n) = nullptr;
+        damaged("page at " + std::to_string(uint64_t(n) * kPageSize) + " cut short");
+    }
+    return &p;
 }
 
 void NtxPageStore::readPages(uint32_t first) {

@@ -216,6 +216,8 @@ private:
     NtxPage* loadPage(uint32_t offset);
     // The page's cache entry, with a page from the arena when it had none.
     NtxPage& takeSlot(uint32_t n);
+    // Reads page n alone with a read call into the cache.
+    NtxPage* readPage(uint32_t n);
     // Reads pages with a read call: the page, and its neighbours when reading ahead.
     void readPages(uint32_t first);
     void checkPage(NtxPage& page);
@@ -248,6 +250,7 @@ private:
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
     uint64_t mapLength_ = 0;
     bool mapTried_ = false;
+    int unmappedReads_ = 0;  // pages and versions read by calls before the mapping (kReadsBeforeMapping)
 
     // Header state the cached pages belong to.
     uint64_t version_ = 0;                       // change count << 16 | version
