@@ -17,7 +17,7 @@ public:
               const host::Value& lVisible = {}) override;
     void Enable() override;
     void Disable() override;
-    void SetRequiredFrame();
+    void SetRequiredFrame() override;
     bool SetRequired(std::optional<bool> lOn = {}) override;
     // setParent: answers the host parent before the call; a window given becomes the new one.
     std::shared_ptr<host::Window> setParent(const host::Value& oParent = {});

@@ -243,7 +243,9 @@ TEST_F(LooksTest, TwoCopiesAtADeskWithAWindowManagerLeaveTheActiveTitleToIt) {
         std::string frame = p.ask("wmframe main");
         return frame.substr(frame.find(' ') + 1);
     };
-    for (auto [first, second] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    for (auto order : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        display_test::Program* first = order.first;
+        display_test::Program* second = order.second;
         clickInto(*first);
         first->waitUntil([&](const display_test::State&) { return active(*first) == "active=1"; });
         EXPECT_EQ(active(*first), "active=1");
