@@ -5,15 +5,17 @@
     bench/engine-table.py < run.txt                       # prints the table as markdown
     bench/engine-table.py --readme bench/README.md < run.txt   # puts it into the README
 
-The README's table stands between the lines BEGIN and END below; everything in it comes from the
-run's output, so that no figure is typed by hand.
+The README has two tables, each between its lines BEGIN and END below: one for a run on a quiet
+machine and one for a run with processes spinning beside it (--busy); the run's output says which
+it is. Everything in them comes from the run's output, so that no figure is typed by hand.
 """
 
 import re
 import sys
 
-BEGIN = "<!-- engine table: made by bench/engine-table.py, do not edit -->"
-END = "<!-- end of the engine table -->"
+BEGIN = "<!-- engine table%s: made by bench/engine-table.py, do not edit -->"
+END = "<!-- end of the engine table%s -->"
+BUSY_MARK = " beside busy processes"
 
 PEERS = ["eng-shr", "eng-exc", "sqlite", "floor"]
 RATIOS = ["shr/sql", "exc/sql", "shr/flr", "exc/flr"]
@@ -25,7 +27,7 @@ def parse(lines):
     size = None
     for line in lines:
         line = line.rstrip("\n")
-        meta = re.match(r"^(date|commit|machine|load before|load after|ended): (.*)$", line)
+        meta = re.match(r"^(date|commit|machine|busy|load before|load after|ended): (.*)$", line)
         if meta:
             run[meta.group(1)] = meta.group(2)
             continue
@@ -63,9 +65,10 @@ def table(run):
     appends = sorted({s["appends"] for s in sizes})
     out = []
     ended = " to " + run["ended"] if "ended" in run else ""
-    out.append("Run of %s%s at commit %s, %s; load average (1, 5, 15 minutes) %s before the run "
-               "and %s after it. Medians of %s runs; g appends %s records a run."
-               % (run["date"], ended, run["commit"], run["machine"], run["load before"],
+    beside = " with %s processes spinning beside it" % busy(run) if busy(run) else ""
+    out.append("Run of %s%s at commit %s, %s%s; load average (1, 5, 15 minutes) %s before the "
+               "run and %s after it. Medians of %s runs; g appends %s records a run."
+               % (run["date"], ended, run["commit"], run["machine"], beside, run["load before"],
                   run["load after"], " and ".join(map(str, reps)),
                   " and ".join(grouped(a) for a in appends)))
     out.append("")
@@ -89,26 +92,32 @@ def table(run):
     return "\n".join(out) + "\n"
 
 
-def into_readme(path, text):
+def busy(run):
+    return int(run.get("busy", "0").split()[0])
+
+
+def into_readme(path, run):
     with open(path, encoding="utf-8") as f:
         readme = f.read()
-    start, end = readme.find(BEGIN), readme.find(END)
+    mark = BUSY_MARK if busy(run) else ""
+    begin, end_line = BEGIN % mark, END % mark
+    start, end = readme.find(begin), readme.find(end_line)
     if start < 0 or end < start:
-        sys.exit("engine-table: %s has no table markers" % path)
-    readme = readme[:start + len(BEGIN)] + "\n" + text + readme[end:]
+        sys.exit("engine-table: %s has no table markers '%s'" % (path, begin))
+    readme = readme[:start + len(begin)] + "\n" + table(run) + readme[end:]
     with open(path, "w", encoding="utf-8") as f:
         f.write(readme)
 
 
 def main():
     args = sys.argv[1:]
-    text = table(parse(sys.stdin))
+    run = parse(sys.stdin)
     if args[:1] == ["--readme"] and len(args) == 2:
-        into_readme(args[1], text)
+        into_readme(args[1], run)
     elif args:
         sys.exit("usage: engine-table.py [--readme README.md] < run-output")
     else:
-        sys.stdout.write(text)
+        sys.stdout.write(table(run))
 
 
 if __name__ == "__main__":

@@ -3,18 +3,22 @@
 # benchmark: the engine opened shared and exclusive against SQLite tuned and the floor, every
 # workload a process of its own, peers interleaved, medians and ratios printed as one table a size.
 #
-#   bench/run-engine-bench.sh [N...] [--reps=R] [--appends=A] [--dir=PATH] [--only=d,e,...]
+#   bench/run-engine-bench.sh [N...] [--busy=K] [--reps=R] [--appends=A] [--dir=PATH] [--only=d,e,...]
 #
 # N: 100000 (default) and/or 1000000, run one after the other; --only runs the workloads named (and
-# a, when they read its files). Before the tables it prints the date, the commit and the load
-# average, after them the load average again (bench/engine-table.py makes the README's table of
-# it). Progress goes to stderr, the rest to stdout.
+# a, when they read its files); --busy=K keeps K processes spinning beside the run, to see the peers
+# on a machine that is busy with other work, the same load for every run. Before the tables it
+# prints the date, the commit, the spinning processes and the load average, after them the load
+# average again (bench/engine-table.py makes the README's table of it). Progress goes to stderr,
+# the rest to stdout.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=
+busy=0
 while [ $# -gt 0 ]; do
     case $1 in
     [0-9]*) sizes="$sizes $1" ;;
+    --busy=*) busy=${1#--busy=} ;;
     *) break ;;
     esac
     shift
@@ -28,6 +32,13 @@ commit=$(git -C "$root" rev-parse --short HEAD)
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "commit: $commit"
 echo "machine: $(nproc) cores"
+spinners=
+trap 'kill $spinners 2>/dev/null' EXIT
+for _ in $(seq "$busy"); do
+    sh -c 'while :; do :; done' &
+    spinners="$spinners $!"
+done
+echo "busy: $busy processes beside the run"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
 for n in ${sizes:-100000}; do
