@@ -27,6 +27,11 @@ namespace host::db {
 
 namespace {
 
+// The first reads of a table are read calls: opening it peeks at its header a few times for every
+// index and reads one record, and the first touch of each page of a fresh mapping costs far more
+// than a read call (a fault that builds page tables). A table read on is read through the mapping.
+constexpr int kReadsBeforeMapping = 64;
+
 // Where two records of n bytes first differ (n when they are equal), and one past where they last
 // differ: eight bytes at a time, as a record written in place mostly changes one field.
 size_t firstDifference(const char* a, const char* b, size_t n) {
@@ -433,7 +438,13 @@ void DbfTable::checkLength() {
         map(size);
 }
 
-void DbfTable::readMapped(uint64_t offset, char* to, size_t n) {
+void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
+    if (unmappedReads_ < kReadsBeforeMapping) {
+        ++unmappedReads_;
+        if (file_.readAt(offset, {to, n}) < n)
+            shrunk();
+        return;
+    }
     if (!copyFromMapping(to, map_ + offset, n))
         shrunk();
 }
@@ -565,8 +576,9 @@ void DbfTable::adviseRecord(uint32_t recno) const {
 
 DbfTable::HeadState DbfTable::headState() const {
     char head[dbf::kOffIncomplete + 1];
-    bool read = map_ ? copyFromMapping(head, map_, sizeof head) : file_.readAt(0, head) == sizeof head;
-    if (!read)
+    if (map_)
+        readMapped(0, head, sizeof head);
+    else if (file_.readAt(0, head) != sizeof head)
         shrunk();
     return {headerLocked_ ? recordCount() : dbf::get32(head + dbf::kOffCount),
             head[dbf::kOffIncomplete] != 0};

@@ -236,8 +236,9 @@ private:
     // Maps the file (read-only, shared) with room to grow; records past the mapped length map again.
     void map(uint64_t size);
     void unmap();
-    // Copies from the mapping; throws when the file shrank under it.
-    void readMapped(uint64_t offset, char* to, size_t n);
+    // Copies from the mapping, or with a read call while the table is new (kReadsBeforeMapping);
+    // throws when the file shrank under it.
+    void readMapped(uint64_t offset, char* to, size_t n) const;
     // Makes sure [0, end) lies within the file and the mapping; false when the file is shorter.
     bool covered(uint64_t end);
     uint64_t recordOffset(uint32_t recno) const {
@@ -273,7 +274,8 @@ private:
     const char* map_ = nullptr;  // null when the file could not be mapped: reads use read calls
     char* writable_ = nullptr;   // the same mapping, when the table is opened for writing
     uint64_t mapLength_ = 0;
-    uint64_t fileSize_ = 0;  // the file size last seen; every byte below it is mapped
+    mutable int unmappedReads_ = 0;  // reads made by read calls instead of the mapping (readMapped)
+    uint64_t fileSize_ = 0;          // the file size last seen; every byte below it is mapped
 };
 
 }  // namespace host::db
