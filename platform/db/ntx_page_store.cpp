@@ -299,7 +299,10 @@ void NtxPageStore::beginRead() {
 void NtxPageStore::endRead() {
     if (--readDepth_ > 0)
         return;
+    // Given back, not only emptied: the next index a table opens takes the same memory for its head
+    // instead of touching fresh pages.
     head_.clear();
+    head_.shrink_to_fit();
     if (lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
         unlock();
 }
