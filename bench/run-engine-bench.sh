@@ -33,7 +33,7 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "commit: $commit"
 echo "machine: $(nproc) cores"
 spinners=
-trap 'kill $spinners 2>/dev/null' EXIT
+trap '[ -z "$spinners" ] || kill $spinners' EXIT
 for _ in $(seq "$busy"); do
     sh -c 'while :; do :; done' &
     spinners="$spinners $!"
