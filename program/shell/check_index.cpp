@@ -152,13 +152,15 @@ double highestRequestNumber() {
 }
 
 // The counter table holds one record that every request save locks and counts up. A table without
-// a visible record would give every request the number 1.
+// a visible record would give every request the number 1; a counter made anew beside requests that
+// have numbers (its file lost or removed) would give their numbers a second time.
 void ensureCounterRecord(bool tableCreated) {
     const TableDefinition& counter = programTable("ANFRNR");
     if (tableCreated) {
-        withTable(counter, [](host::db::WorkArea& area, int) {
+        double next = highestRequestNumber();
+        withTable(counter, [&](host::db::WorkArea& area, int) {
             if (area.appendBlank())
-                area.fieldPut("ANFRNR", 0);
+                area.fieldPut("ANFRNR", next);
         });
         return;
     }

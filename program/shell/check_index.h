@@ -15,7 +15,8 @@ namespace vorovoz {
 // - reports a data directory that is missing or that it cannot write to (the error handler ends
 //   the program), naming the directory as an absolute path;
 // - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an
-//   interrupted creation, or its record marked as deleted), keeping the last number given;
+//   interrupted creation, or its record marked as deleted), keeping the last number given, and
+//   starts a counter it makes anew at the highest request number in use;
 // - works under a lock on the data directory, so that programs starting together on one directory
 //   make each file once.
 void CHECKINDEX();

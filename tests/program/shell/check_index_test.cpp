@@ -3,6 +3,7 @@
 #include "program/shell/check_index.h"
 
 #include <fstream>
+#include <optional>
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
@@ -93,8 +94,8 @@ TEST_F(CheckIndexTest, ATableMadeAgainGetsItsIndexesRebuiltNotTheStaleOnes) {
 
 // Sets the counter table's records: {value, deleted}.
 void setCounter(const std::vector<std::pair<int, bool>>& records) {
-    ASSERT_TRUE(host::db::createTable("ANFRNR", {{"ANFRNR", 'N', 6, 0}}));
-    ASSERT_TRUE(host::db::open("ANFRNR"));
+    ASSERT_TRUE(host::db::createTable("ANFRNR.DBF", {{"ANFRNR", 'N', 6, 0}}));
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
     host::db::WorkArea& a = host::db::area();
     for (auto [value, deleted] : records) {
         ASSERT_TRUE(a.appendBlank());
@@ -108,21 +109,24 @@ void setCounter(const std::vector<std::pair<int, bool>>& records) {
 TEST_F(CheckIndexTest, TheCounterKeepsOneVisibleRecordAndItsLastNumber) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, bool>> records;
-        std::vector<std::string> rows;  // ANFRNR.DBF afterwards, as Perl reads it
+        std::optional<std::vector<std::pair<int, bool>>> records;  // none: the file is missing
+        std::vector<std::string> rows;                             // ANFRNR.DBF afterwards, as Perl reads it
     };
     const Case cases[] = {
-        {"an existing counter gets no record", {{41, false}}, {"row ANFRNR.DBF 41"}},
+        {"an existing counter gets no record", {{{41, false}}}, {"row ANFRNR.DBF 41"}},
         {"a deleted counter is recalled with the highest value",
-         {{3, true}, {41, true}},
+         {{{3, true}, {41, true}}},
          {"row ANFRNR.DBF *3", "row ANFRNR.DBF 41"}},
-        {"an empty counter continues after the highest request", {}, {"row ANFRNR.DBF 7"}},
+        {"an empty counter continues after the highest request", {{}}, {"row ANFRNR.DBF 7"}},
+        {"a missing counter is made at the highest request", std::nullopt, {"row ANFRNR.DBF 7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CHECKINDEX();
         addRequests({{"000007", "20240101"}, {"000002", "20240102"}});
-        setCounter(c.records);
+        ASSERT_TRUE(host::files::erase(path("ANFRNR.DBF")));
+        if (c.records)
+            setCounter(*c.records);
         CHECKINDEX();
         EXPECT_EQ(linesStartingWith(describeDirectory(dir), "row ANFRNR.DBF"), c.rows);
         EXPECT_TRUE(errors.empty());
