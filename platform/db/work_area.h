@@ -301,6 +301,12 @@ private:
     // record 0.
     bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;
 
+    // The first entry of the order from the key on whose record is counted and passes the deleted
+    // filter, with that record read into candidate_; nothing past the last entry.
+    std::optional<IndexEntry> seekEntry(Order& order, const std::string& key);
+    // Whether the record read for the entry (candidate_) gives the entry's key.
+    bool candidateFits(const Order& order, const IndexEntry& entry);
+
     // Adds an opened index to the order list.
     void adopt(std::unique_ptr<Order> order);
     // Every record once in the order, under the key its record gives; empty when so.

@@ -255,6 +255,24 @@ std::string WorkArea::orderFile(int order) const {
     return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->path() : std::string();
 }
 
+std::optional<IndexEntry> WorkArea::seekEntry(Order& order, const std::string& key) {
+    NtxIndex& index = order.index();
+    uint32_t count = table().refreshCount();
+    auto e = index.seek(key, true);
+    for (; e; e = index.next(*e)) {
+        if (!inTable(*e, count, order))
+            continue;
+        if (readCandidate(e->recno))
+            break;
+    }
+    return e;
+}
+
+bool WorkArea::candidateFits(const Order& order, const IndexEntry& entry) {
+    order.keyOf(candidate_, keyBuffer_);
+    return keyBuffer_ == entry.key;
+}
+
 bool WorkArea::seek(const Value& key, bool soft) {
     found_ = false;
     moveBy(kNotifyMove, [&] {
@@ -269,13 +287,26 @@ bool WorkArea::seek(const Value& key, bool soft) {
         }
         table().codePage().from850(*k);
         NtxIndex& index = o->index();
-        uint32_t count = table().refreshCount();
-        auto e = index.seek(*k, true);
-        for (; e; e = index.next(*e)) {
-            if (!inTable(*e, count, *o))
-                continue;
-            if (readCandidate(e->recno))
-                break;
+        auto e = seekEntry(*o, *k);
+        if (e && !candidateFits(*o, *e)) {
+            // Another station's unit writes its records before its index pages, so a record read
+            // after the index may be newer than its key there. Under the header lock no unit is half
+            // written: a key that still differs from its record's is an index that does not fit its
+            // table (changed by another program, or damaged), never a find.
+            if (!table().inUnit() && !table().exclusive()) {
+                table().beginUnit();
+                try {
+                    e = seekEntry(*o, *k);
+                } catch (...) {
+                    table().endUnit();
+                    throw;
+                }
+                table().endUnit();
+            }
+            if (e && !candidateFits(*o, *e))
+                fail("index does not fit its table (record " + std::to_string(e->recno) +
+                         " is filed under a key its record does not give); create the index again",
+                     index.path(), gen::kCorruption);
         }
         std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
         if (e && std::string_view(e->key).substr(0, prefix.size()) == prefix) {

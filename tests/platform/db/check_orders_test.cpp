@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,22 @@ protected:
         ASSERT_EQ(ntx::get16(page + ntx::kCountAt), 3);
         damage(page, [page](int i) { return page + ntx::get16(page + ntx::kOffsetsAt + 2 * i); });
         writeFile(path("BYNAME.ntx"), bytes);
+    }
+    // Where record n of SUPPLIER.dbf starts, from its header.
+    uint64_t recordOffset(uint32_t recno) {
+        std::string head = readFile(path("SUPPLIER.dbf")).substr(0, 12);
+        return ntx::get16(head.data() + 8) + uint64_t(recno - 1) * ntx::get16(head.data() + 10);
+    }
+    std::string readRecordBytes(uint32_t recno) {
+        std::string bytes = readFile(path("SUPPLIER.dbf"));
+        return bytes.substr(recordOffset(recno), ntx::get16(bytes.data() + 10));
+    }
+    // Writes the fields' bytes from the record's first field on, as another program writes a
+    // record without touching the index.
+    void writeRecordFields(uint32_t recno, const std::string& fields) {
+        DbFile file = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+        std::string padded = fields + std::string(10 - std::min<size_t>(fields.size(), 10), ' ');
+        file.writeAt(recordOffset(recno) + 1, padded);
     }
     // The check's report and the names a walk of the index gives.
     std::pair<std::string, std::string> checkAndWalk() {
@@ -81,6 +98,107 @@ TEST_F(CheckOrdersTest, ReportsAnIndexThatFilesARecordTwiceOrMissesOne) {
         EXPECT_EQ(checkAndWalk(), std::make_pair(std::string(), std::string("Anna Berta Carl ")));
         damageRoot(c.damage);
         EXPECT_EQ(checkAndWalk(), std::make_pair(std::string(c.report), std::string(c.walked)));
+    }
+}
+
+// Another program changes records without the index: a seek that lands on a key whose record no
+// longer gives it has found an index that does not fit its table, which is damage, never a find.
+TEST_F(CheckOrdersTest, ASeekLandingOnAKeyItsRecordDoesNotGiveIsDamage) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, std::string>> written;  // records as another program writes them
+        const char* sought;
+        bool soft;
+        uint32_t recno;  // the record found; 0: the damage error
+    };
+    const Case cases[] = {
+        {"Berta renamed by another program", {{2, "Bruno"}}, "Berta", false, 0},
+        {"a soft seek landing on the renamed record", {{2, "Bruno"}}, "Bert", true, 0},
+        {"the table rewritten in another order", {{1, "Carl"}, {3, "Anna"}}, "Anna", false, 0},
+        {"another record renamed", {{2, "Bruno"}}, "Carl", false, 3},
+        {"a field outside the key changed", {{2, "Berta     5311"}}, "Berta", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        threeSuppliers();
+        for (const auto& [recno, fields] : c.written)
+            writeRecordFields(recno, fields);
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        bool found = area().seek(Value(std::string(c.sought)), c.soft);
+        setErrorHandler({});
+        if (c.recno == 0) {
+            EXPECT_FALSE(found);
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+            EXPECT_NE(log.errors[0].fileName.find("BYNAME"), std::string::npos) << log.errors[0].fileName;
+            EXPECT_NE(log.errors[0].description.find("does not fit its table"), std::string::npos)
+                << log.errors[0].description;
+        } else {
+            EXPECT_TRUE(log.errors.empty());
+            EXPECT_TRUE(found);
+            EXPECT_EQ(area().recno(), c.recno);
+        }
+        closeAll();
+    }
+}
+
+// A station's unit writes its records before its index pages. A seek that reads the record after
+// the index meanwhile sees a key the record no longer gives; checked again under the header lock,
+// which the writer holds to the end of its unit, the seek sees the unit whole. Only a key that
+// still differs then is damage.
+TEST_F(CheckOrdersTest, ARecordNewerThanItsIndexWhileAUnitIsWrittenIsNoDamage) {
+    threeSuppliers();
+    const std::string before[] = {readFile(path("SUPPLIER.dbf")), readFile(path("BYNAME.ntx"))};
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    ASSERT_TRUE(area().seek(Value(std::string("Berta"))));
+    ASSERT_TRUE(area().lockRecord());
+    ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string("Bruno")));
+    ASSERT_TRUE(area().commit());
+    ASSERT_TRUE(close());
+    const std::string afterRecord = readRecordBytes(2);
+    const std::string afterIndex = readFile(path("BYNAME.ntx"));
+
+    for (bool completes : {true, false}) {
+        SCOPED_TRACE(completes ? "the writer completes its unit" : "nobody completes it");
+        writeFile(path("SUPPLIER.dbf"), before[0]);
+        writeFile(path("BYNAME.ntx"), before[1]);
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        // The writer in the middle of its unit: the header lock held, the record written.
+        DbFile writer = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+        ASSERT_TRUE(writer.tryLock(dbf::kHeaderLock, 1));
+        writer.writeAt(recordOffset(2), afterRecord);
+        // While the seek waits for the header lock, the writer writes its index pages and ends.
+        bool waited = false;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) == "wait" && file.ends_with("SUPPLIER.dbf") && !waited) {
+                waited = true;
+                if (completes)
+                    writeFile(path("BYNAME.ntx"), afterIndex);
+                writer.unlock(dbf::kHeaderLock, 1);
+            }
+            return true;
+        });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(area().seek(Value(std::string("Berta"))));
+        setErrorHandler({});
+        setFaultInjector({});
+        EXPECT_TRUE(waited);
+        if (completes) {
+            EXPECT_TRUE(log.errors.empty()) << log.errors[0].description;
+            EXPECT_TRUE(area().seek(Value(std::string("Bruno"))));
+            EXPECT_EQ(area().recno(), 2u);
+        } else {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+        }
+        writer.close();
+        closeAll();
     }
 }
 
