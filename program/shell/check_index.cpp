@@ -108,33 +108,59 @@ void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
     });
 }
 
-// Whether the engine refuses the index as damaged when it is added to an area of its table. Any
-// other failure (a file another station holds, say) is left to the window that opens it.
-bool isDamaged(host::db::WorkArea& area, const IndexDefinition& index) {
+enum class IndexFit { sound, damaged, stale, unknown };
+
+// How the index stands to its table. Adding it, the engine finds a damaged file; what another
+// program did to the table without the index (records appended, changed, or the whole table
+// written anew by a spreadsheet) shows only when every record is compared with its key, which the
+// engine's check of the order does in one walk of the index. Any other failure (a file another
+// station holds, say) is left to the window that opens it.
+IndexFit indexFit(host::db::WorkArea& area, const IndexDefinition& index) {
     bool damaged = false;
+    bool failed = false;
     host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
         damaged = damaged || error.genCode == host::gen::kCorruption;
+        failed = true;
         return false;
     });
-    bool added = area.addIndex(index.file);
+    IndexFit fit = IndexFit::unknown;
+    if (area.addIndex(index.file)) {
+        bool fits = area.checkOrders().empty();
+        fit = damaged  ? IndexFit::damaged
+              : failed ? IndexFit::unknown
+              : fits   ? IndexFit::sound
+                       : IndexFit::stale;
+    } else if (damaged) {
+        fit = IndexFit::damaged;
+    }
     host::setErrorHandler(previous);
     area.clearOrders();
-    return !added && damaged;
+    return fit;
 }
 
-// Builds every damaged index of the table again from the table's records, as a missing one is
-// made; answers a line for the user per index rebuilt.
-std::vector<std::string> rebuildDamagedIndexes(const TableDefinition& table) {
+// Builds every index of the table again from the table's records that is damaged or does not fit
+// the table, as a missing one is made; answers a line for the user per index rebuilt.
+std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
     std::vector<std::string> rebuilt;
     if (table.indexes.empty())
         return rebuilt;
     withTable(table, [&](host::db::WorkArea& area, int number) {
-        for (const IndexDefinition& index : table.indexes)
-            if (host::files::exists(index.file) && isDamaged(area, index) &&
-                area.createIndex(index.file, index.tag, index.expression, indexKeyBlock(index, number)))
-                rebuilt.push_back("Die Indexdatei "_cp + index.file + " war beschädigt und ist aus "_cp +
-                                  table.file + " neu aufgebaut worden."_cp);
-        area.clearOrders();
+        for (const IndexDefinition& index : table.indexes) {
+            if (!host::files::exists(index.file))
+                continue;
+            IndexFit fit = indexFit(area, index);
+            if (fit != IndexFit::damaged && fit != IndexFit::stale)
+                continue;
+            if (!area.createIndex(index.file, index.tag, index.expression, indexKeyBlock(index, number)))
+                continue;
+            rebuilt.push_back(fit == IndexFit::damaged
+                                  ? "Die Indexdatei "_cp + index.file + " war beschädigt und ist aus "_cp +
+                                        table.file + " neu aufgebaut worden."_cp
+                                  : "Die Indexdatei "_cp + index.file + " stimmte nicht mit "_cp +
+                                        table.file + " überein und ist aus "_cp + table.file +
+                                        " neu aufgebaut worden."_cp);
+            area.clearOrders();
+        }
     });
     return rebuilt;
 }
@@ -229,7 +255,7 @@ void CHECKINDEX() {
             if (created && !host::db::createNewTable(table.file, table.fields))
                 continue;
             if (!created)
-                for (std::string& line : rebuildDamagedIndexes(table))
+                for (std::string& line : rebuildUnfitIndexes(table))
                     rebuilt.push_back(std::move(line));
             createMissingIndexes(table, created);
             if (table.name == "ANFRNR")

@@ -10,8 +10,9 @@ namespace vorovoz {
 // missing it
 // - builds every index of a table it had to create again, so that index files left over from an
 //   earlier table do not point at records that are gone;
-// - builds an index file that the database engine finds damaged again from its table, and names
-//   each one so rebuilt to the user in one box at the end;
+// - builds an index file again from its table that the database engine finds damaged or that does
+//   not fit its table (another program changed the table without it: every record is compared with
+//   its key), and names each one so rebuilt to the user in one box at the end;
 // - reports a data directory that is missing or that it cannot write to (the error handler ends
 //   the program), naming the directory as an absolute path;
 // - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an

@@ -2,15 +2,20 @@
 
 #include "program/shell/check_index.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
+#include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
+#include "platform/gui/message_box_window.h"
 #include "platform/sys/files.h"
 #include "program/services/tables.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace vorovoz {
 namespace {
@@ -90,6 +95,107 @@ TEST_F(CheckIndexTest, ATableMadeAgainGetsItsIndexesRebuiltNotTheStaleOnes) {
     ASSERT_TRUE(host::db::area().addIndex("VOROVOZ1"));
     EXPECT_FALSE(host::db::area().seek("000001"));
     EXPECT_EQ(host::db::area().checkOrders(), "");
+}
+
+// Perl's XBase changes LIEF.DBF as another program does, without its indexes: a script on $t.
+void changeSuppliersElsewhere(const std::string& file, const std::string& script) {
+    host::ProgramResult r =
+        host::runProgram({"perl", "-e",
+                          "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; " +
+                              script + "; $t->close;",
+                          file});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+}
+
+TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNamed) {
+    const std::vector<std::string> fields{"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                          "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+    const std::vector<std::vector<std::string>> suppliers{
+        {"MEIER", "Meier KG", "", "", "D", "20095", "Hamburg"},
+        {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+        {"ZETA", "Zeta AG", "", "", "D", "80331", "München"}};
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& table)> change;
+        std::vector<std::string> rebuilt;  // the LIEF indexes named in the box
+    };
+    const Case cases[] = {
+        {"a supplier appended",
+         [](const std::string& t) {
+             changeSuppliersElsewhere(t,
+                                      "$t->set_record($t->last_record + 1, 'NEU', 'Neu OHG', '', '', 'D', "
+                                      "'50667', 'Koeln') or die $t->errstr");
+         },
+         {"1", "2", "3", "4"}},
+        {"a supplier's short name changed",
+         [](const std::string& t) {
+             changeSuppliersElsewhere(t, "$t->update_record_hash(1, LIEFNAME => 'BETA') or die $t->errstr");
+         },
+         {"1", "3", "4"}},
+        {"the table written anew in another order, as a spreadsheet saves it",
+         [&](const std::string& t) {
+             xbase::writeTable(t, fields, {suppliers[2], suppliers[0], suppliers[1]});
+         },
+         {"1", "2", "3", "4"}},
+        {"a field outside every key changed",
+         [](const std::string& t) {
+             changeSuppliersElsewhere(t,
+                                      "$t->update_record_hash(0, STRASSE => 'Hafenweg 1') or die $t->errstr");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHECKINDEX();
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        host::db::WorkArea& a = host::db::area();
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(a.addIndex("LIEF" + std::to_string(i) + ".NTX"));
+        for (const auto& row : suppliers) {
+            ASSERT_TRUE(a.appendBlank());
+            for (size_t f = 0; f < row.size(); ++f)
+                a.fieldPut(fields[f].substr(0, fields[f].find(' ')), host::cp850::fromUtf8(row[f]));
+        }
+        ASSERT_TRUE(a.commit());
+        host::db::close();
+        c.change(path("LIEF.DBF"));
+        auto before = fileStamps();
+
+        std::vector<host::BoxRequest> boxes;
+        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        CHECKINDEX();
+        host::setBoxAnswerer(previous);
+        EXPECT_TRUE(errors.empty()) << errors[0].description;
+
+        std::string expected;
+        for (const std::string& n : c.rebuilt)
+            expected +=
+                (expected.empty() ? "" : ";") + "Die Indexdatei LIEF"_cp + n +
+                ".NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu aufgebaut worden."_cp;
+        ASSERT_EQ(boxes.size(), c.rebuilt.empty() ? 0u : 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].title, "Indexdateien");
+            EXPECT_EQ(boxes[0].text, expected);
+        }
+        auto after = fileStamps();
+        for (int i = 1; i <= 4; ++i) {
+            std::string name = "LIEF" + std::to_string(i) + ".NTX";
+            bool named = std::find(c.rebuilt.begin(), c.rebuilt.end(), std::to_string(i)) != c.rebuilt.end();
+            EXPECT_EQ(after[name] != before[name], named) << name;
+        }
+        const std::vector<std::string> keys[] = {
+            {"LIEFNAME"}, {"NAME1"}, {"PLZ", "LIEFNAME"}, {"ORT", "LIEFNAME"}};
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF" + std::to_string(i) + ".NTX"),
+                                            keys[i - 1]),
+                      "sound")
+                << i;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+    }
 }
 
 // Sets the counter table's records: {value, deleted}.
