@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/literal.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 #include "tests/program/shell/xbase_files.h"
 
@@ -79,6 +80,74 @@ TEST_F(StorageProblemsTest, ADamagedIndexIsBuiltAgainFromItsTableAndNamed) {
     EXPECT_EQ(
         xbase::indexAgreement(dir + "/data/ANGEBOT.DBF", dir + "/data/ANGEBOT6.NTX", {"MATNR", "LIEFNAME"}),
         "sound");
+}
+
+// A supplier appended by another program (Perl's XBase) while the program was not running: its
+// indexes no longer fit the table. The start builds them again and names them; the search then
+// finds the new supplier, and its short name cannot be entered a second time.
+TEST_F(StorageProblemsTest, ASupplierAnotherProgramAppendedIsFoundAndItsKeyTakenOnce) {
+    xbase::writeTable(
+        dir + "/data/LIEF.DBF",
+        {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
+        {{"MEIER", "Meier KG", "", "", "D", "20095", "Hamburg"},
+         {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    host::ProgramResult appended = host::runProgram(
+        {"perl", "-e",
+         "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "$t->set_record($t->last_record + 1, 'NEU', 'Neu OHG', '', '', 'D', '50667', 'Koeln') "
+         "or die $t->errstr; $t->close;",
+         dir + "/data/LIEF.DBF"});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        ASSERT_EQ(waitModal(p, "Indexdateien")["modal"], "Indexdateien");
+        std::string text = p.ask("boxtext");
+        for (const char* index : {"LIEF1", "LIEF2", "LIEF3", "LIEF4"})
+            EXPECT_NE(text.find(std::string("Die Indexdatei ") + index +
+                                ".NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu aufgebaut "
+                                "worden."),
+                      std::string::npos)
+                << text;
+        EXPECT_EQ(text.find("VOROVOZ"), std::string::npos) << text;
+        p.key({"Return"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+
+        // The search by short name finds it.
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        p.ask("forms");
+        EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+        p.ask("idle");
+        p.key({"alt+Up"});
+        ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
+        p.ask("forms");
+        ASSERT_EQ(
+            p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; })["focus"],
+            "Suche/sleSeek");
+        p.type("NEU");
+        p.key({"Return"});
+        p.key({"Return"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "NEU"), "NEU");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+
+        // A new supplier under its short name is refused.
+        p.ask("idle");
+        p.key({"alt+Insert"});
+        ASSERT_EQ(p.askUntil("record", "Lieferanten [neu]"), "Lieferanten [neu]");
+        p.type("NEU");
+        // The save is refused and puts the focus back into the short name.
+        p.keyMovingFocus({"Tab"});
+        p.key({"alt+s"});
+        display_test::State s =
+            p.waitUntil([](const display_test::State& s) { return s["focus"].ends_with("/Liefname"); });
+        EXPECT_TRUE(s["focus"].ends_with("/Liefname")) << s.line;
+        EXPECT_EQ(p.ask("record"), "Lieferanten [neu geändert]"_cp);
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "MEIER|Meier KG\nALPHA|Alpha GmbH\nNEU|Neu OHG\n");
+    EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/LIEF1.NTX", {"LIEFNAME"}), "sound");
 }
 
 // The data directory mounted read-only for the program alone, in a mount namespace of its own
