@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/db/collation.h"
+#include "tests/platform/db/db_test_support.h"
 
 namespace host::db {
 namespace {
@@ -59,6 +61,64 @@ TEST(CodePage, BytesConvertBothWaysWithoutLoss) {
             EXPECT_EQ(page.to850(k.byte), k.in850);
         }
         EXPECT_EQ(page.to850(std::string("Wei\xDF")), page.number() == 1252 ? "Wei\xE1" : "Wei\xDF");
+    }
+}
+
+// Every byte of each page against Python's codecs, which nobody here wrote: a character both
+// pages have reads as its byte of 850 and is written back as itself; the bytes of characters 850
+// lacks (and those the page leaves undefined) read, in byte order, as the bytes of the characters
+// only 850 has, in byte order.
+TEST(CodePage, EveryByteReadsAsAnIndependentConversionGivesIt) {
+    // Lines "common PAGE BYTE BYTE850", "only PAGE BYTE" (not in 850), "only850 PAGE BYTE850".
+    const std::string table = test::runProgram({"python3", "-c", R"PY(
+for page in ('cp437', 'cp850', 'cp1252'):
+    for b in range(128, 256):
+        try:
+            c = bytes([b]).decode(page)
+        except UnicodeDecodeError:
+            print('only', page, b)
+            continue
+        try:
+            print('common', page, b, c.encode('cp850')[0])
+        except UnicodeEncodeError:
+            print('only', page, b)
+        try:
+            bytes([b]).decode('cp850').encode(page)
+        except UnicodeEncodeError:
+            print('only850', page, b)
+)PY"});
+    struct Page {
+        const char* name;
+        uint8_t mark;
+    };
+    for (const Page& p : {Page{"cp437", 0x01}, Page{"cp850", 0x02}, Page{"cp1252", 0x03}}) {
+        SCOPED_TRACE(p.name);
+        const CodePage& page = *CodePage::ofMark(p.mark);
+        std::vector<unsigned> only, only850;
+        int common = 0;
+        std::istringstream lines(table);
+        std::string kind, name;
+        unsigned byte = 0;
+        while (lines >> kind >> name >> byte) {
+            unsigned in850 = 0;
+            if (kind == "common")
+                lines >> in850;
+            if (name != p.name)
+                continue;
+            if (kind == "common") {
+                ++common;
+                EXPECT_EQ(unsigned(page.to850(uint8_t(byte))), in850) << "byte " << byte;
+                EXPECT_EQ(unsigned(page.from850(uint8_t(in850))), byte) << "byte " << byte;
+            } else {
+                (kind == "only" ? only : only850).push_back(byte);
+            }
+        }
+        ASSERT_EQ(common + only.size(), 128u);
+        ASSERT_EQ(only.size(), only850.size());
+        for (size_t i = 0; i < only.size(); ++i)
+            EXPECT_EQ(unsigned(page.to850(uint8_t(only[i]))), only850[i]) << "byte " << only[i];
+        for (unsigned b = 0; b < 0x80; ++b)
+            EXPECT_EQ(unsigned(page.to850(uint8_t(b))), b);
     }
 }
 
