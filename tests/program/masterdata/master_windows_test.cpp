@@ -269,6 +269,57 @@ TEST_F(MasterWindows, AKeySavedElsewhereAfterItsCheckIsRefusedUnderTheLock) {
     EXPECT_FALSE(host::db::area(w->dbSelect()).fileLocked());
 }
 
+// The other station holds the table's lock when this save wants it, and saves the same short name
+// while this save waits for the lock, after every check ahead of the lock. Only the check under the
+// lock can see it: the key is refused, not stored twice.
+TEST_F(MasterWindows, AKeySavedElsewhereWhileTheSaveWaitsForTheLockIsRefused) {
+    supplier("A", "Erster");
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    w->appendData();
+    host::test::settle();
+    type(w->sle("Liefname"), "MEIER");
+    type(w->sle("Ort"), "Bonn");
+
+    // The other station: a work area of its own on the table, holding the table's lock.
+    int mine = host::db::selected();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF.DBF"));
+    host::db::WorkArea& other = host::db::area();
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(other.addIndex("LIEF" + std::to_string(i) + ".NTX"));
+    ASSERT_TRUE(other.lockFile());
+    host::db::select(mine);
+    // Armed by the last control validated ahead of the lock; the save's wait for the lock then
+    // moves the clock, and the other station saves and lets the lock go.
+    bool armed = false;
+    bool saved = false;
+    w->sle("Ort")->PostValidate(host::Block([&](const host::Args&) {
+        armed = true;
+        return Value(true);
+    }));
+    int listener = clock->addListener([&] {
+        if (!armed || saved)
+            return;
+        saved = true;
+        EXPECT_TRUE(other.appendBlank());
+        EXPECT_TRUE(other.fieldPut("LIEFNAME", Value("MEIER")));
+        EXPECT_TRUE(other.fieldPut("NAME1", Value("Anderswo")));
+        EXPECT_TRUE(other.commit());
+        other.unlockAll();
+    });
+    save(w);
+    clock->removeListener(listener);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(records("LIEF.DBF", {"LIEFNAME", "NAME1"}),
+              (std::vector<std::string>{"LIEFNAME=A NAME1=Erster", "LIEFNAME=MEIER NAME1=Anderswo"}));
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!");
+    EXPECT_EQ(host::SetAppFocus(), w->sle("Liefname"));
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_TRUE(host::db::area(w->dbSelect()).eof());
+    EXPECT_FALSE(host::db::area(w->dbSelect()).fileLocked());
+}
+
 // The window's commands work on its own table while another area is selected (a lookup of
 // another window, a table a function left selected): the sort order, the record search and the
 // supplier delete change nothing of the other area.
