@@ -105,6 +105,7 @@ private:
     std::unique_ptr<PageWriter> writer_;
     std::string title_;
     std::string tempFile_;   // the file being written while a document is open
+    int tempFd_ = -1;        // and its descriptor, through which alone it is written
     std::string ownFolder_;  // for a document with a file of its own: the folder it goes to
     std::string started_;    // the time the open document was started, as its file name gives it
     std::string error_;
