@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "library/application/message_boxes.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/gui/clipboard.h"
@@ -144,10 +145,24 @@ std::string writeListFile(const std::string& cp850Text, std::string& error) {
     return name;
 }
 
+bool copyToClipboard(const std::string& cp850Text, const std::string& what) {
+    if (!host::copyText(cp850Text)) {
+        ERRORBOX(host::Value("Die Zwischenablage ist nicht verfügbar"_cp));
+        return false;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = cp850Text.find('\n'); at != std::string::npos; at = cp850Text.find('\n', at + 1))
+        ++lines;
+    // Otherwise the bar would still show an earlier "Gedruckt …" as if it were this command's doing.
+    SETSTATUSMESSAGE(host::Value(what + " in die Zwischenablage kopiert ("_cp + std::to_string(lines) +
+                                 (lines == 1 ? " Zeile)" : " Zeilen)")),
+                     host::Value(), host::Value(3000));
+    return true;
+}
+
 void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor) {
     if (destination == "C") {
-        if (!host::copyText(cp850Text))
-            ERRORBOX(host::Value("Die Zwischenablage ist nicht verfügbar"_cp));
+        copyToClipboard(cp850Text, "Liste");
         return;
     }
     std::string error;

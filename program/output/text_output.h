@@ -29,11 +29,16 @@ std::optional<std::string> listText(const OutputChoice& choice, const std::vecto
 // (the list of the time before stays then).
 std::string writeListFile(const std::string& cp850Text, std::string& error);
 
-// Destination "C": the text on the clipboard. Anything else: the text in the list file, handed by
-// its absolute name, as the file system gives it, to the editor when one is configured (a bare
-// name is looked for in PATH). Without an editor a message tells the user where the list is; an
-// editor not found or not started is named in an error box with the reason and the list's place.
-// A failure to write is shown in an error box, and the editor is not started then.
+// Puts the text on the clipboard and says so on the status bar: `what` (code page 850, "Liste",
+// say) and how many lines it has. A clipboard not to be had is shown in an error box; answers
+// whether the text was copied.
+bool copyToClipboard(const std::string& cp850Text, const std::string& what);
+
+// Destination "C": the text on the clipboard (copyToClipboard). Anything else: the text in the list file,
+// handed by its absolute name, as the file system gives it, to the editor when one is configured (a bare name
+// is looked for in PATH). Without an editor a message tells the user where the list is; an editor not found
+// or not started is named in an error box with the reason and the list's place. A failure to write is shown
+// in an error box, and the editor is not started then.
 void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor);
 
 }  // namespace vorovoz::output
