@@ -8,7 +8,10 @@
 //
 // Nothing half-written is left behind: a PDF file appears at its output file only complete (it is
 // written beside it under a unique name and renamed over it), and a document that ends by
-// abortDoc, by a failure or by the object's end leaves no file.
+// abortDoc, by a failure or by the object's end leaves no file. A write that fails (a full disk)
+// fails the document and the earlier file stays. The file beside it is made exclusively and written
+// through its descriptor alone, and is put in place only while its name is still that file: in a
+// folder where others may remove names, a link laid in its place is neither written nor placed.
 //
 // GUI thread, host lock held.
 
