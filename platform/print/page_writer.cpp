@@ -17,9 +17,9 @@ bool hasPdfWriter() {
     return installed.load(std::memory_order_acquire) != nullptr;
 }
 
-std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title) {
+std::unique_ptr<PageWriter> startPdfFile(int fd, Size page, const std::string& title) {
     PdfFileStarter start = installed.load(std::memory_order_acquire);
-    return start ? start(path, page, title) : nullptr;
+    return start ? start(fd, page, title) : nullptr;
 }
 
 }  // namespace host

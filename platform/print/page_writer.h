@@ -21,14 +21,16 @@ public:
     virtual Canvas& canvas() = 0;
     // Closes the page and starts the next one; false when the writer failed.
     virtual bool newPage() = 0;
-    // Completes the file; false when it could not be written completely.
+    // Completes the file; false when any part of it could not be written (a full disk, a file
+    // size limit), so that a printout cut short is never taken for a finished one.
     virtual bool finish() = 0;
 };
 
-// Starts a PDF file at `path` (created or truncated) whose pages measure `page` in 0.1 mm, titled
-// `title` (code page 850). Nothing when the file cannot be started.
-using PdfFileStarter = std::unique_ptr<PageWriter> (*)(const std::string& path, Size page,
-                                                       const std::string& title);
+// Starts a PDF file on the open, empty file `fd` whose pages measure `page` in 0.1 mm, titled
+// `title` (code page 850). The writer writes through the descriptor only, never by a name, so the
+// file written is the one the caller made; it does not close it. Nothing when the file cannot be
+// started.
+using PdfFileStarter = std::unique_ptr<PageWriter> (*)(int fd, Size page, const std::string& title);
 
 // Installs how PDF files are made; null removes it. Safe from any thread.
 void installPdfWriter(PdfFileStarter start);
@@ -36,6 +38,6 @@ void installPdfWriter(PdfFileStarter start);
 bool hasPdfWriter();
 // Starts a PDF file through the installed writer; nothing when the file cannot be started or no
 // writer is installed.
-std::unique_ptr<PageWriter> startPdfFile(const std::string& path, Size page, const std::string& title);
+std::unique_ptr<PageWriter> startPdfFile(int fd, Size page, const std::string& title);
 
 }  // namespace host

@@ -28,13 +28,20 @@ std::string& defaultPdfSetting() {
 }
 
 // Creates an empty file of a unique name from `pattern` (ending in "XXXXXX" plus `suffixLength`
-// characters) that nobody else can have opened or linked; "" when it cannot be made.
-std::string makeUniqueFile(std::string pattern, int suffixLength) {
-    int fd = mkstemps(pattern.data(), suffixLength);
-    if (fd < 0)
-        return {};
-    close(fd);
-    return pattern;
+// characters), exclusively, so that no link of that name is followed; answers its descriptor (-1
+// when it cannot be made) and leaves its name in `pattern`. The file is written through this
+// descriptor alone: in a folder where others may remove names, the name can be swapped for a link
+// to another file at any moment, the descriptor cannot.
+int makeUniqueFile(std::string& pattern, int suffixLength) {
+    return mkstemps(pattern.data(), suffixLength);
+}
+
+// Whether `name` is still the file open at `fd`, not something put in its place meanwhile.
+bool stillNamesFile(const std::string& name, int fd) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 // A title as a file name: no directory separators, no control characters, no leading dot.
@@ -155,27 +162,29 @@ bool Printer::startDoc(const std::string& title) {
         if (ownFolder_.empty())
             return fail("Es ist kein Ordner für Dokumente bekannt."_cp);
         ::mkdir(ownFolder_.c_str(), 0777);
-        tempFile_ = makeUniqueFile(ownFolder_ + ".vorovoz-print-XXXXXX", 0);
-        if (tempFile_.empty())
+        tempFile_ = ownFolder_ + ".vorovoz-print-XXXXXX";
+        tempFd_ = makeUniqueFile(tempFile_, 0);
+        if (tempFd_ < 0)
             return fail("Im Ordner "_cp + cp850::fromUtf8(ownFolder_) +
                         " kann nicht geschrieben werden: "_cp + systemError());
     } else if (isPdf()) {
         ownFolder_.clear();
         std::filesystem::path target(targetFile());
         std::string dir = target.parent_path().string();
-        tempFile_ = makeUniqueFile(
-            (dir.empty() ? std::string() : dir + "/") + "." + target.filename().string() + ".XXXXXX", 0);
-        if (tempFile_.empty())
+        tempFile_ = (dir.empty() ? std::string() : dir + "/") + "." + target.filename().string() + ".XXXXXX";
+        tempFd_ = makeUniqueFile(tempFile_, 0);
+        if (tempFd_ < 0)
             return fail("Die Datei "_cp + cp850::fromUtf8(target.string()) +
                         " kann nicht geschrieben werden: "_cp + systemError());
     } else {
         const char* tmp = std::getenv("TMPDIR");
         std::string dir = tmp && *tmp ? tmp : "/tmp";
-        tempFile_ = makeUniqueFile(dir + "/vorovoz-print-XXXXXX.pdf", 4);
-        if (tempFile_.empty())
+        tempFile_ = dir + "/vorovoz-print-XXXXXX.pdf";
+        tempFd_ = makeUniqueFile(tempFile_, 4);
+        if (tempFd_ < 0)
             return fail("Der Druck kann nicht vorbereitet werden: "_cp + systemError());
     }
-    writer_ = startPdfFile(tempFile_, paperExtent(settings_.paper, settings_.orientation), title_);
+    writer_ = startPdfFile(tempFd_, paperExtent(settings_.paper, settings_.orientation), title_);
     if (!writer_)
         return fail("Der Druck kann nicht begonnen werden."_cp);
     return true;
@@ -195,7 +204,15 @@ bool Printer::endDoc() {
     bool written = writer_->finish();
     writer_.reset();
     if (!written)
-        return fail("Die Druckdatei kann nicht vollständig geschrieben werden."_cp);
+        return fail(
+            "Die Druckdatei kann nicht vollständig geschrieben werden (ist der Datenträger voll?)."_cp);
+    // On the disk before it takes the place of an earlier printout, so that a crash leaves the old
+    // one or the new one whole.
+    if (::fsync(tempFd_) != 0)
+        return fail("Die Druckdatei kann nicht vollständig geschrieben werden: "_cp + systemError());
+    if (!stillNamesFile(tempFile_, tempFd_))
+        return fail("Die Druckdatei wurde während des Drucks durch eine andere Datei ersetzt."_cp);
+    ::close(std::exchange(tempFd_, -1));
     std::string file = std::exchange(tempFile_, {});
     if (isPdf() && !ownFolder_.empty()) {
         if (!placeOwnFile(file)) {
@@ -228,10 +245,13 @@ bool Printer::endDoc() {
 
 void Printer::abortDoc() {
     writer_.reset();
-    if (!tempFile_.empty()) {
-        std::remove(tempFile_.c_str());
-        tempFile_.clear();
+    if (tempFd_ >= 0) {
+        // Only our own unfinished file goes; a name someone put in its place is not ours to remove.
+        if (stillNamesFile(tempFile_, tempFd_))
+            std::remove(tempFile_.c_str());
+        ::close(std::exchange(tempFd_, -1));
     }
+    tempFile_.clear();
 }
 
 }  // namespace host

@@ -8,7 +8,10 @@
 //
 // Nothing half-written is left behind: a PDF file appears at its output file only complete (it is
 // written beside it under a unique name and renamed over it), and a document that ends by
-// abortDoc, by a failure or by the object's end leaves no file.
+// abortDoc, by a failure or by the object's end leaves no file. A write that fails (a full disk)
+// fails the document and the earlier file stays. The file beside it is made exclusively and written
+// through its descriptor alone, and is put in place only while its name is still that file: in a
+// folder where others may remove names, a link laid in its place is neither written nor placed.
 //
 // GUI thread, host lock held.
 
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<PageWriter> writer_;
     std::string title_;
     std::string tempFile_;   // the file being written while a document is open
+    int tempFd_ = -1;        // and its descriptor, through which alone it is written
     std::string ownFolder_;  // for a document with a file of its own: the folder it goes to
     std::string started_;    // the time the open document was started, as its file name gives it
     std::string error_;

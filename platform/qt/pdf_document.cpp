@@ -1,5 +1,6 @@
 #include "platform/qt/pdf_document.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -14,8 +15,9 @@ namespace {
 
 class PdfFile : public PageWriter {
 public:
-    PdfFile(const std::string& path, Size page, const std::string& title)
-        : writer_(QString::fromStdString(path)), page_(page) {
+    PdfFile(int fd, Size page, const std::string& title) : writer_(&file_), page_(page) {
+        // Opened before the painter begins: the writer then writes to it as it stands.
+        opened_ = file_.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
         writer_.setResolution(254);
         writer_.setTitle(qt::toQString(title));
         writer_.setCreator(QStringLiteral("Vorovoz"));
@@ -26,7 +28,7 @@ public:
     }
 
     bool start() {
-        if (!painter_.begin(&writer_))
+        if (!opened_ || !painter_.begin(&writer_))
             return false;
         canvas_ = std::make_unique<PainterCanvas>(painter_, page_);
         return true;
@@ -34,11 +36,18 @@ public:
 
     Canvas& canvas() override { return *canvas_; }
 
-    bool newPage() override { return painter_.isActive() && writer_.newPage(); }
+    bool newPage() override { return painter_.isActive() && writer_.newPage() && writtenSoFar(); }
 
-    bool finish() override { return painter_.isActive() && painter_.end(); }
+    // The painter's end reports no failed write of the file, so the file itself is asked.
+    bool finish() override {
+        return painter_.isActive() && painter_.end() && file_.flush() && writtenSoFar();
+    }
 
 private:
+    bool writtenSoFar() const { return file_.error() == QFileDevice::NoError; }
+
+    QFile file_;  // before the writer, which writes to it
+    bool opened_ = false;
     QPdfWriter writer_;
     QPainter painter_;
     Size page_;
@@ -47,9 +56,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PageWriter> startPdfDocument(const std::string& path, Size page, const std::string& title) {
+std::unique_ptr<PageWriter> startPdfDocument(int fd, Size page, const std::string& title) {
     ensureApplication();
-    auto file = std::make_unique<PdfFile>(path, page, title);
+    auto file = std::make_unique<PdfFile>(fd, page, title);
     if (!file->start())
         return nullptr;
     return file;

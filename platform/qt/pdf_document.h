@@ -9,8 +9,8 @@
 
 namespace host::qt {
 
-// The PDF writer of print/ (installed by installBackends): a file at `path` whose pages measure
+// The PDF writer of print/ (installed by installBackends): the open file `fd`, whose pages measure
 // `page` in 0.1 mm, titled `title`; nothing when it cannot be started.
-std::unique_ptr<PageWriter> startPdfDocument(const std::string& path, Size page, const std::string& title);
+std::unique_ptr<PageWriter> startPdfDocument(int fd, Size page, const std::string& title);
 
 }  // namespace host::qt

@@ -2,7 +2,6 @@
 
 #include "library/application/message_boxes.h"
 #include "platform/core/literal.h"
-#include "platform/gui/clipboard.h"
 #include "platform/gui/dialog.h"
 #include "platform/print/print_system.h"
 #include "program/output/drucken_dialog.h"
@@ -73,7 +72,8 @@ void HARDCOPYCB(const host::ObjectRef& oDlg) {
     out.line();
     output::textRecordSheet(out, choice);
     out.line();
-    host::copyText(out.text);
+    output::copyToClipboard(out.text,
+                            choice.title.empty() ? std::string("Datensatz") : "Datensatz " + choice.title);
 }
 
 namespace {

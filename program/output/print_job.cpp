@@ -1,5 +1,6 @@
 #include "program/output/print_job.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "library/application/message_boxes.h"
@@ -89,11 +90,16 @@ std::string printoutName(const PrintRequest& request, Body body) {
     return request.choice.title.empty() ? std::string(kProduct) : "Hardcopy " + request.choice.title;
 }
 
-// Tells where the printout went: the file the buyer looks for, or the printer that took it.
+// Tells where the printout went: the file the buyer looks for, or the printer that took it. The
+// file's own name comes first and the folder after it, so that a narrow status bar cuts the folder
+// rather than the name.
 void tellOutput(const host::Printer& printer) {
-    std::string told = printer.isPdf()
-                           ? "Gedruckt in die Datei "_cp + host::cp850::fromUtf8(printer.lastOutput())
-                           : "Gedruckt auf "_cp + printer.lastOutput();
+    std::string told = "Gedruckt auf "_cp + printer.lastOutput();
+    if (printer.isPdf()) {
+        std::filesystem::path file(printer.lastOutput());
+        told = "Gedruckt: "_cp + host::cp850::fromUtf8(file.filename().string()) + " im Ordner "_cp +
+               host::cp850::fromUtf8(file.parent_path().string());
+    }
     // Long enough to read a path, and for the buyer to look away and back.
     SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(3000));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "library/application/message_boxes.h"
+#include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/gui/clipboard.h"
@@ -83,26 +84,32 @@ std::string listFolder() {
     return std::string(home) + "/.cache/vorovoz";
 }
 
-bool makeFolder(const std::string& path) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (!error || std::filesystem::is_directory(path)) {
-        // A folder made by an older build may be readable by others; the lists are the user's.
-        ::chmod(path.c_str(), 0700);
-        return std::filesystem::is_directory(path);
-    }
-    errno = error.value();
-    return false;
+// Makes the folder when it is missing; answers "" when it is the user's own folder, open to the user
+// alone, else why it cannot be used. A folder another user made first at that name (in a cache
+// folder others may write to) would let them read or swap the lists, so it is not used at all.
+std::string ownFolderProblem(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return host::cp850::fromUtf8(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return "Der Ordner "_cp + host::cp850::fromUtf8(path) + " ist kein Ordner"_cp;
+    if (st.st_uid != ::geteuid())
+        return "Der Ordner "_cp + host::cp850::fromUtf8(path) + " gehört einem anderen Benutzer"_cp;
+    // A folder made by an older build may be readable by others; the lists are the user's.
+    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return host::cp850::fromUtf8(std::strerror(errno));
+    return {};
 }
 
 }  // namespace
 
 std::string writeListFile(const std::string& cp850Text, std::string& error) {
     const std::string folder = listFolder();
-    if (!makeFolder(folder)) {
-        error = host::cp850::fromUtf8(std::strerror(errno));
+    error = ownFolderProblem(folder);
+    if (!error.empty())
         return {};
-    }
     const std::string name = folder + "/LISTE.TXT";
     std::string temp = folder + "/.LISTE-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -138,10 +145,24 @@ std::string writeListFile(const std::string& cp850Text, std::string& error) {
     return name;
 }
 
+bool copyToClipboard(const std::string& cp850Text, const std::string& what) {
+    if (!host::copyText(cp850Text)) {
+        ERRORBOX(host::Value("Die Zwischenablage ist nicht verfügbar"_cp));
+        return false;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = cp850Text.find('\n'); at != std::string::npos; at = cp850Text.find('\n', at + 1))
+        ++lines;
+    // Otherwise the bar would still show an earlier "Gedruckt …" as if it were this command's doing.
+    SETSTATUSMESSAGE(host::Value(what + " in die Zwischenablage kopiert ("_cp + std::to_string(lines) +
+                                 (lines == 1 ? " Zeile)" : " Zeilen)")),
+                     host::Value(), host::Value(3000));
+    return true;
+}
+
 void deliverText(const std::string& cp850Text, const std::string& destination, const std::string& editor) {
     if (destination == "C") {
-        if (!host::copyText(cp850Text))
-            ERRORBOX(host::Value("Die Zwischenablage ist nicht verfügbar"_cp));
+        copyToClipboard(cp850Text, "Liste");
         return;
     }
     std::string error;
@@ -150,11 +171,21 @@ void deliverText(const std::string& cp850Text, const std::string& destination, c
         ERRORBOX(host::Value("Die Liste kann nicht geschrieben werden;"_cp + error));
         return;
     }
-    if (!editor.empty() && host::programs::isExecutableFile(editor))
-        host::programs::start(editor, {host::cp850::fromUtf8(file)});
-    else
-        INFOBOX(host::Value("Kein Editor eingestellt; die Liste steht in der Datei "_cp +
-                            host::cp850::fromUtf8(file)));
+    const std::string shown = "die Liste steht in der Datei "_cp + host::cp850::fromUtf8(file);
+    if (editor.empty()) {
+        INFOBOX(host::Value("Kein Editor eingestellt; "_cp + shown));
+        return;
+    }
+    std::string program = host::programs::findProgram(editor);
+    if (program.empty()) {
+        ERRORBOX(host::Value("Der Editor "_cp + editor + " ist nicht zu finden oder nicht ausführbar; "_cp +
+                             shown));
+        return;
+    }
+    // The name as the file system gives it: in code page 850 a home folder's name may not survive.
+    if (int reason = host::programs::startFile(program, {file}); reason != 0)
+        ERRORBOX(host::Value("Der Editor "_cp + editor + " kann nicht gestartet werden: "_cp +
+                             host::cp850::fromUtf8(std::strerror(reason)) + "; "_cp + shown));
 }
 
 }  // namespace vorovoz::output

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
@@ -18,6 +21,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/db_file.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
@@ -25,27 +29,6 @@
 
 namespace vorovoz {
 namespace {
-
-// Holds an exclusive lock on the data directory while it lives. Another program checking the same
-// directory waits for it, and then finds every file made.
-class DirectoryLock {
-public:
-    explicit DirectoryLock(const std::string& directory)
-        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~DirectoryLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-private:
-    int fd_;
-};
 
 std::shared_ptr<vkProgressItem> progressItem() {
     auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
@@ -63,6 +46,54 @@ std::string shownDirectory(const std::string& osDirectory) {
     std::string text = host::files::fromOsPath(shown.string());
     return text.ends_with('/') ? text : text + "/";
 }
+
+// The file whose lock the start holds while it checks the data directory. A file and not the
+// directory itself: anyone who may list the directory can lock it, while this file is made open to
+// the owner and the group alone.
+const char* const kStartLockFile = "VOROVOZ.LCK";
+
+// Holds an exclusive lock on the data directory's start lock file while it lives. Another program
+// checking the same directory waits for it, and then finds every file made. The wait is bounded as
+// the engine's lock waits are: a holder that never lets go is reported as another station's lock,
+// so that no start hangs without a word.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory)
+        : file_((std::filesystem::path(directory) / kStartLockFile).string()) {
+        // Read access is enough for the lock, so a file another member of the group made with
+        // umask 022 serves as well. A link laid at its name is not followed.
+        fd_ = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+        if (fd_ < 0)
+            return;  // the files are then made without it: each is made exclusively anyway
+        auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                int reason = errno == EINTR ? EWOULDBLOCK : errno;
+                ::close(std::exchange(fd_, -1));
+                host::db::handled([&] {
+                    host::db::fail("lock wait timed out: another station holds the lock", shownFile(),
+                                   host::gen::kSharing, reason);
+                });
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~DirectoryLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    std::string shownFile() const {
+        return shownDirectory(std::filesystem::path(file_).parent_path().string()) + kStartLockFile;
+    }
+
+    std::string file_;
+    int fd_ = -1;
+};
 
 bool directoryExists(const std::string& path) {
     struct stat st;

@@ -18,8 +18,9 @@ namespace vorovoz {
 // - gives the request-number counter ANFRNR.DBF its one visible record when it has none (an
 //   interrupted creation, or its record marked as deleted), keeping the last number given, and
 //   starts a counter it makes anew at the highest request number in use;
-// - works under a lock on the data directory, so that programs starting together on one directory
-//   make each file once.
+// - works under a lock on the data directory (its file VOROVOZ.LCK, which only the owner and the
+//   group can open), so that programs starting together on one directory make each file once; it
+//   waits for the lock as long as the engine waits for a lock, then reports another station's lock.
 void CHECKINDEX();
 
 }  // namespace vorovoz

@@ -6,6 +6,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/qt/display.h"
 #include "platform/threads/host_lock.h"
+#include "program/shell/end_on_signal.h"
 #include "program/shell/error_handler.h"
 #include "program/shell/startup.h"
 
@@ -21,6 +22,7 @@ int runHost(const std::function<void()>& afterDisplay) {
     InstallDialogBars();
     InstallAppServices();
     installStandardErrorHandler();
+    endOnSignals();
     DBESYS();
     APPSYS();
     MAIN();

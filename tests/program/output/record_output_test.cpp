@@ -289,6 +289,77 @@ TEST_F(EditorTest, WithoutAnEditorTheUserIsToldWhereTheListIs) {
     }
 }
 
+// The editor as the settings name it: a bare name is looked for in PATH as a shell looks, without
+// one; whatever keeps it from starting is told, with where the list is.
+TEST_F(EditorTest, ABareEditorNameIsFoundInPathAndEveryFailureIsNamed) {
+    std::filesystem::create_directory(dir + "/bin");
+    std::filesystem::copy_file(editor, dir + "/bin/meinedit");
+    ScopedVariable path("PATH", dir + "/leer::" + dir + "/bin:" + std::getenv("PATH"));
+    output::deliverText("Liste\r\n", "E", "meinedit");
+    ASSERT_TRUE(editorDone());
+    EXPECT_EQ(fileText("editor.arg"), listFile());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+
+    // Executable, but what it needs to run is missing.
+    std::ofstream(dir + "/kaputt.sh") << "#!/nicht/vorhanden/sh\n";
+    ::chmod((dir + "/kaputt.sh").c_str(), 0700);
+    std::ofstream(dir + "/text.txt") << "kein Programm\n";
+    struct Case {
+        std::string configured;
+        std::string told;
+    };
+    for (const Case& c :
+         {Case{"", "Kein Editor eingestellt"},
+          Case{"gibtsnicht", "Der Editor gibtsnicht ist nicht zu finden"},
+          Case{dir + "/text.txt",
+               "Der Editor " + dir + "/text.txt ist nicht zu finden oder nicht ausführbar"},
+          Case{dir + "/kaputt.sh", "Der Editor " + dir + "/kaputt.sh kann nicht gestartet werden: "}}) {
+        SCOPED_TRACE(c.configured);
+        boxes.clear();
+        std::filesystem::remove(dir + "/editor.arg");
+        output::deliverText("Liste\r\n", "E", c.configured);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(boxes[0], HasSubstr(c.told));
+        EXPECT_THAT(boxes[0], HasSubstr(listFile()));
+        EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
+    }
+}
+
+// A home whose name code page 850 cannot write: the editor gets the list's name as the file system
+// gives it.
+TEST_F(EditorTest, TheEditorGetsTheListsNameAsTheFileSystemGivesIt) {
+    ScopedVariable home("XDG_CACHE_HOME", dir + "/Ελένη/cache");
+    output::deliverText("Liste\r\n", "E", editor);
+    ASSERT_TRUE(editorDone());
+    EXPECT_EQ(fileText("editor.arg"), dir + "/Ελένη/cache/vorovoz/LISTE.TXT");
+    EXPECT_EQ(fileText("editor.copy"), "Liste\r\n");
+}
+
+// The program's folder in a cache folder others may write to, made first by someone else or laid
+// as a link: not the user's, so no list is written there and the user is told.
+TEST_F(EditorTest, AListFolderNotTheUsersOwnIsNotUsed) {
+    std::filesystem::create_directories(dir + "/cache");
+    std::filesystem::create_directory(dir + "/elsewhere");
+    std::filesystem::create_directory_symlink(dir + "/elsewhere", dir + "/cache/vorovoz");
+    output::deliverText("Liste\r\n", "E", editor);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("Die Liste kann nicht geschrieben werden"));
+    EXPECT_TRUE(namesIn(dir + "/elsewhere").empty());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/editor.arg"));
+
+    if (::geteuid() != 0)
+        return;  // only the superuser can make a folder another user owns
+    std::filesystem::remove(dir + "/cache/vorovoz");
+    std::filesystem::create_directory(dir + "/cache/vorovoz");
+    ASSERT_EQ(::chown((dir + "/cache/vorovoz").c_str(), 65534, 65534), 0);
+    ::chmod((dir + "/cache/vorovoz").c_str(), 0777);
+    boxes.clear();
+    output::deliverText("Liste\r\n", "E", editor);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("gehört einem anderen Benutzer"));
+    EXPECT_TRUE(namesIn(dir + "/cache/vorovoz").empty());
+}
+
 TEST_F(EditorTest, TheClipboardGetsTheSameTextInUnicode) {
     output::deliverText(*output::listText(users(), {}), "C", editor);
     EXPECT_THAT(clipboardUtf8(), HasSubstr("Müller"));

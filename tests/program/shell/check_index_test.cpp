@@ -2,7 +2,12 @@
 
 #include "program/shell/check_index.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -12,6 +17,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
+#include "platform/db/db_file.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/files.h"
 #include "program/services/tables.h"
@@ -291,6 +297,70 @@ TEST_F(CheckIndexTest, ATableHeldExclusivelyOrDamagedIsReportedAndLeftAsItWas) {
     std::ifstream in(path("LIEF.DBF"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "this is no table");
     EXPECT_FALSE(std::filesystem::exists(path("LIEF3.NTX")));
+}
+
+}  // namespace
+}  // namespace vorovoz
+
+namespace vorovoz {
+namespace {
+
+// The start's lock in a data directory several users share: someone who may only list the
+// directory cannot stop a start, and a station that never lets the lock go is reported in the
+// time the engine waits for a lock, not waited for without end.
+class CheckIndexLockTest : public DataDirTest {
+protected:
+    std::chrono::milliseconds keptLimit = host::db::setLockWaitLimit(std::chrono::milliseconds(200));
+    ~CheckIndexLockTest() override { host::db::setLockWaitLimit(keptLimit); }
+};
+
+TEST_F(CheckIndexLockTest, ALockOnTheDirectoryItselfDoesNotStopTheStart) {
+    // What anyone who may list the directory can take.
+    int listing = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(listing, 0);
+    ASSERT_EQ(::flock(listing, LOCK_EX), 0);
+    CHECKINDEX();
+    ::close(listing);
+    EXPECT_TRUE(errors.empty());
+    expectDataModel(describeDirectory(dir));
+}
+
+TEST_F(CheckIndexLockTest, TheStartLockFileIsTheGroupsAloneAndNoLinkIsFollowed) {
+    mode_t kept = ::umask(022);
+    CHECKINDEX();
+    ::umask(kept);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("VOROVOZ.LCK").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link laid at its name is neither followed nor does it stop the start.
+    std::filesystem::remove(path("VOROVOZ.LCK"));
+    std::filesystem::create_symlink(path("elsewhere"), path("VOROVOZ.LCK"));
+    CHECKINDEX();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
+}
+
+TEST_F(CheckIndexLockTest, AStationHoldingTheStartLockIsReportedAfterTheLockWait) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    ASSERT_TRUE(host::files::erase(path("LIEF3.NTX")));
+    int station = ::open(path("VOROVOZ.LCK").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(station, 0);
+    ASSERT_EQ(::flock(station, LOCK_EX), 0);
+    CHECKINDEX();
+    ::close(station);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].genCode, host::gen::kSharing);
+    EXPECT_EQ(errors[0].fileName, std::filesystem::path(dir).lexically_normal().string() + "/VOROVOZ.LCK");
+    EXPECT_NE(errors[0].description.find("another station holds the lock"), std::string::npos);
+
+    // Once it has let go, the next start makes what is missing.
+    errors.clear();
+    CHECKINDEX();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(std::filesystem::exists(path("LIEF3.NTX")));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWit
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir + "/DATA"))
         files += e.is_regular_file();
-    EXPECT_EQ(files, 27);
+    EXPECT_EQ(files, 28);  // the tables and indexes, and the start lock file
     // The progress item ran for the check (only a start lays out its blocks) and had stopped by the
     // time the loop ran.
     EXPECT_GT(progress->SquareCount(), 0);

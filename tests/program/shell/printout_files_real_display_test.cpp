@@ -87,12 +87,12 @@ TEST_F(PrintoutFilesTest, EachPrintoutIsANewFileInTheDocumentsFolderNamedByWhatA
             EXPECT_NE(text.find("ALPHA"), std::string::npos) << text;
         }
         EXPECT_NE(files[0], files[1]);
-        // The status bar named each file, the second print its own.
-        for (const std::string& status : statuses)
-            EXPECT_NE(status.find("Gedruckt in die Datei " + c.folder + "/Preisvergleich Material M-4711 "),
-                      std::string::npos)
-                << status;
-        EXPECT_NE(statuses[0], statuses[1]);
+        // The status bar named each file, the second print its own: the file's name first, so that
+        // a narrow bar cuts the folder after it rather than the name.
+        std::sort(statuses.begin(), statuses.end());
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(statuses[i].substr(statuses[i].find_first_not_of(' ')),
+                      "Gedruckt: " + files[i] + " im Ordner " + c.folder);
         EXPECT_FALSE(std::filesystem::exists(dir + "/vorovoz.pdf"));
 
         fileMenu(p, "e");

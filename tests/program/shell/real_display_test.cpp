@@ -106,7 +106,7 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
     // A second start on the same directory makes nothing. It ends with the test (SIGKILL) once
     // its main loop runs, when no table is open.
     auto before = stamps();
-    ASSERT_EQ(before.size(), 27u);
+    ASSERT_EQ(before.size(), 28u);  // the tables and indexes, and the start lock file
     display_test::Program again({VOROVOZ_PROBED});
     ASSERT_TRUE(again.ready());
     EXPECT_EQ(again.ask("idle"), "idle");
@@ -154,7 +154,7 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryOrADamagedTableIsReportedAndEndsThe
         {"missing directory", [&] { std::filesystem::remove_all(data()); }, {}},
         {"damaged table with a missing index",
          [&] { std::ofstream(data() + "/LIEF.DBF", std::ios::binary) << "no table"; },
-         {"LIEF.DBF", "USER.DBF", "USER1.NTX"}},
+         {"LIEF.DBF", "USER.DBF", "USER1.NTX", "VOROVOZ.LCK"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
