@@ -155,6 +155,13 @@ private:
                  const host::Value& lItem);
     void registerKey(int nKey);
     void keepTextAreaState();
+    // The phases of CalcTxtPos: a rider's text area, made anew and sized to its caption; the
+    // caption font's line height, measured once; the text area of another button, made once and
+    // placed for the caption's lines at every layout.
+    void layoutRiderText();
+    void measureFontHeight();
+    void makeTextArea(int lines);
+    void placeTextArea(int lines);
     double dwRand = 6;
 };
 
