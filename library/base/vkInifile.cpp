@@ -133,9 +133,14 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
     aLines = AFILEREAD(cFile);
     // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
     // path with an umlaut names the directory it names on the disk.
-    if (isUtf8BeyondAscii(aLines))
-        for (std::string& line : aLines)
-            line = host::cp850::fromUtf8(line);
+    lUtf8 = isUtf8BeyondAscii(aLines);
+    utf8Read.clear();
+    if (lUtf8)
+        for (std::string& line : aLines) {
+            std::string read = std::move(line);
+            line = host::cp850::fromUtf8(read);
+            utf8Read.emplace(line, std::move(read));
+        }
     if (nLines)
         *nLines = int64_t(aLines.size());
     return *this;
@@ -143,10 +148,22 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
 
 vkInifile& vkInifile::Write(const host::Value& cName, int64_t* nResult) {
     std::string target = cName.isText() && !isBlank(cName.text()) ? cName.text() : cFile;
-    int64_t result = isBlank(target) ? -1 : AFILEWRITE(target, aLines, false);
+    int64_t result = isBlank(target) ? -1 : AFILEWRITE(target, fileLines(), false);
     if (nResult)
         *nResult = result;
     return *this;
+}
+
+std::vector<std::string> vkInifile::fileLines() const {
+    if (!lUtf8)
+        return aLines;
+    std::vector<std::string> lines;
+    lines.reserve(aLines.size());
+    for (const std::string& line : aLines) {
+        auto read = utf8Read.find(line);
+        lines.push_back(read != utf8Read.end() ? read->second : host::cp850::toUtf8(line));
+    }
+    return lines;
 }
 
 std::optional<vkInifile::Section> vkInifile::findSection(const std::string& name) const {
@@ -277,8 +294,10 @@ void vkInifile::setLine(const std::string& sectionName, std::string_view key, co
             aLines[entry] = line;
         return;
     }
-    // The new entry takes the place of the section's last line, so it lands before the blank line
-    // that ends a section the class added.
-    size_t at = section.end == section.header + 1 ? section.header + 1 : section.end - 1;
+    // After the section's last line that says something: the blank lines that part it from the next
+    // section stay there, and an entry added to the file's last section comes after its last entry.
+    size_t at = section.end;
+    while (at > section.header + 1 && isBlank(aLines[at - 1]))
+        --at;
     aLines.insert(aLines.begin() + std::ptrdiff_t(at), line);
 }

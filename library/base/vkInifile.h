@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/base/vkBaseFile.h"
@@ -40,8 +41,9 @@ public:
     // stay as they were).
     vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
-    // resolved) or else the held name. *nResult receives the bytes written, or -1 when nothing was
-    // written (no name, or the file could not be replaced: the old file is then unchanged).
+    // resolved) or else the held name, in the encoding the file was read in (UTF-8 or code page
+    // 850); a symbolic link's target is written and the link kept. *nResult receives the bytes written, or -1
+    // when nothing was written (no name, or the file could not be replaced: the old file is then unchanged).
     vkInifile& Write(const host::Value& cName = {}, int64_t* nResult = nullptr);
 
     // The value of cKey in section cSection; see the class comment for the matching. Without a key:
@@ -60,8 +62,9 @@ public:
 
     // Sets cKey (a text) or each entry line of an array to xValue in memory: a logical as "1"/"0",
     // a date as YYYYMMDD, a text as it is, anything else as ASSTRING gives it. A missing section is
-    // appended after an empty line; a missing entry goes after the section's last line but one (so
-    // before the blank line that ends a section the class added). Answers this object, or nullptr
+    // appended after an empty line; a missing entry goes after the section's last line that is not
+    // blank (so before the blank lines that part it from the next section), or right after the header
+    // of a section without one. Answers this object, or nullptr
     // (nothing changed) when the section name is empty.
     vkInifile* SetEntry(const host::Value& cSection, const host::Value& xKey, const host::Value& xValue = {});
     // As SetEntry, but entries that exist (even empty ones) stay as they are.
@@ -83,6 +86,13 @@ private:
     vkInifile* setEntries(const host::Value& cSection, const host::Value& xKey, const host::Value& xValue,
                           bool replace);
     void setLine(const std::string& sectionName, std::string_view key, const std::string& line, bool replace);
+    // The lines as the file is to hold them: in UTF-8 again when it was read so.
+    std::vector<std::string> fileLines() const;
+
+    // A file read in UTF-8 is written back in UTF-8; each line read keeps its own bytes while it is
+    // unchanged (a character code page 850 lacks included), keyed by its code page 850 form.
+    bool lUtf8 = false;
+    std::unordered_map<std::string, std::string> utf8Read;
 };
 
 // The class object of vkInifile, made on the first call (after vkBaseFile's).

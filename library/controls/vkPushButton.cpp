@@ -322,89 +322,97 @@ void vkPushButton::handleEvent(int code, const host::Value& mp1, const host::Val
             setSlot(host::Slot::keyboard, {});
         }
     }
-    auto pointer = [&](double& x, double& y) {
-        x = mp1.isArray() && !mp1.array()->empty() ? (*mp1.array())[0].number() : -1;
-        y = mp1.isArray() && mp1.array()->size() > 1 ? (*mp1.array())[1].number() : -1;
-    };
     host::ObjectRef parent = GetParent();
-    if (isPlain()) {
-        switch (code) {
-            case host::event::kLeftDown:
-                if (nSwitchMode == 2)
-                    nSwitchMode = 1;
-                else if (nSwitchMode == 1)
-                    nSwitchMode = 2;
-                host::SetAppFocus(std::static_pointer_cast<host::Window>(keep));
-                lPressed = true;
-                PaintFrame(true);
-                PaintFocusFrame(true);
-                captureMouse(true);
-                break;
-            case host::event::kLeftUp:
-                if (lPressed) {
-                    double x, y;
-                    pointer(x, y);
-                    host::SizeF size = currentSize();
-                    lOutOfSize = false;
-                    lPressed = false;
-                    PaintFrame(false);
-                    PaintFocusFrame(true);
-                    captureMouse(false);
-                    if (x > 0 && x < size.width && y > 0 && y < size.height)
-                        postEvent(host::event::kActivate, {}, {}, keep);
-                }
-                break;
-            case host::event::kMotion: {
-                double x, y;
-                pointer(x, y);
-                host::SizeF size = currentSize();
-                if (x < 0 || x > size.width || y < 0 || y > size.height) {
-                    if (!lOutOfSize) {
-                        lOutOfSize = true;
-                        PaintFrame(false);
-                    }
-                } else if (x > 0 && x < size.width && y > 0 && y < size.height && lOutOfSize) {
-                    lOutOfSize = false;
-                    PaintFrame(true);
-                }
-                break;
-            }
-            case host::event::kActivate:
-                if (bActivate) {
-                    bActivate(host::Value(), host::Value(), host::Value(keep));
-                    return;
-                }
-                break;
-            case host::event::kFocusGained:
-                tellLastFocus(parent, keep);
-                PaintFocusFrame(true);
-                if (ControlHost* host = controlHost(parent))
-                    host->takeCurrent(keep);
-                break;
-            case host::event::kFocusLost:
-                PaintFocusFrame(false);
-                break;
-            default:
-                break;
-        }
-    }
+    if (isPlain() && plainButtonEvent(code, mp1, keep, parent))
+        return;
     if (code == host::event::kPaint && isShowing()) {
         // The host's own look lands first, then the button is drawn over it. The host part paints
         // synchronously here, so the button needs no pause for it to land: a pause of a hundredth
         // for every button made a record window with its buttons take a fifth of a second to paint.
         vkStatic::handleEvent(code, mp1, mp2);
-        PaintFrame(host::Value(), true);
-        PaintBitmap();
-        PaintText();
-        if (hasInputFocus() && isPlain()) {
-            PaintFocusFrame(true);
-        } else if (auto* painter = dynamic_cast<FocusFramePainter*>(parent.get()); painter && lFocusFrame) {
-            painter->PaintFocusFrame(keep, (*aFocusFrame.array())[2]);
-        }
-        lBuild = true;
+        paintOverHostLook(keep, parent);
         return;
     }
     vkStatic::handleEvent(code, mp1, mp2);
+}
+
+bool vkPushButton::plainButtonEvent(int code, const host::Value& mp1, const host::ObjectRef& keep,
+                                    const host::ObjectRef& parent) {
+    switch (code) {
+        case host::event::kLeftDown:
+            if (nSwitchMode == 2)
+                nSwitchMode = 1;
+            else if (nSwitchMode == 1)
+                nSwitchMode = 2;
+            host::SetAppFocus(std::static_pointer_cast<host::Window>(keep));
+            lPressed = true;
+            PaintFrame(true);
+            PaintFocusFrame(true);
+            captureMouse(true);
+            break;
+        case host::event::kLeftUp:
+        case host::event::kMotion:
+            followPointer(code, mp1, keep);
+            break;
+        case host::event::kActivate:
+            if (bActivate) {
+                bActivate(host::Value(), host::Value(), host::Value(keep));
+                return true;
+            }
+            break;
+        case host::event::kFocusGained:
+            tellLastFocus(parent, keep);
+            PaintFocusFrame(true);
+            if (ControlHost* host = controlHost(parent))
+                host->takeCurrent(keep);
+            break;
+        case host::event::kFocusLost:
+            PaintFocusFrame(false);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void vkPushButton::followPointer(int code, const host::Value& mp1, const host::ObjectRef& keep) {
+    double x = mp1.isArray() && !mp1.array()->empty() ? (*mp1.array())[0].number() : -1;
+    double y = mp1.isArray() && mp1.array()->size() > 1 ? (*mp1.array())[1].number() : -1;
+    host::SizeF size = currentSize();
+    bool inside = x > 0 && x < size.width && y > 0 && y < size.height;
+    if (code == host::event::kLeftUp) {
+        if (!lPressed)
+            return;
+        lOutOfSize = false;
+        lPressed = false;
+        PaintFrame(false);
+        PaintFocusFrame(true);
+        captureMouse(false);
+        if (inside)
+            postEvent(host::event::kActivate, {}, {}, keep);
+        return;
+    }
+    if (x < 0 || x > size.width || y < 0 || y > size.height) {
+        if (!lOutOfSize) {
+            lOutOfSize = true;
+            PaintFrame(false);
+        }
+    } else if (inside && lOutOfSize) {
+        lOutOfSize = false;
+        PaintFrame(true);
+    }
+}
+
+void vkPushButton::paintOverHostLook(const host::ObjectRef& keep, const host::ObjectRef& parent) {
+    PaintFrame(host::Value(), true);
+    PaintBitmap();
+    PaintText();
+    if (hasInputFocus() && isPlain()) {
+        PaintFocusFrame(true);
+    } else if (auto* painter = dynamic_cast<FocusFramePainter*>(parent.get()); painter && lFocusFrame) {
+        painter->PaintFocusFrame(keep, (*aFocusFrame.array())[2]);
+    }
+    lBuild = true;
 }
 
 void vkPushButton::Keyboard(int key) {

@@ -155,6 +155,20 @@ private:
                  const host::Value& lItem);
     void registerKey(int nKey);
     void keepTextAreaState();
+    // The phases of CalcTxtPos: a rider's text area, made anew and sized to its caption; the
+    // caption font's line height, measured once; the text area of another button, made once and
+    // placed for the caption's lines at every layout.
+    void layoutRiderText();
+    void measureFontHeight();
+    void makeTextArea(int lines);
+    void placeTextArea(int lines);
+    // The phases of handleEvent: a plain button's own answer to the mouse, the activation and the
+    // focus (true when the activate block ran: the button may be gone); the press followed to its
+    // release inside or outside the button; the button drawn over the host's look.
+    bool plainButtonEvent(int code, const host::Value& mp1, const host::ObjectRef& keep,
+                          const host::ObjectRef& parent);
+    void followPointer(int code, const host::Value& mp1, const host::ObjectRef& keep);
+    void paintOverHostLook(const host::ObjectRef& keep, const host::ObjectRef& parent);
     double dwRand = 6;
 };
 

@@ -112,63 +112,81 @@ void vkPushButton::CalcTxtPos() {
         }
         return;
     }
-    double w = currentSize().width, h = currentSize().height;
-    double r = dwRand;
-    auto self = std::static_pointer_cast<vkPushButton>(shared_from_this());
-    bool bitmap = hBitmap != 0;
     if (lTabRider) {
-        double xr = nXRand.number(), yr = nYRand.number();
-        host::Value p =
-            bitmap && oBmpArea ? pair(at(aBmpPos, 0) + at(aBmpSize, 0) + xr + 2, yr) : pair(xr + 4, yr);
-        // A new layout replaces the area of the last one instead of stacking a second text over it.
-        if (oTxtArea)
-            oTxtArea->Destroy();
-        oTxtArea =
-            host::make<vkPbInnerStatic>(self, p, lFixWidth ? pair(w, h - 2 - 2 * yr) : host::Value(), aPP);
-        if (!lFixWidth)
-            oTxtArea->autoSize(true);
-        oTxtArea->options(kOptionsCentred);
-        oTxtArea->type(host::kStaticText);
-        oTxtArea->setCaption(cCaption);
-        oTxtArea->Create();
-        keepTextAreaState();
-        if (!cFont.empty())
-            oTxtArea->setFontCompoundName(cFont);
-        host::SizeF t = oTxtArea->currentSize();
-        if (!lFixWidth)
-            setSize({at(p, 0) + t.width + xr, h});
-        aTxtPos = p;
-        aTxtSize = pair(t.width, t.height);
-        oTxtArea->Show();
+        layoutRiderText();
         return;
     }
-    if (nFontHeight == 0) {
-        std::string font = fontCompoundName();
-        if (auto ps = lockPS()) {
-            auto fontObject = host::make<host::FontObject>(ps);
-            fontObject->create(font);
-            host::PS::StateSaver saver(*ps);
-            ps->setFont(fontObject);
-            host::TextBox box = ps->queryTextBox("ÄÜWQqg&g~g"_cp);
-            unlockPS(ps);
-            nFontHeight = int(box[0].y - box[1].y) + 4;
-            fontObject->destroy();
-        }
-    }
+    measureFontHeight();
     int lines = int(std::count(cCaption.begin(), cCaption.end(), ';')) + 1;
-    double th = lines * nFontHeight;
-    if (!oTxtArea) {
-        double d = r / 2;
-        host::Value p = bitmap ? pair(at(aBmpPos, 0) + at(aBmpSize, 0) + d, d) : pair(d, d);
-        oTxtArea = host::make<vkPbInnerStatic>(self, p, pair(w - d - at(p, 0) - 1, h - 2 * d), aPP);
-        if (!cFont.empty())
-            oTxtArea->setFontCompoundName(cFont);
-        oTxtArea->options(bitmap ? (lines == 1 ? kOptionsOneLine : kOptionsLines) : kOptionsCentred);
-        oTxtArea->type(host::kStaticText);
-        oTxtArea->setCaption("");
-        oTxtArea->Create();
-        keepTextAreaState();
+    if (!oTxtArea)
+        makeTextArea(lines);
+    placeTextArea(lines);
+}
+
+void vkPushButton::layoutRiderText() {
+    double w = currentSize().width, h = currentSize().height;
+    double xr = nXRand.number(), yr = nYRand.number();
+    host::Value p =
+        hBitmap != 0 && oBmpArea ? pair(at(aBmpPos, 0) + at(aBmpSize, 0) + xr + 2, yr) : pair(xr + 4, yr);
+    // A new layout replaces the area of the last one instead of stacking a second text over it.
+    if (oTxtArea)
+        oTxtArea->Destroy();
+    auto self = std::static_pointer_cast<vkPushButton>(shared_from_this());
+    oTxtArea = host::make<vkPbInnerStatic>(self, p, lFixWidth ? pair(w, h - 2 - 2 * yr) : host::Value(), aPP);
+    if (!lFixWidth)
+        oTxtArea->autoSize(true);
+    oTxtArea->options(kOptionsCentred);
+    oTxtArea->type(host::kStaticText);
+    oTxtArea->setCaption(cCaption);
+    oTxtArea->Create();
+    keepTextAreaState();
+    if (!cFont.empty())
+        oTxtArea->setFontCompoundName(cFont);
+    host::SizeF t = oTxtArea->currentSize();
+    if (!lFixWidth)
+        setSize({at(p, 0) + t.width + xr, h});
+    aTxtPos = p;
+    aTxtSize = pair(t.width, t.height);
+    oTxtArea->Show();
+}
+
+void vkPushButton::measureFontHeight() {
+    if (nFontHeight != 0)
+        return;
+    std::string font = fontCompoundName();
+    if (auto ps = lockPS()) {
+        auto fontObject = host::make<host::FontObject>(ps);
+        fontObject->create(font);
+        host::PS::StateSaver saver(*ps);
+        ps->setFont(fontObject);
+        host::TextBox box = ps->queryTextBox("ÄÜWQqg&g~g"_cp);
+        unlockPS(ps);
+        nFontHeight = int(box[0].y - box[1].y) + 4;
+        fontObject->destroy();
     }
+}
+
+void vkPushButton::makeTextArea(int lines) {
+    double w = currentSize().width, h = currentSize().height;
+    bool bitmap = hBitmap != 0;
+    double d = dwRand / 2;
+    host::Value p = bitmap ? pair(at(aBmpPos, 0) + at(aBmpSize, 0) + d, d) : pair(d, d);
+    auto self = std::static_pointer_cast<vkPushButton>(shared_from_this());
+    oTxtArea = host::make<vkPbInnerStatic>(self, p, pair(w - d - at(p, 0) - 1, h - 2 * d), aPP);
+    if (!cFont.empty())
+        oTxtArea->setFontCompoundName(cFont);
+    oTxtArea->options(bitmap ? (lines == 1 ? kOptionsOneLine : kOptionsLines) : kOptionsCentred);
+    oTxtArea->type(host::kStaticText);
+    oTxtArea->setCaption("");
+    oTxtArea->Create();
+    keepTextAreaState();
+}
+
+void vkPushButton::placeTextArea(int lines) {
+    double w = currentSize().width, h = currentSize().height;
+    double r = dwRand;
+    bool bitmap = hBitmap != 0;
+    double th = lines * nFontHeight;
     host::PointF p;
     host::SizeF size;
     if (lItem) {

@@ -4,11 +4,11 @@
 
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/control_group.h"
-#include "library/dialogs/message_table.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/gui/window.h"
 
 namespace {
 
@@ -118,9 +118,8 @@ host::ObjectRef vkAccelerator::searchShortCut(int nKey, const host::ObjectRef& c
             return {};
         }
         host::ObjectRef control = aShortCutControls[found - 1].control;
-        if (isInstance<role::TabRider>(control)) {
-            host::Value active = sendMessage(host::Value(control), "SetActive");
-            if (!(active.isLogical() && active.logical()))
+        if (auto* rider = dynamic_cast<role::TabRider*>(control.get())) {
+            if (!rider->isActiveRider())
                 return control;
             // Arriving at the same active rider again would search for ever: take no control then.
             if (std::find(activeRidersSeen.begin(), activeRidersSeen.end(), control) !=
@@ -205,8 +204,8 @@ bool vkAccelerator::AcceleratorKeyboard(int nKeyCode) {
         if (isPushButton(taken)) {
             AcceleratorSetLastFocus(taken);
             postEvent(kActivate, {}, {}, taken);
-        } else if (isHostTabPage(taken)) {
-            sendMessage(host::Value(taken), "maximize");
+        } else if (auto page = std::dynamic_pointer_cast<host::Window>(taken); page && isHostTabPage(taken)) {
+            page->toFront();
         }
         return true;
     }

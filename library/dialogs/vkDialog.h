@@ -213,6 +213,15 @@ protected:
     void measureFrame();
     void createBars(bool createToolbar, double toolbarHeight);
     void placeInParent();
+    // The phases of Show: a dialog built already is only shown and focused; the first show makes
+    // the scrolling client area (or, for a dialog application without one, lets the drawing area
+    // drag the window), connects the context menu and records each child's distances to the
+    // dialog's edges for resizing.
+    void showAgain();
+    void makeScrollArea();
+    void enableDragMove();
+    void connectContextMenu();
+    void recordAnchors();
     void postClose();
     void buildScrollBars();
     void removeScrollBars();

@@ -26,14 +26,7 @@ void vkDialog::Show() {
         return;
     std::shared_ptr<vkDialog> keep = self();
     if (lBuild || isInstance<AppWindow>(host::ObjectRef(keep))) {
-        if (lAccelerator && AcceleratorStatus() != 1)
-            AcceleratorCreate();
-        if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
-            collectFrom(drawingArea());
-            lScatterEditCtrl = true;
-        }
-        show();
-        SetFocus(focusOnShow());
+        showAgain();
         return;
     }
     if (!lScatterEditCtrl) {
@@ -42,60 +35,85 @@ void vkDialog::Show() {
         lScatterEditCtrl = true;
     }
     aClientSize = windowSize(drawingArea());
-    std::weak_ptr<vkDialog> weakSelf = keep;
-    if (lEnableScroll) {
-        lFirstResize = true;
-        host::Value max = GetMaxPos();
-        host::Value size = windowSize(drawingArea());
-        bool needScroll = false;
-        for (int i = 0; i < 2; ++i)
-            if (n(max, i) > n(size, i)) {
-                (*size.array())[i] = n(max, i) + 15;
-                needScroll = true;
-            }
-        aClientSize = size;
-        auto area = host::make<vkClientArea>(host::Value(drawingArea()), host::Value(),
-                                             host::Value::array({0, 0}), size);
-        area->clipSiblings(true);
-        area->Create();
-        oClientArea = area;
-        for (const host::ObjectRef& control : aControls)
-            if (hostParent(control) == host::ObjectRef(drawingArea()))
-                asWindow(control)->setParent(area);
-        if (needScroll)
-            postEvent(kDialogScroll, true, 0, keep);
-    } else if (nAppMode == app_mode::kDialog) {
-        auto moveSlot = [weakSelf](int mode) {
-            return host::Block([weakSelf, mode](const host::Args& a) {
-                if (auto dialog = weakSelf.lock())
-                    dialog->HandleMove(host::arg(a, 0), mode);
-                return host::Value();
-            });
-        };
-        drawingArea()->setSlot(host::Slot::lbDown, moveSlot(1));
-        drawingArea()->setSlot(host::Slot::lbUp, moveSlot(0));
-        drawingArea()->setSlot(host::Slot::motion, moveSlot(2));
-    }
+    if (lEnableScroll)
+        makeScrollArea();
+    else if (nAppMode == app_mode::kDialog)
+        enableDragMove();
     for (const host::ObjectRef& control : aControls) {
         auto* hidden = dynamic_cast<HideQuery*>(control.get());
         if (!hidden || !hidden->IsHidden())
             showControl(control);
     }
     show();
-    if (lContext && oMenu) {
-        host::ObjectRef menu = oMenu;
-        std::weak_ptr<host::Object> weakMenu = menu;
-        asWindow(oClientArea)->setSlot(host::Slot::rbDown, host::Block([weakMenu](const host::Args& a) {
-                                           if (auto m = weakMenu.lock(); m && dialogBars().callContext)
-                                               dialogBars().callContext(m, host::arg(a, 0));
-                                           return host::Value();
-                                       }));
-    }
+    if (lContext && oMenu)
+        connectContextMenu();
     if (oLifetimeParent.expired() && !lModal)
         CreateDynamicWinMenu();
     if (lAccelerator && AcceleratorStatus() != 1)
         AcceleratorCreate();
-    host::Value dialogSize = windowSize(keep);
+    recordAnchors();
+    finishFirstShow();
+}
+
+void vkDialog::showAgain() {
+    if (lAccelerator && AcceleratorStatus() != 1)
+        AcceleratorCreate();
+    if (nAppMode == app_mode::kSdiApp && (!lScatterEditCtrl || aControls.empty())) {
+        collectFrom(drawingArea());
+        lScatterEditCtrl = true;
+    }
+    show();
+    SetFocus(focusOnShow());
+}
+
+void vkDialog::makeScrollArea() {
+    lFirstResize = true;
+    host::Value max = GetMaxPos();
+    host::Value size = windowSize(drawingArea());
+    bool needScroll = false;
+    for (int i = 0; i < 2; ++i)
+        if (n(max, i) > n(size, i)) {
+            (*size.array())[i] = n(max, i) + 15;
+            needScroll = true;
+        }
+    aClientSize = size;
+    auto area =
+        host::make<vkClientArea>(host::Value(drawingArea()), host::Value(), host::Value::array({0, 0}), size);
+    area->clipSiblings(true);
+    area->Create();
+    oClientArea = area;
+    for (const host::ObjectRef& control : aControls)
+        if (hostParent(control) == host::ObjectRef(drawingArea()))
+            asWindow(control)->setParent(area);
+    if (needScroll)
+        postEvent(kDialogScroll, true, 0, self());
+}
+
+void vkDialog::enableDragMove() {
+    std::weak_ptr<vkDialog> weakSelf = self();
+    auto moveSlot = [weakSelf](int mode) {
+        return host::Block([weakSelf, mode](const host::Args& a) {
+            if (auto dialog = weakSelf.lock())
+                dialog->HandleMove(host::arg(a, 0), mode);
+            return host::Value();
+        });
+    };
+    drawingArea()->setSlot(host::Slot::lbDown, moveSlot(1));
+    drawingArea()->setSlot(host::Slot::lbUp, moveSlot(0));
+    drawingArea()->setSlot(host::Slot::motion, moveSlot(2));
+}
+
+void vkDialog::connectContextMenu() {
+    std::weak_ptr<host::Object> weakMenu = oMenu;
+    asWindow(oClientArea)->setSlot(host::Slot::rbDown, host::Block([weakMenu](const host::Args& a) {
+                                       if (auto m = weakMenu.lock(); m && dialogBars().callContext)
+                                           dialogBars().callContext(m, host::arg(a, 0));
+                                       return host::Value();
+                                   }));
+}
+
+void vkDialog::recordAnchors() {
+    host::Value dialogSize = windowSize(self());
     for (const host::ObjectRef& child : hostChildren(oClientArea))
         if (auto* anchored = dynamic_cast<vkParent*>(child.get())) {
             host::Value pos = windowPos(child), size = windowSize(child);
@@ -103,7 +121,6 @@ void vkDialog::Show() {
                 host::Value::array({n(pos, 0), n(pos, 1), n(dialogSize, 0) - (n(pos, 0) + n(size, 0)),
                                     n(dialogSize, 1) - (n(pos, 1) + n(size, 1))}));
         }
-    finishFirstShow();
 }
 
 void vkDialog::finishFirstShow() {

@@ -47,7 +47,13 @@ public:
     virtual host::ObjectRef pageArea() = 0;
 };
 using TabDrawArea = Role<struct TabDrawAreaTag>;
-using TabRider = Role<struct TabRiderTag>;
+// A page's rider: its page is the one shown while it is active.
+class TabRider {
+public:
+    virtual ~TabRider() = default;
+    // SetActive() without argument: whether the rider's page is the one shown.
+    virtual bool isActiveRider() const = 0;
+};
 
 // A data browse's search line: registered as one control, not looked into.
 using SearchLine = Role<struct SearchLineTag>;

@@ -181,9 +181,11 @@ protected:
     host::Value aPreDisable = host::Value::array({});
     host::Value oLastFocusCtrl;
     host::Value bPageActivate;
-    // The rectangle the control had before its first layout made it the rider strip.
+    // The rectangle the control had before its first layout made it the rider strip, moved along
+    // with the control since; and where the last layout put the strip.
     host::PointF aWholePos;
     host::SizeF aWholeSize;
+    host::PointF aStripPos;
     bool lLaidOut = false;
 };
 

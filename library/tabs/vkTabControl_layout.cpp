@@ -68,10 +68,14 @@ static double riderHeightFor(vkTabControl& control, int nRiderHeight) {
 void vkTabControl::CreateTabRider() {
     // The first layout shrinks the control to its rider strip; a later one (Refresh) starts again
     // from the whole rectangle the control was given, or the page area would come out negative.
+    // That rectangle goes where the control was moved since.
     if (!lLaidOut) {
         aWholePos = currentPos();
         aWholeSize = currentSize();
         lLaidOut = true;
+    } else {
+        aWholePos.x += currentPos().x - aStripPos.x;
+        aWholePos.y += currentPos().y - aStripPos.y;
     }
     host::Value disabledPages = removeRiders();
     const double H = riderHeightFor(*this, nRiderHeight);
@@ -237,6 +241,7 @@ void vkTabControl::fitRiderStrip(double y, double H) {
         pageY = Y + T;
         pageH = Hc - T;
     }
+    aStripPos = currentPos();
     aPagePos = host::Value::array({pageX + 3, pageY + 2});
     aPageSize = host::Value::array({W - 5, pageH - 5});
 }

@@ -53,6 +53,7 @@ public:
     host::ObjectRef TabControl() const { return GetParent(); }
     std::shared_ptr<vkTabPage> TabPage() const { return oPage.lock(); }
     bool IsActive() const { return lActive; }
+    bool isActiveRider() const override { return lActive; }
     bool TopPos() const { return lTopPos; }
     bool FixWidth() const { return lFixWidth; }
 

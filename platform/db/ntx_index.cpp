@@ -44,6 +44,10 @@ Collation NtxIndex::collation() const {
     return tree_->store().collation().collation();
 }
 
+const CollationTable& NtxIndex::keyOrder() const {
+    return tree_->store().collation();
+}
+
 void NtxIndex::useCodePage(const CodePage& codePage) {
     tree_->store().setCollation(collationTable(collation(), codePage));
 }

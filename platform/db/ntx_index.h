@@ -120,6 +120,8 @@ public:
     Collation collation() const;
     // The keys are text of this code page (the table's): the collation orders its letters.
     void useCodePage(const CodePage& codePage);
+    // The order of the keys: the collation over the code page in use.
+    const CollationTable& keyOrder() const;
     const std::string& path() const;
 
     // Holds the file's write lock across many changes and writes the changed pages once, at the

@@ -155,6 +155,9 @@ public:
     bool setOrder(int order);
     // Also by tag name (any case) or by number; other values are ignored (answers false).
     bool setOrder(const Value& order);
+    // The order of the controlling index's keys (its collation over the table's code page); nullptr
+    // when there is no controlling order.
+    const CollationTable* keyOrder() const;
     // The key expression text of the controlling order; "" when none.
     std::string orderKey() const;
     // The key expression text and tag name of order n; "" for an unknown order.

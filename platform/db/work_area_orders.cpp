@@ -238,6 +238,11 @@ std::string WorkArea::orderKey() const {
     return orderKey(order_);
 }
 
+const CollationTable* WorkArea::keyOrder() const {
+    Order* order = controlling();
+    return order ? &order->index().keyOrder() : nullptr;
+}
+
 int WorkArea::keyLength() const {
     return order_ >= 1 && order_ <= orderCount() ? orders_[size_t(order_ - 1)]->index().keyLength() : 0;
 }

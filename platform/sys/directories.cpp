@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -51,6 +52,14 @@ bool isDirectory(const std::string& osPath) {
     return ::stat(osPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A path without "." and ".." steps, doubled separators and a separator at its end.
+std::string plainPath(const std::string& path) {
+    std::string plain = std::filesystem::path(path).lexically_normal().string();
+    while (plain.size() > 1 && plain.back() == '/')
+        plain.pop_back();
+    return plain;
+}
+
 // The documents folder the user-dirs file names ("$HOME/Dokumente" or an absolute path), as an
 // operating-system path; "" when it names none, or the home directory itself (the folder is off).
 std::string userDirsDocuments(const std::string& home) {
@@ -65,12 +74,9 @@ std::string userDirsDocuments(const std::string& home) {
             value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0)
             value = home + value.substr(5);
-        while (value.size() > 1 && value.back() == '/')
-            value.pop_back();
-        std::string plainHome = home;
-        while (plainHome.size() > 1 && plainHome.back() == '/')
-            plainHome.pop_back();
-        return value.empty() || value[0] != '/' || value == plainHome ? std::string() : value;
+        // "$HOME/./" or "$HOME/Dokumente/.." name the home directory as well as "$HOME/" does.
+        value = plainPath(value);
+        return value.empty() || value[0] != '/' || value == plainPath(home) ? std::string() : value;
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,58 @@ bool isTableOrIndexName(std::string_view name) {
         return false;
     std::string ext = cp850::upper(name.substr(name.size() - 4));
     return ext == ".DBF" || ext == ".NTX";
+}
+
+// The file a name stands for: a symbolic link (or a chain of them) leads to its target, which is
+// the file the user keeps; replacing the link would leave that file with the old content. A
+// relative target counts from the link's own folder. False (ELOOP) for a chain that never ends.
+bool followLinks(std::string path, std::string* target) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::string next(PATH_MAX, '\0');
+        ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
+        if (length < 0) {
+            *target = path;
+            return true;
+        }
+        next.resize(size_t(length));
+        const size_t slash = path.rfind('/');
+        if (!next.empty() && next.front() != '/' && slash != std::string::npos)
+            next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+    }
+    return failed(ELOOP);
+}
+
+bool writeAt(int fd, std::string_view content) {
+    size_t written = 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
+        return false;
+    return ::ftruncate(fd, off_t(content.size())) == 0 || failed(errno);
+}
+
+// Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
+// (disk full) puts the old content back, so the file is the old one or the new one.
+bool writeInPlace(const std::string& path, std::string_view content) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return failed(errno);
+    std::string before;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            before.append(buffer, size_t(n));
+    bool ok = n == 0 || failed(errno);
+    if (ok && !(writeAt(fd, content) && (::fsync(fd) == 0 || failed(errno)))) {
+        int code = tLastError;
+        writeAt(fd, before);
+        ::fsync(fd);
+        ok = failed(code);
+    }
+    ::close(fd);
+    if (ok)
+        succeed();
+    return ok;
 }
 
 }  // namespace
@@ -318,7 +371,9 @@ void setLastError(int code) {
 bool writeWhole(std::string_view name, std::string_view content) {
     if (name.empty())
         return failed(ENOENT);
-    const std::string path = osPath(name);
+    std::string path;
+    if (!followLinks(osPath(name), &path))
+        return false;
     struct stat old;
     const bool hadOld = ::lstat(path.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
@@ -332,10 +387,13 @@ bool writeWhole(std::string_view name, std::string_view content) {
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tempName;
     int fd = createExclusive(dir, "." + base + ".", ".tmp", 0666, &tempName);
-    if (fd < 0)
+    if (fd < 0) {
+        // A file we may write in a folder we may not: the file itself is all there is to write.
+        if (hadOld && S_ISREG(old.st_mode) && (tLastError == EACCES || tLastError == EPERM))
+            return writeInPlace(path, content);
         return false;
+    }
     const std::string tempPath = dir + (dir.back() == '/' ? "" : "/") + tempName;
-
     size_t written = 0;
     bool ok = writeAll(fd, content.data(), content.size(), &written);
     if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)

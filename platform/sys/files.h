@@ -60,9 +60,10 @@ void setLastError(int code);
 
 // Replaces the whole content of a file, or creates it, so that the file is never seen half-written:
 // the text goes to a new file in the same directory, is flushed to the disk and then renamed over
-// the old name (a symbolic link of that name is replaced, not followed). A file we may not write
-// stays untouched. The new file keeps the old one's permissions. False on failure, with lastError
-// set and the old file as it was.
+// the old name. A symbolic link is followed: its target gets the text, and the link stays. A file we
+// may write in a directory we may not is overwritten in place instead (its old content put back when
+// that fails part-way). A file we may not write stays untouched. The new file keeps the old one's
+// permissions. False on failure, with lastError set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
 
 // A new, empty file that did not exist before, created exclusively (no other process can have taken

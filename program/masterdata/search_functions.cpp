@@ -1,27 +1,13 @@
 #include "program/masterdata/search_functions.h"
 
+#include <cstdint>
+
 #include "library/base/conversions.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/work_area.h"
 
 namespace vorovoz {
-
-namespace {
-
-// Code page 850: each umlaut right after its base letter, ß right after s. Code 255, the greatest
-// character, has no successor; the caller carries to the character before it.
-unsigned char successor(unsigned char c) {
-    static const unsigned char kPairs[][2] = {
-        {'A', 142}, {142, 'B'}, {'O', 153}, {153, 'P'}, {'U', 154}, {154, 'V'}, {'a', 132},
-        {132, 'b'}, {'o', 148}, {148, 'p'}, {'u', 129}, {129, 'v'}, {'s', 225}, {225, 't'},
-    };
-    for (const auto& pair : kPairs)
-        if (pair[0] == c)
-            return pair[1];
-    return static_cast<unsigned char>(c + 1);
-}
-
-}  // namespace
 
 std::string RECORDTOSTRING(const host::Value& aFields) {
     static const std::string kSeparator = std::string(" ") + char(179) + " ";
@@ -38,25 +24,29 @@ std::string RECORDTOSTRING(const host::Value& aFields) {
     return out;
 }
 
-std::optional<std::string> successorKey(const std::string& cKey) {
+std::optional<std::string> successorKey(const std::string& cKey, const host::db::CollationTable& order) {
     if (cKey.empty())
         return std::string(1, char(1));
-    // Every key that begins with a prefix and code 255 still sorts before the prefix's own
-    // successor, so trailing 255s are dropped; a key of nothing else has no key after it.
+    // Every key that begins with a prefix and the order's greatest character still sorts before the
+    // prefix's own successor, so such trailing characters are dropped; a key of nothing else has no
+    // key after it.
+    constexpr uint8_t kGreatest = 255;
+    auto weight = [&order](char c) { return order.weight(static_cast<uint8_t>(c)); };
     std::string key = cKey;
-    while (!key.empty() && static_cast<unsigned char>(key.back()) == 255)
+    while (!key.empty() && weight(key.back()) == kGreatest)
         key.pop_back();
     if (key.empty())
         return std::nullopt;
-    key.back() = static_cast<char>(successor(static_cast<unsigned char>(key.back())));
+    key.back() = static_cast<char>(order.byteOf(uint8_t(weight(key.back()) + 1)));
     return key;
 }
 
 bool DBSEEKLAST(const std::string& cKey) {
     host::db::WorkArea& area = host::db::area();
-    if (area.order() == 0)
+    const host::db::CollationTable* order = area.keyOrder();
+    if (!order)
         return false;
-    if (std::optional<std::string> next = successorKey(cKey)) {
+    if (std::optional<std::string> next = successorKey(cKey, *order)) {
         area.seek(host::Value(*next), true);
         area.skip(-1);
     } else {

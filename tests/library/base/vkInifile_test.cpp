@@ -85,14 +85,15 @@ TEST(vkInifile, WorkedExampleChangesAndWrite) {
     ini.SetEntry("Window", "Height", 600);
     EXPECT_EQ(ini.lines(),
               (Lines{"", "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "", "[COLORS]", "BACK=15"}));
+    // The file's last section has no blank line after it: the entry still goes after its last one.
     ini.SetEntry("COLORS", "FORE", 1);
     EXPECT_EQ(ini.lines(), (Lines{"", "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "", "[COLORS]",
-                                  "FORE=1", "BACK=15"}));
+                                  "BACK=15", "FORE=1"}));
     ini.SetEntry("COLORS", "back", true);
-    EXPECT_EQ(ini.lines()[8], "back=1");
+    EXPECT_EQ(ini.lines()[7], "back=1");
     ini.SetEntry("fonts", "SIZE", 8);
     const Lines twelve = {"",         "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "",
-                          "[COLORS]", "FORE=1",   "back=1",        "",          "[FONTS]",    "SIZE=8"};
+                          "[COLORS]", "back=1",   "FORE=1",        "",          "[FONTS]",    "SIZE=8"};
     EXPECT_EQ(ini.lines(), twelve);
     EXPECT_EQ(ini.SetDefault("WINDOW", "WIDTH", 640), &ini);
     EXPECT_EQ(ini.lines(), twelve);
@@ -183,7 +184,7 @@ TEST(vkInifile, ValuesWithEqualSignsSurviveAWriteAndARead) {
     EXPECT_EQ(again.GetEntry("TEXT", "BEM"), host::Value("a=b==c"));
     EXPECT_EQ(again.GetEntry("TEXT", "FORMEL"), host::Value("x = y"));
     using P = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(pairs(again.GetSection("TEXT")), (P{{"FORMEL", "x = y"}, {"BEM", "a=b==c"}}));
+    EXPECT_EQ(pairs(again.GetSection("TEXT")), (P{{"BEM", "a=b==c"}, {"FORMEL", "x = y"}}));
 }
 
 TEST(vkInifile, LineBreaksInValuesKeysOrSectionsCannotAddLinesOrSections) {
@@ -204,15 +205,30 @@ TEST(vkInifile, LineBreaksInValuesKeysOrSectionsCannotAddLinesOrSections) {
     EXPECT_EQ(again.GetEntry("TEXT", "LIST"), host::Value("1 [OPTIONS]"));
 }
 
-TEST(vkInifile, SetEntryAddsAndReplacesAsTheInsertionRuleSays) {
+TEST(vkInifile, NewEntriesGoAfterTheLastLineOfTheirSection) {
     Ini ini;
     ini.SetEntry("NEW", "KEY", "v");
     EXPECT_EQ(ini.lines(), (Lines{"", "[NEW]", "KEY=v"}));
+    // A file made by a run of settings lists them in the order they were set.
+    Ini made;
+    for (const char* key : {"CLOSE", "TOOLTIP", "SOUND"})
+        made.SetEntry("OPTIONS", key, "ON");
+    EXPECT_EQ(made.lines(), (Lines{"", "[OPTIONS]", "CLOSE=ON", "TOOLTIP=ON", "SOUND=ON"}));
 
     Ini last = withLines({"[A]", "X=1", "[B]"});
     last.SetEntry("B", "K", "1");
     last.SetEntry("a", "Y", host::makeDate(2024, 1, 31));
-    EXPECT_EQ(last.lines(), (Lines{"[A]", "Y=20240131", "X=1", "[B]", "K=1"}));
+    EXPECT_EQ(last.lines(), (Lines{"[A]", "X=1", "Y=20240131", "[B]", "K=1"}));
+
+    // Blank lines before the next section stay before it; a line without "=" is a line of the section.
+    Ini blanks = withLines({"[A]", "X=1", "", "", "[B]", "ohne Wert", ""});
+    blanks.SetEntry("A", "Y", "2");
+    blanks.SetEntry("B", "K", "3");
+    EXPECT_EQ(blanks.lines(), (Lines{"[A]", "X=1", "Y=2", "", "", "[B]", "ohne Wert", "K=3", ""}));
+
+    Ini onlyBlank = withLines({"[A]", "", "[B]"});
+    onlyBlank.SetEntry("A", "K", "1");
+    EXPECT_EQ(onlyBlank.lines(), (Lines{"[A]", "K=1", "", "[B]"}));
 
     Ini next = withLines({"[A]", "[B]", "X=1"});
     next.SetEntry("A", "K", host::Value());
@@ -439,4 +455,59 @@ TEST(vkInifile, AFileInUtf8IsReadAsTheSameCharacters) {
     Ini ini(dir / "v.ini");
     EXPECT_EQ(ini.GetEntry("DATA", "DBF"), host::Value("M\x81ller"));
     EXPECT_EQ(ini.GetEntry("DATA", "BEM"), host::Value("f\xc3\xbcr"));
+}
+
+// A file kept with a Linux editor stays UTF-8 through the settings dialog's save; one in code page
+// 850 stays code page 850.
+TEST(vkInifile, WriteKeepsTheEncodingTheFileWasReadIn) {
+    struct Case {
+        const char* name;
+        std::string before;  // the file as found
+        std::string after;   // the file after one entry changed and one added, both with umlauts
+    };
+    const Case cases[] = {
+        {"UTF-8, a character code page 850 lacks on an untouched line",
+         "[DATA]\r\nDBF=./Daten f\xc3\xbcr M\xc3\xbcller\r\n[TEXT]\r\nBEM=Preis in \xe2\x82\xac\r\nX=1\r\n",
+         "[DATA]\r\nDBF=./Gr\xc3\xbc\xc3\x9f"
+         "e\r\n[TEXT]\r\nBEM=Preis in "
+         "\xe2\x82\xac\r\nX=1\r\nNEU=\xc3\xa4\r\n"},
+        {"code page 850", "[DATA]\r\nDBF=./Daten f\x81r M\x81ller\r\n[TEXT]\r\nX=1\r\n",
+         "[DATA]\r\nDBF=./Gr\x81\xe1"
+         "e\r\n[TEXT]\r\nX=1\r\nNEU=\x84\r\n"},
+        {"ASCII only, new umlauts in code page 850", "[DATA]\r\nDBF=./daten\r\n[TEXT]\r\nX=1\r\n",
+         "[DATA]\r\nDBF=./Gr\x81\xe1"
+         "e\r\n[TEXT]\r\nX=1\r\nNEU=\x84\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("v.ini", c.before);
+        Ini ini(dir / "v.ini");
+        ini.SetEntry("DATA", "DBF",
+                     "./Gr\x81\xe1"
+                     "e");                    // "Grüße" in code page 850
+        ini.SetEntry("TEXT", "NEU", "\x84");  // "ä"
+        int64_t written = 0;
+        ini.Write({}, &written);
+        EXPECT_EQ(dir.read("v.ini"), c.after);
+        EXPECT_EQ(written, int64_t(c.after.size()));
+        EXPECT_EQ(Ini(dir / "v.ini").GetEntry("DATA", "DBF"), host::Value("./Gr\x81\xe1"
+                                                                          "e"));
+    }
+}
+
+// The settings file kept with the user's other files and linked into the program's folder.
+TEST(vkInifile, ASettingsFileThatIsALinkIsSavedIntoTheFileItNames) {
+    ScratchDir dir;
+    fs::create_directory(dir / "config");
+    dir.write("config/vorovoz.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+    fs::create_symlink("config/vorovoz.ini", dir / "VOROVOZ.INI");
+    Ini ini(dir / "VOROVOZ.INI");
+    ini.SetEntry("OPTIONS", "SOUND", "OFF");
+    int64_t written = 0;
+    ini.Write({}, &written);
+    EXPECT_GT(written, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "VOROVOZ.INI"));
+    EXPECT_EQ(dir.read("config/vorovoz.ini"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+    EXPECT_EQ(Ini(dir / "VOROVOZ.INI").GetEntry("OPTIONS", "SOUND"), host::Value("OFF"));
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "library/controls/vkMLE.h"
@@ -19,6 +20,11 @@ struct EntryCase {
     const char* name;
     std::function<std::shared_ptr<host::Window>(const Value& aPP)> make;
 };
+
+// The case's name where a test run prints its parameter, instead of the bytes of the callable.
+void PrintTo(const EntryCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
 
 class TextEntryInitTest : public testing::TestWithParam<EntryCase> {
 protected:

@@ -268,10 +268,7 @@ public:
 };
 
 // The rider of a page: a push button whose caption gives its key, active or not.
-class TestRider : public host::Window,
-                  public role::PushButton,
-                  public role::TabRider,
-                  public MessageReceiver {
+class TestRider : public host::Window, public role::PushButton, public role::TabRider {
 public:
     std::string caption;
     bool active = false;
@@ -279,13 +276,7 @@ public:
     bool isDefaultButton() override { return false; }
     std::string buttonCaption() const override { return caption; }
     void setButtonCaption(const std::string& text) override { caption = text; }
-    bool hasMessage(std::string_view name) const override {
-        std::string upper = host::cp850::upper(name);
-        return upper == "SETACTIVE" || upper == "GETCAPTION";
-    }
-    host::Value sendMessage(std::string_view name, const host::Args&) override {
-        return host::cp850::upper(name) == "SETACTIVE" ? host::Value(active) : host::Value(caption);
-    }
+    bool isActiveRider() const override { return active; }
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override {
         if (code == host::event::kActivate)
             ++activations;

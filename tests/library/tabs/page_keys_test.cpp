@@ -184,6 +184,28 @@ TEST_F(PageKeysTest, AltHotKeysReachTheRidersUnlessAControlOfThePageHasThatShort
     EXPECT_EQ(focus(), customer);
 }
 
+// The tab control registered with its dialog, so that the dialog's keyboard manager holds the
+// riders' keys: the shown page's rider key, pressed on a control beside the pages, finds no control
+// of that page with the key, so the focus stays and the key goes on to the dialog's hook.
+TEST_F(PageKeysTest, TheShownPagesRiderKeyBesideThePagesPassesTheKeyOn) {
+    makeForm();
+    dialog->RegisterControl(tabs);
+    drain();
+    std::vector<int> hooked;
+    dialog->XKeyboard(host::Block(
+        [&](const host::Args& a) { return hooked.push_back(int(host::arg(a, 0).number())), Value(); }));
+    host::SetAppFocus(before);
+    drain();
+    ASSERT_EQ(focus(), before);
+    press(alt('A'));
+    EXPECT_EQ(focus(), before);
+    EXPECT_EQ(shownPage(), 0);
+    EXPECT_EQ(hooked, std::vector<int>({alt('A')}));
+    press(alt('K'));
+    EXPECT_EQ(shownPage(), 1) << "another rider's key still shows its page";
+    EXPECT_EQ(hooked.size(), 1u);
+}
+
 TEST_F(PageKeysTest, ACaptionMarkOnAnotherCharacterThanALetterOrDigitBindsNoKey) {
     makeTabs({"&Adresse", "&{Sonder}", "&Notizen"});
     place<KeyEntry>(pages[0]->drawingArea(), 10, 150, 100, 20);

@@ -189,6 +189,33 @@ TEST_F(TabControlTest, DisablingAllAfterOnePageListsThatRiderOnceSoEnablingItHol
     EXPECT_FALSE(rider(2)->isEnabled());
 }
 
+// A control moved after it was laid out (by the program, or by its dialog's resize) is rebuilt
+// where it now stands: strip and page area move by the same distance, nothing jumps back.
+TEST_F(TabControlTest, RefreshLaysOutAControlMovedSinceWhereItNowStands) {
+    for (int riderPosition : {4, 2}) {
+        SCOPED_TRACE(riderPosition == 4 ? "riders above" : "riders below");
+        makeTabs({"&Adresse", "&Konditionen"});
+        tabs->RiderPosition(Value(riderPosition));
+        showTabs();
+        const host::PointF strip = tabs->currentPos();
+        const host::SizeF stripSize = tabs->currentSize();
+        const Value pagePos = tabs->PagePos();
+        tabs->setPos({strip.x + 30, strip.y + 17});
+        tabs->Refresh();
+        drain();
+        EXPECT_EQ(tabs->currentPos().x, strip.x + 30);
+        EXPECT_EQ(tabs->currentPos().y, strip.y + 17);
+        EXPECT_EQ(tabs->currentSize().height, stripSize.height);
+        EXPECT_EQ(tabs->PagePos().array()->at(0).number(), pagePos.array()->at(0).number() + 30);
+        EXPECT_EQ(tabs->PagePos().array()->at(1).number(), pagePos.array()->at(1).number() + 17);
+        tabs->Refresh();
+        drain();
+        EXPECT_EQ(tabs->currentPos().y, strip.y + 17) << "a second rebuild without a move stays";
+        tabs->Destroy();
+        pages.clear();
+    }
+}
+
 // A rebuild of the riders after a page was added: the old riders go, the control keeps its whole
 // rectangle, the page the user was on and the pages that were disabled.
 TEST_F(TabControlTest, RefreshReplacesTheRidersAndKeepsAreaActivePageAndDisabledPages) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
@@ -92,6 +94,59 @@ TEST(Directories, ConfigIsTheXdgDirectoryElseDotConfigInTheHomeDirectory) {
         EnvVar xdg("XDG_CONFIG_HOME", nullptr);
         EnvVar home("HOME", "/home/einkauf");
         EXPECT_EQ(dirs::config(), "/home/einkauf/.config/");
+    }
+}
+
+// Printouts go to the documents folder: it must never be the home directory itself, where they
+// would lie loose among the user's dot files, also when the user's settings switch the folder off.
+TEST(Directories, DocumentsFollowTheUserDirsFileAndNeverAnswerTheHomeDirectory) {
+    struct Case {
+        const char* what;
+        const char* entry;     // the XDG_DOCUMENTS_DIR line, nullptr for no user-dirs file
+        const char* existing;  // a folder in the home directory made beforehand, or ""
+        const char* homeEnv;   // HOME relative to the scratch directory
+        std::string expected;  // relative to the scratch directory; "@" starts an absolute path
+    };
+    const std::vector<Case> cases = {
+        {"no user-dirs file", nullptr, "", "home", "home/Dokumente/"},
+        {"no user-dirs file, only Documents there", nullptr, "Documents", "home", "home/Documents/"},
+        {"a folder under the home directory", "XDG_DOCUMENTS_DIR=\"$HOME/Briefe\"", "", "home",
+         "home/Briefe/"},
+        {"an absolute folder", "XDG_DOCUMENTS_DIR=\"@/ablage/\"", "", "home", "ablage/"},
+        {"switched off", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "", "home", "home/Dokumente/"},
+        {"switched off, only Documents there", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "Documents", "home",
+         "home/Documents/"},
+        {"switched off without a slash", "XDG_DOCUMENTS_DIR=\"$HOME\"", "", "home", "home/Dokumente/"},
+        {"switched off, HOME with a slash", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "", "home/", "home/Dokumente/"},
+        {"switched off by the home directory's own path", "XDG_DOCUMENTS_DIR=\"@/home//\"", "", "home",
+         "home/Dokumente/"},
+        {"switched off by the home directory with a dot", "XDG_DOCUMENTS_DIR=\"$HOME/.\"", "", "home",
+         "home/Dokumente/"},
+        {"switched off by a step back to the home directory", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente/..\"", "",
+         "home", "home/Dokumente/"},
+        {"a relative path is no folder", "XDG_DOCUMENTS_DIR=\"Briefe\"", "", "home", "home/Dokumente/"},
+        {"a commented line", "# XDG_DOCUMENTS_DIR=\"$HOME/Briefe\"", "", "home", "home/Dokumente/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir root;
+        fs::create_directories(root / "home/.config");
+        if (*c.existing)
+            fs::create_directory(root / (std::string("home/") + c.existing));
+        auto resolved = [&](std::string text) {
+            for (size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, root.path());
+            return text;
+        };
+        if (c.entry)
+            root.write("home/.config/user-dirs.dirs",
+                       "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + resolved(c.entry) + "\n");
+        EnvVar xdg("XDG_CONFIG_HOME", nullptr);
+        EnvVar home("HOME", (root / c.homeEnv).c_str());
+        std::string expected = c.expected.starts_with('@') ? resolved(c.expected) : root / c.expected;
+        EXPECT_EQ(dirs::documents(), expected);
+        EXPECT_NE(fs::path(dirs::documents()).lexically_normal(),
+                  fs::path(root / "home/").lexically_normal());
     }
 }
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/core/settings.h"
 #include "scratch_dir.h"
@@ -253,14 +255,96 @@ TEST(WriteWhole, RefusesDirectoriesAndMissingDirectories) {
     EXPECT_FALSE(files::writeWhole("", "x"));
 }
 
-TEST(WriteWhole, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+// A settings file kept elsewhere and linked into the data folder: the save must reach the file the
+// link names, and the link must stay a link.
+TEST(WriteWhole, WritesThroughSymbolicLinksToTheirTarget) {
+    struct Case {
+        const char* what;
+        std::string link;                                       // what link.ini in the data folder points to
+        std::vector<std::pair<std::string, std::string>> more;  // further links: name, target
+        std::string target;  // the file that must get the text, relative to the scratch root
+    };
+    const std::vector<Case> cases = {
+        {"absolute target", "@/real/set.ini", {}, "real/set.ini"},
+        {"relative target", "../real/set.ini", {}, "real/set.ini"},
+        {"a chain of links", "../real/hop.ini", {{"real/hop.ini", "set.ini"}}, "real/set.ini"},
+        {"a target not yet there", "../real/new.ini", {}, "real/new.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir root;
+        fs::create_directory(root / "data");
+        fs::create_directory(root / "real");
+        root.write("real/set.ini", "old\r\n");
+        std::string to = c.link.starts_with('@') ? root.path() + c.link.substr(1) : c.link;
+        fs::create_symlink(to, root / "data/link.ini");
+        for (const auto& [name, target] : c.more)
+            fs::create_symlink(target, root / name);
+
+        ASSERT_TRUE(files::writeWhole(root / "data/link.ini", "new\r\n")) << files::lastError();
+        EXPECT_EQ(root.read(c.target), "new\r\n");
+        EXPECT_TRUE(fs::is_symlink(root / "data/link.ini"));
+        EXPECT_EQ(fs::read_symlink(root / "data/link.ini").string(), to);
+        EXPECT_EQ(root.read("data/link.ini"), "new\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "data"), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(WriteWhole, ALoopOfLinksFailsAndWritesNothing) {
     ScratchDir dir;
-    dir.write("target.txt", "keep");
-    fs::create_symlink(dir / "target.txt", dir / "link.txt");
-    ASSERT_TRUE(files::writeWhole(dir / "link.txt", "new"));
-    EXPECT_EQ(dir.read("target.txt"), "keep");
-    EXPECT_FALSE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(dir.read("link.txt"), "new");
+    fs::create_symlink("b.ini", dir / "a.ini");
+    fs::create_symlink("a.ini", dir / "b.ini");
+    EXPECT_FALSE(files::writeWhole(dir / "a.ini", "x"));
+    EXPECT_EQ(files::lastError(), ELOOP);
+    EXPECT_EQ(dir.entryCount(), 2u);
+}
+
+// The settings file of a shared folder the user may not add files to, but may change.
+TEST(WriteWhole, AWritableFileInAFolderWeMayNotWriteIsOverwrittenInPlace) {
+    if (!asUnprivilegedUser())
+        return;
+    ScratchDir dir;
+    dir.write("set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    bool shorter = files::writeWhole(dir / "set.ini", "[OPTIONS]\r\n");
+    std::string afterShorter = dir.read("set.ini");
+    bool longer = files::writeWhole(dir / "set.ini", "[OPTIONS]\r\nSOUND=OFF\r\nTIPS=ON\r\n");
+    std::string afterLonger = dir.read("set.ini");
+    bool missing = files::writeWhole(dir / "new.ini", "x");
+    int missingError = files::lastError();
+    size_t entries = dir.entryCount();
+    fs::permissions(dir.path(), fs::perms::owner_all);
+
+    EXPECT_TRUE(shorter);
+    EXPECT_EQ(afterShorter, "[OPTIONS]\r\n");
+    EXPECT_TRUE(longer);
+    EXPECT_EQ(afterLonger, "[OPTIONS]\r\nSOUND=OFF\r\nTIPS=ON\r\n");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missingError, EACCES);
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(WriteWhole, InPlaceADiskThatFillsUpPutsTheOldContentBack) {
+    if (!asUnprivilegedUser())
+        return;
+    ScratchDir dir;
+    dir.write("set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 30;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool ok = files::writeWhole(dir / "set.ini", std::string(100, 'x'));
+    int error = files::lastError();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(dir.read("set.ini"), "[OPTIONS]\r\nSOUND=ON\r\n");
 }
 
 TEST(CreateTemp, CreatesNewPrivateFilesInTheDirectory) {

@@ -8,6 +8,7 @@
 #include "library/controls/vkListBox.h"
 #include "library/data/notification_bracket.h"
 #include "platform/core/cp850.h"
+#include "platform/db/collation.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
 #include "program/masterdata/search_dialog.h"
@@ -20,31 +21,41 @@ namespace {
 
 using host::Value;
 
-TEST(SearchKeys, TheSuccessorFollowsTheGermanOrder) {
-    struct Case {
-        std::string key;
-        std::optional<std::string> successor;
-    } cases[] = {
-        {"A", "Ä"_cp},
-        {"Ä"_cp, "B"},
-        {"MO", "MÖ"_cp},
-        {"Ö"_cp, "P"},
-        {"Stu", "Stü"_cp},
-        {"aa", "aä"_cp},
-        {"ü"_cp, "v"},
-        {"Ma", "Mä"_cp},
-        {"Gus", "Guß"_cp},
-        {"ß"_cp, "t"},
-        {"M", "N"},
-        {"19", "1:"},
-        {"", "\x01"},
-        // Code 255 sorts last: the successor is the one of the key before it.
-        {"AB\xFF", "AC"},
-        {"A\xFF\xFF", "Ä"_cp},
-        {"\xFF", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(vorovoz::successorKey(c.key), c.successor) << c.key;
+// The successor of a prefix is the next key of the index's own order: every key that begins with
+// the prefix sorts before it, and no character lies between the prefix's last one and its successor.
+TEST(SearchKeys, TheSuccessorIsTheNextKeyOfTheIndexOrder) {
+    using host::Collation;
+    for (Collation collation : {Collation::German, Collation::Bytes}) {
+        SCOPED_TRACE(collation == Collation::German ? "German" : "bytes");
+        const host::db::CollationTable& order = host::db::collationTable(collation);
+        for (int c = 0; c < 256; ++c) {
+            const std::string key = std::string("AB") + char(c);
+            std::optional<std::string> next = vorovoz::successorKey(key, order);
+            SCOPED_TRACE(c);
+            if (order.weight(uint8_t(c)) == 255) {
+                EXPECT_EQ(next, vorovoz::successorKey("AB", order));  // the greatest: carried
+                continue;
+            }
+            ASSERT_TRUE(next.has_value());
+            ASSERT_EQ(next->size(), 3u);
+            EXPECT_EQ(next->substr(0, 2), "AB");
+            const auto last = static_cast<uint8_t>(next->back());
+            for (int x = 0; x < 256; ++x) {
+                EXPECT_LT(order.compare(key + char(x), *next + ' '), 0) << x;
+                int w = order.weight(uint8_t(x));
+                EXPECT_FALSE(w > order.weight(uint8_t(c)) && w < order.weight(last)) << x;
+            }
+            EXPECT_GT(order.compare(std::string_view(*next), std::string_view(key)), 0);
+        }
+        const std::string greatest(1, char(order.byteOf(255)));
+        EXPECT_EQ(vorovoz::successorKey(greatest, order), std::nullopt);
+        EXPECT_EQ(vorovoz::successorKey(greatest + greatest, order), std::nullopt);
+        EXPECT_EQ(vorovoz::successorKey("", order), std::string("\x01"));
+    }
+    // The German order puts each umlaut right after its base letter, ß after s.
+    const host::db::CollationTable& german = host::db::collationTable(host::Collation::German);
+    EXPECT_EQ(vorovoz::successorKey("A", german), "Ä"_cp);
+    EXPECT_EQ(vorovoz::successorKey("Gus", german), "Guß"_cp);
 }
 
 class Search : public requests_test::RecordWindowTest {
@@ -503,6 +514,27 @@ TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfThePrefix) {
     EXPECT_FALSE(vorovoz::DBSEEKLAST("A"));
     EXPECT_EQ(area.recno(), 2u);
     area.setOrder(1);
+    host::db::select(before);
+}
+
+// A prefix that ends in a letter with an accent of the table's code page: the range ends with the
+// last key of the prefix, not before its first one.
+TEST_F(Search, DbSeekLastStandsOnTheLastKeyOfAPrefixEndingInAnyLetter) {
+    const std::string letters = "ÇâìôÿÓ"_cp;
+    for (char letter : letters)
+        for (const char* n : {"1", "2"})
+            addRecord("LIEF.DBF", {{"LIEFNAME", Value(std::string("AB") + letter + n)}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ZZ1")}});
+    int before = host::db::selected();
+    host::db::select(window->dbSelect());
+    NotificationBracket quiet(window->dbSelect());
+    host::db::WorkArea& area = host::db::area();
+    for (char letter : letters) {
+        const std::string prefix = std::string("AB") + letter;
+        SCOPED_TRACE(host::cp850::toUtf8(prefix));
+        EXPECT_TRUE(vorovoz::DBSEEKLAST(prefix));
+        EXPECT_EQ(host::text::trimRight(area.fieldGet("LIEFNAME").text()), prefix + "2");
+    }
     host::db::select(before);
 }
 
