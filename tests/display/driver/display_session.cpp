@@ -234,8 +234,10 @@ std::string Program::askUntil(const std::string& command,
                               const std::function<bool(const std::string&)>& holds) {
     auto deadline = faultDeadline();
     std::string answer = askBefore(command, deadline);
+    // A question cut short by the bound leaves the last answer that came as the one to judge.
     while (!holds(answer) && Clock::now() < deadline && !ended_ && !silent_)
-        answer = askBefore(command, deadline);
+        if (std::string next = askBefore(command, deadline); !next.empty() || Clock::now() < deadline)
+            answer = next;
     if (!holds(answer) && !ended_ && !silent_)
         ADD_FAILURE() << "display test: \"" << command << "\" still answered \"" << answer
                       << "\" at the wait's bound";
@@ -319,7 +321,8 @@ State Program::waitUntil(const std::function<bool(const State&)>& condition) {
     auto deadline = faultDeadline();
     State s = stateBefore(deadline);
     while (!condition(s) && Clock::now() < deadline && !ended_ && !silent_)
-        s = stateBefore(deadline);
+        if (State next = stateBefore(deadline); !next.line.empty() || Clock::now() < deadline)
+            s = next;
     if (!condition(s) && !ended_ && !silent_)
         ADD_FAILURE() << "display test: a state waited for had not come at the wait's bound: " << s.line;
     return s;
