@@ -191,6 +191,13 @@ protected:
     virtual void finishFirstShow();
     void ScatterChilds(const host::ObjectRef& oParent, bool lDescend, bool lEdit, bool lShortcut);
     host::Value GetMaxPos();
+    // The room the form needs in its scrolling area: its right edge, and its height from the
+    // area's top edge down to its lowest control with the margin it had below that control when
+    // first shown. Unlike GetMaxPos it stays the same when the area grows and its controls move up.
+    host::Value formExtent();
+    double lowestEdge();
+    // Places the scrolling area so that the form's top edge is at the window's top.
+    void showFormTop();
     void CreateDynamicWinMenu();
 
     // The keyboard manager's questions to its owner.
@@ -273,6 +280,7 @@ protected:
     bool lMove = false;
     host::ObjectRef oMoveFrame;
     host::Value aClientSize;
+    double nFormBottom = 0;  // the lowest control's distance from the form's bottom when first shown
     int nSelect = 0;
     host::Block bResize;
 };

@@ -94,7 +94,7 @@ void vkDialog::removeScrollBars() {
         asWindow(bar)->destroy();
     oHScroll.reset();
     oVScroll.reset();
-    setWindowPos(oClientArea, host::Value::array({0, 0}));
+    showFormTop();
     lScrollMode = false;
 }
 
@@ -131,14 +131,21 @@ void vkDialog::buildScrollBars() {
     };
     makeBar(oVScroll, {area.width - 15, 15}, {15, area.height - 15}, true, ry, 2);
     nScrollPageY = ry / 4;
-    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(ry);
+    // A form that does not fit shows its top-left part first, as after every resize.
+    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(0);
     makeBar(oHScroll, {0, 0}, {area.width - 15, 15}, false, rx, 1);
     std::static_pointer_cast<host::ScrollBar>(oHScroll)->setData(0);
     nScrollPageX = rx / 4;
-    setWindowPos(oClientArea, host::Value::array({0, 0}));
+    showFormTop();
     lScrollMode = true;
     asWindow(oHScroll)->show();
     asWindow(oVScroll)->show();
+}
+
+void vkDialog::showFormTop() {
+    double area = drawingArea()->currentSize().height;
+    double client = toSize(windowSize(oClientArea)).height;
+    setWindowPos(oClientArea, host::Value::array({0, area - client}));
 }
 
 void vkDialog::Keyboard(int nKey) {

@@ -69,6 +69,7 @@ void vkDialog::showAgain() {
 void vkDialog::makeScrollArea() {
     lFirstResize = true;
     host::Value max = GetMaxPos();
+    nFormBottom = lowestEdge();
     host::Value size = windowSize(drawingArea());
     bool needScroll = false;
     for (int i = 0; i < 2; ++i)
@@ -143,7 +144,9 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
         setWindowPos(oToolBar, host::Value::array({0, n(areaPos, 1) + n(areaSize, 1)}));
         setWindowSize(oToolBar, host::Value::array({n(areaSize, 0), bar->barHeight()}));
     }
-    host::Value max = GetMaxPos();
+    // Measured from the top: the controls moved up when the area grew, and the room they took
+    // then would otherwise be kept for good, the form shown from its bottom.
+    host::Value max = lEnableScroll ? formExtent() : GetMaxPos();
     host::Value size = areaSize.deepCopy();
     for (int i = 0; i < 2; ++i)
         if (n(max, i) > n(areaSize, i))
@@ -200,8 +203,10 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
             break;
         case 7: {
             host::Value pos = windowPos(oClientArea);
+            // The slider at the top shows the form's top edge at the area's top, at the bottom its
+            // lowest part just above the horizontal bar.
             if (nDirection == 2)
-                (*pos.array())[1] = position - bar->range()[1];
+                (*pos.array())[1] = position - bar->range()[1] + 15;
             else
                 (*pos.array())[0] = -position;
             setWindowPos(oClientArea, pos);
@@ -210,6 +215,20 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
         default:
             break;
     }
+}
+
+double vkDialog::lowestEdge() {
+    double lowest = -1;
+    for (const host::ObjectRef& control : aControls)
+        if (windowVisible(control) && (lowest < 0 || n(windowPos(control), 1) < lowest))
+            lowest = n(windowPos(control), 1);
+    return std::max(lowest, 0.0);
+}
+
+host::Value vkDialog::formExtent() {
+    host::Value max = GetMaxPos();
+    double height = n(max, 1) - lowestEdge() + nFormBottom;
+    return host::Value::array({n(max, 0), height});
 }
 
 host::Value vkDialog::GetMaxPos() {

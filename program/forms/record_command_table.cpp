@@ -115,7 +115,11 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .bound = true,
      .picture = picture::kRecordToClipboard,
      .groups = {kGroupBrowse},
-     .action = [](RecordWindow& w) { w.runShared("HARDCOPYCB", {windowValue(w)}); }},
+     .action =
+         [](RecordWindow& w) {
+             AreaBracket area(w.dbSelect());
+             w.runShared("HARDCOPYCB", {windowValue(w)});
+         }},
     {.id = kPrint,
      .help = "Hardcopy "_cp,
      .key = key::f(3),
@@ -124,6 +128,7 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .groups = {kGroupBrowse},
      .action =
          [](RecordWindow& w) {
+             AreaBracket area(w.dbSelect());
              w.runShared("DRUCKE", {"Satz", windowValue(w)});
          }},
     {.id = kList,
@@ -132,7 +137,11 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .bound = true,
      .picture = picture::kListOutput,
      .groups = {kGroupBrowse},
-     .action = [](RecordWindow& w) { LISTE(w.shared_from_this()); }},
+     .action =
+         [](RecordWindow& w) {
+             AreaBracket area(w.dbSelect());
+             LISTE(w.shared_from_this());
+         }},
     {.id = kCopy,
      .help = "Kopieren "_cp,
      .key = key::ctrlLetter('C'),
@@ -167,8 +176,9 @@ const std::vector<RecordCommand>& RecordWindow::commands() const {
     return settings_.duplicate ? kCommands : withoutDuplicate;
 }
 
-// The sort and search commands work on the window's own table, whichever area another window or a
-// lookup left selected; the caller's selection comes back afterwards.
+// The sort and search commands, like the sheet, print and list keys above, work on the window's own
+// table, whichever area another window or a lookup left selected; the caller's selection comes
+// back afterwards.
 void RecordWindow::sortBy(const char* direction) {
     AreaBracket area(dbSelect());
     SORTIERUNG(shared_from_this(), direction);

@@ -24,10 +24,18 @@ void PrintPage::font(std::string_view compoundName) {
 }
 
 void PrintPage::fittingFont(std::string_view face, double points, int columns, double x) {
+    fitInto(face, points, std::string(std::size_t(columns), 'X'), right() - x);
+}
+
+void PrintPage::fittingFontFor(std::string_view face, double points, std::string_view cp850Text, double x,
+                               double limit) {
+    fitInto(face, points, cp850Text, limit - x);
+}
+
+void PrintPage::fitInto(std::string_view face, double points, std::string_view sample, double room) {
     font(host::Font{std::string(face), points}.compoundName());
-    const std::string row(std::size_t(columns), 'X');
+    const std::string row(sample);
     double width = ps_->queryTextBox(row)[2].x;
-    double room = right() - x;
     if (width <= room || width <= 0)
         return;
     // Glyph advances are whole units of the page at every size, so the width does not shrink in

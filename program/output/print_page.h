@@ -53,6 +53,10 @@ public:
     // The same face in the largest size up to `points` in which `columns` characters of it fit
     // between x and the printable right edge, so no row of a fixed-pitch list runs off the page.
     void fittingFont(std::string_view face, double points, int columns, double x = 50);
+    // The same face in the largest size up to `points` in which the text fits between x and
+    // `limit`, so that a value of a column does not run into the next one.
+    void fittingFontFor(std::string_view face, double points, std::string_view cp850Text, double x,
+                        double limit);
     void text(double x, double at, std::string_view cp850Text);
     void line(double x1, double y1, double x2, double y2);
     void box(double x1, double y1, double x2, double y2);
@@ -74,6 +78,8 @@ public:
     host::PS& ps() { return *ps_; }
 
 private:
+    void fitInto(std::string_view face, double points, std::string_view sample, double room);
+
     host::Printer& printer_;
     std::shared_ptr<host::PS> ps_;
     std::shared_ptr<host::FontObject> font_;

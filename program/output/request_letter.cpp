@@ -32,6 +32,10 @@ struct LetterGeometry {
     double y(double belowTop) const { return height - belowTop * scale; }
 };
 
+// The left edge of the letter's right column (its labels), from X0, and the room kept free before it.
+constexpr double kRightColumn = 930;
+constexpr double kColumnGap = 30;
+
 void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int userArea, int supplierArea) {
     double x0 = g.left;
     page.font("64.Corvane_Elektronik");
@@ -69,7 +73,11 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     page.text(x0, g.y(820),
               fieldText("LKZ", supplierArea) + "-" + fieldText("PLZ", supplierArea) + " " +
                   fieldText("ORT", supplierArea));
-    page.text(x0 + 360, g.y(1210), fieldText("BEN", requestArea));
+    // The part name has room up to the right column's labels: a long one is set smaller, whole.
+    std::string partName = host::text::trimRight(fieldText("BEN", requestArea));
+    page.fittingFontFor("Courier New", 10, partName, x0 + 360, x0 + kRightColumn - kColumnGap);
+    page.text(x0 + 360, g.y(1210), partName);
+    page.font("10.Courier New");
     page.text(x0 + 360, g.y(1260), fieldText("MATNR", requestArea));
     page.text(x0 + 360, g.y(1310), fieldText("ZEICHNUNG", requestArea));
     page.text(x0 + 360, g.y(1360), fieldText("SERIE", requestArea));

@@ -124,22 +124,35 @@ void windowMenuItem(display_test::Program& demo, int position) {
     demo.key({"Return"});
 }
 
-TEST_F(DemoTest, CascadingTiledWindowsGivesThemTheirSizesBack) {
+TEST_F(DemoTest, CascadingTiledWindowsGivesThemTheirSizesBackWithTheirFormsFromTheTop) {
     ASSERT_EQ(demo->ask("open2"), "Artikel 1|Artikel 2");
     auto size = [&](const std::string& title) {
         display_test::ScreenRect r = demo->where(title);
         return std::to_string(r.width) + "x" + std::to_string(r.height);
     };
+    // Where the form's first field stands below its window's top-left corner.
+    auto fieldOffset = [&](const std::string& title) {
+        display_test::ScreenRect window = demo->where(title), field = demo->where(title + "/name");
+        return std::to_string(field.x - window.x) + "," + std::to_string(field.y - window.y);
+    };
     demo->waitUntil([&](const display_test::State&) { return size("Artikel 2") == "430x330"; });
     ASSERT_EQ(size("Artikel 1"), "430x330");
+    const std::string offset = fieldOffset("Artikel 1");
+    ASSERT_EQ(fieldOffset("Artikel 2"), offset);
     windowMenuItem(*demo, 2);  // "~Nebeneinander"
     demo->waitUntil([&](const display_test::State&) { return size("Artikel 1") != "430x330"; });
     std::string tiled = size("Artikel 1");
     ASSERT_NE(tiled, "430x330") << "not tiled";
+    EXPECT_EQ(fieldOffset("Artikel 1"), offset) << "tiled";
     windowMenuItem(*demo, 1);  // "~Überlappend"
     demo->waitUntil([&](const display_test::State&) { return size("Artikel 1") != tiled; });
     EXPECT_EQ(size("Artikel 1"), "430x330") << "the cascade keeps the tiled strips";
     EXPECT_EQ(size("Artikel 2"), "430x330");
+    EXPECT_EQ(demo->ask("idle"), "idle");
+    // The form shows from its top again, not scrolled to the bottom of the room the taller strip
+    // gave it.
+    EXPECT_EQ(fieldOffset("Artikel 1"), offset);
+    EXPECT_EQ(fieldOffset("Artikel 2"), offset);
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }
 

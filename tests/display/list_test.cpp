@@ -47,6 +47,19 @@ TEST_F(ListTest, TheOpenedListLiesOverTheEntryBelowItAndTakesTheClick) {
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }
 
+// The group frame below the list paints no face of its own: what lay over it must go all the same.
+TEST_F(ListTest, AListClosedOverAGroupFrameLeavesNothingOfItOnTheFrame) {
+    ScreenRect frame = demo->where("Listen/rahmen");
+    ASSERT_TRUE(frame.valid());
+    ASSERT_LT(frame.y, farbe.y + farbe.height) << "the frame's top edge must lie where the list reaches";
+    ASSERT_GT(frame.x + frame.width, farbe.x + farbe.width);
+    openCombo();
+    EXPECT_EQ(demo->waitScreenMatches(), "same");
+    demo->key({"Escape"});
+    EXPECT_EQ(demo->askUntil("combo Listen/farbe", "open=0 text=Farbe 1"), "open=0 text=Farbe 1");
+    EXPECT_EQ(demo->waitScreenMatches(), "same") << "the closed list is still drawn over the group frame";
+}
+
 TEST_F(ListTest, AChoiceWithDownAndEnterLeavesNothingOfTheListOnTheScreen) {
     openCombo();
     // Nothing is marked yet: the first Down marks the first row, the second the next.

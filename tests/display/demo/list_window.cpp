@@ -1,6 +1,7 @@
 #include "tests/display/demo/list_window.h"
 
 #include "library/controls/vkComboBox.h"
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkListBox.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
@@ -30,7 +31,9 @@ std::string openListWindow() {
     auto area = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
     Value parent(std::static_pointer_cast<host::Object>(area));
 
-    // The combo's opened list covers the entry below it, which the form makes later.
+    // The combo's opened list covers the entry below it, which the form makes later, and the top
+    // edge of a group frame beneath it (made last, so that the combo keeps the first focus, and put
+    // to the back), which paints only its frame and caption.
     label(area, "&Farbe:", 10, 260);
     auto farbe = vkComboBox::New(parent, {}, at(90, 130), Value::array({160, 152}));
     farbe->type(3);
@@ -45,8 +48,13 @@ std::string openListWindow() {
     auto ok = host::make<vkPushButton>(parent, Value(), at(10, 8), Value::array({90, 24}));
     ok->SetCaption(Value("OK"));
     ok->Create();
+    auto rahmen = host::make<vkGroup>(parent, Value(), at(20, 140), Value::array({250, 70}));
+    rahmen->setCaption(Value("Rahmen"));
+    rahmen->Create();
+    rahmen->toBack();
     display_probe::name(farbe, "farbe");
     display_probe::name(menge, "menge");
+    display_probe::name(rahmen, "rahmen");
     display_probe::name(zeilen, "zeilen");
     for (auto& part : zeilen->childList())
         if (std::dynamic_pointer_cast<host::ScrollBar>(part))

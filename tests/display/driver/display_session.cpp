@@ -1,6 +1,7 @@
 #include "tests/display/driver/display_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include "tests/display/driver/bounded_run.h"
 
 extern char** environ;
 
@@ -79,7 +82,7 @@ struct XServer {
         display = ":" + number.substr(0, number.find('\n'));
         auto env = environmentWithout({"DISPLAY="});
         env.push_back("DISPLAY=" + display);
-        if (waitProgram(spawnProgram({"setxkbmap", "de"}, env)) != 0)
+        if (runBounded({"setxkbmap", "de"}, env, faultBound()) != 0)
             display.clear();
         if (windowManager && !display.empty())
             startWindowManager(env);
@@ -90,18 +93,18 @@ struct XServer {
         managerPid = spawnProgram({"openbox", "--sm-disable"}, env);
         auto deadline = Clock::now() + std::chrono::seconds(20);
         while (managerPid > 0 && Clock::now() < deadline)
-            if (waitProgram(spawnProgram({"xdotool", "get_num_desktops"}, env)) == 0)
+            if (runBounded({"xdotool", "get_num_desktops"}, env, faultBound()) == 0)
                 return;
         display.clear();
     }
     ~XServer() {
         if (managerPid > 0) {
             kill(managerPid, SIGTERM);
-            waitProgram(managerPid);
+            waitProgramBounded(managerPid, faultBound(), "openbox");
         }
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitProgram(pid);
+            waitProgramBounded(pid, faultBound(), "Xvfb");
         }
     }
 };
@@ -192,8 +195,9 @@ Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEn
     if (mkfifo((directory_ + "/command").c_str(), 0600) != 0 ||
         mkfifo((directory_ + "/reply").c_str(), 0600) != 0)
         return;
-    // Read and write ends both: neither side's open waits for the other.
-    commandFd_ = open((directory_ + "/command").c_str(), O_RDWR | O_CLOEXEC);
+    // Read and write ends both: neither side's open waits for the other. A program that stopped
+    // reading fills the pipe: the write then fails instead of waiting.
+    commandFd_ = open((directory_ + "/command").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     replyFd_ = open((directory_ + "/reply").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (commandFd_ < 0 || replyFd_ < 0)
         return;
@@ -229,23 +233,44 @@ std::string Program::askUntil(const std::string& command, const std::string& exp
 std::string Program::askUntil(const std::string& command,
                               const std::function<bool(const std::string&)>& holds) {
     auto deadline = faultDeadline();
-    std::string answer = ask(command);
-    while (!holds(answer) && Clock::now() < deadline && !ended_)
-        answer = ask(command);
-    if (!holds(answer) && !ended_)
-        std::fprintf(stderr, "display test: \"%s\" still answered \"%s\" at the wait's bound\n",
-                     command.c_str(), answer.c_str());
+    std::string answer = askBefore(command, deadline);
+    // A question cut short by the bound leaves the last answer that came as the one to judge.
+    while (!holds(answer) && Clock::now() < deadline && !ended_ && !silent_)
+        if (std::string next = askBefore(command, deadline); !next.empty() || Clock::now() < deadline)
+            answer = next;
+    if (!holds(answer) && !ended_ && !silent_)
+        ADD_FAILURE() << "display test: \"" << command << "\" still answered \"" << answer
+                      << "\" at the wait's bound";
     return answer;
 }
 
 std::string Program::ask(const std::string& command) {
-    if (commandFd_ < 0 || ended_)
+    return askBefore(command, faultDeadline());
+}
+
+void Program::reportSilence(const std::string& command) {
+    silent_ = true;
+    ADD_FAILURE() << "display test: the program under test left \"" << command
+                  << "\" unanswered for the whole bound; the driver's last request before it: \""
+                  << lastRequest_ << "\"; its threads follow";
+    printThreadStacks(pid_);
+}
+
+// A wait that reaches its deadline while the program answers is the caller's to judge; one that
+// reaches it with the command unanswered within a whole bound is a program that stopped.
+std::string Program::askBefore(const std::string& command, Clock::time_point deadline) {
+    if (commandFd_ < 0 || ended_ || silent_)
         return {};
+    std::string previous = lastRequest_;
+    lastRequest_ = command;
     std::string id = std::to_string(nextId_++);
     std::string line = id + " " + command + "\n";
-    if (write(commandFd_, line.data(), line.size()) != ssize_t(line.size()))
+    if (write(commandFd_, line.data(), line.size()) != ssize_t(line.size())) {
+        lastRequest_ = previous;
+        reportSilence(command);
         return {};
-    auto deadline = faultDeadline();
+    }
+    auto sent = Clock::now();
     for (;;) {
         for (std::size_t eol; (eol = pending_.find('\n')) != std::string::npos;) {
             std::string reply = pending_.substr(0, eol);
@@ -255,8 +280,15 @@ std::string Program::ask(const std::string& command) {
                 return reply.substr(id.size() + 1);
         }
         pollfd fds[2] = {{replyFd_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
-        if (poll(fds, pidFd_ >= 0 ? 2 : 1, millisLeft(deadline)) <= 0)
+        if (poll(fds, pidFd_ >= 0 ? 2 : 1, millisLeft(deadline)) <= 0) {
+            // Only a command left unanswered for a whole bound tells of a stopped program; an
+            // earlier deadline is the end of a caller's wait.
+            if (Clock::now() >= sent + faultBound()) {
+                lastRequest_ = previous;
+                reportSilence(command);
+            }
             return {};
+        }
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
             ssize_t n = read(replyFd_, buffer, sizeof buffer);
@@ -270,8 +302,12 @@ std::string Program::ask(const std::string& command) {
 }
 
 State Program::state() {
+    return stateBefore(faultDeadline());
+}
+
+State Program::stateBefore(Clock::time_point deadline) {
     State s;
-    s.line = ask("state");
+    s.line = askBefore("state", deadline);
     std::stringstream fields(s.line);
     for (std::string field; std::getline(fields, field, '\t');) {
         auto eq = field.find('=');
@@ -283,12 +319,12 @@ State Program::state() {
 
 State Program::waitUntil(const std::function<bool(const State&)>& condition) {
     auto deadline = faultDeadline();
-    State s = state();
-    while (!condition(s) && Clock::now() < deadline && !ended_)
-        s = state();
-    if (!condition(s) && !ended_)
-        std::fprintf(stderr, "display test: a state waited for had not come at the wait's bound: %s\n",
-                     s.line.c_str());
+    State s = stateBefore(deadline);
+    while (!condition(s) && Clock::now() < deadline && !ended_ && !silent_)
+        if (State next = stateBefore(deadline); !next.line.empty() || Clock::now() < deadline)
+            s = next;
+    if (!condition(s) && !ended_ && !silent_)
+        ADD_FAILURE() << "display test: a state waited for had not come at the wait's bound: " << s.line;
     return s;
 }
 
@@ -305,9 +341,14 @@ ScreenRect Program::where(const std::string& name) {
 
 void Program::xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
+    std::string request;
+    for (const std::string& a : args)
+        request += (request.empty() ? "" : " ") + a;
+    lastRequest_ = request;
     auto env = environmentWithout({"DISPLAY="});
     env.push_back("DISPLAY=" + display_);
-    waitProgram(spawnProgram(args, env));
+    if (runBounded(args, env, faultBound()) == -2)
+        ADD_FAILURE() << "display test: \"" << request << "\" did not end within the bound";
 }
 
 std::string Program::waitKeyboard() {
@@ -366,7 +407,7 @@ bool Program::click(const std::string& name, int dx, int dy, int button) {
     // The window system may not show the window yet: wait for it, bounded.
     auto deadline = faultDeadline();
     ScreenRect r = where(name);
-    while (!r.valid() && millisLeft(deadline) > 0 && !ended_)
+    while (!r.valid() && millisLeft(deadline) > 0 && !ended_ && !silent_)
         r = where(name);
     if (!r.valid())
         return false;
@@ -400,8 +441,15 @@ int Program::waitExit() {
     if (pid_ <= 0 || reaped_)
         return reaped_ ? exitStatus_ : -1;
     pollfd p{pidFd_, POLLIN, 0};
-    if (pidFd_ < 0 || poll(&p, 1, int(faultBound().count())) <= 0)
+    if (pidFd_ < 0)
         return -1;
+    if (poll(&p, 1, int(faultBound().count())) <= 0) {
+        ADD_FAILURE() << "display test: the program under test did not end within the bound; the "
+                         "driver's last request: \""
+                      << lastRequest_ << "\"; its threads follow";
+        printThreadStacks(pid_);
+        return -1;
+    }
     ended_ = reaped_ = true;
     exitStatus_ = waitProgram(pid_);
     return exitStatus_;

@@ -76,10 +76,13 @@ public:
     const std::string& probeDirectory() const { return directory_; }
 
     // Sends a probe command and answers its reply ("" when the program ended or none came within
-    // the bound).
+    // the bound). A program that leaves a command unanswered for the whole bound has stopped: its
+    // thread stacks and the driver's last request go to the error stream, the case fails, and
+    // every later command answers "" at once, so that the case ends instead of the test run.
     std::string ask(const std::string& command);
     // Asks again until the answer is the expected one (input through the X server arrives after a
-    // command sent at once); answers the last answer.
+    // command sent at once); answers the last answer. This wait and the others below are bounded by
+    // faultBound() as a whole, and one that reaches its bound fails the case.
     std::string askUntil(const std::string& command, const std::string& expected);
     // Asks again until `holds` is true of the answer; answers the last answer.
     std::string askUntil(const std::string& command, const std::function<bool(const std::string&)>& holds);
@@ -119,6 +122,10 @@ public:
     int waitExit();
 
 private:
+    std::string askBefore(const std::string& command, std::chrono::steady_clock::time_point deadline);
+    State stateBefore(std::chrono::steady_clock::time_point deadline);
+    // The program left `command` unanswered at the bound: tells where it stands and fails the case.
+    void reportSilence(const std::string& command);
     void xdotool(std::vector<std::string> args);
 
     std::string display_;
@@ -129,6 +136,8 @@ private:
     int nextId_ = 1;
     bool ready_ = false;
     bool ended_ = false;   // the process ended (its pidfd said so)
+    bool silent_ = false;  // it left a command unanswered for the whole bound
+    std::string lastRequest_;
     bool reaped_ = false;  // and waitExit collected its status
     int exitStatus_ = -1;
     std::string directory_;

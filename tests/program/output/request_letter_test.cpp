@@ -132,6 +132,55 @@ TEST_F(RequestLetterTest, ThePageHoldsTheBilingualTextsAndTheValuesWhereTheyBelo
     EXPECT_EQ(host::db::area(requestArea + 1).used(), false);
 }
 
+// A part name of the field's whole 40 characters stays in its column, left of the right column's
+// labels, and whole; a short one keeps the values' size.
+TEST_F(RequestLetterTest, APartNameOfFortyCharactersStaysInItsColumnWhole) {
+    struct Case {
+        const char* name;
+        bool full;  // set in the values' own size
+    } cases[] = {
+        {"PA6 GF30, schwarz, Kontaktfeder Typ 4711", false},
+        {"Kontaktfeder", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::string(c.name).size() <= 40, true);
+        auto& request = host::db::area(requestArea);
+        ASSERT_TRUE(request.lockRecord());
+        ASSERT_TRUE(request.fieldPut("BEN", host::Value(std::string(c.name))));
+        ASSERT_TRUE(request.commit());
+        request.unlockAll();
+        std::filesystem::remove(pdf());
+        ASSERT_TRUE(print());
+        std::vector<Word> page;
+        for (const Word& w : words())
+            if (w.page == 1)
+                page.push_back(w);
+        auto column =
+            std::find_if(page.begin(), page.end(), [](const Word& w) { return w.text == "Teilepreis"; });
+        ASSERT_NE(column, page.end());
+        // "Bezeichnung / Part name:": its last word ends the label.
+        auto label = std::find_if(page.begin(), page.end(), [](const Word& w) { return w.text == "name:"; });
+        ASSERT_NE(label, page.end());
+        // The words of the part name's line: right of its label, on the label's line.
+        std::string shown;
+        double height = 0;
+        for (const Word& w : page)
+            if (w.xMin > label->xMax && std::abs(w.yMax - label->yMax) < 3) {
+                shown += (shown.empty() ? "" : " ") + w.text;
+                EXPECT_LT(w.xMax, column->xMin) << w.text << " runs into the right column";
+                height = std::max(height, w.yMax - w.yMin);
+            }
+        EXPECT_EQ(shown, c.name);
+        auto number =
+            std::find_if(page.begin(), page.end(), [](const Word& w) { return w.text == "4711-0815"; });
+        ASSERT_NE(number, page.end());
+        if (c.full) {
+            EXPECT_NEAR(height, number->yMax - number->yMin, 0.5);
+        }
+    }
+}
+
 TEST_F(RequestLetterTest, AGroupWithoutSuppliersPrintsNothingAndSaysSo) {
     host::db::area().skip(1);  // 000043, group G9
     ASSERT_FALSE(print());

@@ -240,3 +240,58 @@ TEST_F(LookupAndOutputTest, TheOutputKeysWorkOnlyOnAStoredRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// With another table selected (a lookup of another window, a table a function left selected), the
+// three keys still copy, print and list the window's own record, and leave the other selection as
+// it was.
+TEST_F(LookupAndOutputTest, TheOutputKeysUseTheWindowsOwnTableWhateverIsSelected) {
+    host::testing::FakePrintSystem printers;
+    std::string pdf = dir + "/satz.pdf";
+    host::setDefaultPdfFile(pdf);
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::RecordWindow>();
+    ASSERT_TRUE(w);
+    host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(w->GetFirstEditCtrl()));
+    host::test::settle();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF.DBF"));
+    int other = host::db::selected();
+    host::db::area().goBottom();
+    int listedOn = 0;
+    host::test::setIdleHook([&] {
+        for (const auto& parent :
+             {host::AppDesktop(), std::static_pointer_cast<host::Window>(app->drawingArea())})
+            for (const auto& child : parent->childList())
+                if (auto d = std::dynamic_pointer_cast<vorovoz::ListDialog>(child);
+                    d && d->status() == 1 && d->className().ends_with("LISTE")) {
+                    listedOn = host::db::selected();
+                    d->EndDialog();
+                    host::PostAppEvent(host::event::kPaint, {}, {}, app);
+                    return;
+                }
+    });
+    host::ScopedMemoryClipboard clipboard;
+    key(kF2);
+    EXPECT_EQ(host::db::selected(), other);
+    key(kF3);
+    EXPECT_EQ(host::db::selected(), other);
+    key(kF4);
+    host::test::setIdleHook({});
+    EXPECT_EQ(host::db::selected(), other);
+    EXPECT_EQ(host::db::area(other).fieldGet("LIEFNAME").text(), "BETA      ");
+    std::string copied = host::cp850::toUtf8((*clipboard).text().value_or(""));
+    EXPECT_NE(copied.find("M-4711"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("BETA"), std::string::npos) << copied;
+    host::ProgramResult page = host::runProgram({"pdftotext", "-layout", pdf, "-"});
+    EXPECT_EQ(page.exitCode, 0) << page.errors;
+    EXPECT_NE(page.output.find("M-4711"), std::string::npos) << page.output;
+    EXPECT_EQ(listedOn, w->dbSelect());
+    w->EndDialog();
+    host::test::settle();
+    host::setDefaultPdfFile({});
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -463,6 +464,49 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), settings);
     EXPECT_EQ(readTable("USER.DBF", "NAME"), "Groß\n");
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE"), "000001|MÜLLER|20|5000\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The request and offer windows tiled side by side and cascaded again show their forms from the
+// top, at the place the top row had before, not scrolled to the bottom of the room the tall strips
+// gave them.
+TEST_F(SecondDayTest, WindowsTiledAndCascadedAgainShowTheirFormsFromTheTop) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    p.ask("forms");
+    const std::vector<std::string> titles{"Vorovozn [neu]", "Angebote [neu]"};
+    auto size = [&](const std::string& title) {
+        display_test::ScreenRect r = p.where(title);
+        return std::to_string(r.width) + "x" + std::to_string(r.height);
+    };
+    // Where the top row's field stands below its window's top-left corner.
+    auto topRow = [&](const std::string& title) {
+        display_test::ScreenRect window = p.where(title), field = p.where(title + "/Anfrnr");
+        return std::to_string(field.x - window.x) + "," + std::to_string(field.y - window.y);
+    };
+    std::map<std::string, std::string> sizes, rows;
+    for (const std::string& t : titles) {
+        sizes[t] = size(t);
+        rows[t] = topRow(t);
+    }
+    windowMenu(p, "v");
+    p.waitUntil([&](const display_test::State&) { return size(titles[0]) != sizes[titles[0]]; });
+    ASSERT_NE(size(titles[0]), sizes[titles[0]]) << "not tiled";
+    windowMenu(p, "l");
+    p.waitUntil([&](const display_test::State&) { return size(titles[0]) == sizes[titles[0]]; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    for (const std::string& t : titles) {
+        EXPECT_EQ(size(t), sizes[t]) << t;
+        EXPECT_EQ(topRow(t), rows[t]) << t;
+    }
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 }
 
 }  // namespace
