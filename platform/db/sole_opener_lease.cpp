@@ -132,8 +132,11 @@ bool SoleOpenerLease::lock(uint32_t recno) {
 }
 
 bool SoleOpenerLease::unlock(uint32_t recno) {
-    if (!held())
+    if (!held()) {
+        if (anyLost())
+            forget(recno);
         return false;
+    }
     enter();
     bool here = held();
     if (here)
@@ -143,11 +146,34 @@ bool SoleOpenerLease::unlock(uint32_t recno) {
 }
 
 void SoleOpenerLease::forgetAll() {
-    if (!held())
+    if (!held() && !anyLost())
         return;
     enter();
     records_.clear();
+    anyLost_.store(false);
     leave();
+}
+
+bool SoleOpenerLease::lost(uint32_t recno) {
+    if (!anyLost())
+        return false;
+    enter();
+    bool gone = !held() && records_.contains(recno);
+    leave();
+    return gone;
+}
+
+void SoleOpenerLease::forget(uint32_t recno) {
+    enter();
+    if (!held()) {
+        records_.erase(recno);
+        anyLost_.store(!records_.empty());
+    }
+    leave();
+}
+
+int SoleOpenerLease::breakSignal() {
+    return leaseBreakSignal();
 }
 
 void SoleOpenerLease::breakFor(int fd) noexcept {
@@ -189,9 +215,15 @@ void SoleOpenerLease::convertIfPending() noexcept {
     if (!state_.compare_exchange_strong(idle, Converting))
         return;  // the thread working on the locks converts when it leaves
     if (breakPending_.exchange(false) && held_.load()) {
-        // Nobody else has the file open yet: none of these can be refused.
-        records_.forEach([&](uint32_t recno) { lockInKernel(fd_, recno); });
-        records_.clear();
+        // Nobody else has the file open yet, unless the kernel gave up waiting for this process (it
+        // was stopped past the break time) and let another opener take a lock held here: that one
+        // stays in the set, lost. Erasing members while walking the set is safe; nothing here may
+        // allocate, in a signal handler.
+        records_.forEach([&](uint32_t recno) {
+            if (lockInKernel(fd_, recno))
+                records_.erase(recno);
+        });
+        anyLost_.store(!records_.empty());
         held_.store(false);
         ::fcntl(fd_, F_SETLEASE, F_UNLCK);
     }
