@@ -10,10 +10,10 @@
 //
 // The kernel ends a lease by itself when its holder has not given it up after the lease break time
 // (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (Ctrl+Z, a debugger) lets
-// another opener take a record it holds. Such a lock, refused in the kernel when the station goes on,
-// is lost: the station is told so (lost) and must not write the record, which the other opener may
-// have changed meanwhile. Tables opened exclusively, or read-only, hold no lease, nor tables on a
-// network file system, whose other openers may be other machines.
+// another opener take a record it holds, change it and let it go again. Once the kernel has ended the
+// lease, every lock held here is lost: the station is told so (lost) and must not write those
+// records, which the other opener may have changed meanwhile. Tables opened exclusively, or read-only, hold
+// no lease, nor tables on a network file system, whose other openers may be other machines.
 
 #include <atomic>
 #include <cstdint>
@@ -45,9 +45,9 @@ public:
     // Forgets the locks held here, and those lost: the description's file lock covers them from now
     // on, and its release releases them, as it does locks held in the kernel.
     void forgetAll();
-    // Whether the record's lock, held here, could not be taken in the kernel when the lease was
-    // broken: another opener took it while this process did not answer the break. Forgotten by
-    // unlock.
+    // Whether the record's lock, held here, was lost at the lease's break: the kernel ended the lease
+    // before this process answered (or refused the lock), so another opener may have taken it.
+    // Forgotten by unlock.
     bool lost(uint32_t recno);
     bool anyLost() const { return anyLost_.load(std::memory_order_acquire); }
 
