@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
+#include "platform/db/file_access.h"
 
 namespace host::db {
 
@@ -26,6 +28,14 @@ FaultInjector& injector() {
 
 [[noreturn]] void failOs(const std::string& what, const std::string& path, int genCode, int osCode) {
     fail(what + ": " + std::strerror(osCode), path, genCode, osCode);
+}
+
+// A refusal says which user lacks which permission on which file, so that whoever keeps the data
+// directory can mend it.
+[[noreturn]] void failAccess(const std::string& what, const std::string& path, int genCode, int osCode,
+                             bool write) {
+    std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
+    fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);
 }
 
 bool injected(const char* operation, const std::string& path) {
@@ -61,7 +71,7 @@ DbFile DbFile::open(const std::string& path, OpenMode mode) {
     bool ro = mode == OpenMode::ReadOnly;
     int fd = ::open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
-        failOs("cannot open file", path, gen::kOpen, errno);
+        failAccess("cannot open file", path, gen::kOpen, errno, !ro);
     return DbFile(fd, path, ro);
 }
 
@@ -69,7 +79,15 @@ DbFile DbFile::create(const std::string& path) {
     checkFault("create", path);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        failOs("cannot create file", path, gen::kCreate, errno);
+        failAccess("cannot create file", path, gen::kCreate, errno, true);
+    return DbFile(fd, path, false);
+}
+
+DbFile DbFile::createNew(const std::string& path) {
+    checkFault("create", path);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        failAccess("cannot create file", path, gen::kCreate, errno, true);
     return DbFile(fd, path, false);
 }
 
@@ -313,6 +331,16 @@ void DbFile::unlock(uint64_t offset, uint64_t length) {
 
 namespace {
 
+std::string unforeseeableName() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    std::string name;
+    for (int i = 0; i < 12; ++i)
+        name += kLetters[pick(entropy)];
+    return name;
+}
+
 // Puts temp in place under a name that must not exist yet. Where the file system cannot rename
 // without replacing, a second hard link does the same: it too fails when the name is taken.
 int placeAsNew(const std::string& temp, const std::string& path) {
@@ -329,11 +357,27 @@ int placeAsNew(const std::string& temp, const std::string& path) {
 }  // namespace
 
 void replaceWhole(const std::string& path, const std::string& what,
-                  const std::function<void(const std::string& temp)>& fill, bool keepExisting) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
+                  const std::function<void(DbFile& temp)>& fill, bool keepExisting,
+                  const std::string& model) {
+    // Made exclusively under a name nobody can lay a link for beforehand: a link laid there would
+    // have this write into the link's target and then put the link in place of the shared file.
+    DbFile file;
+    std::string temp;
+    for (int attempt = 0; !file.isOpen(); ++attempt) {
+        temp = path + ".tmp" + unforeseeableName();
+        try {
+            file = DbFile::createNew(temp);
+        } catch (const Error& e) {
+            if (e.osCode != EEXIST || attempt == 99)
+                throw;
+        }
+    }
     try {
-        fill(temp);
+        giveAccess(file.fd(), path, model);
+        fill(file);
+        file.close();
     } catch (...) {
+        file.close();
         ::unlink(temp.c_str());
         throw;
     }

@@ -22,6 +22,9 @@ public:
     static DbFile open(const std::string& path, OpenMode mode);
     // Creates the file or truncates an existing one, for reading and writing.
     static DbFile create(const std::string& path);
+    // Creates a file that must not exist yet (not even as a link, which is never followed), for
+    // reading and writing; throws host::Error, with the OS code EEXIST when the name is taken.
+    static DbFile createNew(const std::string& path);
 
     DbFile() = default;
     DbFile(DbFile&& other) noexcept;
@@ -94,13 +97,16 @@ std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);
 
-// Makes a new file appear under path whole or not at all: fill writes it under the temporary name
-// it is given, beside path, and a rename then puts it in place, and the directory is synced. When
-// fill throws, or the rename fails (a host::Error with the description what), the temporary file is
-// removed. With keepExisting a file of that name, even one that appeared while fill ran, is left
-// alone and the call fails with the OS code EEXIST.
+// Makes a new file appear under path whole or not at all: fill writes the temporary file it is given,
+// made beside path under a name nobody can foresee and that did not exist before, and a rename then
+// puts it in place, and the directory is synced. The file has the access giveAccess gives it (the
+// replaced file's, else model's, else the directory's). When fill throws, or the rename fails (a
+// host::Error with the description what), the temporary file is removed. With keepExisting a file of
+// that name, even one that appeared while fill ran, is left alone and the call fails with the OS
+// code EEXIST.
 void replaceWhole(const std::string& path, const std::string& what,
-                  const std::function<void(const std::string& temp)>& fill, bool keepExisting = false);
+                  const std::function<void(DbFile& temp)>& fill, bool keepExisting = false,
+                  const std::string& model = {});
 
 // Flushes the directory holding path, so that a name created or renamed there survives a crash.
 void syncDirectoryOf(const std::string& path);

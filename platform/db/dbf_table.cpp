@@ -213,8 +213,7 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
     // A new table appears whole or not at all, and its name survives a crash.
     replaceWhole(
         path, "cannot create table",
-        [&](const std::string& temp) {
-            DbFile file = DbFile::create(temp);
+        [&](DbFile& file) {
             file.writeAt(0, bytes);
             file.sync();
         },
@@ -252,6 +251,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     // Judged after the log's units are back: a crash of the machine may have kept a header counting
     // records whose bytes it lost, which the log holds.
     table->checkLength();
+    if (table->head_[dbf::kOffIncomplete] == 0)
+        table->noteHead();
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
     if (!exclusive && !readOnly)
@@ -451,6 +452,44 @@ void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
 
 void DbfTable::shrunk() const {
     fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+}
+
+void DbfTable::replaced(const std::string& how) const {
+    fail("the file was replaced while in use (" + how + "); open the table again", path(), gen::kRead,
+         ESTALE);
+}
+
+void DbfTable::requireCurrentTable() {
+    // A copy put in place by a rename leaves this description on the file it replaced, where
+    // nobody would see what this station writes.
+    struct stat named {};
+    struct stat mine {};
+    if (::fstat(file_.fd(), &mine) != 0 || mine.st_nlink == 0 || ::stat(path().c_str(), &named) != 0 ||
+        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)
+        replaced("another file now has its name");
+    requireNoOlderCopy(count_, unitTag());
+    noteHead();
+}
+
+void DbfTable::requireNoOlderCopy(uint32_t count, uint32_t tag) const {
+    // A copy written over the file: a station appending after the older count would file keys into
+    // indexes that describe the newer table.
+    if (headKnown_ && (count < knownCount_ || int32_t(tag - knownTag_) < 0))
+        replaced("an older copy: its record count or change number went back");
+}
+
+void DbfTable::noteHead() {
+    headKnown_ = true;
+    knownCount_ = count_;
+    knownTag_ = unitTag();
+}
+
+void DbfTable::requireLockKept(uint32_t recno) {
+    if (lease_.lost(recno))
+        fail("the lock of record " + std::to_string(recno) +
+                 " was lost while this station did not answer (stopped): another station may have changed "
+                 "the record; read it again",
+             path(), gen::kUnlocked);
 }
 
 void DbfTable::requireCountedRecords(uint32_t count) {
@@ -661,6 +700,7 @@ void DbfTable::beginUnit() {
     try {
         recoverLocked();
         readHead();
+        requireCurrentTable();
     } catch (...) {
         unlockHeader();
         throw;
@@ -679,6 +719,8 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
+    if (lease_.anyLost())
+        staged_.forEachAscending([&](uint32_t recno, std::string_view) { requireLockKept(recno); });
     if (dbf::get32(head_ + dbf::kOffLogIdentity) == 0)
         giveLogIdentity();
     uint32_t at =
@@ -767,21 +809,23 @@ void DbfTable::today(char* date) {
 }
 
 bool DbfTable::canWriteInPlace(uint32_t recno) {
+    requireLockKept(recno);
     if (exclusive_ || headerLocked_ || recno < 1 || recno > count_)
         return false;
     // A unit in progress or abandoned may write this record's old image yet (one its writer left
     // before this area locked the record): then the record goes through a unit, which completes it
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
-    // The header's date moves through a unit, once a day. The mark, the count and the date in one
-    // read.
-    char head[dbf::kOffIncomplete + 1];
+    // The header's date moves through a unit, once a day. The mark, the count, the date and the
+    // tag in one read.
+    char head[dbf::kOffUnitTag + 4];
     if (map_)
         readMapped(0, head, sizeof head);
     else if (file_.readAt(0, head) < sizeof head)
         return false;
     if (head[dbf::kOffIncomplete] != 0)
         return false;
+    requireNoOlderCopy(dbf::get32(head + dbf::kOffCount), dbf::get32(head + dbf::kOffUnitTag));
     char now[3];
     today(now);
     if (std::memcmp(now, head + dbf::kOffDate, sizeof now) != 0)
@@ -936,6 +980,7 @@ void DbfTable::finishUnit() {
     file_.writeAt(0, {final_, sizeof final_});
     std::memcpy(head_, final_, sizeof head_);
     count_ = dbf::get32(head_ + dbf::kOffCount);
+    noteHead();
     clearStaged();
     appended_.clear();
     firstAppended_ = 0;

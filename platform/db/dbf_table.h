@@ -188,6 +188,18 @@ private:
     void readFieldDescriptors(bool binaryMemos);
     // The error of a file another program cut short under the engine.
     [[noreturn]] void shrunk() const;
+    // The error of a table another program replaced under the engine (a backup restored over it).
+    [[noreturn]] void replaced(const std::string& how) const;
+    // Under the header lock, with the header read afresh: throws replaced() when the path names
+    // another file than this description's now, or the header's count or unit tag went back from
+    // what this station saw last; else remembers them.
+    void requireCurrentTable();
+    // Throws replaced() when the header's count or tag went back from what this station saw last.
+    void requireNoOlderCopy(uint32_t count, uint32_t tag) const;
+    // Throws the unlocked-write error for a record whose lock this station lost (SoleOpenerLease).
+    void requireLockKept(uint32_t recno);
+    // Remembers the count and tag of a header that ends a unit (the incomplete mark clear).
+    void noteHead();
     // Throws shrunk() when the file no longer holds every record of count; keeps its size.
     void requireCountedRecords(uint32_t count);
     // Before record recno is written in place: throws shrunk() when the file was cut short where the
@@ -257,6 +269,11 @@ private:
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;
+    // The count and unit tag last seen in a whole header (at the open, under the header lock, or
+    // written): neither ever goes back, unless the file is replaced by an older copy.
+    bool headKnown_ = false;
+    uint32_t knownCount_ = 0;
+    uint32_t knownTag_ = 0;
     std::vector<Field> fields_;
     const CodePage* codePage_ = &CodePage::cp850();
     uint32_t headerLength_ = 0;

@@ -21,7 +21,11 @@ NtxIndex::NtxIndex(std::unique_ptr<NtxPageStore> store) : tree_(std::make_unique
 NtxIndex::~NtxIndex() = default;
 
 std::unique_ptr<NtxIndex> NtxIndex::create(const std::string& path, const NtxOptions& options) {
-    return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::create(path, options)));
+    return create(DbFile::create(path), options);
+}
+
+std::unique_ptr<NtxIndex> NtxIndex::create(DbFile file, const NtxOptions& options) {
+    return std::unique_ptr<NtxIndex>(new NtxIndex(NtxPageStore::create(std::move(file), options)));
 }
 
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly, Collation collation) {

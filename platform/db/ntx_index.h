@@ -54,6 +54,8 @@ public:
     // Creates (or truncates) the file as an empty index, not yet synced: a new index is built into
     // a file of its own and synced once, filled, before it takes its name.
     static std::unique_ptr<NtxIndex> create(const std::string& path, const NtxOptions& options);
+    // The same into a file already made, empty.
+    static std::unique_ptr<NtxIndex> create(DbFile file, const NtxOptions& options);
     // Opens an existing index; the collation is the process's setting, as the file does not say.
     // Throws host::Error on a missing, damaged or foreign file.
     static std::unique_ptr<NtxIndex> open(const std::string& path, bool readOnly,

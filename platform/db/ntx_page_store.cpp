@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +57,8 @@ void NtxPageStore::damaged(const std::string& what) const {
     throw Error("damaged index file: " + what, file_.path(), gen::kCorruption);
 }
 
-std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, const NtxOptions& options) {
+std::unique_ptr<NtxPageStore> NtxPageStore::create(DbFile file, const NtxOptions& options) {
+    const std::string path = file.path();
     auto bad = [&](const std::string& what) {
         throw Error("cannot create index: " + what, path, gen::kArgument);
     };
@@ -70,7 +72,7 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(const std::string& path, cons
     if (options.decimals < 0 || options.decimals > options.keyLength)
         bad("decimals outside the key");
 
-    std::unique_ptr<NtxPageStore> store(new NtxPageStore(DbFile::create(path), options.collation));
+    std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), options.collation));
     store->setCollation(collationTable(options.collation, *options.codePage));
     Layout& l = store->layout_;
     l.keyLength = options.keyLength;
@@ -223,6 +225,7 @@ void NtxPageStore::reloadState() {
     // Every change moves the version, so an unchanged version means the cached state still holds.
     if (!stale_ && mappedVersion() == version_)
         return;
+    requireOwnFile();
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
@@ -245,6 +248,46 @@ void NtxPageStore::adoptHeader(const char* h) {
     fileEnd_ = size;
     headerChanged_ = false;
     stale_ = false;
+}
+
+void NtxPageStore::requireOwnFile() const {
+    // Whatever this station wrote to a replaced file would be lost to everyone else, and the keys
+    // others write to the new one would be missing here.
+    struct stat named {};
+    struct stat mine {};
+    if (::fstat(file_.fd(), &mine) != 0 || mine.st_nlink == 0 || ::stat(file_.path().c_str(), &named) != 0 ||
+        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)
+        throw Error("the index was built again by another station while in use; open the table again",
+                    file_.path(), gen::kRead, ESTALE);
+}
+
+DbFile NtxPageStore::openToRetire(const std::string& path) noexcept {
+    try {
+        return DbFile::open(path, OpenMode::ReadWrite);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+void NtxPageStore::retire(DbFile& old) noexcept {
+    // Under the write lock, as every change of the header: a reader holding its shared lock keeps a
+    // picture of pages that belong together.
+    try {
+        old.lock(kLockOffset, kLockLength, true);
+    } catch (const Error&) {
+        return;
+    }
+    try {
+        char h[kChangeCountAt + 4];
+        if (old.readAt(0, {h, sizeof h}) == sizeof h) {
+            put16(h + kVersionAt, uint16_t(get16(h + kVersionAt) + 1));
+            put32(h + kChangeCountAt, get32(h + kChangeCountAt) + 1);
+            old.writeAt(kVersionAt, {h + kVersionAt, 2});
+            old.writeAt(kChangeCountAt, {h + kChangeCountAt, 4});
+        }
+    } catch (const Error&) {
+    }
+    old.unlock(kLockOffset, kLockLength);
 }
 
 void NtxPageStore::dropCache() {
@@ -318,6 +361,7 @@ void NtxPageStore::beginWrite() {
         if (!holding_)
             lockExclusive();
         reloadState();
+        requireOwnFile();
     } catch (...) {
         abortWrite();
         throw;
@@ -407,6 +451,7 @@ void NtxPageStore::beginUnit() {
         lockShared();
         try {
             reloadState();
+            requireOwnFile();
         } catch (...) {
             unlock();
             throw;

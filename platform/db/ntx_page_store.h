@@ -40,8 +40,16 @@ public:
         std::string expression;
     };
 
-    static std::unique_ptr<NtxPageStore> create(const std::string& path, const NtxOptions& options);
+    // Writes an empty index into file, which is empty.
+    static std::unique_ptr<NtxPageStore> create(DbFile file, const NtxOptions& options);
     static std::unique_ptr<NtxPageStore> open(const std::string& path, bool readOnly, Collation collation);
+    // Before a new index is put in place of the one at path: the old file, to retire once the new one
+    // is there; not open when there is none, or this process may not write it.
+    static DbFile openToRetire(const std::string& path) noexcept;
+    // After a new index was put in place of old: moves the old file's version, so that every station
+    // that still has it open goes to its lock before it uses a page again, and finds there that it
+    // was replaced. Best effort: a station that writes checks the file's name anyway.
+    static void retire(DbFile& old) noexcept;
     // The same on a file already opened.
     static std::unique_ptr<NtxPageStore> open(DbFile file, Collation collation);
     // The same for a check right after the open: the lock is taken before the header is read and held
@@ -212,6 +220,9 @@ private:
     // The version and the change count together, from the mapped header (see ntx_format.h).
     uint64_t mappedVersion();
     void reloadState();
+    // Throws host::Error (read error, ESTALE) when the path no longer names this description's file:
+    // another station built the index again and put the new one in its place.
+    void requireOwnFile() const;
     void dropCache();
     NtxPage* loadPage(uint32_t offset);
     // The page's cache entry, with a page from the arena when it had none.

@@ -55,6 +55,16 @@ bool lockInKernel(int fd, uint32_t recno) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Whether another description holds the record's lock, so that this one could not take it.
+bool heldByOther(int fd, uint32_t recno) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(dbf::recordLock(recno));
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
 // Whether every other opener of the file is a process of this machine, whose open this kernel holds
 // back. On a network file system another machine's open reaches the lease late or never (a server
 // gives up waiting for a client that sleeps), and would then miss the locks held here.
@@ -132,8 +142,11 @@ bool SoleOpenerLease::lock(uint32_t recno) {
 }
 
 bool SoleOpenerLease::unlock(uint32_t recno) {
-    if (!held())
+    if (!held()) {
+        if (anyLost())
+            forget(recno);
         return false;
+    }
     enter();
     bool here = held();
     if (here)
@@ -143,11 +156,34 @@ bool SoleOpenerLease::unlock(uint32_t recno) {
 }
 
 void SoleOpenerLease::forgetAll() {
-    if (!held())
+    if (!held() && !anyLost())
         return;
     enter();
     records_.clear();
+    anyLost_.store(false);
     leave();
+}
+
+bool SoleOpenerLease::lost(uint32_t recno) {
+    if (!anyLost())
+        return false;
+    enter();
+    bool gone = !held() && records_.contains(recno);
+    leave();
+    return gone;
+}
+
+void SoleOpenerLease::forget(uint32_t recno) {
+    enter();
+    if (!held()) {
+        records_.erase(recno);
+        anyLost_.store(!records_.empty());
+    }
+    leave();
+}
+
+int SoleOpenerLease::breakSignal() {
+    return leaseBreakSignal();
 }
 
 void SoleOpenerLease::breakFor(int fd) noexcept {
@@ -189,11 +225,21 @@ void SoleOpenerLease::convertIfPending() noexcept {
     if (!state_.compare_exchange_strong(idle, Converting))
         return;  // the thread working on the locks converts when it leaves
     if (breakPending_.exchange(false) && held_.load()) {
-        // Nobody else has the file open yet: none of these can be refused.
+        // Nobody else has the file open yet, unless the kernel gave up waiting for this process (it
+        // was stopped past the break time) and let another opener in: then the lease is gone before
+        // it is given up here, and every lock held here may have been taken, used and released by
+        // the other meanwhile. All of them are lost then; else only those the kernel refuses, which
+        // in time it never does. Nothing here may allocate, in a signal handler; erasing members while
+        // walking the set is safe.
         records_.forEach([&](uint32_t recno) { lockInKernel(fd_, recno); });
-        records_.clear();
+        bool inTime = ::fcntl(fd_, F_SETLEASE, F_UNLCK) == 0;
+        if (inTime)
+            records_.forEach([&](uint32_t recno) {
+                if (!heldByOther(fd_, recno))
+                    records_.erase(recno);
+            });
+        anyLost_.store(!records_.empty());
         held_.store(false);
-        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
     }
     state_.store(Idle);
 }

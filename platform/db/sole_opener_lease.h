@@ -9,9 +9,11 @@
 // record without a system call.
 //
 // The kernel ends a lease by itself when its holder has not given it up after the lease break time
-// (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (a debugger) would then
-// let another opener take a record it holds. Tables opened exclusively, or read-only, hold no lease,
-// nor tables on a network file system, whose other openers may be other machines.
+// (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (Ctrl+Z, a debugger) lets
+// another opener take a record it holds, change it and let it go again. Once the kernel has ended the
+// lease, every lock held here is lost: the station is told so (lost) and must not write those
+// records, which the other opener may have changed meanwhile. Tables opened exclusively, or read-only, hold
+// no lease, nor tables on a network file system, whose other openers may be other machines.
 
 #include <atomic>
 #include <cstdint>
@@ -40,9 +42,17 @@ public:
     // Releases a lock this lease holds here and answers true; false when the caller must release
     // it in the kernel (the lease is gone, and with it every lock it held went to the kernel).
     bool unlock(uint32_t recno);
-    // Forgets the locks held here: the description's file lock covers them from now on, and its
-    // release releases them, as it does locks held in the kernel.
+    // Forgets the locks held here, and those lost: the description's file lock covers them from now
+    // on, and its release releases them, as it does locks held in the kernel.
     void forgetAll();
+    // Whether the record's lock, held here, was lost at the lease's break: the kernel ended the lease
+    // before this process answered (or refused the lock), so another opener may have taken it.
+    // Forgotten by unlock.
+    bool lost(uint32_t recno);
+    bool anyLost() const { return anyLost_.load(std::memory_order_acquire); }
+
+    // The signal the kernel sends for a break of a lease of this process (its handler installed).
+    static int breakSignal();
 
     // Called from the lease break signal's handler for the description fd.
     static void breakFor(int fd) noexcept;
@@ -58,11 +68,15 @@ private:
     // Takes the locks held here in the kernel and gives the lease up, unless another thread works
     // on them: that one does it when it leaves.
     void convertIfPending() noexcept;
+    // Forgets a lost lock: its holder let it go.
+    void forget(uint32_t recno);
 
     int fd_ = -1;
     std::atomic<bool> held_{false};
     std::atomic<int> state_{Idle};
     std::atomic<bool> breakPending_{false};
+    std::atomic<bool> anyLost_{false};
+    // The locks held here while the lease is; once it is broken, those the kernel refused.
     RecordSet records_;
 };
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
@@ -13,6 +14,7 @@
 #include "platform/db/db_path.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_open_prefetch.h"
+#include "platform/db/ntx_page_store.h"
 #include "platform/db/work_area.h"
 
 namespace host::db {
@@ -188,13 +190,23 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // the new file.
         table().checkpoint();
         // The index appears whole under its name or not at all.
-        replaceWhole(path, "cannot create index file", [&](const std::string& temp) {
-            NtxOptions options{expression, expr.length(),         expr.decimals(),
-                               unique,     settings::collation(), &table().codePage()};
-            std::unique_ptr<NtxIndex> index = NtxIndex::create(temp, options);
-            index->build(std::move(keys));
-            index->sync();
-        });
+        // Stations that have the index open go on using it; they must learn that it was replaced.
+        DbFile old = NtxPageStore::openToRetire(path);
+        // Made like the index it replaces, else like its table.
+        replaceWhole(
+            path, "cannot create index file",
+            [&](DbFile& file) {
+                NtxOptions options{expression, expr.length(),         expr.decimals(),
+                                   unique,     settings::collation(), &table().codePage()};
+                std::unique_ptr<NtxIndex> index = NtxIndex::create(std::move(file), options);
+                index->build(std::move(keys));
+                index->sync();
+            },
+            false, table().path());
+        if (old.isOpen())
+            NtxPageStore::retire(old);
+        // This area's own order on the replaced file goes with it.
+        std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         adopt(Order::open(path, table(), false));
         order_ = int(orders_.size());
     });

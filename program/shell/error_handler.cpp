@@ -1,5 +1,8 @@
 #include "program/shell/error_handler.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +17,13 @@ namespace vorovoz {
 
 namespace {
 
+// Who runs the program: the one whose permission is missing, which whoever keeps the data directory
+// needs to know.
+std::string userName() {
+    const passwd* user = ::getpwuid(::geteuid());
+    return user && user->pw_name ? host::cp850::fromUtf8(user->pw_name) : std::to_string(::geteuid());
+}
+
 // Why the system refused, as a user can read it.
 std::string systemReason(int osCode) {
     switch (osCode) {
@@ -21,7 +31,9 @@ std::string systemReason(int osCode) {
             return "nicht vorhanden";
         case EACCES:
         case EPERM:
-            return "keine Berechtigung";
+            return "keine Berechtigung für den Benutzer "_cp + userName();
+        case ESTALE:
+            return "sie wurde während der Arbeit durch eine andere Datei ersetzt"_cp;
         case EROFS:
             return "der Datenträger ist schreibgeschützt"_cp;
         case ENOSPC:

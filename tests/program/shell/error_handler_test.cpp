@@ -3,9 +3,13 @@
 
 #include "program/shell/error_handler.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "data_dir_fixture.h"
+#include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/gui/message_box_window.h"
 
@@ -50,6 +54,8 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         host::Error error;
         std::string text;
     };
+    const passwd* account = ::getpwuid(::geteuid());
+    const std::string user = account ? host::cp850::fromUtf8(account->pw_name) : std::to_string(::geteuid());
     const Case cases[] = {
         {host::Error("Datenverzeichnis nicht gefunden", "/home/einkauf/data/", 21, ENOENT),
          "Das Datenverzeichnis ist nicht vorhanden.;Verzeichnis: /home/einkauf/data/;Fehlercode: 21;"
@@ -60,8 +66,12 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         {host::Error("damaged or foreign index: the header is truncated", "/d/LIEF2.NTX", 32),
          "Die Datei ist beschädigt.;Datei: /d/LIEF2.NTX;Fehlercode: 32;Das Programm wird beendet."_cp},
         {host::Error("cannot open file: Permission denied", "/d/LIEF.DBF", 21, EACCES),
-         "Die Datei kann nicht geöffnet werden: keine Berechtigung.;Datei: /d/LIEF.DBF;Fehlercode: 21;"
-         "Systemfehler: 13;Das Programm wird beendet."_cp},
+         "Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp + user +
+             ".;Datei: /d/LIEF.DBF;Fehlercode: 21;Systemfehler: 13;Das Programm wird beendet."},
+        {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE),
+         "Die Datei kann nicht gelesen werden: sie wurde während der Arbeit durch eine andere Datei ersetzt.;"
+         "Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
+             std::to_string(ESTALE) + ";Das Programm wird beendet."},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Das Programm wird beendet."},

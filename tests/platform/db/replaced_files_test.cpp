@@ -1,0 +1,130 @@
+// Files replaced under a station that has them open: an index built again by another station (the
+// program rebuilds a damaged one at start while others work), a backup of the table restored over it.
+// The station must not go on writing into what nobody else reads, nor after a count gone back.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+class ReplacedFilesTest : public DbTest {
+protected:
+    // LIEF: NAME (the key of LIEFNAME) and ORT, with the names given.
+    void makeTable(std::initializer_list<const char*> names) {
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}, {"ORT", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        for (const char* name : names)
+            ASSERT_TRUE(append(name));
+        ASSERT_TRUE(close());
+    }
+    static bool append(const char* name) {
+        bool ok = area().appendBlank() && area().fieldPut("NAME", Value(name)) && area().commit();
+        area().unlockAll();
+        return ok;
+    }
+    // What an engine call did: "done", or the code and OS code of its error.
+    template <class F>
+    static std::string outcome(F call) {
+        try {
+            return call() ? "done" : "failed";
+        } catch (const Error& e) {
+            return "error " + std::to_string(e.genCode) + " " + std::to_string(e.osCode);
+        }
+    }
+};
+
+const std::string kReplaced = "error 23 " + std::to_string(ESTALE);
+
+TEST_F(ReplacedFilesTest, AStationRefusesAnIndexAnotherStationBuiltAgainAndTheNewOneHoldsEveryKey) {
+    makeTable({"Anna", "Bernd", "Carla"});
+    Pipe ready, go, said;
+    pid_t station = spawn([&] {
+        go.closeWrite();
+        if (!open("LIEF") || !area().addIndex("LIEFNAME") || !append("Dora"))
+            return false;
+        ready.put('r');
+        if (go.get() != 'g')
+            return false;
+        said.putLine("append " + outcome([] { return append("Emil"); }));
+        said.putLine("seek " + outcome([] { return area().seek(Value("Fritz")) && area().found(); }));
+        return true;
+    });
+    // A child that fails ends these pipes for the parent.
+    ready.closeWrite();
+    said.closeWrite();
+    ASSERT_EQ(ready.get(), 'r');
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+    ASSERT_TRUE(append("Fritz"));
+    go.put('g');
+    EXPECT_EQ(said.getLine().value_or(""), "append " + kReplaced) << "a key went into the replaced index";
+    EXPECT_EQ(said.getLine().value_or(""), "seek " + kReplaced) << "a seek in the replaced index";
+    EXPECT_EQ(exitStatus(station), 0);
+    EXPECT_EQ(area().checkOrders(), "");
+    for (const char* name : {"Anna", "Bernd", "Carla", "Dora", "Fritz"}) {
+        EXPECT_TRUE(area().seek(Value(name)) && area().found()) << name;
+    }
+}
+
+TEST_F(ReplacedFilesTest, AnOlderCopyRestoredOverAnOpenTableRefusesTheStationsNextWrite) {
+    struct Case {
+        const char* restore;
+        bool appendedSince;  // else the copy counts as many records, with older changes
+        bool byRename;       // else written over the file
+        const char* write;
+        std::function<bool()> action;
+    };
+    auto changeRecord = [](const char* field, const char* value) {
+        return [=] {
+            bool ok = area().goTo(2) && area().lockRecord() && area().fieldPut(field, Value(value));
+            area().unlockAll();
+            return ok && area().commit();
+        };
+    };
+    const Case cases[] = {
+        {"written over, fewer records", true, false, "an append", [] { return append("Neu"); }},
+        {"written over, fewer records", true, false, "a key changed", changeRecord("NAME", "Neu")},
+        {"written over, fewer records", true, false, "a record written in place",
+         changeRecord("ORT", "Bonn")},
+        {"written over, older changes", false, false, "an append", [] { return append("Neu"); }},
+        {"written over, older changes", false, false, "a key changed", changeRecord("NAME", "Neu")},
+        {"renamed into place", true, true, "an append", [] { return append("Neu"); }},
+        {"renamed into place", true, true, "a key changed", changeRecord("NAME", "Neu")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.restore) + ", then " + c.write);
+        makeTable({"Anna", "Bernd", "Carla"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        const std::string table = path("LIEF.dbf");
+        const std::string backup = readFile(table);
+        if (c.appendedSince) {
+            ASSERT_TRUE(append("Dora"));
+            ASSERT_TRUE(append("Emil"));
+        } else {
+            ASSERT_TRUE(changeRecord("NAME", "Berta")());
+        }
+        if (c.byRename) {
+            writeFile(table + ".backup", backup);
+            ASSERT_EQ(std::rename((table + ".backup").c_str(), table.c_str()), 0);
+        } else {
+            writeFile(table, backup);
+        }
+        EXPECT_EQ(outcome(c.action), kReplaced);
+        // The close may try the refused write again, and is refused again.
+        outcome([] { return close(); });
+        EXPECT_EQ(readFile(table), backup) << "written into the restored copy";
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test

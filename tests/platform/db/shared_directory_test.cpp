@@ -1,0 +1,206 @@
+// A data directory the buyers of a department share: several users of one group, each with umask
+// 022, a group-writable (often setgid) folder, and users outside the group on the same machine. The
+// users are made by the test itself: forked children that switch to unused user and group ids.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+// Ids no account on a test machine uses.
+constexpr gid_t kBuyers = 61000;
+struct User {
+    uid_t uid;
+    gid_t ownGroup;
+    bool buyer;  // a member of kBuyers
+};
+constexpr User kAnna{61001, 61001, true};
+constexpr User kBernd{61002, 61002, true};
+constexpr User kOutsider{61003, 61003, false};
+
+class SharedDirectoryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "switching users needs root; the modes and groups are checked by the cases "
+                            "that need no second user";
+        // The scratch folder is the owner's alone; the users reach the data folder through it.
+        ::chmod(dir_.c_str(), 0711);
+    }
+
+    // Makes the data folder with mode (and kBuyers as its group) and makes it the default path.
+    void makeDataDirectory(mode_t mode) {
+        data_ = dir_ + "/daten";
+        ASSERT_EQ(::mkdir(data_.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(data_.c_str(), 0, kBuyers), 0);
+        ASSERT_EQ(::chmod(data_.c_str(), mode), 0);
+        settings::setDefaultPath(data_);
+    }
+
+    // Runs body as user, with umask 022, in a child; answers whether body answered true.
+    template <class F>
+    static bool as(const User& user, F body) {
+        return exitStatus(spawn([&] {
+                   gid_t groups[] = {user.ownGroup, kBuyers};
+                   if (::setgroups(user.buyer ? 2 : 1, groups) != 0 ||
+                       ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) != 0 ||
+                       ::setresuid(user.uid, user.uid, user.uid) != 0)
+                       return false;
+                   ::umask(022);
+                   return body();
+               })) == 0;
+    }
+
+    struct stat statOf(const std::string& name) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat((data_ + "/" + name).c_str(), &st), 0) << name;
+        return st;
+    }
+
+    std::string data_;
+};
+
+// What the first start of the program does on an empty data folder: make the table and its index.
+bool makeTableAndIndex() {
+    return createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
+           area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+}
+
+// What the second user does: work on the table and build its index again, as the program does with
+// a damaged one at start.
+bool workAndRebuildIndex() {
+    return open("LIEF") && area().addIndex("LIEFNAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value("Bernd")) && area().commit() &&
+           area().createIndex("LIEFNAME", "N", "NAME") && close();
+}
+
+TEST_F(SharedDirectoryTest,
+       FilesOneUserMakesStayWritableForTheGroupAndReadableOnlyWhereTheFolderLetsOthersIn) {
+    struct Case {
+        const char* folder;
+        mode_t directory;
+        mode_t files;
+    };
+    const Case cases[] = {
+        {"setgid, readable by all", 02775, 0664},
+        {"setgid, the group's alone", 02770, 0660},
+        {"group-writable without setgid", 0775, 0664},
+        {"searchable but not readable by others", 02771, 0660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        makeDataDirectory(c.directory);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        for (const char* name : {"LIEF.dbf", "LIEFNAME.ntx"}) {
+            struct stat st = statOf(name);
+            EXPECT_EQ(st.st_mode & 07777, c.files) << name;
+            EXPECT_EQ(st.st_gid, kBuyers) << name;
+        }
+        EXPECT_TRUE(as(kBernd, workAndRebuildIndex)) << "the second user of the group cannot work";
+        struct stat index = statOf("LIEFNAME.ntx");
+        EXPECT_EQ(index.st_mode & 07777, c.files) << "the rebuilt index";
+        EXPECT_EQ(index.st_gid, kBuyers) << "the rebuilt index";
+        EXPECT_EQ(index.st_uid, kBernd.uid);
+        EXPECT_TRUE(as(kAnna, [] {
+            return open("LIEF") && area().addIndex("LIEFNAME") && area().lockRecord(2);
+        })) << "the first user cannot work on what the second one rebuilt";
+        // Outside the group: the files let in only whom the folder lets in.
+        bool othersMayRead = (c.directory & S_IROTH) != 0;
+        std::string table = data_ + "/LIEF.dbf";
+        EXPECT_EQ(as(kOutsider, [&] { return ::open(table.c_str(), O_RDONLY) >= 0; }), othersMayRead);
+        std::filesystem::remove_all(data_);
+    }
+}
+
+TEST_F(SharedDirectoryTest, AnIndexRebuiltByAnotherUserKeepsItsPermissionsAndGroup) {
+    makeDataDirectory(02775);
+    ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+    // Set by whoever keeps the folder: stricter than the defaults, and kept so by a rebuild.
+    ASSERT_EQ(::chmod((data_ + "/LIEFNAME.ntx").c_str(), 0660), 0);
+    ASSERT_TRUE(as(kBernd, workAndRebuildIndex));
+    struct stat index = statOf("LIEFNAME.ntx");
+    EXPECT_EQ(index.st_mode & 07777, 0660u);
+    EXPECT_EQ(index.st_gid, kBuyers);
+}
+
+TEST_F(SharedDirectoryTest, ARefusedOpenNamesTheFileTheUserAndWhatThePermissionsAre) {
+    makeDataDirectory(02775);
+    ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+    Pipe said;
+    EXPECT_TRUE(as(kOutsider, [&] {
+        try {
+            open("LIEF");
+        } catch (const Error& e) {
+            said.putLine(e.description + "|" + e.fileName + "|" + std::to_string(e.genCode));
+            return true;
+        }
+        return false;
+    }));
+    said.closeWrite();
+    std::string line = said.getLine().value_or("");
+    EXPECT_NE(line.find("user 61003 (uid 61003) may not write it"), std::string::npos) << line;
+    EXPECT_NE(line.find("owner 61001, group 61000, mode rw-rw-r--"), std::string::npos) << line;
+    EXPECT_NE(line.find("|" + data_ + "/LIEF.dbf|21"), std::string::npos) << line;
+}
+
+// A member of the group who can damage an index chooses the moment the next start rebuilds it, and
+// can lay links beside it in the shared folder beforehand.
+TEST_F(DbTest, AnIndexBuildFollowsNoLinkLaidForItsTemporaryFile) {
+    const std::string privateFile = path("private.txt");
+    writeFile(privateFile, "mine alone");
+    ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}));
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().appendBlank());
+    ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+    const std::string index = area().orderFile(1);
+    struct Case {
+        const char* link;
+        bool atTheChosenName;  // laid at the name the engine picks, just before it makes the file
+    };
+    const Case cases[] = {
+        {"at the name of this process's id", false},
+        {"at the very name chosen, as it is chosen", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::string laid = index + ".tmp" + std::to_string(::getpid());
+        if (c.atTheChosenName) {
+            setFaultInjector([&, laidYet = false](const char* op, const std::string& file) mutable {
+                if (!laidYet && std::string(op) == "create" && file.rfind(index + ".tmp", 0) == 0) {
+                    laidYet = true;
+                    laid = file;
+                    EXPECT_EQ(::symlink(privateFile.c_str(), laid.c_str()), 0);
+                }
+                return true;
+            });
+        } else {
+            ASSERT_EQ(::symlink(privateFile.c_str(), laid.c_str()), 0);
+        }
+        EXPECT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        setFaultInjector({});
+        EXPECT_EQ(readFile(privateFile), "mine alone");
+        struct stat st {};
+        ASSERT_EQ(::lstat(index.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the index is no longer a file of its own";
+        EXPECT_EQ(area().checkOrders(), "");
+        ::unlink(laid.c_str());
+    }
+    // Nothing the builds made is left beside the index.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace host::db::test
