@@ -177,6 +177,39 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
               "000001|ABEL|1.23|5000|12.34\n");
 }
 
+// An offer whose amounts are typed after a click to the right of the "0,00" a number field shows:
+// the caret there stood behind the decimals, where no digit is taken, and a price came out as a
+// cent or not at all. A click anywhere leaves the field ready for an amount typed from its start,
+// as a Tab into it does. The tool's cavities take the three digits their field holds, not more.
+TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsThanTheFieldHolds) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        closeWindow(p, "Lieferanten");
+        saveNewRequest(p, "M-4711");
+        closeWindow(p, "Vorovozn");
+
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        const std::string offer = "Angebote [neu geändert]";
+        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
+        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Preis"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzkost"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Wkzkost", "1500,50", "1.500,50", 0), "1.500,50");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzfach"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Wkzfach", "1234", "123", 1), "123");
+        saveAsShown(p, "Angebote", true);
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS WKZKOST WKZFACH"),
+              "000001|ABEL|12.34|1500.5|123\n");
+}
+
 // A new user's salutation chosen with Down as the first edit of the record, and one left as the
 // box shows it while the name is the first edit: the box shows the salutation, never the mark the
 // window gives it at the first edit, and the salutation shown is the one saved.
