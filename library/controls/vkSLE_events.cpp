@@ -90,7 +90,10 @@ void vkSLE::focusLost() {
         oGet->setBuffer(host::transform(value, cPicture));
         SetEditBuffer(oGet->buffer());
     }
-    Validate(false);
+    // A loss handled while the entry holds the focus again was the form passing the focus through
+    // it as it was made or read a new record, not the user leaving it: no message, no tone.
+    if (!hasInputFocus())
+        Validate(false);
     PaintFocusFrame(frameColor(restingFrame()));
 }
 

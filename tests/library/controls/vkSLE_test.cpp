@@ -425,6 +425,26 @@ TEST_F(SleTest, BadDateAndEmptyRequiredValueFailWithTheirMessagesOrSilentlyForAl
     EXPECT_EQ(tones, (std::vector<int>{880, 880}));
 }
 
+// The focus passed through an empty required entry and back before its events are handled, as a
+// form does while it is made or reads a new record, is no user leaving it: no tone. Leaving it for
+// good is.
+TEST_F(SleTest, AnEmptyRequiredEntryComplainsOnlyWhenTheFocusHasLeftIt) {
+    buildSupplierForm();
+    name->SetRequired(true);
+    name->SetData(host::Value("          "));
+    name->SetFocus();
+    drain();
+    tones.clear();
+    date->SetFocus();
+    name->SetFocus();
+    drain();
+    EXPECT_TRUE(tones.empty());
+    EXPECT_TRUE(name->hasInputFocus());
+    date->SetFocus();
+    drain();
+    EXPECT_EQ(tones, std::vector<int>{880});
+}
+
 TEST_F(SleTest, ThePostValidationCallableRunsOnceAndCountsOnlyAfterTheChecks) {
     buildSupplierForm();
     int calls = 0;

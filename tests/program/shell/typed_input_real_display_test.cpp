@@ -210,6 +210,44 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
               "000001|ABEL|12.34|1500.5|123\n");
 }
 
+// A new record starts without an error: the focus passing through an empty required field while
+// the window is made, or a new record is read, is no user leaving it, so neither the message nor
+// its tone comes before a key. The tones that do sound are the record-position messages: three
+// for a window opened on an empty table, one at a new record. A Tab out of the empty field is the
+// user leaving it, and brings the message with its tone.
+TEST_F(TypedInputTest, ANewRecordStartsWithoutTheRequiredValueMessage) {
+    const std::string required = "Wert darf nicht leer sein!";
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    const int atStart = tones(p);
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+    p.ask("forms");
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_NE(p.ask("message"), required);
+    EXPECT_EQ(tones(p), atStart + 3);
+    closeWindow(p, "User [neu]");
+
+    openSuppliers(p);
+    saveSupplier(p, "ABEL");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("clearstatus");
+    const int beforeNew = tones(p);
+    p.key({"alt+Insert"});
+    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    p.ask("forms");
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "Lieferanten [neu]/Liefname"; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_NE(p.ask("message"), required);
+    EXPECT_EQ(tones(p), beforeNew + 1);
+
+    p.keyMovingFocus({"Tab"});
+    EXPECT_EQ(p.askUntil("message", required), required);
+    EXPECT_EQ(p.askUntil("tones", std::to_string(beforeNew + 2)), std::to_string(beforeNew + 2));
+}
+
 // A new user's salutation chosen with Down as the first edit of the record, and one left as the
 // box shows it while the name is the first edit: the box shows the salutation, never the mark the
 // window gives it at the first edit, and the salutation shown is the one saved.
