@@ -82,6 +82,11 @@ void vkSLE::focusGained() {
 }
 
 void vkSLE::focusLost() {
+    // A loss handled while the entry holds the focus again was the focus passing through on its
+    // way back, as a form moves it while it is made, reads a new record or refuses a save: nobody
+    // left the entry, so no message is cleared or shown, and no tone sounds.
+    if (hasInputFocus())
+        return;
     if (!oGet)
         SetData();
     clearStatusMessage();
@@ -90,10 +95,7 @@ void vkSLE::focusLost() {
         oGet->setBuffer(host::transform(value, cPicture));
         SetEditBuffer(oGet->buffer());
     }
-    // A loss handled while the entry holds the focus again was the form passing the focus through
-    // it as it was made or read a new record, not the user leaving it: no message, no tone.
-    if (!hasInputFocus())
-        Validate(false);
+    Validate(false);
     PaintFocusFrame(frameColor(restingFrame()));
 }
 
