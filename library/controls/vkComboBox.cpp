@@ -32,6 +32,7 @@ void vkComboBox::Init(const host::Value& oParent, const host::Value& oOwner, con
     cSleData.clear();
     cValtype.clear();
     nListPos = 0;
+    emptyValueShown = rowMarkedByUser = false;
 }
 
 void vkComboBox::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -195,6 +196,8 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
         value = bDataLink();
     }
     cValtype = std::string(1, value.typeLetter());
+    emptyValueShown = false;
+    rowMarkedByUser = false;
     host::Value answer = value;
     if (nTransType == 1) {
         if (value.isNumber()) {
@@ -217,16 +220,17 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
                     found = row;
             if (found) {
                 SelectItem(found);
-                // The first row shown for an empty field is not the field's value: it counts as
-                // chosen, so saving writes what the user sees instead of leaving the field empty.
-                nDefSelect = wanted.empty() ? 0 : found;
+                nDefSelect = found;
+                // The first row shown for an empty field is not the field's value: it is written
+                // only once the user marks a row himself, or every save of another edit would
+                // store it.
+                emptyValueShown = wanted.empty();
             } else {
                 // The text goes into the entry field as the field holds it: shown in capitals it
                 // would be written back in capitals with the first key typed.
                 entry()->setText(given);
                 nDefSelect = 0;
-                if (emptyInEntry)
-                    unmarkRows();
+                unmarkRows();
             }
         }
     } else {
@@ -240,6 +244,7 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
         } else {
             entry()->setText(asText(value));
             nDefSelect = 0;
+            unmarkRows();
         }
     }
     cSleData = entryText();
@@ -250,7 +255,8 @@ host::Value vkComboBox::GetData(bool lWrite) {
     takeDataLink();
     host::Value value;
     if (nTransType == 1) {
-        value = GetSelectedString();
+        // A value that is no row stands in the entry field as it was read: written back, it stays.
+        value = GetSelected() > 0 ? GetSelectedString() : host::Value(entryText());
         // A numeric field loaded with a row number gets the row number back, not the number the
         // row's text happens to begin with.
         if (cValtype == "N" && GetSelected() > 0)
@@ -275,12 +281,18 @@ host::Value vkComboBox::GetData(bool lWrite) {
 
 host::Value vkComboBox::Undo() {
     SelectItem(nDefSelect);
+    // A list whose value is no row shows that value again, with no row marked.
+    if (nDefSelect == 0 && type() != host::kComboDropDown && status() == 1) {
+        unmarkRows();
+        entry()->setText(cSleData);
+    }
+    rowMarkedByUser = false;
     return host::Value(self());
 }
 
 bool vkComboBox::Changed() {
     if (nDefSelect > 0)
-        return GetSelected() != nDefSelect;
+        return emptyValueShown ? rowMarkedByUser : GetSelected() != nDefSelect;
     if (type() == host::kComboDropDown)
         // Text the user shortened or cleared is a change as much as text added.
         return host::text::trimRight(cSleData) != host::text::trimRight(entryText());

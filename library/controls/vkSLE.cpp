@@ -18,6 +18,15 @@ std::string trimRight(std::string s) {
     return s;
 }
 
+// The picture of a number of `width` positions, `decimals` of them behind the point: the form a
+// numeric field of a table stores its number in.
+std::string numberPicture(int width, int decimals) {
+    if (decimals > 0 && width > decimals + 1)
+        return std::string(std::size_t(width - decimals - 1), '9') + "." +
+               std::string(std::size_t(decimals), '9');
+    return std::string(std::size_t(width), '9');
+}
+
 }  // namespace
 
 const host::Class& VKSLE() {
@@ -53,6 +62,8 @@ host::Value vkSLE::sendMessage(std::string_view name, const host::Args& args) {
 void vkSLE::Init(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
                  const host::Value& aSize, const host::Value& aPP, const host::Value& lVisible) {
     TextEntry::Init(oParent, oOwner, aPos, aSize, aPP, lVisible);
+    // No length until a form gives the field's width: the number picture is derived from it.
+    bufferLength(0);
     cPicture.clear();
     lSecret = lRequired = lSetData = lChanged = false;
     lInsert = SETINSERTMODE();
@@ -96,10 +107,16 @@ void vkSLE::Create(const host::Value& oParent, const host::Value& oOwner, const 
 void vkSLE::CreatePicture() {
     host::Value value = dataLink() ? dataLink()() : host::Value();
     if (value.isNumber()) {
-        std::string text = host::str(host::Number{value.number(), value.decimals()});
-        int n = int(text.size());
-        int p = _RATNEXT(".", text, 1);
-        cPicture = p > 0 ? std::string(p - 1, '9') + "." + std::string(n - p, '9') : std::string(n, '9');
+        // The width the form gave is the bound field's: a picture as wide as the default
+        // conversion would take more digits than the field can store.
+        if (const int width = bufferLength(); width > 0) {
+            cPicture = numberPicture(width, value.decimals());
+        } else {
+            std::string text = host::str(host::Number{value.number(), value.decimals()});
+            int n = int(text.size());
+            int p = _RATNEXT(".", text, 1);
+            cPicture = numberPicture(n, p > 0 ? n - p : 0);
+        }
         align(host::kSleAlignRight);
     } else if (value.isDate()) {
         cPicture = "@D";

@@ -105,6 +105,11 @@ private:
     std::string shownBuffer() const { return lSecret ? cShownBuffer : text(); }
     std::string formatted(const host::Value& xValue) const;
     void setCursorShape();
+    // The phases of Keyboard; each answers whether the key was its own.
+    bool markingKey(int nKey);
+    bool cursorKey(int nKey);
+    bool editingKey(int nKey);
+    bool characterKey(int nKey);
     void switchTabPage(int nKey);
     void typeCharacter(int nKey);
     void deleteAtCursor(bool backwards);

@@ -30,7 +30,9 @@ bool vkSLE::controlEvent(int nEvent, const host::Value& mp1, const host::Value&)
 // A click puts the editor's cursor where the host part put its caret; an untouched empty entry
 // starts at its first position whatever was clicked. A click into the blanks that pad the text to
 // the field's length puts the cursor just after the text: typed there, a name would begin with
-// blanks, or run off the field's end.
+// blanks, or run off the field's end. A number is typed from its start, as after a Tab into it:
+// the caret where a click leaves it, behind the decimals, takes no digit, and within the digits
+// a new amount would be typed into the middle of the old one.
 void vkSLE::placeCursor() {
     if (!oGet)
         SetData();
@@ -39,10 +41,10 @@ void vkSLE::placeCursor() {
     int start = marked[0];
     if (marked[0] != marked[1])
         return;
-    if (oGet->buffer().find_first_not_of(' ') == std::string::npos && !lKey) {
+    if (oGet->type() == 'N' || (oGet->buffer().find_first_not_of(' ') == std::string::npos && !lKey)) {
         oGet->home();
         setFirstChar(1);
-        start = 1;
+        start = oGet->pos();
     } else {
         const int clicked = oGet->pos();
         oGet->end();
@@ -80,6 +82,11 @@ void vkSLE::focusGained() {
 }
 
 void vkSLE::focusLost() {
+    // A loss handled while the entry holds the focus again was the focus passing through on its
+    // way back, as a form moves it while it is made, reads a new record or refuses a save: nobody
+    // left the entry, so no message is cleared or shown, and no tone sounds.
+    if (hasInputFocus())
+        return;
     if (!oGet)
         SetData();
     clearStatusMessage();

@@ -34,103 +34,131 @@ std::array<int, 2> vkSLE::QueryMarked() const {
 }
 
 void vkSLE::Keyboard(int nKey) {
-    std::array<int, 2> marked = QueryMarked();
     SetInsertMode(SETINSERTMODE());
-    InvisibleGet& get = editor();
-    bool handled = true;
-    bool canEdit = editable();
-    switch (nKey) {
-        case kShiftRight:
-            get.setPos(get.pos() + 1);
-            marked[1] = get.pos();
-            setMarked(marked[0], marked[1]);
-            break;
-        case kShiftLeft:
-            get.setPos(get.pos() - 1);
-            marked[0] = get.pos();
-            setMarked(marked[0], marked[1]);
-            break;
-        case kShiftEnd:
-            marked[1] = bufferLength() + 1;
-            get.setPos(bufferLength());
-            setMarked(marked[0], marked[1]);
-            break;
-        case kShiftHome:
-            get.setPos(1);
-            marked[0] = 1;
-            setMarked(marked[0], marked[1]);
-            break;
-        case kCtrlU:
-        case kCtrlZ:
-            Undo();
-            break;
-        case kRight:
-            get.right();
-            break;
-        case kLeft:
-            get.left();
-            break;
-        case kCtrlRight:
-        case kCtrlLeft:
-            switchTabPage(nKey);
-            break;
-        case kHome:
-            get.home();
-            setFirstChar(1);
-            break;
-        case kEnd:
-            get.end();
-            break;
-        case kInsert:
-            SETINSERTMODE(!SETINSERTMODE());
-            SetInsertMode(SETINSERTMODE());
-            break;
-        case kShiftInsert:
-        case kCtrlV:
-            if (canEdit)
-                PasteMarked();
-            break;
-        case kCtrlInsert:
-        case kCtrlC:
-            CopyMarked();
-            break;
-        case kBackspace:
-        case kDelete:
-            if (canEdit)
-                deleteAtCursor(nKey == kBackspace);
-            break;
-        case kShiftDelete:
-        case kCtrlX:
-            if (canEdit)
-                CutMarked();
-            break;
-        case kCtrlT:
-            if (canEdit)
-                get.delWordRight();
-            break;
-        case kCtrlY:
-            if (canEdit)
-                get.delEnd();
-            break;
-        case kCtrlBackspace:
-            if (canEdit)
-                get.delWordLeft();
-            break;
-        default:
-            if (nKey == kCtrlF1 && vkHelpLink.isObject())
-                ::sendMessage(vkHelpLink, "ShowHelpLink");
-            else if (nKey >= 32 && nKey <= 255)
-                typeCharacter(nKey);
-            else
-                handled = false;
-            break;
-    }
+    editor();
+    const bool handled = markingKey(nKey) || cursorKey(nKey) || editingKey(nKey) || characterKey(nKey);
     CheckChangeState();
     if (!isShiftMarking(nKey))
         setCursorShape();
     if (!handled)
         host::Sle::Keyboard(nKey);
     runKeyboardHook(nKey);
+}
+
+// Shift with an arrow, Home or End widens the marking from the cursor.
+bool vkSLE::markingKey(int nKey) {
+    if (!isShiftMarking(nKey))
+        return false;
+    std::array<int, 2> marked = QueryMarked();
+    InvisibleGet& get = editor();
+    switch (nKey) {
+        case kShiftRight:
+            get.setPos(get.pos() + 1);
+            marked[1] = get.pos();
+            break;
+        case kShiftLeft:
+            get.setPos(get.pos() - 1);
+            marked[0] = get.pos();
+            break;
+        case kShiftEnd:
+            marked[1] = bufferLength() + 1;
+            get.setPos(bufferLength());
+            break;
+        default:  // Shift+Home
+            get.setPos(1);
+            marked[0] = 1;
+            break;
+    }
+    setMarked(marked[0], marked[1]);
+    return true;
+}
+
+// The keys that move the cursor, turn the tab page or switch the insert mode.
+bool vkSLE::cursorKey(int nKey) {
+    InvisibleGet& get = editor();
+    switch (nKey) {
+        case kRight:
+            get.right();
+            return true;
+        case kLeft:
+            get.left();
+            return true;
+        case kCtrlRight:
+        case kCtrlLeft:
+            switchTabPage(nKey);
+            return true;
+        case kHome:
+            get.home();
+            setFirstChar(1);
+            return true;
+        case kEnd:
+            get.end();
+            return true;
+        case kInsert:
+            SETINSERTMODE(!SETINSERTMODE());
+            SetInsertMode(SETINSERTMODE());
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Undo, the clipboard and the deleting keys; those that change the text only in an editable entry.
+bool vkSLE::editingKey(int nKey) {
+    InvisibleGet& get = editor();
+    const bool canEdit = editable();
+    switch (nKey) {
+        case kCtrlU:
+        case kCtrlZ:
+            Undo();
+            return true;
+        case kShiftInsert:
+        case kCtrlV:
+            if (canEdit)
+                PasteMarked();
+            return true;
+        case kCtrlInsert:
+        case kCtrlC:
+            CopyMarked();
+            return true;
+        case kBackspace:
+        case kDelete:
+            if (canEdit)
+                deleteAtCursor(nKey == kBackspace);
+            return true;
+        case kShiftDelete:
+        case kCtrlX:
+            if (canEdit)
+                CutMarked();
+            return true;
+        case kCtrlT:
+            if (canEdit)
+                get.delWordRight();
+            return true;
+        case kCtrlY:
+            if (canEdit)
+                get.delEnd();
+            return true;
+        case kCtrlBackspace:
+            if (canEdit)
+                get.delWordLeft();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A typed character, and Ctrl+F1 for the help link; every other key is the host part's.
+bool vkSLE::characterKey(int nKey) {
+    if (nKey == kCtrlF1 && vkHelpLink.isObject()) {
+        ::sendMessage(vkHelpLink, "ShowHelpLink");
+        return true;
+    }
+    if (nKey >= 32 && nKey <= 255) {
+        typeCharacter(nKey);
+        return true;
+    }
+    return false;
 }
 
 void vkSLE::setCursorShape() {

@@ -50,8 +50,10 @@ bool among(const uint8_t (&marks)[N], uint8_t mark) {
 }  // namespace
 
 CodePage::CodePage(int number, const char32_t* highHalf) : number_(number) {
-    for (unsigned b = 0; b < 256; ++b)
+    for (unsigned b = 0; b < 256; ++b) {
         to850_[b] = from850_[b] = uint8_t(b);
+        holds_[b] = !highHalf || b < 0x80;
+    }
     if (!highHalf)
         return;
     bool paired[128] = {};    // of this page's upper half
@@ -62,6 +64,7 @@ CodePage::CodePage(int number, const char32_t* highHalf) : number_(number) {
             continue;
         to850_[0x80 + i] = uint8_t(byte);
         from850_[byte] = uint8_t(0x80 + i);
+        holds_[byte] = true;
         paired[i] = true;
         taken850[byte - 0x80] = true;
     }

@@ -26,6 +26,10 @@ public:
     // order, so that every text reads back and is written back byte for byte.
     uint8_t to850(uint8_t byte) const { return to850_[byte]; }
     uint8_t from850(uint8_t byte) const { return from850_[byte]; }
+    // Whether the page has the character a byte of code page 850 stands for. One it lacks is
+    // still written, as the character it is paired with, but stands for another character there:
+    // every other tool reads it so.
+    bool holds(uint8_t byte850) const { return holds_[byte850]; }
     std::string to850(std::string_view text) const;
     void from850(char* text, size_t n) const;
     void from850(std::string& text) const { from850(text.data(), text.size()); }
@@ -39,6 +43,7 @@ private:
     int number_;
     uint8_t to850_[256];
     uint8_t from850_[256];
+    bool holds_[256];
 };
 
 }  // namespace host::db

@@ -245,6 +245,21 @@ std::string emptyField(const Field& field) {
     return std::string(field.width, field.binary ? '\0' : ' ');
 }
 
+namespace {
+
+// A character the table's code page lacks would be stored as the one it is paired with: the record
+// would read back as typed here and as another character in every other tool.
+void refuseUnheld(const Field& field, std::string_view text) {
+    for (char c : text)
+        if (!field.codePage->holds(uint8_t(c)))
+            fail("character '" + std::string(1, c) + "' cannot be stored in field " + field.name +
+                     ": the table's code page " + std::to_string(field.codePage->number()) +
+                     " has no such character",
+                 {}, gen::kDataType);
+}
+
+}  // namespace
+
 bool encodeFieldInto(const Field& field, const Value& value, char* out) {
     auto typeError = [&]() {
         fail("data type error: field " + field.name + " of type " + std::string(1, field.type) +
@@ -296,6 +311,7 @@ bool encodeFieldInto(const Field& field, const Value& value, char* out) {
             size_t n = std::min<size_t>(text.size(), field.width);
             std::string converted;
             if (field.codePage) {
+                refuseUnheld(field, text.substr(0, n));
                 converted.assign(text.substr(0, n));
                 field.codePage->from850(converted);
                 text = converted;

@@ -32,6 +32,11 @@ void ANGEBOT::showComparison(double price, double quantity, double toolCost) {
     label("sKost2")->setCaption(costCaption(c.costWithTool));
 }
 
+void ANGEBOT::showShownComparison() {
+    showComparison(entryNumber(sle("Preis")->text(), true), entryNumber(sle("Menge_vgl")->text(), false),
+                   entryNumber(sle("Wkzkost")->text(), true));
+}
+
 // The request the request area stands on, into the form; the comparison quantity only when none
 // is typed yet.
 void ANGEBOT::takeRequest() {
@@ -59,8 +64,7 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
         if (nLI <= 0 || !host::db::area(nLI).seek(host::Value(name)))
             message = "Lieferant nicht vorhanden!";
     } else if (oCtrl == control("Preis") || oCtrl == control("Menge_vgl") || oCtrl == control("Wkzkost")) {
-        showComparison(entryNumber(sle("Preis")->text(), true), entryNumber(sle("Menge_vgl")->text(), false),
-                       entryNumber(sle("Wkzkost")->text(), true));
+        showShownComparison();
     }
     if (message.empty())
         return true;

@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "platform/events/key_codes.h"
 #include "program/requests/request_offer_layouts.h"
 #include "program/services/action_registry.h"
 #include "program/services/pictures.h"
@@ -72,6 +73,17 @@ void ANGEBOT::configureFields() {
             return host::Value(!self || self->PostValid(entry.lock()));
         }));
     }
+    // An amount undone in its entry (Ctrl+Z, Ctrl+U) is no longer the one the costs were worked
+    // out from when the entry was left: they follow it at once, since the entry, unchanged now, is
+    // not validated again at a save.
+    for (const char* name : {"Preis", "Menge_vgl", "Wkzkost"})
+        sle(name)->XKeyboard(host::Block([window](const host::Args& a) {
+            const int key = int(host::arg(a, 0).number());
+            auto self = std::dynamic_pointer_cast<ANGEBOT>(window.lock());
+            if (self && (key == host::key::ctrlLetter('Z') || key == host::key::ctrlLetter('U')))
+                self->showShownComparison();
+            return host::Value();
+        }));
 }
 
 void ANGEBOT::configureButtons() {

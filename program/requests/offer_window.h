@@ -44,6 +44,8 @@ protected:
 private:
     static const MessageTable<ANGEBOT>& offerMessages();
     void showComparison(double price, double quantity, double toolCost);
+    // The comparison of the price, quantity and tool cost the entries show.
+    void showShownComparison();
     void lockMaterial(bool readOnly);
     void takeRequest();
 };

@@ -1,5 +1,6 @@
 // The drop-down combo box of a record window at the real display: the keys that open and close its
-// list, the focus it shows, and that a new record saves the row it shows.
+// list, the focus it shows, and that a new record saves the row the user chose, not the one shown
+// for an empty field.
 
 #include "tests/display/demo_fixture.h"
 
@@ -46,7 +47,9 @@ TEST_F(DemoTest, TheComboShowsItsFocusMarkWhenTabbedIntoAndDropsItWhenLeft) {
     EXPECT_EQ(demo->ask(markPixels), "0") << "the mark stays after the focus left";
 }
 
-TEST_F(DemoTest, ANewRecordSavesTheGroupItsComboShows) {
+// The first row a drop-down list shows for an empty field is not chosen: saving another edit
+// leaves the field empty. A row the user marks himself is saved, the first one too.
+TEST_F(DemoTest, ARecordSavesTheGroupOnlyOnceTheUserChoosesIt) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
     EXPECT_EQ(demo->ask("combo Artikel 1/gruppe"), "open=0 text=Holz")
@@ -57,7 +60,24 @@ TEST_F(DemoTest, ANewRecordSavesTheGroupItsComboShows) {
     auto rows = records("ARTIKEL.DBF");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["NAME"], "Tisch");
-    EXPECT_EQ(rows[0]["GRUPPE"], "Holz") << "the group shown was not saved";
+    EXPECT_EQ(rows[0]["GRUPPE"], "") << "the first row shown was saved as chosen";
+
+    // The record read again: the user marks the first row himself.
+    ASSERT_EQ(demo->ask("open"), "Artikel 2");
+    EXPECT_EQ(demo->askUntil("text Artikel 2/name", "Tisch"), "Tisch");
+    demo->key({"alt+g"});
+    ASSERT_EQ(focusOn("Artikel 2/gruppe")["focus"], "Artikel 2/gruppe");
+    demo->key({"Down"});
+    EXPECT_EQ(demo->askUntil("combo Artikel 2/gruppe", "open=0 text=Metall"), "open=0 text=Metall");
+    demo->key({"Up"});
+    EXPECT_EQ(demo->askUntil("combo Artikel 2/gruppe", "open=0 text=Holz"), "open=0 text=Holz");
+    demo->key({"alt+s"});
+    demo->waitUntil([&](const State&) {
+        rows = records("ARTIKEL.DBF");
+        return rows.size() == 1 && rows[0]["GRUPPE"] == "Holz";
+    });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["GRUPPE"], "Holz") << "the group chosen was not saved";
 }
 
 }  // namespace

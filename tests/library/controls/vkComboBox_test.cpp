@@ -71,6 +71,57 @@ TEST_F(ComboBoxTest, ReadsTheFieldAndAKeyMarkingAnotherRowIsWrittenOnlyByGetData
     EXPECT_FALSE(box->Changed());
 }
 
+// A record whose field is empty, or holds a value that is no row, read after a record whose value
+// is a row: the box counts as unchanged, so a save of another edit writes neither the first row
+// it shows for the empty field nor the row the record before left marked, and the value written
+// back unchanged stays. A row the user marks himself is a change, the first row too.
+TEST_F(ComboBoxTest, AFieldWithoutARowOfItsOwnIsUnchangedUntilTheUserMarksARow) {
+    openSuppliers("Maier", 1, host::makeDate(2024, 1, 1), false);
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {"Huber", "Maier"});
+    box->dataLink(host::db::fieldBlock("LIEFNAME"));
+    box->Create();
+    finishDialog();
+    struct Case {
+        const char* value;
+        int marked;
+        const char* shown;
+        const char* afterUp;
+    } cases[] = {
+        {"", 1, "Huber", "Huber"},
+        {"Schulz", 0, "Schulz", "Huber"},
+    };
+    host::db::WorkArea& area = host::db::area();
+    for (const Case& c : cases) {
+        area.fieldPut("LIEFNAME", Value("Maier"));
+        box->SetData();
+        ASSERT_EQ(box->GetSelected(), 2);
+        area.fieldPut("LIEFNAME", Value(c.value));
+        box->SetData();
+        EXPECT_EQ(box->GetSelected(), c.marked) << c.value;
+        EXPECT_EQ(box->entry()->text(), c.shown) << c.value;
+        EXPECT_FALSE(box->Changed()) << c.value;
+        EXPECT_EQ(textOf(box->GetData(false)), c.marked ? "Huber" : c.value) << c.value;
+
+        box->SetFocus();
+        drain();
+        host::input::key(host::key::kDown);
+        host::input::key(host::key::kUp);
+        drain();
+        EXPECT_EQ(box->entry()->text(), c.afterUp) << c.value;
+        EXPECT_TRUE(box->Changed()) << c.value;
+        EXPECT_EQ(textOf(box->GetData(false)), c.afterUp) << c.value;
+        box->Undo();
+        EXPECT_FALSE(box->Changed()) << c.value;
+        EXPECT_EQ(box->entry()->text(), c.shown) << c.value;
+    }
+    // Written back unchanged, a value that is no row stays as it was.
+    box->SetData();
+    box->GetData();
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("LIEFNAME").text(), "Schulz    ");
+}
+
 TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
     showDialog();
     auto box = combo(host::kComboDropDownList, {"Herr", "Frau"});
@@ -85,11 +136,11 @@ TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
     };
     const Case cases[] = {
         {"he", "HE", 1, 1, "Herr"},
-        // An empty field shows the first row, which counts as chosen (it is no default).
-        {"   ", "", 1, 0, "Herr"},
+        // An empty field shows the first row.
+        {"   ", "", 1, 1, "Herr"},
         {2, 2, 2, 2, "Frau"},
-        // No row: the text goes to the entry field as given, the row marked before stays marked.
-        {"Firma  ", "FIRMA", 2, 0, "Firma"},
+        // No row: the text goes to the entry field as given, and no row stays marked.
+        {"Firma  ", "FIRMA", 0, 0, "Firma"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(box->SetData(c.given), c.answer) << c.entry;
@@ -98,8 +149,8 @@ TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
         EXPECT_EQ(box->entry()->text(), c.entry);
         EXPECT_EQ(box->cSleData, c.entry);
     }
-    // A drop-down list showing a text that is no row counts as changed at once.
-    EXPECT_TRUE(box->Changed());
+    // A drop-down list showing a text that is no row is unchanged until a row is marked.
+    EXPECT_FALSE(box->Changed());
     box->SetData(1);
     box->SetData(3);
     EXPECT_EQ(box->nDefSelect, 1);

@@ -261,6 +261,80 @@ TEST_F(SleTest, AClickPastTheTextPutsTheCursorJustAfterIt) {
     EXPECT_EQ(name->QueryMarked(), (std::array<int, 2>{6, 7}));
 }
 
+// A click anywhere in a number, before, within or after its digits, leaves it ready for an amount
+// typed from its start, as a Tab into it does: a click behind the decimals left the caret where no
+// digit is taken, and a price typed there came out as a cent or not at all.
+TEST_F(SleCasesTest, AClickAnywhereInANumberTakesAnAmountTypedFromItsStart) {
+    struct Case {
+        host::Number start;
+        const char* picture;
+        const char* keys;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {{0, 2}, "999,999.99", "12,345", "     12,34", 1},
+        {{0, 2}, "9,999,999.99", "1500,50", "    1.500,50", 0},
+        {{0, 2}, "999,999.99", "0,5", "      0,50", 0},
+        {{1234.5, 2}, "999,999.99", "20", "     20,00", 0},
+        {{40, 0}, "9,999,999,999", "2500", "        2.500", 0},
+    };
+    for (const Case& c : cases) {
+        for (bool insert : {true, false}) {
+            remake(c.picture, host::Value(c.start), insert);
+            const int width = int(field->text().size());
+            for (int at : {1, width / 2, width, width + 1}) {
+                double x = 0;
+                while (field->positionAt(x) < at && x < 300)
+                    ++x;
+                field->SetData(host::Value(c.start), false);
+                host::input::click(field, {x, 10});
+                drain();
+                tones.clear();
+                type(c.keys);
+                const std::string what = std::string(c.picture) + " clicked at " + std::to_string(at) +
+                                         (insert ? " inserting " : " overstriking ") + c.keys;
+                EXPECT_EQ(field->text(), c.shown) << what;
+                EXPECT_EQ(tones.size(), c.tones) << what;
+            }
+        }
+    }
+}
+
+// A number entry without a picture takes as many digits as the width its form gives it, the bound
+// field's, with the field's decimals; the default conversion's ten positions would take digits the
+// field cannot store. Without a width the default conversion stands.
+TEST_F(SleCasesTest, ANumberWithoutAPictureTakesNoMoreDigitsThanItsFieldHolds) {
+    struct Case {
+        int width;
+        host::Number start;
+        const char* picture;
+        const char* keys;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {3, {0, 0}, "999", "1234", "123", 1},
+        {9, {0, 2}, "999999.99", "1234567,5", "123456,50", 1},
+        {0, {0, 0}, "9999999999", "1234", "      1234", 0},
+    };
+    for (const Case& c : cases) {
+        if (field)
+            field->destroy();
+        field = make<vkSLE>(80, 200);
+        if (c.width > 0)
+            field->bufferLength(c.width);
+        field->SetData(host::Value(c.start));
+        field->Create();
+        field->SetFocus();
+        drain();
+        const std::string what = std::to_string(c.width) + " positions, " + c.keys;
+        EXPECT_EQ(field->Picture(), c.picture) << what;
+        tones.clear();
+        type(c.keys);
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones.size(), c.tones) << what;
+    }
+}
+
 TEST_F(SleTest, ThousandsPictureShowsGermanGroupsAndReadsBackTheNumber) {
     showDialog();
     auto total = make<vkSLE>(80, 200);
@@ -349,6 +423,26 @@ TEST_F(SleTest, BadDateAndEmptyRequiredValueFailWithTheirMessagesOrSilentlyForAl
     EXPECT_FALSE(price->Validate(true));
     EXPECT_FALSE(price->Validate(false));
     EXPECT_EQ(tones, (std::vector<int>{880, 880}));
+}
+
+// The focus passed through an empty required entry and back before its events are handled, as a
+// form does while it is made or reads a new record, is no user leaving it: no tone. Leaving it for
+// good is.
+TEST_F(SleTest, AnEmptyRequiredEntryComplainsOnlyWhenTheFocusHasLeftIt) {
+    buildSupplierForm();
+    name->SetRequired(true);
+    name->SetData(host::Value("          "));
+    name->SetFocus();
+    drain();
+    tones.clear();
+    date->SetFocus();
+    name->SetFocus();
+    drain();
+    EXPECT_TRUE(tones.empty());
+    EXPECT_TRUE(name->hasInputFocus());
+    date->SetFocus();
+    drain();
+    EXPECT_EQ(tones, std::vector<int>{880});
 }
 
 TEST_F(SleTest, ThePostValidationCallableRunsOnceAndCountsOnlyAfterTheChecks) {

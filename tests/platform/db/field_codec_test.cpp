@@ -9,6 +9,7 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/error.h"
+#include "platform/core/literal.h"
 #include "platform/core/numbers.h"
 #include "platform/db/db_error.h"
 
@@ -261,6 +262,55 @@ TEST(FieldCodecTest, WritingOverARecordsFieldTouchesOnlyItsBytes) {
         EXPECT_EQ(changed, c.refusal == 0 && c.after != c.before);
         if (c.refusal == 0) {
             EXPECT_EQ(encodeField(c.field, c.value), c.after);
+        }
+    }
+}
+
+// A table in another code page takes the characters that page has, converted, and refuses the
+// field write of one it lacks, naming the field: stored as the character it is paired with, Ø
+// became ⌐ in a table of code page 437, and a line of a frame became a byte code page 1252 leaves
+// undefined, which other tools cannot read. Nothing of the field is written then.
+TEST(FieldCodecTest, ATableInAnotherCodePageRefusesACharacterItLacks) {
+    struct Case {
+        uint8_t mark;
+        std::string text;    // code page 850
+        std::string stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {0x01, "Müller"_cp, "M\x81ller"},
+        {0x01, "Ø-Rohr"_cp, ""},
+        {0x01, "§ 3"_cp, ""},
+        {0x01, "½ Zoll"_cp, "\xAB Zoll"},
+        {0x03, "Müller"_cp, "M\xFCller"},
+        {0x03, "Ø-Rohr"_cp, "\xD8-Rohr"},
+        {0x03, "§ 3"_cp, "\xA7 3"},
+        {0x03, "a─b"_cp, ""},
+        {0x03, "a╗b"_cp, ""},
+        {0x02, "a╗b Ø"_cp,
+         "a\xBB"
+         "b \x9D"},
+    };
+    for (const Case& c : cases) {
+        const CodePage& page = *CodePage::ofMark(c.mark);
+        Field field{"BEN", 'C', 8, 0, 1};
+        field.codePage = page.is850() ? nullptr : &page;
+        std::string record = "<ALT     >";
+        std::string error;
+        try {
+            encodeFieldInto(field, Value(c.text), record.data() + 1);
+        } catch (const Error& e) {
+            error = e.description;
+        }
+        SCOPED_TRACE(std::to_string(page.number()) + " " + c.text);
+        if (c.stored.empty()) {
+            EXPECT_NE(error.find("field BEN"), std::string::npos) << error;
+            EXPECT_EQ(record, "<ALT     >");
+        } else {
+            EXPECT_EQ(error, "");
+            std::string expected = c.stored;
+            expected.resize(8, ' ');
+            EXPECT_EQ(record, "<" + expected + ">");
+            EXPECT_EQ(page.to850(expected).substr(0, c.text.size()), c.text);
         }
     }
 }

@@ -111,6 +111,36 @@ TEST_F(OfferWindowTest, ThePriceComparisonFollowsTheStoredRecordOnEveryMove) {
     }
 }
 
+// An amount typed and left, then undone in its entry with Ctrl+Z or Ctrl+U: the costs follow the
+// amount shown again at once. The entry, unchanged after the undo, is not validated at a save, so
+// the costs of the amount undone would stay beside the amount stored.
+TEST_F(OfferWindowTest, TheCostsFollowAnAmountUndoneInItsEntry) {
+    addOffer("000001", "M-1", 2.5, 200, 100);
+    auto w = open();
+    ASSERT_EQ(caption(*w, "sKost2"), "105");
+    struct Case {
+        const char* entry;
+        const char* typed;
+        int undo;
+        const char* typedCost;
+        const char* typedWithTool;
+    } cases[] = {
+        {"Preis", "10", 26, "20", "120"},
+        {"Wkzkost", "300", 21, "5", "305"},
+        {"Menge_vgl", "400", 26, "10", "110"},
+    };
+    for (const Case& c : cases) {
+        type(w->sle(c.entry), c.typed);
+        validate(*w, c.entry);
+        EXPECT_EQ(caption(*w, "sKost1"), c.typedCost) << c.entry;
+        EXPECT_EQ(caption(*w, "sKost2"), c.typedWithTool) << c.entry;
+        key(c.undo);
+        EXPECT_FALSE(w->sle(c.entry)->Changed()) << c.entry;
+        EXPECT_EQ(caption(*w, "sKost1"), "5") << c.entry;
+        EXPECT_EQ(caption(*w, "sKost2"), "105") << c.entry;
+    }
+}
+
 TEST_F(OfferWindowTest, DuplicatingCopiesAllFourteenValuesAndKeepsTheMaterialLocked) {
     addOffer("000001", "M-1", 2.5, 200, 100);
     auto w = open();

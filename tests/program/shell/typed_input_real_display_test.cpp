@@ -177,6 +177,77 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
               "000001|ABEL|1.23|5000|12.34\n");
 }
 
+// An offer whose amounts are typed after a click to the right of the "0,00" a number field shows:
+// the caret there stood behind the decimals, where no digit is taken, and a price came out as a
+// cent or not at all. A click anywhere leaves the field ready for an amount typed from its start,
+// as a Tab into it does. The tool's cavities take the three digits their field holds, not more.
+TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsThanTheFieldHolds) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        closeWindow(p, "Lieferanten");
+        saveNewRequest(p, "M-4711");
+        closeWindow(p, "Vorovozn");
+
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        const std::string offer = "Angebote [neu geändert]";
+        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
+        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Preis"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzkost"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Wkzkost", "1500,50", "1.500,50", 0), "1.500,50");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzfach"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Wkzfach", "1234", "123", 1), "123");
+        saveAsShown(p, "Angebote", true);
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS WKZKOST WKZFACH"),
+              "000001|ABEL|12.34|1500.5|123\n");
+}
+
+// A new record starts without an error: the focus passing through an empty required field while
+// the window is made, or a new record is read, is no user leaving it, so neither the message nor
+// its tone comes before a key. The tones that do sound are the record-position messages: three
+// for a window opened on an empty table, one at a new record. A Tab out of the empty field is the
+// user leaving it, and brings the message with its tone.
+TEST_F(TypedInputTest, ANewRecordStartsWithoutTheRequiredValueMessage) {
+    const std::string required = "Wert darf nicht leer sein!";
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    const int atStart = tones(p);
+    fileMenu(p, "u");
+    ASSERT_EQ(waitActive(p, "User [neu]")["active"], "User [neu]");
+    p.ask("forms");
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_NE(p.ask("message"), required);
+    EXPECT_EQ(tones(p), atStart + 3);
+    closeWindow(p, "User [neu]");
+
+    openSuppliers(p);
+    saveSupplier(p, "ABEL");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("clearstatus");
+    const int beforeNew = tones(p);
+    p.key({"alt+Insert"});
+    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    p.ask("forms");
+    p.waitUntil([](const display_test::State& s) { return s["focus"] == "Lieferanten [neu]/Liefname"; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_NE(p.ask("message"), required);
+    EXPECT_EQ(tones(p), beforeNew + 1);
+
+    p.keyMovingFocus({"Tab"});
+    EXPECT_EQ(p.askUntil("message", required), required);
+    EXPECT_EQ(p.askUntil("tones", std::to_string(beforeNew + 2)), std::to_string(beforeNew + 2));
+}
+
 // A new user's salutation chosen with Down as the first edit of the record, and one left as the
 // box shows it while the name is the first edit: the box shows the salutation, never the mark the
 // window gives it at the first edit, and the salutation shown is the one saved.

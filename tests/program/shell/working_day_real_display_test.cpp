@@ -233,9 +233,10 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
     EXPECT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "SÜD|MÜLLER\n");
     EXPECT_EQ(readTable("USER.DBF", "NAME TELEFON"), "Groß|089 12345\n");
     // XBase gives numbers as numbers, text without its trailing blanks and line end; an amount
-    // left at zero in a new offer stays unwritten.
+    // left at zero in a new offer stays unwritten, and so does the clerk nobody chose (the list
+    // shows its first clerk for the empty field).
     EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR NAME MATNR BEN MENGE_VGL CODE BEM"),
-              "000001|Groß|M-4711|Gehäusedeckel groß|1000|SÜD|Bitte Prüfzeugnis beifügen.\n");
+              "000001||M-4711|Gehäusedeckel groß|1000|SÜD|Bitte Prüfzeugnis beifügen.\n");
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR MATNR LIEFNAME DATUM PREIS MENGE WKZKOST"),
               "000001|M-4711|MÜLLER|20261214|12.5|5000|1500\n"
               "000001|M-4711|STRAUSS|20261214|11.75|2000|2500\n"
