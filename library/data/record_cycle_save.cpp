@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "library/data/area_bracket.h"
+#include "library/data/field_write_watch.h"
 #include "library/data/record_cycle.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
@@ -120,6 +121,47 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
             cycle.form_.lAppendMode = false;
         }
     }
+    // Written only when every field took its value: the first refused one ends the save with
+    // nothing written, so that no record holds part of the user's edits.
+    std::optional<host::Error> refusal;
+    for (std::size_t i = 0; ok && i < shares.size(); ++i) {
+        RecordCycle& cycle = shares[i].cycle;
+        int area = areaOf(i);
+        FieldWriteWatch watch;
+        if (shares[i].takesPart) {
+            host::Value changed = cycle.form_.changedControls();
+            for (const host::Value& pair : *changed.array()) {
+                host::Value control = (*pair.array())[0];
+                if (area > 0)
+                    host::db::select(area);
+                if (cycle.navigator_.bWriteBlock.isBlock())
+                    cycle.navigator_.bWriteBlock.block()(cycle.self_, control, cycle.form_.lAppendMode);
+                else if (auto* data = dynamic_cast<DataControl*>(control.object().get()))
+                    data->getControlData();
+                if (watch.refusal()) {
+                    saved.failed = control.object();
+                    break;
+                }
+            }
+        } else {
+            // A form without changes writes no record of its own, new or not.
+            cycle.form_.lAppendMode = false;
+        }
+        if (area > 0)
+            host::db::select(area);
+        if (!watch.refusal() && shares[i].afterWrite)
+            shares[i].afterWrite(cycle.form_.lAppendMode);
+        if (watch.refusal()) {
+            refusal = watch.refusal();
+            saved.invalid = i;
+            ok = false;
+        }
+    }
+    if (refusal) {
+        for (std::size_t i = 0; i < shares.size(); ++i)
+            if (areaOf(i) > 0)
+                host::db::area(areaOf(i)).discardChanges();
+    }
     if (!ok) {
         // A refused save leaves no empty record behind that a form would later take for an
         // existing one, and every form of a new record back at the end position, so that its
@@ -135,30 +177,16 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
             shares[i].cycle.form_.lAppendMode = true;
         }
         resumeAll();
+        if (refusal) {
+            // The user reads the box with every lock given back.
+            holds.clear();
+            FieldWriteWatch::tell(*refusal);
+        }
         return saved;
     }
 
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        RecordCycle& cycle = shares[i].cycle;
-        int area = areaOf(i);
-        if (shares[i].takesPart) {
-            host::Value changed = cycle.form_.changedControls();
-            for (const host::Value& pair : *changed.array()) {
-                host::Value control = (*pair.array())[0];
-                if (area > 0)
-                    host::db::select(area);
-                if (cycle.navigator_.bWriteBlock.isBlock())
-                    cycle.navigator_.bWriteBlock.block()(cycle.self_, control, cycle.form_.lAppendMode);
-                else if (auto* data = dynamic_cast<DataControl*>(control.object().get()))
-                    data->getControlData();
-            }
-        }
-        if (area > 0)
-            host::db::select(area);
-        if (shares[i].afterWrite)
-            shares[i].afterWrite(cycle.form_.lAppendMode);
-    }
     saved.written = true;
+    saved.committed.assign(shares.size(), true);
     for (std::size_t i = 0; i < shares.size(); ++i) {
         int area = areaOf(i);
         if (!shares[i].takesPart || area <= 0)
@@ -182,8 +210,16 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
         if (shares[i].quiet)
             shares[i].quiet->reset();
         saved.written = saved.written && committed;
-        if (!committed)
+        saved.committed[i] = committed;
+        if (!committed) {
+            // The form keeps its edits for the next save; a new record the failed commit took back
+            // is new again.
+            if (holds[i].appended != 0 && !work.eof() && work.recno() > work.lastRec()) {
+                work.goTo(0);
+                cycle.form_.lAppendMode = true;
+            }
             continue;
+        }
         // The next save compares against what was just written, not against the record as it was
         // first read: otherwise it would be taken for another user's change. With notifications
         // on, the move reads the stored record into every client again.

@@ -121,8 +121,11 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     if (!saved.held)
         return false;
 
-    for (PageWrite& w : writes)
-        w.page->ReadData();
+    // A page whose commit failed keeps its edits on the screen, and the window its change, so that
+    // the user can save them again; the others show what they stored.
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        if (saved.committed[i])
+            writes[i].page->ReadData();
     for (PageWrite& w : writes)
         if (!w.changed.empty() && saved.written)
             w.page->SetChangeState(host::Value(change_state::kUnchanged));
