@@ -125,6 +125,9 @@ public:
                       const std::function<void()>& readAgain);
 
 private:
+    // One run of the locked part over the forms of a save (record_cycle_save.cpp).
+    struct SaveRun;
+
     // Validates the append-only controls of a new record again, telling the user of a failure:
     // false with the failing control.
     bool appendControlsValid(host::ObjectRef* failed);
