@@ -53,10 +53,14 @@ public:
         bool held = false;
         // Refused: the position of the form whose record another station changed while the save
         // waited for its lock (it must read the record again), or of the form whose new record's
-        // key another station saved meanwhile (`failed` is its control, which the user must see).
+        // key another station saved meanwhile or whose field refused its value (`failed` is its
+        // control, which the user must see; a refused field has been named to the user).
         std::optional<std::size_t> stale;
         std::optional<std::size_t> invalid;
         host::ObjectRef failed;
+        // Once written: per form, whether its commit went through (a form without changes counts
+        // as committed). A form whose commit failed keeps its edits for the next save.
+        std::vector<bool> committed;
     };
     Saved saveLocked(std::optional<NotificationBracket>& quiet, const host::Value& bAfterWrite, Renew renew);
 
@@ -76,9 +80,12 @@ public:
     // new record an earlier form of this save appended writes into that record. Nothing is written
     // before everything is held; on a refusal every record this save appended is marked deleted
     // and its form put back at the end position in append mode, and everything taken is given
-    // back. Forms that take part then have their controls written and `afterWrite` run, in order
-    // with the others, and are committed and unlocked. The notifications of every form are let in
-    // before the call returns; the selection is as before.
+    // back. Forms that take part then have their controls written, and every form its
+    // `afterWrite` run (a form without changes out of append mode), in order. A field write the
+    // engine refuses there is a refusal too: what the forms wrote is dropped from their work areas
+    // and the user is told which field once everything is given back. Then the forms that take
+    // part are committed and unlocked. The notifications of every form are let in before the call
+    // returns; the selection is as before.
     static Saved saveLocked(std::vector<Share>& shares, Renew renew);
 
     // A whole save as the record forms make it: nothing to do without edit controls; with the
@@ -118,6 +125,9 @@ public:
                       const std::function<void()>& readAgain);
 
 private:
+    // One run of the locked part over the forms of a save (record_cycle_save.cpp).
+    struct SaveRun;
+
     // Validates the append-only controls of a new record again, telling the user of a failure:
     // false with the failing control.
     bool appendControlsValid(host::ObjectRef* failed);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "library/data/area_bracket.h"
+#include "library/data/field_write_watch.h"
 #include "library/data/record_cycle.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
@@ -35,6 +36,28 @@ bool lockCurrent(Hold& hold) {
 
 }  // namespace
 
+// One run of the locked part over the forms of a save, phase by phase; each phase answers whether
+// the save goes on.
+struct RecordCycle::SaveRun {
+    std::vector<Share>& shares;
+    Renew renew;
+    std::vector<Hold> holds;
+    Saved saved;
+    // The field write the engine refused, told to the user once everything is given back.
+    std::optional<host::Error> refusal;
+
+    RecordCycle& cycle(std::size_t i) { return shares[i].cycle; }
+    int areaOf(std::size_t i) { return cycle(i).navigator_.nDbSelect; }
+
+    bool lockAll();
+    bool checkReadBuffers();
+    bool appendNewRecords();
+    bool writeAll();
+    void takeBack();
+    void commitAll();
+    void resumeAll();
+};
+
 bool RecordCycle::appendControlsValid(host::ObjectRef* failed) {
     host::Array pairs;
     for (const host::Value& control : *form_.aAppendControls)
@@ -53,52 +76,67 @@ RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& q
 
 RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew renew) {
     SelectionKeeper selection;
-    std::vector<Hold> holds(shares.size());
-    Saved saved;
-    auto areaOf = [&](std::size_t i) { return shares[i].cycle.navigator_.nDbSelect; };
-    auto resumeAll = [&] {
-        for (Share& share : shares)
-            if (share.quiet)
-                share.quiet->reset();
-    };
-
+    SaveRun run{shares, renew, std::vector<Hold>(shares.size()), {}, {}};
     // The locks of every form first, the new records last: a refusal then leaves the fewest
     // appended records to take back, and nothing is written before everything is held.
-    bool ok = true;
-    for (std::size_t i = 0; ok && i < shares.size(); ++i) {
+    if (run.lockAll() && run.checkReadBuffers() && run.appendNewRecords() && run.writeAll()) {
+        run.commitAll();
+        run.resumeAll();
+        run.saved.held = true;
+        return run.saved;
+    }
+    run.takeBack();
+    run.resumeAll();
+    // The user reads the box with every lock given back.
+    run.holds.clear();
+    if (run.refusal)
+        FieldWriteWatch::tell(*run.refusal);
+    return run.saved;
+}
+
+bool RecordCycle::SaveRun::lockAll() {
+    for (std::size_t i = 0; i < shares.size(); ++i) {
         if (!shares[i].takesPart)
             continue;
-        RecordCycle& cycle = shares[i].cycle;
         int area = areaOf(i);
-        holds[i].locks = std::make_unique<WriteLocks>(cycle.navigator_, area);
+        holds[i].locks = std::make_unique<WriteLocks>(cycle(i).navigator_, area);
         holds[i].locks->related = true;
         if (area > 0)
             host::db::select(area);
-        ok = cycle.navigator_.LockDbContainer(true, {}, {}, cycle.form_.lAppendMode);
-        if (ok && area > 0) {
+        if (!cycle(i).navigator_.LockDbContainer(true, {}, {}, cycle(i).form_.lAppendMode))
+            return false;
+        if (area > 0) {
             holds[i].atEnd = host::db::area().eof();
-            if (!holds[i].atEnd)
-                ok = lockCurrent(holds[i]);
+            if (!holds[i].atEnd && !lockCurrent(holds[i]))
+                return false;
         }
     }
+    return true;
+}
+
+bool RecordCycle::SaveRun::checkReadBuffers() {
     // Another station may have committed while this save waited for a lock: the check before the
     // lock cannot see that, and writing now would store the form's stale copy of the record.
-    for (std::size_t i = 0; ok && i < shares.size(); ++i) {
-        RecordCycle& cycle = shares[i].cycle;
-        if (!shares[i].takesPart || areaOf(i) <= 0 || holds[i].atEnd || cycle.form_.lAppendMode)
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (!shares[i].takesPart || areaOf(i) <= 0 || holds[i].atEnd || cycle(i).form_.lAppendMode)
             continue;
         host::db::select(areaOf(i));
-        if (!cycle.navigator_.CheckReadBuffer()) {
-            ok = false;
+        if (!cycle(i).navigator_.CheckReadBuffer()) {
             saved.stale = i;
+            return false;
         }
     }
-    for (std::size_t i = 0; ok && i < shares.size(); ++i) {
+    return true;
+}
+
+bool RecordCycle::SaveRun::appendNewRecords() {
+    for (std::size_t i = 0; i < shares.size(); ++i) {
         if (!shares[i].takesPart || !holds[i].atEnd)
             continue;
-        RecordCycle& cycle = shares[i].cycle;
+        RecordCycle& form = cycle(i);
         host::db::select(areaOf(i));
         host::db::WorkArea& work = host::db::area();
+        bool ok = true;
         if (work.eof()) {
             // Under the file lock the blank record, its fields and its keys gather into one unit
             // written at the commit: appended apart, a station killed before the fields were
@@ -106,64 +144,92 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
             // only under it can no other station save the same key before this one.
             ok = lockFileForAppend();
             holds[i].locks->file = ok;
-            if (ok && !cycle.appendControlsValid(&saved.failed)) {
+            if (ok && !form.appendControlsValid(&saved.failed)) {
                 ok = false;
                 saved.invalid = i;
             }
             ok = ok && DBRECAPPEND();
             if (ok)
                 holds[i].locks->record = holds[i].appended = work.recno();
-            cycle.form_.lAppendMode = true;
+            form.form_.lAppendMode = true;
         } else {
             // A second form on the record just appended for an earlier one writes into it.
             ok = lockCurrent(holds[i]);
-            cycle.form_.lAppendMode = false;
+            form.form_.lAppendMode = false;
         }
+        if (!ok)
+            return false;
     }
-    if (!ok) {
-        // A refused save leaves no empty record behind that a form would later take for an
-        // existing one, and every form of a new record back at the end position, so that its
-        // next save appends again instead of writing into the record marked deleted.
-        for (std::size_t i = 0; i < shares.size(); ++i) {
-            if (holds[i].appended == 0)
-                continue;
-            host::db::select(areaOf(i));
-            host::db::WorkArea& work = host::db::area();
-            if (work.goTo(holds[i].appended) && work.deleteMark())
-                work.commit();
-            work.goTo(0);
-            shares[i].cycle.form_.lAppendMode = true;
-        }
-        resumeAll();
-        return saved;
-    }
+    return true;
+}
 
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        RecordCycle& cycle = shares[i].cycle;
+bool RecordCycle::SaveRun::writeAll() {
+    // Written only when every field took its value: the first refused one ends the save with
+    // nothing written, so that no record holds part of the user's edits.
+    for (std::size_t i = 0; i < shares.size() && !refusal; ++i) {
+        RecordCycle& form = cycle(i);
         int area = areaOf(i);
+        FieldWriteWatch watch;
         if (shares[i].takesPart) {
-            host::Value changed = cycle.form_.changedControls();
+            host::Value changed = form.form_.changedControls();
             for (const host::Value& pair : *changed.array()) {
                 host::Value control = (*pair.array())[0];
                 if (area > 0)
                     host::db::select(area);
-                if (cycle.navigator_.bWriteBlock.isBlock())
-                    cycle.navigator_.bWriteBlock.block()(cycle.self_, control, cycle.form_.lAppendMode);
+                if (form.navigator_.bWriteBlock.isBlock())
+                    form.navigator_.bWriteBlock.block()(form.self_, control, form.form_.lAppendMode);
                 else if (auto* data = dynamic_cast<DataControl*>(control.object().get()))
                     data->getControlData();
+                if (watch.refusal()) {
+                    saved.failed = control.object();
+                    break;
+                }
             }
+        } else {
+            // A form without changes writes no record of its own, new or not.
+            form.form_.lAppendMode = false;
         }
         if (area > 0)
             host::db::select(area);
-        if (shares[i].afterWrite)
-            shares[i].afterWrite(cycle.form_.lAppendMode);
+        if (!watch.refusal() && shares[i].afterWrite)
+            shares[i].afterWrite(form.form_.lAppendMode);
+        if (watch.refusal()) {
+            refusal = watch.refusal();
+            saved.invalid = i;
+        }
     }
+    if (!refusal)
+        return true;
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        if (areaOf(i) > 0)
+            host::db::area(areaOf(i)).discardChanges();
+    return false;
+}
+
+void RecordCycle::SaveRun::takeBack() {
+    // A refused save leaves no empty record behind that a form would later take for an existing
+    // one, and every form of a new record back at the end position, so that its next save appends
+    // again instead of writing into the record marked deleted.
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (holds[i].appended == 0)
+            continue;
+        host::db::select(areaOf(i));
+        host::db::WorkArea& work = host::db::area();
+        if (work.goTo(holds[i].appended) && work.deleteMark())
+            work.commit();
+        work.goTo(0);
+        cycle(i).form_.lAppendMode = true;
+    }
+}
+
+void RecordCycle::SaveRun::commitAll() {
     saved.written = true;
+    saved.committed.assign(shares.size(), true);
     for (std::size_t i = 0; i < shares.size(); ++i) {
         int area = areaOf(i);
         if (!shares[i].takesPart || area <= 0)
             continue;
-        RecordCycle& cycle = shares[i].cycle;
+        RecordCycle& form = cycle(i);
         WriteLocks& locks = *holds[i].locks;
         host::db::select(area);
         if (renew == Renew::readBuffer && shares[i].quiet)
@@ -182,21 +248,32 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
         if (shares[i].quiet)
             shares[i].quiet->reset();
         saved.written = saved.written && committed;
-        if (!committed)
+        saved.committed[i] = committed;
+        if (!committed) {
+            // The form keeps its edits for the next save; a new record the failed commit took back
+            // is new again.
+            if (holds[i].appended != 0 && !work.eof() && work.recno() > work.lastRec()) {
+                work.goTo(0);
+                form.form_.lAppendMode = true;
+            }
             continue;
+        }
         // The next save compares against what was just written, not against the record as it was
         // first read: otherwise it would be taken for another user's change. With notifications
         // on, the move reads the stored record into every client again.
         if (renew == Renew::byNotification)
             work.skip(0);
         else
-            cycle.navigator_.SetReadBuffer();
-        if (cycle.form_.lAppendMode) {
-            cycle.form_.enableAppendControls(false);
-            cycle.form_.lAppendMode = false;
+            form.navigator_.SetReadBuffer();
+        if (form.form_.lAppendMode) {
+            form.form_.enableAppendControls(false);
+            form.form_.lAppendMode = false;
         }
     }
-    resumeAll();
-    saved.held = true;
-    return saved;
+}
+
+void RecordCycle::SaveRun::resumeAll() {
+    for (Share& share : shares)
+        if (share.quiet)
+            share.quiet->reset();
 }

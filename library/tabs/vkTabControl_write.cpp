@@ -1,6 +1,7 @@
 // Writing the edits of all pages as one operation, starting a new record on a page, and undoing
 // all pages.
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,6 +26,83 @@ struct PageWrite {
     std::optional<NotificationBracket> quiet;
 };
 
+// The pages of the list with their changed controls, in page order.
+std::deque<PageWrite> gatherChanges(const host::Value& aTabPage) {
+    std::deque<PageWrite> writes;
+    for (const host::Value& slot : *aTabPage.array()) {
+        auto page = slot.objectAs<vkTabPage>();
+        if (!page)
+            continue;  // an empty slot between RemovePage and SetPage
+        PageWrite& w = writes.emplace_back();
+        w.page = page;
+        host::Value pairs = page->GetChangedCtrl();
+        for (const host::Value& pair : *pairs.array())
+            w.changed.push_back((*pair.array())[0]);
+        w.area = page->Select(host::Value(-1));
+    }
+    return writes;
+}
+
+// Another user's change, seen before anything is validated or locked: the page shows the record as
+// stored, and the write is refused.
+bool refusedByAnotherUser(std::deque<PageWrite>& writes) {
+    for (PageWrite& w : writes) {
+        if (w.changed.empty() || w.area <= 0)
+            continue;
+        host::db::select(w.area);
+        w.quiet.emplace(w.area);
+        w.page->IsAppendMode(host::Value(host::db::area().eof()));
+        if (!w.page->IsAppendMode() && !w.page->CheckReadBuffer()) {
+            w.page->ReadData();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first page whose changed controls fail their validation, with the failing control.
+std::optional<std::pair<std::shared_ptr<vkTabPage>, host::ObjectRef>> failedValidation(
+    std::deque<PageWrite>& writes) {
+    for (PageWrite& w : writes) {
+        if (w.changed.empty())
+            continue;
+        // A new record is checked whole: a required value left empty must not be stored.
+        host::ObjectRef failed;
+        bool passed = w.page->IsAppendMode() ? w.page->ValidateAll(&failed)
+                                             : w.page->ValidateAll(&failed, host::Value::array(w.changed));
+        if (!passed)
+            return std::make_pair(w.page, failed);
+    }
+    return std::nullopt;
+}
+
+// The locked part, the record cycle's own, for every page as one save.
+RecordCycle::Saved saveAll(std::deque<PageWrite>& writes, const host::Value& bAfterWrite) {
+    std::vector<std::unique_ptr<RecordCycle>> cycles;
+    std::vector<RecordCycle::Share> shares;
+    for (PageWrite& w : writes) {
+        auto& cycle =
+            cycles.emplace_back(std::make_unique<RecordCycle>(*w.page, *w.page, host::Value(w.page)));
+        std::weak_ptr<vkTabPage> page = w.page;
+        shares.push_back({*cycle, !w.changed.empty(), &w.quiet, [page, &bAfterWrite](bool appendMode) {
+                              if (bAfterWrite.isBlock())
+                                  bAfterWrite.block()(host::Value(page.lock()), appendMode);
+                          }});
+    }
+    return RecordCycle::saveLocked(shares, RecordCycle::Renew::readBuffer);
+}
+
+// After the write: a page whose commit failed keeps its edits on the screen, and the window its
+// change, so that the user can save them again; the others show what they stored.
+void showStored(std::deque<PageWrite>& writes, const RecordCycle::Saved& saved) {
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        if (saved.committed[i])
+            writes[i].page->ReadData();
+    for (PageWrite& w : writes)
+        if (!w.changed.empty() && saved.written)
+            w.page->SetChangeState(host::Value(change_state::kUnchanged));
+}
+
 }  // namespace
 
 void vkTabControl::showFailedControl(const std::shared_ptr<vkTabPage>& page, const host::ObjectRef& failed) {
@@ -45,67 +123,20 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     auto active = oActivePage.objectAs<vkTabPage>();
     SelectionKeeper selection;
 
-    std::deque<PageWrite> writes;
-    std::size_t changeCount = 0;
-    for (const host::Value& slot : *aTabPage.array()) {
-        auto page = slot.objectAs<vkTabPage>();
-        if (!page)
-            continue;  // an empty slot between RemovePage and SetPage
-        PageWrite& w = writes.emplace_back();
-        w.page = page;
-        host::Value pairs = page->GetChangedCtrl();
-        for (const host::Value& pair : *pairs.array())
-            w.changed.push_back((*pair.array())[0]);
-        w.area = page->Select(host::Value(-1));
-        changeCount += w.changed.size();
-    }
-    if (changeCount == 0)
+    std::deque<PageWrite> writes = gatherChanges(aTabPage);
+    if (std::all_of(writes.begin(), writes.end(), [](const PageWrite& w) { return w.changed.empty(); }))
         return true;
-
-    // Another user's change, seen before anything is validated or locked.
-    for (PageWrite& w : writes) {
-        if (w.changed.empty() || w.area <= 0)
-            continue;
-        host::db::select(w.area);
-        w.quiet.emplace(w.area);
-        w.page->IsAppendMode(host::Value(host::db::area().eof()));
-        if (!w.page->IsAppendMode() && !w.page->CheckReadBuffer()) {
-            w.page->ReadData();
-            return false;
-        }
-    }
-
+    if (refusedByAnotherUser(writes))
+        return false;
     if (lValidate) {
-        for (PageWrite& w : writes) {
-            if (w.changed.empty())
-                continue;
-            // A new record is checked whole: a required value left empty must not be stored.
-            host::ObjectRef failed;
-            bool passed = w.page->IsAppendMode()
-                              ? w.page->ValidateAll(&failed)
-                              : w.page->ValidateAll(&failed, host::Value::array(w.changed));
-            if (passed)
-                continue;
-            auto page = w.page;
+        if (auto failed = failedValidation(writes)) {
             writes.clear();
-            showFailedControl(page, failed);
+            showFailedControl(failed->first, failed->second);
             return false;
         }
     }
 
-    // The locked part, the record cycle's own, for every page as one save.
-    std::vector<std::unique_ptr<RecordCycle>> cycles;
-    std::vector<RecordCycle::Share> shares;
-    for (PageWrite& w : writes) {
-        auto& cycle =
-            cycles.emplace_back(std::make_unique<RecordCycle>(*w.page, *w.page, host::Value(w.page)));
-        std::weak_ptr<vkTabPage> page = w.page;
-        shares.push_back({*cycle, !w.changed.empty(), &w.quiet, [page, &bAfterWrite](bool appendMode) {
-                              if (bAfterWrite.isBlock())
-                                  bAfterWrite.block()(host::Value(page.lock()), appendMode);
-                          }});
-    }
-    RecordCycle::Saved saved = RecordCycle::saveLocked(shares, RecordCycle::Renew::readBuffer);
+    RecordCycle::Saved saved = saveAll(writes, bAfterWrite);
     if (saved.stale) {
         auto page = writes[*saved.stale].page;
         writes.clear();
@@ -120,12 +151,7 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     }
     if (!saved.held)
         return false;
-
-    for (PageWrite& w : writes)
-        w.page->ReadData();
-    for (PageWrite& w : writes)
-        if (!w.changed.empty() && saved.written)
-            w.page->SetChangeState(host::Value(change_state::kUnchanged));
+    showStored(writes, saved);
     writes.clear();
     if (active)
         active->SetFocus();

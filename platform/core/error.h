@@ -16,13 +16,18 @@ public:
 
     Error() = default;
     Error(std::string description, std::string fileName = {}, int genCode = 0, int osCode = 0)
-        : description(std::move(description)), fileName(std::move(fileName)), genCode(genCode), osCode(osCode) {}
+        : description(std::move(description)),
+          fileName(std::move(fileName)),
+          genCode(genCode),
+          osCode(osCode) {}
 
     const char* what() const noexcept override { return description.c_str(); }
 
     std::string description;  // code page 850
     std::string fileName;
     std::string operation;
+    // The field a refused field write was for; empty for every other error.
+    std::string field;
     int genCode = 0;
     int osCode = 0;
     bool canRetry = false;

@@ -274,8 +274,8 @@ Block fieldBlock(std::string_view name, int number) {
             return {};
         if (args.empty())
             return a.fieldGet(pos);
-        a.fieldPut(pos, args[0]);
-        return args[0];
+        // A refused write answers nothing: the value was not stored.
+        return a.fieldPut(pos, args[0]) ? args[0] : Value();
     });
 }
 

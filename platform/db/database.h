@@ -94,8 +94,8 @@ void closeAll();
 
 // The field binding of a field of a work area: a callable that reads field `name` of area `number`
 // (0: the area selected when the callable is made) with no argument and writes its argument when given one,
-// answering the value read or written. It names the area by number, so it serves whatever table is open
-// there; an unknown field reads nothing and writes nothing.
+// answering the value read or written (nothing when the engine refused the write). It names the area by
+// number, so it serves whatever table is open there; an unknown field reads nothing and writes nothing.
 Block fieldBlock(std::string_view name, int number = 0);
 
 }  // namespace host::db

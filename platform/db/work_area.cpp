@@ -135,13 +135,25 @@ bool WorkArea::fieldPut(int pos, const Value& value) {
     if (pos < 1 || pos > fieldCount() || eof_)
         return false;
     return handled([&] {
-        requireWritable(true);
         const Field& f = table().fields()[size_t(pos - 1)];
-        if (!dirty_)
-            record_.assign(disk_);
-        if (encodeFieldInto(f, value, record_.data() + f.offset))
-            dirty_ = true;
+        // A save that writes many fields must be able to tell the user which one was refused.
+        try {
+            requireWritable(true);
+            if (!dirty_)
+                record_.assign(disk_);
+            if (encodeFieldInto(f, value, record_.data() + f.offset))
+                dirty_ = true;
+        } catch (Error& error) {
+            error.field = f.name;
+            throw;
+        }
     });
+}
+
+void WorkArea::discardChanges() {
+    if (dirty_ || keysPending_)
+        record_.assign(disk_);
+    dirty_ = false;
 }
 
 std::vector<Value> WorkArea::values() const {
@@ -437,16 +449,26 @@ bool WorkArea::lockRecord(uint32_t recno) {
     if (recno == 0)
         recno = recno_;
     bool locked = false;
-    handled([&] {
+    bool taken = false;
+    bool ok = handled([&] {
         if (recno < 1 || (recno > table().recordCount() && recno > table().refreshCount()))
             return;
         if (!isLocked(recno)) {
             if (!fileLocked_ && !table().tryLockRecord(recno))
                 return;
             locks_.insert(recno);
+            taken = true;
+        }
+        // Another station may have saved the record since this area read it: what is changed
+        // under the lock must start from what the file holds now.
+        if (taken && recno == recno_ && !eof_ && !dirty_ && !keysPending_) {
+            table().readRecord(recno, disk_);
+            entry_.reset();
         }
         locked = true;
     });
+    if (!ok && taken)
+        unlockRecord(recno);
     return locked;
 }
 

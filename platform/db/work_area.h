@@ -96,6 +96,9 @@ public:
     // write to a table opened read-only (39).
     bool fieldPut(int pos, const Value& value);
     bool fieldPut(std::string_view name, const Value& value) { return fieldPut(fieldPos(name), value); }
+    // Drops the changes of the current record that this area holds and has not written yet: its
+    // buffer is the record as last read or written again (a save refused after some fields).
+    void discardChanges();
     // Every field's value of the current record, in field order (the read buffer of a record form).
     std::vector<Value> values() const;
 
@@ -194,12 +197,14 @@ public:
     // kNotifyAppend. A failure sets appendFailed().
     bool appendBlank(bool releaseOthers = true);
     bool appendFailed() const { return appendFailed_; }
-    // Set and clear the deletion mark of the current record (the lock rule
-    // of fieldPut applies). The next move after a delete notifies kNotifyAppend.
+    // Set and clear the deletion mark of the current record (the lock rule of fieldPut applies),
+    // changing nothing else: under the lock the area's copy is the record as the file holds it
+    // (lockRecord). The next move after a delete notifies kNotifyAppend.
     bool deleteMark();
     bool recall();
     // Locks the record (default: the current one) at once, without waiting; keeps the
-    // locks already held. True also when this area holds it already or holds the file lock.
+    // locks already held. True also when this area holds it already or holds the file lock. A new
+    // lock of the current record reads it again unless the area holds a change of it.
     bool lockRecord(uint32_t recno = 0);
     // This area's record locks, ascending.
     std::vector<uint32_t> lockedRecords() const;

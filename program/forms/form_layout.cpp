@@ -138,8 +138,8 @@ host::Block fieldBinding(std::string name, std::function<int()> dbSelect) {
         host::db::WorkArea& area = number > 0 ? host::db::area(number) : host::db::area();
         if (args.empty())
             return area.fieldGet(name);
-        area.fieldPut(name, args[0]);
-        return args[0];
+        // A refused write answers nothing: the value was not stored.
+        return area.fieldPut(name, args[0]) ? args[0] : host::Value();
     });
 }
 

@@ -117,7 +117,7 @@ private:
 };
 
 // A field binding: no argument reads field `name` of the work area dbSelect() answers, one
-// argument writes it; answers the value read or written.
+// argument writes it; answers the value read or written, nothing when the engine refused the write.
 host::Block fieldBinding(std::string name, std::function<int()> dbSelect);
 
 // A layout on the base dialog class Base (vkDataDialog for the record forms, vkDialog for the

@@ -247,6 +247,76 @@ TYPED_TEST(RecordCycleTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownIn
     EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
 }
 
+// A value a field cannot hold ends the whole save: the fields written before it are not stored
+// either, the edits and the change state stay, the user is told which field, and the program's
+// error handler (which ends the program) never hears of it. Once the value fits, the same save
+// goes through.
+TYPED_TEST(RecordCycleTest, AFieldRefusingItsValueFailsTheWholeSaveAndKeepsTheEdits) {
+    auto& form = this->form;
+    this->openForm();
+    // The price entry's binding stores its value times `scale` in PREIS (N 9.2: at most 999999.99),
+    // so that a value the entry shows can be one the field cannot hold.
+    double scale = 1e7;
+    host::Block preis = host::db::fieldBlock("PREIS", 1);
+    auto price = form.addEntry(host::Block([&](const host::Args& a) {
+        return a.empty() ? preis() : preis(host::Value(host::arg(a, 0).number() * scale));
+    }));
+    std::vector<std::string> handled;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        handled.push_back(error.description);
+        return false;
+    });
+    auto liveNames = [&] {
+        std::string names;
+        int before = host::db::selected();
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setAlias("CHECK")));
+        for (host::db::area().goTop(); !host::db::area().eof(); host::db::area().skip())
+            names += this->trimmed(host::db::area().fieldGet("LIEFNAME").text()) + ",";
+        host::db::close();
+        host::db::select(before);
+        return names;
+    };
+
+    struct Case {
+        const char* what;
+        bool newRecord;
+        int stateKept;
+    };
+    for (const Case& c : {Case{"a stored record", false, 2}, Case{"a new record", true, 4}}) {
+        SCOPED_TRACE(c.what);
+        this->boxes.clear();
+        if (c.newRecord) {
+            ASSERT_TRUE(form.append());
+        }
+        std::string before = liveNames();
+        this->typeInto(form.name, "Zeta ");
+        scale = 1e7;
+        price->SetData(host::Value(12.5));
+        EXPECT_FALSE(form.write());
+        EXPECT_TRUE(handled.empty()) << handled.front();
+        ASSERT_EQ(this->boxes.size(), 1u);
+        EXPECT_NE(this->boxes[0].text.find("PREIS"), std::string::npos) << this->boxes[0].text;
+        EXPECT_EQ(this->boxes[0].title, GETRESMSG(13).text());
+        EXPECT_EQ(liveNames(), before);
+        EXPECT_EQ(this->shown(form.name), "Zeta");
+        EXPECT_EQ(form.changeState(), c.stateKept);
+        EXPECT_EQ(form.appendMode(), c.newRecord);
+        EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+        EXPECT_FALSE(host::db::area(1).notificationsSuspended());
+        host::test::settle();
+        EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(price));
+
+        scale = 1;
+        ASSERT_TRUE(form.write());
+        EXPECT_EQ(this->storedText(host::db::area(1).recno(), "LIEFNAME"), "Zeta");
+        EXPECT_EQ(this->stored(host::db::area(1).recno(), "PREIS").number(), 12.5);
+        EXPECT_EQ(form.changeState(), 0);
+    }
+    EXPECT_EQ(liveNames(), "Zeta,Beta,Gamma,Zeta,");
+    host::setErrorHandler(previous);
+}
+
 TYPED_TEST(RecordCycleTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
     auto& form = this->form;
     this->openForm();

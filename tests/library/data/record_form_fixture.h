@@ -106,6 +106,15 @@ struct DialogForm {
         dialog->ChangeState(report);
         dialog->Show();
     }
+    // A further entry with the binding, after the others in the form's list.
+    std::shared_ptr<vkSLE> addEntry(const host::Block& binding) {
+        host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+        auto sle = vkSLE::New(area, {}, host::Value::array({80, 140}), host::Value::array({120, 20}));
+        sle->dataLink(binding);
+        sle->Create();
+        dialog->RegisterControl(sle);
+        return sle;
+    }
     host::ObjectRef object() const { return host::ObjectRef(dialog); }
 
     bool write(bool validate = true) { return dialog->writeData(validate); }
@@ -143,9 +152,12 @@ struct ViewForm {
         view = host::make<vkSdiView>(host::Value(host), host::Value(), host::Value(), aSize);
     }
     std::shared_ptr<vkSLE> entry(double y, const std::string& field) {
+        return entry(y, host::db::fieldBlock(field, 1));
+    }
+    std::shared_ptr<vkSLE> entry(double y, const host::Block& binding) {
         auto sle = vkSLE::New(host::Value(std::static_pointer_cast<host::Object>(view)), {},
                               host::Value::array({80, y}), host::Value::array({120, 20}));
-        sle->dataLink(host::db::fieldBlock(field, 1));
+        sle->dataLink(binding);
         sle->Create();
         return sle;
     }
@@ -158,6 +170,11 @@ struct ViewForm {
         plz = entry(170, "PLZ");
         view->ChangeState(report);
         view->Show();
+    }
+    std::shared_ptr<vkSLE> addEntry(const host::Block& binding) {
+        auto sle = entry(140, binding);
+        view->RegisterControl(sle);
+        return sle;
     }
     host::ObjectRef object() const { return host::ObjectRef(view); }
 

@@ -32,6 +32,25 @@ TEST_F(PageRecordCycleTest, APageWritesItsChangedControlUnderTheLockAndReleasesI
     EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
 }
 
+// A field refusing its value fails the page's save: the field written before it is not stored
+// either, the edits stay and the user is told which field.
+TEST_F(PageRecordCycleTest, AFieldRefusingItsValueFailsThePagesSaveAndKeepsTheEdits) {
+    openForm();
+    typeOn(0, "Zeta ");
+    pages[0]->WriteBlock(Value(host::Block([](const host::Args& a) {
+        ::sendMessage(host::arg(a, 1), "GetData");
+        host::db::area().fieldPut("ORT", Value(5.0));
+        return Value();
+    })));
+    EXPECT_FALSE(pages[0]->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("ORT"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(shown(0), "Zeta");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
 TEST_F(PageRecordCycleTest, ANewRecordIsAppendedOnlyWhenItIsWritten) {
     openForm();
     EXPECT_TRUE(pages[0]->AppendData());

@@ -360,4 +360,87 @@ TEST_F(WriteAllPagesTest, ASaveRefusedAtASecondAppendAndTriedAgainAppendsBothAne
     EXPECT_TRUE(noLocks());
 }
 
+// A field refusing its value on one page fails the save of all pages: what the earlier pages wrote
+// is not stored either, every page keeps its edits, the refusing page comes to the front and the
+// user is told which field.
+TEST_F(WriteAllPagesTest, AFieldRefusingItsValueOnOnePageWritesNothingOnAnyPage) {
+    openForm();
+    typeOn(0, "Zeta ");
+    typeOn(2, "drei");
+    clickRider(0);
+    // The note page's write puts a number into its character field: the engine refuses it.
+    pages[2]->WriteBlock(Value(host::Block([](const host::Args&) {
+        host::db::area().fieldPut("TEXT", Value(3.0));
+        return Value();
+    })));
+    EXPECT_FALSE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("TEXT"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(shown(0), "Zeta");
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    host::test::settle();
+    EXPECT_TRUE(pages[2]->IsActive());
+    EXPECT_TRUE(noLocks());
+
+    pages[2]->WriteBlock(Value(host::Block([](const host::Args& a) {
+        ::sendMessage(host::arg(a, 1), "GetData");
+        return Value();
+    })));
+    EXPECT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+}
+
+// A page standing untouched on a new record writes no record in a save of the other pages, and the
+// after-write callable is told so.
+TEST_F(WriteAllPagesTest, AnUntouchedPageOnANewRecordIsWrittenOutOfAppendMode) {
+    openForm();
+    tabs->AppendData(Value(10));
+    host::test::settle();
+    ASSERT_TRUE(pages[0]->IsAppendMode());
+    typeOn(2, "drei");
+    std::vector<bool> appendModes;
+    Value block(host::Block([&](const host::Args& a) {
+        appendModes.push_back(host::arg(a, 1).logical());
+        return Value();
+    }));
+    ASSERT_TRUE(tabs->WriteData(Value(), Value(), Value(), block));
+    EXPECT_EQ(appendModes, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+}
+
+// The commit of a later page failing (its table cut short by another program once everything was
+// held) leaves that page's edits on the screen and its change standing, and the save false; the
+// earlier page, committed, shows what it stored.
+TEST_F(WriteAllPagesTest, APageWhoseCommitFailsKeepsItsEditsOnTheScreen) {
+    openForm();
+    typeOn(0, "Zeta ");
+    typeOn(2, "drei");
+    std::vector<std::string> errors;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        errors.push_back(error.description);
+        return false;
+    });
+    Value cut(host::Block([&](const host::Args& a) {
+        if (host::arg(a, 0).object() == host::ObjectRef(pages[2]))
+            std::filesystem::resize_file(file("NOTIZ"), 65);  // the header of its one field
+        return Value();
+    }));
+    EXPECT_FALSE(tabs->WriteData(Value(), Value(), Value(), cut));
+    host::setErrorHandler(previous);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(shown(0), "Zeta");
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_FALSE(pages[2]->GetChangedCtrl().array()->empty());
+    EXPECT_TRUE(pages[0]->GetChangedCtrl().array()->empty());
+    EXPECT_NE(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+}
+
 }  // namespace

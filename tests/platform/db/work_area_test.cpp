@@ -140,6 +140,7 @@ TEST_F(WorkAreaTest, ValuesThatDoNotFitAreErrorsAndWriteNothing) {
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_EQ(log.errors[0].genCode, c.genCode);
         EXPECT_FALSE(log.errors[0].description.empty());
+        EXPECT_EQ(log.errors[0].field, c.field);
     }
     a.skip(0);
     EXPECT_EQ(a.values(), before);
@@ -227,6 +228,46 @@ TEST_F(WorkAreaTest, DeletedFilterPassesOverDeletedRecords) {
     ASSERT_TRUE(a.recall());
     a.unlockAll();
     EXPECT_EQ(names(a), "A2 ");
+}
+
+// A save refused after some fields drops what it wrote: nothing of it reaches the file, not at the
+// unlock, not at the commit.
+TEST_F(WorkAreaTest, DiscardedChangesNeverReachTheFile) {
+    WorkArea& a = openSuppliers(1);
+    a.goTop();
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("LIEFNAME", "CHANGED"));
+    ASSERT_TRUE(a.fieldPut("PLZ", "99999"));
+    a.discardChanges();
+    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value("A1        "));
+    EXPECT_TRUE(a.commit());
+    a.unlockAll();
+    a.skip(0);
+    EXPECT_EQ(a.fieldGet("LIEFNAME"), Value("A1        "));
+    EXPECT_EQ(a.fieldGet("PLZ"), Value("10001"));
+}
+
+// Another area saves a change of the record this area read before: the record lock reads the record
+// again, so that a deletion changes the deletion flag alone and never brings the old values back.
+TEST_F(WorkAreaTest, ALockTakesTheRecordAsAnotherAreaSavedItAndADeleteKeepsThatChange) {
+    WorkArea& a = openSuppliers(1);
+    ASSERT_TRUE(open("SUPPLIER"));
+    WorkArea& b = area();
+    a.goTop();
+    b.goTop();
+    ASSERT_TRUE(b.lockRecord());
+    ASSERT_TRUE(b.fieldPut("PLZ", "99999"));
+    ASSERT_TRUE(b.commit());
+    b.unlockAll();
+    EXPECT_EQ(a.fieldGet("PLZ"), Value("10001"));
+    ASSERT_TRUE(a.lockRecord());
+    EXPECT_EQ(a.fieldGet("PLZ"), Value("99999"));
+    ASSERT_TRUE(a.deleteMark());
+    ASSERT_TRUE(a.commit());
+    a.unlockAll();
+    b.skip(0);
+    EXPECT_TRUE(b.isDeleted());
+    EXPECT_EQ(b.fieldGet("PLZ"), Value("99999"));
 }
 
 TEST_F(WorkAreaTest, SkipZeroShowsAnotherAreasCommittedChange) {

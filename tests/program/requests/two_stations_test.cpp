@@ -22,6 +22,7 @@
 
 #include "library/base/messages.h"
 #include "platform/sys/program_run.h"
+#include "program/masterdata/group_window.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
@@ -526,28 +527,33 @@ TEST_F(TwoStationsTest, MasterStation) {
         tell("refusals", name + " " + std::to_string(refusals));
         return;
     }
-    if (role == "edit" || role == "delete") {
-        vorovoz::runAction("LIEFDLG");
+    if (role == "edit" || role == "delete" || role == "edit group" || role == "delete group") {
+        bool group = role.ends_with("group");
+        vorovoz::runAction(group ? "LIEFGRPDLG" : "LIEFDLG");
         host::test::settle();
-        auto w = frontWindow<vorovoz::LIEF>();
+        auto w = frontWindow<vorovoz::RecordWindow>();
         ASSERT_TRUE(w);
-        if (role == "edit") {
-            w->sle("Name1")->SetData(host::Value("Geaendert"));
+        bool edit = role.starts_with("edit");
+        if (edit) {
+            w->sle(group ? "Ben1" : "Name1")->SetData(host::Value("Geaendert"));
             host::test::settle();
             ASSERT_EQ(w->GetChangeState(), 2);
         }
         readyAndWait(name);
         std::size_t asked = boxes.size();
-        if (role == "edit") {
+        if (edit) {
             bool written = w->writeData();
             host::test::settle();
             tell("result", std::string("edit ") + (written ? "saved" : "refused") + " " +
                                (boxes.size() > asked ? boxes.back() : "-"));
         } else {
             answers = {1};  // "Ja"
-            w->LiefDel();
+            if (group)
+                std::dynamic_pointer_cast<vorovoz::LIEFGRP>(w)->LiefDel();
+            else
+                std::dynamic_pointer_cast<vorovoz::LIEF>(w)->LiefDel();
             host::test::settle();
-            tell("result", "delete " + host::text::trimRight(w->sle("Liefname")->text()));
+            tell("result", "delete " + host::text::trimRight(w->sle(group ? "Code" : "Liefname")->text()));
         }
         return;
     }
@@ -632,6 +638,53 @@ TEST_F(TwoStationsTest, OneDeletesWhileTheOtherEdits) {
               (std::vector<std::string>{"*Meier GmbH", "Schulze KG"}));
     EXPECT_EQ(xbaseRead("LIEFGRP2.DBF", "LIEFNAME", {"LGRP21.NTX", "LGRP22.NTX"}),
               (std::vector<std::string>{"*MEIER", "*MEIER", "*MEIER"}));
+}
+
+// One station shows a record and is asked to delete it; meanwhile the other station saves a change
+// of that record; the first answers "Ja": the deleted record holds the other station's saved values,
+// not the deleting station's older copy. For the supplier and the supplier-group window.
+TEST_F(TwoStationsTest, ADeleteKeepsWhatAnotherStationSavedMeanwhile) {
+    struct Case {
+        const char* what;
+        std::size_t table;
+        std::vector<std::pair<std::string, host::Value>> first, second;
+        const char* field;
+        const char* neighbour;
+    };
+    const std::vector<Case> cases{
+        {"supplier",
+         1,
+         {{"LIEFNAME", host::Value("MEIER")}, {"NAME1", host::Value("Meier GmbH")}},
+         {{"LIEFNAME", host::Value("SCHULZE")}, {"NAME1", host::Value("Schulze KG")}},
+         "NAME1",
+         "SCHULZE"},
+        {"group",
+         2,
+         {{"CODE", host::Value("G1")}, {"BEN1", host::Value("Gruppe eins")}},
+         {{"CODE", host::Value("G2")}, {"BEN1", host::Value("Gruppe zwei")}},
+         "BEN1",
+         "G2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MasterTable& t = masterTables()[c.table];
+        ::unlink((dir + "/result").c_str());
+        addRecord(t.table, c.first);
+        addRecord(t.table, c.second);
+        std::string suffix = c.table == 2 ? " group" : "";
+        Station deleter = startStation(0, true, "delete" + suffix);
+        waitReady(deleter);
+        Station editor = startStation(0, true, "edit" + suffix);
+        waitReady(editor);
+        letGo(editor);
+        EXPECT_EQ(waitFor(editor.pid), 0);
+        letGo(deleter);
+        EXPECT_EQ(waitFor(deleter.pid), 0);
+        EXPECT_EQ(linesOf("result"),
+                  (std::vector<std::string>{"edit saved -", std::string("delete ") + c.neighbour}));
+        EXPECT_EQ(expectSoundByXBase(t, c.field),
+                  (std::vector<std::string>{"*Geaendert", c.second[1].second.text()}));
+    }
 }
 
 // A window closed with an unsaved edit and "Ja" while the other station saved its own change of

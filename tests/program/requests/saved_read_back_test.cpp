@@ -1,0 +1,111 @@
+// What the request and user windows save, read back by an independent reader (Perl's XBase): a save
+// stores the values the user chose, and a save that a field refuses stores nothing and leaves the
+// window with its edits.
+
+#include <sstream>
+
+#include "program/masterdata/user_window.h"
+#include "program/requests/request_window.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/program/requests/requests_fixture.h"
+
+namespace {
+
+using namespace requests_test;
+
+class SavedReadBackTest : public RecordWindowTest {
+protected:
+    // Every record of the table as XBase reads it, "*" before a deleted one, the fields trimmed and
+    // separated by "|".
+    std::vector<std::string> byXBase(const std::string& table, const std::vector<std::string>& fields) {
+        static const char kScript[] = R"PERL(
+use strict; use XBase;
+my ($file, @fields) = @ARGV;
+my $t = XBase->new($file) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @v) = $t->get_record($i, @fields);
+    s/\s+$// for @v;
+    print(($deleted ? "*" : "") . join("|", @v) . "\n");
+}
+)PERL";
+        std::vector<std::string> argv{"perl", "-e", kScript, dir + "/" + table};
+        argv.insert(argv.end(), fields.begin(), fields.end());
+        std::istringstream out(host::db::test::runProgram(argv));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
+        w->button("PBSave")->Activate().block()();
+        host::test::settle();
+    }
+};
+
+TEST_F(SavedReadBackTest, ARequestIsStoredAsChosenOrNotAtAll) {
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::VOROVOZ>();
+    ASSERT_TRUE(w);
+    type(w->sle("Datum"), "010324");
+    type(w->sle("Matnr"), "M-1");
+    type(w->sle("Projekt"), "FENSTER");
+    type(w->sle("Termin"), "150324");
+    // The quantity entry's binding stores its value times `scale`: eleven places for a field of ten
+    // are refused by the engine.
+    double scale = 1e8;
+    host::Block binding = w->sle("Menge_vgl")->dataLink();
+    w->sle("Menge_vgl")->dataLink(host::Block([&scale, binding](const host::Args& a) {
+        return a.empty() ? binding() : binding(host::Value(host::arg(a, 0).number() * scale));
+    }));
+    w->sle("Menge_vgl")->SetData(host::Value(500));
+    host::test::settle();
+    const std::vector<std::string> fields{"ANFRNR", "MATNR", "PROJEKT", "MENGE_VGL", "TERMIN"};
+
+    boxes.clear();
+    save(w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("MENGE_VGL"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // The new record the save had appended is taken back: marked deleted, with none of the values.
+    EXPECT_EQ(byXBase("VOROVOZ.DBF", fields), std::vector<std::string>{"*||||"});
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_EQ(host::text::trimRight(w->sle("Projekt")->text()), "FENSTER");
+
+    scale = 1;
+    boxes.clear();
+    save(w);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(byXBase("VOROVOZ.DBF", fields),
+              (std::vector<std::string>{"*||||", "000001|M-1|FENSTER|500|20240315"}));
+
+    // A change of the stored request: only what was changed differs.
+    w->sle("Projekt")->SetData(host::Value("TUER"));
+    host::test::settle();
+    save(w);
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(byXBase("VOROVOZ.DBF", fields),
+              (std::vector<std::string>{"*||||", "000001|M-1|TUER|500|20240315"}));
+}
+
+TEST_F(SavedReadBackTest, AUserIsStoredAsChosen) {
+    vorovoz::runAction("USERDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::USER>();
+    ASSERT_TRUE(w);
+    type(w->sle("Name"), "Meier");
+    type(w->sle("Telefon"), "0421 12345");
+    type(w->sle("Email"), "meier@example.org");
+    save(w);
+    EXPECT_EQ(w->GetChangeState(), 0);
+    const std::vector<std::string> fields{"NAME", "TELEFON", "TELEFAX", "EMAIL"};
+    EXPECT_EQ(byXBase("USER.DBF", fields), (std::vector<std::string>{"Meier|0421 12345||meier@example.org"}));
+
+    type(w->sle("Telefax"), "0421 999");
+    save(w);
+    EXPECT_EQ(byXBase("USER.DBF", fields),
+              (std::vector<std::string>{"Meier|0421 12345|0421 999|meier@example.org"}));
+}
+
+}  // namespace
