@@ -22,6 +22,10 @@ public:
     static DbFile open(const std::string& path, OpenMode mode);
     // Creates the file or truncates an existing one, for reading and writing.
     static DbFile create(const std::string& path);
+    // Takes over a descriptor opened elsewhere (with flags open() does not give), under path's name.
+    static DbFile adopt(int fd, std::string path, bool readOnly) {
+        return DbFile(fd, std::move(path), readOnly);
+    }
 
     DbFile() = default;
     DbFile(DbFile&& other) noexcept;
