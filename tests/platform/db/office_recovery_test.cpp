@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -401,6 +402,50 @@ TEST_F(OfficeRecoveryTest, ACopyTakenWhileAStationWorksRecoversIntoItself) {
         EXPECT_TRUE(readFile(path(name)) == bytes) << name << " of the original changed";
     goes.put('c');
     EXPECT_EQ(exitStatus(writer), 0);
+}
+
+// The log lies in a folder every member of the group may write: it is made with the table's
+// permission bits and group whatever the maker's umask (a member who made it with umask 022 must not
+// shut the others out), never through a link laid under its name (the first commit would overwrite
+// the link's target), and an empty one (a full disk while it was being made) is no log: the table
+// opens, for reading and for writing, and the last close takes it away.
+TEST_F(OfficeRecoveryTest, TheLogIsMadeLikeTheTableNeverThroughALinkAndAnEmptyOneIsNoLog) {
+    const std::string logPath = path("SUPPLIER.dbf-log");
+    makeTable();
+    ASSERT_EQ(::chmod(path("SUPPLIER.dbf").c_str(), 0664), 0);
+    mode_t before = ::umask(022);
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(commitName(1, "MADE"));
+    struct stat table {};
+    struct stat log {};
+    ASSERT_EQ(::stat(path("SUPPLIER.dbf").c_str(), &table), 0);
+    ASSERT_EQ(::lstat(logPath.c_str(), &log), 0);
+    EXPECT_EQ(log.st_mode & 0777, 0664u);
+    EXPECT_EQ(log.st_gid, table.st_gid);
+    ASSERT_TRUE(close());
+    ::umask(before);
+
+    writeFile(path("VICTIM"), "untouched");
+    fs::create_symlink(path("VICTIM"), logPath);
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    // Refused where the log is first met: at the open, or at the first change.
+    EXPECT_FALSE(openIndexed() && commitName(2, "LINKED"));
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+    setErrorHandler({});
+    closeAll();
+    EXPECT_EQ(readFile(path("VICTIM")), "untouched");
+    fs::remove(logPath);
+
+    writeFile(logPath, "");
+    ASSERT_TRUE(openIndexed("SUPPLIER", true));
+    expectName(1, "MADE");
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(commitName(2, "AFTER"));
+    ASSERT_TRUE(close());
+    EXPECT_FALSE(fs::exists(logPath));
 }
 
 }  // namespace
