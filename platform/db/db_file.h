@@ -25,6 +25,10 @@ public:
     // Creates a file that must not exist yet (not even as a link, which is never followed), for
     // reading and writing; throws host::Error, with the OS code EEXIST when the name is taken.
     static DbFile createNew(const std::string& path);
+    // Takes over a descriptor opened elsewhere (with flags open() does not give), under path's name.
+    static DbFile adopt(int fd, std::string path, bool readOnly) {
+        return DbFile(fd, std::move(path), readOnly);
+    }
 
     DbFile() = default;
     DbFile(DbFile&& other) noexcept;

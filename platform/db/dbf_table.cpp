@@ -27,6 +27,10 @@ namespace host::db {
 
 namespace {
 
+// The unit's position while a checkpoint empties the log: no record's, and not 0, so that nobody
+// writes a record in place while the log still holds units.
+constexpr uint32_t kEmptying = 1;
+
 // The first reads of a table are read calls: opening it peeks at its header a few times for every
 // index and reads one record, and the first touch of each page of a fresh mapping costs far more
 // than a read call (a fault that builds page tables). A table read on is read through the mapping.
@@ -229,8 +233,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     // and leave the log's units unwritten: the first to take this lock looks and writes them, the
     // other waits (bounded) and then finds them written.
     bool serialized = !exclusive && ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
+    // A reader only waits for a writer of the units (a write lock needs a description for writing).
     if (serialized)
-        file.lock(dbf::kReplayLock, 1);
+        file.lock(dbf::kReplayLock, 1, !readOnly);
     if (exclusive) {
         if (!file.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength))
             fail("table is in use by another station", path, gen::kSharing, EACCES);
@@ -270,7 +275,11 @@ DbfTable::~DbfTable() {
 void DbfTable::closeLog() {
     if (readOnly())
         return;
-    if (!log_.exists()) {
+    // An empty log (a full disk while it was being made) holds nothing, but the last to close takes
+    // it away too.
+    struct stat st {};
+    bool leftEmpty = ::lstat(log_.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (!log_.exists() && !leftEmpty) {
         log_.sync();
         return;
     }
@@ -305,17 +314,30 @@ void DbfTable::closeLog() {
 void DbfTable::replayLog() {
     if (!log_.exists() || (!exclusive_ && file_.heldByOthers(dbf::kPresenceLock, 1)))
         return;
+    if (readOnly()) {
+        // Nobody else has the table open, and its log holds units: whoever wrote them ended without
+        // closing it, and the files may lack any of them. A reader cannot write them again, and
+        // reading without them could show a table and indexes that disagree.
+        readHead();
+        if (UnitLog::holdsUnits(path(), units()))
+            fail("a station ended without closing the table, and its changes must be completed from " +
+                     std::filesystem::path(log_.path()).filename().string() +
+                     " first; open it once in a program that may write it (not read-only)",
+                 path(), gen::kOpen);
+        return;
+    }
     lockHeader();
     try {
         readHead();
-        // After a crash of processes only, the files hold every write: the log's units, written
-        // again, could only bring back images older than a record written in place since.
-        if (log_.outlivedMachine() && UnitLog::replayAll(path(), units(), !exclusive_))
+        // Whatever ended the last writers (a killed process, a machine's crash here or elsewhere),
+        // the files may lack any unit of the log, and none is older than what they hold: no record
+        // is written in place while the log holds units. So all are written again.
+        if (UnitLog::replayAll(path(), units(), !exclusive_))
             readHead();
         fileSize_ = file_.size();
         recoverLocked();
         readHead();
-        checkpointLog();
+        checkpointLog(false);
     } catch (...) {
         unlockHeader();
         throw;
@@ -625,32 +647,16 @@ DbfTable::HeadState DbfTable::headState() const {
 
 void DbfTable::recoverLocked() {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
-    // write, so a unit without the mark finished (or never wrote a byte in place).
+    // write, so a unit without the mark finished (or never wrote a byte in place). So does writing
+    // the log's units again, which a process may die in the middle of too: what it left, older
+    // images of some bytes beside newer ones, only writing all of them again sets right. That is
+    // harmless whatever the mark stands for (no record is written in place while the log holds
+    // units), so a dead writer's unit is completed by writing them all.
     if (!incompleteMark())
         return;
-    char at[dbf::kOffLogIdentity + 4 - dbf::kOffUnitTag] = {};
-    if (map_)
-        readMapped(dbf::kOffUnitTag, at, sizeof at);
-    else
-        file_.readAt(dbf::kOffUnitTag, at);
-    uint32_t tag = dbf::get32(at);
-    switch (UnitLog::replayUnit(path(), dbf::get32(at + 4), tag, dbf::get32(at + 8), !exclusive_)) {
-        case Completion::Written:
-            fileSize_ = file_.size();
-            break;
-        case Completion::Undone:
-            // Its writer put every byte back and took the record out, and died before the header.
-            if (!readOnly())
-                clearMark();
-            break;
-        case Completion::Missing:
-            // Cleared, table and indexes could disagree without a word: the unit may have written
-            // some of its records and index pages, and nothing tells which.
-            damaged(path(), "change " + std::to_string(tag) + " was left unfinished and " +
-                                std::filesystem::path(log_.path()).filename().string() +
-                                " cannot complete it (missing, damaged or another table's); the table and "
-                                "its indexes may disagree");
-    }
+    readHead();
+    UnitLog::replayAll(path(), units(), !exclusive_, log_.known());
+    fileSize_ = file_.size();
 }
 
 TableUnits DbfTable::units() const {
@@ -816,14 +822,18 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // before this area locked the record): then the record goes through a unit, which completes it
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
-    // The header's date moves through a unit, once a day. The mark, the count, the date and the
-    // tag in one read.
-    char head[dbf::kOffUnitTag + 4];
+    // The header's date moves through a unit, once a day. The mark, the count, the date, the tag and
+    // the unit's position in one read.
+    // The unit's position is 0 only while the log holds no unit since its checkpoint: a unit in it
+    // that wrote this record (its writer held the record's lock) would, written again after a crash,
+    // put its older image over this write. With units in the log, the change goes through one too,
+    // as the newest image of the record.
+    char head[dbf::kOffUnitAt + 4];
     if (map_)
         readMapped(0, head, sizeof head);
     else if (file_.readAt(0, head) < sizeof head)
         return false;
-    if (head[dbf::kOffIncomplete] != 0)
+    if (head[dbf::kOffIncomplete] != 0 || dbf::get32(head + dbf::kOffUnitAt) != 0)
         return false;
     requireNoOlderCopy(dbf::get32(head + dbf::kOffCount), dbf::get32(head + dbf::kOffUnitTag));
     char now[3];
@@ -916,9 +926,8 @@ void DbfTable::makeInPlaceWritesDurable() {
     if (!std::exchange(writtenInPlace_, false))
         return;
     try {
-        // Flushes the table first; with nothing in the log to write over them, a flush of the
-        // table alone.
-        checkpoint();
+        // The log holds no older image of them (they were written while it held no unit), and the
+        // units after them hold their newest: a flush of the table makes them durable.
         file_.sync();
     } catch (...) {
         writtenInPlace_ = true;
@@ -993,17 +1002,26 @@ void DbfTable::checkpointIfDue() {
         checkpointLog();
 }
 
-void DbfTable::checkpointLog() {
+void DbfTable::checkpointLog(bool writeAgain) {
     // The header must not name a unit of the emptied log. A station whose own unit the header named
-    // (tag and position) takes that for proof that the log is as it left it: the cleared position
-    // tells it otherwise. Cleared before the log is emptied, so that a checkpoint that dies between
-    // the two leaves a log nobody trusts without reading it.
-    log_.checkpoint(unitTag(), dbf::get32(head_ + dbf::kOffLogIdentity), [this] {
-        if (dbf::get32(head_ + dbf::kOffUnitAt) != 0) {
-            dbf::put32(head_ + dbf::kOffUnitAt, 0);
+    // (tag and position) takes that for proof that the log is as it left it: a position no record has
+    // tells it otherwise. Moved before the log is emptied, so that a checkpoint that dies between the
+    // two leaves a log nobody trusts without reading it; and 0, which lets records be written in
+    // place again, only once the log holds no unit that could be written again over them.
+    auto position = [this](uint32_t at) {
+        if (dbf::get32(head_ + dbf::kOffUnitAt) != at) {
+            dbf::put32(head_ + dbf::kOffUnitAt, at);
             file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
         }
-    });
+    };
+    log_.checkpoint(
+        units(), !exclusive_, writeAgain,
+        [&] {
+            // The units written again may have brought back the header a crash lost.
+            readHead();
+            position(kEmptying);
+        },
+        [&] { position(0); });
 }
 
 void DbfTable::checkpoint() {

@@ -237,8 +237,9 @@ private:
     // Whether the page of offset has had enough writes in place since the table's last flush that a
     // store's write fault costs less than write calls; counts this write.
     bool writtenOftenSinceFlush(uint64_t offset);
-    // Empties the log (under the header lock) and clears the header's position of the last unit.
-    void checkpointLog();
+    // Empties the log (under the header lock) and clears the header's position of the last unit;
+    // writeAgain: first writes the log's units again, unless this process wrote them all.
+    void checkpointLog(bool writeAgain = true);
     uint32_t unitTag() const;
     void lockHeader();
     void unlockHeader();

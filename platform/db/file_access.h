@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/db/db_file.h"
+
 namespace host::db {
 
 // Gives the file just made on fd the access it must have as path:
@@ -22,5 +24,17 @@ void giveAccess(int fd, const std::string& path, const std::string& model);
 // refused, and the file's (or, for a file that is not there, its directory's) owner, group and
 // mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
 std::string refusedAccess(const std::string& path, bool write);
+
+// The log is opened and made by a name others may have laid in a shared folder: never through a
+// symbolic link, only as a regular file.
+
+// Opens the regular file at path without following a link in its last component. False when
+// nothing is there; a link, a directory, a device or a pipe there throws the damage error, a
+// refused permission names the user and the file's owner, group and mode.
+bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file);
+
+// Creates path (nothing may be there, not even a link) with the permission bits and the group of
+// the file like, whatever the process's umask. False when something appeared there first.
+bool createLike(const std::string& path, const std::string& like, DbFile& file);
 
 }  // namespace host::db

@@ -14,6 +14,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/file_access.h"
 #include "platform/db/ntx_format.h"
 
 namespace host::db {
@@ -21,7 +22,10 @@ namespace host::db {
 namespace {
 
 // Layout: docs/database-files.md, "Log".
-constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '2'};
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '3'};
+// The log of the engine before this one: it let records be written in place while its units were
+// still in it, so writing those units again may put older images over them.
+constexpr char kOlderMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '2'};
 constexpr char kRecordMagic[4] = {'U', 'N', 'I', 'T'};
 // A record its writer took out again (its unit rolled back): the unit it names never happened.
 constexpr char kVoidMagic[4] = {'V', 'O', 'I', 'D'};
@@ -113,12 +117,16 @@ struct LogHeader {
     uint32_t baseTag = 0;
     uint32_t identity = 0;
     uint64_t run = 0;
+    bool older = false;  // the format of the engine before this one
 };
 
-bool readLogHeader(const DbFile& file, LogHeader& h) {
+// A header of this format, or (when older is given) of the one before, whose checksum holds.
+bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     char b[kHeaderSize];
-    if (file.readAt(0, b) < kHeaderSize || std::memcmp(b, kMagic, sizeof kMagic) != 0 ||
-        get64(b + 56) != checksum(b, 56))
+    if (file.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56))
+        return false;
+    h.older = std::memcmp(b, kOlderMagic, sizeof kOlderMagic) == 0;
+    if (std::memcmp(b, kMagic, sizeof kMagic) != 0 && !(older && h.older))
         return false;
     h.salt = get64(b + 8);
     h.baseTag = dbf::get32(b + 16);
@@ -224,7 +232,9 @@ struct Reader {
 
 bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
     char count[4];
-    if (!in.take(count, 4))
+    // Each count bounded by what the rest of the body can hold: a damaged or hostile count must not
+    // cost memory before the body runs out.
+    if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 3)
         return false;
     files.resize(dbf::get32(count));
     for (ParsedFile& f : files) {
@@ -240,7 +250,7 @@ bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
 
 bool parseEntries(Reader& in, size_t fileCount, std::vector<ParsedEntry>& entries) {
     char count[4];
-    if (!in.take(count, 4))
+    if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 16)
         return false;
     entries.resize(dbf::get32(count));
     for (ParsedEntry& e : entries) {
@@ -278,6 +288,19 @@ bool readRecord(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, Re
     return true;
 }
 
+// A log of the engine before this one that holds units (or beside an unfinished one) is refused:
+// that engine wrote records in place while its units were in the log, so they cannot all be written
+// again, and which of them the files lack nobody can tell. One that holds none is no log.
+void requireNoOlderUnits(const DbFile& log, uint32_t tableTag, bool incomplete) {
+    LogHeader h;
+    if (readLogHeader(log, h, true) && h.older && (h.baseTag != tableTag || incomplete))
+        fail(
+            "the log was written by an older version of the program and holds changes this version "
+            "cannot complete safely; nothing was written. Open the table once with that version, or "
+            "restore it from a backup",
+            log.path(), gen::kUnsupported);
+}
+
 // The files a unit's record names and writes; the table is written through a description of its own,
 // as a unit written again may come from a process that has died.
 struct OpenFiles {
@@ -286,38 +309,82 @@ struct OpenFiles {
     std::vector<std::pair<uint16_t, uint32_t>> versions;  // of an index before the writes
 };
 
-// Where a file a record names lies: the table is the one being opened, an index lies where its path
-// from the table's folder leads (empty for a name no unit of this log writes).
-std::string fileOf(const std::string& tablePath, const ParsedFile& f) {
-    if (f.kind == LogFile::Table)
-        return tablePath;
-    std::filesystem::path name(f.path);
-    if (f.kind != LogFile::Index || name.empty() || name.is_absolute())
-        return {};
-    return (std::filesystem::path(tablePath).parent_path() / name).lexically_normal().string();
+// A file's name alone: nothing that leads into another folder.
+bool bareName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 
-OpenFiles openAll(const std::string& tablePath, const std::vector<ParsedFile>& files, bool lockIndexes) {
+// Where a file a record names lies: the table is the one being opened; an index named by its name
+// alone lies in the table's folder, whatever path led there. An index outside that folder the record
+// names by its absolute path (outside): only a process that opened it itself (known) writes it
+// again, as only such a process knows it is the table's. Any other name is damage: the log lies in
+// a folder others may write to, and must not lead a writer to a file of theirs.
+struct Place {
+    std::string path;
+    bool outside = false;
+};
+
+Place placeOf(const std::string& tablePath, const ParsedFile& f, const std::string& logPath) {
+    if (f.kind == LogFile::Table && bareName(f.path))
+        return {tablePath};
+    if (f.kind == LogFile::Index && bareName(f.path))
+        return {(std::filesystem::path(tablePath).parent_path() / f.path).string()};
+    if (f.kind == LogFile::Index && f.path.size() > 1 && f.path[0] == '/' &&
+        f.path.find('\0') == std::string::npos)
+        return {f.path, true};
+    fail("damaged log: it names a file that is no file of the table's folder; nothing was written", logPath,
+         gen::kCorruption);
+}
+
+// Before anything is written: every file the records name is the table's, or a refusal.
+void requirePlaces(const std::string& tablePath, const std::vector<ParsedFile>& files,
+                   const std::string& logPath, const KnownFiles& known) {
+    for (const ParsedFile& f : files) {
+        Place p = placeOf(tablePath, f, logPath);
+        if (!p.outside)
+            continue;
+        bool ours =
+            std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.second == f.path; });
+        struct stat st {};
+        if (!ours && ::lstat(p.path.c_str(), &st) == 0)
+            fail("the log holds changes of an index outside the table's folder (" + p.path +
+                     "), which only a station that has it open may write again; nothing was written. Open "
+                     "the table by a program that opens this index with it, or remove the index and build "
+                     "it again",
+                 logPath, gen::kCorruption);
+    }
+}
+
+OpenFiles openAll(const std::string& tablePath, const std::vector<ParsedFile>& files, bool lockIndexes,
+                  const std::string& logPath, const KnownFiles& known) {
+    requirePlaces(tablePath, files, logPath, known);
     OpenFiles o;
     o.open.resize(files.size());
     o.missing.assign(files.size(), false);
     o.versions.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        std::string path = fileOf(tablePath, files[i]);
-        if (path.empty() || (files[i].kind == LogFile::Index && ::access(path.c_str(), F_OK) != 0)) {
-            o.missing[i] = true;  // an index removed since: nothing of it to write
+        Place p = placeOf(tablePath, files[i], logPath);
+        if (files[i].kind == LogFile::Table) {
+            o.open[i] = DbFile::open(p.path, OpenMode::ReadWrite);
             continue;
         }
-        o.open[i] = DbFile::open(path, OpenMode::ReadWrite);
-        if (files[i].kind == LogFile::Index) {
-            // Readers read pages under the shared lock: none sees a page half written. (Closing the
-            // description at the end releases it.)
-            if (lockIndexes)
-                o.open[i].lock(ntx::kLockOffset, 1);
-            char h[ntx::kChangeCountAt + 4] = {};
-            o.open[i].readAt(0, h);
-            o.versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
-        }
+        auto own = std::find_if(known.begin(), known.end(),
+                                [&](const auto& k) { return k.second == files[i].path; });
+        if (p.outside && own != known.end())
+            o.missing[i] = !openRegularFile(own->first, OpenMode::ReadWrite, o.open[i]);
+        else
+            // Not there (or outside and gone): an index removed since, nothing of it to write.
+            o.missing[i] = p.outside || !openRegularFile(p.path, OpenMode::ReadWrite, o.open[i]);
+        if (o.missing[i])
+            continue;
+        // Readers read pages under the shared lock: none sees a page half written. (Closing the
+        // description at the end releases it.)
+        if (lockIndexes)
+            o.open[i].lock(ntx::kLockOffset, 1);
+        char h[ntx::kChangeCountAt + 4] = {};
+        o.open[i].readAt(0, h);
+        o.versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
     }
     return o;
 }
@@ -384,6 +451,10 @@ std::string setMachineRun(std::string identity) {
     return std::exchange(givenRun, std::move(identity));
 }
 
+uint64_t logChecksum(std::string_view bytes) {
+    return checksum(bytes.data(), bytes.size());
+}
+
 std::string UnitLog::pathFor(const std::string& tablePath) {
     return tablePath + "-log";
 }
@@ -396,12 +467,15 @@ DbFile& UnitLog::logFile() {
     struct stat own;
     if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
         file_.close();
+    // Never through a link laid under the log's name: the first unit would overwrite its target. Made
+    // with the table's permission bits and group, so that whoever may write the table may log.
     if (!file_.isOpen()) {
-        struct stat st;
-        bool existed = ::stat(path_.c_str(), &st) == 0;
-        file_ = existed ? DbFile::open(path_, OpenMode::ReadWrite) : DbFile::create(path_);
-        if (!existed)
-            syncDirectoryOf(path_);
+        while (!openRegularFile(path_, OpenMode::ReadWrite, file_)) {
+            if (createLike(path_, tablePath_, file_)) {
+                syncDirectoryOf(path_);
+                break;
+            }
+        }
         size_ = file_.size();
     }
     return file_;
@@ -424,15 +498,20 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
     if (had && h.salt == old.salt)
         ++h.salt;
     DbFile& f = logFile();
-    f.writeAt(0, encodeLogHeader(h));
-    if (durable)
-        f.sync();
+    try {
+        f.writeAt(0, encodeLogHeader(h));
+        if (durable)
+            f.sync();
+    } catch (...) {
+        // A log without its header (the disk full) holds nothing: no log rather than one that
+        // stops every later open.
+        if (!had && f.size() < kHeaderSize)
+            remove();
+        throw;
+    }
     header_ = {h.salt, h.baseTag, h.identity, h.run};
-}
-
-bool UnitLog::outlivedMachine() {
-    Header h;
-    return readHeader(h) && h.run != machineRun();
+    ownSalt_ = h.salt;
+    ownUnits_ = 0;
 }
 
 uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
@@ -454,6 +533,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     DbFile& log = logFile();
     Header h;
     bool valid = readHeader(h);
+    requireNoOlderUnits(log, lastTag, false);
     if (!valid || h.identity != identity) {
         // No log yet, or one of another table (left beside a table replaced since).
         writeHeader(lastTag, identity, false);
@@ -467,7 +547,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     } else {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
         // table): whatever it holds must reach the files before the log starts again.
-        checkpoint(lastTag, identity);
+        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false}, false, false);
         if (header_.baseTag != lastTag)
             writeHeader(lastTag, identity, true);
         end_ = kRecordsAt;
@@ -484,11 +564,20 @@ const std::string& UnitLog::recordedName(const std::string& filePath, LogFile ki
     if (known == names_.end()) {
         namespace fs = std::filesystem;
         auto absolute = [](const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal(); };
-        // Relative to the table, so that whoever opens the table (also a copy of its folder, from
-        // any working directory) writes the unit into the files beside it and nowhere else.
-        fs::path name = kind == LogFile::Table
-                            ? absolute(filePath).filename()
-                            : absolute(filePath).lexically_relative(absolute(tablePath_).parent_path());
+        auto folder = [&](const std::string& p) {
+            struct stat st {};
+            std::string dir = absolute(p).parent_path().string();
+            return ::stat(dir.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino)
+                                                 : std::pair(dev_t(0), ino_t(0));
+        };
+        // By its name alone when it lies in the table's folder (by whatever path), so that whoever
+        // opens the table (also a copy of its folder, by any path) writes the unit into the files
+        // beside it and nowhere else. An index elsewhere by its absolute path, which only a process
+        // that opened it itself trusts.
+        fs::path name = absolute(filePath).filename();
+        if (kind == LogFile::Index &&
+            (folder(filePath) != folder(tablePath_) || folder(filePath).second == 0))
+            name = absolute(filePath);
         names_.emplace_back(filePath, name.string());
         known = names_.end() - 1;
     }
@@ -559,6 +648,11 @@ void UnitLog::write(bool durable) {
     // Counted as written before the first write: a write that fails halfway may still leave a
     // record that checks out, which rollBack must take out again.
     recorded_ = true;
+    if (ownSalt_ != header_.salt) {
+        ownSalt_ = header_.salt;
+        ownUnits_ = 0;
+    }
+    ++ownUnits_;
     auto flush = [&] {
         f.writeAt(at, buffer);
         at += buffer.size();
@@ -689,6 +783,8 @@ void UnitLog::rollBack() {
         logFile().writeAt(at_, {out, kRecordHeaderSize});
         recorded_ = false;
         end_ = at_;
+        if (ownUnits_ > 0 && ownSalt_ == header_.salt)
+            --ownUnits_;
     }
     if (header)
         open[size_t(header->file)].writeAt(0, keptBytes(*header));
@@ -708,8 +804,9 @@ namespace {
 
 // Writes one unit's record into the files it names, indexes first; keeps the table's header, which
 // the caller writes once everything else is back.
-void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes, std::string& tableHeader) {
-    OpenFiles o = openAll(tablePath, r.files, lockIndexes);
+void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes, std::string& tableHeader,
+                 const std::string& logPath, const KnownFiles& known) {
+    OpenFiles o = openAll(tablePath, r.files, lockIndexes, logPath, known);
     for (LogFile kind : {LogFile::Index, LogFile::Table})
         for (const ParsedEntry& e : r.entries) {
             if (r.files[e.file].kind != kind || o.missing[e.file])
@@ -722,35 +819,48 @@ void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes
     moveVersions(r.files, o);
 }
 
-}  // namespace
-
-Completion UnitLog::replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, uint32_t identity,
-                               bool lockIndexes) {
-    std::string path = pathFor(tablePath);
-    if (::access(path.c_str(), F_OK) != 0)
-        return Completion::Missing;
-    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
-    LogHeader h;
-    if (!readLogHeader(log, h) || h.identity != identity || at < kRecordsAt)
-        return Completion::Missing;
-    RecordHeader out;
-    if (readRecordHeader(log, at, h.salt, tag, out, kVoidMagic))
-        return Completion::Undone;
-    Record r;
-    if (!readRecord(log, at, h.salt, tag, r))
-        return Completion::Missing;
-    std::string tableHeader;
-    writeRecord(tablePath, r, lockIndexes, tableHeader);
-    // The table's header last: it clears the incomplete mark.
-    if (!tableHeader.empty())
-        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(0, tableHeader);
-    return Completion::Written;
+// The log beside the table, opened for reading; false when there is none (or an empty file, which
+// a full disk may leave where a log was being made: it holds nothing).
+bool openLog(const std::string& path, DbFile& log) {
+    return openRegularFile(path, OpenMode::ReadOnly, log) && log.size() > 0;
 }
 
-bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes) {
+// Whether the log holds a unit after its base: the table's tag alone does not tell, as a crash of a
+// machine may have lost the table's header that counted it.
+bool unitsFollow(const DbFile& log, const LogHeader& h) {
+    RecordHeader r;
+    return readRecordHeader(log, kRecordsAt, h.salt, h.baseTag + 1, r);
+}
+
+uint32_t tagOfTable(const std::string& tablePath) {
+    char tag[4] = {};
+    DbFile::open(tablePath, OpenMode::ReadOnly).readAt(dbf::kOffUnitTag, tag);
+    return dbf::get32(tag);
+}
+
+}  // namespace
+
+bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) {
+    DbFile log;
+    if (!openLog(pathFor(tablePath), log))
+        return table.incomplete;
+    LogHeader h;
+    if (!readLogHeader(log, h, true) || h.identity != table.identity)
+        return table.incomplete;
+    return h.baseTag != table.tag || table.incomplete || unitsFollow(log, h);
+}
+
+bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
+                        const KnownFiles& known) {
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
-    DbFile log = DbFile::open(path, OpenMode::ReadOnly);
+    DbFile log;
+    if (!openLog(path, log)) {
+        if (table.incomplete)
+            cannotRecover(tablePath, "a change was left unfinished and " + name + " is missing");
+        return false;
+    }
+    requireNoOlderUnits(log, table.tag, table.incomplete);
     LogHeader h;
     if (!readLogHeader(log, h) || h.identity != table.identity || int32_t(table.tag - h.baseTag) < 0) {
         // Not this table's log (or older than the table): none of its units is written here. A
@@ -760,12 +870,13 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
                                          " is damaged or belongs to another table");
         return false;
     }
-    // First only read: whether the log holds every unit that may have been durable decides whether
-    // any of it is written.
+    // First only read: whether the log holds every unit that may have been durable, and names only
+    // files it may write, decides whether any of it is written.
     std::vector<uint64_t> records;
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
+        requirePlaces(tablePath, r.files, path, known);
         records.push_back(at);
         at += r.length;
     }
@@ -780,11 +891,17 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
                                      std::to_string(durable) + ", which the table's header names");
     std::string tableHeader;
     uint32_t tag = h.baseTag;
+    // Marked as a unit is: should this process die before the last header, whoever takes the header
+    // lock next writes them all again, as older images of some bytes may stand beside newer ones.
+    if (!records.empty() && !table.incomplete) {
+        char mark = 1;
+        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(dbf::kOffIncomplete, {&mark, 1});
+    }
     for (uint64_t recordAt : records) {
         Record r;
         if (!readRecord(log, recordAt, h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
-        writeRecord(tablePath, r, lockIndexes, tableHeader);
+        writeRecord(tablePath, r, lockIndexes, tableHeader, path, known);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
@@ -798,18 +915,22 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     return !records.empty() || table.incomplete;
 }
 
-void UnitLog::checkpoint(uint32_t tableTag, uint32_t identity, const std::function<void()>& beforeEmptying) {
+void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
+                         const std::function<void()>& beforeEmptying,
+                         const std::function<void()>& afterEmptying) {
     if (checkpointError_ != 0)
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
     Header h;
-    bool ours = readHeader(h) && h.identity == identity;
-    // A log of an earlier run of the machine gets a header of this one, also when empty: its records
-    // are written again only after a crash of the machine.
-    if (ours && h.baseTag == tableTag && h.run == machineRun())
+    bool ours = readHeader(h) && h.identity == table.identity;
+    if (ours && h.baseTag == table.tag && !unitsFollow(logFile(), LogHeader{h.salt, h.baseTag})) {
+        if (afterEmptying)
+            afterEmptying();
         return;
-    // By the names the records give, so that the table, which they name too, is flushed once.
+    }
     std::set<std::string> paths{tablePath_};
+    std::set<std::string> found;  // named by the log's records
+    uint32_t units = 0;           // in the log since its base
     if (ours) {
         DbFile& log = logFile();
         WindowReader window(log);
@@ -832,16 +953,47 @@ void UnitLog::checkpoint(uint32_t tableTag, uint32_t identity, const std::functi
                     break;
             }
             for (const ParsedFile& f : files)
-                if (std::string p = fileOf(tablePath_, f); !p.empty())
-                    paths.insert(p);
+                if (f.kind == LogFile::Index && bareName(f.path))
+                    found.insert(placeOf(tablePath_, f, path_).path);
             at += kRecordHeaderSize + r.bodyLength;
+            ++units;
         }
     }
+    uint32_t tableTag = table.tag;
+    // The files may lack units this process did not write: another machine's station may have
+    // crashed, its writes in place lost with it, or a writer died. Written again in order, every
+    // unit brings back the newest image of what it wrote (no record is written in place while the
+    // log holds units), so the files hold them all before the log is emptied. Counted in the log,
+    // not by the table's tag, which the crash may have set back.
+    if (ours && writeAgain && units > 0 && !(h.salt == ownSalt_ && units == ownUnits_)) {
+        replayAll(tablePath_, table, lockIndexes, names_);
+        tableTag = tagOfTable(tablePath_);
+    }
     std::vector<DbFile> open;
+    // The table and every index this process wrote, wherever it lies, by the paths it opened them by.
+    for (const auto& [own, recorded] : names_)
+        paths.insert(own);
     for (const std::string& p : paths) {
         if (::access(p.c_str(), F_OK) != 0)
             continue;
         open.push_back(DbFile::open(p, OpenMode::ReadOnly));
+        open.back().markWritten();
+    }
+    // Those of other stations by the names their records give, never through a link; each file
+    // once, whatever path it was opened by.
+    auto identity = [](const DbFile& f) {
+        struct stat st {};
+        ::fstat(f.fd(), &st);
+        return std::pair(st.st_dev, st.st_ino);
+    };
+    std::set<std::pair<dev_t, ino_t>> flushed;
+    for (const DbFile& f : open)
+        flushed.insert(identity(f));
+    for (const std::string& p : found) {
+        DbFile f;
+        if (!openRegularFile(p, OpenMode::ReadOnly, f) || !flushed.insert(identity(f)).second)
+            continue;
+        open.push_back(std::move(f));
         open.back().markWritten();
     }
     std::vector<DbFile*> due;
@@ -857,12 +1009,16 @@ void UnitLog::checkpoint(uint32_t tableTag, uint32_t identity, const std::functi
     }
     if (beforeEmptying)
         beforeEmptying();
-    writeHeader(tableTag, identity, true);
+    writeHeader(tableTag, table.identity, true);
     end_ = kRecordsAt;
+    if (afterEmptying)
+        afterEmptying();
 }
 
 bool UnitLog::exists() const {
-    return ::access(path_.c_str(), F_OK) == 0;
+    // An empty file (a full disk while the log was being made) holds nothing: no log.
+    struct stat st {};
+    return ::lstat(path_.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
 void UnitLog::remove() {

@@ -3,12 +3,14 @@
 // the table or of its indexes, the log holds every byte the unit will write. A commit syncs the log
 // and nothing else; the files are written in place after it and synced only at a checkpoint. Whoever
 // next takes the table's header lock after a writer died in the middle of its in-place writes writes
-// the unit again from the log; the first to open the table after a crash of the machine writes every
-// unit since the last checkpoint again. Page and record images make both idempotent.
+// the unit again from the log; the first to open the table writes every unit since the last
+// checkpoint again, and so does a checkpoint of a log holding units of other processes, whichever
+// machine or process may have ended: no record is written in place while the log holds units, so
+// page and record images make that harmless.
 //
-// A log names the table's files relative to the table (the table itself, its indexes by their path
-// from the table's folder) and carries the table's identity: a copied or moved folder keeps its
-// recovery, and no unit is ever written into the files of another table.
+// A log names the table's files by their names alone (the table itself, its indexes in its folder)
+// and carries the table's identity: a copied or moved folder keeps its recovery, and no unit is ever
+// written into the files of another table or outside the table's folder.
 //
 // Not thread-safe; one UnitLog belongs to one open table. Failures throw host::Error.
 
@@ -39,9 +41,10 @@ uint64_t setLogCheckpointSize(uint64_t bytes);
 uint64_t logDirectSize();
 uint64_t setLogDirectSize(uint64_t bytes);
 
-// The identity of the machine's run since it started: a log written in an earlier run outlived a
-// crash of the machine. Tests give a process another run, as if the machine had restarted since its
-// files were written; an empty identity is the kernel's again. Answers the identity it replaces.
+// The identity of the machine's run since it started, which a log's header records for whoever reads
+// the file (recovery never asks it: another machine, a restart, a run without a readable one all look
+// alike to it). Tests give a process another run, as if it ran on another machine or after a restart;
+// an empty identity is the kernel's again. Answers the identity it replaces.
 uint64_t machineRun();
 std::string setMachineRun(std::string identity);
 
@@ -56,9 +59,11 @@ struct TableUnits {
     bool incomplete = false;
 };
 
-// How a unit left unfinished was completed: written again from its record, found undone (its writer
-// rolled it back and took the record out), or not at all: the log has no usable record of it.
-enum class Completion { Written, Undone, Missing };
+// Paths this process opened its files by, with the names a unit's record gives them.
+using KnownFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The checksum of the log's headers and records (for tools and tests that lay a log by hand).
+uint64_t logChecksum(std::string_view bytes);
 
 class UnitLog {
 public:
@@ -68,6 +73,8 @@ public:
     explicit UnitLog(std::string tablePath);
 
     const std::string& path() const { return path_; }
+    // The files this process's units named, by the paths it opened them by.
+    const KnownFiles& known() const { return names_; }
 
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last
@@ -109,31 +116,30 @@ public:
     void sync();
 
     // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
-    // Writes the unit `tag` again from its record at `at`, indexes first, the table last (its header
-    // clears the incomplete mark); moves each index's version and change count past every value they
-    // had. Writes nothing unless the log is the table's (identity) and holds the unit. lockIndexes:
-    // take each index's write lock while writing it (not when this process holds them, as an
-    // exclusive opener).
-    static Completion replayUnit(const std::string& tablePath, uint32_t at, uint32_t tag, uint32_t identity,
-                                 bool lockIndexes);
-    // Whether the log was written in an earlier run of the machine: a crash of the machine since may
-    // have lost any write in place. After a crash of processes only, the files hold every write, and
-    // a unit of the log written again could be older than a record written in place since.
-    bool outlivedMachine();
-    // After a crash of the machine: writes every unit of the log again, in order, as long as tags
-    // follow one another and the checksums hold, then the last one's table header (which clears the
-    // incomplete mark). The log counts only for the table it was written for, and not when the table
-    // is older than it. A log that ends before a unit the table's header names, and that may have
-    // been durable, is damaged or incomplete: nothing is written, the damage error is thrown (as when
-    // an unfinished unit finds no usable log). Answers whether it wrote anything.
-    static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes);
+    // Whether the log beside the table holds units since its last checkpoint (of this format or the
+    // one before), or the table a unit left unfinished: what an opener that only reads cannot set right.
+    static bool holdsUnits(const std::string& tablePath, const TableUnits& table);
+    // Writes every unit of the log again, in order, as long as tags follow one another and the
+    // checksums hold, then the last one's table header (which clears the incomplete mark): the files
+    // may have lost any of them with a machine, and none is older than what the files hold. The log
+    // counts only for the table it was written for, and not when the table is older than it. A log
+    // that ends before a unit the table's header names, and that may have been durable, is damaged or
+    // incomplete; one that names a file other than the table's (a name with a folder in it, an index
+    // outside the folder that known does not hold), or of the engine's older format with units in it,
+    // is refused: nothing is written, the error is thrown (as when an unfinished unit finds no usable
+    // log). Answers whether it wrote anything.
+    static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
+                          const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
-    // header makes every record in it void); the next unit's record goes to its start. tableTag: the
-    // tag the table's header carries now. Does nothing when the log holds no unit and was written in
-    // this run of the machine. beforeEmptying runs once the files are flushed, before the log's new
-    // header voids its records.
-    void checkpoint(uint32_t tableTag, uint32_t identity, const std::function<void()>& beforeEmptying = {});
-    // Whether the log file exists (something may be left to replay or to clear away).
+    // header makes every record in it void); the next unit's record goes to its start. Before that,
+    // with writeAgain, writes every unit again (replayAll) unless this process wrote them all. Does
+    // nothing but afterEmptying when the log holds no unit. beforeEmptying runs once the files are
+    // flushed, before the log's new header voids its records; afterEmptying once it has.
+    void checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
+                    const std::function<void()>& beforeEmptying = {},
+                    const std::function<void()>& afterEmptying = {});
+    // Whether the log file exists and holds anything (something may be left to replay or to clear
+    // away).
     bool exists() const;
     // Removes the log file (a checkpoint before: nothing left in it).
     void remove();
@@ -178,7 +184,7 @@ private:
     std::string tablePath_;
     std::string path_;
     std::vector<File> files_;
-    std::vector<std::pair<std::string, std::string>> names_;  // paths as given, as the records name them
+    KnownFiles names_;  // paths as given, as the records name them
     std::vector<Piece> after_;
     std::vector<Entry> before_;
     std::string kept_;
@@ -194,6 +200,8 @@ private:
     DbFile file_;              // opened (created) at the first unit
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
+    uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
+    uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint
 };
 
 }  // namespace host::db

@@ -7,15 +7,18 @@
 // Perl's XBase reads the same records and keys. In some rounds the writer works alone and never
 // commits, so that the next opener is the first after its death; in others every process is stopped
 // where it stands and a copy of the folder is opened: it recovers into itself, and the original stays
-// as it was, byte for byte. VOROVOZ_CRASH_ROUNDS sets the number of rounds (the full run is 200); CI
-// runs kDefaultRounds.
+// as it was, byte for byte; in others the lone writer's table is opened on another machine (its
+// run given through the engine's seam), or the writer ends by the SIGTERM of a shutdown.
+// VOROVOZ_CRASH_ROUNDS sets the number of rounds (the full run is 200); CI runs kDefaultRounds.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -382,11 +385,12 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
                 apply('a', *line);
                 got += (*line)[0] != 'T';
             }
-            // A random instant within the next change or two.
+            // A random instant within the next change or two; now and then the SIGTERM of a shutdown,
+            // which ends the process as it stands too.
             auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
             while (std::chrono::steady_clock::now() < until) {
             }
-            ::kill(pids[0], SIGKILL);
+            ::kill(pids[0], round % 3 == 0 ? SIGTERM : SIGKILL);
             while (auto line = acks[0]->getLine())
                 apply('a', *line);
         }
@@ -405,10 +409,15 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             EXPECT_EQ(exitStatus(pids[size_t(w)]), 0) << "round " << round << ", worker " << w;
             EXPECT_EQ(check, "") << "round " << round << ": what survivor " << w << " saw";
         }
-        // Nobody has the table open: a copy taken now recovers what the dead writer left.
+        // Nobody has the table open: a copy taken now recovers what the dead writer left. In some
+        // rounds both open on another machine (or after a restart): the dead writer's changes in
+        // place are what its files hold, never set back by its log.
+        if (victim.alone && round % 8 >= 6)
+            setMachineRun("another machine");
         if (victim.alone)
             openACopyOfTheFolder();
         checkAfterRound(round, 'a');
+        setMachineRun("");
         if (HasFatalFailure() || HasFailure())
             return;
     }
@@ -556,10 +565,21 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             // The header names the survivor's last unit, and the log holds it under that tag.
             std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
             EXPECT_EQ(header[dbf::kOffIncomplete], 0);
-            EXPECT_EQ(UnitLog::replayUnit(path("CRASH.dbf"), dbf::get32(&header[dbf::kOffUnitAt]),
-                                          dbf::get32(&header[dbf::kOffUnitTag]),
-                                          dbf::get32(&header[dbf::kOffLogIdentity]), true),
-                      Completion::Written);
+            std::string log = readFile(path("CRASH.dbf-log"));
+            size_t at = dbf::get32(&header[dbf::kOffUnitAt]);
+            ASSERT_GE(at, 512u);
+            ASSERT_LE(at + 40, log.size());
+            auto word = [&](size_t offset) {
+                uint64_t w = 0;
+                std::memcpy(&w, &log[offset], 8);
+                return w;
+            };
+            EXPECT_EQ(log.substr(at, 4), "UNIT");
+            EXPECT_EQ(dbf::get32(&log[at + 4]), dbf::get32(&header[dbf::kOffUnitTag]));
+            EXPECT_EQ(word(at + 8), word(8)) << "not of the log's salt";
+            EXPECT_EQ(word(at + 32), logChecksum(std::string_view(log).substr(at, 32)));
+            ASSERT_LE(at + 40 + word(at + 16), log.size());
+            EXPECT_EQ(word(at + 24), logChecksum(std::string_view(log).substr(at + 40, word(at + 16))));
             EXPECT_TRUE(area().commit());
             EXPECT_EQ(area().checkOrders(), "");
             close();
@@ -608,12 +628,53 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
     return files;
 }
 
+// The first unit's record of a log rewritten as someone who may lay files in the folder could:
+// change(body) edits its body, and its length and checksums are made to hold again.
+void rewriteFirstRecord(const std::string& log, const std::function<void(std::string& body)>& change) {
+    constexpr size_t kAt = 512;
+    constexpr size_t kHead = 40;
+    std::string bytes = readFile(log);
+    uint64_t length = 0;
+    std::memcpy(&length, &bytes[kAt + 16], 8);
+    std::string body = bytes.substr(kAt + kHead, length);
+    change(body);
+    std::string head = bytes.substr(kAt, kHead);
+    uint64_t n = body.size();
+    std::memcpy(&head[16], &n, 8);
+    uint64_t sum = logChecksum(body);
+    std::memcpy(&head[24], &sum, 8);
+    sum = logChecksum(std::string_view(head).substr(0, 32));
+    std::memcpy(&head[32], &sum, 8);
+    bytes.replace(kAt, kHead + length, head + body);
+    writeFile(log, bytes);
+}
+
+// The body's file table with the name of its first index replaced.
+void renameFirstIndex(std::string& body, const std::string& name) {
+    uint32_t files = 0;
+    std::memcpy(&files, body.data(), 4);
+    size_t at = 4;
+    for (uint32_t i = 0; i < files; ++i) {
+        uint16_t length = 0;
+        std::memcpy(&length, &body[at + 1], 2);
+        if (body[at] == 1) {
+            uint16_t renamed = uint16_t(name.size());
+            std::memcpy(&body[at + 1], &renamed, 2);
+            body.replace(at + 3, length, name);
+            return;
+        }
+        at += 3 + length;
+    }
+}
+
 // A writer dies among the writes in place of an append (the incomplete mark set, its record written,
 // its keys not yet), and the log that would complete it is then unusable: removed, its header
 // damaged, or another table's in its place (one that holds a unit of the same tag at the same place,
-// left by the same death beside a table of its own). The next opener must not clear the mark over a
-// table and indexes that disagree: it refuses the table as damaged and writes nothing, here or in the
-// other table's folder.
+// left by the same death beside a table of its own), or laid by someone who may write the folder: a
+// record naming a file in another folder, or one the link under its name leads to, or counts of
+// files and entries far beyond what the record holds. The next opener must not clear the mark over
+// a table and indexes that disagree: it refuses the table as damaged and writes nothing, here, in the
+// other table's folder or where a name or a link leads.
 TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritten) {
     auto dieAmongTheWritesInPlace = [](const std::string& folder) {
         pid_t child = spawn([folder] {
@@ -636,8 +697,45 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
         std::function<void()> spoil;
     };
     const std::string log = path("CRASH.dbf-log");
+    // What a hostile log aims at.
+    auto victim = [&] {
+        fs::create_directories(path("victim"));
+        writeFile(path("victim/VICTIM.ntx"), std::string(4096, 'v'));
+    };
+    auto countsOf = [&](size_t at, uint32_t count) {
+        rewriteFirstRecord(log, [&](std::string& body) {
+            size_t entries = 4;
+            uint32_t files = 0;
+            std::memcpy(&files, body.data(), 4);
+            for (uint32_t i = 0; i < files; ++i) {
+                uint16_t length = 0;
+                std::memcpy(&length, &body[entries + 1], 2);
+                entries += 3 + length;
+            }
+            std::memcpy(&body[at == 0 ? 0 : entries], &count, 4);
+        });
+    };
     const Case cases[] = {
         {"the log removed", [&] { fs::remove(log); }},
+        {"a record naming a file in another folder",
+         [&] {
+             victim();
+             rewriteFirstRecord(log, [](std::string& body) { renameFirstIndex(body, "victim/VICTIM.ntx"); });
+         }},
+        {"a record naming a file above the folder",
+         [&] {
+             victim();
+             std::string above = "../" + fs::path(dir_).filename().string() + "/victim/VICTIM.ntx";
+             rewriteFirstRecord(log, [&](std::string& body) { renameFirstIndex(body, above); });
+         }},
+        {"a record naming a link to a file elsewhere",
+         [&] {
+             victim();
+             fs::remove(path("BYNAME.ntx"));
+             fs::create_symlink(path("victim/VICTIM.ntx"), path("BYNAME.ntx"));
+         }},
+        {"a record counting 0xFFFFFFFF files", [&] { countsOf(0, 0xFFFFFFFFu); }},
+        {"a record counting 0x01000000 entries", [&] { countsOf(1, 0x01000000u); }},
         {"its header damaged",
          [&] {
              std::string bytes = readFile(log);

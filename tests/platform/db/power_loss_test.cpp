@@ -116,8 +116,11 @@ protected:
     }
 
     // The child's files are left as a crash of the machine leaves them: written in a run of the
-    // machine that the next opener's is not.
-    static void runUntilTheCrash() { setMachineRun("the run that crashed"); }
+    // machine that the next opener's is not, unless every run looks alike (no readable boot id).
+    void runUntilTheCrash() const {
+        if (!everyRunAlike_)
+            setMachineRun("the run that crashed");
+    }
 
     // From here on, keeps a copy of each tracked file as every flush finds it and as every write
     // leaves it, and dies at the killAt-th file operation.
@@ -457,6 +460,7 @@ protected:
         EXPECT_EQ(exitStatus(first), 0) << "the first opener";
     }
 
+    bool everyRunAlike_ = false;
     std::map<std::string, std::string> flushed_;
     std::map<uint32_t, std::string> expected_;
     std::map<uint32_t, std::vector<double>> prices_;  // the prices written to a record without a commit
@@ -661,7 +665,8 @@ public:
         Keep keep;
         bool twoOpeners;
         uint64_t checkpointSize = 6000;
-        bool moved = false;  // the folder moved after the crash
+        bool moved = false;          // the folder moved after the crash
+        bool everyRunAlike = false;  // the next opener's run of the machine is the crashed one's
     };
     static const Mode& mode(int i) {
         static const Mode modes[] = {
@@ -673,15 +678,18 @@ public:
              64 * 1024},
             {"TwoStationsOpeningAtOnce", "two stations opening at once", loseAll, true},
             {"FolderMovedAfterTheCrash", "the folder moved after the crash", loseAll, false, 6000, true},
+            {"EveryRunOfTheMachineAlike", "every run of the machine alike (no boot id)", loseAll, false, 6000,
+             false, true},
         };
         return modes[i];
     }
-    static constexpr int kModes = 4;
+    static constexpr int kModes = 5;
     static std::string caseName(const ::testing::TestParamInfo<int>& info) { return mode(info.param).name; }
 };
 
 TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
     const Mode& m = mode(GetParam());
+    everyRunAlike_ = m.everyRunAlike;
     bool ranThrough = false;
     for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
         SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));

@@ -134,47 +134,57 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
     }
 }
 
-// A shared change of one record and no key, ended by the unlock, is one write in place: no log, no
-// header lock. Another station reads it at once. The next commit makes it durable: it flushes the
-// table and empties the log, whose older images of the record must not be written over it after a
-// crash of the machine.
+// A shared change of one record and no key, ended by the unlock, is one write in place (no log, no
+// header lock) while the log holds no unit: another station reads it at once, and the next commit
+// makes it durable by a flush of the table alone. While the log holds units (one of them an image of
+// the record), the change goes through the log too, unsynced: written again after a crash, the log
+// brings back its newest image, never an older one.
 TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
     makeSuppliers(300);
-    openWithIndexes(true);
-    const int reader = selected();
-    openWithIndexes(true);
-    WorkArea& a = area();
-    // A unit through the log first, so that the log holds an image of record 17.
-    ASSERT_TRUE(a.goTo(17));
-    ASSERT_TRUE(a.lockRecord());
-    ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("LOGGED")));
-    a.unlockRecord(17);
+    for (bool unitsInTheLog : {true, false}) {
+        SCOPED_TRACE(unitsInTheLog ? "units in the log" : "an empty log");
+        openWithIndexes(true);
+        const int reader = selected();
+        openWithIndexes(true);
+        const int writer = selected();
+        WorkArea& a = area();
+        if (unitsInTheLog) {
+            ASSERT_TRUE(a.goTo(17));
+            ASSERT_TRUE(a.lockRecord());
+            ASSERT_TRUE(a.fieldPut("LIEFNAME", std::string("LOGGED")));
+            a.unlockRecord(17);
+        }
+        ASSERT_TRUE(a.goTo(17));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{unitsInTheLog ? 17.5 : 18.5, 2})));
+        countOperations();
+        a.unlockRecord(17);
+        if (unitsInTheLog) {
+            EXPECT_EQ(operations_,
+                      (std::map<std::string, int>{{"write SUPPLIER.dbf", 2}, {"write SUPPLIER.dbf-log", 1}}));
+        } else {
+            EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
+        }
+        ASSERT_TRUE(select(reader));
+        ASSERT_TRUE(area().goTo(17));
+        EXPECT_EQ(area().fieldGet("PREIS").number(), unitsInTheLog ? 17.5 : 18.5);
+        ASSERT_TRUE(area().lockRecord(17)) << "the lock went with the write";
+        area().unlockRecord(17);
 
-    ASSERT_TRUE(a.goTo(17));
-    ASSERT_TRUE(a.lockRecord());
-    ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{17.5, 2})));
-    countOperations();
-    a.unlockRecord(17);
-    EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
-    ASSERT_TRUE(select(reader));
-    ASSERT_TRUE(area().goTo(17));
-    EXPECT_EQ(area().fieldGet("PREIS").number(), 17.5);
-    ASSERT_TRUE(area().lockRecord(17)) << "the lock went with the write";
-
-    countOperations();
-    ASSERT_TRUE(a.commit());
-    EXPECT_GE(count("sync SUPPLIER.dbf"), 1);
-    EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 1) << "the log's new header";
-    // A checkpoint: the header names no unit of the log any more.
-    std::string header = readFile(path("SUPPLIER.dbf")).substr(0, 32);
-    EXPECT_EQ(dbf::get32(&header[dbf::kOffUnitAt]), 0u);
-    countOperations();
-    ASSERT_TRUE(a.commit());
-    EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
-    setFaultInjector({});
-    ASSERT_TRUE(a.close());
-    ASSERT_TRUE(select(reader));
-    ASSERT_TRUE(close());
+        ASSERT_TRUE(select(writer));
+        countOperations();
+        ASSERT_TRUE(a.commit());
+        // Units in the log: the log flushed, the last of them a commit; none: the table flushed.
+        EXPECT_EQ(count("sync SUPPLIER.dbf"), unitsInTheLog ? 0 : 1);
+        EXPECT_EQ(count("sync SUPPLIER.dbf-log"), unitsInTheLog ? 1 : 0);
+        countOperations();
+        ASSERT_TRUE(a.commit());
+        EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
+        setFaultInjector({});
+        ASSERT_TRUE(a.close());
+        ASSERT_TRUE(select(reader));
+        ASSERT_TRUE(close());
+    }
 }
 
 // A record that crosses a page of memory: a change whose bytes lie within one page is still one write

@@ -1,0 +1,452 @@
+// Recovery in an office: one data folder, stations on several machines (each given its own run of
+// a machine through the engine's seam), a station killed or ended by SIGTERM, a machine that crashes
+// (every write no flush reached lost: the table and its index put back as last flushed, the log as
+// it is), a program that only reads, a copy of the folder, an index reached by another path. Every
+// finished change is kept and never written over by an older one, whoever opens, on whatever machine.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "platform/db/dbf_format.h"
+#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+class OfficeRecoveryTest : public DbTest {
+protected:
+    void TearDown() override {
+        setMachineRun("");
+        DbTest::TearDown();
+    }
+
+    // SUPPLIER with ten records and an index on LIEFNAME in `indexDir` (the data folder when empty),
+    // closed: every file flushed, no log. Keeps the files as flushed.
+    void makeTable(const std::string& indexDir = "") {
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)));
+        }
+        index_ = (indexDir.empty() ? dir_ : indexDir) + "/BYNAME.ntx";
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        flushedTable_ = readFile(path("SUPPLIER.dbf"));
+        flushedIndex_ = readFile(index_);
+    }
+
+    // A crash of the machine after the last flush: the log was synced by every commit.
+    void loseUnflushedWrites() {
+        writeFile(path("SUPPLIER.dbf"), flushedTable_);
+        writeFile(index_, flushedIndex_);
+    }
+
+    bool openIndexed(const std::string& table = "SUPPLIER", bool readOnly = false) {
+        return open(table, OpenOptions().setReadOnly(readOnly)) && area().addIndex(index_);
+    }
+
+    static bool commitName(uint32_t r, const std::string& name) {
+        WorkArea& a = area();
+        if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name) || !a.commit())
+            return false;
+        a.unlockAll();
+        return true;
+    }
+
+    static bool setPrice(uint32_t r, double price, bool commit) {
+        WorkArea& a = area();
+        if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})) ||
+            (commit && !a.commit()))
+            return false;
+        a.unlockAll();
+        return true;
+    }
+
+    // A station on the machine run `run` opens the table, does `work`, says "done" and waits to be
+    // ended by `signal` (or ends itself with it).
+    pid_t station(const std::string& run, const std::function<bool()>& work, Pipe& says) {
+        return spawn([&, run, work] {
+            says.closeRead();
+            setMachineRun(run);
+            if (!openIndexed() || !work())
+                return false;
+            says.putLine("done");
+            ::pause();
+            return false;
+        });
+    }
+
+    void expectName(uint32_t r, const std::string& name) {
+        ASSERT_TRUE(area().goTo(r));
+        EXPECT_EQ(trimmed(std::string(area().fieldGet("LIEFNAME").text())), name) << "record " << r;
+    }
+
+    std::string index_;
+    std::string flushedTable_;
+    std::string flushedIndex_;
+};
+
+// A station ends without closing the table (killed, or by the SIGTERM of a shutdown after which the
+// machine flushes every page), or its machine crashes; the table is opened next on another machine,
+// after a restart, or on a machine whose runs all look alike (no readable boot id). The station had
+// committed a change of a key and a price, then changed the price again, ending with the unlock.
+// Its commits are there, and what the files held when it ended is never put back to an older image.
+TEST_F(OfficeRecoveryTest, EveryFinishedChangeIsKeptWhoeverOpensAfterAStationEnded) {
+    struct Case {
+        const char* what;
+        int signal;
+        const char* writerRun;
+        const char* openerRun;
+        bool machineCrash;
+    };
+    const Case cases[] = {
+        {"killed on one machine, opened on another", SIGKILL, "machine A", "machine B", false},
+        {"ended by SIGTERM, opened after a restart", SIGTERM, "before the restart", "after the restart",
+         false},
+        {"machine crashed, every run alike", SIGKILL, "the only run", "the only run", true},
+        {"machine crashed, opened on another machine", SIGKILL, "machine A", "machine B", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        Pipe says;
+        pid_t writer = station(
+            c.writerRun,
+            [] {
+                return commitName(1, "KEPT") && setPrice(2, 5, true) && setPrice(2, 7, false) &&
+                       setPrice(3, 9, false);
+            },
+            says);
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        ::kill(writer, c.signal);
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(writer)));
+        if (c.machineCrash)
+            loseUnflushedWrites();
+        setMachineRun(c.openerRun);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+        EXPECT_EQ(area().checkOrders(), "");
+        expectName(1, "KEPT");
+        area().setOrder(1);
+        EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+        ASSERT_TRUE(area().goTo(2));
+        double price = area().fieldGet("PREIS").number();
+        ASSERT_TRUE(area().goTo(3));
+        double other = area().fieldGet("PREIS").number();
+        if (c.machineCrash) {
+            // A change ended by the unlock alone may be lost with the machine, never made older.
+            EXPECT_TRUE(price == 5 || price == 7) << price;
+            EXPECT_TRUE(other == 0 || other == 9) << other;
+        } else {
+            EXPECT_EQ(price, 7);
+            EXPECT_EQ(other, 9);
+        }
+        EXPECT_TRUE(log.errors.empty());
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Machine A crashes while a station of machine B works with the same table: B opened first and wrote
+// the log's header, then closed before the crash; or B had the table open through the crash and is
+// the last to close it. Every commit A acknowledged is there afterwards.
+TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDid) {
+    for (bool openThroughTheCrash : {false, true}) {
+        SCOPED_TRACE(openThroughTheCrash ? "B open through the crash" : "B wrote the log's header");
+        makeTable();
+        setMachineRun("machine B");
+        ASSERT_TRUE(openIndexed());
+        if (!openThroughTheCrash) {
+            ASSERT_TRUE(commitName(5, "FROMB"));
+        }
+        Pipe says;
+        pid_t a = station(
+            "machine A", [] { return commitName(1, "FROMA") && commitName(2, "ALSOA"); }, says);
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        if (!openThroughTheCrash) {
+            ASSERT_TRUE(close());
+        }
+        ::kill(a, SIGKILL);
+        waitForChild(a);
+        loseUnflushedWrites();
+        if (openThroughTheCrash) {
+            ASSERT_TRUE(close());  // the last to close
+        }
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+        EXPECT_EQ(area().checkOrders(), "");
+        expectName(1, "FROMA");
+        expectName(2, "ALSOA");
+        if (!openThroughTheCrash)
+            expectName(5, "FROMB");
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// A program that only reads opens the table first after a station was killed: it cannot write the
+// log's units again, and says so (not a failed write); once a station has opened it for writing,
+// the reader opens it and reads every commit.
+TEST_F(OfficeRecoveryTest, AReaderOpeningFirstAfterACrashIsToldToLetAWriterOpenFirst) {
+    makeTable();
+    Pipe says;
+    pid_t writer = station(
+        "machine A", [] { return commitName(1, "KEPT"); }, says);
+    says.closeWrite();
+    ASSERT_EQ(says.getLine().value_or("gone"), "done");
+    ::kill(writer, SIGKILL);
+    waitForChild(writer);
+    loseUnflushedWrites();
+    std::string before = readFile(path("SUPPLIER.dbf"));
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(openIndexed("SUPPLIER", true));
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.front().genCode, gen::kOpen);
+    EXPECT_NE(log.errors.front().description.find("not read-only"), std::string::npos)
+        << log.errors.front().description;
+    EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == before);
+    setErrorHandler({});
+    closeAll();
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(openIndexed("SUPPLIER", true));
+    expectName(1, "KEPT");
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+}
+
+// The log's header as the engine before this one wrote it, over the same records: with units in
+// it, they cannot be written again safely (that engine wrote records in place meanwhile), and the
+// open is refused as a log of an older version, nothing written; without units, it is no log.
+TEST_F(OfficeRecoveryTest, ALogOfTheOlderFormatIsRefusedWhenItHoldsUnitsAndDroppedWhenEmpty) {
+    for (bool holdsUnits : {true, false}) {
+        SCOPED_TRACE(holdsUnits ? "holding units" : "empty");
+        makeTable();
+        Pipe says;
+        pid_t writer = station(
+            "machine A", [] { return commitName(1, "KEPT"); }, says);
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        ::kill(writer, SIGKILL);
+        waitForChild(writer);
+        std::string log = readFile(path("SUPPLIER.dbf-log"));
+        ASSERT_GE(log.size(), 64u);
+        log[7] = '2';
+        if (!holdsUnits) {
+            std::string table = readFile(path("SUPPLIER.dbf"));
+            std::memcpy(&log[16], &table[dbf::kOffUnitTag], 4);
+        }
+        uint64_t sum = logChecksum(std::string_view(log).substr(0, 56));
+        std::memcpy(&log[56], &sum, 8);
+        writeFile(path("SUPPLIER.dbf-log"), log);
+        std::string before = readFile(path("SUPPLIER.dbf"));
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        bool opened = openIndexed();
+        setErrorHandler({});
+        if (holdsUnits) {
+            EXPECT_FALSE(opened);
+            ASSERT_FALSE(errors.errors.empty());
+            EXPECT_EQ(errors.errors.front().genCode, gen::kUnsupported);
+            EXPECT_NE(errors.errors.front().description.find("older version"), std::string::npos)
+                << errors.errors.front().description;
+            EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == before);
+            closeAll();
+        } else {
+            ASSERT_TRUE(opened) << errors.errors.front().description;
+            expectName(1, "KEPT");
+            ASSERT_TRUE(close());
+            EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// The writer reached the table's folder through a link; after the crash of its machine the table is
+// opened by its real path. An index beside the table is found by its name and brought up to date;
+// one in another folder, which the log cannot lead to safely, is a clear refusal, never skipped.
+TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrTheOpenIsRefused) {
+    for (bool indexBeside : {true, false}) {
+        SCOPED_TRACE(indexBeside ? "index beside the table" : "index in another folder");
+        std::string base = dir_;
+        std::string real = base + "/real";
+        std::string indexes = base + "/idx";
+        std::string linked = base + "/deep/down/link";
+        fs::remove_all(real);
+        fs::remove_all(indexes);
+        fs::remove_all(base + "/deep");
+        fs::create_directories(real);
+        fs::create_directories(indexes);
+        fs::create_directories(base + "/deep/down");
+        fs::create_directory_symlink(real, linked);
+        dir_ = real;
+        settings::setDefaultPath(real);
+        makeTable(indexBeside ? "" : indexes);
+        std::string index = index_;
+        Pipe says;
+        pid_t writer = spawn([&] {
+            says.closeRead();
+            setMachineRun("machine A");
+            settings::setDefaultPath(linked);
+            std::string viaLink = indexBeside ? linked + "/BYNAME.ntx" : indexes + "/BYNAME.ntx";
+            if (!open("SUPPLIER") || !area().addIndex(viaLink) || !commitName(1, "KEPT"))
+                return false;
+            says.putLine("done");
+            ::pause();
+            return false;
+        });
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        ::kill(writer, SIGKILL);
+        waitForChild(writer);
+        loseUnflushedWrites();
+        std::string tableBefore = readFile(path("SUPPLIER.dbf"));
+        std::string indexBefore = readFile(index);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        bool opened = openIndexed();
+        setErrorHandler({});
+        if (indexBeside) {
+            ASSERT_TRUE(opened) << log.errors.front().description;
+            EXPECT_EQ(area().checkOrders(), "");
+            area().setOrder(1);
+            EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+            ASSERT_TRUE(close());
+        } else {
+            EXPECT_FALSE(opened);
+            ASSERT_FALSE(log.errors.empty());
+            EXPECT_NE(log.errors.front().description.find("outside the table's folder"), std::string::npos)
+                << log.errors.front().description;
+            EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == tableBefore);
+            EXPECT_TRUE(readFile(index) == indexBefore);
+            closeAll();
+        }
+        dir_ = base;
+        settings::setDefaultPath(base);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A copy of the folder taken while a station works, file by file: the table before a change of a
+// key, the index after it, the log last. Opened on the same machine, it recovers into its own files:
+// table and index agree, and the original is untouched.
+TEST_F(OfficeRecoveryTest, ACopyTakenWhileAStationWorksRecoversIntoItself) {
+    makeTable();
+    std::string copy = dir_ + "/copy";
+    fs::create_directories(copy);
+    Pipe says;
+    Pipe goes;
+    pid_t writer = spawn([&] {
+        says.closeRead();
+        goes.closeWrite();
+        if (!openIndexed() || !commitName(1, "FIRST"))
+            return false;
+        says.putLine("1");
+        goes.get();
+        if (!commitName(2, "SECOND"))
+            return false;
+        says.putLine("2");
+        goes.get();
+        return close();
+    });
+    says.closeWrite();
+    goes.closeRead();
+    ASSERT_EQ(says.getLine().value_or("gone"), "1");
+    fs::copy_file(path("SUPPLIER.dbf"), copy + "/SUPPLIER.dbf");
+    goes.put('g');
+    ASSERT_EQ(says.getLine().value_or("gone"), "2");
+    fs::copy_file(path("BYNAME.ntx"), copy + "/BYNAME.ntx");
+    fs::copy_file(path("SUPPLIER.dbf-log"), copy + "/SUPPLIER.dbf-log");
+    std::map<std::string, std::string> original;
+    for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "SUPPLIER.dbf-log"})
+        original[f] = readFile(path(f));
+    settings::setDefaultPath(copy);
+    index_ = copy + "/BYNAME.ntx";
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+    EXPECT_EQ(area().checkOrders(), "");
+    expectName(1, "FIRST");
+    expectName(2, "SECOND");
+    setErrorHandler({});
+    ASSERT_TRUE(close());
+    settings::setDefaultPath(dir_);
+    for (const auto& [name, bytes] : original)
+        EXPECT_TRUE(readFile(path(name)) == bytes) << name << " of the original changed";
+    goes.put('c');
+    EXPECT_EQ(exitStatus(writer), 0);
+}
+
+// The log lies in a folder every member of the group may write: it is made with the table's
+// permission bits and group whatever the maker's umask (a member who made it with umask 022 must not
+// shut the others out), never through a link laid under its name (the first commit would overwrite
+// the link's target), and an empty one (a full disk while it was being made) is no log: the table
+// opens, for reading and for writing, and the last close takes it away.
+TEST_F(OfficeRecoveryTest, TheLogIsMadeLikeTheTableNeverThroughALinkAndAnEmptyOneIsNoLog) {
+    const std::string logPath = path("SUPPLIER.dbf-log");
+    makeTable();
+    ASSERT_EQ(::chmod(path("SUPPLIER.dbf").c_str(), 0664), 0);
+    mode_t before = ::umask(022);
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(commitName(1, "MADE"));
+    struct stat table {};
+    struct stat log {};
+    ASSERT_EQ(::stat(path("SUPPLIER.dbf").c_str(), &table), 0);
+    ASSERT_EQ(::lstat(logPath.c_str(), &log), 0);
+    EXPECT_EQ(log.st_mode & 0777, 0664u);
+    EXPECT_EQ(log.st_gid, table.st_gid);
+    ASSERT_TRUE(close());
+    ::umask(before);
+
+    writeFile(path("VICTIM"), "untouched");
+    fs::create_symlink(path("VICTIM"), logPath);
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    // Refused where the log is first met: at the open, or at the first change.
+    EXPECT_FALSE(openIndexed() && commitName(2, "LINKED"));
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+    setErrorHandler({});
+    closeAll();
+    EXPECT_EQ(readFile(path("VICTIM")), "untouched");
+    fs::remove(logPath);
+
+    writeFile(logPath, "");
+    ASSERT_TRUE(openIndexed("SUPPLIER", true));
+    expectName(1, "MADE");
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(commitName(2, "AFTER"));
+    ASSERT_TRUE(close());
+    EXPECT_FALSE(fs::exists(logPath));
+}
+
+}  // namespace
+}  // namespace host::db::test
