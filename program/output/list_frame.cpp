@@ -1,5 +1,7 @@
 #include "program/output/list_frame.h"
 
+#include <utility>
+
 #include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/controls/vkPushButton.h"
@@ -8,6 +10,15 @@
 #include "program/output/output_values.h"
 
 namespace vorovoz::output {
+
+namespace {
+
+std::function<void(const std::string&)>& recordWatch() {
+    static std::function<void(const std::string&)> watch;
+    return watch;
+}
+
+}  // namespace
 
 AreaFreeze::AreaFreeze(int area) : area_(area ? area : host::db::selected()) {
     auto& a = host::db::area(area_);
@@ -50,6 +61,12 @@ void Progress::record() {
     message_ = progressMessage(prefix_);
     if (auto item = std::dynamic_pointer_cast<vkProgressItem>(item_))
         item->SetMessage(message_);
+    if (recordWatch())
+        recordWatch()(message_);
+}
+
+std::function<void(const std::string&)> watchRecords(std::function<void(const std::string&)> watch) {
+    return std::exchange(recordWatch(), std::move(watch));
 }
 
 BlockedButtons::BlockedButtons(std::vector<host::ObjectRef> buttons, bool enableAfter)

@@ -5,6 +5,7 @@
 //
 // GUI thread.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ private:
     std::string prefix_;
     std::string message_;
 };
+
+// Installs what is called with each record's progress message once the status bar shows it, on
+// the GUI thread in the middle of the output (none: nothing); answers the one it replaces. The
+// output holds the GUI thread, so this is the only place to watch what the user sees meanwhile.
+std::function<void(const std::string&)> watchRecords(std::function<void(const std::string&)> watch);
 
 // Disables push buttons; the destructor enables them again when asked to.
 class BlockedButtons {

@@ -9,6 +9,7 @@
 #include "platform/threads/settle.h"
 #include "program/output/drucken_dialog.h"
 #include "program/output/list_dialogs.h"
+#include "program/output/list_frame.h"
 #include "program/output/output_functions.h"
 #include "program/services/action_registry.h"
 #include "tests/platform/print/print_test_support.h"
@@ -154,6 +155,33 @@ TEST_F(PrintCommandTest, TheClipboardButtonPutsTheListOnTheClipboardAndTheDialog
     EXPECT_THAT(clipboardUtf8(), HasSubstr("Müller"));
     EXPECT_EQ(list->status(), 1);
     EXPECT_TRUE(buttonsEnabled(*list));
+}
+
+// The list is printed on the GUI thread, so what the user sees meanwhile is watched from each
+// record's step: the buttons that could start another output blocked, the message with the record's
+// share of the table.
+TEST_F(PrintCommandTest, WhileAListPrintsItsButtonsAreBlockedAndEachRecordShowsItsShare) {
+    host::db::close(host::db::selected());
+    add("USER", {{{"NAME", "Meier"}}, {{"NAME", "Schulz"}}, {{"NAME", "Weber"}}});
+    openTable("USER");
+    auto list = listDialog("USLISTE");
+    std::vector<std::string> messages;
+    int enabledDuring = 0;
+    auto previous = output::watchRecords([&](const std::string& message) {
+        messages.push_back(message);
+        for (auto& b : list->outputButtons())
+            enabledDuring += std::static_pointer_cast<host::Window>(b)->isEnabled() ? 1 : 0;
+    });
+    DRUCKE("Liste", list);
+    output::watchRecords(previous);
+    ASSERT_EQ(messages.size(), 4u);  // one a user
+    const std::regex shown(R"(Liste wird gedruckt \( *\d{1,3} %\))");
+    for (const auto& m : messages)
+        EXPECT_TRUE(std::regex_match(m, shown)) << m;
+    EXPECT_EQ(messages.back(), "Liste wird gedruckt (100 %)");
+    EXPECT_EQ(enabledDuring, 0);
+    EXPECT_FALSE(list->outputButtons().empty());
+    EXPECT_TRUE(buttonsEnabled(*list));  // and enabled again afterwards
 }
 
 }  // namespace
