@@ -30,14 +30,6 @@ FaultInjector& injector() {
     fail(what + ": " + std::strerror(osCode), path, genCode, osCode);
 }
 
-// A refusal says which user lacks which permission on which file, so that whoever keeps the data
-// directory can mend it.
-[[noreturn]] void failAccess(const std::string& what, const std::string& path, int genCode, int osCode,
-                             bool write) {
-    std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
-    fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);
-}
-
 bool injected(const char* operation, const std::string& path) {
     return injector() && !injector()(operation, path);
 }

@@ -102,21 +102,10 @@ std::string refusedAccess(const std::string& path, bool write) {
            modeText(st.st_mode);
 }
 
-namespace {
-
-// Which user lacks which permission on which file: "Permission denied" alone leaves a second
-// station's user guessing whose file it is.
-[[noreturn]] void refused(const std::string& what, const std::string& path, int genCode, int os, bool write) {
-    std::string detail = std::strerror(os);
-    if (os == EACCES || os == EPERM) {
-        std::string who = refusedAccess(path, write);
-        if (!who.empty())
-            detail = who;
-    }
-    fail(what + ": " + detail, path, genCode, os);
+void failAccess(const std::string& what, const std::string& path, int genCode, int osCode, bool write) {
+    std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
+    fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);
 }
-
-}  // namespace
 
 bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file) {
     bool readOnly = mode == OpenMode::ReadOnly;
@@ -127,7 +116,7 @@ bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file) {
     if (fd < 0 && errno == ELOOP)
         fail("damaged database: a link stands where a file of the table belongs", path, gen::kCorruption);
     if (fd < 0)
-        refused("cannot open file", path, gen::kOpen, errno, !readOnly);
+        failAccess("cannot open file", path, gen::kOpen, errno, !readOnly);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -142,13 +131,13 @@ bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file) {
 bool createLike(const std::string& path, const std::string& like, DbFile& file) {
     struct stat model {};
     if (::stat(like.c_str(), &model) != 0)
-        refused("cannot create file", like, gen::kCreate, errno, false);
+        failAccess("cannot create file", like, gen::kCreate, errno, false);
     mode_t mode = model.st_mode & 0666;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST)
         return false;
     if (fd < 0)
-        refused("cannot create file", path, gen::kCreate, errno, true);
+        failAccess("cannot create file", path, gen::kCreate, errno, true);
     // The umask took bits the file it belongs to has; a folder without the set-group bit gave the
     // maker's group. A member of the group may hand the file to it; anything else keeps the
     // maker's group, and the bits still say what the group may do.

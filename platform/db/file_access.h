@@ -25,6 +25,11 @@ void giveAccess(int fd, const std::string& path, const std::string& model);
 // mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
 std::string refusedAccess(const std::string& path, bool write);
 
+// Throws the error genCode for a failed operation on path; a refused permission also says what
+// refusedAccess says, so that whoever keeps the data directory can mend it.
+[[noreturn]] void failAccess(const std::string& what, const std::string& path, int genCode, int osCode,
+                             bool write);
+
 // The log is opened and made by a name others may have laid in a shared folder: never through a
 // symbolic link, only as a regular file.
 

@@ -46,22 +46,23 @@ int leaseBreakSignal() {
     return signal;
 }
 
-bool lockInKernel(int fd, uint32_t recno) {
+struct flock recordLockRange(uint32_t recno) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(dbf::recordLock(recno));
     fl.l_len = 1;
+    return fl;
+}
+
+bool lockInKernel(int fd, uint32_t recno) {
+    struct flock fl = recordLockRange(recno);
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 // Whether another description holds the record's lock, so that this one could not take it.
 bool heldByOther(int fd, uint32_t recno) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(dbf::recordLock(recno));
-    fl.l_len = 1;
+    struct flock fl = recordLockRange(recno);
     return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
 }
 
