@@ -92,6 +92,17 @@ protected:
         });
     }
 
+    // A station on machine A commits record 1's name "KEPT" and is killed: the log holds its unit.
+    void killAfterCommittingKept() {
+        Pipe says;
+        pid_t writer = station(
+            "machine A", [] { return commitName(1, "KEPT"); }, says);
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        ::kill(writer, SIGKILL);
+        waitForChild(writer);
+    }
+
     void expectName(uint32_t r, const std::string& name) {
         ASSERT_TRUE(area().goTo(r));
         EXPECT_EQ(trimmed(std::string(area().fieldGet("LIEFNAME").text())), name) << "record " << r;
@@ -213,13 +224,7 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
 // the reader opens it and reads every commit.
 TEST_F(OfficeRecoveryTest, AReaderOpeningFirstAfterACrashIsToldToLetAWriterOpenFirst) {
     makeTable();
-    Pipe says;
-    pid_t writer = station(
-        "machine A", [] { return commitName(1, "KEPT"); }, says);
-    says.closeWrite();
-    ASSERT_EQ(says.getLine().value_or("gone"), "done");
-    ::kill(writer, SIGKILL);
-    waitForChild(writer);
+    ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
     loseUnflushedWrites();
     std::string before = readFile(path("SUPPLIER.dbf"));
     ErrorLog log;
@@ -247,13 +252,7 @@ TEST_F(OfficeRecoveryTest, ALogOfTheOlderFormatIsRefusedWhenItHoldsUnitsAndDropp
     for (bool holdsUnits : {true, false}) {
         SCOPED_TRACE(holdsUnits ? "holding units" : "empty");
         makeTable();
-        Pipe says;
-        pid_t writer = station(
-            "machine A", [] { return commitName(1, "KEPT"); }, says);
-        says.closeWrite();
-        ASSERT_EQ(says.getLine().value_or("gone"), "done");
-        ::kill(writer, SIGKILL);
-        waitForChild(writer);
+        ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
         std::string log = readFile(path("SUPPLIER.dbf-log"));
         ASSERT_GE(log.size(), 64u);
         log[7] = '2';
