@@ -8,7 +8,8 @@
 // commits, so that the next opener is the first after its death; in others every process is stopped
 // where it stands and a copy of the folder is opened: it recovers into itself, and the original stays
 // as it was, byte for byte; in others the lone writer's table is opened on another machine (its
-// run given through the engine's seam), or the writer ends by the SIGTERM of a shutdown.
+// run given through the engine's seam), or the writer ends by the SIGTERM of a shutdown and, when
+// alone, its table is opened after the restart.
 // VOROVOZ_CRASH_ROUNDS sets the number of rounds (the full run is 200); CI runs kDefaultRounds.
 
 #include <gtest/gtest.h>
@@ -328,6 +329,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         // Killed from outside at a random instant, or at a chosen operation; among others (stopped
         // there first while a copy of the folder is opened), or alone.
         bool hook = round % 2 == 1;
+        bool shutdown = !hook && round % 3 == 0;
         Victim victim;
         victim.alone = round % 4 >= 2;
         victim.killAt = hook ? 1 + int(random() % (victim.alone ? 250 : 150)) : 0;
@@ -390,7 +392,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
             while (std::chrono::steady_clock::now() < until) {
             }
-            ::kill(pids[0], round % 3 == 0 ? SIGTERM : SIGKILL);
+            ::kill(pids[0], shutdown ? SIGTERM : SIGKILL);
             while (auto line = acks[0]->getLine())
                 apply('a', *line);
         }
@@ -410,10 +412,13 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             EXPECT_EQ(check, "") << "round " << round << ": what survivor " << w << " saw";
         }
         // Nobody has the table open: a copy taken now recovers what the dead writer left. In some
-        // rounds both open on another machine (or after a restart): the dead writer's changes in
-        // place are what its files hold, never set back by its log.
+        // rounds both open on another machine, and after the SIGTERM of a shutdown the machine
+        // restarts: the dead writer's changes in place are what its files hold, never set back by its
+        // log.
         if (victim.alone && round % 8 >= 6)
             setMachineRun("another machine");
+        else if (victim.alone && shutdown)
+            setMachineRun("after the restart");
         if (victim.alone)
             openACopyOfTheFolder();
         checkAfterRound(round, 'a');
@@ -735,7 +740,7 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
              fs::create_symlink(path("victim/VICTIM.ntx"), path("BYNAME.ntx"));
          }},
         {"a record counting 0xFFFFFFFF files", [&] { countsOf(0, 0xFFFFFFFFu); }},
-        {"a record counting 0x01000000 entries", [&] { countsOf(1, 0x01000000u); }},
+        {"a record counting 0xFFFFFFFF entries", [&] { countsOf(1, 0xFFFFFFFFu); }},
         {"its header damaged",
          [&] {
              std::string bytes = readFile(log);
