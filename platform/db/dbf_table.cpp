@@ -650,8 +650,8 @@ void DbfTable::recoverLocked() {
     // write, so a unit without the mark finished (or never wrote a byte in place). So does writing
     // the log's units again, which a process may die in the middle of too: what it left, older
     // images of some bytes beside newer ones, only writing all of them again sets right. That is
-    // harmless whatever the mark stands for (no record is written in place while the log holds
-    // units), so a dead writer's unit is completed by writing them all.
+    // harmless whatever the mark stands for (no record a unit of the log wrote is written in place
+    // while it is there), so a dead writer's unit is completed by writing them all.
     if (!incompleteMark())
         return;
     readHead();
@@ -822,18 +822,15 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // before this area locked the record): then the record goes through a unit, which completes it
     // first. Clear, no such unit exists, and none can start that writes the record: only the
     // record's lock holder writes it.
-    // The header's date moves through a unit, once a day. The mark, the count, the date, the tag and
-    // the unit's position in one read.
-    // The unit's position is 0 only while the log holds no unit since its checkpoint: a unit in it
-    // that wrote this record (its writer held the record's lock) would, written again after a crash,
-    // put its older image over this write. With units in the log, the change goes through one too,
-    // as the newest image of the record.
-    char head[dbf::kOffUnitAt + 4];
+    // The header's date moves through a unit, once a day. The mark, the count, the date, the tag, the
+    // unit's position and the log's identity in one read.
+    char head[dbf::kOffLogIdentity + 4];
     if (map_)
         readMapped(0, head, sizeof head);
     else if (file_.readAt(0, head) < sizeof head)
         return false;
-    if (head[dbf::kOffIncomplete] != 0 || dbf::get32(head + dbf::kOffUnitAt) != 0)
+    uint32_t unitAt = dbf::get32(head + dbf::kOffUnitAt);
+    if (head[dbf::kOffIncomplete] != 0 || unitAt == kEmptying)
         return false;
     requireNoOlderCopy(dbf::get32(head + dbf::kOffCount), dbf::get32(head + dbf::kOffUnitTag));
     char now[3];
@@ -841,7 +838,15 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     if (std::memcmp(now, head + dbf::kOffDate, sizeof now) != 0)
         return false;
     requireRecordInFile(recno, dbf::get32(head + dbf::kOffCount));
-    return true;
+    // The unit's position is 0 only while the log holds no unit since its checkpoint. A unit in it
+    // that wrote this record would, written again after a crash, put its older image over this write:
+    // then the change goes through a unit too, as the record's newest image. A record no unit of the
+    // log wrote is written in place: writing the log again never touches it.
+    if (unitAt == 0)
+        return true;
+    TableUnits table{dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0,
+                     false};
+    return !log_.wroteTableBytes(table, recordOffset(recno), recordLength_);
 }
 
 void DbfTable::requireRecordInFile(uint32_t recno, uint32_t count) {
@@ -926,7 +931,7 @@ void DbfTable::makeInPlaceWritesDurable() {
     if (!std::exchange(writtenInPlace_, false))
         return;
     try {
-        // The log holds no older image of them (they were written while it held no unit), and the
+        // The log holds no older image of them (no unit in it had written them), and the
         // units after them hold their newest: a flush of the table makes them durable.
         file_.sync();
     } catch (...) {
@@ -1006,8 +1011,9 @@ void DbfTable::checkpointLog(bool writeAgain) {
     // The header must not name a unit of the emptied log. A station whose own unit the header named
     // (tag and position) takes that for proof that the log is as it left it: a position no record has
     // tells it otherwise. Moved before the log is emptied, so that a checkpoint that dies between the
-    // two leaves a log nobody trusts without reading it; and 0, which lets records be written in
-    // place again, only once the log holds no unit that could be written again over them.
+    // two leaves a log nobody trusts without reading it; and 0, which lets every record be written
+    // in place again without reading the log, only once it holds no unit that could be written again
+    // over them.
     auto position = [this](uint32_t at) {
         if (dbf::get32(head_ + dbf::kOffUnitAt) != at) {
             dbf::put32(head_ + dbf::kOffUnitAt, at);

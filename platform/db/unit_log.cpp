@@ -512,6 +512,7 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
     header_ = {h.salt, h.baseTag, h.identity, h.run};
     ownSalt_ = h.salt;
     ownUnits_ = 0;
+    startLoggedTableBytes(h.salt, baseTag);
 }
 
 uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
@@ -705,6 +706,15 @@ void UnitLog::write(bool durable) {
         f.writeAt(at_, {h, kRecordHeaderSize});
     }
     end_ = at_ + kRecordHeaderSize + bodyLength;
+    // What this process's own unit wrote is known without reading it back, when every record before
+    // it has been read.
+    if (read_ && readSalt_ == header_.salt && readTag_ + 1 == tag_ && readEnd_ == at_) {
+        for (const Piece& e : after_)
+            if (files_[size_t(e.file)].kind == LogFile::Table)
+                loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
+        readTag_ = tag_;
+        readEnd_ = end_;
+    }
     after_.clear();
     if (durable)
         f.sync();
@@ -783,6 +793,12 @@ void UnitLog::rollBack() {
         logFile().writeAt(at_, {out, kRecordHeaderSize});
         recorded_ = false;
         end_ = at_;
+        // The next unit takes this one's tag and place; what this one wrote stays counted, which
+        // at worst sends a write in place through a unit.
+        if (read_ && readTag_ == tag_) {
+            readTag_ = tag_ - 1;
+            readEnd_ = at_;
+        }
         if (ownUnits_ > 0 && ownSalt_ == header_.salt)
             --ownUnits_;
     }
@@ -793,6 +809,52 @@ void UnitLog::rollBack() {
 void UnitLog::sync() {
     if (file_.isOpen())
         file_.sync();
+}
+
+bool UnitLog::wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t length) {
+    if (!(read_ && readTag_ == table.tag) && !readLoggedTableBytes(table))
+        return true;
+    return loggedTableBytes_.overlaps(offset, offset + length);
+}
+
+void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
+    loggedTableBytes_.clear();
+    read_ = true;
+    readSalt_ = salt;
+    readTag_ = baseTag;
+    readEnd_ = kRecordsAt;
+}
+
+bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
+    // Read without the header lock: records up to the table's last unit are whole and stay as they
+    // are until a checkpoint, which gives the log a new salt; a record that no longer checks out
+    // (a checkpoint meanwhile) ends the reading without an answer.
+    struct stat own;
+    if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
+        file_.close();
+    if (!file_.isOpen()) {
+        if (!openRegularFile(path_, OpenMode::ReadWrite, file_))
+            return false;
+        size_ = file_.size();
+    }
+    LogHeader h;
+    if (!readLogHeader(file_, h) || h.identity != table.identity)
+        return false;
+    if (!read_ || h.salt != readSalt_ || int32_t(table.tag - readTag_) < 0)
+        startLoggedTableBytes(h.salt, h.baseTag);
+    if (int32_t(table.tag - readTag_) < 0)
+        return false;
+    while (readTag_ != table.tag) {
+        Record r;
+        if (!readRecord(file_, readEnd_, h.salt, readTag_ + 1, r))
+            return false;
+        for (const ParsedEntry& e : r.entries)
+            if (r.files[e.file].kind == LogFile::Table)
+                loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
+        readEnd_ += r.length;
+        ++readTag_;
+    }
+    return true;
 }
 
 namespace {
@@ -962,9 +1024,9 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     uint32_t tableTag = table.tag;
     // The files may lack units this process did not write: another machine's station may have
     // crashed, its writes in place lost with it, or a writer died. Written again in order, every
-    // unit brings back the newest image of what it wrote (no record is written in place while the
-    // log holds units), so the files hold them all before the log is emptied. Counted in the log,
-    // not by the table's tag, which the crash may have set back.
+    // unit brings back the newest image of what it wrote (no record a unit of the log wrote is
+    // written in place while it is there), so the files hold them all before the log is emptied. Counted in
+    // the log, not by the table's tag, which the crash may have set back.
     if (ours && writeAgain && units > 0 && !(h.salt == ownSalt_ && units == ownUnits_)) {
         replayAll(tablePath_, table, lockIndexes, names_);
         tableTag = tagOfTable(tablePath_);

@@ -5,8 +5,8 @@
 // next takes the table's header lock after a writer died in the middle of its in-place writes writes
 // the unit again from the log; the first to open the table writes every unit since the last
 // checkpoint again, and so does a checkpoint of a log holding units of other processes, whichever
-// machine or process may have ended: no record is written in place while the log holds units, so
-// page and record images make that harmless.
+// machine or process may have ended: no record a unit of the log wrote is written in place while
+// that unit is in it, so page and record images make that harmless.
 //
 // A log names the table's files by their names alone (the table itself, its indexes in its folder)
 // and carries the table's identity: a copied or moved folder keeps its recovery, and no unit is ever
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
 
 namespace host::db {
@@ -114,6 +115,11 @@ public:
     uint64_t end() const { return end_; }
     // Flushes records this process wrote and did not sync (a commit after units that were not).
     void sync();
+    // Whether a unit in the log since its checkpoint, up to the last one the table's header names,
+    // wrote any byte of the table in [offset, offset + length): recovery may write such a unit again,
+    // so those bytes must not be written in place. Also true when the log cannot be read to tell (one
+    // of another table, a record missing). Reads only the records written since it last asked.
+    bool wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t length);
 
     // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
     // Whether the log beside the table holds units since its last checkpoint (of this format or the
@@ -180,6 +186,11 @@ private:
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
     // Before a record that ends at recordEnd is written: makes the file reach past it.
     void growAhead(uint64_t recordEnd);
+    // Reads the log's records after the last one read, through the table's last unit, into
+    // loggedTableBytes_; false when the log does not hold them all.
+    bool readLoggedTableBytes(const TableUnits& table);
+    // The log holds nothing since its checkpoint (of salt): nothing of the table is logged.
+    void startLoggedTableBytes(uint64_t salt, uint32_t baseTag);
 
     std::string tablePath_;
     std::string path_;
@@ -202,6 +213,13 @@ private:
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
     uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint
+    // The table's bytes the log's units wrote, as far as this process has read the log: through unit
+    // readTag_, whose record ends at readEnd_, of the log of salt readSalt_.
+    ByteRanges loggedTableBytes_;
+    bool read_ = false;
+    uint64_t readSalt_ = 0;
+    uint32_t readTag_ = 0;
+    uint64_t readEnd_ = 0;
 };
 
 }  // namespace host::db

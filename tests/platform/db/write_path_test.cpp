@@ -187,6 +187,78 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
     }
 }
 
+// While the log holds units, a change of a record none of them wrote is still one write in place; a
+// record one of them wrote (this station's or another's, also one logged after this station last read
+// the log) goes through a unit, as its newest image. A copy of the folder taken then, whose first
+// opener writes the log's units again, holds every change: no unit is written over a write in place.
+TEST_F(WritePathTest, WhileTheLogHoldsUnitsOnlyTheRecordsTheyWroteGoThroughAUnit) {
+    makeSuppliers(300);
+    openWithIndexes(true);
+    const int other = selected();
+    openWithIndexes(true);
+    const int writer = selected();
+    // A change of a key is a unit; one of a price, ended by the unlock, is written in place or not.
+    auto change = [&](int station, uint32_t recno, const char* field, const Value& value) {
+        ASSERT_TRUE(select(station));
+        ASSERT_TRUE(area().goTo(recno));
+        ASSERT_TRUE(area().lockRecord());
+        ASSERT_TRUE(area().fieldPut(field, value));
+        countOperations();
+        area().unlockRecord(recno);
+        setFaultInjector({});
+    };
+    const std::map<std::string, int> inPlace{{"write SUPPLIER.dbf", 1}};
+    const std::map<std::string, int> throughAUnit{{"write SUPPLIER.dbf", 2}, {"write SUPPLIER.dbf-log", 1}};
+    change(writer, 17, "LIEFNAME", Value(std::string("OWN")));
+    change(other, 19, "LIEFNAME", Value(std::string("OTHER")));
+    struct Case {
+        const char* what;
+        uint32_t otherStationsUnit;  // the record another station changes a key of just before; 0: none
+        uint32_t recno;
+        bool throughAUnit;
+    };
+    const Case cases[] = {
+        {"this station's unit wrote it", 0, 17, true},
+        {"another station's unit wrote it", 0, 19, true},
+        {"no unit wrote it", 0, 18, false},
+        {"no unit wrote the last record", 0, 300, false},
+        {"another station's unit wrote it since this station last read the log", 21, 21, true},
+        {"no unit wrote it, another station's unit wrote another since", 23, 22, false},
+    };
+    std::map<uint32_t, double> prices;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherStationsUnit != 0)
+            change(other, c.otherStationsUnit, "LIEFNAME", Value(std::string("LATER")));
+        prices[c.recno] = 100 + c.recno;
+        change(writer, c.recno, "PREIS", Value(Number{prices[c.recno], 2}));
+        EXPECT_EQ(operations_, c.throughAUnit ? throughAUnit : inPlace);
+    }
+
+    std::string copy = dir_ + "/copy";
+    std::filesystem::create_directories(copy);
+    for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx", "SUPPLIER.dbf-log"})
+        std::filesystem::copy_file(path(f), copy + "/" + f);
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(select(other));
+    ASSERT_TRUE(close());
+    settings::setDefaultPath(copy);
+    openWithIndexes(false);
+    EXPECT_EQ(area().checkOrders(), "");
+    for (const auto& [recno, price] : prices) {
+        ASSERT_TRUE(area().goTo(recno));
+        EXPECT_EQ(area().fieldGet("PREIS").number(), price) << "record " << recno;
+    }
+    const std::map<uint32_t, std::string> names{{17, "OWN"}, {19, "OTHER"}, {21, "LATER"}, {23, "LATER"}};
+    for (const auto& [recno, name] : names) {
+        ASSERT_TRUE(area().goTo(recno));
+        std::string got = area().fieldGet("LIEFNAME").text();
+        EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), name) << "record " << recno;
+    }
+    ASSERT_TRUE(close());
+    settings::setDefaultPath(dir_);
+}
+
 // A record that crosses a page of memory: a change whose bytes lie within one page is still one write
 // in place (of those bytes; a writer killed during it leaves the record old or new), one whose bytes
 // cross the page goes through the log. Another station reads every change.
