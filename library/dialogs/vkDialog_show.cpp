@@ -162,6 +162,10 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
             }
         if (raised)
             setWindowSize(oClientArea, client);
+        // The area kept the client area below its top edge as it grew, and the client area's own
+        // growth then went up beyond that edge: without scroll bars to put it back, the form's top
+        // rows would stay cut off by every pixel the window grew.
+        showFormTop();
         client = windowSize(oClientArea);
         bool exceeds = n(areaSize, 0) < n(client, 0) || n(areaSize, 1) < n(client, 1);
         postEvent(kDialogScroll, exceeds, 0, shared_from_this());

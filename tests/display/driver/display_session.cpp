@@ -419,6 +419,12 @@ void Program::clickAt(int x, int y, int button) {
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
+void Program::doubleClickAt(int x, int y) {
+    // One request: two xdotool runs can lie further apart than a double click's time on a busy machine.
+    xdotool(
+        {"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "50", "1"});
+}
+
 void Program::moveTo(int x, int y) {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }

@@ -111,6 +111,8 @@ public:
     // window system shows it (bounded wait); false when it never does.
     bool click(const std::string& name, int dx, int dy, int button = 1);
     void clickAt(int x, int y, int button = 1);
+    // Two clicks of button 1 at a point, quickly enough for a double click.
+    void doubleClickAt(int x, int y);
     void moveTo(int x, int y);
     // Turns the mouse wheel where the pointer is by notches (positive: away from the user).
     void wheel(int notches);

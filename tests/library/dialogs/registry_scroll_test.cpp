@@ -286,3 +286,43 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form that fits its window stays at the window's top through every resize, growing ones after
+// another included, and the client area covers the window's room exactly: a grown window used to
+// push it up by the growth, cutting off the form's top rows.
+TEST_F(DialogTest, AFormThatFitsStaysAtTheTopThroughEveryResize) {
+    auto d = host::make<vkDialog>(host::Value(), host::Value(), pair(20, 20), pair(400, 300));
+    d->Create();
+    host::SizeF area = d->drawingArea()->currentSize();
+    auto top = place<TestEntry>(d->drawingArea(), 10, area.height - 130, 50, 20);
+    auto bottom = place<TestEntry>(d->drawingArea(), 10, 10, 50, 20);
+    d->Show();
+    drain();
+    ASSERT_FALSE(d->IsScrollMode());
+    auto client = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
+    auto fromTop = [&](const std::shared_ptr<TestEntry>& control) {
+        return client->currentPos().y + control->currentPos().y + control->currentSize().height -
+               d->drawingArea()->currentSize().height;
+    };
+    const double topRow = fromTop(top), bottomRow = fromTop(bottom);
+    const host::SizeF start = d->currentSize();
+    struct Step {
+        double width, height;
+    } steps[] = {{0, 284}, {0, 100}, {150, 0}, {150, 384}, {0, 0}, {-40, -60}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        host::input::resize(d, {start.width + s.width, start.height + s.height});
+        drain();
+        EXPECT_FALSE(d->IsScrollMode());
+        EXPECT_EQ(fromTop(top), topRow);
+        EXPECT_EQ(fromTop(bottom), bottomRow);
+        EXPECT_EQ(client->currentPos().x, 0);
+        EXPECT_EQ(client->currentPos().y + client->currentSize().height,
+                  d->drawingArea()->currentSize().height);
+    }
+    d->Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// A maximised record window at a desk with a window manager, the main window maximised and restored
+// by the window manager around it, in either order: the record window fills the main window's room
+// between its bars and shows its form from the top, as in its normal size.
+
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "clerk_day_fixture.h"
+
+namespace {
+
+using display_test::Desk;
+using display_test::ScreenRect;
+using MaximisedWindowsTest = ClerkDayTest;
+
+const std::string kOffer = "Angebote [neu]";
+
+std::string text(const ScreenRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// Where the form's top row (the material number) stands below the window's top-left corner.
+std::string topRow(display_test::Program& p) {
+    ScreenRect window = p.where(kOffer), field = p.where(kOffer + "/Matnr");
+    return std::to_string(field.x - window.x) + "," + std::to_string(field.y - window.y);
+}
+
+void maximiseOffer(display_test::Program& p) {
+    std::istringstream at(p.ask("framebutton maximise " + kOffer));
+    int x = -1, y = -1;
+    at >> x >> y;
+    ASSERT_TRUE(at) << "no maximise button";
+    p.clickAt(x, y);
+    ASSERT_EQ(p.askUntil("framestate " + kOffer, "maximised"), "maximised");
+}
+
+// Maximises or restores the main window as a user does, by a double click on the window manager's
+// title bar above the menu bar; waits until the window has its new size.
+void toggleMainByTitleBar(display_test::Program& p) {
+    ScreenRect main = p.where("main"), menu = p.where("menubar");
+    std::string frame = p.ask("wmframe main");
+    ASSERT_EQ(frame.rfind("frame=", 0), 0u) << frame;
+    int titleBar = std::atoi(frame.c_str() + 6);
+    ASSERT_GT(titleBar, 0) << "no window manager's frame: " << frame;
+    p.doubleClickAt(main.x + main.width / 2, menu.y - titleBar / 2);
+    auto resized = [&](const display_test::State&) {
+        ScreenRect now = p.where("main");
+        return now.width != main.width || now.height != main.height;
+    };
+    ASSERT_TRUE(resized(p.waitUntil(resized))) << "the window manager did not resize the main window";
+    EXPECT_EQ(p.ask("idle"), "idle");
+}
+
+// The maximised offer window fills the main window's room between its tool bar and status bar,
+// shows its form from the top as in its normal size, and the screen shows what the model draws.
+// Answers where it stands.
+ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& normalRow) {
+    EXPECT_EQ(p.askUntil("framestate " + kOffer, "maximised"), "maximised");
+    ScreenRect main = p.where("main"), offer = p.where(kOffer), tools = p.where("toolbar"),
+               status = p.where("statusbar");
+    std::string where = "main " + text(main) + ", offer " + text(offer) + ", tool bar " + text(tools) +
+                        ", status bar " + text(status);
+    EXPECT_GE(offer.y, tools.y + tools.height - 2) << where;
+    EXPECT_LE(offer.y, tools.y + tools.height + 2) << where;
+    EXPECT_LE(offer.y + offer.height, status.y) << where;
+    EXPECT_GE(offer.y + offer.height, status.y - 8) << where;
+    EXPECT_EQ(offer.x - main.x, main.x + main.width - (offer.x + offer.width)) << where;
+    EXPECT_GE(offer.width, main.width - 16) << where;
+    EXPECT_EQ(topRow(p), normalRow) << "the form's top rows are cut off: " << where;
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    return offer;
+}
+
+TEST_F(MaximisedWindowsTest, AMaximisedOfferWindowFillsTheMainWindowMaximisedAndRestoredInEitherOrder) {
+    if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    // Where the maximised offer window stands with the main window in its normal size and maximised,
+    // for each order: the same, whichever came first.
+    std::map<std::string, std::map<std::string, std::string>> seen;
+    for (bool offerFirst : {true, false}) {
+        SCOPED_TRACE(offerFirst ? "offer window maximised first" : "main window maximised first");
+        display_test::Program p({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        ASSERT_TRUE(p.ready());
+        ASSERT_NE(p.ask("names"), "0");
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, kOffer)["active"], kOffer);
+        p.ask("forms");
+        const ScreenRect normalMain = p.where("main");
+        const std::string row = topRow(p);
+        auto& order = seen[offerFirst ? "offer first" : "main first"];
+        if (offerFirst) {
+            maximiseOffer(p);
+            order["normal"] = text(checkMaximisedOffer(p, row));
+            toggleMainByTitleBar(p);
+        } else {
+            toggleMainByTitleBar(p);
+            maximiseOffer(p);
+        }
+        ScreenRect main = p.where("main");
+        EXPECT_GT(main.width, normalMain.width);
+        EXPECT_GT(main.height, normalMain.height);
+        order["maximised"] = text(checkMaximisedOffer(p, row));
+        // Restored: the main window back to its size, the offer window maximised in it.
+        toggleMainByTitleBar(p);
+        main = p.where("main");
+        EXPECT_EQ(std::tie(main.width, main.height), std::tie(normalMain.width, normalMain.height));
+        std::string restored = text(checkMaximisedOffer(p, row));
+        if (offerFirst)
+            EXPECT_EQ(restored, order["normal"]);
+        else
+            order["normal"] = restored;
+    }
+    EXPECT_EQ(seen["offer first"], seen["main first"]);
+}
+
+}  // namespace
