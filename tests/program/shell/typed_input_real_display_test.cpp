@@ -3,9 +3,12 @@
 // field or that its picture cannot take is refused with the tone (the probe counts the tones the
 // program sounds), numbers and dates keep what was typed, and a salutation chosen shows as chosen.
 // What X shows is compared with the window model's render, and the tables are read back after the
-// save by Perl's XBase.
+// save by Perl's XBase. Tables another tool made differently: a character their code page lacks is
+// refused where it is typed.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/program/shell/clerk_day_fixture.h"
 
@@ -208,6 +211,37 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
     }
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS WKZKOST WKZFACH"),
               "000001|ABEL|12.34|1500.5|123\n");
+}
+
+// A supplier table another tool made in code page 437, which has "Ä" but no "ø" and no "§": the
+// buyer typing a name with them into the supplier form sees each of the two refused where it is
+// typed, with the tone, and the record saved is what the form showed, read back in the table's own
+// code page without a substitute for either.
+TEST_F(TypedInputTest, ACharacterTheTablesCodePageLacksIsRefusedWhereItIsTyped) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        ASSERT_EQ(confirmUntilExit(p), 0);
+    }
+    {
+        std::fstream file(dir + "/data/LIEF.DBF", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(29);
+        file.put('\x01');
+    }
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        const std::string form = "Lieferanten [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "BÄR", {}, form), "BÄR");
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.state()["focus"], form + "/Name1");
+        EXPECT_EQ(typeExpecting(p, form + "/Name1", "ø-Rohr § 3", "-Rohr  3", 2), "-Rohr  3");
+        saveAsShown(p, "Lieferanten");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1", "cp437"), "BÄR|-Rohr  3\n");
 }
 
 // A new record starts without an error: the focus passing through an empty required field while
