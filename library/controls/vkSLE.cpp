@@ -292,7 +292,3 @@ bool vkSLE::Secret(std::optional<bool> lOn) {
 host::Block vkSLE::NotifyBlock(std::optional<host::Block> bBlock) {
     return host::swapSetting(bNotifyBlock, bBlock && *bBlock ? bBlock : std::nullopt);
 }
-
-host::Block vkSLE::FieldHolds(std::optional<host::Block> bCheck) {
-    return host::swapSetting(bFieldHolds, bCheck);
-}

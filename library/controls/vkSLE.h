@@ -63,11 +63,6 @@ public:
     std::string Picture(std::optional<std::string> cPicture = {});
     bool Secret(std::optional<bool> lOn = {});
     host::Block NotifyBlock(std::optional<host::Block> bBlock = {});
-    // The bound field's check of a text, called with it: false when the field cannot store one of
-    // its characters (its table's code page lacks it). A character typed or a text pasted that the
-    // check refuses is not put in, with the tone of a key the picture refuses. Answers the callable
-    // held before; none checks nothing.
-    host::Block FieldHolds(std::optional<host::Block> bCheck = {});
 
     // --- Keyboard, marking and clipboard ---
     void Keyboard(int nKey) override;
@@ -95,7 +90,6 @@ protected:
 
     std::string cPicture;
     host::Block bNotifyBlock;
-    host::Block bFieldHolds;
     bool lSecret = false;
     bool lSetData = false;
     bool lChanged = false;
@@ -118,7 +112,6 @@ private:
     bool characterKey(int nKey);
     void switchTabPage(int nKey);
     void typeCharacter(int nKey);
-    bool fieldHolds(const std::string& text) const;
     void deleteAtCursor(bool backwards);
     void placeCursor();
     void markWord(const host::Value& mp1);

@@ -183,13 +183,6 @@ void vkSLE::deleteAtCursor(bool backwards) {
         editor().deleteChar();
 }
 
-bool vkSLE::fieldHolds(const std::string& text) const {
-    if (!bFieldHolds)
-        return true;
-    const host::Value answer = bFieldHolds(text);
-    return !answer.isLogical() || answer.logical();
-}
-
 void vkSLE::typeCharacter(int nKey) {
     char c = char(nKey);
     // A character the field cannot store is refused before it changes anything, the marking

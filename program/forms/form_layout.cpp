@@ -159,7 +159,7 @@ void FormControls::build(const LayoutTable& table, const host::Value& drawingAre
         applySettings(c, object);
         if (!c.field.empty()) {
             dynamic_cast<host::DataBinding&>(*object).dataLink(fieldBinding(c.field, dbSelect));
-            if (auto entry = std::dynamic_pointer_cast<vkSLE>(object))
+            if (auto entry = std::dynamic_pointer_cast<TextEntry>(object))
                 entry->FieldHolds(fieldHoldsCheck(c.field, dbSelect));
             editControls_.array()->push_back(host::Value(object));
         }

@@ -158,4 +158,28 @@ TEST_F(SavedReadBackTest, AnEntryRefusesWhereItIsTypedACharacterItsTablesCodePag
     SetControlTone(previousTone);
 }
 
+// The request's remark, a multi-line entry the window binds itself, refuses in the same way what a
+// request table in code page 437 cannot store.
+TEST_F(SavedReadBackTest, TheRequestsRemarkRefusesWhereItIsTypedACharacterItsTableLacks) {
+    host::db::closeAll();
+    {
+        std::fstream file(dir + "/VOROVOZ.DBF", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(29);
+        file.put('\x01');
+    }
+    std::vector<int> tones;
+    ControlTone previousTone = SetControlTone([&](int f) { tones.push_back(f); });
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::VOROVOZ>();
+    ASSERT_TRUE(w);
+    host::SetAppFocus(w->mle("mleBem"));
+    host::test::settle();
+    for (char c : "Ø 20 § 3 Ä"_cp)
+        key(static_cast<unsigned char>(c));
+    EXPECT_EQ(host::text::trimRight(w->mle("mleBem")->text()), " 20  3 Ä"_cp);
+    EXPECT_EQ(tones, (std::vector<int>{880, 880}));
+    SetControlTone(previousTone);
+}
+
 }  // namespace
