@@ -54,6 +54,17 @@ void TextEntry::runCutPaste() {
         bCutPaste(host::Value(), host::Value(), self());
 }
 
+host::Block TextEntry::FieldHolds(std::optional<host::Block> bCheck) {
+    return host::swapSetting(bFieldHolds, bCheck);
+}
+
+bool TextEntry::fieldHolds(const std::string& text) const {
+    if (!bFieldHolds)
+        return true;
+    const host::Value answer = bFieldHolds(text);
+    return !answer.isLogical() || answer.logical();
+}
+
 const MessageTable<TextEntry>& TextEntry::entryMessages() {
     using A = const host::Args&;
     auto done = [](TextEntry& e) { return host::Value(e.self()); };

@@ -1,7 +1,8 @@
 #pragma once
 // What the single- and multi-line entries share: the required switch and its frame, the
-// clipboard operations with their cut-and-paste callable, moving to another host parent, and the
-// messages by name for these. GUI thread only.
+// clipboard operations with their cut-and-paste callable, the bound field's check of the
+// characters put in, moving to another host parent, and the messages by name for these. GUI thread
+// only.
 
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ public:
     std::shared_ptr<host::Window> setParent(const host::Value& oParent = {});
     // OnCutPaste answers the callable before the call.
     host::Block OnCutPaste(std::optional<host::Block> bBlock = {});
+    // The bound field's check of a text, called with it: false when the field cannot store one of
+    // its characters (its table's code page lacks it). A character typed or a text pasted that the
+    // check refuses is not put in, with the tone of a key the entry cannot take. Answers the
+    // callable held before; none checks nothing.
+    host::Block FieldHolds(std::optional<host::Block> bCheck = {});
 
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;
@@ -34,8 +40,11 @@ protected:
     int restingFrame() const override { return lRequired ? 2 : 3; }
 
     void runCutPaste();
+    // Whether the bound field can store every character of the text; true without a check.
+    bool fieldHolds(const std::string& text) const;
 
     host::Block bCutPaste;
+    host::Block bFieldHolds;
     bool lRequired = false;
 
 private:

@@ -180,6 +180,12 @@ std::string vkMLE::fittingPart(const std::string& cText) const {
 
 void vkMLE::pasteFitting() {
     std::string clip = host::withCrLfLineEnds(host::pasteText().value_or(""));
+    // A text with a character the field cannot store is not pasted at all: pasted without it, it
+    // would be another text than the one copied.
+    if (!fieldHolds(clip)) {
+        controlTone(880);
+        return;
+    }
     std::string part = fittingPart(clip);
     replaceMarked(part);
     followCaret();

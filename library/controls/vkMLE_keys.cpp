@@ -46,8 +46,10 @@ void vkMLE::Keyboard(int nKey) {
         if (editable())
             pasteFitting();
         toHost = false;
-    } else if (std::optional<std::string> added = insertedBy(nKey); added && editable() && !fits(*added)) {
-        // The field could not hold the text: the key is refused rather than the text cut on writing.
+    } else if (std::optional<std::string> added = insertedBy(nKey);
+               added && editable() && (!fits(*added) || !fieldHolds(*added))) {
+        // The field could not hold the text, or not its character: the key is refused rather than
+        // the text cut on writing or the save refused.
         controlTone(880);
         toHost = false;
     }

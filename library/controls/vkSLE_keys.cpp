@@ -185,6 +185,12 @@ void vkSLE::deleteAtCursor(bool backwards) {
 
 void vkSLE::typeCharacter(int nKey) {
     char c = char(nKey);
+    // A character the field cannot store is refused before it changes anything, the marking
+    // included: taken here, the user would learn only at the save that the record was not saved.
+    if (editable() && !fieldHolds(std::string(1, c))) {
+        controlTone(880);
+        return;
+    }
     if (lSecret && c == ' ')
         c = 31;
     if (editable())
@@ -270,6 +276,14 @@ void vkSLE::PasteMarked() {
     std::string text = data.isText() ? data.text() : std::string();
     // One line of text: line breaks and other control characters from the clipboard are dropped.
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
+    // A text with a character the field cannot store is not pasted at all: pasted without it, it
+    // would be another text than the one copied.
+    if (!fieldHolds(text)) {
+        controlTone(880);
+        UpdateBuffer();
+        runCutPaste();
+        return;
+    }
     InvisibleGet& get = editor();
     get.setPos(marked[0]);
     int count = marked[1] - marked[0] <= 1 ? 0 : std::min(int(text.size()), marked[1] - marked[0]);

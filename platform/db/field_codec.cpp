@@ -245,17 +245,25 @@ std::string emptyField(const Field& field) {
     return std::string(field.width, field.binary ? '\0' : ' ');
 }
 
+size_t firstUnheld(const Field& field, std::string_view text) {
+    if (!field.codePage)
+        return std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!field.codePage->holds(uint8_t(text[i])))
+            return i;
+    return std::string_view::npos;
+}
+
 namespace {
 
 // A character the table's code page lacks would be stored as the one it is paired with: the record
 // would read back as typed here and as another character in every other tool.
 void refuseUnheld(const Field& field, std::string_view text) {
-    for (char c : text)
-        if (!field.codePage->holds(uint8_t(c)))
-            fail("character '" + std::string(1, c) + "' cannot be stored in field " + field.name +
-                     ": the table's code page " + std::to_string(field.codePage->number()) +
-                     " has no such character",
-                 {}, gen::kDataType);
+    if (size_t at = firstUnheld(field, text); at != std::string_view::npos)
+        fail("character '" + std::string(1, text[at]) + "' cannot be stored in field " + field.name +
+                 ": the table's code page " + std::to_string(field.codePage->number()) +
+                 " has no such character",
+             {}, gen::kDataType);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ std::string encodeField(const Field& field, const Value& value);
 // when it throws, nothing was written. Answers whether any byte changed.
 bool encodeFieldInto(const Field& field, const Value& value, char* out);
 
+// The position of the first character of the text (code page 850) that the field cannot store
+// because its table's code page lacks it, where a write of the text is refused; npos when there is
+// none, and always for a field that converts no text (not a character field, or one of a table in
+// code page 850).
+size_t firstUnheld(const Field& field, std::string_view text);
+
 // The type code of field information: 4 numeric, 8 logical, 16 date, 1 character (and memo).
 int fieldTypeCode(char type);
 

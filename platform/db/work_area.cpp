@@ -150,6 +150,11 @@ bool WorkArea::fieldPut(int pos, const Value& value) {
     });
 }
 
+bool WorkArea::fieldHolds(int pos, std::string_view text) const {
+    return pos < 1 || pos > fieldCount() ||
+           firstUnheld(table().fields()[size_t(pos - 1)], text) == std::string_view::npos;
+}
+
 void WorkArea::discardChanges() {
     if (dirty_ || keysPending_)
         record_.assign(disk_);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -96,6 +97,13 @@ public:
     // write to a table opened read-only (39).
     bool fieldPut(int pos, const Value& value);
     bool fieldPut(std::string_view name, const Value& value) { return fieldPut(fieldPos(name), value); }
+    // Whether field pos can store every character of the text (code page 850): false when the
+    // table's code page lacks one, which a write of it refuses (code 33); true for an unknown
+    // position and a field of any other type, where no character is refused.
+    bool fieldHolds(int pos, std::string_view text) const;
+    bool fieldHolds(std::string_view name, std::string_view text) const {
+        return fieldHolds(fieldPos(name), text);
+    }
     // Drops the changes of the current record that this area holds and has not written yet: its
     // buffer is the record as last read or written again (a save refused after some fields).
     void discardChanges();

@@ -143,6 +143,14 @@ host::Block fieldBinding(std::string name, std::function<int()> dbSelect) {
     });
 }
 
+host::Block fieldHoldsCheck(std::string name, std::function<int()> dbSelect) {
+    return host::Block([name = std::move(name), dbSelect = std::move(dbSelect)](const host::Args& args) {
+        int number = dbSelect();
+        host::db::WorkArea& area = number > 0 ? host::db::area(number) : host::db::area();
+        return host::Value(area.fieldHolds(name, host::arg(args, 0).text()));
+    });
+}
+
 void FormControls::build(const LayoutTable& table, const host::Value& drawingArea,
                          std::function<int()> dbSelect) {
     layout_ = &table;
@@ -151,6 +159,8 @@ void FormControls::build(const LayoutTable& table, const host::Value& drawingAre
         applySettings(c, object);
         if (!c.field.empty()) {
             dynamic_cast<host::DataBinding&>(*object).dataLink(fieldBinding(c.field, dbSelect));
+            if (auto entry = std::dynamic_pointer_cast<TextEntry>(object))
+                entry->FieldHolds(fieldHoldsCheck(c.field, dbSelect));
             editControls_.array()->push_back(host::Value(object));
         }
         controls_.push_back(std::move(object));

@@ -119,6 +119,10 @@ private:
 // A field binding: no argument reads field `name` of the work area dbSelect() answers, one
 // argument writes it; answers the value read or written, nothing when the engine refused the write.
 host::Block fieldBinding(std::string name, std::function<int()> dbSelect);
+// The check an entry bound to field `name` makes of a text it is given (one argument): whether
+// the field of the work area dbSelect() answers at the time of the call can store every character
+// of it, which a table in another code page than the system's may not.
+host::Block fieldHoldsCheck(std::string name, std::function<int()> dbSelect);
 
 // A layout on the base dialog class Base (vkDataDialog for the record forms, vkDialog for the
 // others). The window classes derive from it.

@@ -106,6 +106,7 @@ void VOROVOZ::closeLookups() {
 
 void VOROVOZ::configureFields() {
     mle("mleBem")->dataLink(fieldBinding("BEM", [this] { return dbSelect(); }));
+    mle("mleBem")->FieldHolds(fieldHoldsCheck("BEM", [this] { return dbSelect(); }));
     aDuplicate = host::Value::array({});
     for (const char* name : {"Datum", "Matnr", "Menge_vgl", "Termin"})
         sle(name)->SetRequired(true);

@@ -388,6 +388,8 @@ void Program::type(const std::string& utf8) {
         {"Ä", "shift+adiaeresis"},
         {"Ö", "shift+odiaeresis"},
         {"Ü", "shift+udiaeresis"},
+        {"ø", "oslash"},
+        {"§", "section"},
         {"&", "ampersand"},
         {"/", "slash"},
         {"@", "at"},

@@ -418,6 +418,28 @@ TEST_F(MleTest, InsertFlipsTheProgramsModeAndTheEntryFollows) {
 
 }  // namespace
 
+// A remark whose field cannot store some characters (a table in code page 437 has no "Ø" and no
+// "§") refuses them where they are typed or pasted, with the tone: nothing of the text changes, and
+// a text pasted with one of them is not pasted at all.
+TEST_F(MleTest, ACharacterTheFieldCannotStoreIsRefusedWhereItIsTypedOrPasted) {
+    buildRequestForm();
+    const std::string lacking = "Ø§"_cp;
+    remark->FieldHolds(host::Block([lacking](const host::Args& args) {
+        return Value(host::arg(args, 0).text().find_first_of(lacking) == std::string::npos);
+    }));
+    type("Ø-Rohr § 3, Ä"_cp);
+    EXPECT_EQ(shown(), "-Rohr  3, Ä"_cp);
+    EXPECT_EQ(tones, (std::vector<int>{880, 880}));
+    tones.clear();
+    clipboard->setText("Ø 12");
+    key(kCtrlV);
+    EXPECT_EQ(shown(), "-Rohr  3, Ä"_cp);
+    EXPECT_EQ(tones, std::vector<int>{880});
+    clipboard->setText(" Ä 12");
+    key(kCtrlV);
+    EXPECT_EQ(shown(), "-Rohr  3, Ä Ä 12"_cp);
+}
+
 TEST_F(MleTest, ALongPasteTakesWhatFitsWithTheToneAndNeverHalfALineEnd) {
     struct Case {
         const char* name;

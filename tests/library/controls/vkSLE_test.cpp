@@ -562,6 +562,50 @@ TEST_F(SleCasesTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
     }
 }
 
+// An entry whose field cannot store some characters (a table in code page 437 has no "Ø" and no
+// "§") refuses them where they are typed or pasted, with the tone of a key the picture refuses:
+// nothing of the text changes, a marking included, and a text pasted with one of them is not
+// pasted at all. Without the field's check every character is taken.
+TEST_F(SleCasesTest, ACharacterTheFieldCannotStoreIsRefusedWhereItIsTypedOrPasted) {
+    const std::string lacking = "Ø§"_cp;
+    host::Block noOslashOrSection([lacking](const host::Args& args) {
+        return host::Value(host::arg(args, 0).text().find_first_of(lacking) == std::string::npos);
+    });
+    struct Case {
+        bool checked;
+        const char* start;
+        int from, to;  // the marking before the action: {from, to}
+        bool paste;
+        std::string input;  // typed, or the clipboard's text
+        std::string shown;
+        std::size_t tones;
+    } cases[] = {
+        {true, "          ", 1, 1, false, "SÄØ§R"_cp, "SÄR       "_cp, 2},
+        {true, "Rohr      ", 1, 5, false, "Ø"_cp, "Rohr      ", 1},
+        {true, "Rohr      ", 1, 5, false, "Ä"_cp, "Ä         "_cp, 0},
+        {true, "-Rohr     ", 1, 1, true, "Ø 12"_cp, "-Rohr     ", 1},
+        {true, "-Rohr     ", 1, 1, true, "Ä 12"_cp, "Ä 12-Rohr "_cp, 0},
+        {false, "          ", 1, 1, false, "SÄØ§R"_cp, "SÄØ§R     "_cp, 0},
+        {false, "-Rohr     ", 1, 1, true, "Ø 12"_cp, "Ø 12-Rohr "_cp, 0},
+    };
+    for (const Case& c : cases) {
+        remake("", host::Value(c.start), true);
+        field->FieldHolds(c.checked ? noOslashOrSection : host::Block());
+        field->setMarked(c.from, c.to);
+        tones.clear();
+        if (c.paste) {
+            host::copyText(c.input);
+            host::input::key(kCtrlV);
+            drain();
+        } else {
+            type(c.input);
+        }
+        const std::string what = std::string(c.start) + (c.paste ? " pasting " : " typing ") + c.input;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
 TEST_F(SleTest, ASecretEntryShowsStarsReportsOnlyRealEditsAndNeverCopies) {
     showDialog();
     auto password = make<vkSLE>(80, 200);

@@ -13,7 +13,8 @@
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   clearclipboard   empties the display's clipboard, so that the next copy is told from the last
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
-//   boxtext          the text of the alert box in front in UTF-8, lines joined by "|", or "none"
+//   boxtext          the text of the alert box in front, else of the library's confirmation box in
+//                    front, in UTF-8, lines joined by "|"; or "none"
 //   status           the status bar's message in UTF-8, or "none"
 //   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"
@@ -38,6 +39,7 @@
 #include <string>
 
 #include "library/application/vkApp.h"
+#include "library/application/vkConfirmBox_layout.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
 #include "library/bars/vkTextItem.h"
@@ -256,10 +258,15 @@ int main() {
         display_probe::addCommand("pressed", pressed);
         display_probe::addCommand("edge", edge);
         display_probe::addCommand("boxtext", [](const std::string&) {
-            auto box = host::MessageBoxWindow::current();
-            if (!box)
+            std::string text;
+            if (auto box = host::MessageBoxWindow::current()) {
+                text = host::cp850::toUtf8(box->request().text);
+            } else if (auto confirm = ConfirmBoxText()) {
+                for (const ConfirmLine& line : confirm->lines)
+                    text += (text.empty() ? "" : "|") + host::cp850::toUtf8(line.text);
+            } else {
                 return std::string("none");
-            std::string text = host::cp850::toUtf8(box->request().text);
+            }
             std::replace(text.begin(), text.end(), ';', '|');
             return text;
         });

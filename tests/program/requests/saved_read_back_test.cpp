@@ -2,7 +2,10 @@
 // stores the values the user chose, and a save that a field refuses stores nothing and leaves the
 // window with its edits.
 
+#include <fstream>
 #include <sstream>
+
+#include "library/controls/edit_reports.h"
 
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
@@ -106,6 +109,77 @@ TEST_F(SavedReadBackTest, AUserIsStoredAsChosen) {
     save(w);
     EXPECT_EQ(byXBase("USER.DBF", fields),
               (std::vector<std::string>{"Meier|0421 12345|0421 999|meier@example.org"}));
+}
+
+// A user table another tool made in code page 437 has no "Ø" and no "§", one in code page 1252 no
+// line of a frame: the user window's entries, bound to its fields, refuse such a character where
+// it is typed, with the tone, and take every other; what the entry shows is saved, and read back
+// in the table's own code page it holds no substitute for a refused character.
+TEST_F(SavedReadBackTest, AnEntryRefusesWhereItIsTypedACharacterItsTablesCodePageLacks) {
+    struct Case {
+        char mark;           // the header's code-page mark
+        std::string typed;   // code page 850
+        std::string shown;   // code page 850
+        std::string stored;  // the table's bytes
+        std::size_t tones;
+    } cases[] = {
+        {'\x01', "SÄØ§R"_cp, "SÄR"_cp, "S\x8ER", 2},
+        {'\x03', "Ø§─x"_cp, "Ø§x"_cp, "\xD8\xA7x", 1},
+    };
+    std::vector<int> tones;
+    ControlTone previousTone = SetControlTone([&](int f) { tones.push_back(f); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mark));
+        host::db::closeAll();
+        {
+            std::fstream file(dir + "/USER.DBF", std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(29);
+            file.put(c.mark);
+        }
+        vorovoz::runAction("USERDLG");
+        host::test::settle();
+        auto w = frontWindow<vorovoz::USER>();
+        ASSERT_TRUE(w);
+        // Each case a new user.
+        if (w->GetChangeState() != 3)
+            key(0x5002D);  // Alt+Ins
+        ASSERT_EQ(w->GetChangeState(), 3);
+        tones.clear();
+        type(w->sle("Name"), c.typed);
+        EXPECT_EQ(host::text::trimRight(w->sle("Name")->text()), c.shown);
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880));
+        save(w);
+        EXPECT_EQ(w->GetChangeState(), 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(byXBase("USER.DBF", {"NAME"}).back(), c.stored);
+        w->Destroy();
+        host::test::settle();
+    }
+    SetControlTone(previousTone);
+}
+
+// The request's remark, a multi-line entry the window binds itself, refuses in the same way what a
+// request table in code page 437 cannot store.
+TEST_F(SavedReadBackTest, TheRequestsRemarkRefusesWhereItIsTypedACharacterItsTableLacks) {
+    host::db::closeAll();
+    {
+        std::fstream file(dir + "/VOROVOZ.DBF", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(29);
+        file.put('\x01');
+    }
+    std::vector<int> tones;
+    ControlTone previousTone = SetControlTone([&](int f) { tones.push_back(f); });
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::VOROVOZ>();
+    ASSERT_TRUE(w);
+    host::SetAppFocus(w->mle("mleBem"));
+    host::test::settle();
+    for (char c : "Ø 20 § 3 Ä"_cp)
+        key(static_cast<unsigned char>(c));
+    EXPECT_EQ(host::text::trimRight(w->mle("mleBem")->text()), " 20  3 Ä"_cp);
+    EXPECT_EQ(tones, (std::vector<int>{880, 880}));
+    SetControlTone(previousTone);
 }
 
 }  // namespace

@@ -28,21 +28,22 @@ protected:
     }
 
     // The visible records of a table, one line per record with the fields joined by "|", trailing
-    // blanks cut, in UTF-8.
-    std::string readTable(const std::string& table, const std::string& fields) {
+    // blanks cut, in UTF-8 from the table's code page (Perl's name for it).
+    std::string readTable(const std::string& table, const std::string& fields,
+                          const std::string& codePage = "cp850") {
         static const char kScript[] = R"PERL(
 use strict; use XBase; use Encode;
 binmode STDOUT;
-my ($file, @fields) = @ARGV;
+my ($page, $file, @fields) = @ARGV;
 my $t = XBase->new($file) or die XBase->errstr;
 for my $i (0 .. $t->last_record) {
     my $r = $t->get_record_as_hash($i);
     next if $r->{_DELETED};
     my @f = map { my $v = $r->{$_}; $v = '' unless defined $v; $v =~ s/ +$//; $v =~ s/\r\n/\//g; $v } @fields;
-    print encode('UTF-8', decode('cp850', join('|', @f))), "\n";
+    print encode('UTF-8', decode($page, join('|', @f))), "\n";
 }
 )PERL";
-        std::vector<std::string> args{"perl", "-e", kScript, dir + "/data/" + table};
+        std::vector<std::string> args{"perl", "-e", kScript, codePage, dir + "/data/" + table};
         for (std::size_t start = 0; start <= fields.size();) {
             std::size_t end = fields.find(' ', start);
             args.push_back(fields.substr(start, end == std::string::npos ? std::string::npos : end - start));

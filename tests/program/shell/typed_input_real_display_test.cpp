@@ -3,9 +3,12 @@
 // field or that its picture cannot take is refused with the tone (the probe counts the tones the
 // program sounds), numbers and dates keep what was typed, and a salutation chosen shows as chosen.
 // What X shows is compared with the window model's render, and the tables are read back after the
-// save by Perl's XBase.
+// save by Perl's XBase. Tables another tool made differently: a character their code page lacks is
+// refused where it is typed, and a save whose field write is refused fails as one with a box.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/program/shell/clerk_day_fixture.h"
 
@@ -208,6 +211,91 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
     }
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS WKZKOST WKZFACH"),
               "000001|ABEL|12.34|1500.5|123\n");
+}
+
+// A supplier table another tool made in code page 437, which has "Ä" but no "ø" and no "§": the
+// buyer typing a name with them into the supplier form sees each of the two refused where it is
+// typed, with the tone, and the record saved is what the form showed, read back in the table's own
+// code page without a substitute for either.
+TEST_F(TypedInputTest, ACharacterTheTablesCodePageLacksIsRefusedWhereItIsTyped) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        ASSERT_EQ(confirmUntilExit(p), 0);
+    }
+    {
+        std::fstream file(dir + "/data/LIEF.DBF", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(29);
+        file.put('\x01');
+    }
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        const std::string form = "Lieferanten [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "BÄR", {}, form), "BÄR");
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.state()["focus"], form + "/Name1");
+        EXPECT_EQ(typeExpecting(p, form + "/Name1", "ø-Rohr § 3", "-Rohr  3", 2), "-Rohr  3");
+        saveAsShown(p, "Lieferanten");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1", "cp437"), "BÄR|-Rohr  3\n");
+}
+
+// An offer table another tool made with two digits for the tool's cavities where the program makes
+// three: the form takes the three digits of its own width, the engine refuses the field write, and
+// the save fails as one. A box at the display names the field and says that nothing was saved; the
+// form stays as edited, and the table holds no offer.
+TEST_F(TypedInputTest, ASaveWhoseFieldWriteIsRefusedFailsAsOneAndNamesTheField) {
+    static const char kScript[] = R"PERL(
+use strict; use XBase;
+XBase->create(name => $ARGV[0],
+    field_names => [qw(ANFRNR MATNR BEN MENGE_VGL LIEFNAME DATUM PREIS MENGE WKZKOST WKZFACH BEDZAHL
+                       BEDLIEF TERMIN BEM)],
+    field_types => [qw(C C C N C D N N N N C C D C)],
+    field_lengths => [6, 10, 40, 10, 10, 8, 9, 10, 10, 2, 10, 10, 8, 40],
+    field_decimals => [0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0]) or die XBase->errstr;
+)PERL";
+    host::ProgramResult made = host::runProgram({"perl", "-e", kScript, dir + "/data/ANGEBOT"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    std::filesystem::rename(dir + "/data/ANGEBOT.dbf", dir + "/data/ANGEBOT.DBF");
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        closeWindow(p, "Lieferanten");
+        saveNewRequest(p, "M-4711");
+        closeWindow(p, "Vorovozn");
+
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        const std::string offer = "Angebote [neu geändert]";
+        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
+        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzfach"));
+        EXPECT_EQ(typeExpecting(p, offer + "/Wkzfach", "123", "123", 0), "123");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.keyMovingFocus({"Tab"});
+        p.key({"alt+s"});
+
+        ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+        const std::string text = p.ask("boxtext");
+        EXPECT_NE(text.find("Das Feld WKZFACH kann den Wert nicht aufnehmen"), std::string::npos) << text;
+        EXPECT_NE(text.find("Es wurde nichts gespeichert."), std::string::npos) << text;
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        p.key({"Return"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        EXPECT_EQ(waitActive(p, offer)["active"], offer);
+        EXPECT_EQ(p.askUntil("text " + offer + "/Wkzfach", "123"), "123");
+        EXPECT_EQ(p.askUntil("text " + offer + "/Liefname", "ABEL"), "ABEL");
+        EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME WKZFACH"), "");
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME WKZFACH"), "");
 }
 
 // A new record starts without an error: the focus passing through an empty required field while
