@@ -1,5 +1,6 @@
 #include "library/data/field_write_watch.h"
 
+#include <cerrno>
 #include <string>
 
 #include "library/base/messages.h"
@@ -14,6 +15,8 @@ std::string reason(const host::Error& refusal) {
         case host::gen::kDataWidth:
             return "die Zahl hat zu viele Stellen";
         case host::gen::kDataType:
+            if (refusal.osCode == EILSEQ)
+                return "der Wert enthält ein Zeichen, das die Tabelle nicht speichern kann"_cp;
             return "der Wert hat nicht den Typ des Feldes";
         case host::gen::kUnlocked:
             return "der Satz ist nicht gesperrt";

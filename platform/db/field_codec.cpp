@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -257,13 +258,14 @@ size_t firstUnheld(const Field& field, std::string_view text) {
 namespace {
 
 // A character the table's code page lacks would be stored as the one it is paired with: the record
-// would read back as typed here and as another character in every other tool.
+// would read back as typed here and as another character in every other tool. The system's code for
+// a character no encoding can hold tells the refusal from a value of another type.
 void refuseUnheld(const Field& field, std::string_view text) {
     if (size_t at = firstUnheld(field, text); at != std::string_view::npos)
         fail("character '" + std::string(1, text[at]) + "' cannot be stored in field " + field.name +
                  ": the table's code page " + std::to_string(field.codePage->number()) +
                  " has no such character",
-             {}, gen::kDataType);
+             {}, gen::kDataType, EILSEQ);
 }
 
 }  // namespace
