@@ -1,6 +1,7 @@
 #include "library/application/vkApp.h"
 
 #include "library/application/vkAppFrame.h"
+#include "library/bars/app_bar_places.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/windows_api.h"
 #include "library/dialogs/app_functions.h"
@@ -204,18 +205,20 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
     int state = getFrameState();
     auto area = drawingArea();
     host::SizeF s = area->currentSize();
-    host::PointF p = area->currentPos();
-    double W = currentSize().width;
     if (state == host::kFrameMinimized || (state == host::kFrameNormal && s.height <= 0))
         return;
     if (auto* frame = asWindow(oFrame))
         frame->hide();
+    // Where the first show made them: right above the child area's frame margin and on the lower
+    // edge, across the whole width.
     if (auto* bar = asWindow(oToolBar)) {
-        bar->setPos({0, p.y + s.height + 2});
-        bar->setSize({W, barHeight(oToolBar)});
+        BarPlace at = appToolBarPlace(*this, barHeight(oToolBar));
+        bar->setPosAndSize(at.pos, at.size);
     }
-    if (auto* bar = asWindow(oStatusbar))
-        bar->setSize({W, barHeight(oStatusbar)});
+    if (auto* bar = asWindow(oStatusbar)) {
+        BarPlace at = appStatusBarPlace(*this, barHeight(oStatusbar));
+        bar->setPosAndSize(at.pos, at.size);
+    }
     if (auto* frame = asWindow(oFrame)) {
         frame->setSize({s.width + 4, s.height + 4});
         frame->show();

@@ -1,5 +1,6 @@
 #include "library/bars/vkToolBar.h"
 
+#include "library/bars/app_bar_places.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkTbButton.h"
 #include "library/dialogs/app_functions.h"
@@ -100,9 +101,12 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
         oLine->type(host::kStaticRecessedLine);
         oLine->Create();
     };
-    if (isInstance<AppWindow>(parent)) {
-        vkStatic::Create(Value(), Value(), Value::array({0, h - height}), Value::array({w, height}));
-        line(Value::array({0, height}), Value::array({w, 0}));
+    auto* window = dynamic_cast<host::Dialog*>(parent.get());
+    if (isInstance<AppWindow>(parent) && window) {
+        BarPlace at = appToolBarPlace(*window, height);
+        vkStatic::Create(Value(), Value(), Value::array({at.pos.x, at.pos.y}),
+                         Value::array({at.size.width, at.size.height}));
+        line(Value::array({0, height}), Value::array({at.size.width, 0}));
     } else if (isInstance<vkDialog>(parent)) {
         lDlgWin = true;
         // The dialog has already taken the bar's height from its drawing area: the bar sits on it.

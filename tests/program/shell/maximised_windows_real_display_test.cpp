@@ -62,10 +62,14 @@ ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& norm
                status = p.where("statusbar");
     std::string where = "main " + text(main) + ", offer " + text(offer) + ", tool bar " + text(tools) +
                         ", status bar " + text(status);
-    EXPECT_GE(offer.y, tools.y + tools.height - 2) << where;
-    EXPECT_LE(offer.y, tools.y + tools.height + 2) << where;
-    EXPECT_LE(offer.y + offer.height, status.y) << where;
-    EXPECT_GE(offer.y + offer.height, status.y - 8) << where;
+    // The bars span the main window; the child area keeps the 2 pixels of its frame from the tool
+    // bar, and from the status bar also the window's lower border, which the bar stands on.
+    EXPECT_EQ(offer.y - (tools.y + tools.height), 2) << where;
+    EXPECT_EQ(status.y - (offer.y + offer.height), 6) << where;
+    for (const ScreenRect& bar : {tools, status}) {
+        EXPECT_EQ(bar.x, main.x) << where;
+        EXPECT_EQ(bar.width, main.width) << where;
+    }
     EXPECT_EQ(offer.x - main.x, main.x + main.width - (offer.x + offer.width)) << where;
     EXPECT_GE(offer.width, main.width - 16) << where;
     EXPECT_EQ(topRow(p), normalRow) << "the form's top rows are cut off: " << where;

@@ -1,0 +1,100 @@
+// The main window's tool bar and status bar: from the first show on they stand where a size change
+// puts them, so the child area between them is the same room before and after the first resize.
+
+#include "library/application/vkApp.h"
+
+#include "library/bars/vkMenu.h"
+#include "library/bars/vkToolBar.h"
+#include "library/dialogs/window_access.h"
+#include "platform/gui/input.h"
+#include "tests/library/application/app_test_support.h"
+
+namespace {
+
+using N = std::vector<double>;
+
+// {x, y, width, height} of a window in its parent, nothing for a window that does not exist.
+N place(const host::ObjectRef& object) {
+    auto* w = dynamic_cast<host::Window*>(object.get());
+    if (!w || w->status() != 1)
+        return {};
+    host::PointF p = w->currentPos();
+    host::SizeF s = w->currentSize();
+    return {p.x, p.y, s.width, s.height};
+}
+
+struct Layout {
+    double width = 0;
+    N toolBar, statusBar, area;
+    friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const N& r) {
+    for (double v : r)
+        out << v << ' ';
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Layout& l) {
+    return out << "width " << l.width << " | tool bar " << l.toolBar << "| status bar " << l.statusBar
+               << "| area " << l.area;
+}
+
+Layout layout(vkApp& app) {
+    return {app.currentSize().width, place(app.Toolbar()), place(app.Statusbar()), place(app.drawingArea())};
+}
+
+TEST_F(AppTest, TheBarsStandWhereASizeChangePutsThemFromTheFirstShowOn) {
+    struct Case {
+        const char* name;
+        bool toolBar, statusBar;
+    } cases[] = {
+        {"menu, tool bar and status bar", true, true},
+        {"menu and tool bar", true, false},
+        {"status bar alone", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = INITMDIAPP(0.9);
+        if (c.toolBar) {
+            app->CreateMenu(host::Value::array({host::Value::array({100, "~Datei"})}));
+            auto bar = std::dynamic_pointer_cast<vkToolBar>(app->CreateToolbar());
+            for (int id = 1001; id <= 1003; ++id)
+                bar->AddItem(id, 2001);
+        }
+        if (c.statusBar)
+            app->CreateStatusbar();
+        app->Create();
+        app->Show();
+        drain();
+        const host::SizeF size = app->currentSize();
+        const Layout first = layout(*app);
+
+        host::input::resize(app, {size.width - 100, size.height - 80});
+        drain();
+        Layout smaller = layout(*app);
+        host::input::resize(app, size);
+        drain();
+        EXPECT_EQ(layout(*app), first);
+
+        // Both bars span the window's whole width, and the tool bar stands on the child area's
+        // frame margin, in either size.
+        for (const Layout& l : {first, smaller}) {
+            if (c.toolBar) {
+                EXPECT_EQ(l.toolBar[0], 0);
+                EXPECT_EQ(l.toolBar[2], l.width);
+                EXPECT_EQ(l.toolBar[1], l.area[1] + l.area[3] + 2);
+            }
+            if (c.statusBar) {
+                EXPECT_EQ(l.statusBar[0], 0);
+                EXPECT_EQ(l.statusBar[1], 0);
+                EXPECT_EQ(l.statusBar[2], l.width);
+            }
+        }
+        EXPECT_EQ(first.toolBar.empty(), !c.toolBar);
+        EXPECT_EQ(first.statusBar.empty(), !c.statusBar);
+        app->AppClose();
+    }
+}
+
+}  // namespace
