@@ -209,8 +209,8 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
         return;
     if (auto* frame = asWindow(oFrame))
         frame->hide();
-    // Where the first show made them: right above the child area's frame margin and on the lower
-    // edge, across the whole width.
+    // Where the first show made them: on the top and the bottom of the client region, across the
+    // whole width.
     if (auto* bar = asWindow(oToolBar)) {
         BarPlace at = appToolBarPlace(*this, barHeight(oToolBar));
         bar->setPosAndSize(at.pos, at.size);
@@ -220,7 +220,8 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
         bar->setPosAndSize(at.pos, at.size);
     }
     if (auto* frame = asWindow(oFrame)) {
-        frame->setSize({s.width + 4, s.height + 4});
+        vkAppFrame::Place at = vkAppFrame::around(area->currentPos(), s);
+        frame->setPosAndSize(at.pos, at.size);
         frame->show();
     }
     aDefChildPos[0] = aDefChildPos[1] = 0;

@@ -1,18 +1,11 @@
 #include "library/application/vkAppFrame.h"
 
-#include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 
 namespace {
 
 constexpr int kFrameBorder = 11;
-
-double statusBarHeight(const host::ObjectRef& parent) {
-    auto* dialog = dynamic_cast<vkDialog*>(parent.get());
-    if (!dialog || !dialog->Statusbar())
-        return 0;
-    return windowSize(dialog->Statusbar()).array()->at(1).number();
-}
+constexpr double kMargin = 2;
 
 }  // namespace
 
@@ -37,13 +30,19 @@ const host::Class& vkAppFrame::classObject() const {
 void vkAppFrame::Create(const host::Value& oParent, const host::Value&, const host::Value&,
                         const host::Value& aSize) {
     if (oParent.isObject()) {
-        host::Value size = aSize.isArray() ? aSize : windowSize(drawingAreaOf(oParent.object()));
-        host::SizeF s = toSize(size);
-        host::Value pos = host::Value::array({0, statusBarHeight(oParent.object())});
-        vkBaseDialog::Create(oParent, {}, pos, host::Value::array({s.width + 4, s.height + 4}));
+        host::ObjectRef area = drawingAreaOf(oParent.object());
+        host::Value size = aSize.isArray() ? aSize : windowSize(area);
+        Place at = around(toPoint(windowPos(area)), toSize(size));
+        vkBaseDialog::Create(oParent, {}, host::Value::array({at.pos.x, at.pos.y}),
+                             host::Value::array({at.size.width, at.size.height}));
     } else {
         vkBaseDialog::Create();
     }
     toBack();
     disable();
+}
+
+vkAppFrame::Place vkAppFrame::around(host::PointF areaPos, host::SizeF areaSize) {
+    return {{areaPos.x - kMargin, areaPos.y - kMargin},
+            {areaSize.width + 2 * kMargin, areaSize.height + 2 * kMargin}};
 }

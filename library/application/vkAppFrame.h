@@ -9,10 +9,19 @@ public:
     vkAppFrame();
     const host::Class& classObject() const override;
 
-    // Made as a child of oParent (the application window): the size given, or oParent's drawing-area
-    // size, grown by 4 each way; placed on top of oParent's status bar. oOwner and aPos are not used.
+    // Made as a child of oParent (the application window) around oParent's drawing area: the size
+    // given, or the drawing area's size, grown by 4 each way. oOwner and aPos are not used.
     void Create(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
                 const host::Value& aSize = {});
+
+    // Where the frame stands around a child area at areaPos of areaSize: 2 pixels out on every side,
+    // so that its border lies between the area and the bars. The area and the frame are children of
+    // the same window.
+    struct Place {
+        host::PointF pos;
+        host::SizeF size;
+    };
+    static Place around(host::PointF areaPos, host::SizeF areaSize);
 };
 
 const host::Class& VKAPPFRAME();

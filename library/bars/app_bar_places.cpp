@@ -10,5 +10,7 @@ BarPlace appToolBarPlace(const host::Dialog& window, double height) {
 }
 
 BarPlace appStatusBarPlace(const host::Dialog& window, double height) {
-    return {{0, 0}, {window.currentSize().width, height}};
+    // On the bottom of the client region, as the tool bar stands on its top: the child area above
+    // keeps the same margin from either bar, not the window's lower border besides.
+    return {{0, window.clientPos().y}, {window.currentSize().width, height}};
 }

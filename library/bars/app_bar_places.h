@@ -18,5 +18,6 @@ struct BarPlace {
 // Across the window's full outer width, its top edge on the top of the client region, right below
 // the menu bar.
 BarPlace appToolBarPlace(const host::Dialog& window, double height);
-// Across the window's full outer width, on its lower edge.
+// Across the window's full outer width, its bottom edge on the bottom of the client region, right
+// above the window's lower border.
 BarPlace appStatusBarPlace(const host::Dialog& window, double height);

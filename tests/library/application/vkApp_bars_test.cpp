@@ -1,5 +1,6 @@
-// The main window's tool bar and status bar: from the first show on they stand where a size change
-// puts them, so the child area between them is the same room before and after the first resize.
+// The main window's tool bar, status bar and frame: from the first show on they stand where a size
+// change puts them, so the child area between the bars is the same room before and after the first
+// resize, and the frame surrounds it with the same margin towards either bar.
 
 #include "library/application/vkApp.h"
 
@@ -25,7 +26,8 @@ N place(const host::ObjectRef& object) {
 
 struct Layout {
     double width = 0;
-    N toolBar, statusBar, area;
+    double clientBottom = 0;
+    N toolBar, statusBar, area, frame;
     friend bool operator==(const Layout&, const Layout&) = default;
 };
 
@@ -37,14 +39,15 @@ std::ostream& operator<<(std::ostream& out, const N& r) {
 
 std::ostream& operator<<(std::ostream& out, const Layout& l) {
     return out << "width " << l.width << " | tool bar " << l.toolBar << "| status bar " << l.statusBar
-               << "| area " << l.area;
+               << "| area " << l.area << "| frame " << l.frame;
 }
 
 Layout layout(vkApp& app) {
-    return {app.currentSize().width, place(app.Toolbar()), place(app.Statusbar()), place(app.drawingArea())};
+    return {app.currentSize().width, app.clientPos().y,        place(app.Toolbar()),
+            place(app.Statusbar()),  place(app.drawingArea()), place(app.Frame())};
 }
 
-TEST_F(AppTest, TheBarsStandWhereASizeChangePutsThemFromTheFirstShowOn) {
+TEST_F(AppTest, TheBarsAndTheFrameStandWhereASizeChangePutsThemFromTheFirstShowOn) {
     struct Case {
         const char* name;
         bool toolBar, statusBar;
@@ -77,9 +80,10 @@ TEST_F(AppTest, TheBarsStandWhereASizeChangePutsThemFromTheFirstShowOn) {
         drain();
         EXPECT_EQ(layout(*app), first);
 
-        // Both bars span the window's whole width, and the tool bar stands on the child area's
-        // frame margin, in either size.
+        // Both bars span the window's whole width; the child area keeps the frame's margin of 2
+        // pixels from either bar, and the frame fills that margin all round, in either size.
         for (const Layout& l : {first, smaller}) {
+            SCOPED_TRACE(testing::Message() << l);
             if (c.toolBar) {
                 EXPECT_EQ(l.toolBar[0], 0);
                 EXPECT_EQ(l.toolBar[2], l.width);
@@ -87,12 +91,21 @@ TEST_F(AppTest, TheBarsStandWhereASizeChangePutsThemFromTheFirstShowOn) {
             }
             if (c.statusBar) {
                 EXPECT_EQ(l.statusBar[0], 0);
-                EXPECT_EQ(l.statusBar[1], 0);
+                // On the bottom of the client region, not over the window's lower border.
+                EXPECT_EQ(l.statusBar[1], l.clientBottom);
                 EXPECT_EQ(l.statusBar[2], l.width);
+                EXPECT_EQ(l.area[1], l.statusBar[1] + l.statusBar[3] + 2);
+                EXPECT_EQ(l.frame, N({l.area[0] - 2, l.area[1] - 2, l.area[2] + 4, l.area[3] + 4}));
+                EXPECT_EQ(l.frame[1], l.statusBar[1] + l.statusBar[3]);
+                if (c.toolBar) {
+                    EXPECT_EQ(l.frame[1] + l.frame[3], l.toolBar[1]);
+                }
             }
         }
         EXPECT_EQ(first.toolBar.empty(), !c.toolBar);
         EXPECT_EQ(first.statusBar.empty(), !c.statusBar);
+        // Only a window with a status bar has a frame.
+        EXPECT_EQ(first.frame.empty(), !c.statusBar);
         app->AppClose();
     }
 }

@@ -58,7 +58,9 @@ TEST_F(AppTest, TheFirstShowFitsTheChildAreaBetweenTheBarsAndFramesIt) {
     EXPECT_EQ(xy(area->currentSize()), N({s0.width - 4, s0.height - sh - 4}));
     auto frame = std::dynamic_pointer_cast<vkAppFrame>(app->Frame());
     ASSERT_TRUE(frame);
-    EXPECT_EQ(xy(frame->currentPos()), N({0, sh}));
+    // Around the child area with 2 pixels to spare on every side: the client region from the status
+    // bar up.
+    EXPECT_EQ(xy(frame->currentPos()), N({p0.x, p0.y + sh}));
     EXPECT_EQ(xy(frame->currentSize()), N({s0.width, s0.height - sh}));
     EXPECT_FALSE(frame->isEnabled());
     EXPECT_EQ(xy(app->OriginalDrawSize()), xy(area->currentSize()));
@@ -75,6 +77,7 @@ TEST_F(AppTest, TheFirstShowFitsTheChildAreaBetweenTheBarsAndFramesIt) {
     host::input::resize(app, {800, 600});
     drain();
     host::SizeF s1 = area->currentSize();
+    EXPECT_EQ(xy(frame->currentPos()), N({p0.x, p0.y + sh}));
     EXPECT_EQ(xy(frame->currentSize()), N({s1.width + 4, s1.height + 4}));
     EXPECT_EQ(app->Statusbar() ? toSize(windowSize(app->Statusbar())).width : 0, 800);
     EXPECT_TRUE(frame->isVisible());

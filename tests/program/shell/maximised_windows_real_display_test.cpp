@@ -62,10 +62,10 @@ ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& norm
                status = p.where("statusbar");
     std::string where = "main " + text(main) + ", offer " + text(offer) + ", tool bar " + text(tools) +
                         ", status bar " + text(status);
-    // The bars span the main window; the child area keeps the 2 pixels of its frame from the tool
-    // bar, and from the status bar also the window's lower border, which the bar stands on.
+    // The bars span the main window; the child area keeps the 2 pixels of its frame from either
+    // bar.
     EXPECT_EQ(offer.y - (tools.y + tools.height), 2) << where;
-    EXPECT_EQ(status.y - (offer.y + offer.height), 6) << where;
+    EXPECT_EQ(status.y - (offer.y + offer.height), 2) << where;
     for (const ScreenRect& bar : {tools, status}) {
         EXPECT_EQ(bar.x, main.x) << where;
         EXPECT_EQ(bar.width, main.width) << where;
