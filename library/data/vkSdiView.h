@@ -162,7 +162,10 @@ public:
     // Shows a new, empty record (after the question when lAsk is true); nothing is stored until
     // WriteData. False unbound, already in append mode, after No, or read-only; else true.
     bool AppendData(const host::Value& lAsk = {});
-    bool Append(const host::Value& lAsk = {}) { return AppendData(lAsk); }
+    // Append takes the navigator's place: the new-record move is reached only as the base's own,
+    // so that whoever asks the view for a new record gets the view's whole record cycle.
+    bool Append() override { return AppendData(); }
+    bool Append(const host::Value& lAsk) { return AppendData(lAsk); }
     // Deletes the current record (DBRECDELETEEX with lAsk and nWait) and shows its neighbour. True
     // when deleted or when the delete callable did not refuse; false unbound, refused or read-only.
     bool DeleteData(const host::Value& lAsk = {}, const host::Value& nWait = {});

@@ -222,7 +222,10 @@ public:
     // Shows the new-record position (after the question when lAsk is true); the record is appended
     // when written. False unbound, already in append mode or after No.
     bool AppendData(const host::Value& lAsk = {});
-    bool Append(const host::Value& lAsk = {}) { return AppendData(lAsk); }
+    // Append takes the navigator's place: the new-record move is reached only as the base's own,
+    // so that whoever asks the page for a new record gets the page's whole record cycle.
+    bool Append() override { return AppendData(); }
+    bool Append(const host::Value& lAsk) { return AppendData(lAsk); }
     bool DeleteData(const host::Value& lAsk = {}, const host::Value& nWait = {});
     // Discards the edits; a new record nobody edited goes back to the record shown before it.
     void UndoAll();
