@@ -20,6 +20,7 @@
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/control_registry.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -35,6 +36,7 @@ class vkSdiView : public vkStatic,
                   public FocusFramePainter,
                   public ControlRegistry,
                   public ControlHost,
+                  public Focusable,
                   public StackedView,
                   public MarkedText,
                   public host::db::NotificationClient,
@@ -94,6 +96,7 @@ public:
     // --- Focus and keys ---
     // Nothing before Create. Focus to the view, then SetFocusTo(oCtrl, true).
     void SetFocus(const host::Value& oCtrl = {});
+    void focusControl() override { SetFocus(); }
     // Nothing before Create. Remembers xCtrl (or the first or last focus control when it is none,
     // the view or a number) and, with lSetFocus (default true), gives it the input focus.
     void SetFocusTo(const host::Value& xCtrl = {}, const host::Value& lSetFocus = {});
