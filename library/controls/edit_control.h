@@ -34,6 +34,7 @@ class EditControl : public vkParent,
                     public Showable,
                     public Switchable,
                     public DataControl,
+                    public Focusable,
                     public MessageReceiver {
 public:
     // Marks an explicit "nothing" for XKeyboard, which then removes the hook.
@@ -82,6 +83,7 @@ public:
     // SetFocus: the input focus through the host once the control is created; answers the control,
     // or nothing before creation.
     virtual host::ObjectRef SetFocus();
+    void focusControl() final { SetFocus(); }
 
     bool hasMessage(std::string_view name) const override;
     host::Value sendMessage(std::string_view name, const host::Args& args) override;

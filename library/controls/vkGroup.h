@@ -21,6 +21,7 @@ class vkGroup : public vkStatic,
                 public vkTooltip,
                 public ChangeTracked,
                 public DataControl,
+                public Focusable,
                 public Validatable,
                 public FocusFramePainter,
                 public ControlHost,
@@ -44,6 +45,7 @@ public:
     void Enable(const host::Value& xItem = {});
     void enableControl(bool lOn) override { lOn ? Enable() : Disable(); }
     void SetFocus();
+    void focusControl() override { SetFocus(); }
     void Hide(const host::Value& lKeepFlag = {}) override;
     void Show() override;
     virtual host::Value GetItem(const host::Value& nItem = {});

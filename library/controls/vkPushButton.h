@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkEdit.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_roles.h"
@@ -20,7 +21,7 @@ class vkPbInnerStatic;
 
 // GUI thread only. Before Create the button only stores its settings; events are dropped and no
 // key is registered until then. The inner areas are children of the button and die with it.
-class vkPushButton : public vkStatic, public vkEdit, public role::PushButton {
+class vkPushButton : public vkStatic, public vkEdit, public Focusable, public role::PushButton {
 public:
     // Init. aSize {w, 24} of a stand-alone button becomes {w, 28} in the caller's array. An item
     // (status-bar item, tab rider) gets the font "7.Helvetica", no tab stop and no focus frame.
@@ -46,6 +47,7 @@ public:
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
     void Destroy() override;
     void SetFocus();
+    void focusControl() override { SetFocus(); }
     void Show() override;
     void Hide(const host::Value& lTemporary = {}) override;
     void Refresh();

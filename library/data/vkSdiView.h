@@ -20,6 +20,7 @@
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/control_registry.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -35,6 +36,7 @@ class vkSdiView : public vkStatic,
                   public FocusFramePainter,
                   public ControlRegistry,
                   public ControlHost,
+                  public Focusable,
                   public StackedView,
                   public MarkedText,
                   public host::db::NotificationClient,
@@ -94,6 +96,7 @@ public:
     // --- Focus and keys ---
     // Nothing before Create. Focus to the view, then SetFocusTo(oCtrl, true).
     void SetFocus(const host::Value& oCtrl = {});
+    void focusControl() override { SetFocus(); }
     // Nothing before Create. Remembers xCtrl (or the first or last focus control when it is none,
     // the view or a number) and, with lSetFocus (default true), gives it the input focus.
     void SetFocusTo(const host::Value& xCtrl = {}, const host::Value& lSetFocus = {});
@@ -162,7 +165,10 @@ public:
     // Shows a new, empty record (after the question when lAsk is true); nothing is stored until
     // WriteData. False unbound, already in append mode, after No, or read-only; else true.
     bool AppendData(const host::Value& lAsk = {});
-    bool Append(const host::Value& lAsk = {}) { return AppendData(lAsk); }
+    // Append takes the navigator's place: the new-record move is reached only as the base's own,
+    // so that whoever asks the view for a new record gets the view's whole record cycle.
+    bool Append() override { return AppendData(); }
+    bool Append(const host::Value& lAsk) { return AppendData(lAsk); }
     // Deletes the current record (DBRECDELETEEX with lAsk and nWait) and shows its neighbour. True
     // when deleted or when the delete callable did not refuse; false unbound, refused or read-only.
     bool DeleteData(const host::Value& lAsk = {}, const host::Value& nWait = {});

@@ -1,7 +1,9 @@
 #include "library/dialogs/app_functions.h"
 
+#include <stdexcept>
+
 #include "library/dialogs/app_window.h"
-#include "library/dialogs/message_table.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/status_line.h"
 #include "library/dialogs/vkDialog.h"
@@ -141,11 +143,12 @@ host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl) {
     host::ObjectRef previous = focusWindow();
     if (!isLive(oCtrl))
         return previous;
-    if (auto* dialog = dynamic_cast<vkDialog*>(oCtrl.get()))
-        dialog->SetFocus();
-    else if (hasMessage(host::Value(oCtrl), "SetFocus"))
-        sendMessage(host::Value(oCtrl), "SetFocus");
-    else
+    if (auto* control = dynamic_cast<Focusable*>(oCtrl.get()))
+        control->focusControl();
+    else if (asWindow(oCtrl))
         setFocusWindow(oCtrl);
+    else
+        // Nothing could take the focus, and the user would find it nowhere.
+        throw std::invalid_argument("VKSETFOCUS: a " + oCtrl->className() + " cannot take the focus");
     return previous;
 }

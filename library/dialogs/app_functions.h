@@ -43,6 +43,7 @@ host::ObjectRef GETACTIVEDIALOG();
 // The host dialogs among the children of the application object's drawing area, in creation order.
 host::Value APPCHILDDIALOGS();
 
-// Gives oCtrl the focus (through its own SetFocus when it has one); answers the window that had the
-// focus before. Anything that is not a created object changes nothing.
+// Gives oCtrl the focus (through its own SetFocus when it is Focusable, else as a window); answers
+// the window that had the focus before. Anything that is not a created object changes nothing; a
+// created object that is neither is a programming error (std::invalid_argument).
 host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl);

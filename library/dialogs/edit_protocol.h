@@ -59,6 +59,15 @@ public:
     virtual void enableControl(bool lOn) = 0;
 };
 
+// SetFocus() without argument: the control takes the input focus, or passes it on to what stands
+// for it (a dialog, a view or a page to its remembered control). Whoever moves the focus to a
+// control calls it; a window without it takes the focus as a window.
+class Focusable {
+public:
+    virtual ~Focusable() = default;
+    virtual void focusControl() = 0;
+};
+
 // The value of a control bound to data, in the form the control's own SetData and GetData take:
 // SetData() reads the value through the control's binding and shows it, SetData(xValue) shows
 // xValue, GetData() answers the value shown and writes it through the binding. A control without

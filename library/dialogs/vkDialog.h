@@ -55,6 +55,7 @@ class vkDialog : public vkBaseDialog,
                  public ControlHost,
                  public Showable,
                  public Switchable,
+                 public Focusable,
                  public MessageReceiver {
 public:
     vkDialog(const host::Value& oParent = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -83,6 +84,7 @@ public:
     void QueryClose();
     bool HasFocus(std::optional<bool> lFocus = {});
     void SetFocus(const host::ObjectRef& oCtrl = {});
+    void focusControl() override { SetFocus(); }
     void SetFocusTo(const host::Value& oCtrl = {}, const host::Value& lSet = {});
     // Answers the block before the call; a block replaces it, Clear removes it.
     enum class Clear { Block };

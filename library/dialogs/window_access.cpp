@@ -3,7 +3,6 @@
 #include "platform/gui/combo_box.h"
 
 #include "library/dialogs/edit_protocol.h"
-#include "library/dialogs/message_table.h"
 #include "platform/core/status.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/check_box.h"
@@ -258,10 +257,8 @@ bool isDataBinding(const host::ObjectRef& object) {
 }
 
 bool dataChanged(const host::ObjectRef& object) {
-    if (auto* binding = dynamic_cast<host::DataBinding*>(object.get()))
-        return binding->changed();
-    host::Value changed = ::sendMessage(host::Value(object), "changed");
-    return changed.isLogical() && changed.logical();
+    auto* binding = dynamic_cast<host::DataBinding*>(object.get());
+    return binding && binding->changed();
 }
 
 std::optional<std::string> windowCaption(const host::ObjectRef& object) {

@@ -53,7 +53,7 @@ bool isHostRadioButton(const host::ObjectRef& object);
 bool isHostSettingGroup(const host::ObjectRef& object);
 bool isHostTabPage(const host::ObjectRef& object);
 bool isDataBinding(const host::ObjectRef& object);
-// The data-binding part's changed flag.
+// The data-binding part's changed flag; false for a window without that part.
 bool dataChanged(const host::ObjectRef& object);
 bool isDesktop(const host::ObjectRef& object);
 host::ObjectRef desktop();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "library/dialogs/control_host.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_roles.h"
@@ -19,7 +20,11 @@ class vkTabRider;
 //
 // GUI thread only. Before Create pages are collected and disabling is remembered per page; the
 // control owns its pages and riders and destroys them with itself.
-class vkTabControl : public vkStatic, public vkContainer, public ControlHost, public role::TabControl {
+class vkTabControl : public vkStatic,
+                     public vkContainer,
+                     public ControlHost,
+                     public Focusable,
+                     public role::TabControl {
 public:
     // Without presentation parameters the control takes face colour 15 and the font "8.Helvetica".
     vkTabControl(const host::Value& oParent = {}, const host::Value& oOwner = {},
@@ -97,6 +102,7 @@ public:
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
     // The focus is passed on to the active rider when it arrives.
     void SetFocus();
+    void focusControl() override { SetFocus(); }
     // Focus memory: kept by the logical parent when it keeps one, else by the control.
     void SetLastFocusCtrl(const host::Value& oCtrl);
     host::Value GetLastFocusCtrl();

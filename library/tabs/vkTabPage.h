@@ -11,6 +11,7 @@
 #include "library/data/vkNavigateDB.h"
 #include "library/dialogs/control_host.h"
 #include "library/dialogs/control_registry.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkAccelerator.h"
 #include "library/dialogs/vkContainer.h"
 #include "library/dialogs/vkEdit.h"
@@ -37,6 +38,7 @@ class vkTabPage : public vkStatic,
                   public FocusFramePainter,
                   public ControlRegistry,
                   public ControlHost,
+                  public Focusable,
                   public role::TabPage {
 public:
     vkTabPage(const host::Value& oTabCtrl = {}, const host::Value& oOwner = {}, const host::Value& aPos = {},
@@ -67,6 +69,7 @@ public:
     // Nothing before creation (answers false); an inactive page takes no focus. Otherwise the page
     // takes the focus and then, for a given control, SetFocusTo(oCtrl, true).
     bool SetFocus(const host::Value& oCtrl = {});
+    void focusControl() override { SetFocus(); }
     // Chooses the control to focus (oCtrl; an unusable one, a number or a page not yet built gives
     // the first edit control, else the last focus control), records it and, unless lFocus is false,
     // gives it the focus. False before creation.
@@ -222,7 +225,10 @@ public:
     // Shows the new-record position (after the question when lAsk is true); the record is appended
     // when written. False unbound, already in append mode or after No.
     bool AppendData(const host::Value& lAsk = {});
-    bool Append(const host::Value& lAsk = {}) { return AppendData(lAsk); }
+    // Append takes the navigator's place: the new-record move is reached only as the base's own,
+    // so that whoever asks the page for a new record gets the page's whole record cycle.
+    bool Append() override { return AppendData(); }
+    bool Append(const host::Value& lAsk) { return AppendData(lAsk); }
     bool DeleteData(const host::Value& lAsk = {}, const host::Value& nWait = {});
     // Discards the edits; a new record nobody edited goes back to the record shown before it.
     void UndoAll();

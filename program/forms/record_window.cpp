@@ -7,6 +7,7 @@
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/bars/vkStatusBar.h"
+#include "library/bars/vkTextItem.h"
 #include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
@@ -153,7 +154,8 @@ bool RecordWindow::CloseDialog() {
     if (answer != confirm_box::kYes)
         return false;
     if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR()))
-        ::sendMessage(host::Value(bar->GetItem("TextMsg")), "ItemCaption", {host::Value("")});
+        if (auto text = std::dynamic_pointer_cast<vkTextItem>(bar->GetItem("TextMsg")))
+            text->ItemCaption(host::Value(""));
     closeLookups();
     return true;
 }

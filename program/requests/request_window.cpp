@@ -2,6 +2,7 @@
 
 #include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
+#include "library/dialogs/edit_protocol.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
@@ -192,7 +193,7 @@ void VOROVOZ::newRecordDefaults() {
         if (std::string_view(kDuplicateControls[i]) == "cbName")
             chooseClerk(values[i].text());
         else
-            ::sendMessage(host::Value(control(kDuplicateControls[i])), "SetData", {values[i]});
+            controls().get<DataControl>(kDuplicateControls[i])->setControlData(values[i]);
     }
 }
 

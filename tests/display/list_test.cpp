@@ -57,7 +57,10 @@ TEST_F(ListTest, AListClosedOverAGroupFrameLeavesNothingOfItOnTheFrame) {
     EXPECT_EQ(demo->waitScreenMatches(), "same");
     demo->key({"Escape"});
     EXPECT_EQ(demo->askUntil("combo Listen/farbe", "open=0 text=Farbe 1"), "open=0 text=Farbe 1");
-    EXPECT_EQ(demo->waitScreenMatches(), "same") << "the closed list is still drawn over the group frame";
+    // One look, once the program has painted what the close queued: rendering the model for a
+    // comparison repaints the whole window afterwards, so a comparison asked again would find the
+    // screen mended by the first one.
+    EXPECT_EQ(demo->ask("compare"), "same") << "the closed list is still drawn over the group frame";
 }
 
 TEST_F(ListTest, AChoiceWithDownAndEnterLeavesNothingOfTheListOnTheScreen) {

@@ -3,13 +3,17 @@
 
 #include <gmock/gmock.h>
 
+#include "library/controls/vkCheckBox.h"
 #include "library/controls/vkGroup.h"
+#include "library/controls/vkPushButton.h"
+#include "library/controls/vkSLE.h"
 #include "platform/gui/sle.h"
 #include "tests/library/dialogs/form_fixture.h"
 
 namespace {
 
 using host::Value;
+constexpr int kDown = 0x10028, kUp = 0x10026;
 
 Value obj(const std::shared_ptr<host::Object>& o) {
     return Value(o);
@@ -95,6 +99,50 @@ TEST_F(GroupTest, DisablingTheWholeGroupMovesAFocusInsideItToTheNextTabStop) {
     drain();
     EXPECT_FALSE(a->isEnabled());
     EXPECT_EQ(host::SetAppFocus(), before);  // the group was made first: the next tab stop
+}
+
+// The library's own controls as members: the group's arrow keys walk an entry, a push button and a
+// check box as the user presses them, and disabling the group with the focus inside hands the focus
+// to the push button after it through the button's own focus operation.
+TEST_F(GroupTest, TheFocusWalksAnEntryAPushButtonAndACheckBoxByKeysAndLeavesTheDisabledGroup) {
+    auto entry = vkSLE::New(obj(group), {}, Value::array({10, 60}), Value::array({100, 20}));
+    entry->Create();
+    auto button =
+        host::make<vkPushButton>(obj(group), Value(), Value::array({10, 32}), Value::array({80, 24}));
+    button->SetCaption(Value("Weiter"));
+    button->Create();
+    auto box = vkCheckBox::New(obj(group), {}, Value::array({10, 5}), Value::array({100, 20}));
+    box->setCaption("Eilig");
+    box->Create();
+    auto after = host::make<vkPushButton>(obj(dialog->drawingArea()), Value(), Value::array({100, 20}),
+                                          Value::array({80, 24}));
+    after->SetCaption(Value("OK"));
+    after->Create();
+    ASSERT_EQ(group->GetItemCount(), 3);
+    dialog->Show();
+    drain();
+    group->SetFocusTo(1);
+    drain();
+    auto name = [&](const host::ObjectRef& o) {
+        return o == entry    ? "entry"
+               : o == button ? "button"
+               : o == box    ? "check box"
+               : o == after  ? "OK"
+                             : "other";
+    };
+    ASSERT_STREQ(name(focus()), "entry");
+    struct Step {
+        int key;
+        const char* focused;
+    };
+    for (const Step& step : {Step{kDown, "button"}, Step{kDown, "check box"}, Step{kDown, "entry"},
+                             Step{kUp, "check box"}, Step{kUp, "button"}}) {
+        press(step.key);
+        EXPECT_STREQ(name(focus()), step.focused) << "after key " << step.key;
+    }
+    group->Disable();
+    drain();
+    EXPECT_STREQ(name(focus()), "OK") << "with no member left the focus goes to the next tab stop";
 }
 
 }  // namespace

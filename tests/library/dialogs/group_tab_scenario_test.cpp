@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "library/dialogs/control_group.h"
+#include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkStatic.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
@@ -29,7 +30,11 @@ const host::Class& groupClass() {
 
 // A group box that keeps its members and a current one, as the library's group does. It notes each
 // operation the dialog core asks of it by the operation's message name.
-class TestGroup : public host::Static, public vkParent, public ControlGroup, public MessageReceiver {
+class TestGroup : public host::Static,
+                  public vkParent,
+                  public ControlGroup,
+                  public Focusable,
+                  public MessageReceiver {
 public:
     std::vector<host::ObjectRef> items;
     std::size_t current = 0;
@@ -42,8 +47,7 @@ public:
     const host::Class& classObject() const override { return groupClass(); }
     bool hasMessage(std::string_view name) const override {
         static const std::vector<std::string> kNames{"GETCURRENTITEM", "GETNEXTITEM", "GETPREVITEM",
-                                                     "SETFOCUSTO",     "SELECTITEM",  "ADDITEM",
-                                                     "SETFOCUS"};
+                                                     "SETFOCUSTO",     "SELECTITEM",  "ADDITEM"};
         return std::ranges::find(kNames, host::cp850::upper(name)) != kNames.end();
     }
     host::Value sendMessage(std::string_view name, const host::Args& args) override {
@@ -64,8 +68,6 @@ public:
             items.push_back(item.object());
             return {};
         }
-        if (upper == "SETFOCUS")
-            item = current < items.size() ? host::Value(items[current]) : host::Value();
         if (!item.isObject())
             return {};
         auto it = std::ranges::find(items, item.object());
@@ -88,6 +90,11 @@ public:
     host::Value previousGroupMember() override { return sendMessage("GetPrevItem", {}); }
     void selectGroupMember(const host::Value& xItem) override { sendMessage("SelectItem", {xItem}); }
     void focusGroupMember(const host::Value& xItem) override { sendMessage("SetFocusTo", {xItem}); }
+    // The focus given to the group goes on to its current member.
+    void focusControl() override {
+        if (current < items.size())
+            setFocusWindow(items[current]);
+    }
 };
 
 // The setting group is a group to the dialog core; only its class name differs.

@@ -65,6 +65,17 @@ TEST_F(PageRecordCycleTest, ANewRecordIsAppendedOnlyWhenItIsWritten) {
     EXPECT_EQ(dialog->GetChangeState(), 0);
 }
 
+// Whoever holds the page as a record navigator and asks it for a new record gets the page's own
+// new record, not a bare move of the record pointer behind the page's back.
+TEST_F(PageRecordCycleTest, ThePageAskedAsANavigatorForANewRecordStartsItsOwn) {
+    openForm();
+    vkNavigateDB& navigator = *pages[0];
+    EXPECT_TRUE(navigator.Append());
+    EXPECT_TRUE(pages[0]->IsAppendMode());
+    EXPECT_EQ(dialog->GetChangeState(), 3);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+}
+
 TEST_F(PageRecordCycleTest, TheNewRecordQuestionAnsweredNoStartsNothing) {
     openForm();
     answers.push_back(data_box::kNo);
