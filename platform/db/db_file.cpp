@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -88,7 +89,9 @@ DbFile::DbFile(DbFile&& other) noexcept
       path_(std::move(other.path_)),
       readOnly_(other.readOnly_),
       syncError_(other.syncError_),
-      unsynced_(other.unsynced_) {
+      unsynced_(other.unsynced_),
+      device_(other.device_),
+      inode_(other.inode_) {
     other.fd_ = -1;
 }
 
@@ -100,6 +103,8 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         readOnly_ = other.readOnly_;
         syncError_ = other.syncError_;
         unsynced_ = other.unsynced_;
+        device_ = other.device_;
+        inode_ = other.inode_;
         other.fd_ = -1;
     }
     return *this;
@@ -113,6 +118,21 @@ void DbFile::close() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    device_ = 0;
+    inode_ = 0;
+}
+
+bool DbFile::stillNamedByPath() const {
+    struct stat st {};
+    if (inode_ == 0) {
+        if (::fstat(fd_, &st) != 0)
+            return false;
+        device_ = uint64_t(st.st_dev);
+        inode_ = uint64_t(st.st_ino);
+    }
+    // The inode of an open file is given to no other file while it is open: a path that names the
+    // same one names this file.
+    return ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == device_ && uint64_t(st.st_ino) == inode_;
 }
 
 size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {

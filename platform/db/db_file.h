@@ -59,6 +59,9 @@ public:
     // it, as writeAt), and the next sync flushes it.
     void writingThroughMapping();
     void close();
+    // Whether the path still names this open file: not removed, not replaced by another file put in
+    // place by a rename. One call each time; the open file's own identity is asked once.
+    bool stillNamedByPath() const;
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one
     // process, conflict like two processes. tryLock answers false when another holder has the range.
@@ -78,8 +81,10 @@ private:
     int fd_ = -1;
     std::string path_;
     bool readOnly_ = false;
-    int syncError_ = 0;      // the OS code of a failed sync, latched
-    bool unsynced_ = false;  // written or cut since the last flush
+    int syncError_ = 0;            // the OS code of a failed sync, latched
+    bool unsynced_ = false;        // written or cut since the last flush
+    mutable uint64_t device_ = 0;  // of the open file, once asked
+    mutable uint64_t inode_ = 0;
 
     friend void syncTogether(const std::vector<DbFile*>& files);
 };

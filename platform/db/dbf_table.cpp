@@ -484,10 +484,7 @@ void DbfTable::replaced(const std::string& how) const {
 void DbfTable::requireCurrentTable() {
     // A copy put in place by a rename leaves this description on the file it replaced, where
     // nobody would see what this station writes.
-    struct stat named {};
-    struct stat mine {};
-    if (::fstat(file_.fd(), &mine) != 0 || mine.st_nlink == 0 || ::stat(path().c_str(), &named) != 0 ||
-        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)
+    if (!file_.stillNamedByPath())
         replaced("another file now has its name");
     requireNoOlderCopy(count_, unitTag());
     noteHead();

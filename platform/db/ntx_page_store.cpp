@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -253,10 +252,7 @@ void NtxPageStore::adoptHeader(const char* h) {
 void NtxPageStore::requireOwnFile() const {
     // Whatever this station wrote to a replaced file would be lost to everyone else, and the keys
     // others write to the new one would be missing here.
-    struct stat named {};
-    struct stat mine {};
-    if (::fstat(file_.fd(), &mine) != 0 || mine.st_nlink == 0 || ::stat(file_.path().c_str(), &named) != 0 ||
-        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino)
+    if (!file_.stillNamedByPath())
         throw Error("the index was built again by another station while in use; open the table again",
                     file_.path(), gen::kRead, ESTALE);
 }
