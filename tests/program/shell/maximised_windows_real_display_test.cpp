@@ -55,7 +55,8 @@ void toggleMainByTitleBar(display_test::Program& p) {
 
 // The maximised offer window fills the main window's room between its tool bar and status bar,
 // shows its form from the top as in its normal size, and the screen shows what the model draws.
-// Answers where it stands.
+// Answers where it stands in the main window: the window manager may still be moving the main window
+// on the screen after it gave it its new size.
 ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& normalRow) {
     EXPECT_EQ(p.askUntil("framestate " + kOffer, "maximised"), "maximised");
     ScreenRect main = p.where("main"), offer = p.where(kOffer), tools = p.where("toolbar"),
@@ -74,7 +75,7 @@ ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& norm
     EXPECT_GE(offer.width, main.width - 16) << where;
     EXPECT_EQ(topRow(p), normalRow) << "the form's top rows are cut off: " << where;
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-    return offer;
+    return {offer.x - main.x, offer.y - main.y, offer.width, offer.height};
 }
 
 TEST_F(MaximisedWindowsTest, AMaximisedOfferWindowFillsTheMainWindowMaximisedAndRestoredInEitherOrder) {
