@@ -36,6 +36,28 @@ protected:
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     }
+    // Saves the supplier ABEL and request 000001 for the material M-4711, each window closed again.
+    static void saveSupplierAndRequest(display_test::Program& p) {
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        closeWindow(p, "Lieferanten");
+        saveNewRequest(p, "M-4711");
+        closeWindow(p, "Vorovozn");
+    }
+    // The offer window's title once its new record is changed.
+    static constexpr const char* kChangedOffer = "Angebote [neu geändert]";
+    // Opens a new offer from the file menu for request 000001 (material M-4711) by ABEL, dated
+    // 14.12.26.
+    static void startOffer(display_test::Program& p) {
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        const std::string offer = kChangedOffer;
+        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
+        typeInto(p, offer, "Datum", "141226", "14.12.26");
+    }
     static int tones(display_test::Program& p) { return std::stoi("0" + p.ask("tones")); }
     // Does what the user does (types, pastes), then waits until the control shows the text expected
     // and the program has sounded the tones expected for what it refused (besides them it sounds one
@@ -161,14 +183,8 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
         saveAsShown(p, "Vorovozn", true);
         closeWindow(p, "Vorovozn");
 
-        fileMenu(p, "b");
-        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
-        const std::string offer = "Angebote [neu geändert]";
-        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
-        p.keyMovingFocus({"Tab"});
-        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
-        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
-        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
         EXPECT_EQ(clickAndType(p, offer + "/Preis", "1,2,3", "1,23", 1), "1,23");
         EXPECT_EQ(clickAndType(p, offer + "/Menge", "5000", "5.000", 0), "5.000");
         EXPECT_EQ(clickAndType(p, offer + "/Wkzkost", "12,345", "12,34", 1), "12,34");
@@ -187,20 +203,9 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
 TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsThanTheFieldHolds) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        openSuppliers(p);
-        saveSupplier(p, "ABEL");
-        closeWindow(p, "Lieferanten");
-        saveNewRequest(p, "M-4711");
-        closeWindow(p, "Vorovozn");
-
-        fileMenu(p, "b");
-        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
-        const std::string offer = "Angebote [neu geändert]";
-        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
-        p.keyMovingFocus({"Tab"});
-        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
-        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
-        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
         ASSERT_TRUE(clickAtRightEnd(p, offer + "/Preis"));
         EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
         ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzkost"));
@@ -263,20 +268,9 @@ XBase->create(name => $ARGV[0],
     std::filesystem::rename(dir + "/data/ANGEBOT.dbf", dir + "/data/ANGEBOT.DBF");
     {
         display_test::Program p({VOROVOZ_PROBED});
-        openSuppliers(p);
-        saveSupplier(p, "ABEL");
-        closeWindow(p, "Lieferanten");
-        saveNewRequest(p, "M-4711");
-        closeWindow(p, "Vorovozn");
-
-        fileMenu(p, "b");
-        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
-        const std::string offer = "Angebote [neu geändert]";
-        typeInto(p, "Angebote [neu]", "Anfrnr", "000001", {}, offer);
-        p.keyMovingFocus({"Tab"});
-        EXPECT_EQ(p.askUntil("text " + offer + "/Matnr", "M-4711"), "M-4711");
-        EXPECT_EQ(typeInto(p, offer, "Liefname", "ABEL"), "ABEL");
-        typeInto(p, offer, "Datum", "141226", "14.12.26");
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
         ASSERT_TRUE(clickAtRightEnd(p, offer + "/Wkzfach"));
         EXPECT_EQ(typeExpecting(p, offer + "/Wkzfach", "123", "123", 0), "123");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
