@@ -122,17 +122,24 @@ void DbFile::close() {
     inode_ = 0;
 }
 
-bool DbFile::stillNamedByPath() const {
-    struct stat st {};
+std::pair<uint64_t, uint64_t> DbFile::identity() const {
     if (inode_ == 0) {
-        if (::fstat(fd_, &st) != 0)
-            return false;
-        device_ = uint64_t(st.st_dev);
-        inode_ = uint64_t(st.st_ino);
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0) {
+            device_ = uint64_t(st.st_dev);
+            inode_ = uint64_t(st.st_ino);
+        }
     }
+    return {device_, inode_};
+}
+
+bool DbFile::stillNamedByPath() const {
     // The inode of an open file is given to no other file while it is open: a path that names the
     // same one names this file.
-    return ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == device_ && uint64_t(st.st_ino) == inode_;
+    struct stat st {};
+    auto [device, inode] = identity();
+    return inode != 0 && ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == device &&
+           uint64_t(st.st_ino) == inode;
 }
 
 size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {

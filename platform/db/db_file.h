@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::db {
@@ -59,8 +60,10 @@ public:
     // it, as writeAt), and the next sync flushes it.
     void writingThroughMapping();
     void close();
+    // The open file's device and inode, asked once: the file of an open description does not change.
+    std::pair<uint64_t, uint64_t> identity() const;
     // Whether the path still names this open file: not removed, not replaced by another file put in
-    // place by a rename. One call each time; the open file's own identity is asked once.
+    // place by a rename. One call each time.
     bool stillNamedByPath() const;
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one

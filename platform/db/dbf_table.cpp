@@ -1081,16 +1081,6 @@ std::map<std::pair<uint64_t, uint64_t>, int>& fileLocksInProcess() {
 
 }  // namespace
 
-std::pair<uint64_t, uint64_t> DbfTable::identity() const {
-    // Asked once: the file of an open description does not change.
-    if (identity_.first == 0 && identity_.second == 0) {
-        struct stat st {};
-        if (::fstat(file_.fd(), &st) == 0)
-            identity_ = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
-    }
-    return identity_;
-}
-
 bool DbfTable::tryLockFile() {
     if (exclusive_ || fileLocked_)
         return true;
@@ -1098,7 +1088,7 @@ bool DbfTable::tryLockFile() {
         return false;
     lease_.forgetAll();
     fileLocked_ = true;
-    ++fileLocksInProcess()[identity()];
+    ++fileLocksInProcess()[file_.identity()];
     return true;
 }
 
@@ -1112,14 +1102,14 @@ void DbfTable::unlockFile() {
 void DbfTable::releaseFileLockEntry() {
     fileLocked_ = false;
     auto& locks = fileLocksInProcess();
-    auto it = locks.find(identity());
+    auto it = locks.find(file_.identity());
     if (it != locks.end() && --it->second == 0)
         locks.erase(it);
 }
 
 bool DbfTable::fileLockedInProcess() const {
     auto& locks = fileLocksInProcess();
-    auto it = locks.find(identity());
+    auto it = locks.find(file_.identity());
     return it != locks.end() && it->second > (fileLocked_ ? 1 : 0);
 }
 

@@ -218,8 +218,6 @@ private:
     TableUnits units() const;
     // Gives the table the identity its log will carry, on disk before the log's first record.
     void giveLogIdentity();
-    // The table file's device and inode: the key of the process's list of held file locks.
-    std::pair<uint64_t, uint64_t> identity() const;
     // Forgets this description's file lock in the process's list of held file locks.
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
@@ -261,12 +259,11 @@ private:
     DbFile file_;
     SoleOpenerLease lease_;  // before the description's close: destroyed first
     bool exclusive_ = false;
-    bool fileLocked_ = false;                               // this table's description holds the file lock
-    mutable std::pair<uint64_t, uint64_t> identity_{0, 0};  // device and inode, once asked
-    bool writtenInPlace_ = false;                           // records written in place since the last commit
-    std::vector<uint8_t> writesSinceFlush_;                 // writes in place since the last flush, by page
-    char today_[3] = {};                                    // the date bytes for today, as last asked
-    int64_t todayAsked_ = -1;                               // the second they were asked in
+    bool fileLocked_ = false;                // this table's description holds the file lock
+    bool writtenInPlace_ = false;            // records written in place since the last commit
+    std::vector<uint8_t> writesSinceFlush_;  // writes in place since the last flush, by page
+    char today_[3] = {};                     // the date bytes for today, as last asked
+    int64_t todayAsked_ = -1;                // the second they were asked in
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;

@@ -1043,17 +1043,12 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     }
     // Those of other stations by the names their records give, never through a link; each file
     // once, whatever path it was opened by.
-    auto identity = [](const DbFile& f) {
-        struct stat st {};
-        ::fstat(f.fd(), &st);
-        return std::pair(st.st_dev, st.st_ino);
-    };
-    std::set<std::pair<dev_t, ino_t>> flushed;
+    std::set<std::pair<uint64_t, uint64_t>> flushed;
     for (const DbFile& f : open)
-        flushed.insert(identity(f));
+        flushed.insert(f.identity());
     for (const std::string& p : found) {
         DbFile f;
-        if (!openRegularFile(p, OpenMode::ReadOnly, f) || !flushed.insert(identity(f)).second)
+        if (!openRegularFile(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
             continue;
         open.push_back(std::move(f));
         open.back().markWritten();
