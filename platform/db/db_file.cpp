@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -25,6 +27,16 @@ namespace {
 FaultInjector& injector() {
     static FaultInjector instance;
     return instance;
+}
+
+// The device and inode of a file, or zeros. Asked alone: once a file's times were asked, the kernel
+// gives its next change a finer time stamp, and every file's later changes one too, so the log's
+// inode would be written again with the flush of each commit.
+std::pair<uint64_t, uint64_t> deviceAndInode(int dirFd, const char* path, int flags) {
+    struct statx sx {};
+    if (::statx(dirFd, path, flags, STATX_INO, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
+        return {0, 0};
+    return {uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino)};
 }
 
 [[noreturn]] void failOs(const std::string& what, const std::string& path, int genCode, int osCode) {
@@ -123,23 +135,16 @@ void DbFile::close() {
 }
 
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
-    if (inode_ == 0) {
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0) {
-            device_ = uint64_t(st.st_dev);
-            inode_ = uint64_t(st.st_ino);
-        }
-    }
+    if (inode_ == 0)
+        std::tie(device_, inode_) = deviceAndInode(fd_, "", AT_EMPTY_PATH);
     return {device_, inode_};
 }
 
 bool DbFile::stillNamedByPath() const {
     // The inode of an open file is given to no other file while it is open: a path that names the
     // same one names this file.
-    struct stat st {};
     auto [device, inode] = identity();
-    return inode != 0 && ::stat(path_.c_str(), &st) == 0 && uint64_t(st.st_dev) == device &&
-           uint64_t(st.st_ino) == inode;
+    return inode != 0 && deviceAndInode(AT_FDCWD, path_.c_str(), 0) == std::pair(device, inode);
 }
 
 size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
