@@ -120,6 +120,9 @@ void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value
                     page->SetActive(false);
             }
             break;
+        case host::event::kPaint:
+            clearFace();
+            break;
         default:
             break;
     }

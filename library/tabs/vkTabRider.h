@@ -73,6 +73,11 @@ protected:
 private:
     void fitCaption();
     void keepCaptionInside();
+    // Fills the whole rider with its face colour. The host fills an owner-drawn part only on its
+    // first paint, but a rider changes its size on every switch: the outline drawn for the old size
+    // would stay inside the new one. Called at the start of each paint, before the outline and the
+    // caption, which are drawn again over it.
+    void clearFace();
 };
 
 const host::Class& VKTABRIDER();

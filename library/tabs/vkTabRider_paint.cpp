@@ -50,3 +50,12 @@ void vkTabRider::PaintFrame() {
     }
     unlockPS(ps);
 }
+
+void vkTabRider::clearFace() {
+    if (!isShowing())
+        return;
+    host::PS face(device());
+    host::Size size = face.size();
+    face.setAreaColor(colorBG());
+    face.box({0, 0}, {double(size.width - 1), double(size.height - 1)}, host::kBoxFill);
+}
