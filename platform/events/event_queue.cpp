@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/events/event_codes.h"
 #include "platform/threads/platform_wait.h"
@@ -119,10 +120,13 @@ int NextAppEvent() {
 void PostAppEvent(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
     if (!target)
         return;
+    Event e{code, copied(mp1), copied(mp2), target};
+    if (detail::HeldPosts::hold(e))
+        return;
     std::function<void()> wake;
     {
         std::lock_guard lk(detail::stateMutex());
-        appendLocked({code, copied(mp1), copied(mp2), target});
+        appendLocked(std::move(e));
         wake = wakeLocked();
     }
     if (wake)
@@ -207,10 +211,13 @@ bool dispatchingInput() {
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
     if (!target)
         return;
+    Event e{code, copied(mp1), copied(mp2), target, true};
+    if (HeldPosts::hold(e))
+        return;
     std::function<void()> wake;
     {
         std::lock_guard lk(stateMutex());
-        appendLocked({code, copied(mp1), copied(mp2), target, true});
+        appendLocked(std::move(e));
         wake = wakeLocked();
     }
     if (wake)
@@ -219,6 +226,8 @@ void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_p
 
 void queuePaint(const std::shared_ptr<EventTarget>& target) {
     if (!target)
+        return;
+    if (Event e{event::kPaint, Value(), Value(), target}; HeldPosts::hold(e))
         return;
     std::function<void()> wake;
     {
@@ -238,6 +247,31 @@ bool paintQueued(const EventTarget* target) {
         if (e.code == event::kPaint && e.target.get() == target)
             return true;
     return false;
+}
+
+namespace {
+
+thread_local HeldPosts* tlsHeld = nullptr;
+
+}  // namespace
+
+HeldPosts::HeldPosts() : outer_(tlsHeld) {
+    tlsHeld = this;
+}
+
+HeldPosts::~HeldPosts() {
+    tlsHeld = outer_;
+}
+
+std::vector<Event> HeldPosts::take() {
+    return std::exchange(events_, {});
+}
+
+bool HeldPosts::hold(Event& e) {
+    if (!tlsHeld)
+        return false;
+    tlsHeld->events_.push_back(std::move(e));
+    return true;
 }
 
 void installDisplayLoop(DisplayLoop loop) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/core/value.h"
 #include "platform/events/event_target.h"
@@ -74,6 +75,28 @@ bool dispatchingInput();
 void queuePaint(const std::shared_ptr<EventTarget>& target);
 // True while a paint for the target is queued.
 bool paintQueued(const EventTarget* target);
+
+// While it lives, what the calling thread posts or queues (paints included) is kept here instead
+// of in the queue; other threads post as usual. A picture of a window is painted under it, so that
+// painting for a comparison feeds the program no events. The innermost hold of a thread takes the
+// events; what is not taken is dropped with it.
+class HeldPosts {
+public:
+    HeldPosts();
+    ~HeldPosts();
+    HeldPosts(const HeldPosts&) = delete;
+    HeldPosts& operator=(const HeldPosts&) = delete;
+
+    // The events held so far, in the order they were posted; the hold goes on.
+    std::vector<Event> take();
+    // For the queue's posting functions: moves e into the calling thread's innermost hold and answers
+    // true, or answers false (e untouched) when the thread holds nothing.
+    static bool hold(Event& e);
+
+private:
+    std::vector<Event> events_;
+    HeldPosts* outer_;
+};
 
 // The display joins the queue: the GUI thread's AppEvent runs waitForInput while the queue is
 // empty, after flush(); a post from another thread calls wake(). Installed by platform/qt.

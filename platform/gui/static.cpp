@@ -9,6 +9,7 @@
 #include "platform/gfx/ps.h"
 #include "platform/gfx/resources.h"
 #include "platform/gui/part_look.h"
+#include "platform/gui/window_device.h"
 
 namespace host {
 namespace {
@@ -161,9 +162,7 @@ void Static::drawLook(PS& ps) {
         case kStaticText:
             if (captionText(caption_).empty()) {
                 // Owner-drawn: the library draws it; clear it once, never over the library's lines.
-                if (!ownerDrawnFilled_)
-                    fillBackground(ps, all);
-                ownerDrawnFilled_ = true;
+                fillOwnerDrawnOnce(ps, all);
                 return;
             }
             fillBackground(ps, all);
@@ -187,9 +186,7 @@ void Static::drawLook(PS& ps) {
             return;
         case kStaticPushButtonBase:
             // The button draws its own face; filling here would wipe what the library drew.
-            if (!ownerDrawnFilled_)
-                fillBackground(ps, all);
-            ownerDrawnFilled_ = true;
+            fillOwnerDrawnOnce(ps, all);
             return;
         case kStaticLine:
         case kStaticRecessedLine:
@@ -199,6 +196,15 @@ void Static::drawLook(PS& ps) {
             fillBackground(ps, all);
             return;
     }
+}
+
+void Static::fillOwnerDrawnOnce(PS& ps, const Rect& all) {
+    if (ownerDrawnFilled_)
+        return;
+    fillBackground(ps, all);
+    // A picture of the window is no paint of the window itself: its first real paint still clears.
+    if (!PictureScope::active())
+        ownerDrawnFilled_ = true;
 }
 
 void Static::fillBackground(PS& ps, const Rect& all) {

@@ -50,6 +50,8 @@ private:
     void drawPicture(PS& ps, Size size);
     void drawLine(PS& ps, Size size);
     void fillBackground(PS& ps, const Rect& all);
+    // The background of an owner-drawn part, on its first paint only.
+    void fillOwnerDrawnOnce(PS& ps, const Rect& all);
     void applyAutoSize();
 
     int type_ = kStaticText;

@@ -6,13 +6,35 @@
 #include "platform/gui/window.h"
 
 namespace host {
+namespace {
+
+thread_local const PictureScope* tlsPicture = nullptr;
+
+}  // namespace
+
+PictureScope::PictureScope(const Window& top, std::shared_ptr<Canvas> picture)
+    : top_(&top), picture_(std::move(picture)) {
+    tlsPicture = this;
+}
+
+PictureScope::~PictureScope() {
+    tlsPicture = nullptr;
+}
+
+bool PictureScope::active() {
+    return tlsPicture != nullptr;
+}
 
 Canvas* WindowDevice::canvas() {
     auto w = window_.lock();
     if (!w || !w->isShowing())
         return nullptr;
     auto top = w->topLevel();
-    return top ? top->canvas().get() : nullptr;
+    if (!top)
+        return nullptr;
+    if (tlsPicture && tlsPicture->top_ == top.get())
+        return tlsPicture->picture_.get();
+    return top->canvas().get();
 }
 
 Point WindowDevice::origin() const {
@@ -42,9 +64,12 @@ Rect WindowDevice::clip() const {
 }
 
 void WindowDevice::drawn(const Rect&) {
-    if (auto w = window_.lock())
-        if (auto top = w->topLevel())
-            top->markCanvasChanged();
+    auto w = window_.lock();
+    auto top = w ? w->topLevel() : nullptr;
+    if (top && tlsPicture && tlsPicture->top_ == top.get())
+        return;  // the picture's pixels are nothing the screen has to show
+    if (top)
+        top->markCanvasChanged();
     detail::canvasChanged();
 }
 

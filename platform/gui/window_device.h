@@ -25,6 +25,26 @@ private:
     std::weak_ptr<Window> window_;
 };
 
+// While it lives, what the calling thread draws on the windows of the top-level window `top` lands
+// in `picture` instead of top's backing canvas, and top counts as unchanged: a picture of the window
+// (for a comparison with the screen) is painted without touching what the window shows. Other
+// threads keep drawing on the backing canvas. One per thread at a time; top must outlive it.
+class PictureScope {
+public:
+    PictureScope(const Window& top, std::shared_ptr<Canvas> picture);
+    ~PictureScope();
+    PictureScope(const PictureScope&) = delete;
+    PictureScope& operator=(const PictureScope&) = delete;
+
+    // True while the calling thread paints a picture.
+    static bool active();
+
+private:
+    friend class WindowDevice;
+    const Window* top_;
+    std::shared_ptr<Canvas> picture_;
+};
+
 namespace detail {
 // Makes the backing canvas of a top-level window; the default records (headless), the display
 // installs the Qt raster canvas.

@@ -40,7 +40,9 @@ void joinEventLoops() {
     // input is delivered until the loop returns to AppEvent.
     QThread* gui = QCoreApplication::instance()->thread();
     detail::installYieldHandler([gui] {
-        if (QThread::currentThread() != gui)
+        // A picture being painted is no moment to show the screen or run Qt's timers: what they
+        // queued would be held for the picture and never reach the window.
+        if (QThread::currentThread() != gui || PictureScope::active())
             return;
         syncDisplay();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

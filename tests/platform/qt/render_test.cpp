@@ -1,0 +1,159 @@
+// A picture of a window painted for a comparison with the screen: it must leave the live window
+// as it was (no repaint queued, the backing image and what counts as shown untouched), or the
+// comparison would repaint the very screen it judges. The repaints that painting itself asks for
+// belong to the picture.
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/palette.h"
+#include "platform/gfx/ps.h"
+#include "platform/qt/application.h"
+#include "platform/qt/display.h"
+#include "platform/qt/raster_canvas.h"
+#include "tests/platform/events/ui_test_support.h"
+
+namespace host::testing {
+namespace {
+
+constexpr int kRed = 2;
+
+// Fills itself red on each paint; over its children too, as a tab control's frame goes over its
+// page.
+class RedArea : public Traced<Window> {
+public:
+    using Traced<Window>::Traced;
+    void Paint() override {
+        PS ps(device());
+        Size s = ps.size();
+        ps.setAreaColor(kRed);
+        ps.box({0, 0}, {double(s.width - 1), double(s.height - 1)}, kBoxFill);
+    }
+};
+
+// On each paint asks for a paint of another window (`target`), or, once `posting` is set, of
+// itself.
+class PaintPoster : public Traced<Static> {
+public:
+    using Traced<Static>::Traced;
+    std::weak_ptr<Window> target;
+    bool posting = false;
+    void handleEvent(int code, const Value& mp1, const Value& mp2) override {
+        Traced<Static>::handleEvent(code, mp1, mp2);
+        if (code != event::kPaint || status() != 1 || (target.expired() && !posting))
+            return;
+        auto t = target.lock();
+        PostAppEvent(event::kPaint, Value(), Value(), t ? t : selfWindow());
+    }
+};
+
+// On each paint asks for a paint of each of its children, as a button sets its caption again.
+class ChildRefresher : public Traced<Static> {
+public:
+    using Traced<Static>::Traced;
+    void Paint() override {
+        for (auto& c : childList())
+            c->invalidateRect();
+    }
+};
+
+class RenderTest : public UiTest {
+protected:
+    std::shared_ptr<TracedDialog> top;
+    std::shared_ptr<qt::RasterCanvas> shown;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        qt::ensureApplication();
+        top = dialog("Bild", {100, 100}, {240, 160});
+        shown = std::make_shared<qt::RasterCanvas>(Size{240, 160});
+        top->setCanvas(shown);
+        trace.paints = true;
+    }
+    static Rgb color(int number) { return *paletteColor(number); }
+};
+
+TEST_F(RenderTest, APictureLeavesTheWindowItsCanvasAndTheQueueAsTheyWere) {
+    auto text = child<TracedStatic>("text", top->drawingArea(), {10, 60}, {120, 20});
+    text->setCaption("Lieferant");
+    child<TracedButton>("ok", top->drawingArea(), {10, 10}, {90, 26});
+    run();
+    Image before = shown->toImage();
+    unsigned long generation = top->canvasGeneration();
+
+    auto picture = qt::render(top);
+    trace.take();
+
+    EXPECT_EQ(NextAppEvent(), 0) << "nothing queued, no repaint among it";
+    EXPECT_EQ(top->canvas(), shown) << "the backing canvas is the window's own again";
+    EXPECT_EQ(top->canvasGeneration(), generation) << "nothing new for the display to show";
+    EXPECT_TRUE(shown->toImage().pixels == before.pixels) << "the picture was painted elsewhere";
+    EXPECT_TRUE(picture->toImage().pixels == before.pixels) << "the picture shows what the window does";
+    EXPECT_EQ(run(), "") << "no paint reached a window after the picture";
+}
+
+TEST_F(RenderTest, APictureBeforeAnOwnerDrawnPartsFirstPaintLeavesThatPaintToClearIt) {
+    auto part = child<TracedStatic>("part", top->drawingArea(), {10, 10}, {50, 30});
+    part->setColorBG(kRed);
+    qt::render(top);  // the part's paint is still queued
+    run();
+    EXPECT_EQ(shown->pixel(part->rectInTopLevel().x1 + 5, part->rectInTopLevel().y1 + 5), color(kRed))
+        << "the part's own first paint filled it";
+}
+
+TEST_F(RenderTest, RepaintsThatPaintingAsksForArePaintedIntoThePictureNotQueued) {
+    struct Case {
+        const char* what;
+        bool selfPosting;
+        const char* trace;
+    } cases[] = {
+        {"a part that has the window below repaint over it", false,
+         "paint(Bild) paint(area) paint(poster) paint(area)"},
+        {"a part that asks for its own paint on every paint stops", true,
+         "paint(Bild) paint(area) paint(poster) paint(poster) paint(poster) paint(poster) paint(poster)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto area = child<RedArea>("area", top->drawingArea(), {20, 20}, {100, 60});
+        auto poster = child<PaintPoster>("poster", area, {10, 10}, {40, 20});
+        if (!c.selfPosting)
+            poster->target = area;
+        run();
+        poster->posting = c.selfPosting;
+        Rect r = poster->rectInTopLevel();
+
+        auto picture = qt::render(top);
+
+        EXPECT_EQ(trace.take(), c.trace);
+        EXPECT_EQ(NextAppEvent(), 0);
+        if (!c.selfPosting) {
+            EXPECT_EQ(picture->pixel(r.x1 + 5, r.y1 + 5), color(kRed))
+                << "the area's second paint lies over the part, as on the screen";
+        }
+        area->destroy();
+        run();
+    }
+}
+
+TEST_F(RenderTest, APartAtTheBackThatRefreshesItsChildrenWhilePaintingStaysBehindTheWindowInFront) {
+    auto back = child<ChildRefresher>("back", top->drawingArea(), {10, 10}, {150, 40});
+    auto first = child<TracedStatic>("first", back, {5, 5}, {60, 20});
+    auto second = child<TracedStatic>("second", back, {80, 5}, {60, 20});
+    for (auto& part : {first, second}) {
+        part->setCaption("Text");
+        part->setColorBG(kRed);
+    }
+    auto front = child<TracedStatic>("front", top->drawingArea(), {0, 0}, {200, 30});
+    front->setCaption("Vorn");
+    run();
+    Rect f = first->rectInTopLevel(), s = second->rectInTopLevel();
+    ASSERT_EQ(shown->pixel(f.x1 + 2, f.y1 + 2), color(kColorPaleGray)) << "the screen shows the front part";
+
+    auto picture = qt::render(top);
+
+    EXPECT_EQ(picture->pixel(f.x1 + 2, f.y1 + 2), color(kColorPaleGray));
+    EXPECT_EQ(picture->pixel(s.x1 + 2, s.y1 + 2), color(kColorPaleGray));
+    EXPECT_TRUE(picture->toImage().pixels == shown->toImage().pixels);
+}
+
+}  // namespace
+}  // namespace host::testing
