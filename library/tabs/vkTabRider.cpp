@@ -121,7 +121,7 @@ void vkTabRider::handleEvent(int code, const host::Value& mp1, const host::Value
             }
             break;
         case host::event::kPaint:
-            clearFace();
+            clearFaceAfterResize();
             break;
         default:
             break;

@@ -73,11 +73,14 @@ protected:
 private:
     void fitCaption();
     void keepCaptionInside();
-    // Fills the whole rider with its face colour. The host fills an owner-drawn part only on its
-    // first paint, but a rider changes its size on every switch: the outline drawn for the old size
-    // would stay inside the new one. Called at the start of each paint, before the outline and the
-    // caption, which are drawn again over it.
-    void clearFace();
+    // Fills the whole rider with its face colour when its size changed since its last paint. The
+    // host fills an owner-drawn part only on its first paint, but a rider changes its size on every
+    // switch: the outline drawn for the old size would stay inside the new one. Called at the start
+    // of a paint, before the outline and the caption. A rider of unchanged size leaves alone the
+    // edge of the active rider that lies over it.
+    void clearFaceAfterResize();
+
+    host::SizeF paintedSize;  // at the last paint of the window itself, not of a picture of it
 };
 
 const host::Class& VKTABRIDER();

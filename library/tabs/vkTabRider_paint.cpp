@@ -4,6 +4,8 @@
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabRider.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/window_device.h"
+#include "platform/gui/window_geometry.h"
 
 void vkTabRider::PaintFrame() {
     if (status() != 1)
@@ -51,11 +53,13 @@ void vkTabRider::PaintFrame() {
     unlockPS(ps);
 }
 
-void vkTabRider::clearFace() {
-    if (!isShowing())
+void vkTabRider::clearFaceAfterResize() {
+    host::SizeF size = currentSize();
+    if (!isShowing() || host::sameSize(size, paintedSize))
         return;
     host::PS face(device());
-    host::Size size = face.size();
     face.setAreaColor(colorBG());
-    face.box({0, 0}, {double(size.width - 1), double(size.height - 1)}, host::kBoxFill);
+    face.box({0, 0}, {size.width - 1, size.height - 1}, host::kBoxFill);
+    if (!host::PictureScope::active())
+        paintedSize = size;
 }
