@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <map>
-#include <utility>
 
 #include "platform/events/event_codes.h"
 #include "platform/threads/platform_wait.h"
@@ -118,15 +117,12 @@ int NextAppEvent() {
 }
 
 void PostAppEvent(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
-    if (!target)
-        return;
-    Event e{code, copied(mp1), copied(mp2), target};
-    if (detail::HeldPosts::hold(e))
+    if (!target || detail::DroppedPosts::active())
         return;
     std::function<void()> wake;
     {
         std::lock_guard lk(detail::stateMutex());
-        appendLocked(std::move(e));
+        appendLocked({code, copied(mp1), copied(mp2), target});
         wake = wakeLocked();
     }
     if (wake)
@@ -209,15 +205,12 @@ bool dispatchingInput() {
 }
 
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {
-    if (!target)
-        return;
-    Event e{code, copied(mp1), copied(mp2), target, true};
-    if (HeldPosts::hold(e))
+    if (!target || DroppedPosts::active())
         return;
     std::function<void()> wake;
     {
         std::lock_guard lk(stateMutex());
-        appendLocked(std::move(e));
+        appendLocked({code, copied(mp1), copied(mp2), target, true});
         wake = wakeLocked();
     }
     if (wake)
@@ -225,9 +218,7 @@ void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_p
 }
 
 void queuePaint(const std::shared_ptr<EventTarget>& target) {
-    if (!target)
-        return;
-    if (Event e{event::kPaint, Value(), Value(), target}; HeldPosts::hold(e))
+    if (!target || DroppedPosts::active())
         return;
     std::function<void()> wake;
     {
@@ -251,27 +242,20 @@ bool paintQueued(const EventTarget* target) {
 
 namespace {
 
-thread_local HeldPosts* tlsHeld = nullptr;
+thread_local DroppedPosts* tlsDropped = nullptr;
 
 }  // namespace
 
-HeldPosts::HeldPosts() : outer_(tlsHeld) {
-    tlsHeld = this;
+DroppedPosts::DroppedPosts() : outer_(tlsDropped) {
+    tlsDropped = this;
 }
 
-HeldPosts::~HeldPosts() {
-    tlsHeld = outer_;
+DroppedPosts::~DroppedPosts() {
+    tlsDropped = outer_;
 }
 
-std::vector<Event> HeldPosts::take() {
-    return std::exchange(events_, {});
-}
-
-bool HeldPosts::hold(Event& e) {
-    if (!tlsHeld)
-        return false;
-    tlsHeld->events_.push_back(std::move(e));
-    return true;
+bool DroppedPosts::active() {
+    return tlsDropped != nullptr;
 }
 
 void installDisplayLoop(DisplayLoop loop) {

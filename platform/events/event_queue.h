@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "platform/core/value.h"
 #include "platform/events/event_target.h"
@@ -76,26 +75,21 @@ void queuePaint(const std::shared_ptr<EventTarget>& target);
 // True while a paint for the target is queued.
 bool paintQueued(const EventTarget* target);
 
-// While it lives, what the calling thread posts or queues (paints included) is kept here instead
-// of in the queue; other threads post as usual. A picture of a window is painted under it, so that
-// painting for a comparison feeds the program no events. The innermost hold of a thread takes the
-// events; what is not taken is dropped with it.
-class HeldPosts {
+// While it lives, what the calling thread posts or queues (paints included) is dropped; other threads
+// post as usual. A picture of a window is painted under it, so that painting for a comparison feeds
+// the program no events.
+class DroppedPosts {
 public:
-    HeldPosts();
-    ~HeldPosts();
-    HeldPosts(const HeldPosts&) = delete;
-    HeldPosts& operator=(const HeldPosts&) = delete;
+    DroppedPosts();
+    ~DroppedPosts();
+    DroppedPosts(const DroppedPosts&) = delete;
+    DroppedPosts& operator=(const DroppedPosts&) = delete;
 
-    // The events held so far, in the order they were posted; the hold goes on.
-    std::vector<Event> take();
-    // For the queue's posting functions: moves e into the calling thread's innermost hold and answers
-    // true, or answers false (e untouched) when the thread holds nothing.
-    static bool hold(Event& e);
+    // True while the calling thread drops what it posts.
+    static bool active();
 
 private:
-    std::vector<Event> events_;
-    HeldPosts* outer_;
+    DroppedPosts* outer_;
 };
 
 // The display joins the queue: the GUI thread's AppEvent runs waitForInput while the queue is

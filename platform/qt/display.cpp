@@ -159,30 +159,13 @@ std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
     SizeF s = top->currentSize();
     auto canvas = std::make_shared<RasterCanvas>(
         Size{std::max(1, roundCoordinate(s.width)), std::max(1, roundCoordinate(s.height))}, faceColor());
-    detail::HeldPosts held;
+    // What painting asks for (a tab page has its tab control draw the page frame again, a button its
+    // caption) is the live window's business: dropped here, it reaches neither the queue nor the
+    // picture, which shows the windows painted once each in their order.
+    detail::DroppedPosts dropped;
     PictureScope into(*top, canvas);
     for (auto& w : paintOrder(top))
         w->handleEvent(event::kPaint, Value(), Value());
-    // The repaints that painting asks for (a tab page has its tab control draw the page frame again, a
-    // button its caption) run here as the queue would run them: a window asked for again paints at
-    // its last place in line, after whatever lies under it. Anything else posted while painting goes
-    // with the hold. A part that asks for a paint of itself on every paint stops at the bound.
-    constexpr int kPaintRounds = 4;
-    for (int round = 0; round < kPaintRounds; ++round) {
-        std::vector<Event> paints;
-        for (Event& e : held.take()) {
-            if (e.code != event::kPaint)
-                continue;
-            std::erase_if(paints, [&](const Event& queued) { return queued.target == e.target; });
-            paints.push_back(std::move(e));
-        }
-        if (paints.empty())
-            break;
-        for (const Event& e : paints)
-            if (auto w = std::dynamic_pointer_cast<Window>(e.target);
-                w && w->isShowing() && w->topLevel() == top)
-                w->handleEvent(event::kPaint, e.mp1, e.mp2);
-    }
     return canvas;
 }
 

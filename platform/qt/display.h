@@ -68,9 +68,9 @@ bool windowSystemActive(const std::shared_ptr<Window>& top);
 
 // Paints a top-level window with everything inside it (its own look and the library's painting,
 // synchronously) onto a new raster canvas, and answers it. Works headless (offscreen Qt). The live
-// window is left as it was: its backing canvas, what it shows and the event queue stay untouched,
-// and the paints that painting asks for are run into the picture. So a picture compared with the
-// screen never repaints the screen it is compared with.
+// window is left as it was: its backing canvas, what it shows and the event queue stay untouched;
+// what painting posts is dropped. So a picture compared with the screen never repaints the screen
+// it is compared with.
 std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top);
 // The same, written as a PNG file; false when the file cannot be written.
 bool renderToPng(const std::shared_ptr<Window>& top, const std::string& path);

@@ -1,7 +1,6 @@
 // A picture of a window painted for a comparison with the screen: it must leave the live window
 // as it was (no repaint queued, the backing image and what counts as shown untouched), or the
-// comparison would repaint the very screen it judges. The repaints that painting itself asks for
-// belong to the picture.
+// comparison would repaint the very screen it judges.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,7 @@ namespace {
 
 constexpr int kRed = 2;
 
-// Fills itself red on each paint; over its children too, as a tab control's frame goes over its
-// page.
+// Fills itself red on each paint.
 class RedArea : public Traced<Window> {
 public:
     using Traced<Window>::Traced;
@@ -100,38 +98,21 @@ TEST_F(RenderTest, APictureBeforeAnOwnerDrawnPartsFirstPaintLeavesThatPaintToCle
         << "the part's own first paint filled it";
 }
 
-TEST_F(RenderTest, RepaintsThatPaintingAsksForArePaintedIntoThePictureNotQueued) {
-    struct Case {
-        const char* what;
-        bool selfPosting;
-        const char* trace;
-    } cases[] = {
-        {"a part that has the window below repaint over it", false,
-         "paint(Bild) paint(area) paint(poster) paint(area)"},
-        {"a part that asks for its own paint on every paint stops", true,
-         "paint(Bild) paint(area) paint(poster) paint(poster) paint(poster) paint(poster) paint(poster)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto area = child<RedArea>("area", top->drawingArea(), {20, 20}, {100, 60});
-        auto poster = child<PaintPoster>("poster", area, {10, 10}, {40, 20});
-        if (!c.selfPosting)
-            poster->target = area;
-        run();
-        poster->posting = c.selfPosting;
-        Rect r = poster->rectInTopLevel();
+TEST_F(RenderTest, WhatPaintingPostsReachesNeitherTheQueueNorThePicture) {
+    auto area = child<RedArea>("area", top->drawingArea(), {20, 20}, {100, 60});
+    auto poster = child<PaintPoster>("poster", area, {10, 10}, {40, 20});
+    auto self = child<PaintPoster>("self", top->drawingArea(), {130, 20}, {40, 20});
+    poster->target = area;
+    run();
+    self->posting = true;
+    trace.take();
 
-        auto picture = qt::render(top);
+    qt::render(top);
 
-        EXPECT_EQ(trace.take(), c.trace);
-        EXPECT_EQ(NextAppEvent(), 0);
-        if (!c.selfPosting) {
-            EXPECT_EQ(picture->pixel(r.x1 + 5, r.y1 + 5), color(kRed))
-                << "the area's second paint lies over the part, as on the screen";
-        }
-        area->destroy();
-        run();
-    }
+    EXPECT_EQ(trace.take(), "paint(Bild) paint(area) paint(poster) paint(self)")
+        << "each window painted once";
+    EXPECT_EQ(NextAppEvent(), 0) << "neither the area's paint nor the part's own";
+    self->posting = false;
 }
 
 TEST_F(RenderTest, APartAtTheBackThatRefreshesItsChildrenWhilePaintingStaysBehindTheWindowInFront) {
