@@ -149,6 +149,12 @@ bool DbFile::stillNamedByPath() const {
     return inode != 0 && deviceAndInode(AT_FDCWD, path_.c_str(), 0) == std::pair(device, inode);
 }
 
+bool DbFile::removed() const {
+    struct statx sx {};
+    return ::statx(fd_, "", AT_EMPTY_PATH, STATX_NLINK, &sx) == 0 && (sx.stx_mask & STATX_NLINK) != 0 &&
+           sx.stx_nlink == 0;
+}
+
 size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
     size_t done = 0;
     while (done < data.size()) {
