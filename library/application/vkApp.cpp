@@ -209,8 +209,8 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
         return;
     if (auto* frame = asWindow(oFrame))
         frame->hide();
-    // Where the first show made them: on the top and the bottom of the client region, across the
-    // whole width.
+    // Where the first show made them: on the top and the bottom of the client region, across its
+    // width.
     if (auto* bar = asWindow(oToolBar)) {
         BarPlace at = appToolBarPlace(*this, barHeight(oToolBar));
         bar->setPosAndSize(at.pos, at.size);

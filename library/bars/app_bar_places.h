@@ -15,9 +15,8 @@ struct BarPlace {
     host::SizeF size;
 };
 
-// Across the window's full outer width, its top edge on the top of the client region, right below
-// the menu bar.
+// Across the client region, its top edge on the top of the client region, right below the menu bar.
 BarPlace appToolBarPlace(const host::Dialog& window, double height);
-// Across the window's full outer width, its bottom edge on the bottom of the client region, right
-// above the window's lower border.
+// Across the client region, its bottom edge on the bottom of the client region, right above the
+// window's lower border.
 BarPlace appStatusBarPlace(const host::Dialog& window, double height);

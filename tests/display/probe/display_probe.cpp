@@ -26,6 +26,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/window.h"
 #include "platform/qt/display.h"
+#include "platform/qt/raster_canvas.h"
 #include "platform/qt/testing/image_files.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/threads/host_lock.h"
@@ -180,6 +181,33 @@ std::string compare() {
     host::qt::writePng(model, probe().directory + "/model.png");
     return "differ " + std::to_string(count) + " " + std::to_string(x1) + " " + std::to_string(y1) + " " +
            std::to_string(x2) + " " + std::to_string(y2);
+}
+
+// How many pixels of a named window's rectangle the screen shows otherwise than the model draws
+// them, its top-level window rendered at its place with the frame a window manager replaces
+// included: a part of the window that lies outside what the window system shows of its top-level
+// window (under the window manager's frame, or off the window) counts. "none" when the window is
+// not on the screen.
+std::string shows(const std::string& name) {
+    auto w = findWindow(name);
+    if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
+        return "none";
+    host::caret::delayNextChange();
+    host::qt::flushDisplay();
+    host::Image screen = host::qt::grabScreen();
+    host::Image top = host::qt::render(w->topLevel())->toImage();
+    host::qt::ScreenRect at = host::qt::screenRectOf(w->topLevel()), r = host::qt::screenRectOf(w);
+    long count = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            int col = x - at.x, row = y - at.y;
+            if (col < 0 || row < 0 || col >= top.width || row >= top.height)
+                continue;
+            bool onScreen = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
+            std::uint32_t drawn = top.pixels[std::size_t(row) * top.width + col] & 0xFFFFFF;
+            count += !onScreen || (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) != drawn;
+        }
+    return std::to_string(count);
 }
 
 std::string shot() {
@@ -348,8 +376,8 @@ public:
             args.erase(0, 1);
         int turns = int(mp2.number());
         // Answer about a settled moment: what the program still has queued runs first.
-        if ((verb == "idle" || verb == "compare" || verb == "state") && host::NextAppEvent() != 0 &&
-            turns < kMaxRequeues) {
+        if ((verb == "idle" || verb == "compare" || verb == "shows" || verb == "state") &&
+            host::NextAppEvent() != 0 && turns < kMaxRequeues) {
             host::PostAppEvent(kCommandEvent, mp1, host::Value(turns + 1), self());
             return;
         }
@@ -367,6 +395,8 @@ public:
             reply(id, compare());
         else if (verb == "shot")
             reply(id, shot());
+        else if (verb == "shows")
+            reply(id, shows(args));
         else if (verb == "pixels")
             reply(id, pixels(args));
         else if (verb == "bluish")

@@ -17,6 +17,10 @@
 //                    showing top-level window, else "differ <pixels> <x1> <y1> <x2> <y2>" (the
 //                    bounding box, screen coordinates) with screen.png and model.png written
 //   shot             writes screen.png and model.png; answers the directory
+//   shows <name>     how many pixels of the named window's rectangle the screen shows otherwise
+//                    than the model's render of its top-level window, the frame a window manager
+//                    replaces included: a part lying under that frame or off the screen counts;
+//                    "none" while its top-level window is not shown
 //   idle             answered once the host queue is empty
 //   pixels <colour> <name>
 //                    how many pixels of that palette colour the screen shows inside the window

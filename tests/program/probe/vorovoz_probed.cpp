@@ -1,7 +1,8 @@
 // The program vorovoz with the real-display probe, for the tests that drive it through an X server.
 // Besides the probe's own commands it answers
 //   names            names the main window's parts: "main", "menubar", "toolbar", "tool <id>",
-//                    "statusbar", "splash"; answers how many it named
+//                    "statusbar", "appframe" (the frame around the child area), "splash"; answers
+//                    how many it named
 //   colours <name>   the number of distinct colours the screen shows inside the named part
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
@@ -89,6 +90,7 @@ std::string nameParts() {
             if (auto button = std::dynamic_pointer_cast<vkTbButton>(child); button && !button->lSeparator)
                 nameWindow(button, "tool " + std::to_string(button->ID()));
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Statusbar()), "statusbar");
+    nameWindow(std::dynamic_pointer_cast<host::Window>(app->Frame()), "appframe");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Splash()), "splash");
     return std::to_string(named.size());
 }
