@@ -29,6 +29,11 @@
 //                    title bar, "none" when it shows none
 //   framestate <title>
 //                    normal, maximised or minimised
+//   client <title>   the dialog's client region on the screen (inside its border, title bar and
+//                    menu bar): x y width height (y down), or "none"
+//   sides <title>    how many pixels of the dialog's left and right border, along its client
+//                    region, the screen shows otherwise than the same column beside the client
+//                    region's lowest row: what lies over the border; "none" while it is not shown
 //   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   caret [<time> <timeout>]
 //                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,

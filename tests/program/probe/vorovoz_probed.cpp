@@ -21,8 +21,8 @@
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 //   place <x> <y> <w> <h>  puts the main window there (desktop coordinates, origin bottom left), so
 //                    that two programs on one screen can be told apart by the pointer
-//   tools            names the tool-bar buttons of the record window in front "rtool <id>";
-//                    answers their ids in order, "-" after a disabled one, then "|" and the
+//   tools            names the tool bar of the record window in front "rtoolbar" and its buttons
+//                    "rtool <id>"; answers their ids in order, "-" after a disabled one, then "|" and the
 //                    tooltip of item 1015; or "none"
 //   tones            how many tones the program has sounded since it started (each still goes on
 //                    to the sound system)
@@ -136,6 +136,7 @@ std::string recordTools() {
     auto bar = front ? std::dynamic_pointer_cast<host::Window>(front->Toolbar()) : nullptr;
     if (!bar)
         return "none";
+    nameWindow(bar, "rtoolbar");
     std::string ids, stateTip;
     for (const auto& child : bar->childList()) {
         auto button = std::dynamic_pointer_cast<vkTbButton>(child);
