@@ -3,7 +3,6 @@
 // change, and the status bar of a dialog in an application mode on its bottom. A bar at the
 // window's outer corner covers the left border and stops short of the right one by as much.
 
-#include <ostream>
 #include <string>
 #include <vector>
 
