@@ -308,11 +308,11 @@ void NtxPageStore::unlock() {
     file_.unlock(kLockOffset, kLockLength);
 }
 
-bool NtxPageStore::recoveredAbandoned() {
-    if (lock_ != LockState::Shared || !abandoned_.found || !abandoned_.found())
+bool NtxPageStore::waitedForUnfinishedUnit() {
+    if (lock_ != LockState::Shared || !unfinished_.found || !unfinished_.found())
         return false;
     unlock();
-    abandoned_.recover();
+    unfinished_.recover();
     stale_ = true;
     dropCache();
     return true;
@@ -325,7 +325,7 @@ void NtxPageStore::beginRead() {
     if (stale_ || mappedVersion() != version_) {
         try {
             lockShared();
-            if (recoveredAbandoned())
+            if (waitedForUnfinishedUnit())
                 lockShared();
             reloadState();
         } catch (...) {
@@ -598,7 +598,7 @@ void NtxPageStore::sync() {
 NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (lock_ == LockState::None) {
         lockShared();
-        if (recoveredAbandoned())
+        if (waitedForUnfinishedUnit())
             throw NtxRestart{};
         // Pages cached so far belong to version_; a newer file would mix two trees.
         if (mappedVersion() != version_) {
