@@ -240,9 +240,9 @@ private:
     NtxPage* readPage(uint32_t n);
     // Reads pages with a read call: the page, and its neighbours when reading ahead.
     void readPages(uint32_t first);
-    // Copies page n and the pages around it that readPages would read, those not cached, from the
-    // mapping; false when the mapped pages are gone (the file shrank).
-    bool copyNeighbours(uint32_t n);
+    // Copies the pages of the aligned run of count pages that holds page n, those not cached, from
+    // the mapping; false when the mapped pages are gone (the file shrank).
+    bool copyPages(uint32_t n, uint32_t count);
     void checkPage(NtxPage& page);
 
     void beginRead();
