@@ -20,6 +20,7 @@
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
 #include "platform/db/ntx_page_table.h"
+#include "platform/db/prefetch.h"
 #include "platform/db/unit_log.h"
 
 namespace host::db {
@@ -80,6 +81,14 @@ public:
     const NtxPage* cached(uint32_t offset) const {
         const NtxPage* p = cache_.find(offset / ntx::kPageSize);
         return p && p->checked ? p : nullptr;
+    }
+    // Asks the processor for every line of the page when it is cached: a search's probes into it,
+    // each found through the one before, then wait for memory once instead of one after another.
+    // Never reads, locks or throws.
+    void prefetchCached(uint32_t offset) const {
+        if (const NtxPage* p = cache_.find(offset / ntx::kPageSize))
+            for (size_t at = 0; at < sizeof(NtxPage); at += alignof(NtxPage))
+                prefetchForRead(reinterpret_cast<uintptr_t>(p) + at);
     }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
@@ -232,6 +241,9 @@ private:
     NtxPage* readPage(uint32_t n);
     // Reads pages with a read call: the page, and its neighbours when reading ahead.
     void readPages(uint32_t first);
+    // Copies the pages of the aligned run of count pages that holds page n, those not cached, from
+    // the mapping; false when the mapped pages are gone (the file shrank).
+    bool copyPages(uint32_t n, uint32_t count);
     void checkPage(NtxPage& page);
 
     void beginRead();
