@@ -1,11 +1,11 @@
 #include "library/application/vkApp.h"
 
 #include "library/application/vkAppFrame.h"
-#include "library/bars/app_bar_places.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/windows_api.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_switches.h"
+#include "library/dialogs/bar_places.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
@@ -209,14 +209,14 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
         return;
     if (auto* frame = asWindow(oFrame))
         frame->hide();
-    // Where the first show made them: on the top and the bottom of the client region, across the
-    // whole width.
+    // Where the first show made them: on the top and the bottom of the client region, across its
+    // width.
     if (auto* bar = asWindow(oToolBar)) {
         BarPlace at = appToolBarPlace(*this, barHeight(oToolBar));
         bar->setPosAndSize(at.pos, at.size);
     }
     if (auto* bar = asWindow(oStatusbar)) {
-        BarPlace at = appStatusBarPlace(*this, barHeight(oStatusbar));
+        BarPlace at = statusBarPlace(*this, barHeight(oStatusbar));
         bar->setPosAndSize(at.pos, at.size);
     }
     if (auto* frame = asWindow(oFrame)) {

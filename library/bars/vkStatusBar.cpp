@@ -1,12 +1,11 @@
 #include "library/bars/vkStatusBar.h"
 
-#include "library/bars/app_bar_places.h"
 #include "library/bars/vkGrapItem.h"
 #include "library/bars/vkStatusThread.h"
 #include "library/bars/vkTextItem.h"
 #include "library/base/tones.h"
 #include "library/dialogs/app_functions.h"
-#include "library/dialogs/app_window.h"
+#include "library/dialogs/bar_places.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/clock.h"
@@ -86,10 +85,7 @@ void vkStatusBar::Create(const Value&, const Value&, const Value&, const Value&,
         if (!dialog || !lInit)
             return;
         double height = measureHeight(parent);
-        BarPlace at{{0, 0}, {dialog->drawingArea()->currentSize().width, height}};
-        // An application window's bar stands where the window puts it after a size change.
-        if (isInstance<AppWindow>(parent))
-            at = appStatusBarPlace(*dialog, height);
+        BarPlace at = statusBarPlace(*dialog, height);
         vkStatic::Create(Value(), Value(), Value::array({at.pos.x, at.pos.y}),
                          Value::array({at.size.width, at.size.height}));
         ContainerCreate();

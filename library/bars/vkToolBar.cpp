@@ -1,10 +1,10 @@
 #include "library/bars/vkToolBar.h"
 
-#include "library/bars/app_bar_places.h"
 #include "library/bars/vkMenu.h"
 #include "library/bars/vkTbButton.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_window.h"
+#include "library/dialogs/bar_places.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/window_access.h"
@@ -92,9 +92,6 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
     if (auto* menu = dynamic_cast<vkMenu*>(oMenu.get()))
         menu->_Toolbar_(self);
     host::ObjectRef parent = GetParent();
-    host::ObjectRef area = drawingAreaOf(parent);
-    host::SizeF size = toSize(windowSize(area));
-    double w = size.width, h = size.height;
     double height = Height();
     auto line = [&](Value pos, Value lineSize) {
         oLine = host::make<vkStatic>(self, Value(), pos, lineSize);
@@ -107,12 +104,13 @@ void vkToolBar::Create(const Value&, const Value&, const Value&, const Value&, c
         vkStatic::Create(Value(), Value(), Value::array({at.pos.x, at.pos.y}),
                          Value::array({at.size.width, at.size.height}));
         line(Value::array({0, height}), Value::array({at.size.width, 0}));
-    } else if (isInstance<vkDialog>(parent)) {
+    } else if (isInstance<vkDialog>(parent) && window) {
         lDlgWin = true;
         // The dialog has already taken the bar's height from its drawing area: the bar sits on it.
-        double y = toPoint(windowPos(area)).y + h;
-        vkStatic::Create(Value(parent), Value(), Value::array({0, y}), Value::array({w, height}));
-        line(Value::array({0, 2}), Value::array({w, 2}));
+        BarPlace at = dialogToolBarPlace(*window, height);
+        vkStatic::Create(Value(parent), Value(), Value::array({at.pos.x, at.pos.y}),
+                         Value::array({at.size.width, at.size.height}));
+        line(Value::array({0, 2}), Value::array({at.size.width, 2}));
     }
     BuildItems();
 }

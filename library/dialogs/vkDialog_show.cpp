@@ -1,6 +1,7 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
 #include "library/dialogs/app_window.h"
+#include "library/dialogs/bar_places.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
@@ -137,12 +138,12 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
         return;
     int frame = getFrameState();
     host::Value areaSize = windowSize(drawingArea());
-    host::Value areaPos = windowPos(drawingArea());
     if (frame == kMinimised || (frame == kNormal && n(areaSize, 1) <= 0))
         return;
     if (auto* bar = dynamic_cast<role::DialogBar*>(oToolBar.get())) {
-        setWindowPos(oToolBar, host::Value::array({0, n(areaPos, 1) + n(areaSize, 1)}));
-        setWindowSize(oToolBar, host::Value::array({n(areaSize, 0), bar->barHeight()}));
+        BarPlace at = dialogToolBarPlace(*this, bar->barHeight());
+        setWindowPos(oToolBar, host::Value::array({at.pos.x, at.pos.y}));
+        setWindowSize(oToolBar, host::Value::array({at.size.width, at.size.height}));
     }
     // Measured from the top: the controls moved up when the area grew, and the room they took
     // then would otherwise be kept for good, the form shown from its bottom.

@@ -29,12 +29,14 @@ FaultInjector& injector() {
     return instance;
 }
 
-// The device and inode of a file, or zeros. Asked alone: once a file's times were asked, the kernel
-// gives its next change a finer time stamp, and every file's later changes one too, so the log's
-// inode would be written again with the flush of each commit.
+// The device and inode of a file, or zeros. Its times are not asked: once a file's times were
+// asked, the kernel gives its next change a finer time stamp, and every file's later changes one
+// too, so the log's inode would be written again with the flush of each commit (and a file server's
+// client would first send the file's changes to the server). Its size is asked, so that such a
+// client asks the server again once what it knows of the file is old, as for a whole stat.
 std::pair<uint64_t, uint64_t> deviceAndInode(int dirFd, const char* path, int flags) {
     struct statx sx {};
-    if (::statx(dirFd, path, flags, STATX_INO, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
+    if (::statx(dirFd, path, flags, STATX_INO | STATX_SIZE, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
         return {0, 0};
     return {uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino)};
 }
@@ -145,6 +147,12 @@ bool DbFile::stillNamedByPath() const {
     // same one names this file.
     auto [device, inode] = identity();
     return inode != 0 && deviceAndInode(AT_FDCWD, path_.c_str(), 0) == std::pair(device, inode);
+}
+
+bool DbFile::removed() const {
+    struct statx sx {};
+    return ::statx(fd_, "", AT_EMPTY_PATH, STATX_NLINK, &sx) == 0 && (sx.stx_mask & STATX_NLINK) != 0 &&
+           sx.stx_nlink == 0;
 }
 
 size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {

@@ -65,6 +65,8 @@ public:
     // Whether the path still names this open file: not removed, not replaced by another file put in
     // place by a rename. One call each time.
     bool stillNamedByPath() const;
+    // Whether the open file has lost its last name (removed by another process). One call.
+    bool removed() const;
 
     // Byte-range locks on the open file description (F_OFD_SETLK): two DbFiles on one file, even in one
     // process, conflict like two processes. tryLock answers false when another holder has the range.

@@ -671,15 +671,25 @@ void DbfTable::clearMark() {
     head_[dbf::kOffIncomplete] = 0;
 }
 
-bool DbfTable::unitAbandoned() {
+bool DbfTable::unitUnfinished() {
+    return !headerLocked_ && incompleteMark();
+}
+
+void DbfTable::completeUnfinishedUnit() {
     if (headerLocked_ || !incompleteMark())
-        return false;
-    if (exclusive_)
-        return true;
-    if (!file_.tryLock(dbf::kHeaderLock, 1, false))
-        return false;
-    file_.unlock(dbf::kHeaderLock, 1);
-    return true;
+        return;
+    // Whoever holds the header lock writes its unit in place or completes one whose writer died;
+    // both end soon, the one a bounded wait.
+    if (!exclusive_)
+        file_.lock(dbf::kHeaderLock, 1);
+    headerLocked_ = true;
+    try {
+        recoverLocked();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
 }
 
 void DbfTable::recoverAbandoned() {

@@ -140,8 +140,13 @@ public:
     // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
     // mapped header when nothing is wrong.
     void recoverAbandoned();
-    // Whether a unit's writer died (the incomplete mark set, the header lock free), without recovering.
-    bool unitAbandoned();
+    // Whether a unit is unfinished: the incomplete mark set while this table holds no header lock. Its
+    // writer may be writing it in place, may have died, or another station may be completing it: a
+    // free header lock alone does not tell, since the one who completes it holds the lock.
+    bool unitUnfinished();
+    // An index reader's wait for an unfinished unit: waits for the header lock (a bounded wait), then
+    // completes the unit when its writer died.
+    void completeUnfinishedUnit();
     // Whether the incomplete mark is set: a unit is being written or rolled back, or its writer died.
     bool incompleteMark();
     // The record count and the incomplete mark as the file holds them now (inside a unit, the count

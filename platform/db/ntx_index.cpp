@@ -202,8 +202,8 @@ void NtxIndex::abortUnit() {
     tree_->store().abortUnit();
 }
 
-void NtxIndex::setAbandonedUnitHook(std::function<bool()> found, std::function<void()> recover) {
-    tree_->store().setAbandonedUnitHook({std::move(found), std::move(recover)});
+void NtxIndex::setUnfinishedUnitHook(std::function<bool()> found, std::function<void()> recover) {
+    tree_->store().setUnfinishedUnitHook({std::move(found), std::move(recover)});
 }
 
 void NtxIndex::holdWriteLock(bool on) {

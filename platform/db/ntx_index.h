@@ -145,8 +145,8 @@ public:
     void endUnit();
     void abortUnit();
 
-    // How a reader finds and recovers a unit of the table left unfinished (NtxPageStore).
-    void setAbandonedUnitHook(std::function<bool()> found, std::function<void()> recover);
+    // How a reader finds a unit of the table unfinished and waits for it (NtxPageStore).
+    void setUnfinishedUnitHook(std::function<bool()> found, std::function<void()> recover);
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

@@ -308,11 +308,11 @@ void NtxPageStore::unlock() {
     file_.unlock(kLockOffset, kLockLength);
 }
 
-bool NtxPageStore::recoveredAbandoned() {
-    if (lock_ != LockState::Shared || !abandoned_.found || !abandoned_.found())
+bool NtxPageStore::waitedForUnfinishedUnit() {
+    if (lock_ != LockState::Shared || !unfinished_.found || !unfinished_.found())
         return false;
     unlock();
-    abandoned_.recover();
+    unfinished_.recover();
     stale_ = true;
     dropCache();
     return true;
@@ -325,7 +325,7 @@ void NtxPageStore::beginRead() {
     if (stale_ || mappedVersion() != version_) {
         try {
             lockShared();
-            if (recoveredAbandoned())
+            if (waitedForUnfinishedUnit())
                 lockShared();
             reloadState();
         } catch (...) {
@@ -598,7 +598,7 @@ void NtxPageStore::sync() {
 NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (lock_ == LockState::None) {
         lockShared();
-        if (recoveredAbandoned())
+        if (waitedForUnfinishedUnit())
             throw NtxRestart{};
         // Pages cached so far belong to version_; a newer file would mix two trees.
         if (mappedVersion() != version_) {
@@ -618,15 +618,31 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_))
         mapFile();
     if (map_ && uint64_t(offset) + kPageSize <= std::min(fileEnd_, mapLength_)) {
-        // One page copied from the mapping: no read call, and no neighbours copied that a seek
-        // never looks at. A file that shrank under the mapping is left to the read call to report.
-        NtxPage& p = takeSlot(n);
-        if (copyFromMapping(p.data, map_ + offset, kPageSize))
-            return &p;
-        cache_.slot(n) = nullptr;
+        // Copied from the mapping without a read call. A reader copies the neighbours a read would
+        // bring too: the lock it takes for a miss costs two system calls, several times a page's
+        // copy, and the next seek or walk step usually wants a page nearby. Holding the write lock
+        // (a table opened exclusively) takes no lock for a miss and copies the page alone. A file
+        // that shrank under the mapping is left to the read call to report.
+        if (copyPages(n, holding_ ? 1 : kReadAhead))
+            return cache_.find(n);
     }
     readPages(n);
     return cache_.find(n);
+}
+
+bool NtxPageStore::copyPages(uint32_t n, uint32_t count) {
+    uint32_t start = std::max(1u, n - n % count);
+    uint64_t end = std::min<uint64_t>(uint64_t(start) + count, std::min(fileEnd_, mapLength_) / kPageSize);
+    for (uint32_t i = start; i < end; ++i) {
+        if (cache_.find(i))
+            continue;
+        NtxPage& p = takeSlot(i);
+        if (!copyFromMapping(p.data, map_ + uint64_t(i) * kPageSize, kPageSize)) {
+            cache_.slot(i) = nullptr;
+            return false;
+        }
+    }
+    return true;
 }
 
 void NtxPageStore::prefetch(uint32_t offset) {

@@ -20,6 +20,7 @@
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
 #include "platform/db/ntx_page_table.h"
+#include "platform/db/prefetch.h"
 #include "platform/db/unit_log.h"
 
 namespace host::db {
@@ -81,6 +82,14 @@ public:
         const NtxPage* p = cache_.find(offset / ntx::kPageSize);
         return p && p->checked ? p : nullptr;
     }
+    // Asks the processor for every line of the page when it is cached: a search's probes into it,
+    // each found through the one before, then wait for memory once instead of one after another.
+    // Never reads, locks or throws.
+    void prefetchCached(uint32_t offset) const {
+        if (const NtxPage* p = cache_.find(offset / ntx::kPageSize))
+            for (size_t at = 0; at < sizeof(NtxPage); at += alignof(NtxPage))
+                prefetchForRead(reinterpret_cast<uintptr_t>(p) + at);
+    }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
     // Throws host::Error (gen::kCorruption) unless the bytes pass the checks every page of the tree
@@ -134,7 +143,7 @@ public:
             return read(std::forward<F>(operation));
         lockShared();
         try {
-            if (recoveredAbandoned())
+            if (waitedForUnfinishedUnit())
                 lockShared();
             reloadState();
         } catch (...) {
@@ -166,15 +175,16 @@ public:
     void beginUpdate();
     void endUpdate();
 
-    // Set by the work area: whether a unit of the table was left unfinished by its writer, and its
-    // recovery. A reader that is about to read pages from the file asks, holding the shared lock: a
-    // writer killed while it wrote this index's pages has left them half written, so the reader lets
-    // go, has the unit rolled back and starts again.
-    struct AbandonedUnitHook {
+    // Set by the work area: whether a unit of the table is unfinished, and the wait for it to be
+    // finished or completed. A reader that is about to read pages from the file asks, holding the
+    // shared lock: a writer killed while it wrote this index's pages has left them half written, and
+    // the station completing its unit may already hold the header lock and wait for this one. So the
+    // reader lets go, waits for the unit (completing it when nobody does) and starts again.
+    struct UnfinishedUnitHook {
         std::function<bool()> found;
         std::function<void()> recover;
     };
-    void setAbandonedUnitHook(AbandonedUnitHook hook) { abandoned_ = std::move(hook); }
+    void setUnfinishedUnitHook(UnfinishedUnitHook hook) { unfinished_ = std::move(hook); }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -231,6 +241,9 @@ private:
     NtxPage* readPage(uint32_t n);
     // Reads pages with a read call: the page, and its neighbours when reading ahead.
     void readPages(uint32_t first);
+    // Copies the pages of the aligned run of count pages that holds page n, those not cached, from
+    // the mapping; false when the mapped pages are gone (the file shrank).
+    bool copyPages(uint32_t n, uint32_t count);
     void checkPage(NtxPage& page);
 
     void beginRead();
@@ -287,10 +300,10 @@ private:
     bool updateFailed_ = false;
     bool moveVersion_ = false;  // the next flush moves the version, also while holding (holdWriteLock)
 
-    AbandonedUnitHook abandoned_;
-    // Under the shared lock: when a writer left a unit unfinished, releases the lock and recovers;
-    // answers whether it did.
-    bool recoveredAbandoned();
+    UnfinishedUnitHook unfinished_;
+    // Under the shared lock: when a unit of the table is unfinished, releases the lock and waits for
+    // it; answers whether it did.
+    bool waitedForUnfinishedUnit();
     bool unit_ = false;
     bool unitHeader_ = false;  // logUnit advanced the header: writeUnit writes it
     uint64_t unitSize_ = 0;    // the file's size when the unit began

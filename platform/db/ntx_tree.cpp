@@ -63,6 +63,7 @@ bool NtxTree::lowerBound(Path& path, Before before, bool toLeaf) {
     uint32_t offset = store_->root();
     int found = -1;
     for (;;) {
+        store_->prefetchCached(offset);
         View v = view(store_->page(offset));
         int k = v.count();
         if (k == 0 && path.depth > 0)

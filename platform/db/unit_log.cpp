@@ -464,8 +464,7 @@ UnitLog::UnitLog(std::string tablePath) : tablePath_(std::move(tablePath)), path
 DbFile& UnitLog::logFile() {
     // A log removed meanwhile (by the last station to close the table, before this one opened it)
     // would hold units nobody finds: open it again under its name.
-    struct stat own;
-    if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
+    if (file_.isOpen() && file_.removed())
         file_.close();
     // Never through a link laid under the log's name: the first unit would overwrite its target. Made
     // with the table's permission bits and group, so that whoever may write the table may log.
@@ -829,8 +828,7 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
     // Read without the header lock: records up to the table's last unit are whole and stay as they
     // are until a checkpoint, which gives the log a new salt; a record that no longer checks out
     // (a checkpoint meanwhile) ends the reading without an answer.
-    struct stat own;
-    if (file_.isOpen() && ::fstat(file_.fd(), &own) == 0 && own.st_nlink == 0)
+    if (file_.isOpen() && file_.removed())
         file_.close();
     if (!file_.isOpen()) {
         if (!openRegularFile(path_, OpenMode::ReadWrite, file_))

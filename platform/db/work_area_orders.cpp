@@ -35,8 +35,8 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
-    order->index().setAbandonedUnitHook([this] { return table().unitAbandoned(); },
-                                        [this] { table().recoverAbandoned(); });
+    order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
+                                         [this] { table().completeUnfinishedUnit(); });
     if (holdsIndexWriteLocks(table()))
         order->index().holdWriteLock(true);
     orders_.push_back(std::move(order));

@@ -26,6 +26,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/window.h"
 #include "platform/qt/display.h"
+#include "platform/qt/raster_canvas.h"
 #include "platform/qt/testing/image_files.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/threads/host_lock.h"
@@ -182,6 +183,33 @@ std::string compare() {
            std::to_string(x2) + " " + std::to_string(y2);
 }
 
+// How many pixels of a named window's rectangle the screen shows otherwise than the model draws
+// them, its top-level window rendered at its place with the frame a window manager replaces
+// included: a part of the window that lies outside what the window system shows of its top-level
+// window (under the window manager's frame, or off the window) counts. "none" when the window is
+// not on the screen.
+std::string shows(const std::string& name) {
+    auto w = findWindow(name);
+    if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
+        return "none";
+    host::caret::delayNextChange();
+    host::qt::flushDisplay();
+    host::Image screen = host::qt::grabScreen();
+    host::Image top = host::qt::render(w->topLevel())->toImage();
+    host::qt::ScreenRect at = host::qt::screenRectOf(w->topLevel()), r = host::qt::screenRectOf(w);
+    long count = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            int col = x - at.x, row = y - at.y;
+            if (col < 0 || row < 0 || col >= top.width || row >= top.height)
+                continue;
+            bool onScreen = x >= 0 && y >= 0 && x < screen.width && y < screen.height;
+            std::uint32_t drawn = top.pixels[std::size_t(row) * top.width + col] & 0xFFFFFF;
+            count += !onScreen || (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) != drawn;
+        }
+    return std::to_string(count);
+}
+
 std::string shot() {
     host::caret::delayNextChange();
     host::qt::flushDisplay();
@@ -274,6 +302,67 @@ std::string frameButton(const std::string& args) {
            std::to_string(on.y + on.height - 1 - (r.y1 + r.y2) / 2);
 }
 
+// A dialog's client region on the screen, inside its border, title bar and menu bar. Each edge is
+// rounded where it lies on the desktop, as the edges of the windows in it are.
+host::qt::ScreenRect clientRect(const std::shared_ptr<host::Dialog>& dialog) {
+    host::qt::ScreenRect on = host::qt::screenRectOf(dialog);
+    host::PointF desk = dialog->positionOnDesktop();
+    host::PointF p = dialog->clientPos();
+    host::SizeF s = dialog->clientSize();
+    int left = on.x - host::roundCoordinate(desk.x),
+        bottom = on.y + on.height + host::roundCoordinate(desk.y);
+    int x1 = left + host::roundCoordinate(desk.x + p.x),
+        x2 = left + host::roundCoordinate(desk.x + p.x + s.width);
+    // The model counts y up from the desktop's lower edge, the screen down from its top.
+    int y1 = bottom - host::roundCoordinate(desk.y + p.y + s.height),
+        y2 = bottom - host::roundCoordinate(desk.y + p.y);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+std::shared_ptr<host::Dialog> shownDialog(const std::string& title) {
+    auto dialog = std::dynamic_pointer_cast<host::Dialog>(findWindow(title));
+    if (!dialog || !dialog->topLevel() || !host::qt::windowExposed(dialog->topLevel()))
+        return nullptr;
+    return dialog;
+}
+
+// Where a dialog's client region lies on the screen: x y width height (y down), or "none".
+std::string client(const std::string& title) {
+    auto dialog = shownDialog(title);
+    if (!dialog)
+        return "none";
+    host::qt::ScreenRect r = clientRect(dialog);
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height);
+}
+
+// How many pixels of a dialog's left and right border, along its client region, the screen shows
+// otherwise than the same column of the border beside the client region's lowest row. The border
+// looks the same all the way down, so anything counted lies over it; "none" when the dialog or its
+// border is not whole on the screen.
+std::string sides(const std::string& title) {
+    auto dialog = shownDialog(title);
+    if (!dialog)
+        return "none";
+    host::caret::delayNextChange();
+    host::qt::flushDisplay();
+    host::Image screen = host::qt::grabScreen();
+    host::qt::ScreenRect on = host::qt::screenRectOf(dialog), c = clientRect(dialog);
+    if (on.x < 0 || on.y < 0 || on.x + on.width > screen.width || on.y + on.height > screen.height ||
+        c.height <= 0)
+        return "none";
+    auto at = [&](int x, int y) { return screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF; };
+    const int lowest = c.y + c.height - 1;
+    long count = 0;
+    for (int x = on.x; x < on.x + on.width; ++x) {
+        if (x >= c.x && x < c.x + c.width)
+            continue;
+        for (int y = c.y; y < lowest; ++y)
+            count += at(x, y) != at(x, lowest);
+    }
+    return std::to_string(count);
+}
+
 // A dialog's frame state: normal, maximised or minimised.
 std::string frameState(const std::string& title) {
     auto dialog = std::dynamic_pointer_cast<host::Dialog>(findWindow(title));
@@ -348,8 +437,8 @@ public:
             args.erase(0, 1);
         int turns = int(mp2.number());
         // Answer about a settled moment: what the program still has queued runs first.
-        if ((verb == "idle" || verb == "compare" || verb == "state") && host::NextAppEvent() != 0 &&
-            turns < kMaxRequeues) {
+        if ((verb == "idle" || verb == "compare" || verb == "shows" || verb == "sides" || verb == "state") &&
+            host::NextAppEvent() != 0 && turns < kMaxRequeues) {
             host::PostAppEvent(kCommandEvent, mp1, host::Value(turns + 1), self());
             return;
         }
@@ -367,6 +456,8 @@ public:
             reply(id, compare());
         else if (verb == "shot")
             reply(id, shot());
+        else if (verb == "shows")
+            reply(id, shows(args));
         else if (verb == "pixels")
             reply(id, pixels(args));
         else if (verb == "bluish")
@@ -377,6 +468,10 @@ public:
             reply(id, frameButton(args));
         else if (verb == "framestate")
             reply(id, frameState(args));
+        else if (verb == "client")
+            reply(id, client(args));
+        else if (verb == "sides")
+            reply(id, sides(args));
         else if (verb == "menus")
             reply(id, openMenus());
         else if (verb == "caret")

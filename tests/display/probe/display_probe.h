@@ -17,6 +17,10 @@
 //                    showing top-level window, else "differ <pixels> <x1> <y1> <x2> <y2>" (the
 //                    bounding box, screen coordinates) with screen.png and model.png written
 //   shot             writes screen.png and model.png; answers the directory
+//   shows <name>     how many pixels of the named window's rectangle the screen shows otherwise
+//                    than the model's render of its top-level window, the frame a window manager
+//                    replaces included: a part lying under that frame or off the screen counts;
+//                    "none" while its top-level window is not shown
 //   idle             answered once the host queue is empty
 //   pixels <colour> <name>
 //                    how many pixels of that palette colour the screen shows inside the window
@@ -25,6 +29,11 @@
 //                    title bar, "none" when it shows none
 //   framestate <title>
 //                    normal, maximised or minimised
+//   client <title>   the dialog's client region on the screen (inside its border, title bar and
+//                    menu bar): x y width height (y down), or "none"
+//   sides <title>    how many pixels of the dialog's left and right border, along its client
+//                    region, the screen shows otherwise than the same column beside the client
+//                    region's lowest row: what lies over the border; "none" while it is not shown
 //   menus            the open pull-down menus (the menu bar left out): their count, then each title
 //   caret [<time> <timeout>]
 //                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,

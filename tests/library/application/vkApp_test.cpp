@@ -79,7 +79,10 @@ TEST_F(AppTest, TheFirstShowFitsTheChildAreaBetweenTheBarsAndFramesIt) {
     host::SizeF s1 = area->currentSize();
     EXPECT_EQ(xy(frame->currentPos()), N({p0.x, p0.y + sh}));
     EXPECT_EQ(xy(frame->currentSize()), N({s1.width + 4, s1.height + 4}));
-    EXPECT_EQ(app->Statusbar() ? toSize(windowSize(app->Statusbar())).width : 0, 800);
+    // The status bar spans the client region inside the window's border, as the frame does.
+    auto status = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar());
+    EXPECT_EQ(xy(status->currentPos()), N({p0.x, p0.y}));
+    EXPECT_EQ(status->currentSize().width, s1.width + 4);
     EXPECT_TRUE(frame->isVisible());
 }
 

@@ -196,14 +196,16 @@ TEST_F(BarsTest, CreateMakesMenuAndToolBarAndGrowsTheDialogByTheBarsHeight) {
     // The drawing area gives the bar its room: it is as high as the plain dialog's.
     EXPECT_EQ(d->drawingArea()->currentSize().height, plain->drawingArea()->currentSize().height);
 
-    // Once built, every resize lays the tool bar directly above the drawing area, as wide as it.
+    // Once built, every resize lays the tool bar directly above the drawing area, as wide as it
+    // and from its left edge, inside the dialog's border.
     d->Show();
     drain();
     host::input::resize(d, {360, 260});
     drain();
     host::PointF areaPos = d->drawingArea()->currentPos();
     host::SizeF area = d->drawingArea()->currentSize();
-    EXPECT_EQ(tool->currentPos().x, 0);
+    EXPECT_GT(areaPos.x, 0);
+    EXPECT_EQ(tool->currentPos().x, areaPos.x);
     EXPECT_EQ(tool->currentPos().y, areaPos.y + area.height);
     EXPECT_EQ(tool->currentSize().width, area.width);
     EXPECT_EQ(tool->currentSize().height, TestBar::kHeight);

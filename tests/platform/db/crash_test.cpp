@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <ranges>
+#include <set>
 #include <sstream>
 
 #include "platform/core/dates.h"
@@ -143,7 +146,8 @@ bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& vict
             firstError = e.description + " (" + e.fileName + ")";
         return false;
     });
-    if (changes(who, seed, acks, control, victim))
+    // An unlock answers nothing: a unit it failed to write shows here, not as a change lost.
+    if (changes(who, seed, acks, control, victim) && firstError.empty())
         return true;
     acks.putLine("E " + firstError);
     return false;
@@ -522,6 +526,78 @@ TEST_F(CrashTest, ABatchKilledAtEachOperationOfItsEndIsWholeOrAbsent) {
 
 namespace host::db::test {
 namespace {
+
+// A writer killed in the middle of its writes in place leaves index pages half written, and the
+// station that completes its unit takes the header lock first, then each index's lock. A reader that
+// took an index's lock in between must not read the half-written pages but let go and wait for the
+// unit. The writer killed at each of its file operations in turn, the header lock held by a
+// completing station (played here, which lets go once the reader waits): the reader, open since
+// before, walks every order without an error (a walk refuses keys out of order) and meets each
+// record once.
+TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItHalfWritten) {
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed at operation " + std::to_string(killAt));
+        makeTable(200);
+        ASSERT_TRUE(openIndexed());
+        pid_t child = spawn([killAt] {
+            if (!openIndexed() || !area().lockFile())
+                return false;
+            // Spread over the indexes' pages, so that the unit changes and splits many of them.
+            for (int i = 1; i <= 60; ++i)
+                if (!area().appendBlank() ||
+                    !area().fieldPut("LIEFNAME", "INIT" + std::to_string(i * 37 % 211)))
+                    return false;
+            setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+                if (++seen == killAt)
+                    ::raise(SIGKILL);
+                return true;
+            });
+            return area().commit();
+        });
+        int status = waitForChild(child);
+        bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        DbFile completing = DbFile::open(path("CRASH.dbf"), OpenMode::ReadWrite);
+        ASSERT_TRUE(completing.tryLock(dbf::kHeaderLock, 1));
+        bool held = true;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (held && std::string(operation) == "wait" && file.ends_with("CRASH.dbf")) {
+                completing.unlock(dbf::kHeaderLock, 1);
+                held = false;
+            }
+            return true;
+        });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        // A walk under way while the unit is completed meets the records it appended only past the
+        // walk's place; the records from before must each be met once, in both walks.
+        WorkArea& a = area();
+        for (int walk = 1; walk <= 2; ++walk) {
+            for (int order = 1; order <= int(std::size(kIndexes)); ++order) {
+                SCOPED_TRACE("walk " + std::to_string(walk) + ", order " + std::to_string(order));
+                a.setOrder(order);
+                std::set<uint32_t> met;
+                for (a.goTop(); !a.eof(); a.skip())
+                    EXPECT_TRUE(met.insert(a.recno()).second) << a.recno() << " met again";
+                EXPECT_TRUE(std::ranges::includes(met, std::views::iota(1u, 201u)));
+                if (walk == 2)
+                    EXPECT_EQ(met.size(), a.lastRec());
+            }
+        }
+        setErrorHandler({});
+        setFaultInjector({});
+        if (held)
+            completing.unlock(dbf::kHeaderLock, 1);
+        completing.close();
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        EXPECT_EQ(a.checkOrders(), "");
+        close();
+        if (HasFailure())
+            return;
+        if (!killed)
+            break;
+    }
+}
 
 // A change of one record and no key goes to the table in one write in place: without the log and
 // the header lock when it ends with the unlock, without the incomplete mark when it is committed

@@ -128,6 +128,53 @@ TEST_F(NtxSharingTest, CachedPagesGiveWayToAnotherProcesssChanges) {
     EXPECT_EQ(reader->check(), "");
 }
 
+TEST_F(NtxSharingTest, PagesReadBesideAMissGiveWayToAnotherProcesssChanges) {
+    // Keys in file order: a seek's miss brings the leaves around its own, which it never looked at.
+    std::string file = path("beside.ntx");
+    auto sequential = [](uint32_t r) {
+        char key[11];
+        std::snprintf(key, sizeof key, "%010u", r * 10);
+        return std::string(key);
+    };
+    {
+        auto index = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::Bytes});
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= 20000; ++r)
+            entries.push_back({sequential(r), r});
+        index->build(std::move(entries));
+    }
+    auto reader = NtxIndex::open(file, true, Collation::Bytes);
+    // Seeks spread over the file (read calls at first, then the file mapped), then one in the middle.
+    for (uint32_t r = 500; r <= 20000; r += 1000)
+        ASSERT_TRUE(reader->seek(sequential(r), false));
+    ASSERT_TRUE(reader->seek(sequential(10000), false));
+
+    // Keys in the leaves next to the one the last seek read, changed by another process.
+    std::vector<uint32_t> near;
+    for (uint32_t r = 10000 - 600; r <= 10000 + 600; r += 60)
+        if (r != 10000)
+            near.push_back(r);
+    pid_t child = spawnChild([&] {
+        auto writer = NtxIndex::open(file, false, Collation::Bytes);
+        for (uint32_t r : near) {
+            if (!writer->erase(sequential(r), r))
+                return false;
+            writer->insert(sequential(r).substr(0, 9) + "5", 30000 + r);
+        }
+        return true;
+    });
+    ASSERT_TRUE(childSucceeded(child));
+
+    for (uint32_t r : near) {
+        EXPECT_FALSE(reader->seek(sequential(r), false)) << "erased key of record " << r;
+        auto moved = reader->seek(sequential(r).substr(0, 9) + "5", false);
+        ASSERT_TRUE(moved) << "new key beside record " << r;
+        EXPECT_EQ(moved->recno, 30000 + r);
+    }
+    EXPECT_EQ(reader->count(), 20000u);
+    EXPECT_EQ(reader->check(), "");
+}
+
 TEST_F(NtxSharingTest, TwoIndexObjectsOfOneProcessShareLikeTwoProcesses) {
     std::string file = path("two.ntx");
     auto a = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::German});

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -317,6 +318,36 @@ TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLi
 
 // The log grows by a record a unit while the table is open anywhere; past its limit a checkpoint
 // flushes the files and starts it again, so that it stays small whatever the number of units.
+// The last station to close checkpoints and removes the log; one that opened the table just then may
+// hold the removed file open. Its next unit must go to a log under the table's name, where recovery
+// looks.
+TEST_F(WritePathTest, AStationWhoseLogWasRemovedLogsItsNextUnitUnderTheLogsName) {
+    makeSuppliers(20);
+    openWithIndexes(true);
+    WorkArea& a = area();
+    const std::string log = UnitLog::pathFor(path("SUPPLIER.dbf"));
+    auto rename = [&](uint32_t r, const std::string& name) {
+        ASSERT_TRUE(a.goTo(r));
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", name));
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
+    };
+    rename(3, "BEFORE");
+    ASSERT_NE(readFile(log).find("BEFORE"), std::string::npos);
+    // What the last closer leaves: the files whole, no unit named in the table's header, no log.
+    std::string table = readFile(path("SUPPLIER.dbf"));
+    std::fill_n(table.begin() + dbf::kOffUnitAt, 4, '\0');
+    writeFile(path("SUPPLIER.dbf"), table);
+    ASSERT_TRUE(std::filesystem::remove(log));
+    rename(4, "AFTER");
+    EXPECT_NE(readFile(log).find("AFTER"), std::string::npos) << "logged in the removed file";
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(true)));
+    ASSERT_TRUE(area().goTo(4));
+    EXPECT_EQ(area().fieldGet("LIEFNAME"), Value(std::string("AFTER     ")));
+}
+
 TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     makeSuppliers(50);
     openWithIndexes(true);

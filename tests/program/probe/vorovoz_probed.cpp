@@ -1,7 +1,8 @@
 // The program vorovoz with the real-display probe, for the tests that drive it through an X server.
 // Besides the probe's own commands it answers
 //   names            names the main window's parts: "main", "menubar", "toolbar", "tool <id>",
-//                    "statusbar", "splash"; answers how many it named
+//                    "statusbar", "appframe" (the frame around the child area), "splash"; answers
+//                    how many it named
 //   colours <name>   the number of distinct colours the screen shows inside the named part
 //   record           names the controls of the record window in front by their layout names
 //                    ("Matnr", "PBSave"); answers its title, or "none"
@@ -20,8 +21,8 @@
 //   pressed <name>   "yes" while the named push button is held down, else "no"
 //   place <x> <y> <w> <h>  puts the main window there (desktop coordinates, origin bottom left), so
 //                    that two programs on one screen can be told apart by the pointer
-//   tools            names the tool-bar buttons of the record window in front "rtool <id>";
-//                    answers their ids in order, "-" after a disabled one, then "|" and the
+//   tools            names the tool bar of the record window in front "rtoolbar" and its buttons
+//                    "rtool <id>"; answers their ids in order, "-" after a disabled one, then "|" and the
 //                    tooltip of item 1015; or "none"
 //   tones            how many tones the program has sounded since it started (each still goes on
 //                    to the sound system)
@@ -89,6 +90,7 @@ std::string nameParts() {
             if (auto button = std::dynamic_pointer_cast<vkTbButton>(child); button && !button->lSeparator)
                 nameWindow(button, "tool " + std::to_string(button->ID()));
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Statusbar()), "statusbar");
+    nameWindow(std::dynamic_pointer_cast<host::Window>(app->Frame()), "appframe");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Splash()), "splash");
     return std::to_string(named.size());
 }
@@ -134,6 +136,7 @@ std::string recordTools() {
     auto bar = front ? std::dynamic_pointer_cast<host::Window>(front->Toolbar()) : nullptr;
     if (!bar)
         return "none";
+    nameWindow(bar, "rtoolbar");
     std::string ids, stateTip;
     for (const auto& child : bar->childList()) {
         auto button = std::dynamic_pointer_cast<vkTbButton>(child);

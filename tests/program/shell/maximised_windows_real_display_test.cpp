@@ -1,6 +1,7 @@
 // A maximised record window at a desk with a window manager, the main window maximised and restored
 // by the window manager around it, in either order: the record window fills the main window's room
-// between its bars and shows its form from the top, as in its normal size.
+// between its bars and shows its form from the top, as in its normal size, and the bars stand inside
+// the main window's border.
 
 #include <map>
 #include <sstream>
@@ -59,22 +60,28 @@ void toggleMainByTitleBar(display_test::Program& p) {
 // on the screen after it gave it its new size.
 ScreenRect checkMaximisedOffer(display_test::Program& p, const std::string& normalRow) {
     EXPECT_EQ(p.askUntil("framestate " + kOffer, "maximised"), "maximised");
-    ScreenRect main = p.where("main"), offer = p.where(kOffer), tools = p.where("toolbar"),
-               status = p.where("statusbar");
-    std::string where = "main " + text(main) + ", offer " + text(offer) + ", tool bar " + text(tools) +
-                        ", status bar " + text(status);
-    // The bars span the main window; the child area keeps the 2 pixels of its frame from either
-    // bar.
+    ScreenRect main = p.where("main"), frame = p.where("appframe"), offer = p.where(kOffer),
+               tools = p.where("toolbar"), status = p.where("statusbar");
+    std::string where = "main " + text(main) + ", frame " + text(frame) + ", offer " + text(offer) +
+                        ", tool bar " + text(tools) + ", status bar " + text(status);
+    // The bars span the main window inside its border, as the frame around the child area does; the
+    // child area keeps the 2 pixels of its frame from either bar and from either side of the frame.
     EXPECT_EQ(offer.y - (tools.y + tools.height), 2) << where;
     EXPECT_EQ(status.y - (offer.y + offer.height), 2) << where;
+    EXPECT_GT(frame.x, main.x) << where;
+    EXPECT_EQ(frame.x - main.x, main.x + main.width - (frame.x + frame.width)) << where;
     for (const ScreenRect& bar : {tools, status}) {
-        EXPECT_EQ(bar.x, main.x) << where;
-        EXPECT_EQ(bar.width, main.width) << where;
+        EXPECT_EQ(bar.x, frame.x) << where;
+        EXPECT_EQ(bar.width, frame.width) << where;
     }
-    EXPECT_EQ(offer.x - main.x, main.x + main.width - (offer.x + offer.width)) << where;
-    EXPECT_GE(offer.width, main.width - 16) << where;
-    EXPECT_EQ(topRow(p), normalRow) << "the form's top rows are cut off: " << where;
+    EXPECT_EQ(offer.x - frame.x, 2) << where;
+    EXPECT_EQ(offer.width, frame.width - 4) << where;
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    // The screen shows each bar whole where the model has it: no part of it under the window
+    // manager's frame, which stands where the main window's own border is.
+    for (const char* bar : {"toolbar", "statusbar"})
+        EXPECT_EQ(p.askUntil(std::string("shows ") + bar, "0"), "0") << bar << ": " << where;
+    EXPECT_EQ(topRow(p), normalRow) << "the form's top rows are cut off: " << where;
     return {offer.x - main.x, offer.y - main.y, offer.width, offer.height};
 }
 

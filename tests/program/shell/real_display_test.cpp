@@ -56,7 +56,7 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
         EXPECT_EQ(p.ask("idle"), "idle");
-        EXPECT_EQ(p.ask("names"), "22");
+        EXPECT_EQ(p.ask("names"), "23");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
         // 0.9 of the 1280 x 1024 screen, centred; every part shows something, not a blank area.
@@ -110,7 +110,7 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
     display_test::Program again({VOROVOZ_PROBED});
     ASSERT_TRUE(again.ready());
     EXPECT_EQ(again.ask("idle"), "idle");
-    EXPECT_EQ(again.ask("names"), "22");
+    EXPECT_EQ(again.ask("names"), "23");
     EXPECT_EQ(stamps(), before);
 }
 
@@ -124,8 +124,8 @@ TEST_F(RealDisplayTest, TwoProgramsStartingTogetherOnAnEmptyDirectoryMakeEachFil
         ASSERT_TRUE(second.ready());
         EXPECT_EQ(first.ask("idle"), "idle");
         EXPECT_EQ(second.ask("idle"), "idle");
-        EXPECT_EQ(first.ask("names"), "22");
-        EXPECT_EQ(second.ask("names"), "22");
+        EXPECT_EQ(first.ask("names"), "23");
+        EXPECT_EQ(second.ask("names"), "23");
     }
 
     std::string d = describeDirectory(data());
