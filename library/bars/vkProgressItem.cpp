@@ -120,6 +120,9 @@ void vkProgressItem::Stop() {
     cMsg.clear();
     lRunning = false;
     Display();
+    // The white trough belongs to a running item: a stopped one shows its face again, which
+    // only its next paint draws.
+    invalidateRect();
 }
 
 void vkProgressItem::Advance(const Value& nStep) {

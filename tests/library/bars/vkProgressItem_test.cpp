@@ -155,6 +155,20 @@ TEST_F(ProgressTest, StopEndsTheWorkerClearsTheRowAndARestartBeginsAtZero) {
     EXPECT_EQ(current(), 4);
 }
 
+TEST_F(ProgressTest, AStoppedItemIsPaintedAgainOverItsTrough) {
+    ASSERT_TRUE(item->Start());
+    host::Sleep(20);
+    item->Stop();
+    canvas->clear();
+    drain();
+    // The paint after the stop covers the whole field with its face, and nothing white follows.
+    auto drawn = fills();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), "c15 (0,0,200,20)");
+    for (const std::string& f : drawn)
+        EXPECT_EQ(f.find("c0 "), std::string::npos) << f;
+}
+
 TEST_F(ProgressTest, TheRowShowsAsManyBlocksAsTheValueIsWorth) {
     struct Case {
         double value;
