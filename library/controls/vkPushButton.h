@@ -160,6 +160,9 @@ private:
     // The phases of CalcTxtPos: a rider's text area, made anew and sized to its caption; the
     // caption font's line height, measured once; the text area of another button, made once and
     // placed for the caption's lines at every layout.
+    // The bitmap area's own repaint, and the dotted focus rectangle without the parent's frame.
+    void paintBitmapArea();
+    void drawFocusRect(bool lFocus, const std::shared_ptr<host::PS>& ps);
     void layoutRiderText();
     void measureFontHeight();
     void makeTextArea(int lines);

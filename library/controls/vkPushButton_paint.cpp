@@ -95,7 +95,7 @@ void vkPushButton::CalcBmpPos() {
         std::weak_ptr<vkPushButton> weak = self;
         oBmpArea->setSlot(host::Slot::paint, host::Block([weak](const host::Args&) {
                               if (auto button = weak.lock())
-                                  button->PaintBitmap();
+                                  button->paintBitmapArea();
                               return host::Value();
                           }));
         oBmpArea->Create();
@@ -326,9 +326,23 @@ void vkPushButton::PaintFrame(const host::Value& lDown, const host::Value& lEras
     unlockPS(ps);
 }
 
+// The focus rectangle's bottom row runs under the bitmap area, a child that paints after the button:
+// repainted alone, the area would cover the dots that the button's own paint drew before it.
+void vkPushButton::paintBitmapArea() {
+    PaintBitmap();
+    if (status() == 1 && isPlain() && hasInputFocus())
+        drawFocusRect(true, {});
+}
+
 void vkPushButton::PaintFocusFrame(bool lFocus, const std::shared_ptr<host::PS>& psArg) {
     if (status() != 1)
         return;
+    drawFocusRect(lFocus, psArg);
+    if (auto* painter = dynamic_cast<FocusFramePainter*>(GetParent().get()); painter && lFocusFrame)
+        painter->PaintFocusFrame(shared_from_this(), (*aFocusFrame.array())[lFocus ? 0 : 2]);
+}
+
+void vkPushButton::drawFocusRect(bool lFocus, const std::shared_ptr<host::PS>& psArg) {
     double w = currentSize().width, h = currentSize().height, r = dwRand;
     double left, bottom, right, top;
     if (lTabRider) {
@@ -338,7 +352,7 @@ void vkPushButton::PaintFocusFrame(bool lFocus, const std::shared_ptr<host::PS>&
     } else {
         left = r / 2, bottom = r / 2 + 2, right = w - r / 2 - 1, top = h - r / 2;
     }
-    // Without a space there is nothing to draw on; the parent's frame is still asked for.
+    // Without a space there is nothing to draw on; the caller still asks the parent for its frame.
     std::shared_ptr<host::PS> ps = psArg ? psArg : lockPS();
     if (ps) {
         GRADOTLINE(*ps, 1, {left, bottom}, {right - 1, bottom}, lFocus);
@@ -348,6 +362,4 @@ void vkPushButton::PaintFocusFrame(bool lFocus, const std::shared_ptr<host::PS>&
         if (!psArg)
             unlockPS(ps);
     }
-    if (auto* painter = dynamic_cast<FocusFramePainter*>(GetParent().get()); painter && lFocusFrame)
-        painter->PaintFocusFrame(shared_from_this(), (*aFocusFrame.array())[lFocus ? 0 : 2]);
 }

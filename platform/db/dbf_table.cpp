@@ -676,28 +676,25 @@ bool DbfTable::unitUnfinished() {
 }
 
 void DbfTable::completeUnfinishedUnit() {
-    if (headerLocked_ || !incompleteMark())
-        return;
     // Whoever holds the header lock writes its unit in place or completes one whose writer died;
     // both end soon, the one a bounded wait.
-    if (!exclusive_)
-        file_.lock(dbf::kHeaderLock, 1);
-    headerLocked_ = true;
-    try {
-        recoverLocked();
-    } catch (...) {
-        unlockHeader();
-        throw;
-    }
-    unlockHeader();
+    completeUnit(true);
 }
 
 void DbfTable::recoverAbandoned() {
+    // A writer in the middle of its unit holds the header lock; a free lock means it is gone.
+    completeUnit(false);
+}
+
+void DbfTable::completeUnit(bool waitForLock) {
     if (headerLocked_ || !incompleteMark())
         return;
-    // A writer in the middle of its unit holds the header lock; a free lock means it is gone.
-    if (!exclusive_ && !file_.tryLock(dbf::kHeaderLock, 1))
-        return;
+    if (!exclusive_) {
+        if (waitForLock)
+            file_.lock(dbf::kHeaderLock, 1);
+        else if (!file_.tryLock(dbf::kHeaderLock, 1))
+            return;
+    }
     headerLocked_ = true;
     try {
         recoverLocked();

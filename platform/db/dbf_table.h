@@ -214,6 +214,9 @@ private:
     void readHead();
     // Under the header lock: completes a unit whose writer is gone from the log.
     void recoverLocked();
+    // Completes a unit whose incomplete mark is set, under the header lock: waited for, or taken
+    // only when free.
+    void completeUnit(bool waitForLock);
     // At open, when nobody else has the table open: a crash of the machine may have lost writes of
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();

@@ -12,6 +12,9 @@
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/gui/window_geometry.h"
+#include "platform/qt/application.h"
+#include "platform/qt/display.h"
+#include "platform/qt/raster_canvas.h"
 #include "tests/library/dialogs/form_fixture.h"
 
 namespace {
@@ -319,6 +322,28 @@ TEST_F(PushButtonTest, TheBitmapIsCopiedWhileEnabledAndCombinedByOrWhileDisabled
     // Setting the id to 0 and laying out again removes the area.
     b->SetBitmap(Value(0), Value(true));
     EXPECT_FALSE(b->BitmapArea());
+}
+
+TEST_F(PushButtonTest, AWholeRepaintKeepsTheFocusDotsUnderTheBitmap) {
+    host::qt::ensureApplication();
+    auto b = button("Sichern", 50, 50, 100, 28);
+    b->SetBitmap(Value(2009));
+    b->Create();
+    show();
+    b->SetFocus();
+    drain();
+    ASSERT_TRUE(b->hasInputFocus());
+    // The bitmap area {8, 4, 20 x 20} lies over the rectangle's bottom row (y = 4): the dots beneath
+    // it must look like the one at x = 2, beside it.
+    host::Image picture = host::qt::render(dialog)->toImage();
+    host::Rect r = b->rectInTopLevel();
+    std::uint32_t dot = picture.pixelAt(r.x1 + 2, r.y1 + 4);
+    ASSERT_NE(dot, picture.pixelAt(r.x1 + 3, r.y1 + 4));
+    std::vector<int> lost;
+    for (int x = 8; x < 28; x += 2)
+        if (picture.pixelAt(r.x1 + x, r.y1 + 4) != dot)
+            lost.push_back(x);
+    EXPECT_THAT(lost, testing::IsEmpty());
 }
 
 TEST(GradotLine, DotsStopBeforeTheEndAndWipingDrawsOneSolidLine) {

@@ -580,8 +580,9 @@ TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItH
                 for (a.goTop(); !a.eof(); a.skip())
                     EXPECT_TRUE(met.insert(a.recno()).second) << a.recno() << " met again";
                 EXPECT_TRUE(std::ranges::includes(met, std::views::iota(1u, 201u)));
-                if (walk == 2)
+                if (walk == 2) {
                     EXPECT_EQ(met.size(), a.lastRec());
+                }
             }
         }
         setErrorHandler({});

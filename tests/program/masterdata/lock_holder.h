@@ -28,12 +28,14 @@ public:
                      "import fcntl, os, sys, time\n"
                      "fd = os.open(sys.argv[1], os.O_RDWR)\n"
                      "fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, int(sys.argv[2]))\n"
-                     "print('ready', flush=True)\n"
+                     "os.write(1, b'ready')\n"
                      "time.sleep(3600)\n",
                      table.c_str(), offset.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
+        // One write of the five bytes: the holder writes nothing after it, so closing the pipe
+        // once they are read cannot end the holder, and its lock with it, on a broken pipe.
         char buffer[8] = {};
         EXPECT_EQ(::read(ready[0], buffer, 5), 5) << "the lock holder did not start";
         ::close(ready[0]);
