@@ -64,9 +64,12 @@ void recordFetchLocked(int thread, const Event& e) {
 
 // Set for the event being dispatched, so that parts apply native effects of keys only for real input.
 thread_local bool tlsDispatchingInput = false;
+// Set for a paint being dispatched: what its handlers draw is the paint's, not drawing between paints.
+thread_local bool tlsDispatchingPaint = false;
 
-void setDispatchingInput(bool input) {
-    tlsDispatchingInput = input;
+void setDispatching(const Event& e) {
+    tlsDispatchingInput = e.fromInput;
+    tlsDispatchingPaint = e.code == event::kPaint;
 }
 
 }  // namespace
@@ -74,6 +77,8 @@ void setDispatchingInput(bool input) {
 Event AppEvent() {
     Event e;
     const int thread = currentThreadId();  // before the state lock: the first call registers
+    // What the display does while the thread waits (a button pressed natively) is no paint's.
+    tlsDispatchingPaint = false;
     for (;;) {
         std::function<void()> idle;
         std::function<void()> flush;
@@ -82,7 +87,7 @@ Event AppEvent() {
             std::lock_guard lk(detail::stateMutex());
             if (takeLocked(e)) {
                 recordFetchLocked(thread, e);
-                setDispatchingInput(e.fromInput);
+                setDispatching(e);
                 return e;
             }
             bool displayThread =
@@ -182,6 +187,7 @@ int DispatchQueuedEvents() {
         count = int(queue().events.size());
     }
     // Only what was queued on entry: events posted by the handlers wait for the next round.
+    const bool paint = tlsDispatchingPaint;
     int done = 0;
     for (; done < count; ++done) {
         Event e;
@@ -191,10 +197,12 @@ int DispatchQueuedEvents() {
                 break;
             recordFetchLocked(thread, e);
         }
-        setDispatchingInput(e.fromInput);
+        setDispatching(e);
         e.target->handleEvent(e.code, e.mp1, e.mp2);
-        setDispatchingInput(false);
+        tlsDispatchingInput = false;
     }
+    // Called from a paint's handler, what the handler draws next is still the paint's.
+    tlsDispatchingPaint = paint;
     return done;
 }
 
@@ -202,6 +210,10 @@ namespace detail {
 
 bool dispatchingInput() {
     return tlsDispatchingInput;
+}
+
+bool dispatchingPaint() {
+    return tlsDispatchingPaint;
 }
 
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target) {

@@ -68,6 +68,8 @@ namespace detail {
 void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_ptr<EventTarget>& target);
 // True while the thread dispatches an event that came from the input layer (not posted).
 bool dispatchingInput();
+// True while the thread dispatches a paint: from its fetch until the thread asks for an event again.
+bool dispatchingPaint();
 
 // Queues a paint for the target, moving an already queued paint of it to the end, so that windows
 // painted over others are painted after them.

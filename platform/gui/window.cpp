@@ -501,27 +501,38 @@ void Window::setCanvas(std::shared_ptr<Canvas> canvas) {
 }
 
 void Window::invalidateRect() {
+    // A window of no size covers nothing to paint.
+    queuePaintsFromHere([this](const Window& w) { return &w == this && !rectInTopLevel().isEmpty(); });
+}
+
+void Window::repaintChildrenUnder(const Rect& drawn) {
+    if (std::none_of(children_.begin(), children_.end(), [](auto& c) { return c->isShowing(); }))
+        return;  // the common case, asked after every drawing operation
+    queuePaintsFromHere([this, &drawn](const Window& w) {
+        return isAncestorOf(&w) && !w.rectInTopLevel().intersected(drawn).isEmpty();
+    });
+}
+
+void Window::queuePaintsFromHere(const std::function<bool(const Window&)>& selects) {
     if (!isShowing())
         return;
     auto top = topLevel();
     if (!top)
         return;
-    std::vector<std::shared_ptr<Window>> order = paintOrder(top);
     // A window queued again paints late, so whatever lies over it must paint after it too, also
     // where it lies outside the part first invalidated (the buttons on a bar that a frame overlaps).
-    std::vector<Rect> dirty{rectInTopLevel()};
+    std::vector<Rect> dirty;
     bool reached = false;
-    for (auto& w : order) {
+    for (auto& w : paintOrder(top)) {
         reached = reached || w.get() == this;
         if (!reached)
             continue;
         Rect r = w->rectInTopLevel();
-        if (std::none_of(dirty.begin(), dirty.end(),
-                         [&](const Rect& d) { return !r.intersected(d).isEmpty(); }))
+        if (!selects(*w) && std::none_of(dirty.begin(), dirty.end(),
+                                         [&](const Rect& d) { return !r.intersected(d).isEmpty(); }))
             continue;
         detail::queuePaint(w);
-        if (w.get() != this)
-            dirty.push_back(r);
+        dirty.push_back(r);
     }
 }
 

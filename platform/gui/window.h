@@ -14,6 +14,7 @@
 // weak. Every method is called with the host lock held.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,6 +181,11 @@ public:
     std::shared_ptr<Device> device();
     // Queues a paint for this window and for everything painted over it.
     void invalidateRect();
+    // Drawing between paints lands on the window's children as well (a presentation space clips to
+    // one rectangle): queues a paint for each showing child, at any depth, that the drawing over
+    // `drawn` (top-level coordinates) crossed, and for everything painted over those, so that the
+    // children show again as the paint path leaves them.
+    void repaintChildrenUnder(const Rect& drawn);
 
     // --- Events ---
     // The host's default handling; overrides call it for what they pass on.
@@ -253,6 +259,9 @@ private:
     void detachFromParent();
     void applyPresParams();
     void setGeometry(PointF pos, SizeF size, Repaint repaint);
+    // Queues a paint, from this window on in paint order, for each window `selects` and for each
+    // window lying over one queued, so that what lies on top still paints last.
+    void queuePaintsFromHere(const std::function<bool(const Window&)>& selects);
 
     std::weak_ptr<Window> parent_;
     std::weak_ptr<Window> owner_;

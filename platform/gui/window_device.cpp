@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/events/event_queue.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/gui/window.h"
 
@@ -63,13 +64,16 @@ Rect WindowDevice::clip() const {
     return r;
 }
 
-void WindowDevice::drawn(const Rect&) {
+void WindowDevice::drawn(const Rect& canvasRect) {
     auto w = window_.lock();
     auto top = w ? w->topLevel() : nullptr;
     if (top && tlsPicture && tlsPicture->top_ == top.get())
         return;  // the picture's pixels are nothing the screen has to show
     if (top)
         top->markCanvasChanged();
+    // A paint has the children's paints queued after it already; drawing between paints has not.
+    if (w && !detail::dispatchingPaint())
+        w->repaintChildrenUnder(canvasRect);
     detail::canvasChanged();
 }
 
