@@ -506,10 +506,19 @@ void Window::invalidateRect() {
 }
 
 void Window::repaintChildrenUnder(const Rect& drawn) {
-    if (std::none_of(children_.begin(), children_.end(), [](auto& c) { return c->isShowing(); }))
-        return;  // the common case, asked after every drawing operation
+    // Asked after every drawing operation: the walk through every window in paint order only when
+    // there is something to repaint.
+    if (!showsChildUnder(drawn))
+        return;
     queuePaintsFromHere([this, &drawn](const Window& w) {
         return isAncestorOf(&w) && !w.rectInTopLevel().intersected(drawn).isEmpty();
+    });
+}
+
+bool Window::showsChildUnder(const Rect& drawn) const {
+    return std::any_of(children_.begin(), children_.end(), [&](const std::shared_ptr<Window>& c) {
+        return c->isShowing() &&
+               (!c->rectInTopLevel().intersected(drawn).isEmpty() || c->showsChildUnder(drawn));
     });
 }
 

@@ -262,6 +262,8 @@ private:
     // Queues a paint, from this window on in paint order, for each window `selects` and for each
     // window lying over one queued, so that what lies on top still paints last.
     void queuePaintsFromHere(const std::function<bool(const Window&)>& selects);
+    // Whether a showing child, at any depth, lies under `drawn` (top-level coordinates).
+    bool showsChildUnder(const Rect& drawn) const;
 
     std::weak_ptr<Window> parent_;
     std::weak_ptr<Window> owner_;
