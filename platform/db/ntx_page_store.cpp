@@ -206,8 +206,7 @@ uint64_t NtxPageStore::mappedVersion() {
         mapFile();
     char v[2], c[4];
     if (map_) {
-        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v) ||
-            !copyFromMapping(c, map_ + kChangeCountAt, sizeof c))
+        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, c, map_ + kChangeCountAt, sizeof c))
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
                         gen::kRead, EIO);
         return versionOf(v, c);
