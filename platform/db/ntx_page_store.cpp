@@ -34,8 +34,8 @@ constexpr size_t kWalkPages = 4096;
 // A miss lies close to the one before when it is at most this many pages away from its pages, in
 // either direction.
 constexpr uint32_t kClosePages = 64;
-// Of the last 32 misses, at least this many lay close to the one before: a walk. Seeks of a cache
-// this large miss all over the file, and their pages stay.
+// Of the last 32 operations that missed, at least this many missed first close to the miss before: a
+// walk. Seeks of a cache this large miss all over the file, and their pages stay.
 constexpr int kWalkMisses = 24;
 
 std::string cString(const char* p, size_t size) {
@@ -303,6 +303,11 @@ void NtxPageStore::dropCache() {
 }
 
 void NtxPageStore::noteMiss(uint32_t first, uint32_t end) {
+    // The first miss of an operation alone: a walk misses now and then, one step at a time, while a
+    // count reads every page in one operation, and its pages keep their counts for the next.
+    if (missedInRead_)
+        return;
+    missedInRead_ = true;
     bool close = first + kClosePages >= lastMissed_ && first <= lastMissed_ + kClosePages;
     missesClose_ = missesClose_ << 1 | uint32_t(close);
     lastMissed_ = end - 1;
@@ -341,9 +346,12 @@ bool NtxPageStore::waitedForUnfinishedUnit() {
 
 void NtxPageStore::beginRead() {
     ++readDepth_;
-    // Between operations no page is in use: the cache starts again, in the memory it has.
-    if (readDepth_ == 1 && walkOutgrewCache())
-        dropCache();
+    if (readDepth_ == 1) {
+        // Between operations no page is in use: the cache starts again, in the memory it has.
+        if (walkOutgrewCache())
+            dropCache();
+        missedInRead_ = false;
+    }
     if (lock_ != LockState::None)
         return;
     if (stale_ || mappedVersion() != version_) {

@@ -294,9 +294,11 @@ private:
 
     NtxPageArena arena_;
     NtxPageTable cache_;
-    uint32_t lastMissed_ = 0;  // the last page the last miss brought in
-    // One bit for each of the last 32 misses: whether it lay close to the one before.
+    uint32_t lastMissed_ = 0;  // the last page the last noted miss brought in
+    // One bit for each of the last 32 operations that missed: whether its first miss lay close to
+    // the one before.
     uint32_t missesClose_ = 0;
+    bool missedInRead_ = false;     // the read operation under way has missed a page
     std::vector<char> readBuffer_;  // a miss's read-ahead
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;

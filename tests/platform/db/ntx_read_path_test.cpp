@@ -89,6 +89,9 @@ TEST_F(NtxReadPathTest, AWalkThroughMorePagesThanItKeepsGivesEveryEntryInBothDir
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, expected);
         EXPECT_EQ(index->count(), kKeys);
+        // Positions counted over pages read again after the walk let them go.
+        for (uint32_t k : {0u, 4321u, kKeys / 2, kKeys - 1})
+            EXPECT_EQ(index->keyNo(expected[k]), k + 1);
     }
 }
 
