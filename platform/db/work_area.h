@@ -355,6 +355,7 @@ private:
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
     IndexEntry sought_;                // the entry a seek found (seekEntry), whose key keeps its memory
+    std::string seekKey_;              // the key a seek looks for, likewise
 
     RecordSet locks_;
     bool fileLocked_ = false;

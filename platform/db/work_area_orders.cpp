@@ -295,16 +295,14 @@ bool WorkArea::seek(const Value& key, bool soft) {
     moveBy(kNotifyMove, [&] {
         Order* o = controlling();
         const KeyExpression* expr = o ? &o->expression() : nullptr;
-        std::optional<std::string> k;
-        if (o)
-            k = encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals());
-        if (!k) {
+        std::string& k = seekKey_;
+        if (!o || !encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals(), k)) {
             toEndPosition(false);
             return;
         }
-        table().codePage().from850(*k);
+        table().codePage().from850(k);
         NtxIndex& index = o->index();
-        bool hit = seekEntry(*o, *k);
+        bool hit = seekEntry(*o, k);
         if (hit && !candidateFits(*o, sought_)) {
             // Another station's unit writes its records before its index pages, so a record read
             // after the index may be newer than its key there. Under the header lock no unit is half
@@ -313,7 +311,7 @@ bool WorkArea::seek(const Value& key, bool soft) {
             if (!table().inUnit() && !table().exclusive()) {
                 table().beginUnit();
                 try {
-                    hit = seekEntry(*o, *k);
+                    hit = seekEntry(*o, k);
                 } catch (...) {
                     table().endUnit();
                     throw;
@@ -325,7 +323,7 @@ bool WorkArea::seek(const Value& key, bool soft) {
                          " is filed under a key its record does not give); create the index again",
                      index.path(), gen::kCorruption);
         }
-        std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
+        std::string_view prefix = std::string_view(k).substr(0, size_t(index.keyLength()));
         if (hit && std::string_view(sought_.key).substr(0, prefix.size()) == prefix) {
             found_ = true;
             acceptEntry(sought_);
