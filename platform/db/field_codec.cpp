@@ -210,20 +210,23 @@ double decodeNumber(std::string_view text) {
 }
 
 Date decodeDate(std::string_view bytes) {
-    // Straight from the bytes: the digits checked and weighed in one pass, without the text's
-    // detour through its three parts.
+    // Straight from the bytes, the eight of them as one word: every one a digit (its high half 3,
+    // and no carry out of its low half when 6 is added), then their values weighed in pairs. A walk
+    // reads a date for every record it passes.
     if (bytes.size() != 8)
         return Date{};
-    unsigned d[8];
-    bool digits = true;
-    for (size_t i = 0; i < 8; ++i) {
-        d[i] = unsigned(uint8_t(bytes[i])) - '0';
-        digits &= d[i] <= 9;
-    }
-    if (!digits)
+    uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030, kSixes = 0x0606060606060606;
+    if ((word & kHigh) != kZeros || ((word + kSixes) & kHigh) != kZeros)
         return Date{};
-    return makeDate(int(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]), int(d[4] * 10 + d[5]),
-                    int(d[6] * 10 + d[7]));
+    uint64_t digits = word - kZeros;
+    // Byte i is the digit i places from the left; each 16-bit lane becomes the two digits' value.
+    uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    int year = int(pairs & 0xFF) * 100 + int(pairs >> 16 & 0xFF);
+    return makeDate(year, int(pairs >> 32 & 0xFF), int(pairs >> 48 & 0xFF));
 }
 
 Value decodeField(const Field& field, std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "platform/db/key_encoding.h"
 
+#include <algorithm>
+
 #include "platform/core/dates.h"
 #include "platform/core/numbers.h"
 
@@ -47,20 +49,24 @@ std::string encodeKey(const Value& value, char type, int length, int decimals) {
     }
 }
 
-std::optional<std::string> encodeSeekKey(const Value& value, char type, int length, int decimals) {
+bool encodeSeekKey(const Value& value, char type, int length, int decimals, std::string& key) {
     switch (type) {
         case 'N':
             if (!value.isNumber())
-                return std::nullopt;
-            return encodeKey(value, type, length, decimals);
+                return false;
+            key = encodeKey(value, type, length, decimals);
+            return true;
         case 'D':
             if (!value.isDate())
-                return std::nullopt;
-            return encodeKey(value, type, length, decimals);
+                return false;
+            key = encodeKey(value, type, length, decimals);
+            return true;
         default:
             if (!value.isText())
-                return std::nullopt;
-            return value.text().substr(0, size_t(length));
+                return false;
+            const std::string& text = value.text();
+            key.assign(text, 0, std::min(text.size(), size_t(length)));
+            return true;
     }
 }
 

@@ -4,7 +4,6 @@
 // for a negative number, "-" in front and every character c then replaced by 92 - c, so that
 // byte order gives numeric order ("-3.25" in 7: "-003.25" → "/,,'.*'", before "0000.00").
 
-#include <optional>
 #include <string>
 
 #include "platform/core/value.h"
@@ -18,8 +17,9 @@ std::string encodeKey(const Value& value, char type, int length, int decimals);
 
 // The key bytes to seek with: text as given (no padding, so that a shorter text matches every key
 // that begins with it; a longer one cut to length); a number or a date as encodeKey does.
-// Nothing when the value's type does not fit the key type: such a seek finds nothing.
-std::optional<std::string> encodeSeekKey(const Value& value, char type, int length, int decimals);
+// Written into key, whose memory a work area keeps from one seek to the next; false, key
+// unchanged, when the value's type does not fit the key type: such a seek finds nothing.
+bool encodeSeekKey(const Value& value, char type, int length, int decimals, std::string& key);
 
 // Applies the 92 - c rule (as encodeKey does to the text of a negative number).
 std::string negateNumericKey(std::string text);

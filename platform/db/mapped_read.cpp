@@ -59,6 +59,10 @@ bool installHandler() {
 }  // namespace
 
 bool copyFromMapping(void* to, const void* from, size_t n) noexcept {
+    return copyFromMapping(to, from, n, nullptr, nullptr, 0);
+}
+
+bool copyFromMapping(void* to, const void* from, size_t n, void* to2, const void* from2, size_t n2) noexcept {
     static const bool installed = installHandler();
     (void)installed;
     sigjmp_buf jump;
@@ -67,6 +71,8 @@ bool copyFromMapping(void* to, const void* from, size_t n) noexcept {
     activeCopy = &jump;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(to, from, n);
+    if (n2 > 0)
+        std::memcpy(to2, from2, n2);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     activeCopy = nullptr;
     return true;

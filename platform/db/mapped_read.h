@@ -11,6 +11,9 @@ namespace host::db {
 // Copies n bytes from a mapping to ordinary memory; false when the mapped pages are gone (the file
 // shrank), with to partly written. Any thread; other SIGBUS faults take their usual course.
 bool copyFromMapping(void* to, const void* from, size_t n) noexcept;
+// The same for two places of a mapping under one guard (a header's fields that lie apart, read on
+// every operation): false when either is gone.
+bool copyFromMapping(void* to, const void* from, size_t n, void* to2, const void* from2, size_t n2) noexcept;
 
 // Whether storeAtOnce can store: the processor has a single instruction for 16 bytes.
 #if defined(__SSE2__)

@@ -148,8 +148,13 @@ bool NtxIndex::step(IndexEntry& entry, bool forward) {
 }
 
 std::optional<IndexEntry> NtxIndex::seek(std::string_view key, bool soft) {
+    IndexEntry e;
+    return seek(key, soft, e) ? std::optional<IndexEntry>(std::move(e)) : std::nullopt;
+}
+
+bool NtxIndex::seek(std::string_view key, bool soft, IndexEntry& entry) {
     settle();
-    return tree_->store().read([&] { return tree_->seek(key, soft); });
+    return tree_->store().read([&] { return tree_->seek(key, soft, entry); });
 }
 
 uint32_t NtxIndex::followingRecno(int ahead) const {

@@ -105,6 +105,9 @@ public:
     // Exact: the first matching entry or nothing. Soft: the first entry not less than the key
     // (by its leading bytes), or nothing past the last entry.
     std::optional<IndexEntry> seek(std::string_view key, bool soft);
+    // The same into `entry`, whose key keeps its memory from one seek to the next (a work area's
+    // seeks); false when nothing is found, `entry` unchanged.
+    bool seek(std::string_view key, bool soft, IndexEntry& entry);
 
     // The record number of the entry `ahead` places after the one last answered by a walk or seek,
     // when it is at hand without reading (in the same leaf page); 0 otherwise. A hint only: another

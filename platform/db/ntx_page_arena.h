@@ -44,6 +44,7 @@ public:
         }
         std::byte* at = blocks_[block_].bytes + used_ * sizeof(NtxPage);
         ++used_;
+        ++taken_;
         // Built only when taken: a block's memory is touched page by page as the cache grows, so an
         // index of which a few pages are read (every index at open) faults in only those.
         return new (at) NtxPage;
@@ -53,7 +54,11 @@ public:
     void reset() {
         block_ = 0;
         used_ = 0;
+        taken_ = 0;
     }
+
+    // The pages taken since the last reset.
+    size_t taken() const { return taken_; }
 
 private:
     static_assert(std::is_trivially_destructible_v<NtxPage>);
@@ -68,6 +73,7 @@ private:
     std::vector<Block> blocks_;
     size_t block_ = 0;  // the block pages are taken from
     size_t used_ = 0;   // pages taken from it
+    size_t taken_ = 0;  // from all blocks
 };
 
 }  // namespace host::db

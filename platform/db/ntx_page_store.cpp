@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,15 @@ constexpr uint32_t kReadAhead = 16;
 constexpr int kReadsBeforeMapping = 8;
 // Bulk build output is written in runs of this size.
 constexpr size_t kAppendRun = 256 * kPageSize;
+// A walk through an index keeps at most about this many pages: it passes each page once, and its
+// misses lie close to each other in the file (a built index lays the leaves of one branch together).
+constexpr size_t kWalkPages = 4096;
+// A miss lies close to the one before when it is at most this many pages away from its pages, in
+// either direction.
+constexpr uint32_t kClosePages = 64;
+// Of the last 32 operations that missed, at least this many missed first close to the miss before: a
+// walk. Seeks of a cache this large miss all over the file, and their pages stay.
+constexpr int kWalkMisses = 24;
 
 std::string cString(const char* p, size_t size) {
     return std::string(p, strnlen(p, size));
@@ -206,8 +216,7 @@ uint64_t NtxPageStore::mappedVersion() {
         mapFile();
     char v[2], c[4];
     if (map_) {
-        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v) ||
-            !copyFromMapping(c, map_ + kChangeCountAt, sizeof c))
+        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, c, map_ + kChangeCountAt, sizeof c))
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
                         gen::kRead, EIO);
         return versionOf(v, c);
@@ -293,6 +302,23 @@ void NtxPageStore::dropCache() {
     ++generation_;
 }
 
+void NtxPageStore::noteMiss(uint32_t first, uint32_t end) {
+    // The first miss of an operation alone: a walk misses now and then, one step at a time, while a
+    // count reads every page in one operation, and its pages keep their counts for the next.
+    if (missedInRead_)
+        return;
+    missedInRead_ = true;
+    bool close = first + kClosePages >= lastMissed_ && first <= lastMissed_ + kClosePages;
+    missesClose_ = missesClose_ << 1 | uint32_t(close);
+    lastMissed_ = end - 1;
+}
+
+bool NtxPageStore::walkOutgrewCache() const {
+    // Changed pages, and those of a change or unit under way, are the only copy of what they hold.
+    return arena_.taken() > kWalkPages && std::popcount(missesClose_) >= kWalkMisses && writeDepth_ == 0 &&
+           updateDepth_ == 0 && !unit_ && dirty_.empty();
+}
+
 void NtxPageStore::lockShared() {
     file_.lock(kLockOffset, kLockLength, false);
     lock_ = LockState::Shared;
@@ -320,6 +346,12 @@ bool NtxPageStore::waitedForUnfinishedUnit() {
 
 void NtxPageStore::beginRead() {
     ++readDepth_;
+    if (readDepth_ == 1) {
+        // Between operations no page is in use: the cache starts again, in the memory it has.
+        if (walkOutgrewCache())
+            dropCache();
+        missedInRead_ = false;
+    }
     if (lock_ != LockState::None)
         return;
     if (stale_ || mappedVersion() != version_) {
@@ -611,8 +643,10 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
     if (offset == 0 || offset % kPageSize != 0 || offset >= fileEnd_)
         damaged("page offset " + std::to_string(offset) + " outside the file");
     uint32_t n = offset / kPageSize;
-    if (!mapTried_ && ++unmappedReads_ <= kReadsBeforeMapping)
+    if (!mapTried_ && ++unmappedReads_ <= kReadsBeforeMapping) {
+        noteMiss(n, n + 1);
         return readPage(n);
+    }
     // A miss is usually followed by more: the mapping serves them best. (The check at open reads its
     // few pages without the cache and maps nothing.)
     if (!mapTried_ || (map_ && uint64_t(offset) + kPageSize > mapLength_))
@@ -623,10 +657,14 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
         // copy, and the next seek or walk step usually wants a page nearby. Holding the write lock
         // (a table opened exclusively) takes no lock for a miss and copies the page alone. A file
         // that shrank under the mapping is left to the read call to report.
-        if (copyPages(n, holding_ ? 1 : kReadAhead))
+        uint32_t count = holding_ ? 1 : kReadAhead;
+        if (copyPages(n, count)) {
+            noteMiss(n, n - n % count + count);
             return cache_.find(n);
+        }
     }
     readPages(n);
+    noteMiss(n, n - n % kReadAhead + kReadAhead);
     return cache_.find(n);
 }
 

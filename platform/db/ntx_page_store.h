@@ -234,6 +234,12 @@ private:
     // another station built the index again and put the new one in its place.
     void requireOwnFile() const;
     void dropCache();
+    // Notes a miss that brought the pages from first up to end into the cache.
+    void noteMiss(uint32_t first, uint32_t end);
+    // Whether the cache has grown past kWalkPages mostly by misses close to each other in the file
+    // (a walk through the index), none of its pages changed: a walk passes each page once, and fresh
+    // memory for every page costs more than reading one again on the rare return.
+    bool walkOutgrewCache() const;
     NtxPage* loadPage(uint32_t offset);
     // The page's cache entry, with a page from the arena when it had none.
     NtxPage& takeSlot(uint32_t n);
@@ -288,6 +294,11 @@ private:
 
     NtxPageArena arena_;
     NtxPageTable cache_;
+    uint32_t lastMissed_ = 0;  // the last page the last noted miss brought in
+    // One bit for each of the last 32 operations that missed: whether its first miss lay close to
+    // the one before.
+    uint32_t missesClose_ = 0;
+    bool missedInRead_ = false;     // the read operation under way has missed a page
     std::vector<char> readBuffer_;  // a miss's read-ahead
     std::vector<uint32_t> dirty_;
     uint64_t generation_ = 1;

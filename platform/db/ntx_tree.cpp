@@ -163,34 +163,41 @@ bool NtxTree::stepPrev(Path& path) {
     return false;
 }
 
-IndexEntry NtxTree::entryAt(const Path& path) {
+namespace {
+
+std::optional<IndexEntry> entryIf(bool found, IndexEntry& entry) {
+    return found ? std::optional<IndexEntry>(std::move(entry)) : std::nullopt;
+}
+
+}  // namespace
+
+bool NtxTree::remember(const Path& path, bool found, IndexEntry& to) {
+    if (!found) {
+        hintGeneration_ = 0;
+        return false;
+    }
     int d = path.depth - 1;
     View v = view(store_->page(path.page[d]));
     int pos = path.pos[d];
-    return IndexEntry{std::string(v.key(pos), size_t(keyLength_)), v.recno(pos)};
-}
-
-std::optional<IndexEntry> NtxTree::remember(const Path& path, bool found) {
-    if (!found) {
-        hintGeneration_ = 0;
-        return std::nullopt;
-    }
-    IndexEntry e = entryAt(path);
+    to.key.assign(v.key(pos), size_t(keyLength_));
+    to.recno = v.recno(pos);
     hint_ = path;
     hintGeneration_ = store_->generation();
-    hintKey_ = e.key;
-    hintRecno_ = e.recno;
-    return e;
+    hintKey_.assign(to.key);
+    hintRecno_ = to.recno;
+    return true;
 }
 
 std::optional<IndexEntry> NtxTree::first() {
     Path path;
-    return remember(path, leftmost(path, store_->root()));
+    IndexEntry e;
+    return entryIf(remember(path, leftmost(path, store_->root()), e), e);
 }
 
 std::optional<IndexEntry> NtxTree::last() {
     Path path;
-    return remember(path, rightmost(path, store_->root()));
+    IndexEntry e;
+    return entryIf(remember(path, rightmost(path, store_->root()), e), e);
 }
 
 bool NtxTree::next(const char* key, uint32_t recno, IndexEntry& to) {
@@ -238,7 +245,7 @@ bool NtxTree::walk(const char* key, uint32_t recno, IndexEntry& to, bool forward
     return true;
 }
 
-std::optional<IndexEntry> NtxTree::seek(std::string_view prefix, bool soft) {
+bool NtxTree::seek(std::string_view prefix, bool soft, IndexEntry& to) {
     const CollationTable& coll = store_->collation();
     size_t n = std::min(prefix.size(), size_t(keyLength_));
     Path path;
@@ -248,7 +255,7 @@ std::optional<IndexEntry> NtxTree::seek(std::string_view prefix, bool soft) {
         View v = view(store_->page(path.page[path.depth - 1]));
         found = coll.compare(v.key(path.pos[path.depth - 1]), prefix.data(), n) == 0;
     }
-    return remember(path, found);
+    return remember(path, found, to);
 }
 
 uint32_t NtxTree::following(int ahead) const {

@@ -32,7 +32,9 @@ public:
     // may be `to`'s own. False at the end, `to` unchanged.
     bool next(const char* key, uint32_t recno, IndexEntry& to);
     bool prev(const char* key, uint32_t recno, IndexEntry& to);
-    std::optional<IndexEntry> seek(std::string_view prefix, bool soft);
+    // Writes the entry found into `to`, whose key keeps its memory; false when nothing is found, `to`
+    // unchanged.
+    bool seek(std::string_view prefix, bool soft, IndexEntry& to);
     // The record number of the entry `ahead` places after the one last answered, when the pages at
     // hand say it without reading any; 0 otherwise. Outside any operation: a hint, which may be out of date.
     uint32_t following(int ahead) const;
@@ -69,8 +71,9 @@ private:
     bool rightmost(Path& path, uint32_t page);
     bool stepNext(Path& path);
     bool stepPrev(Path& path);
-    IndexEntry entryAt(const Path& path);
-    std::optional<IndexEntry> remember(const Path& path, bool found);
+    // Writes the entry the path ends at into `to` and keeps the path for the next walk; false when
+    // not found.
+    bool remember(const Path& path, bool found, IndexEntry& to);
     bool walk(const char* key, uint32_t recno, IndexEntry& to, bool forward);
     int compareEntry(const char* keyA, uint32_t recnoA, const char* keyB, uint32_t recnoB) const;
 

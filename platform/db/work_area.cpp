@@ -222,7 +222,9 @@ void WorkArea::toEndPosition(bool emptyScope) {
 }
 
 bool WorkArea::passes(const std::string& record) const {
-    return !settings::deleted() || record.empty() || record[0] != '*';
+    // The setting is asked under the settings' lock, so only for a record that carries the mark:
+    // a walk reads it for every record it passes.
+    return record.empty() || record[0] != '*' || !settings::deleted();
 }
 
 void WorkArea::notifyMove(int code) {

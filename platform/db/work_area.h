@@ -318,8 +318,8 @@ private:
     bool inTable(const IndexEntry& entry, uint32_t count, const Order& order) const;
 
     // The first entry of the order from the key on whose record is counted and passes the deleted
-    // filter, with that record read into candidate_; nothing past the last entry.
-    std::optional<IndexEntry> seekEntry(Order& order, const std::string& key);
+    // filter, into sought_, with that record read into candidate_; false past the last entry.
+    bool seekEntry(Order& order, const std::string& key);
     // Whether the record read for the entry (candidate_) gives the entry's key.
     bool candidateFits(const Order& order, const IndexEntry& entry);
 
@@ -354,6 +354,8 @@ private:
     bool unitOpen_ = false;
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
+    IndexEntry sought_;                // the entry a seek found (seekEntry), whose key keeps its memory
+    std::string seekKey_;              // the key a seek looks for, likewise
 
     RecordSet locks_;
     bool fileLocked_ = false;

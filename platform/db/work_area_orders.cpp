@@ -272,17 +272,17 @@ std::string WorkArea::orderFile(int order) const {
     return order >= 1 && order <= orderCount() ? orders_[size_t(order - 1)]->path() : std::string();
 }
 
-std::optional<IndexEntry> WorkArea::seekEntry(Order& order, const std::string& key) {
+bool WorkArea::seekEntry(Order& order, const std::string& key) {
     NtxIndex& index = order.index();
     uint32_t count = table().refreshCount();
-    auto e = index.seek(key, true);
-    for (; e; e = index.next(*e)) {
-        if (!inTable(*e, count, order))
+    bool found = index.seek(key, true, sought_);
+    for (; found; found = index.step(sought_, true)) {
+        if (!inTable(sought_, count, order))
             continue;
-        if (readCandidate(e->recno))
+        if (readCandidate(sought_.recno))
             break;
     }
-    return e;
+    return found;
 }
 
 bool WorkArea::candidateFits(const Order& order, const IndexEntry& entry) {
@@ -295,17 +295,15 @@ bool WorkArea::seek(const Value& key, bool soft) {
     moveBy(kNotifyMove, [&] {
         Order* o = controlling();
         const KeyExpression* expr = o ? &o->expression() : nullptr;
-        std::optional<std::string> k;
-        if (o)
-            k = encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals());
-        if (!k) {
+        std::string& k = seekKey_;
+        if (!o || !encodeSeekKey(key, expr->type(), o->index().keyLength(), expr->decimals(), k)) {
             toEndPosition(false);
             return;
         }
-        table().codePage().from850(*k);
+        table().codePage().from850(k);
         NtxIndex& index = o->index();
-        auto e = seekEntry(*o, *k);
-        if (e && !candidateFits(*o, *e)) {
+        bool hit = seekEntry(*o, k);
+        if (hit && !candidateFits(*o, sought_)) {
             // Another station's unit writes its records before its index pages, so a record read
             // after the index may be newer than its key there. Under the header lock no unit is half
             // written: a key that still differs from its record's is an index that does not fit its
@@ -313,24 +311,24 @@ bool WorkArea::seek(const Value& key, bool soft) {
             if (!table().inUnit() && !table().exclusive()) {
                 table().beginUnit();
                 try {
-                    e = seekEntry(*o, *k);
+                    hit = seekEntry(*o, k);
                 } catch (...) {
                     table().endUnit();
                     throw;
                 }
                 table().endUnit();
             }
-            if (e && !candidateFits(*o, *e))
-                fail("index does not fit its table (record " + std::to_string(e->recno) +
+            if (hit && !candidateFits(*o, sought_))
+                fail("index does not fit its table (record " + std::to_string(sought_.recno) +
                          " is filed under a key its record does not give); create the index again",
                      index.path(), gen::kCorruption);
         }
-        std::string_view prefix = std::string_view(*k).substr(0, size_t(index.keyLength()));
-        if (e && std::string_view(e->key).substr(0, prefix.size()) == prefix) {
+        std::string_view prefix = std::string_view(k).substr(0, size_t(index.keyLength()));
+        if (hit && std::string_view(sought_.key).substr(0, prefix.size()) == prefix) {
             found_ = true;
-            acceptEntry(*e);
-        } else if (e && soft) {
-            acceptEntry(*e);
+            acceptEntry(sought_);
+        } else if (hit && soft) {
+            acceptEntry(sought_);
         } else {
             toEndPosition(false);
         }

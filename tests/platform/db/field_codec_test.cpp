@@ -109,6 +109,18 @@ TEST(FieldCodecTest, DateBytesReadAsDateFromDtos) {
     EXPECT_TRUE(decodeDate("21000229").isEmpty());
 }
 
+// The digits are checked all at once: every byte in every place of a valid date, the bytes next to
+// the digits ('/', ':', 0x30 + 16, 0x39 - 16) included, must give what dateFromDtos gives.
+TEST(FieldCodecTest, EveryByteInEveryPlaceOfADate) {
+    for (size_t at = 0; at < 8; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text = "19991231";
+            text[at] = char(byte);
+            ASSERT_EQ(decodeDate(text), dateFromDtos(text)) << "byte " << byte << " at " << at;
+        }
+    }
+}
+
 // Number fields are written without formatting the double as text; every value must give exactly
 // the text STR gives (or, when that does not fit, the width error).
 void expectAsStr(double value, uint32_t width, uint32_t decimals) {

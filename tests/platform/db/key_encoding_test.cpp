@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "platform/core/dates.h"
@@ -59,13 +60,26 @@ TEST(KeyEncoding, NumericKeysSortLikeTheirNumbers) {
 }
 
 TEST(KeyEncoding, SeekKeysKeepShortTextAndRefuseOtherTypes) {
-    EXPECT_EQ(encodeSeekKey(Value("Mei"), 'C', 8, 0), "Mei");
-    EXPECT_EQ(encodeSeekKey(Value("Meierhofer"), 'C', 5, 0), "Meier");
-    EXPECT_EQ(encodeSeekKey(Value(Number{3.0, 0}), 'N', 4, 0), "0003");
-    EXPECT_EQ(encodeSeekKey(Value(makeDate(1999, 12, 31)), 'D', 8, 0), "19991231");
-    EXPECT_EQ(encodeSeekKey(Value(5), 'C', 8, 0), std::nullopt);
-    EXPECT_EQ(encodeSeekKey(Value("5"), 'N', 4, 0), std::nullopt);
-    EXPECT_EQ(encodeSeekKey(Value(), 'D', 8, 0), std::nullopt);
+    struct Case {
+        Value value;
+        char type;
+        int length;
+        std::optional<std::string> key;  // nothing: refused
+    };
+    const Case cases[] = {
+        {Value("Mei"), 'C', 8, "Mei"},           {Value("Meierhofer"), 'C', 5, "Meier"},
+        {Value(Number{3.0, 0}), 'N', 4, "0003"}, {Value(makeDate(1999, 12, 31)), 'D', 8, "19991231"},
+        {Value(5), 'C', 8, std::nullopt},        {Value("5"), 'N', 4, std::nullopt},
+        {Value(), 'D', 8, std::nullopt},
+    };
+    // One key for all, as a work area keeps it: each seek key is written whole over the one before,
+    // a refused one leaves it as it was.
+    std::string key = "a longer key from an earlier seek";
+    for (const Case& c : cases) {
+        std::string before = key;
+        ASSERT_EQ(encodeSeekKey(c.value, c.type, c.length, 0, key), c.key.has_value()) << c.type;
+        EXPECT_EQ(key, c.key.value_or(before)) << c.type;
+    }
 }
 
 }  // namespace

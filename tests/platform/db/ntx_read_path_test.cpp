@@ -57,6 +57,76 @@ TEST_F(NtxReadPathTest, ABigIndexWalksAndSeeksWholeInBothDirections) {
     EXPECT_EQ(index->check(), "");
 }
 
+// A walk through more pages than it keeps lets go of those it passed and reads them again when it
+// comes back; seeks in between land on fresh pages too. Read shared (neighbours read with each miss)
+// and with the write lock held, as a table opened exclusively reads (each page alone).
+TEST_F(NtxReadPathTest, AWalkThroughMorePagesThanItKeepsGivesEveryEntryInBothDirections) {
+    constexpr uint32_t kKeys = 300000;  // about 10,000 pages
+    std::string file = path("long.ntx");
+    {
+        auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= kKeys; ++r)
+            entries.push_back({wideKey(r), r});
+        index->build(std::move(entries));
+    }
+    std::vector<IndexEntry> expected = sortedEntries(kKeys);
+    for (bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "write lock held" : "shared");
+        auto index = NtxIndex::open(file, !holding, Collation::German);
+        index->holdWriteLock(holding);
+        EXPECT_EQ(walkForward(*index), expected);
+        // Back from the end over every page the walk let go of, with seeks between the steps.
+        std::vector<IndexEntry> backward;
+        for (auto e = index->last(); e; e = index->prev(*e)) {
+            backward.push_back(*e);
+            if (backward.size() % 50000 == 0) {
+                auto found = index->seek(wideKey(uint32_t(backward.size())), false);
+                ASSERT_TRUE(found);
+                ASSERT_EQ(found->recno, uint32_t(backward.size()));
+            }
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, expected);
+        EXPECT_EQ(index->count(), kKeys);
+        // Positions counted over pages read again after the walk let them go.
+        for (uint32_t k : {0u, 4321u, kKeys / 2, kKeys - 1})
+            EXPECT_EQ(index->keyNo(expected[k]), k + 1);
+    }
+}
+
+// The pages an update batch has changed are the only copy of its changes until it ends: a walk
+// inside the batch through more pages than a walk keeps must keep them.
+TEST_F(NtxReadPathTest, AWalkInsideAnUpdateKeepsTheChangedPages) {
+    constexpr uint32_t kKeys = 300000;
+    std::string file = path("batch.ntx");
+    auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
+    {
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= kKeys; ++r)
+            entries.push_back({wideKey(r), r});
+        index->build(std::move(entries));
+    }
+    std::vector<uint32_t> moved = {1, 5000, 150000, kKeys};
+    index->beginUpdate();
+    for (uint32_t r : moved) {
+        ASSERT_TRUE(index->erase(wideKey(r), r));
+        ASSERT_TRUE(index->insert(wideKey(r + kKeys), r + kKeys));
+    }
+    std::vector<IndexEntry> inside = walkForward(*index);
+    index->endUpdate();
+
+    std::vector<IndexEntry> expected;
+    for (uint32_t r = 1; r <= kKeys; ++r) {
+        bool isMoved = std::find(moved.begin(), moved.end(), r) != moved.end();
+        expected.push_back(isMoved ? IndexEntry{wideKey(r + kKeys), r + kKeys} : IndexEntry{wideKey(r), r});
+    }
+    std::sort(expected.begin(), expected.end(), EntryOrder{&collationTable(Collation::German)});
+    EXPECT_EQ(inside, expected);
+    EXPECT_EQ(walkForward(*NtxIndex::open(file, true, Collation::German)), expected);
+    EXPECT_EQ(index->check(), "");
+}
+
 TEST_F(NtxReadPathTest, PagesWrittenPastTheMappedLengthAreRead) {
     // The reader maps the small file with room for about a thousand pages; the writer then grows
     // it far beyond, so the reader's next misses lie past its mapping.

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "ntx_test_support.h"
 #include "tests/platform/db/db_test_support.h"
@@ -172,6 +174,58 @@ TEST_F(NtxSharingTest, PagesReadBesideAMissGiveWayToAnotherProcesssChanges) {
         EXPECT_EQ(moved->recno, 30000 + r);
     }
     EXPECT_EQ(reader->count(), 20000u);
+    EXPECT_EQ(reader->check(), "");
+}
+
+TEST_F(NtxSharingTest, AWalkThatLetsGoOfPassedPagesSeesAnotherProcesssChangesOnBothSides) {
+    // More pages than a walk keeps: the reader has let go of pages behind it when the change comes.
+    std::string file = path("walk.ntx");
+    auto sequential = [](uint32_t r) {
+        char key[17];
+        std::snprintf(key, sizeof key, "%015u0", r * 10);
+        return std::string(key);
+    };
+    constexpr uint32_t kKeys = 300000;
+    {
+        auto index = NtxIndex::create(file, {"KEY", 16, 0, false, Collation::Bytes});
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= kKeys; ++r)
+            entries.push_back({sequential(r), r});
+        index->build(std::move(entries));
+    }
+    auto reader = NtxIndex::open(file, true, Collation::Bytes);
+    std::optional<IndexEntry> e = reader->first();
+    for (uint32_t r = 1; r < kKeys / 2; ++r)
+        e = reader->next(*e);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->recno, kKeys / 2);
+
+    // Behind the reader and ahead of it: keys erased, and new keys between the old ones.
+    std::vector<uint32_t> changed = {10, 1000, 100000, kKeys / 2 + 10, kKeys / 2 + 50000, kKeys - 1};
+    auto between = [&](uint32_t r) { return sequential(r).substr(0, 15) + "5"; };
+    pid_t child = spawnChild([&] {
+        auto writer = NtxIndex::open(file, false, Collation::Bytes);
+        for (uint32_t r : changed) {
+            if (!writer->erase(sequential(r), r))
+                return false;
+            writer->insert(between(r), kKeys + r);
+        }
+        return true;
+    });
+    ASSERT_TRUE(childSucceeded(child));
+
+    std::vector<uint32_t> ahead;
+    for (e = reader->next(*e); e; e = reader->next(*e))
+        ahead.push_back(e->recno);
+    std::vector<uint32_t> behind;
+    for (e = reader->prev(IndexEntry{sequential(kKeys / 2), kKeys / 2}); e; e = reader->prev(*e))
+        behind.push_back(e->recno);
+    ASSERT_EQ(ahead.size() + behind.size() + 1, size_t(kKeys));
+    for (uint32_t r : changed) {
+        auto& side = r > kKeys / 2 ? ahead : behind;
+        EXPECT_EQ(std::count(side.begin(), side.end(), r), 0) << "erased key of record " << r;
+        EXPECT_EQ(std::count(side.begin(), side.end(), kKeys + r), 1) << "new key beside record " << r;
+    }
     EXPECT_EQ(reader->check(), "");
 }
 
