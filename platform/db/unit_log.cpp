@@ -816,6 +816,24 @@ bool UnitLog::wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t
     return loggedTableBytes_.overlaps(offset, offset + length);
 }
 
+bool UnitLog::unitPastLast(const TableUnits& table) {
+    // While this process has the table open, the log is not removed (only the last to close does
+    // that): an open log is the table's.
+    if (!file_.isOpen()) {
+        if (!openRegularFile(path_, OpenMode::ReadWrite, file_))
+            return false;
+        size_ = file_.size();
+    }
+    if (table.at != 0 && !(read_ && readTag_ == table.tag))
+        return true;
+    // The salt is not asked: a record of the log before its checkpoint lies at the first record's
+    // place with that tag only when it too was never named.
+    char b[kRecordHeaderSize];
+    return file_.readAt(table.at == 0 ? kRecordsAt : readEnd_, b) == kRecordHeaderSize &&
+           std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 && dbf::get32(b + 4) == table.tag + 1 &&
+           get64(b + 32) == checksum(b, 32);
+}
+
 void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
     loggedTableBytes_.clear();
     read_ = true;

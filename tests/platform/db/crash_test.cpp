@@ -975,3 +975,96 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
 
 }  // namespace
 }  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// A writer dies after its unit's record is in the log and before the table's header names the unit
+// (a change of a key: killed at its first write to the table, the incomplete mark). Another station,
+// open since before, then changes a field of the same record that is no key, ended by the unlock
+// (and in some cases made durable by a commit after it), and closes as the last one or is killed.
+// Whoever then writes the log's units again (the last close, the next opener) must not put the dead
+// writer's unit over that change: the change is there, the dead writer's change may be or not, and
+// table and indexes agree, for the engine and for Perl.
+TEST_F(CrashTest, AChangeInPlaceAfterAWriterDiedBeforeNamingItsUnitIsNotWrittenOver) {
+    struct Case {
+        const char* what;
+        bool commit;
+        bool killed;
+    };
+    for (Case c : {Case{"unlocked, last close", false, false}, Case{"committed, last close", true, false},
+                   Case{"unlocked, killed", false, true}, Case{"committed, killed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        Pipe says;
+        Pipe go;
+        pid_t station = spawn([&] {
+            says.closeRead();
+            go.closeWrite();
+            if (!openIndexed())
+                return false;
+            says.putLine("open");
+            if (go.get() != 'G')
+                return false;
+            WorkArea& a = area();
+            if (!a.goTo(3) || !a.lockRecord(3) || !a.fieldPut("PREIS", Value(Number{7, 2})))
+                return false;
+            a.unlockAll();
+            if (c.commit && !a.commit())
+                return false;
+            says.putLine("changed");
+            if (c.killed)
+                ::pause();
+            return close();
+        });
+        says.closeWrite();
+        go.closeRead();
+        ASSERT_EQ(says.getLine().value_or("gone"), "open");
+        pid_t writer = spawn([] {
+            if (!openIndexed())
+                return false;
+            bool logged = false;
+            setFaultInjector([&logged](const char*, const std::string& file) {
+                if (file.ends_with("-log"))
+                    logged = true;
+                else if (logged && file.ends_with(".dbf"))
+                    ::raise(SIGKILL);
+                return true;
+            });
+            WorkArea& a = area();
+            if (!a.goTo(3) || !a.lockRecord(3) || !a.fieldPut("LIEFNAME", std::string("GONE")))
+                return false;
+            a.unlockAll();
+            return true;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(writer)));
+        go.put('G');
+        ASSERT_EQ(says.getLine().value_or("gone"), "changed");
+        if (c.killed)
+            ::kill(station, SIGKILL);
+        int status = waitForChild(station);
+        ASSERT_TRUE(c.killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+        WorkArea& a = area();
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(a.goTo(3));
+        std::string name = trimmed(a.fieldGet("LIEFNAME").text());
+        EXPECT_EQ(a.fieldGet("PREIS").number(), 7) << "record 3 holds " << name;
+        EXPECT_TRUE(name == "INIT3" || name == "GONE") << name;
+        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
+        for (auto& index : kIndexes)
+            argv.push_back(path(std::string(index[0]) + ".ntx"));
+        EXPECT_EQ(runProgram(argv), engineDump());
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        close();
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
