@@ -21,10 +21,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
-#include <ranges>
 #include <set>
 #include <sstream>
 
@@ -697,7 +697,9 @@ TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItH
                 std::set<uint32_t> met;
                 for (a.goTop(); !a.eof(); a.skip())
                     EXPECT_TRUE(met.insert(a.recno()).second) << a.recno() << " met again";
-                EXPECT_TRUE(std::ranges::includes(met, std::views::iota(1u, 201u)));
+                // Record numbers start at 1: the 200 from before are the first 200 met.
+                EXPECT_EQ(std::distance(met.begin(), met.upper_bound(200)), 200)
+                    << "a record from before missed";
                 if (walk == 2) {
                     EXPECT_EQ(met.size(), a.lastRec());
                 }
