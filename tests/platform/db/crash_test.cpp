@@ -1015,8 +1015,11 @@ TEST_F(CrashTest, AChangeInPlaceAfterAWriterDiedBeforeNamingItsUnitIsNotWrittenO
             if (c.commit && !a.commit())
                 return false;
             says.putLine("changed");
-            if (c.killed)
-                ::pause();
+            // To be killed; a test that fails before that ends it by closing the pipe.
+            if (c.killed) {
+                go.get();
+                return false;
+            }
             return close();
         });
         says.closeWrite();
