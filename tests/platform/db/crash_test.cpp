@@ -72,6 +72,16 @@ bool openIndexed() {
     return true;
 }
 
+// Kills this process at its first write to an index: in the middle of a unit's writes in place, its
+// log record, the incomplete mark and the table's records written.
+void dieAtFirstIndexWrite() {
+    setFaultInjector([](const char* operation, const std::string& file) {
+        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
 // How a round's victim works and dies.
 struct Victim {
     int killAt = 0;      // its file operation to die at (0: killed from outside at a random instant)
@@ -310,6 +320,14 @@ protected:
             r.deleted = op == 'D';
     }
 
+    // The records and keys as Perl's XBase reads them from the files (perl_dump.h).
+    std::string perlDump() {
+        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
+        for (auto& index : kIndexes)
+            argv.push_back(path(std::string(index[0]) + ".ntx"));
+        return runProgram(argv);
+    }
+
     // The records and keys as the engine sees them, in the lines of kPerlDump (perl_dump.h).
     std::string engineDump() {
         std::string out;
@@ -367,10 +385,7 @@ protected:
         }
         settings::setDeleted(filter);
         EXPECT_LE(differing, 1) << "more than the victim's one change in flight";
-        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-        for (auto& index : kIndexes)
-            argv.push_back(path(std::string(index[0]) + ".ntx"));
-        EXPECT_EQ(runProgram(argv), engineDump());
+        EXPECT_EQ(perlDump(), engineDump());
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         close();
@@ -800,10 +815,7 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             }
             ASSERT_TRUE(a.goTo(5));
             EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
-            std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-            for (auto& index : kIndexes)
-                argv.push_back(path(std::string(index[0]) + ".ntx"));
-            EXPECT_EQ(runProgram(argv), engineDump());
+            EXPECT_EQ(perlDump(), engineDump());
             close();
             if (HasFailure())
                 return;
@@ -883,11 +895,7 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
             settings::setDefaultPath(folder);
             if (!openIndexed())
                 return false;
-            setFaultInjector([](const char* op, const std::string& p) {
-                if (std::string(op) == "write" && p.ends_with(".ntx"))
-                    ::raise(SIGKILL);
-                return true;
-            });
+            dieAtFirstIndexWrite();
             WorkArea& a = area();
             return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
         });
@@ -1059,16 +1067,100 @@ TEST_F(CrashTest, AChangeInPlaceAfterAWriterDiedBeforeNamingItsUnitIsNotWrittenO
         std::string name = trimmed(a.fieldGet("LIEFNAME").text());
         EXPECT_EQ(a.fieldGet("PREIS").number(), 7) << "record 3 holds " << name;
         EXPECT_TRUE(name == "INIT3" || name == "GONE") << name;
-        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-        for (auto& index : kIndexes)
-            argv.push_back(path(std::string(index[0]) + ".ntx"));
-        EXPECT_EQ(runProgram(argv), engineDump());
+        EXPECT_EQ(perlDump(), engineDump());
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         close();
         if (HasFailure())
             return;
     }
+}
+
+}  // namespace
+}  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// A station that writes the log's units again writes a record that several of them wrote. Another
+// station, open since before, reads the record meanwhile (its reads wait only for index pages), locks
+// it and sets its deletion mark: its change must start from the record's newest image, never from an
+// older one on the way. Here the record's name was changed twice (two units), a third writer died in
+// the middle of its unit, and a station opening the table completes it, paused at its first write of
+// an index after it wrote the table; the other station reads, locks and deletes the record then, and
+// lets the completing station go on once it waits for the header lock.
+TEST_F(CrashTest, AChangeStartedWhileUnitsAreWrittenAgainStartsFromTheNewestImage) {
+    makeTable();
+    ASSERT_TRUE(openIndexed());
+    auto rename = [](uint32_t r, const std::string& name) {
+        WorkArea& a = area();
+        if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name))
+            return false;
+        a.unlockAll();
+        return true;
+    };
+    ASSERT_TRUE(rename(3, "OLD"));
+    ASSERT_TRUE(rename(3, "NEW"));
+    pid_t dying = spawn([&] {
+        if (!openIndexed())
+            return false;
+        dieAtFirstIndexWrite();
+        return rename(5, "DIES");
+    });
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(dying)));
+    Pipe paused;
+    Pipe goOn;
+    pid_t completing = spawn([&] {
+        paused.closeRead();
+        goOn.closeWrite();
+        bool tableWritten = false;
+        bool held = false;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) != "write" || held)
+                return true;
+            if (file.ends_with(".dbf"))
+                tableWritten = true;
+            else if (tableWritten && file.ends_with(".ntx")) {
+                held = true;
+                paused.putLine("paused");
+                goOn.get();
+            }
+            return true;
+        });
+        return openIndexed() && close();
+    });
+    paused.closeWrite();
+    goOn.closeRead();
+    ASSERT_EQ(paused.getLine().value_or("gone"), "paused");
+    bool released = false;
+    setFaultInjector([&](const char* operation, const std::string& file) {
+        if (!released && std::string(operation) == "wait" && file.ends_with("CRASH.dbf")) {
+            released = true;
+            goOn.put('G');
+        }
+        return true;
+    });
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(3));
+    ASSERT_TRUE(a.lockRecord(3));
+    ASSERT_TRUE(a.deleteMark());
+    a.unlockAll();
+    setFaultInjector({});
+    if (!released)
+        goOn.put('G');
+    EXPECT_EQ(exitStatus(completing), 0);
+    EXPECT_EQ(a.checkOrders(), "");
+    close();
+
+    ASSERT_TRUE(openIndexed());
+    bool filter = settings::setDeleted(false);
+    ASSERT_TRUE(area().goTo(3));
+    EXPECT_EQ(trimmed(area().fieldGet("LIEFNAME").text()), "NEW");
+    EXPECT_TRUE(area().isDeleted());
+    settings::setDeleted(filter);
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(perlDump(), engineDump());
+    close();
 }
 
 }  // namespace
