@@ -845,12 +845,15 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // The unit's position is 0 only while the log holds no unit since its checkpoint. A unit in it
     // that wrote this record would, written again after a crash, put its older image over this write:
     // then the change goes through a unit too, as the record's newest image. A record no unit of the
-    // log wrote is written in place: writing the log again never touches it.
-    if (unitAt == 0)
-        return true;
+    // log wrote is written in place: writing the log again never touches it. Nor may a unit lie past
+    // the last one the header names (its writer died before naming it): writing the log again would
+    // write that one too, and a unit overwrites it. A station alone with its table since its open
+    // (the lease held) had no writer beside it, and its open wrote the log's units again.
     TableUnits table{dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0,
                      false};
-    return !log_.wroteTableBytes(table, recordOffset(recno), recordLength_);
+    if (unitAt != 0 && log_.wroteTableBytes(table, recordOffset(recno), recordLength_))
+        return false;
+    return lease_.held() || !log_.unitPastLast(table);
 }
 
 void DbfTable::requireRecordInFile(uint32_t recno, uint32_t count) {

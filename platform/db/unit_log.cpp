@@ -816,6 +816,24 @@ bool UnitLog::wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t
     return loggedTableBytes_.overlaps(offset, offset + length);
 }
 
+bool UnitLog::unitPastLast(const TableUnits& table) {
+    // While this process has the table open, the log is not removed (only the last to close does
+    // that): an open log is the table's.
+    if (!file_.isOpen()) {
+        if (!openRegularFile(path_, OpenMode::ReadWrite, file_))
+            return false;
+        size_ = file_.size();
+    }
+    if (table.at != 0 && !(read_ && readTag_ == table.tag))
+        return true;
+    // The salt is not asked: a record of the log before its checkpoint lies at the first record's
+    // place with that tag only when it too was never named.
+    char b[kRecordHeaderSize];
+    return file_.readAt(table.at == 0 ? kRecordsAt : readEnd_, b) == kRecordHeaderSize &&
+           std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 && dbf::get32(b + 4) == table.tag + 1 &&
+           get64(b + 32) == checksum(b, 32);
+}
+
 void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
     loggedTableBytes_.clear();
     read_ = true;
@@ -862,21 +880,68 @@ namespace {
          gen::kCorruption);
 }
 
-// Writes one unit's record into the files it names, indexes first; keeps the table's header, which
-// the caller writes once everything else is back.
+// A part of a unit's table entry that no later unit of the log writes again.
+struct TablePart {
+    size_t entry;
+    uint64_t offset;  // in the table
+    uint64_t length;
+};
+
+// Writes one unit's record into the files it names, indexes first; of the table only the parts
+// given (tableParts); keeps the table's header, which the caller writes once everything else is back.
 void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes, std::string& tableHeader,
-                 const std::string& logPath, const KnownFiles& known) {
+                 const std::string& logPath, const KnownFiles& known,
+                 const std::vector<TablePart>& tableParts) {
     OpenFiles o = openAll(tablePath, r.files, lockIndexes, logPath, known);
-    for (LogFile kind : {LogFile::Index, LogFile::Table})
-        for (const ParsedEntry& e : r.entries) {
-            if (r.files[e.file].kind != kind || o.missing[e.file])
-                continue;
-            if (isTableHeader(r.files[e.file], e))
-                tableHeader = std::string(e.bytes);
-            else
-                o.open[e.file].writeAt(e.offset, e.bytes);
-        }
+    for (const ParsedEntry& e : r.entries) {
+        if (r.files[e.file].kind != LogFile::Index || o.missing[e.file])
+            continue;
+        o.open[e.file].writeAt(e.offset, e.bytes);
+    }
+    for (size_t i = 0; i < r.entries.size(); ++i)
+        if (isTableHeader(r.files[r.entries[i].file], r.entries[i]))
+            tableHeader = std::string(r.entries[i].bytes);
+    for (const TablePart& p : tableParts) {
+        const ParsedEntry& e = r.entries[p.entry];
+        o.open[e.file].writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
+    }
     moveVersions(r.files, o);
+}
+
+// The table's bytes a record's entries write (the header's aside): entry, first and end offset.
+struct TableRange {
+    size_t entry;
+    uint64_t begin;
+    uint64_t end;
+};
+
+std::vector<TableRange> tableRanges(const Record& r) {
+    std::vector<TableRange> ranges;
+    for (size_t n = 0; n < r.entries.size(); ++n) {
+        const ParsedEntry& e = r.entries[n];
+        if (r.files[e.file].kind == LogFile::Table && !isTableHeader(r.files[e.file], e))
+            ranges.push_back({n, e.offset, e.offset + e.bytes.size()});
+    }
+    return ranges;
+}
+
+// The parts of each record's table ranges that no later record writes: each byte of the table is
+// written once, with its newest image. A station reads records while units are written again (it
+// waits only for index pages): written in order, a record that several units wrote would show it an
+// older image on the way to the newest, and a change it started from that would put older fields
+// back.
+std::vector<std::vector<TablePart>> newestTableParts(const std::vector<std::vector<TableRange>>& records) {
+    std::vector<std::vector<TablePart>> parts(records.size());
+    ByteRanges later;
+    for (size_t i = records.size(); i-- > 0;) {
+        for (const TableRange& t : records[i])
+            later.forEachGap(t.begin, t.end, [&](uint64_t from, uint64_t to) {
+                parts[i].push_back({t.entry, from, to - from});
+            });
+        for (const TableRange& t : records[i])
+            later.add(t.begin, t.end);
+    }
+    return parts;
 }
 
 // The log beside the table, opened for reading; false when there is none (or an empty file, which
@@ -933,11 +998,13 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     // First only read: whether the log holds every unit that may have been durable, and names only
     // files it may write, decides whether any of it is written.
     std::vector<uint64_t> records;
+    std::vector<std::vector<TableRange>> ranges;
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known);
         records.push_back(at);
+        ranges.push_back(tableRanges(r));
         at += r.length;
     }
     // Units after the last one the log made durable may be lost with the machine, records and
@@ -957,11 +1024,12 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
         char mark = 1;
         DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
-    for (uint64_t recordAt : records) {
+    std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
+    for (size_t i = 0; i < records.size(); ++i) {
         Record r;
-        if (!readRecord(log, recordAt, h.salt, ++tag, r))
+        if (!readRecord(log, records[i], h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
-        writeRecord(tablePath, r, lockIndexes, tableHeader, path, known);
+        writeRecord(tablePath, r, lockIndexes, tableHeader, path, known, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or

@@ -120,6 +120,14 @@ public:
     // so those bytes must not be written in place. Also true when the log cannot be read to tell (one
     // of another table, a record missing). Reads only the records written since it last asked.
     bool wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t length);
+    // Whether a unit's record lies where the next unit's record goes, past the last unit the table's
+    // header names: one whose writer died after logging it and before naming it. Recovery writes it
+    // again with the rest (a crash of the machine may have lost the header of a commit), over
+    // whatever was written in place since, so no record is written in place while it lies there; the
+    // next unit's record goes over it. Also true for a record a writer is logging just then, or an old
+    // one at the first record's place: a unit is the safe way either way. After wroteTableBytes
+    // answered false (or with the header's position 0): one read.
+    bool unitPastLast(const TableUnits& table);
 
     // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
     // Whether the log beside the table holds units since its last checkpoint (of this format or the

@@ -21,9 +21,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <random>
-#include <ranges>
 #include <set>
 #include <sstream>
 
@@ -31,6 +32,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/unit_log.h"
+#include "tests/platform/db/crash_trace.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
@@ -70,6 +72,16 @@ bool openIndexed() {
     return true;
 }
 
+// Kills this process at its first write to an index: in the middle of a unit's writes in place, its
+// log record, the incomplete mark and the table's records written.
+void dieAtFirstIndexWrite() {
+    setFaultInjector([](const char* operation, const std::string& file) {
+        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
 // How a round's victim works and dies.
 struct Victim {
     int killAt = 0;      // its file operation to die at (0: killed from outside at a random instant)
@@ -77,12 +89,67 @@ struct Victim {
     bool alone = false;  // no other process has the table open, and it never commits
 };
 
+// A writer's records as the table file holds them, read past the engine: what it acknowledged of
+// each, and which it has found differing from that.
+class OwnRecords {
+public:
+    explicit OwnRecords(std::string table) : table_(std::move(table)) {}
+
+    // What the file holds of the record right after a change acknowledged as `image`: the image and
+    // the table's last unit, "b4 t57" ("marked" while a unit is unfinished).
+    std::string acknowledge(uint32_t recno, const std::string& image) {
+        acked_[recno] = image;
+        TableBytes now(readFile(table_));
+        return now.image(recno) + " t" + std::to_string(now.unitTag()) + (now.marked() ? " marked" : "");
+    }
+    // Each record that differs from what was acknowledged, once: "X recno acknowledged found after".
+    // Read again before it is told, both times with no unit unfinished, so that a recovery under way
+    // (which writes older images before newer ones) is not taken for a change lost.
+    std::vector<std::string> newlyDiffering(const std::string& after) {
+        std::vector<std::string> lines;
+        auto differing = [&](const TableBytes& now) {
+            std::vector<uint32_t> found;
+            for (const auto& [recno, image] : acked_)
+                if (!reported_.contains(recno) && now.image(recno) != image)
+                    found.push_back(recno);
+            return found;
+        };
+        TableBytes first(readFile(table_));
+        if (first.marked() || differing(first).empty())
+            return lines;
+        TableBytes again(readFile(table_));
+        if (again.marked())
+            return lines;
+        for (uint32_t recno : differing(again)) {
+            reported_.insert(recno);
+            lines.push_back("X " + std::to_string(recno) + " " + acked_[recno] + " " + again.image(recno) +
+                            " after " + after);
+        }
+        return lines;
+    }
+
+private:
+    std::string table_;
+    std::map<uint32_t, std::string> acked_;
+    std::set<uint32_t> reported_;
+};
+
+// Where a writer works and leaves what a failure needs told.
+struct Folder {
+    std::string table;  // the table file's path
+    std::string trace;  // a folder for the writer's log, kept before its close
+};
+
 // A writer: changes records until told to stop, announcing each change before it begins ("T recno",
-// 0 for an append) and reporting it once completed ("A recno name", "U recno name", "D recno",
-// "R recno"); then, having outlived the victim, checks what it sees ("C fault", empty when sound).
+// 0 for an append) and reporting it once completed ("A recno name", "U recno name", "D recno -",
+// "R recno -", then "commit" or "unlock" and what the file holds of the record right after); then,
+// having outlived the victim, checks what it sees ("C fault", empty when sound). Along the way it
+// tells each of its records it finds the file no longer holding as acknowledged ("X ..."), and
+// before its close keeps the table's log in the trace folder as <who>.log.
 // With killAt > 0 it kills itself at its killAt-th file operation (a write, sync or truncate of any
 // file), wherever in a change that falls.
-bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim) {
+bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim, const Folder& folder,
+             std::string& underWay) {
     // A log this small ends about every fifth unit with a checkpoint, so that kills fall into them.
     // Alone, the log keeps every unit: older images of the records changed in place since.
     setLogCheckpointSize(victim.alone ? 1 << 30 : 16 * 1024);
@@ -91,6 +158,7 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& v
     WorkArea& a = area();
     std::mt19937 random(seed);
     std::vector<uint32_t> mine;
+    OwnRecords own(folder.table);
     if (victim.killAt > 0) {
         setFaultInjector([seen = 0, victim](const char*, const std::string&) mutable {
             if (++seen == victim.killAt)
@@ -100,12 +168,18 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& v
     }
     for (int seq = 1; seq <= 1000 && !control.ready(); ++seq) {
         std::string name = std::string(1, who) + std::to_string(seq);
+        underWay = name;
         int op = int(random() % 10);
         bool durable = random() % 8 == 0 && !victim.alone;
         auto finish = [&] {
             bool ok = !durable || a.commit();
             a.unlockAll();
             return ok;
+        };
+        auto acknowledge = [&](const std::string& line, uint32_t r, const std::string& image) {
+            acks.putLine(line + (durable ? " commit " : " unlock ") + own.acknowledge(r, image));
+            for (const std::string& differing : own.newlyDiffering(name))
+                acks.putLine(differing);
         };
         if (mine.empty() || op < 5) {
             acks.putLine("T 0");
@@ -116,38 +190,48 @@ bool changes(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& v
             if (!finish())
                 return false;
             mine.push_back(r);
-            acks.putLine("A " + std::to_string(r) + " " + name);
+            acknowledge("A " + std::to_string(r) + " " + name, r, name);
             continue;
         }
         uint32_t r = mine[random() % mine.size()];
         acks.putLine("T " + std::to_string(r));
         if (!a.goTo(r) || !a.lockRecord(r))
             return false;
+        bool deleted = a.isDeleted();
         if (op < 8) {
             if (!a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", plzOf(seq)) || !finish())
                 return false;
-            acks.putLine("U " + std::to_string(r) + " " + name);
+            acknowledge("U " + std::to_string(r) + " " + name, r, name + (deleted ? "*" : ""));
         } else {
-            bool deleted = a.isDeleted();
+            std::string kept = trimmed(a.fieldGet("LIEFNAME").text());
             if (!(deleted ? a.recall() : a.deleteMark()) || !finish())
                 return false;
-            acks.putLine(std::string(deleted ? "R " : "D ") + std::to_string(r));
+            acknowledge(std::string(deleted ? "R " : "D ") + std::to_string(r) + " -", r,
+                        kept + (deleted ? "" : "*"));
         }
     }
+    underWay = "its check";
     acks.putLine("C " + a.checkOrders());
+    for (const std::string& differing : own.newlyDiffering("its last change"))
+        acks.putLine(differing);
+    std::string log = UnitLog::pathFor(folder.table);
+    if (std::filesystem::exists(log))
+        writeFile(folder.trace + "/" + std::string(1, who) + ".log", readFile(log));
+    underWay = "its close";
     return a.close();
 }
 
-// A writer that fails says why ("E description").
-bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim) {
+// A writer that fails says why, and in which change ("E description").
+bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& victim, const Folder& folder) {
     std::string firstError;
+    std::string underWay;
     setErrorHandler([&](const Error& e) {
         if (firstError.empty())
-            firstError = e.description + " (" + e.fileName + ")";
+            firstError = e.description + " (" + e.fileName + ") in " + underWay;
         return false;
     });
     // An unlock answers nothing: a unit it failed to write shows here, not as a change lost.
-    if (changes(who, seed, acks, control, victim) && firstError.empty())
+    if (changes(who, seed, acks, control, victim, folder, underWay) && firstError.empty())
         return true;
     acks.putLine("E " + firstError);
     return false;
@@ -203,12 +287,26 @@ protected:
         ASSERT_TRUE(close());
     }
 
+    // A line a station reported: its check ("C", answered), an error or a record it found differing
+    // (kept for the failure's message), or a change begun or acknowledged.
+    std::optional<std::string> hear(char who, const std::string& line) {
+        if (line[0] == 'C')
+            return line.substr(2);
+        if (line[0] == 'E' || line[0] == 'X')
+            notes_.push_back(std::string(1, who) + ": " + line);
+        else
+            apply(who, line);
+        return std::nullopt;
+    }
+
     void apply(char who, const std::string& line) {
         std::istringstream in(line);
         char op;
         uint32_t recno;
         std::string name;
         in >> op >> recno >> name;
+        if (recno != 0)
+            history_[recno].push_back(std::string(1, who) + ": " + line);
         if (op == 'T') {
             inFlight_[who] = recno;
             return;
@@ -220,6 +318,14 @@ protected:
             r.name = name;
         else
             r.deleted = op == 'D';
+    }
+
+    // The records and keys as Perl's XBase reads them from the files (perl_dump.h).
+    std::string perlDump() {
+        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
+        for (auto& index : kIndexes)
+            argv.push_back(path(std::string(index[0]) + ".ntx"));
+        return runProgram(argv);
     }
 
     // The records and keys as the engine sees them, in the lines of kPerlDump (perl_dump.h).
@@ -248,6 +354,8 @@ protected:
     void checkAfterRound(int round, char victim) {
         auto flying = inFlight_.find(victim);
         SCOPED_TRACE("round " + std::to_string(round));
+        if (std::filesystem::exists(path("CRASH.dbf-log")))
+            writeFile(path("trace/check.log"), readFile(path("CRASH.dbf-log")));
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
@@ -271,16 +379,13 @@ protected:
             if (name != it->second.name || a.isDeleted() != it->second.deleted) {
                 EXPECT_TRUE(flying != inFlight_.end() && flying->second == r)
                     << r << ": " << name << (a.isDeleted() ? " deleted" : "") << " for " << it->second.name
-                    << (it->second.deleted ? " deleted" : "");
+                    << (it->second.deleted ? " deleted" : "") << told(r);
                 ++differing;
             }
         }
         settings::setDeleted(filter);
         EXPECT_LE(differing, 1) << "more than the victim's one change in flight";
-        std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-        for (auto& index : kIndexes)
-            argv.push_back(path(std::string(index[0]) + ".ntx"));
-        EXPECT_EQ(runProgram(argv), engineDump());
+        EXPECT_EQ(perlDump(), engineDump());
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         close();
@@ -317,8 +422,29 @@ protected:
         fs::remove_all(copy);
     }
 
+    // What the round tells of a record found wrong: how the round went, what each station said of
+    // the record in order (each acknowledged change with what the file held right after it and the
+    // table's last unit then), the records the writers found differing and the errors met, and the
+    // units of the logs kept before the writers' closes and before this check's open that wrote it.
+    std::string told(uint32_t recno) {
+        std::string s = "\n  " + round_;
+        for (const std::string& line : history_[recno])
+            s += "\n  " + line;
+        for (const std::string& note : notes_)
+            s += "\n  " + note;
+        TableBytes table(readFile(path("CRASH.dbf")));
+        for (const auto& entry : std::filesystem::directory_iterator(path("trace")))
+            for (const std::string& unit :
+                 unitsWriting(readFile(entry.path().string()), table.offsetOf(recno), table.recordLength()))
+                s += "\n  log kept as " + entry.path().filename().string() + ", " + unit;
+        return s;
+    }
+
     std::map<uint32_t, Record> expected_;
     std::map<char, uint32_t> inFlight_;  // the record of each writer's change begun, not completed
+    std::string round_;                  // how the round goes
+    std::map<uint32_t, std::vector<std::string>> history_;  // what the stations said of each record
+    std::vector<std::string> notes_;                        // errors met, records found differing
 };
 
 TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
@@ -330,6 +456,11 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         SCOPED_TRACE("round " + std::to_string(round));
         makeTable();
         inFlight_.clear();
+        history_.clear();
+        notes_.clear();
+        std::filesystem::remove_all(path("trace"));
+        std::filesystem::create_directories(path("trace"));
+        const Folder folder{path("CRASH.dbf"), path("trace")};
         // Killed from outside at a random instant, or at a chosen operation; among others (stopped
         // there first while a copy of the folder is opened), or alone.
         bool hook = round % 2 == 1;
@@ -340,6 +471,12 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         victim.stops = hook && !victim.alone;
         int workers = victim.alone ? 1 : 2 + round % 2;
         int processes = victim.alone ? 1 : workers + 1;  // and a reader
+        round_ = "round " + std::to_string(round) + ": " + std::to_string(workers) + " writer(s)" +
+                 (victim.alone ? ", " : " and a reader, ") + "writer a " +
+                 (victim.stops ? "stopped at its file operation " + std::to_string(victim.killAt) +
+                                     " while a copy of the folder is opened, then killed"
+                  : hook ? "killed at its file operation " + std::to_string(victim.killAt)
+                         : "ended at a random instant by " + std::string(shutdown ? "SIGTERM" : "SIGKILL"));
         std::vector<std::unique_ptr<Pipe>> acks, controls;
         std::vector<pid_t> pids;
         for (int w = 0; w < processes; ++w) {
@@ -354,7 +491,7 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             pids.push_back(spawn([&, who, seed, how, reader] {
                 ack.closeRead();
                 control.closeWrite();
-                return reader ? read(ack, control) : work(who, seed, ack, control, how);
+                return reader ? read(ack, control) : work(who, seed, ack, control, how, folder);
             }));
             ack.closeWrite();
             controls.back()->closeRead();
@@ -376,20 +513,18 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
                 ::kill(pids[0], SIGKILL);
             }
             while (auto line = acks[0]->getLine())
-                if ((*line)[0] != 'C')
-                    apply('a', *line);
+                hear('a', *line);
         } else if (hook) {
             while (auto line = acks[0]->getLine())
-                if ((*line)[0] != 'C')
-                    apply('a', *line);
+                hear('a', *line);
         } else {
             int wanted = victim.alone ? 8 + int(random() % 24) : 1 + int(random() % 12);
             for (int got = 0; got < wanted;) {
                 auto line = acks[0]->getLine();
                 if (!line)
                     break;
-                apply('a', *line);
-                got += (*line)[0] != 'T';
+                hear('a', *line);
+                got += (*line)[0] != 'T' && (*line)[0] != 'X';
             }
             // A random instant within the next change or two; now and then the SIGTERM of a shutdown,
             // which ends the process as it stands too.
@@ -398,19 +533,17 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             }
             ::kill(pids[0], shutdown ? SIGTERM : SIGKILL);
             while (auto line = acks[0]->getLine())
-                apply('a', *line);
+                hear('a', *line);
         }
         waitForChild(pids[0]);
         for (int w = 1; w < processes; ++w) {
             controls[size_t(w)]->putUnlessGone('S');
             std::string check = "none";
             while (auto line = acks[size_t(w)]->getLine()) {
-                if ((*line)[0] == 'C')
-                    check = line->substr(2);
-                else if ((*line)[0] == 'E')
+                if ((*line)[0] == 'E')
                     ADD_FAILURE() << "round " << round << ": a station met an error: " << line->substr(2);
-                else
-                    apply(char('a' + w), *line);
+                if (auto checked = hear(char('a' + w), *line))
+                    check = *checked;
             }
             EXPECT_EQ(exitStatus(pids[size_t(w)]), 0) << "round " << round << ", worker " << w;
             EXPECT_EQ(check, "") << "round " << round << ": what survivor " << w << " saw";
@@ -579,7 +712,9 @@ TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItH
                 std::set<uint32_t> met;
                 for (a.goTop(); !a.eof(); a.skip())
                     EXPECT_TRUE(met.insert(a.recno()).second) << a.recno() << " met again";
-                EXPECT_TRUE(std::ranges::includes(met, std::views::iota(1u, 201u)));
+                // Record numbers start at 1: the 200 from before are the first 200 met.
+                EXPECT_EQ(std::distance(met.begin(), met.upper_bound(200)), 200)
+                    << "a record from before missed";
                 if (walk == 2) {
                     EXPECT_EQ(met.size(), a.lastRec());
                 }
@@ -680,10 +815,7 @@ TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogS
             }
             ASSERT_TRUE(a.goTo(5));
             EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
-            std::vector<std::string> argv = {"perl", "-e", kPerlDump, path("CRASH.dbf")};
-            for (auto& index : kIndexes)
-                argv.push_back(path(std::string(index[0]) + ".ntx"));
-            EXPECT_EQ(runProgram(argv), engineDump());
+            EXPECT_EQ(perlDump(), engineDump());
             close();
             if (HasFailure())
                 return;
@@ -763,11 +895,7 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
             settings::setDefaultPath(folder);
             if (!openIndexed())
                 return false;
-            setFaultInjector([](const char* op, const std::string& p) {
-                if (std::string(op) == "write" && p.ends_with(".ntx"))
-                    ::raise(SIGKILL);
-                return true;
-            });
+            dieAtFirstIndexWrite();
             WorkArea& a = area();
             return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
         });
@@ -853,6 +981,186 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
         if (HasFailure())
             return;
     }
+}
+
+}  // namespace
+}  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// A writer dies after its unit's record is in the log and before the table's header names the unit
+// (a change of a key: killed at its first write to the table, the incomplete mark). Another station,
+// open since before, then changes a field of the same record that is no key, ended by the unlock
+// (and in some cases made durable by a commit after it), and closes as the last one or is killed.
+// Whoever then writes the log's units again (the last close, the next opener) must not put the dead
+// writer's unit over that change: the change is there, the dead writer's change may be or not, and
+// table and indexes agree, for the engine and for Perl.
+TEST_F(CrashTest, AChangeInPlaceAfterAWriterDiedBeforeNamingItsUnitIsNotWrittenOver) {
+    struct Case {
+        const char* what;
+        bool commit;
+        bool killed;
+    };
+    for (Case c : {Case{"unlocked, last close", false, false}, Case{"committed, last close", true, false},
+                   Case{"unlocked, killed", false, true}, Case{"committed, killed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        Pipe says;
+        Pipe go;
+        pid_t station = spawn([&] {
+            says.closeRead();
+            go.closeWrite();
+            if (!openIndexed())
+                return false;
+            says.putLine("open");
+            if (go.get() != 'G')
+                return false;
+            WorkArea& a = area();
+            if (!a.goTo(3) || !a.lockRecord(3) || !a.fieldPut("PREIS", Value(Number{7, 2})))
+                return false;
+            a.unlockAll();
+            if (c.commit && !a.commit())
+                return false;
+            says.putLine("changed");
+            // To be killed; a test that fails before that ends it by closing the pipe.
+            if (c.killed) {
+                go.get();
+                return false;
+            }
+            return close();
+        });
+        says.closeWrite();
+        go.closeRead();
+        ASSERT_EQ(says.getLine().value_or("gone"), "open");
+        pid_t writer = spawn([] {
+            if (!openIndexed())
+                return false;
+            bool logged = false;
+            setFaultInjector([&logged](const char*, const std::string& file) {
+                if (file.ends_with("-log"))
+                    logged = true;
+                else if (logged && file.ends_with(".dbf"))
+                    ::raise(SIGKILL);
+                return true;
+            });
+            WorkArea& a = area();
+            if (!a.goTo(3) || !a.lockRecord(3) || !a.fieldPut("LIEFNAME", std::string("GONE")))
+                return false;
+            a.unlockAll();
+            return true;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(writer)));
+        go.put('G');
+        ASSERT_EQ(says.getLine().value_or("gone"), "changed");
+        if (c.killed)
+            ::kill(station, SIGKILL);
+        int status = waitForChild(station);
+        ASSERT_TRUE(c.killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
+        WorkArea& a = area();
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(a.goTo(3));
+        std::string name = trimmed(a.fieldGet("LIEFNAME").text());
+        EXPECT_EQ(a.fieldGet("PREIS").number(), 7) << "record 3 holds " << name;
+        EXPECT_TRUE(name == "INIT3" || name == "GONE") << name;
+        EXPECT_EQ(perlDump(), engineDump());
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        close();
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
+
+namespace host::db::test {
+namespace {
+
+// A station that writes the log's units again writes a record that several of them wrote. Another
+// station, open since before, reads the record meanwhile (its reads wait only for index pages), locks
+// it and sets its deletion mark: its change must start from the record's newest image, never from an
+// older one on the way. Here the record's name was changed twice (two units), a third writer died in
+// the middle of its unit, and a station opening the table completes it, paused at its first write of
+// an index after it wrote the table; the other station reads, locks and deletes the record then, and
+// lets the completing station go on once it waits for the header lock.
+TEST_F(CrashTest, AChangeStartedWhileUnitsAreWrittenAgainStartsFromTheNewestImage) {
+    makeTable();
+    ASSERT_TRUE(openIndexed());
+    auto rename = [](uint32_t r, const std::string& name) {
+        WorkArea& a = area();
+        if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name))
+            return false;
+        a.unlockAll();
+        return true;
+    };
+    ASSERT_TRUE(rename(3, "OLD"));
+    ASSERT_TRUE(rename(3, "NEW"));
+    pid_t dying = spawn([&] {
+        if (!openIndexed())
+            return false;
+        dieAtFirstIndexWrite();
+        return rename(5, "DIES");
+    });
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(dying)));
+    Pipe paused;
+    Pipe goOn;
+    pid_t completing = spawn([&] {
+        paused.closeRead();
+        goOn.closeWrite();
+        bool tableWritten = false;
+        bool held = false;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) != "write" || held)
+                return true;
+            if (file.ends_with(".dbf"))
+                tableWritten = true;
+            else if (tableWritten && file.ends_with(".ntx")) {
+                held = true;
+                paused.putLine("paused");
+                goOn.get();
+            }
+            return true;
+        });
+        return openIndexed() && close();
+    });
+    paused.closeWrite();
+    goOn.closeRead();
+    ASSERT_EQ(paused.getLine().value_or("gone"), "paused");
+    bool released = false;
+    setFaultInjector([&](const char* operation, const std::string& file) {
+        if (!released && std::string(operation) == "wait" && file.ends_with("CRASH.dbf")) {
+            released = true;
+            goOn.put('G');
+        }
+        return true;
+    });
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(3));
+    ASSERT_TRUE(a.lockRecord(3));
+    ASSERT_TRUE(a.deleteMark());
+    a.unlockAll();
+    setFaultInjector({});
+    if (!released)
+        goOn.put('G');
+    EXPECT_EQ(exitStatus(completing), 0);
+    EXPECT_EQ(a.checkOrders(), "");
+    close();
+
+    ASSERT_TRUE(openIndexed());
+    bool filter = settings::setDeleted(false);
+    ASSERT_TRUE(area().goTo(3));
+    EXPECT_EQ(trimmed(area().fieldGet("LIEFNAME").text()), "NEW");
+    EXPECT_TRUE(area().isDeleted());
+    settings::setDeleted(filter);
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_EQ(perlDump(), engineDump());
+    close();
 }
 
 }  // namespace
