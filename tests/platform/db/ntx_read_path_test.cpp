@@ -35,13 +35,7 @@ TEST_F(NtxReadPathTest, ABigIndexWalksAndSeeksWholeInBothDirections) {
     // About 3,000 pages: more than the first small blocks of the page cache hold.
     constexpr uint32_t kKeys = 60000;
     std::string file = path("big.ntx");
-    {
-        auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= kKeys; ++r)
-            entries.push_back({wideKey(r), r});
-        index->build(std::move(entries));
-    }
+    buildIndex(file, {"KEY", 16, 0, true, Collation::German}, kKeys, wideKey);
     std::vector<IndexEntry> expected = sortedEntries(kKeys);
     auto index = NtxIndex::open(file, true, Collation::German);
     EXPECT_EQ(walkForward(*index), expected);
@@ -63,13 +57,7 @@ TEST_F(NtxReadPathTest, ABigIndexWalksAndSeeksWholeInBothDirections) {
 TEST_F(NtxReadPathTest, AWalkThroughMorePagesThanItKeepsGivesEveryEntryInBothDirections) {
     constexpr uint32_t kKeys = 300000;  // about 10,000 pages
     std::string file = path("long.ntx");
-    {
-        auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= kKeys; ++r)
-            entries.push_back({wideKey(r), r});
-        index->build(std::move(entries));
-    }
+    buildIndex(file, {"KEY", 16, 0, true, Collation::German}, kKeys, wideKey);
     std::vector<IndexEntry> expected = sortedEntries(kKeys);
     for (bool holding : {false, true}) {
         SCOPED_TRACE(holding ? "write lock held" : "shared");
@@ -100,13 +88,7 @@ TEST_F(NtxReadPathTest, AWalkThroughMorePagesThanItKeepsGivesEveryEntryInBothDir
 TEST_F(NtxReadPathTest, AWalkInsideAnUpdateKeepsTheChangedPages) {
     constexpr uint32_t kKeys = 300000;
     std::string file = path("batch.ntx");
-    auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
-    {
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= kKeys; ++r)
-            entries.push_back({wideKey(r), r});
-        index->build(std::move(entries));
-    }
+    auto index = buildIndex(file, {"KEY", 16, 0, true, Collation::German}, kKeys, wideKey);
     std::vector<uint32_t> moved = {1, 5000, 150000, kKeys};
     index->beginUpdate();
     for (uint32_t r : moved) {
@@ -152,13 +134,7 @@ TEST_F(NtxReadPathTest, AnIndexCutShortUnderAReaderIsReportedNotACrash) {
     // with it the version as they were, or empty, so that even the reader's look at the version
     // finds its page gone.
     for (off_t length : {3 * 1024, 0}) {
-        {
-            auto index = NtxIndex::create(file, {"KEY", 16, 0, true, Collation::German});
-            std::vector<IndexEntry> entries;
-            for (uint32_t r = 1; r <= 5000; ++r)
-                entries.push_back({wideKey(r), r});
-            index->build(std::move(entries));
-        }
+        buildIndex(file, {"KEY", 16, 0, true, Collation::German}, 5000, wideKey);
         auto reader = NtxIndex::open(file, true, Collation::German);
         ASSERT_TRUE(reader->first());  // a few pages cached, the rest still to be read
         ASSERT_EQ(::truncate(file.c_str(), length), 0);

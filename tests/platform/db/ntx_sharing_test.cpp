@@ -138,13 +138,7 @@ TEST_F(NtxSharingTest, PagesReadBesideAMissGiveWayToAnotherProcesssChanges) {
         std::snprintf(key, sizeof key, "%010u", r * 10);
         return std::string(key);
     };
-    {
-        auto index = NtxIndex::create(file, {"KEY", 10, 0, false, Collation::Bytes});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= 20000; ++r)
-            entries.push_back({sequential(r), r});
-        index->build(std::move(entries));
-    }
+    buildIndex(file, {"KEY", 10, 0, false, Collation::Bytes}, 20000, sequential);
     auto reader = NtxIndex::open(file, true, Collation::Bytes);
     // Seeks spread over the file (read calls at first, then the file mapped), then one in the middle.
     for (uint32_t r = 500; r <= 20000; r += 1000)
@@ -186,13 +180,7 @@ TEST_F(NtxSharingTest, AWalkThatLetsGoOfPassedPagesSeesAnotherProcesssChangesOnB
         return std::string(key);
     };
     constexpr uint32_t kKeys = 300000;
-    {
-        auto index = NtxIndex::create(file, {"KEY", 16, 0, false, Collation::Bytes});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= kKeys; ++r)
-            entries.push_back({sequential(r), r});
-        index->build(std::move(entries));
-    }
+    buildIndex(file, {"KEY", 16, 0, false, Collation::Bytes}, kKeys, sequential);
     auto reader = NtxIndex::open(file, true, Collation::Bytes);
     std::optional<IndexEntry> e = reader->first();
     for (uint32_t r = 1; r < kKeys / 2; ++r)

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/db/collation.h"
 #include "platform/db/ntx_index.h"
@@ -57,6 +59,19 @@ inline std::vector<IndexEntry> walkBackward(NtxIndex& index) {
     for (auto e = index.last(); e; e = index.prev(*e))
         out.push_back(*e);
     return out;
+}
+
+// A new index at file built in one go from records 1 to count, record r under keyOf(r); left open
+// for a caller that goes on with it, closed where the caller drops it.
+template <class KeyOf>
+std::unique_ptr<NtxIndex> buildIndex(const std::string& file, const NtxOptions& options, uint32_t count,
+                                     KeyOf keyOf) {
+    auto index = NtxIndex::create(file, options);
+    std::vector<IndexEntry> entries;
+    for (uint32_t r = 1; r <= count; ++r)
+        entries.push_back({keyOf(r), r});
+    index->build(std::move(entries));
+    return index;
 }
 
 }  // namespace host::db::test
