@@ -743,7 +743,7 @@ void UnitLog::growAhead(uint64_t recordEnd) {
     size_ = std::max(size_, until);
 }
 
-void UnitLog::rollBack() {
+void UnitLog::rollBack(bool table) {
     std::vector<DbFile> open(files_.size());
     std::vector<std::pair<uint16_t, uint32_t>> versions(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) {
@@ -774,7 +774,7 @@ void UnitLog::rollBack() {
     // mark ends the unit: until then the next locker completes it from the log instead.
     const Entry* header = nullptr;
     for (const Entry& e : before_) {
-        if (files_[size_t(e.file)].kind != LogFile::Table)
+        if (files_[size_t(e.file)].kind != LogFile::Table || !table)
             continue;
         if (e.offset == 0)
             header = &e;

@@ -109,8 +109,9 @@ public:
     // The in-place writes failed: writes back what the unit overwrote (indexes, then the table, its
     // header last), cuts the indexes to their old length and takes the record out of the log, so
     // that nobody writes the unit again. When this fails too, the record stays and the next locker
-    // completes the unit from it instead.
-    void rollBack();
+    // completes the unit from it instead. Without table, nothing of the table is written back (the
+    // caller knows another program wrote it meanwhile).
+    void rollBack(bool table = true);
     // Where the next record would begin: the log's size since its last checkpoint.
     uint64_t end() const { return end_; }
     // Flushes records this process wrote and did not sync (a commit after units that were not).
