@@ -139,10 +139,11 @@ public:
     // may have lost any of them with a machine, and none is older than what the files hold. The log
     // counts only for the table it was written for, and not when the table is older than it. A log
     // that ends before a unit the table's header names, and that may have been durable, is damaged or
-    // incomplete; one that names a file other than the table's (a name with a folder in it, an index
-    // outside the folder that known does not hold), or of the engine's older format with units in it,
-    // is refused: nothing is written, the error is thrown (as when an unfinished unit finds no usable
-    // log). Answers whether it wrote anything.
+    // incomplete; one that names a file other than the table's (a name with a folder in it), or of
+    // the engine's older format with units in it, is refused: nothing is written, the error is thrown
+    // (as when an unfinished unit finds no usable log). An index outside the folder that known does
+    // not hold is not written: it is noted as one to build again (StaleIndexes). Answers whether it
+    // wrote anything.
     static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
                           const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
