@@ -180,14 +180,22 @@ TEST_F(OfficeRecoveryTest, EveryFinishedChangeIsKeptWhoeverOpensAfterAStationEnd
 
 // Machine A crashes while a station of machine B works with the same table: B opened first and wrote
 // the log's header, then closed before the crash; or B had the table open through the crash and is
-// the last to close it. Every commit A acknowledged is there afterwards.
+// the last to close it, having written to the log itself or not (its close must write A's units
+// again all the same). Every commit A acknowledged is there afterwards, and B's.
 TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDid) {
-    for (bool openThroughTheCrash : {false, true}) {
-        SCOPED_TRACE(openThroughTheCrash ? "B open through the crash" : "B wrote the log's header");
+    struct Case {
+        const char* what;
+        bool bCommits;
+        bool openThroughTheCrash;
+    };
+    for (Case c :
+         {Case{"B wrote the log's header", true, false}, Case{"B open through the crash", false, true},
+          Case{"B wrote to the log and is open through the crash", true, true}}) {
+        SCOPED_TRACE(c.what);
         makeTable();
         setMachineRun("machine B");
         ASSERT_TRUE(openIndexed());
-        if (!openThroughTheCrash) {
+        if (c.bCommits) {
             ASSERT_TRUE(commitName(5, "FROMB"));
         }
         Pipe says;
@@ -195,13 +203,13 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
             "machine A", [] { return commitName(1, "FROMA") && commitName(2, "ALSOA"); }, says);
         says.closeWrite();
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
-        if (!openThroughTheCrash) {
+        if (!c.openThroughTheCrash) {
             ASSERT_TRUE(close());
         }
         ::kill(a, SIGKILL);
         waitForChild(a);
         loseUnflushedWrites();
-        if (openThroughTheCrash) {
+        if (c.openThroughTheCrash) {
             ASSERT_TRUE(close());  // the last to close
         }
         ErrorLog log;
@@ -210,7 +218,7 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
         EXPECT_EQ(area().checkOrders(), "");
         expectName(1, "FROMA");
         expectName(2, "ALSOA");
-        if (!openThroughTheCrash)
+        if (c.bCommits)
             expectName(5, "FROMB");
         setErrorHandler({});
         ASSERT_TRUE(close());
