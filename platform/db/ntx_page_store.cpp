@@ -242,6 +242,15 @@ void NtxPageStore::reloadState() {
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
+    // Every change this engine makes to the file moves its change count on; another program that
+    // wrote the file in place (built it again into the same file, or changed keys) leaves the count
+    // as it was or writes it anew. The pages this station cached, and the units of its table's log,
+    // belong to the file before: it is told instead of reading on in a file that is no longer what it
+    // took it for. (After a failure of its own the cached state is not the file's: no comparison.)
+    if (!stale_ && versionOf(h + kVersionAt, h + kChangeCountAt) != version_ &&
+        int32_t(get32(h + kChangeCountAt) - uint32_t(version_ >> 16)) <= 0)
+        throw Error("the index was written by another program while in use; open the table again",
+                    file_.path(), gen::kRead, ESTALE);
     adoptHeader(h);
 }
 
