@@ -282,6 +282,8 @@ private:
     void placePendingKeys();
     void closeUnit(bool durable);
     void abandonUnit();
+    // After a failed write: the current record as the file holds it, without changes.
+    void rereadCurrent();
     // One change unit: the staged records and their key changes, and the record `append` when given
     // (`appended` hears its number before anything is written and may refuse it by throwing).
     // Durable: synced before it returns. Whole or not at all; answers the appended record's number.
