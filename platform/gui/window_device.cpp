@@ -1,5 +1,6 @@
 #include "platform/gui/window_device.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/events/event_queue.h"
@@ -62,6 +63,29 @@ Rect WindowDevice::clip() const {
     for (auto p = w->parent(); p && p->parent(); p = p->parent())
         r = r.intersected(p->rectInTopLevel());
     return r;
+}
+
+std::vector<Rect> WindowDevice::clipHoles(const Rect& clip) const {
+    std::vector<Rect> holes;
+    // A paint needs none: whatever lies on top is painted after it.
+    if (detail::dispatchingPaint())
+        return holes;
+    auto w = window_.lock();
+    // The window and each window around it that clips its siblings keep out of those lying on
+    // top of it; frames always do, as the window system keeps overlapping windows apart.
+    for (auto x = w; x && x->parent() && x->parent()->parent(); x = x->parent()) {
+        if (!x->clipSiblings() && !x->isFrame())
+            continue;
+        auto siblings = x->parent()->zOrder();
+        auto above = std::find(siblings.begin(), siblings.end(), x);
+        if (above == siblings.end())
+            continue;
+        for (auto it = above + 1; it != siblings.end(); ++it)
+            if ((*it)->isShowing())
+                if (Rect r = (*it)->rectInTopLevel().intersected(clip); !r.isEmpty())
+                    holes.push_back(r);
+    }
+    return holes;
 }
 
 void WindowDevice::drawn(const Rect& canvasRect) {
