@@ -4,13 +4,39 @@
 #include <mutex>
 
 #include "platform/events/event_queue.h"
+#include "platform/gfx/palette.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/static.h"
 #include "platform/gui/window.h"
 
 namespace host {
 namespace {
 
 thread_local const PictureScope* tlsPicture = nullptr;
+
+// Whether a window's look covers its whole rectangle. What lies under one that does not (a group
+// frame, a line, a static the library draws itself, a window without a background colour) shows
+// through it, and a drawing there must go on landing so that the screen shows what a paint would.
+bool coversItsRectangle(const std::shared_ptr<Window>& w) {
+    if (w->colorBG() == kColorNone)
+        return false;
+    auto s = std::dynamic_pointer_cast<Static>(w);
+    if (!s)
+        return true;
+    switch (s->type()) {
+        case kStaticText: {
+            Value caption = s->caption();
+            return caption.isNumber() || (caption.isText() && !caption.text().empty());
+        }
+        case kStaticGroupBox:
+        case kStaticPushButtonBase:
+        case kStaticLine:
+        case kStaticRecessedLine:
+            return false;
+        default:
+            return true;
+    }
+}
 
 }  // namespace
 
@@ -81,7 +107,7 @@ std::vector<Rect> WindowDevice::clipHoles(const Rect& clip) const {
         if (above == siblings.end())
             continue;
         for (auto it = above + 1; it != siblings.end(); ++it)
-            if ((*it)->isShowing())
+            if ((*it)->isShowing() && coversItsRectangle(*it))
                 if (Rect r = (*it)->rectInTopLevel().intersected(clip); !r.isEmpty())
                     holes.push_back(r);
     }

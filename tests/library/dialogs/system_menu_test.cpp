@@ -2,6 +2,7 @@
 // by the modal state whatever that switch says; its close command ends the dialog.
 
 #include "platform/core/literal.h"
+#include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/input.h"
 #include "platform/gui/menu.h"

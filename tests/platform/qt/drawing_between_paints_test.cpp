@@ -13,6 +13,7 @@
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/gui/modal_loop.h"
+#include "platform/gui/static.h"
 #include "platform/qt/application.h"
 #include "platform/qt/raster_canvas.h"
 #include "tests/platform/events/ui_test_support.h"
@@ -156,6 +157,21 @@ TEST_F(DrawingBetweenPaintsTest, ADrawingKeepsOutOfTheWindowsOnTopOfOneThatClips
         EXPECT_EQ(colorName(onPanel({40, 45})), colorName(color(c.onOver)));
     }
     cover->destroy();
+}
+
+// A group frame lying on top shows what lies inside it: a drawing there goes on showing, as a paint
+// of the window under it would.
+TEST_F(DrawingBetweenPaintsTest, AGroupFrameOnTopOfAWindowThatClipsItsSiblingsLetsTheDrawingThrough) {
+    auto frame = child<TracedStatic>("frame", panel, {15, 15}, {80, 60});
+    frame->type(kStaticGroupBox);
+    frame->setCaption("Gruppe");
+    left->clipSiblings(true);
+    run();
+
+    drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+
+    EXPECT_EQ(colorName(onPanel({40, 30})), colorName(color(kColorBlue)));
+    frame->destroy();
 }
 
 // Child windows overlap: what one draws between paints stays out of those lying on top of it.
