@@ -1,10 +1,12 @@
 // The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
 // and repair of an index against its table.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/cp850.h"
@@ -54,8 +56,10 @@ namespace {
 // two paths only costs a look at the notes of indexes to build again).
 bool outsideTableFolder(const std::string& index, const std::string& table) {
     namespace fs = std::filesystem;
-    // Both resolved alike (the default path, as a rule): the folder's names are the same.
-    if (fs::path(index).parent_path() == fs::path(table).parent_path())
+    // Both resolved alike (the default path, as a rule): the folder's names are the same, as the
+    // bytes before their last separators tell without making a path of either.
+    std::string_view i(index), t(table);
+    if (i.substr(0, i.rfind('/') + 1) == t.substr(0, t.rfind('/') + 1))
         return false;
     auto folder = [](const std::string& p) {
         return fs::absolute(fs::path(p)).lexically_normal().parent_path();
@@ -425,12 +429,39 @@ std::string WorkArea::verify(Order& order) {
 }
 
 std::string WorkArea::checkOrders() {
+    for (std::string& fault : checkEachOrder())
+        if (!fault.empty())
+            return fault;
+    return {};
+}
+
+bool WorkArea::writtenByOthers() {
+    bool written = false;
+    return used() && handled([&] { written = table().writtenByOthers(); }) && written;
+}
+
+bool WorkArea::ownHeader() {
+    if (!used() || !table().exclusive())
+        return false;
+    return handled([&] {
+        table().beginUnit();
+        try {
+            table().markHeaderOwn();
+        } catch (...) {
+            table().endUnit();
+            throw;
+        }
+        table().endUnit();
+    });
+}
+
+std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
     if (!used())
         return {};
-    std::string fault;
+    std::vector<std::string> faults;
     std::string failure;
     bool checked = handled([&] {
-        fault.clear();
+        faults.clear();
         try {
             flush();
             writeStaged(false);
@@ -438,8 +469,10 @@ std::string WorkArea::checkOrders() {
             table().beginUnit();
             try {
                 for (auto& o : orders_)
-                    if (!(fault = verify(*o)).empty())
-                        break;
+                    faults.push_back(verify(*o));
+                if (own == OwnHeader::whenAllFit &&
+                    std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); }))
+                    table().markHeaderOwn();
             } catch (...) {
                 table().endUnit();
                 throw;
@@ -452,8 +485,8 @@ std::string WorkArea::checkOrders() {
     });
     // A check that did not run to its end has found nothing, which is not the same as sound.
     if (!checked)
-        return "could not check: " + failure;
-    return fault;
+        faults.assign(std::max<size_t>(orders_.size(), 1), "could not check: " + failure);
+    return faults;
 }
 
 }  // namespace host::db
