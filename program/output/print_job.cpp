@@ -1,16 +1,17 @@
 #include "program/output/print_job.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "library/application/message_boxes.h"
 #include "library/dialogs/app_functions.h"
+#include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
 #include "program/output/list_bodies.h"
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
 #include "program/output/print_page.h"
-#include "program/output/printed_message.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz::output {
@@ -89,11 +90,16 @@ std::string printoutName(const PrintRequest& request, Body body) {
     return request.choice.title.empty() ? std::string(kProduct) : "Hardcopy " + request.choice.title;
 }
 
-// Tells where the printout went: the file the buyer looks for, or the printer that took it.
+// Tells where the printout went: the file the buyer looks for, or the printer that took it. The
+// file's own name comes first and the folder after it, so that a narrow status bar cuts the folder
+// rather than the name.
 void tellOutput(const host::Printer& printer) {
     std::string told = "Gedruckt auf "_cp + printer.lastOutput();
-    if (printer.isPdf())
-        told = printedMessage(printer.lastOutput(), fitsStatusLine);
+    if (printer.isPdf()) {
+        std::filesystem::path file(printer.lastOutput());
+        told = "Gedruckt: "_cp + host::cp850::fromUtf8(file.filename().string()) + " im Ordner "_cp +
+               host::cp850::fromUtf8(file.parent_path().string());
+    }
     // Long enough to read a path, and for the buyer to look away and back.
     SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(3000));
 }

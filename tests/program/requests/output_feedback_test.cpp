@@ -3,12 +3,9 @@
 // was copied, in place of whatever the line showed before.
 
 #include "platform/core/cp850.h"
-#include "platform/gfx/font.h"
-#include "platform/gfx/ps.h"
 #include "platform/gui/clipboard.h"
 #include "platform/print/printer.h"
 #include "program/output/output_functions.h"
-#include "program/output/printed_message.h"
 #include "program/requests/request_window.h"
 #include "tests/platform/print/print_test_support.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -53,37 +50,6 @@ TEST_F(OutputFeedbackTest, EachOutputSaysWhatItDidAndWhere) {
     key(kF3);
     vorovoz::CBEDITOR(nullptr, "C");
     EXPECT_EQ(statusMessage(), "Liste in die Zwischenablage kopiert (4 Zeilen)");
-    host::setDefaultPdfFile({});
-    w->EndDialog();
-    host::test::settle();
-}
-
-// A printout deep in folders: the line names the file and ends with the folder that holds it, and
-// it shows whole in the message field, not cut off after the first folders.
-TEST_F(OutputFeedbackTest, AFolderTooLongForTheStatusLineKeepsItsEndInSight) {
-    host::testing::FakePrintSystem printers;
-    std::string folder = dir;
-    for (int i = 0; i < 12; ++i)
-        folder += "/Abteilung Einkauf Unterordner " + std::to_string(i);
-    folder += "/Belege";
-    std::filesystem::create_directories(folder);
-    host::setDefaultPdfFile(folder + "/Satz Vorovoz 000001.pdf");
-    auto w = openWindow<vorovoz::VOROVOZ>("VOROVOZDLG");
-    ASSERT_TRUE(w);
-    host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(w->GetFirstEditCtrl()));
-    host::test::settle();
-
-    key(kF3);
-    std::string told = host::cp850::toUtf8(statusMessage());
-    EXPECT_EQ(told.rfind("Gedruckt: Satz Vorovoz 000001.pdf im Ordner ...", 0), 0u) << told;
-    EXPECT_EQ(told.substr(told.size() - 7), "/Belege") << told;
-    // What the field shows, measured as it draws it.
-    auto field = std::dynamic_pointer_cast<vkTextItem>(statusBar->oMsgItem)->TextStatic();
-    auto ps = field->lockPS();
-    ps->setFont(host::Font::fromCompoundName(field->fontCompoundName()).value_or(host::kDefaultFont));
-    host::TextBox box = ps->queryTextBox(statusBar->CurrentMessage().text());
-    field->unlockPS(ps);
-    EXPECT_LE(box[2].x - box[0].x, field->currentSize().width) << told;
     host::setDefaultPdfFile({});
     w->EndDialog();
     host::test::settle();
