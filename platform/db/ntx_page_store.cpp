@@ -26,6 +26,11 @@ constexpr uint32_t kReadAhead = 16;
 // of one index, a few pages, and mapping the file costs more than those (the call, and a fault that
 // builds page tables for each part of the file touched). An index read on is mapped.
 constexpr int kReadsBeforeMapping = 8;
+// Every operation reads the version, also one served by cached pages: a first fault on the mapping
+// costs about as much as a hundred such read calls. Adding a table's indexes one call at a time
+// stands the area on its first record after each, reading the controlling index's version again
+// and again without reading on.
+constexpr int kVersionReadsBeforeMapping = 64;
 // Bulk build output is written in runs of this size.
 constexpr size_t kAppendRun = 256 * kPageSize;
 // A walk through an index keeps at most about this many pages: it passes each page once, and its
@@ -212,7 +217,7 @@ uint64_t versionOf(const char* version, const char* changeCount) {
 uint64_t NtxPageStore::mappedVersion() {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
-    if (!mapTried_ && lock_ == LockState::None && ++unmappedReads_ > kReadsBeforeMapping)
+    if (!mapTried_ && lock_ == LockState::None && ++unmappedVersionReads_ > kVersionReadsBeforeMapping)
         mapFile();
     char v[2], c[4];
     if (map_) {
