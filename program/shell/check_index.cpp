@@ -25,6 +25,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
+#include "program/requests/request_counter.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -197,14 +198,10 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
 }
 
 // The highest request number given so far, deleted requests included.
-double highestRequestNumber() {
-    double highest = 0;
-    withTable(programTable("VOROVOZ"), [&](host::db::WorkArea& area, int) {
-        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
-            area.goTo(r);
-            highest = std::max(highest, std::atof(area.fieldGet("ANFRNR").text().c_str()));
-        }
-    });
+int requestsHighestNumber() {
+    int highest = 0;
+    withTable(programTable("VOROVOZ"),
+              [&](host::db::WorkArea& area, int) { highest = highestRequestNumber(area); });
     return highest;
 }
 
@@ -214,7 +211,7 @@ double highestRequestNumber() {
 void ensureCounterRecord(bool tableCreated) {
     const TableDefinition& counter = programTable("ANFRNR");
     if (tableCreated) {
-        double next = highestRequestNumber();
+        int next = requestsHighestNumber();
         withTable(counter, [&](host::db::WorkArea& area, int) {
             if (area.appendBlank())
                 area.fieldPut("ANFRNR", next);
@@ -245,7 +242,7 @@ void ensureCounterRecord(bool tableCreated) {
     });
     if (visible || deletedBest > 0)
         return;
-    double next = highestRequestNumber();
+    int next = requestsHighestNumber();
     withTable(counter, [&](host::db::WorkArea& area, int) {
         if (area.appendBlank())
             area.fieldPut("ANFRNR", next);
