@@ -33,8 +33,10 @@ constexpr uint32_t kEmptying = 1;
 
 // The first reads of a table are read calls: opening it peeks at its header a few times for every
 // index and reads one record, and the first touch of each page of a fresh mapping costs far more
-// than a read call (a fault that builds page tables). A table read on is read through the mapping.
-constexpr int kReadsBeforeMapping = 64;
+// than a read call (a fault that builds page tables: here about what a hundred read calls or more
+// cost). A table read on is read through the mapping. Indexes added one call at a time read the
+// header five times each and the first record again.
+constexpr int kReadsBeforeMapping = 256;
 
 // Where two records of n bytes first differ (n when they are equal), and one past where they last
 // differ: eight bytes at a time, as a record written in place mostly changes one field.

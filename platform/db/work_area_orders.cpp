@@ -133,7 +133,6 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         // batch under the file lock, is not waited for (see quickCheck).
         table().recoverAbandoned();
         std::vector<OpenedOrder> opened = openOrders(names, table(), order_ == 0);
-        table().refreshCount();
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);

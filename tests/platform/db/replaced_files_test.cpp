@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/db/ntx_format.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -125,6 +128,55 @@ TEST_F(ReplacedFilesTest, AnOlderCopyRestoredOverAnOpenTableRefusesTheStationsNe
         // The close may try the refused write again, and is refused again.
         outcome([] { return close(); });
         EXPECT_EQ(readFile(table), backup) << "written into the restored copy";
+    }
+}
+
+// Another program writes an index in place (the same file, not a new one put in its place) while a
+// station has it open: it builds the index again into the file, or changes a key and moves the
+// version alone, as tools that do not know the engine's change count do. The station is told at its
+// next read and at its next write, instead of reading on in a file it took for another.
+TEST_F(ReplacedFilesTest, AnIndexAnotherProgramWroteInPlaceIsToldAtTheNextReadAndWrite) {
+    const std::string copy = path("copy");
+    const std::string index = path("LIEFNAME.ntx");
+    struct Case {
+        const char* what;
+        std::function<void(std::string& bytes)> rewrite;
+    };
+    const Case cases[] = {
+        {"built again into the same file",
+         [&](std::string& bytes) {
+             std::filesystem::create_directories(copy);
+             std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf",
+                                        std::filesystem::copy_options::overwrite_existing);
+             int station = selected();
+             selectFree();
+             ASSERT_TRUE(open(copy + "/LIEF.dbf"));
+             ASSERT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", "NAME"));
+             ASSERT_TRUE(close());
+             select(station);
+             bytes = readFile(copy + "/LIEFNAME.ntx");
+             std::fill_n(&bytes[ntx::kChangeCountAt], 4, '\0');
+         }},
+        {"a key changed, the version moved alone",
+         [](std::string& bytes) {
+             ntx::put16(&bytes[ntx::kVersionAt], uint16_t(ntx::get16(&bytes[ntx::kVersionAt]) + 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable({"Anna", "Bernd", "Carla"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        ASSERT_TRUE(append("Dora"));
+        ASSERT_TRUE(area().seek(Value("Anna")) && area().found());
+        std::string bytes = readFile(index);
+        ASSERT_NO_FATAL_FAILURE(c.rewrite(bytes));
+        writeFile(index, bytes);
+        EXPECT_EQ(outcome([] { return area().seek(Value("Bernd")) && area().found(); }), kReplaced);
+        EXPECT_EQ(outcome([] { return append("Emil"); }), kReplaced);
+        outcome([] { return close(); });
+        if (HasFailure())
+            return;
     }
 }
 
