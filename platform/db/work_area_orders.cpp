@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/cp850.h"
@@ -54,8 +55,10 @@ namespace {
 // two paths only costs a look at the notes of indexes to build again).
 bool outsideTableFolder(const std::string& index, const std::string& table) {
     namespace fs = std::filesystem;
-    // Both resolved alike (the default path, as a rule): the folder's names are the same.
-    if (fs::path(index).parent_path() == fs::path(table).parent_path())
+    // Both resolved alike (the default path, as a rule): the folder's names are the same, as the
+    // bytes before their last separators tell without making a path of either.
+    std::string_view i(index), t(table);
+    if (i.substr(0, i.rfind('/') + 1) == t.substr(0, t.rfind('/') + 1))
         return false;
     auto folder = [](const std::string& p) {
         return fs::absolute(fs::path(p)).lexically_normal().parent_path();
