@@ -1,7 +1,5 @@
 #include "library/dialogs/app_functions.h"
 
-#include <stdexcept>
-
 #include "library/dialogs/app_window.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/object_tests.h"
@@ -10,6 +8,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/console_window.h"
 
@@ -77,8 +76,7 @@ void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const
 namespace {
 
 void dispatch(const host::Event& event) {
-    if (event.target)
-        event.target->handleEvent(event.code, event.mp1, event.mp2);
+    host::DispatchAppEvent(event);
 }
 
 }  // namespace
@@ -147,8 +145,6 @@ host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl) {
         control->focusControl();
     else if (asWindow(oCtrl))
         setFocusWindow(oCtrl);
-    else
-        // Nothing could take the focus, and the user would find it nowhere.
-        throw std::invalid_argument("VKSETFOCUS: a " + oCtrl->className() + " cannot take the focus");
+    // Anything else (the null object the groups hand out for "no member") keeps the focus where it is.
     return previous;
 }

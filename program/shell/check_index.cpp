@@ -26,6 +26,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
+#include "program/requests/request_counter.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -396,14 +397,10 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
 }
 
 // The highest request number given so far, deleted requests included.
-double highestRequestNumber() {
-    double highest = 0;
-    withTable(programTable("VOROVOZ"), [&](host::db::WorkArea& area, int) {
-        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
-            area.goTo(r);
-            highest = std::max(highest, std::atof(area.fieldGet("ANFRNR").text().c_str()));
-        }
-    });
+int requestsHighestNumber() {
+    int highest = 0;
+    withTable(programTable("VOROVOZ"),
+              [&](host::db::WorkArea& area, int) { highest = highestRequestNumber(area); });
     return highest;
 }
 
@@ -434,7 +431,7 @@ void ensureCounterRecord() {
                 area.goTo(deletedBest);
                 area.recall();
             } else if (area.appendBlank()) {
-                area.fieldPut("ANFRNR", highestRequestNumber());
+                area.fieldPut("ANFRNR", requestsHighestNumber());
             }
             area.commit();
         }

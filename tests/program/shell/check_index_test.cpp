@@ -242,7 +242,8 @@ TEST_F(CheckIndexTest, TheCounterKeepsOneVisibleRecordAndItsLastNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CHECKINDEX();
-        addRequests({{"000007", "20240101"}, {"000002", "20240102"}});
+        // The highest number last: a walk that stops one record short, or takes the first, misses it.
+        addRequests({{"000002", "20240101"}, {"000007", "20240102"}});
         ASSERT_TRUE(host::files::erase(path("ANFRNR.DBF")));
         if (c.records)
             setCounter(*c.records);
