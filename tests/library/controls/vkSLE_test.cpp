@@ -4,6 +4,7 @@
 #include "library/controls/vkSLE.h"
 #include "library/base/messages.h"
 #include "platform/core/dates.h"
+#include "platform/events/key_codes.h"
 #include "tests/library/controls/controls_fixture.h"
 
 namespace {
@@ -601,6 +602,45 @@ TEST_F(SleCasesTest, ACharacterTheFieldCannotStoreIsRefusedWhereItIsTypedOrPaste
             type(c.input);
         }
         const std::string what = std::string(c.start) + (c.paste ? " pasting " : " typing ") + c.input;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
+// A text on the clipboard with a character that code page 850 lacks ("€", "Ł", as another program
+// puts it there) is refused whole, with the tone, as one the field cannot store: converted first,
+// each such character read as a "?" that every field stores. A key typed for such a character is
+// refused the same way, and takes nothing; in an entry that cannot be edited it is silent.
+TEST_F(SleCasesTest, AForeignCharacterPastedOrTypedIsRefusedWithTheTone) {
+    struct Case {
+        bool paste;
+        bool editable;
+        const char* input;  // the clipboard's text, UTF-8
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {true, true, "Preis 5 \u20ac netto", "Rohr                ", 1},
+        {true, true, "\u0141\u00f3d\u017a Werk", "Rohr                ", 1},
+        {true, true, "5 St\u00fcck",
+         "5 St\x81"
+         "ckRohr         ",
+         0},
+        {false, true, nullptr, "Rohr                ", 1},
+        {false, false, nullptr, "Rohr                ", 0},
+    };
+    for (const Case& c : cases) {
+        remake("", host::Value("Rohr                "), true);
+        field->editable(c.editable);
+        field->setMarked(1, 1);
+        tones.clear();
+        if (c.paste) {
+            clipboard->setText(c.input);
+            host::input::key(kCtrlV);
+        } else {
+            host::input::key(host::key::kUnmappedCharacter);
+        }
+        drain();
+        const std::string what = c.paste ? std::string("pasting ") + c.input : std::string("typing");
         EXPECT_EQ(field->text(), c.shown) << what;
         EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
     }
