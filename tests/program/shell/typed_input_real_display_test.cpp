@@ -249,6 +249,30 @@ TEST_F(TypedInputTest, AForeignCharacterPastedOrTypedIsRefusedWithTheTone) {
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1 NAME2"), "LODZ|Lodz Werk|Werk 2\n");
 }
 
+// A price corrected by a double click into the blanks left of it: the blanks were marked, and the
+// amount typed over them went into the middle of the old one ("12,345" over "7,25" stored 127,34,
+// without a tone). A double click there does what a click does: the amount typed replaces the old
+// one, its third decimal refused with the tone.
+TEST_F(TypedInputTest, ADoubleClickLeftOfAPriceTakesTheAmountTyped) {
+    if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    {
+        display_test::Program p({VOROVOZ_PROBED}, {}, display_test::Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
+        EXPECT_EQ(clickAndType(p, offer + "/Preis", "7,25", "7,25", 0), "7,25");
+        p.keyMovingFocus({"Tab"});
+        p.ask("forms");
+        display_test::ScreenRect price = p.where(offer + "/Preis");
+        ASSERT_TRUE(price.valid());
+        p.doubleClickAt(price.x + 6, price.y + price.height / 2);
+        EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
+        saveAsShown(p, "Angebote", true);
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS"), "000001|ABEL|12.34\n");
+}
+
 // A supplier table another tool made in code page 437, which has "Ä" but no "ø" and no "§": the
 // buyer typing a name with them into the supplier form sees each of the two refused where it is
 // typed, with the tone, and the record saved is what the form showed, read back in the table's own
