@@ -26,14 +26,22 @@ std::string indexPath(const Job& job, size_t k) {
     return job.dir + name;
 }
 
-void openTable(const Job& job, size_t indexes) {
+enum class Adding { AllAtOnce, OneByOne };
+
+void openTable(const Job& job, size_t indexes, Adding adding = Adding::AllAtOnce) {
     if (!db::open(tablePath(job), db::OpenOptions().setShared(job.shared)))
         failRun("engine: open " + tablePath(job));
     std::vector<std::string> paths;
     for (size_t k = 0; k < indexes; ++k)
         paths.push_back(indexPath(job, k));
-    if (!db::area().addIndexes(paths))
-        failRun("engine: add index " + paths[size_t(db::area().orderCount())]);
+    if (adding == Adding::AllAtOnce) {
+        if (!db::area().addIndexes(paths))
+            failRun("engine: add index " + paths[size_t(db::area().orderCount())]);
+        return;
+    }
+    for (const std::string& path : paths)
+        if (!db::area().addIndex(path))
+            failRun("engine: add index " + path);
 }
 
 void closeTable() {
@@ -231,9 +239,9 @@ Outcome appends(const Job& job, const Table& table) {
 }
 
 // The open stands on the first record of the first index; reading it is part of the open.
-Outcome openMany(const Job& job) {
+Outcome openMany(const Job& job, Adding adding) {
     auto start = Clock::now();
-    openTable(job, openKeys().size());
+    openTable(job, openKeys().size(), adding);
     uint64_t sum = fold(uint64_t(db::area().orderCount()), readRecord(db::area()));
     double seconds = secondsSince(start);
     closeTable();
@@ -254,7 +262,8 @@ Outcome runEngine(const Job& job) {
         updates,
         singleUpdates,
         appends,
-        openMany,
+        [](const Job& job) { return openMany(job, Adding::AllAtOnce); },
+        [](const Job& job) { return openMany(job, Adding::OneByOne); },
     };
     return runWorkload(job, kWorkloads);
 }

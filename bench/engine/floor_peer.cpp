@@ -387,7 +387,7 @@ Outcome openMany(const Job& job) {
 Outcome runFloor(const Job& job) {
     static const PeerWorkloads kWorkloads{
         "floor", create,  buildIndexes,  nullptr, seeks,    prefixWalks,
-        walk,    updates, singleUpdates, appends, openMany,
+        walk,    updates, singleUpdates, appends, openMany, nullptr,
     };
     return runWorkload(job, kWorkloads);
 }

@@ -324,6 +324,7 @@ Outcome runSqlite(const Job& job) {
         singleUpdates,
         appends,
         openMany,
+        nullptr,
     };
     return runWorkload(job, kWorkloads);
 }

@@ -68,6 +68,8 @@ Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
         return peer.appends(job, table);
     if (w == "o")
         return peer.openMany(job);
+    if (w == "o-each")
+        return peer.openEach ? peer.openEach(job) : peer.openMany(job);
     failRun(std::string(peer.peer) + ": no workload " + w);
 }
 

@@ -12,7 +12,7 @@
 namespace offers {
 
 struct Job {
-    std::string workload;  // a b c d e f f1 g o, or a preparation: fill, indexes
+    std::string workload;  // a b c d e f f1 g o o-each, or a preparation: fill, indexes
     std::string dir;       // the peer's files
     uint64_t n = 0;
     uint64_t seed = 0;
@@ -46,6 +46,7 @@ struct PeerWorkloads {
     Outcome (*singleUpdates)(const Job&, const Table&);  // f1
     Outcome (*appends)(const Job&, const Table&);        // g
     Outcome (*openMany)(const Job&);                     // o
+    Outcome (*openEach)(const Job&);  // o-each: the indexes opened one call each; null: as o
 };
 // Runs the job's workload with the peer's function for it.
 Outcome runWorkload(const Job& job, const PeerWorkloads& peer);

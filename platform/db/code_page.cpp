@@ -87,14 +87,18 @@ const CodePage& CodePage::cp850() {
 }
 
 const CodePage* CodePage::ofMark(uint8_t mark) {
-    static const CodePage page437(437, kHighHalf437);
-    static const CodePage page1252(1252, kHighHalf1252);
+    // Each page's tables are made when a table of that page is first met, not at every process's
+    // first open.
     if (among(kMarks850, mark))
         return &cp850();
-    if (among(kMarks437, mark))
+    if (among(kMarks437, mark)) {
+        static const CodePage page437(437, kHighHalf437);
         return &page437;
-    if (among(kMarks1252, mark))
+    }
+    if (among(kMarks1252, mark)) {
+        static const CodePage page1252(1252, kHighHalf1252);
         return &page1252;
+    }
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace host::db {
 
@@ -85,21 +86,29 @@ int CollationTable::compare(std::string_view a, std::string_view b) const {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+static_assert(std::is_trivially_destructible_v<CollationTable> && std::is_trivially_destructible_v<CodePage>);
+
 const CollationTable& collationTable(Collation collation, const CodePage& codePage) {
-    // Byte order is one for every page; the German order is one for each page served.
-    static const CollationTable bytes(Collation::Bytes, CodePage::cp850());
-    static const CollationTable german(Collation::German, CodePage::cp850());
-    static const CollationTable german437(Collation::German, *CodePage::ofMark(0x01));
-    static const CollationTable german1252(Collation::German, *CodePage::ofMark(0x03));
-    if (collation == Collation::Bytes)
+    // Byte order is one for every page; the German order is one for each page served, made when a
+    // table of that page is first met (nothing of either is destroyed: the order of their making
+    // does not matter at the exit).
+    if (collation == Collation::Bytes) {
+        static const CollationTable bytes(Collation::Bytes, CodePage::cp850());
         return bytes;
+    }
     switch (codePage.number()) {
-        case 437:
+        case 437: {
+            static const CollationTable german437(Collation::German, *CodePage::ofMark(0x01));
             return german437;
-        case 1252:
+        }
+        case 1252: {
+            static const CollationTable german1252(Collation::German, *CodePage::ofMark(0x03));
             return german1252;
-        default:
+        }
+        default: {
+            static const CollationTable german(Collation::German, CodePage::cp850());
             return german;
+        }
     }
 }
 

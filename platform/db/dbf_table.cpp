@@ -33,8 +33,10 @@ constexpr uint32_t kEmptying = 1;
 
 // The first reads of a table are read calls: opening it peeks at its header a few times for every
 // index and reads one record, and the first touch of each page of a fresh mapping costs far more
-// than a read call (a fault that builds page tables). A table read on is read through the mapping.
-constexpr int kReadsBeforeMapping = 64;
+// than a read call (a fault that builds page tables: here about what a hundred read calls or more
+// cost). A table read on is read through the mapping. Indexes added one call at a time read the
+// header five times each and the first record again.
+constexpr int kReadsBeforeMapping = 256;
 
 // Where two records of n bytes first differ (n when they are equal), and one past where they last
 // differ: eight bytes at a time, as a record written in place mostly changes one field.
@@ -503,6 +505,81 @@ void DbfTable::noteHead() {
     knownTag_ = unitTag();
 }
 
+void DbfTable::requireNoForeignChange() const {
+    if (foreignChange_.empty())
+        return;
+    if (foreignCut_)
+        shrunk();
+    replaced(foreignChange_);
+}
+
+bool DbfTable::readWithin(uint64_t offset, char* to, size_t n) const {
+    if (!map_)
+        return file_.readAt(offset, {to, n}) == n;
+    try {
+        readMapped(offset, to, n);
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
+void DbfTable::foreignChangeFound(bool cut) {
+    foreignCut_ = cut;
+    foreignChange_ = "another program wrote to it during a change of this station";
+    if (cut)
+        shrunk();
+    replaced(foreignChange_);
+}
+
+void DbfTable::requireUnitFileBeforeHeader() {
+    // Nobody else writes the header while this unit holds the header lock: a header other than the
+    // one the unit read (with the bytes its mark wrote) is another program's, a backup copied over
+    // the table. The mapping answers without a system call.
+    const char* expected = markWritten_ ? head_ : unitBefore_;
+    char now[sizeof head_];
+    char flag = 0;
+    if (!readWithin(0, now, sizeof now) ||
+        (guardRecord_ != 0 &&
+         (!readWithin(recordOffset(guardRecord_), &flag, 1) || (guardFlag_ != 0 && flag == 0))))
+        foreignChangeFound(true);
+    if (std::memcmp(now, expected, sizeof now) != 0)
+        foreignChangeFound(false);
+}
+
+void DbfTable::requireUnitFileAfterHeader() {
+    // A copy or cut that came just before the header's write: the header is this unit's, the file
+    // shorter than its count. The size by the description (no file times asked: Locks).
+    uint64_t size = file_.size();
+    char now[sizeof final_];
+    if (size < recordOffset(dbf::get32(final_ + dbf::kOffCount) + 1))
+        foreignChangeFound(true);
+    if (!readWithin(0, now, sizeof now) || std::memcmp(now, final_, sizeof now) != 0)
+        foreignChangeFound(false);
+    if (size > fileSize_ && map_ && size > mapLength_)
+        map(size);
+    fileSize_ = size;
+}
+
+void DbfTable::rollBackUnit() {
+    if (foreignChange_.empty()) {
+        log_.rollBack();
+        return;
+    }
+    // The table holds another program's bytes now: records written back would be mixed into them.
+    // The indexes are this engine's alone, and the unit leaves the log. A mark this unit set and the
+    // file still holds is cleared with the header bytes before the unit, so that nobody completes
+    // the unit into the other program's file; a header of the unit's, which counts more records than
+    // the file holds, stays, and refuses every later unit of every station.
+    log_.rollBack(false);
+    char now[sizeof head_];
+    if (!headerWritten_ && markWritten_ && file_.readAt(0, now) == sizeof now &&
+        std::memcmp(now + dbf::kOffSinceDurable, head_ + dbf::kOffSinceDurable,
+                    dbf::kOffUnitAt + 4 - dbf::kOffSinceDurable) == 0)
+        file_.writeAt(dbf::kOffSinceDurable,
+                      {unitBefore_ + dbf::kOffSinceDurable, dbf::kOffUnitAt + 4 - dbf::kOffSinceDurable});
+}
+
 void DbfTable::requireLockKept(uint32_t recno) {
     if (lease_.lost(recno))
         fail("the lock of record " + std::to_string(recno) +
@@ -706,6 +783,7 @@ void DbfTable::completeUnit(bool waitForLock) {
 }
 
 void DbfTable::beginUnit() {
+    requireNoForeignChange();
     lockHeader();
     try {
         recoverLocked();
@@ -735,6 +813,10 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
         giveLogIdentity();
     uint32_t at =
         log.begin(unitTag(), dbf::get32(head_ + dbf::kOffUnitAt), dbf::get32(head_ + dbf::kOffLogIdentity));
+    // The header as the file holds it, to tell another program's write from this unit's.
+    std::memcpy(unitBefore_, head_, sizeof unitBefore_);
+    markWritten_ = false;
+    headerWritten_ = false;
     // How far back a crash of the machine may take the table: to the last durable unit. Made durable
     // when the count would not fit its two bytes.
     uint16_t since = dbf::get16(head_ + dbf::kOffSinceDurable);
@@ -749,9 +831,11 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     dbf::put32(head_ + dbf::kOffUnitAt, at);
     log.expect(staged_.size() + 2, staged_.size() * recordLength_);
     std::string bytes;
+    uint32_t firstWritten = firstAppended_ != 0 ? firstAppended_ : count_ + 1;
     staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
         if (recno > count_)
             return;  // not in the file: a record appended by a unit that failed
+        firstWritten = std::min(firstWritten, recno);
         readFileRecord(recno, bytes);
         log.keep(file, recordOffset(recno), bytes);
         log.add(file, recordOffset(recno), record);
@@ -777,6 +861,13 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     dbf::put32(final_ + dbf::kOffCount, count);
     putToday(final_ + dbf::kOffDate);
     log.add(file, 0, {final_, sizeof final_});
+    // A record the unit writes past a cut another program made meanwhile makes the file long again,
+    // with zeros where the records before it were: the deletion flag of the record before the unit's
+    // first is ' ' or '*', never 0, whatever a write in place does to it.
+    guardRecord_ = firstWritten > 1 && firstWritten - 1 <= count_ ? firstWritten - 1 : 0;
+    guardFlag_ = 0;
+    if (guardRecord_ != 0 && !readWithin(recordOffset(guardRecord_), &guardFlag_, 1))
+        shrunk();
     return durable;
 }
 
@@ -819,6 +910,7 @@ void DbfTable::today(char* date) {
 }
 
 bool DbfTable::canWriteInPlace(uint32_t recno) {
+    requireNoForeignChange();
     requireLockKept(recno);
     if (exclusive_ || headerLocked_ || recno < 1 || recno > count_)
         return false;
@@ -957,6 +1049,7 @@ void DbfTable::writeUnit(bool keysChange) {
         head_[dbf::kOffIncomplete] = 1;
         file_.writeAt(dbf::kOffSinceDurable,
                       {head_ + dbf::kOffSinceDurable, dbf::kOffUnitAt + 4 - dbf::kOffSinceDurable});
+        markWritten_ = true;
     }
     writeStagedRecords();
     if (firstAppended_ != 0 && appendedLogged_ > 0)
@@ -998,7 +1091,10 @@ void DbfTable::writeStagedRecords() {
 }
 
 void DbfTable::finishUnit() {
+    requireUnitFileBeforeHeader();
     file_.writeAt(0, {final_, sizeof final_});
+    headerWritten_ = true;
+    requireUnitFileAfterHeader();
     std::memcpy(head_, final_, sizeof head_);
     count_ = dbf::get32(head_ + dbf::kOffCount);
     noteHead();

@@ -119,8 +119,16 @@ public:
     // Sets the incomplete mark, with the unit's tag and the position of its record, and writes the
     // staged and appended records. keysChange: the unit writes index pages too.
     void writeUnit(bool keysChange);
-    // Writes the header: date, record count, the incomplete mark cleared. The unit is whole.
+    // Writes the header: date, record count, the incomplete mark cleared. The unit is whole. Before
+    // and after that write, checks that the file is still the one the unit wrote: another program
+    // that copied a backup over it or cut it short meanwhile is refused (read error 23), and so is
+    // every later write of this table until it is opened again.
     void finishUnit();
+    // After a failure between logUnit and the end of finishUnit: writes back what the unit
+    // overwrote (UnitLog::rollBack). When the failure was another program's write found by
+    // finishUnit, the table holds that program's bytes: only the header bytes this unit wrote and
+    // the file still holds are written back, no record.
+    void rollBackUnit();
     // Inside a unit, after finishUnit: a checkpoint when the log has grown past its limit.
     void checkpointIfDue();
     void endUnit();
@@ -201,6 +209,20 @@ private:
     void requireCurrentTable();
     // Throws replaced() when the header's count or tag went back from what this station saw last.
     void requireNoOlderCopy(uint32_t count, uint32_t tag) const;
+    // Throws the error of a change another program made during one of this table's units, once
+    // finishUnit found it: nothing is written to the table after that.
+    void requireNoForeignChange() const;
+    // finishUnit's checks, before the header's write (the header as this unit left it, the record
+    // before the unit's first still there) and after it (the header written, every counted record
+    // within the file).
+    void requireUnitFileBeforeHeader();
+    void requireUnitFileAfterHeader();
+    // Remembers that another program changed the file during a unit (cut: cut it short) and throws
+    // its error.
+    [[noreturn]] void foreignChangeFound(bool cut);
+    // Reads n bytes at offset (the mapping, when there is one); false when the file no longer holds
+    // them.
+    bool readWithin(uint64_t offset, char* to, size_t n) const;
     // Throws the unlocked-write error for a record whose lock this station lost (SoleOpenerLease).
     void requireLockKept(uint32_t recno);
     // Remembers the count and tag of a header that ends a unit (the incomplete mark clear).
@@ -289,6 +311,16 @@ private:
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;
     char final_[32] = {};  // the header that ends the unit in progress
+    // The unit in progress: the header before it, which of its header bytes it has written, and the
+    // deletion flag of the record before its first written one (0: none), to tell a cut below it.
+    char unitBefore_[32] = {};
+    bool markWritten_ = false;
+    bool headerWritten_ = false;
+    uint32_t guardRecord_ = 0;
+    char guardFlag_ = 0;
+    // What another program did during a unit of this table (empty: nothing found).
+    std::string foreignChange_;
+    bool foreignCut_ = false;
     StagedRecords staged_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
     AppendBuffer appended_;       // the records appended by the unit, one after the other

@@ -20,6 +20,10 @@ namespace {
 // one call each. No more: a disk that reads megabytes for twenty files makes the open wait for all
 // of them (64 KB at each end cost a cold open of twenty indexes 1.5-2 ms).
 constexpr uint64_t kEdgeBytes = 8 << 10;
+// A file opened alone waits for each level of its left path in turn, the disk idle meanwhile: the
+// head asked for then reaches the leftmost branch page above the leaves too, which a one-pass
+// build writes after as many leaves as a page holds keys (64 KB: keys of six bytes and more).
+constexpr uint64_t kLoneHeadBytes = 64 << 10;
 // Far deeper than any index of a table the format can hold.
 constexpr int kMostLevels = 12;
 
@@ -38,6 +42,7 @@ void ask(const DbFile& f, uint64_t offset, uint64_t length) {
 struct Descent {
     const DbFile* file;
     uint64_t size;
+    uint64_t head;   // where the start asked for at first ends
     uint64_t tail;   // where the end asked for at first begins
     uint32_t at[2];  // the next page of the left and the right path; 0 when it ended
 };
@@ -77,15 +82,16 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
     const DbFile& last = *open.back();
     if (inMemory(first, 0) && (&last == &first || inMemory(last, 0)))
         return;
+    uint64_t head = open.size() == 1 ? kLoneHeadBytes : kEdgeBytes;
     std::vector<Descent> descents;
     for (const DbFile* file : open) {
         const DbFile& f = *file;
         uint64_t size = f.size();
-        uint64_t tail = std::max(size, kEdgeBytes + kEdgeBytes) - kEdgeBytes;
-        ask(f, 0, kEdgeBytes);
+        uint64_t tail = std::max(size, head + kEdgeBytes) - kEdgeBytes;
+        ask(f, 0, head);
         if (size > tail)
             ask(f, tail, size - tail);
-        descents.push_back({&f, size, tail, {0, 0}});
+        descents.push_back({&f, size, head, tail, {0, 0}});
     }
     // The headers name the roots; each level's pages name the next, asked for all files before the
     // first of them is read.
@@ -112,7 +118,7 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
                 if (d.at[side] != 0) {
                     // Each asking starts the disk at once (about 5 us a call): pages at the ends
                     // are on their way already.
-                    if (d.at[side] >= kEdgeBytes && d.at[side] < d.tail)
+                    if (d.at[side] >= d.head && d.at[side] < d.tail)
                         ask(*d.file, d.at[side], kPageSize);
                     any = true;
                 } else if (side == 0 && d.file == &files.front() && firstRecord) {

@@ -26,6 +26,11 @@ constexpr uint32_t kReadAhead = 16;
 // of one index, a few pages, and mapping the file costs more than those (the call, and a fault that
 // builds page tables for each part of the file touched). An index read on is mapped.
 constexpr int kReadsBeforeMapping = 8;
+// Every operation reads the version, also one served by cached pages: a first fault on the mapping
+// costs about as much as a hundred such read calls. Adding a table's indexes one call at a time
+// stands the area on its first record after each, reading the controlling index's version again
+// and again without reading on.
+constexpr int kVersionReadsBeforeMapping = 64;
 // Bulk build output is written in runs of this size.
 constexpr size_t kAppendRun = 256 * kPageSize;
 // A walk through an index keeps at most about this many pages: it passes each page once, and its
@@ -212,7 +217,7 @@ uint64_t versionOf(const char* version, const char* changeCount) {
 uint64_t NtxPageStore::mappedVersion() {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
-    if (!mapTried_ && lock_ == LockState::None && ++unmappedReads_ > kReadsBeforeMapping)
+    if (!mapTried_ && lock_ == LockState::None && ++unmappedVersionReads_ > kVersionReadsBeforeMapping)
         mapFile();
     char v[2], c[4];
     if (map_) {
@@ -237,6 +242,15 @@ void NtxPageStore::reloadState() {
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
+    // Every change this engine makes to the file moves its change count on; another program that
+    // wrote the file in place (built it again into the same file, or changed keys) leaves the count
+    // as it was or writes it anew. The pages this station cached, and the units of its table's log,
+    // belong to the file before: it is told instead of reading on in a file that is no longer what it
+    // took it for. (After a failure of its own the cached state is not the file's: no comparison.)
+    if (!stale_ && versionOf(h + kVersionAt, h + kChangeCountAt) != version_ &&
+        int32_t(get32(h + kChangeCountAt) - uint32_t(version_ >> 16)) <= 0)
+        throw Error("the index was written by another program while in use; open the table again",
+                    file_.path(), gen::kRead, ESTALE);
     adoptHeader(h);
 }
 

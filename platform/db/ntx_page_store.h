@@ -280,7 +280,8 @@ private:
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
     uint64_t mapLength_ = 0;
     bool mapTried_ = false;
-    int unmappedReads_ = 0;  // pages and versions read by calls before the mapping (kReadsBeforeMapping)
+    int unmappedReads_ = 0;         // pages read by calls before the mapping (kReadsBeforeMapping)
+    int unmappedVersionReads_ = 0;  // versions read so (kVersionReadsBeforeMapping)
 
     // Header state the cached pages belong to.
     uint64_t version_ = 0;                       // change count << 16 | version

@@ -16,6 +16,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/stale_indexes.h"
 
 namespace host::db {
 
@@ -337,22 +338,22 @@ Place placeOf(const std::string& tablePath, const ParsedFile& f, const std::stri
          gen::kCorruption);
 }
 
-// Before anything is written: every file the records name is the table's, or a refusal.
+// Before anything is written: every file the records name is the table's, or a refusal. An index
+// outside the folder that this process did not open itself is left unwritten; when it is there, its
+// path goes to outside (each once), so that whoever adds it later is told to build it again.
 void requirePlaces(const std::string& tablePath, const std::vector<ParsedFile>& files,
-                   const std::string& logPath, const KnownFiles& known) {
+                   const std::string& logPath, const KnownFiles& known,
+                   std::vector<std::string>* outside = nullptr) {
     for (const ParsedFile& f : files) {
         Place p = placeOf(tablePath, f, logPath);
-        if (!p.outside)
+        if (!p.outside || !outside)
             continue;
         bool ours =
             std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.second == f.path; });
         struct stat st {};
-        if (!ours && ::lstat(p.path.c_str(), &st) == 0)
-            fail("the log holds changes of an index outside the table's folder (" + p.path +
-                     "), which only a station that has it open may write again; nothing was written. Open "
-                     "the table by a program that opens this index with it, or remove the index and build "
-                     "it again",
-                 logPath, gen::kCorruption);
+        if (!ours && std::find(outside->begin(), outside->end(), p.path) == outside->end() &&
+            ::lstat(p.path.c_str(), &st) == 0)
+            outside->push_back(p.path);
     }
 }
 
@@ -743,7 +744,7 @@ void UnitLog::growAhead(uint64_t recordEnd) {
     size_ = std::max(size_, until);
 }
 
-void UnitLog::rollBack() {
+void UnitLog::rollBack(bool table) {
     std::vector<DbFile> open(files_.size());
     std::vector<std::pair<uint16_t, uint32_t>> versions(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) {
@@ -774,7 +775,7 @@ void UnitLog::rollBack() {
     // mark ends the unit: until then the next locker completes it from the log instead.
     const Entry* header = nullptr;
     for (const Entry& e : before_) {
-        if (files_[size_t(e.file)].kind != LogFile::Table)
+        if (files_[size_t(e.file)].kind != LogFile::Table || !table)
             continue;
         if (e.offset == 0)
             header = &e;
@@ -999,10 +1000,11 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     // files it may write, decides whether any of it is written.
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
+    std::vector<std::string> outside;  // indexes this process cannot write
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
-        requirePlaces(tablePath, r.files, path, known);
+        requirePlaces(tablePath, r.files, path, known, &outside);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1016,6 +1018,9 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     if (int32_t(last - durable) < 0 && !undone)
         cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
                                      std::to_string(durable) + ", which the table's header names");
+    // Noted before the units are written, as the next checkpoint takes them away.
+    if (!outside.empty())
+        StaleIndexes::add(tablePath, outside);
     std::string tableHeader;
     uint32_t tag = h.baseTag;
     // Marked as a unit is: should this process die before the last header, whoever takes the header

@@ -109,8 +109,9 @@ public:
     // The in-place writes failed: writes back what the unit overwrote (indexes, then the table, its
     // header last), cuts the indexes to their old length and takes the record out of the log, so
     // that nobody writes the unit again. When this fails too, the record stays and the next locker
-    // completes the unit from it instead.
-    void rollBack();
+    // completes the unit from it instead. Without table, nothing of the table is written back (the
+    // caller knows another program wrote it meanwhile).
+    void rollBack(bool table = true);
     // Where the next record would begin: the log's size since its last checkpoint.
     uint64_t end() const { return end_; }
     // Flushes records this process wrote and did not sync (a commit after units that were not).
@@ -138,10 +139,11 @@ public:
     // may have lost any of them with a machine, and none is older than what the files hold. The log
     // counts only for the table it was written for, and not when the table is older than it. A log
     // that ends before a unit the table's header names, and that may have been durable, is damaged or
-    // incomplete; one that names a file other than the table's (a name with a folder in it, an index
-    // outside the folder that known does not hold), or of the engine's older format with units in it,
-    // is refused: nothing is written, the error is thrown (as when an unfinished unit finds no usable
-    // log). Answers whether it wrote anything.
+    // incomplete; one that names a file other than the table's (a name with a folder in it), or of
+    // the engine's older format with units in it, is refused: nothing is written, the error is thrown
+    // (as when an unfinished unit finds no usable log). An index outside the folder that known does
+    // not hold is not written: it is noted as one to build again (StaleIndexes). Answers whether it
+    // wrote anything.
     static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
                           const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/cp850.h"
@@ -15,6 +17,7 @@
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/ntx_page_store.h"
+#include "platform/db/stale_indexes.h"
 #include "platform/db/work_area.h"
 
 namespace host::db {
@@ -47,6 +50,21 @@ bool WorkArea::addIndex(const std::string& name) {
 }
 
 namespace {
+
+// Whether the index lies in another folder than its table, by the paths alone (a folder reached by
+// two paths only costs a look at the notes of indexes to build again).
+bool outsideTableFolder(const std::string& index, const std::string& table) {
+    namespace fs = std::filesystem;
+    // Both resolved alike (the default path, as a rule): the folder's names are the same, as the
+    // bytes before their last separators tell without making a path of either.
+    std::string_view i(index), t(table);
+    if (i.substr(0, i.rfind('/') + 1) == t.substr(0, t.rfind('/') + 1))
+        return false;
+    auto folder = [](const std::string& p) {
+        return fs::absolute(fs::path(p)).lexically_normal().parent_path();
+    };
+    return folder(index) != folder(table);
+}
 
 // An index opened and given the quick check against its table, ready to join the order list.
 struct OpenedOrder {
@@ -84,6 +102,11 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             if (!files[i].isOpen())
                 files[i] = openDbPath(names[i], ".ntx", mode);
             o.path = files[i].path();
+            if (outsideTableFolder(o.path, table.path()) && StaleIndexes::holds(table.path(), files[i]))
+                fail(
+                    "index does not hold changes of a station that ended without closing the table (they "
+                    "could not be written into an index outside the table's folder); create the index again",
+                    o.path, gen::kCorruption);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             o.fault = o.order->index().quickCheck([&] {
@@ -113,7 +136,6 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         // batch under the file lock, is not waited for (see quickCheck).
         table().recoverAbandoned();
         std::vector<OpenedOrder> opened = openOrders(names, table(), order_ == 0);
-        table().refreshCount();
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
@@ -205,6 +227,8 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             false, table().path());
         if (old.isOpen())
             NtxPageStore::retire(old);
+        if (outsideTableFolder(path, table().path()))
+            StaleIndexes::forget(table().path(), path);
         // This area's own order on the replaced file goes with it.
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         adopt(Order::open(path, table(), false));

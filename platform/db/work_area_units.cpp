@@ -151,7 +151,7 @@ void WorkArea::closeUnit(bool durable) {
             // Should the rollback fail too, the record stays for the next locker, who completes
             // the unit from it.
             try {
-                log.rollBack();
+                t.rollBackUnit();
             } catch (...) {
             }
             throw;

@@ -39,6 +39,30 @@ void showSortCaption(const std::string& caption) {
         item->SetCaption(caption);
 }
 
+// Notes, while it lives, whether an engine error reached the program's handler and was not to be
+// tried again; the handler answers (and shows) it as before.
+class ErrorsNoted {
+public:
+    ErrorsNoted() : outer_(host::errorHandler()) {
+        host::setErrorHandler([this](const host::Error& e) {
+            if (!outer_)
+                throw e;
+            bool again = outer_(e);
+            failed_ = failed_ || !again;
+            return again;
+        });
+    }
+    ~ErrorsNoted() { host::setErrorHandler(std::move(outer_)); }
+    ErrorsNoted(const ErrorsNoted&) = delete;
+    ErrorsNoted& operator=(const ErrorsNoted&) = delete;
+
+    bool failed() const { return failed_; }
+
+private:
+    host::ErrorHandler outer_;
+    bool failed_ = false;
+};
+
 // Goes back to the record noted before a function moved the area, or to the end position when the
 // area stood there (a new record being entered): the number of the end position may by now be a
 // record another station appended, which the new record's save would then overwrite.
@@ -110,9 +134,13 @@ bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
     bool free = true;
     {
         QuietArea quiet(area);
+        // A seek that failed (an index another program wrote under this station, say) found nothing
+        // for all anyone knows: the key is not free, or a second live record would take it.
+        ErrorsNoted noted;
         free = !(area.setOrder(nOrder) && area.seek(xKey, false));
         area.setOrder(order);
         goBack(area, record, atEnd);
+        free = free && !noted.failed();
     }
     if (!free)
         SETSTATUSMESSAGE("Kennung bereits vorhanden!", 10, 400, false);

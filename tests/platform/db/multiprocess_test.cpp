@@ -116,15 +116,13 @@ TEST_F(MultiProcessTest, TwoProcessesAppendingEndWithEveryRecordOnceInTableAndIn
 
 // A child appends records until it is killed; the parent kills it after a random number of
 // completed records and checks what the files hold. (Kills from several writers at once: crash_test.)
+// A fixed number of rounds, however long a busy machine takes for them.
 TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
     makeTable(true);
     std::mt19937 random(4711);
     uint32_t expectedAtLeast = 2;
-    int rounds = 0;
     std::set<uint32_t> blanks = {1, 2};  // appended but killed before their name was written
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (rounds < 60 && std::chrono::steady_clock::now() < deadline) {
-        ++rounds;
+    for (int rounds = 1; rounds <= 12; ++rounds) {
         Pipe progress;
         pid_t child = spawn([&] {
             progress.closeRead();
@@ -177,7 +175,6 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesTablesThatOpen) {
         ASSERT_TRUE(close());
         setErrorHandler({});
     }
-    EXPECT_GE(rounds, 5);
 }
 
 // Whether the kernel lists a lock request waiting on the file (a "->" line of /proc/locks).

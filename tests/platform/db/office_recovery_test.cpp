@@ -180,14 +180,22 @@ TEST_F(OfficeRecoveryTest, EveryFinishedChangeIsKeptWhoeverOpensAfterAStationEnd
 
 // Machine A crashes while a station of machine B works with the same table: B opened first and wrote
 // the log's header, then closed before the crash; or B had the table open through the crash and is
-// the last to close it. Every commit A acknowledged is there afterwards.
+// the last to close it, having written to the log itself or not (its close must write A's units
+// again all the same). Every commit A acknowledged is there afterwards, and B's.
 TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDid) {
-    for (bool openThroughTheCrash : {false, true}) {
-        SCOPED_TRACE(openThroughTheCrash ? "B open through the crash" : "B wrote the log's header");
+    struct Case {
+        const char* what;
+        bool bCommits;
+        bool openThroughTheCrash;
+    };
+    for (Case c :
+         {Case{"B wrote the log's header", true, false}, Case{"B open through the crash", false, true},
+          Case{"B wrote to the log and is open through the crash", true, true}}) {
+        SCOPED_TRACE(c.what);
         makeTable();
         setMachineRun("machine B");
         ASSERT_TRUE(openIndexed());
-        if (!openThroughTheCrash) {
+        if (c.bCommits) {
             ASSERT_TRUE(commitName(5, "FROMB"));
         }
         Pipe says;
@@ -195,13 +203,13 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
             "machine A", [] { return commitName(1, "FROMA") && commitName(2, "ALSOA"); }, says);
         says.closeWrite();
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
-        if (!openThroughTheCrash) {
+        if (!c.openThroughTheCrash) {
             ASSERT_TRUE(close());
         }
         ::kill(a, SIGKILL);
         waitForChild(a);
         loseUnflushedWrites();
-        if (openThroughTheCrash) {
+        if (c.openThroughTheCrash) {
             ASSERT_TRUE(close());  // the last to close
         }
         ErrorLog log;
@@ -210,7 +218,7 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
         EXPECT_EQ(area().checkOrders(), "");
         expectName(1, "FROMA");
         expectName(2, "ALSOA");
-        if (!openThroughTheCrash)
+        if (c.bCommits)
             expectName(5, "FROMB");
         setErrorHandler({});
         ASSERT_TRUE(close());
@@ -288,9 +296,10 @@ TEST_F(OfficeRecoveryTest, ALogOfTheOlderFormatIsRefusedWhenItHoldsUnitsAndDropp
 }
 
 // The writer reached the table's folder through a link; after the crash of its machine the table is
-// opened by its real path. An index beside the table is found by its name and brought up to date;
-// one in another folder, which the log cannot lead to safely, is a clear refusal, never skipped.
-TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrTheOpenIsRefused) {
+// opened by its real path. An index beside the table is found by its name and brought up to date.
+// One in another folder, which the log cannot lead to safely, is left as it was: the table opens
+// with its changes complete, the index alone is refused until it is built again, and then holds them.
+TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrRefusedAloneUntilBuiltAgain) {
     for (bool indexBeside : {true, false}) {
         SCOPED_TRACE(indexBeside ? "index beside the table" : "index in another folder");
         std::string base = dir_;
@@ -325,7 +334,6 @@ TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrTheOpenIsRefused) 
         ::kill(writer, SIGKILL);
         waitForChild(writer);
         loseUnflushedWrites();
-        std::string tableBefore = readFile(path("SUPPLIER.dbf"));
         std::string indexBefore = readFile(index);
         ErrorLog log;
         setErrorHandler(log.handler());
@@ -338,19 +346,56 @@ TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrTheOpenIsRefused) 
             EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
             ASSERT_TRUE(close());
         } else {
+            ASSERT_TRUE(used()) << (log.errors.empty() ? "" : log.errors.front().description);
             EXPECT_FALSE(opened);
-            ASSERT_FALSE(log.errors.empty());
-            EXPECT_NE(log.errors.front().description.find("outside the table's folder"), std::string::npos)
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+            EXPECT_EQ(log.errors.front().fileName, index);
+            EXPECT_NE(log.errors.front().description.find("create the index again"), std::string::npos)
                 << log.errors.front().description;
-            EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == tableBefore);
-            EXPECT_TRUE(readFile(index) == indexBefore);
-            closeAll();
+            EXPECT_TRUE(readFile(index) == indexBefore) << "written where the log led";
+            expectName(1, "KEPT");
+            ASSERT_TRUE(area().createIndex(index, "BYNAME", "LIEFNAME"));
+            EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+            ASSERT_TRUE(close());
+            ASSERT_TRUE(openIndexed());
+            EXPECT_EQ(area().checkOrders(), "");
+            ASSERT_TRUE(close());
         }
         dir_ = base;
         settings::setDefaultPath(base);
         if (HasFailure())
             return;
     }
+}
+
+// A station that works without the index in another folder closes the table last after the writer's
+// machine crashed: its close writes the writer's units into the table and leaves that index as it
+// was, refused alone until it is built again; the table opens.
+TEST_F(OfficeRecoveryTest, TheLastCloseWithoutAnIndexInAnotherFolderCompletesTheTableAndLeavesTheIndex) {
+    std::string indexes = dir_ + "/idx";
+    fs::create_directories(indexes);
+    makeTable(indexes);
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+    loseUnflushedWrites();
+    std::string indexBefore = readFile(index_);
+    ASSERT_TRUE(close());
+    EXPECT_TRUE(readFile(index_) == indexBefore) << "written where the log led";
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(openIndexed());
+    setErrorHandler({});
+    ASSERT_TRUE(used());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors.front().fileName, index_);
+    EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+    expectName(1, "KEPT");
+    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+    EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-stale")));
 }
 
 // A copy of the folder taken while a station works, file by file: the table before a change of a

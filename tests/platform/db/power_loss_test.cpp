@@ -69,10 +69,26 @@ bool tracked(const std::string& file) {
     return false;
 }
 
+// Where the tables of these tests live: in memory where the machine has a memory file system. The
+// tests make the power loss themselves from the copies they keep at every flush the engine asks
+// for; the flushes a disk would really make cost each round waits that a busy machine stretches
+// to seconds, and add nothing to what the tests check.
+std::filesystem::path inMemory() {
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
+}
+
 class PowerLossTest : public DbTest {
 protected:
+    void SetUp() override {
+        dir_ = data_.path();
+        DbTest::SetUp();
+    }
+
+    testing_files::ScratchDir data_{"dbtest", inMemory()};
     // Where the data folder moves to and back from.
-    testing_files::ScratchDir elsewhere_{"dbtest-moved"};
+    testing_files::ScratchDir elsewhere_{"dbtest-moved", inMemory()};
 
     void makeSuppliers() {
         ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
@@ -247,8 +263,9 @@ protected:
     }
 
     // The acknowledged changes are all there, the one in flight whole or absent, every index agrees
-    // with the table, and Perl reads what the engine reads.
-    void check(const std::string& inFlight, uint32_t inFlightRecno) {
+    // with the table, and Perl reads what the engine reads (at the case's end, keepForPerl); `what`
+    // names the round in a failure of Perl's reading.
+    void check(const std::string& inFlight, uint32_t inFlightRecno, const std::string& what) {
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(open("SUPPLIER")) << (log.errors.empty() ? "" : log.errors.back().description);
@@ -272,7 +289,7 @@ protected:
                 EXPECT_TRUE(isInFlight) << r << ": " << name << " for " << it->second;
             }
         }
-        expectPerlReadsTheSame();
+        keepForPerl(what);
         // A price changed without a commit is there or not, but no other value; a commit made
         // every price before it durable.
         for (auto& [recno, prices] : prices_) {
@@ -292,10 +309,59 @@ protected:
 
     // Perl's XBase reads the records and keys the open area reads.
     void expectPerlReadsTheSame() {
+        EXPECT_EQ(runProgram(
+                      {"perl", "-e", kPerlDump, path("SUPPLIER.dbf"), path("BYNAME.ntx"), path("BYPLZ.ntx")}),
+                  engineDump());
+    }
+
+    // Keeps the files with what the open area reads, for Perl to read at the case's end: one Perl
+    // for all rounds instead of one a round, whose start costs more than the round's own check.
+    void keepForPerl(const std::string& what) {
+        std::string folder = kept_.path() + "/" + std::to_string(perlRounds_.size());
+        fs::create_directories(folder);
+        for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx"})
+            fs::copy_file(path(f), folder + "/" + f);
+        perlRounds_.push_back({what, engineDump()});
+    }
+
+    // Perl reads each round kept as the engine read it.
+    void expectPerlReadsTheKept() {
+        if (perlRounds_.empty())
+            return;
+        std::vector<std::string> argv = {
+            "perl", "-e",
+            std::string("my @all = @ARGV;\nwhile (@all) {\nlocal @ARGV = splice(@all, 0, "
+                        "3);\nprint \"=\\n\";\n") +
+                kPerlDump + "}\n"};
+        for (size_t i = 0; i < perlRounds_.size(); ++i)
+            for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx"})
+                argv.push_back(kept_.path() + "/" + std::to_string(i) + "/" + f);
+        std::istringstream out(runProgram(argv));
+        std::vector<std::string> dumps;
+        for (std::string line; std::getline(out, line);) {
+            if (line == "=")
+                dumps.emplace_back();
+            else if (!dumps.empty())
+                dumps.back() += line + "\n";
+        }
+        ASSERT_EQ(dumps.size(), perlRounds_.size());
+        for (size_t i = 0; i < perlRounds_.size(); ++i)
+            EXPECT_EQ(dumps[i], perlRounds_[i].second) << perlRounds_[i].first;
+        perlRounds_.clear();
+    }
+
+    void TearDown() override {
+        expectPerlReadsTheKept();
+        DbTest::TearDown();
+    }
+
+    // The records and keys the open area reads, as kPerlDump writes them.
+    std::string engineDump() {
         WorkArea& a = area();
         std::string dump;
         for (uint32_t r = 1; r <= a.lastRec(); ++r) {
-            ASSERT_TRUE(a.goTo(r));
+            if (!a.goTo(r))
+                return dump + "record " + std::to_string(r) + " not read\n";
             dump += "R|" + std::to_string(r) + "|0|" + trimmed(std::string(a.fieldGet("LIEFNAME").text())) +
                     "|" + trimmed(std::string(a.fieldGet("PLZ").text())) + "|\n";
         }
@@ -305,9 +371,7 @@ protected:
                 dump += "I|" + std::string(a.fieldGet(order == 1 ? "LIEFNAME" : "PLZ").text()) + "|" +
                         std::to_string(a.recno()) + "\n";
         }
-        EXPECT_EQ(runProgram(
-                      {"perl", "-e", kPerlDump, path("SUPPLIER.dbf"), path("BYNAME.ntx"), path("BYPLZ.ntx")}),
-                  dump);
+        return dump;
     }
 
     // Rounds killed at a random operation up to lastOperation, each unflushed write kept or lost at
@@ -373,13 +437,13 @@ protected:
             moveTheFolder();
         if (twoOpeners)
             openTwoAtOnce();
-        check(inFlight, inFlightRecno);
+        check(inFlight, inFlightRecno, "killed at operation " + std::to_string(killAt));
     }
 
     // The data folder moves (or is copied elsewhere, the original gone): its log's units are written
     // again into the files beside it.
     void moveTheFolder() {
-        std::string to = dir_ == scratch_.path() ? elsewhere_ / "data" : scratch_.path();
+        std::string to = dir_ == data_.path() ? elsewhere_ / "data" : data_.path();
         fs::rename(dir_, to);
         dir_ = to;
         settings::setDefaultPath(dir_);
@@ -461,6 +525,9 @@ protected:
     }
 
     bool everyRunAlike_ = false;
+    // The files of each round checked, and what the engine read of them, for Perl at the case's end.
+    testing_files::ScratchDir kept_{"dbtest-perl", inMemory()};
+    std::vector<std::pair<std::string, std::string>> perlRounds_;  // {the round, the engine's dump}
     std::map<std::string, std::string> flushed_;
     std::map<uint32_t, std::string> expected_;
     std::map<uint32_t, std::vector<double>> prices_;  // the prices written to a record without a commit
@@ -606,7 +673,7 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
             writeFile(path(file), bytes);
         expected_[1] = "P1";
         expected_[2] = "P2";
-        check("", 0);
+        check("", 0, tail.what);
     }
 }
 

@@ -15,9 +15,11 @@ namespace testing_files {
 
 class ScratchDir {
 public:
-    // prefix: the start of the directory's name, which tells whose directory a left-over one was.
-    explicit ScratchDir(const std::string& prefix = "files-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    // prefix: the start of the directory's name, which tells whose directory a left-over one was;
+    // base: the directory it is made in.
+    explicit ScratchDir(const std::string& prefix = "files-test",
+                        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / (prefix + "-XXXXXX")).string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~ScratchDir() {

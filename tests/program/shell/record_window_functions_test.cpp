@@ -2,7 +2,9 @@
 
 #include "program/services/record_window_functions.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "data_dir_fixture.h"
 #include "program/services/search_definitions.h"
@@ -34,6 +36,17 @@ private:
     host::Class class_;
     host::ArrayRef rows_;
 };
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Written in place, as a program that opens the file and writes it does: the same file, not a new one.
+void writeAll(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
 
 class RecordWindowFunctionsTest : public DataDirTest {
 protected:
@@ -126,6 +139,24 @@ TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessARecordHoldsIt) {
         EXPECT_EQ(moves->moves, 0);
         EXPECT_FALSE(a.notificationsSuspended());
     }
+}
+
+// Another program wrote the index in place (its version moved, as tools that change keys move it,
+// the engine's change count left): the seek of the key check fails, and the handler hears of it. The
+// key is not free: a record saved under it could be the second live record with one key.
+TEST_F(RecordWindowFunctionsTest, AKeyIsNotFreeWhenTheIndexCannotBeAsked) {
+    host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}});
+    a.goTo(0);
+    std::string index = path("USER1.NTX");
+    std::string bytes = readAll(index);
+    ASSERT_GE(bytes.size(), 4u);
+    bytes[2] = char(bytes[2] + 1);
+    writeAll(index, bytes);
+    errors.clear();
+    EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("BECKER" + std::string(14, ' '))));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().genCode, host::gen::kRead);
+    EXPECT_TRUE(a.eof());
 }
 
 TEST_F(RecordWindowFunctionsTest, TwoRecordsWithOneKeyTakeItFromEachOther) {
