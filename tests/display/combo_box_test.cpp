@@ -17,10 +17,10 @@ TEST_F(DemoTest, TheComboListOpensAndClosesWithAltDownAndF4) {
     struct Step {
         const char* key;
         const char* expected;
-    } steps[] = {{"alt+Down", "open=1 text=Holz"}, {"Escape", "open=0 text=Holz"},
-                 {"F4", "open=1 text=Holz"},       {"Down", "open=1 text=Metall"},
-                 {"F4", "open=0 text=Metall"},     {"alt+Down", "open=1 text=Metall"},
-                 {"Return", "open=0 text=Metall"}};
+    } steps[] = {
+        {"alt+Down", "open=1 text="},       {"Escape", "open=0 text="},      {"F4", "open=1 text="},
+        {"Down", "open=1 text=Holz"},       {"Down", "open=1 text=Metall"},  {"F4", "open=0 text=Metall"},
+        {"alt+Down", "open=1 text=Metall"}, {"Return", "open=0 text=Metall"}};
     for (const Step& step : steps) {
         demo->key({step.key});
         EXPECT_EQ(demo->askUntil("combo Artikel 1/gruppe", step.expected), step.expected) << step.key;
