@@ -7,17 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-cores="$(nproc)"
-jobs="${JOBS:-$cores}"
-case "${1:-}" in
-    -j) jobs="${2:?run.sh: -j needs a number}"; shift 2 ;;
-    -j*) jobs="${1#-j}"; shift ;;
-esac
-if ! [[ "$jobs" =~ ^[0-9]+$ ]] || [ "$jobs" -lt 1 ]; then
-    echo "run.sh: the number of build jobs must be a whole number from 1 on, not '$jobs'" >&2
-    exit 2
-fi
-[ "$jobs" -gt "$cores" ] && jobs="$cores"
+source scripts/build-jobs.sh
+take_jobs run.sh "$@"
+set -- "${args[@]}"
 
 scripts/install-deps.sh
 cmake --preset default -G Ninja >/dev/null

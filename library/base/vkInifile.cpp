@@ -114,6 +114,8 @@ vkInifile& vkInifile::Init(const host::Value& cName) {
     std::string resolved = GETINIFILE(cName);
     vkBaseFile::Init(resolved);
     aLines.clear();
+    lUtf8 = false;
+    linesRead.clear();
     if (!resolved.empty() && host::files::exists(resolved))
         Read();
     return *this;
@@ -134,12 +136,11 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
     // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
     // path with an umlaut names the directory it names on the disk.
     lUtf8 = isUtf8BeyondAscii(aLines);
-    utf8Read.clear();
+    linesRead.clear();
     if (lUtf8)
         for (std::string& line : aLines) {
-            std::string read = std::move(line);
-            line = host::cp850::fromUtf8(read);
-            utf8Read.emplace(line, std::move(read));
+            linesRead.emplace_back(std::move(line));
+            line = host::cp850::fromUtf8(*linesRead.back());
         }
     if (nLines)
         *nLines = int64_t(aLines.size());
@@ -159,10 +160,8 @@ std::vector<std::string> vkInifile::fileLines() const {
         return aLines;
     std::vector<std::string> lines;
     lines.reserve(aLines.size());
-    for (const std::string& line : aLines) {
-        auto read = utf8Read.find(line);
-        lines.push_back(read != utf8Read.end() ? read->second : host::cp850::toUtf8(line));
-    }
+    for (size_t i = 0; i < aLines.size(); ++i)
+        lines.push_back(linesRead[i] ? *linesRead[i] : host::cp850::toUtf8(aLines[i]));
     return lines;
 }
 
@@ -271,6 +270,8 @@ vkInifile* vkInifile::setEntries(const host::Value& cSection, const host::Value&
             for (const host::Value& item : *xKey.array())
                 aLines.push_back(oneLine(item.text()));
         }
+        if (lUtf8)
+            linesRead.resize(aLines.size());
         return this;
     }
     if (xKey.isText()) {
@@ -290,14 +291,17 @@ void vkInifile::setLine(const std::string& sectionName, std::string_view key, co
     Section section = *findSection(sectionName);
     size_t entry = findEntry(section, key);
     if (entry != std::string::npos) {
-        if (replace)
+        if (replace) {
             aLines[entry] = line;
+            if (lUtf8)
+                linesRead[entry].reset();
+        }
         return;
     }
-    // After the section's last line that says something: the blank lines that part it from the next
-    // section stay there, and an entry added to the file's last section comes after its last entry.
-    size_t at = section.end;
-    while (at > section.header + 1 && isBlank(aLines[at - 1]))
-        --at;
+    // The new entry takes the place of the section's last line, so it lands before the blank line
+    // that ends a section the class added.
+    size_t at = section.end == section.header + 1 ? section.header + 1 : section.end - 1;
     aLines.insert(aLines.begin() + std::ptrdiff_t(at), line);
+    if (lUtf8)
+        linesRead.insert(linesRead.begin() + std::ptrdiff_t(at), std::nullopt);
 }

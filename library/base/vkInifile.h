@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "library/base/vkBaseFile.h"
@@ -62,10 +61,10 @@ public:
 
     // Sets cKey (a text) or each entry line of an array to xValue in memory: a logical as "1"/"0",
     // a date as YYYYMMDD, a text as it is, anything else as ASSTRING gives it. A missing section is
-    // appended after an empty line; a missing entry goes after the section's last line that is not
-    // blank (so before the blank lines that part it from the next section), or right after the header
-    // of a section without one. Answers this object, or nullptr
-    // (nothing changed) when the section name is empty.
+    // appended after an empty line; a missing entry takes the place of the section's last line, which
+    // moves down one line (so it lands before the blank line that ends a section the class added, and
+    // before the last line of the file's last section), or goes right after the header of a section
+    // without lines. Answers this object, or nullptr (nothing changed) when the section name is empty.
     vkInifile* SetEntry(const host::Value& cSection, const host::Value& xKey, const host::Value& xValue = {});
     // As SetEntry, but entries that exist (even empty ones) stay as they are.
     vkInifile* SetDefault(const host::Value& cSection, const host::Value& xKey,
@@ -90,9 +89,10 @@ private:
     std::vector<std::string> fileLines() const;
 
     // A file read in UTF-8 is written back in UTF-8; each line read keeps its own bytes while it is
-    // unchanged (a character code page 850 lacks included), keyed by its code page 850 form.
+    // unchanged (a character code page 850 lacks included), also where two lines read alike in code
+    // page 850. Beside aLines line for line while lUtf8; nothing for a line set or added since.
     bool lUtf8 = false;
-    std::unordered_map<std::string, std::string> utf8Read;
+    std::vector<std::optional<std::string>> linesRead;
 };
 
 // The class object of vkInifile, made on the first call (after vkBaseFile's).

@@ -5,6 +5,7 @@
 
 #include "library/data/area_bracket.h"
 #include "library/data/field_write_watch.h"
+#include "library/data/lock_wait_watch.h"
 #include "library/data/record_cycle.h"
 #include "library/data/record_functions.h"
 #include "library/data/write_locks.h"
@@ -77,20 +78,31 @@ RecordCycle::Saved RecordCycle::saveLocked(std::optional<NotificationBracket>& q
 RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew renew) {
     SelectionKeeper selection;
     SaveRun run{shares, renew, std::vector<Hold>(shares.size()), {}, {}};
+    // A commit whose wait for another station's lock ran out fails with nothing written; its form
+    // keeps its edits for the next save.
+    std::optional<LockWaitWatch> watch(std::in_place);
     // The locks of every form first, the new records last: a refusal then leaves the fewest
     // appended records to take back, and nothing is written before everything is held.
     if (run.lockAll() && run.checkReadBuffers() && run.appendNewRecords() && run.writeAll()) {
         run.commitAll();
         run.resumeAll();
         run.saved.held = true;
+        bool ranOut = watch->ranOut();
+        watch.reset();
+        if (ranOut)
+            LockWaitWatch::tell();
         return run.saved;
     }
     run.takeBack();
     run.resumeAll();
     // The user reads the box with every lock given back.
     run.holds.clear();
+    bool ranOut = watch->ranOut();
+    watch.reset();
     if (run.refusal)
         FieldWriteWatch::tell(*run.refusal);
+    else if (ranOut)
+        LockWaitWatch::tell();
     return run.saved;
 }
 

@@ -7,6 +7,7 @@
 
 #include "library/base/messages.h"
 #include "library/data/data_messages.h"
+#include "library/data/lock_wait_watch.h"
 #include "library/data/notification_bracket.h"
 #include "platform/db/database.h"
 #include "platform/db/db_file.h"
@@ -140,9 +141,13 @@ bool DBRECAPPEND(const host::Value& lAsk, const host::Value& lRelease) {
         return false;
     host::db::WorkArea& area = host::db::area();
     NotificationBracket bracket;
+    LockWaitWatch watch;
     bool appended = lRelease.isLogical() ? area.appendBlank(lRelease.logical()) : area.appendBlank();
     if (!appended || area.appendFailed()) {
-        lockFailureBox();
+        if (watch.ranOut())
+            LockWaitWatch::tell();
+        else
+            lockFailureBox();
         return false;
     }
     return true;
@@ -174,6 +179,7 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
     double wait = nWait.isNumber() ? nWait.number() : 0;
 
     NotificationBracket bracket;
+    LockWaitWatch watch;
     if (!inLockList(recno)) {
         bool locked = false;
         for (int attempt = 0;; ++attempt) {
@@ -192,6 +198,11 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
         bAfterDelete.block()();
     bracket.resume();
     area.unlockRecord(recno);
+    // The release writes the mark: a wait there that ran out wrote nothing.
+    if (watch.ranOut()) {
+        LockWaitWatch::tell();
+        return false;
+    }
     return true;
 }
 
@@ -225,6 +236,7 @@ bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue) {
 
     host::db::WorkArea& area = host::db::area();
     NotificationBracket bracket;
+    LockWaitWatch watch;
     std::optional<uint32_t> ownLock;
     if (area.eof()) {
         if (!DBRECAPPEND())
@@ -240,7 +252,9 @@ bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue) {
     // After the commit: the record reaches the disk before another station can lock it.
     if (ownLock)
         area.unlockRecord(*ownLock);
-    return written;
+    if (watch.ranOut())
+        LockWaitWatch::tell();
+    return written && !watch.ranOut();
 }
 
 bool DBRECAPPENDDATA(const host::Value& xField, const host::Value& xValue, const host::Value& lAsk,

@@ -1,7 +1,5 @@
 #include "library/dialogs/app_functions.h"
 
-#include <stdexcept>
-
 #include "library/dialogs/app_window.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/object_tests.h"
@@ -147,8 +145,6 @@ host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl) {
         control->focusControl();
     else if (asWindow(oCtrl))
         setFocusWindow(oCtrl);
-    else
-        // Nothing could take the focus, and the user would find it nowhere.
-        throw std::invalid_argument("VKSETFOCUS: a " + oCtrl->className() + " cannot take the focus");
+    // Anything else (the null object the groups hand out for "no member") keeps the focus where it is.
     return previous;
 }

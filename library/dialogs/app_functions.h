@@ -44,6 +44,6 @@ host::ObjectRef GETACTIVEDIALOG();
 host::Value APPCHILDDIALOGS();
 
 // Gives oCtrl the focus (through its own SetFocus when it is Focusable, else as a window); answers
-// the window that had the focus before. Anything that is not a created object changes nothing; a
-// created object that is neither is a programming error (std::invalid_argument).
+// the window that had the focus before. Anything else (nothing, an object not created, an object
+// that is no window such as the null object) changes nothing.
 host::ObjectRef VKSETFOCUS(const host::ObjectRef& oCtrl);

@@ -42,6 +42,9 @@ inline constexpr uint32_t kOffUnitAt = 20;
 // and a copy of the table's folder keeps it.
 inline constexpr uint32_t kOffLogIdentity = 24;
 inline constexpr uint32_t kOffLanguage = 29;
+// Two reserved bytes after it, unused by other tools: the writer stamp (writerStamp below), by which
+// a start tells in one read whether a program other than this engine wrote the header since.
+inline constexpr uint32_t kOffWriterStamp = 30;
 
 // Field descriptor fields.
 inline constexpr uint32_t kOffFieldName = 0;
@@ -80,6 +83,17 @@ inline uint32_t get32(const char* p) {
     return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
            uint32_t(uint8_t(p[3])) << 24;
 }
+// The writer stamp of a header: a hash of what other tools write there too (version, date, record
+// count, lengths: bytes 0-11), never 0. A header holds its own stamp only when this engine wrote it
+// last; 0 stands for a header whose writers are not known (docs/database-files.md, "Table (DBF)").
+inline uint16_t writerStamp(const char* head) {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < kOffSinceDurable; ++i)
+        h = (h ^ uint8_t(head[i])) * 16777619u;
+    uint16_t stamp = uint16_t(h ^ (h >> 16));
+    return stamp == 0 ? 1 : stamp;
+}
+
 inline void put16(char* p, uint16_t v) {
     p[0] = char(v & 0xFF);
     p[1] = char(v >> 8);

@@ -205,6 +205,7 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
     dbf::put16(&bytes[dbf::kOffRecordLength], uint16_t(recordLength));
     bytes[dbf::kOffLanguage] = char(dbf::kCodePage850);
     dbf::put32(&bytes[dbf::kOffLogIdentity], newLogIdentity());
+    dbf::put16(&bytes[dbf::kOffWriterStamp], dbf::writerStamp(bytes.data()));
     for (size_t i = 0; i < fields.size(); ++i) {
         char* d = &bytes[dbf::kHeaderSize + dbf::kDescriptorSize * i];
         const Field& f = fields[i];
@@ -807,6 +808,8 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
+    // Another program's write of the header since the last unit stays known through this one.
+    bool ownHeader = dbf::get16(head_ + dbf::kOffWriterStamp) == dbf::writerStamp(head_);
     if (lease_.anyLost())
         staged_.forEachAscending([&](uint32_t recno, std::string_view) { requireLockKept(recno); });
     if (dbf::get32(head_ + dbf::kOffLogIdentity) == 0)
@@ -860,6 +863,7 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
         firstAppended_ != 0 ? firstAppended_ + uint32_t(appended_.size() / recordLength_) - 1 : count_;
     dbf::put32(final_ + dbf::kOffCount, count);
     putToday(final_ + dbf::kOffDate);
+    dbf::put16(final_ + dbf::kOffWriterStamp, ownHeader ? dbf::writerStamp(final_) : 0);
     log.add(file, 0, {final_, sizeof final_});
     // A record the unit writes past a cut another program made meanwhile makes the file long again,
     // with zeros where the records before it were: the deletion flag of the record before the unit's
@@ -869,6 +873,20 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     if (guardRecord_ != 0 && !readWithin(recordOffset(guardRecord_), &guardFlag_, 1))
         shrunk();
     return durable;
+}
+
+bool DbfTable::writtenByOthers() {
+    char head[dbf::kHeaderSize];
+    if (file_.readAt(0, {head, sizeof head}) < sizeof head)
+        damaged(path(), "the header is truncated");
+    return dbf::get16(head + dbf::kOffWriterStamp) != dbf::writerStamp(head);
+}
+
+void DbfTable::markHeaderOwn() {
+    if (!headerLocked_)
+        fail("the table's header is marked its own only under the header lock", path(), gen::kArgument);
+    dbf::put16(head_ + dbf::kOffWriterStamp, dbf::writerStamp(head_));
+    file_.writeAt(dbf::kOffWriterStamp, {head_ + dbf::kOffWriterStamp, 2});
 }
 
 void DbfTable::giveLogIdentity() {

@@ -93,6 +93,15 @@ public:
     // The record as the file holds it, staged changes left out.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
+    // Whether a program other than this engine wrote the header since this engine last wrote it
+    // or marked it its own (the writer stamp, dbf_format.h): one read of the header, no lock.
+    bool writtenByOthers();
+    // Under the header lock (between beginUnit and endUnit): the header as read there counts as
+    // this engine's own again, once its caller found every index of the table fitting every record.
+    // Two bytes written in place, outside the log: a unit written again later may set them back to
+    // what it wrote, which at worst has the next start check again.
+    void markHeaderOwn();
+
     // Takes the header lock (a bounded wait), completes a unit its writer left unfinished and reads
     // the header afresh. Then: appendInUnit, logUnit (before the indexes log theirs), writeUnit,
     // finishUnit, endUnit in this order; abortUnit instead after a failure.

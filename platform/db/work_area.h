@@ -198,6 +198,22 @@ public:
     // check: " and the error's description when an error the handler declined stopped the check
     // (the header lock's wait timed out, a read failed).
     std::string checkOrders();
+    // The same check for every order, in order, one entry each (empty: it fits), under one header
+    // lock; every entry "could not check: ..." when an error stopped it. With
+    // OwnHeader::whenAllFit and every entry empty, the table's header counts as this engine's own
+    // again (writtenByOthers() false), under the same lock. REQUIRES for that: every index of the
+    // table in the order list.
+    enum class OwnHeader { keep, whenAllFit };
+    std::vector<std::string> checkEachOrder(OwnHeader own = OwnHeader::keep);
+    // The table's header counts as this engine's own again without a walk. REQUIRES: the table
+    // open exclusively here, and every index of the table found fitting by checkEachOrder or built
+    // again (createIndex) since the other program's write. False, marking nothing, on a shared table.
+    bool ownHeader();
+    // Whether a program other than this engine wrote the table's header since this engine last
+    // wrote it or checkOrdersAndOwnHeader found every index fitting: records appended or changed by
+    // another tool (whose write moves the count or the date), the table written anew. One read, no
+    // lock; a table of an earlier version of this engine counts as written by others once.
+    bool writtenByOthers();
 
     // --- Changes and locks ----------------------------------------------------------------------
     // Appends a blank record, which becomes current and locked by this
@@ -282,6 +298,8 @@ private:
     void placePendingKeys();
     void closeUnit(bool durable);
     void abandonUnit();
+    // After a failed write: the current record as the file holds it, without changes.
+    void rereadCurrent();
     // One change unit: the staged records and their key changes, and the record `append` when given
     // (`appended` hears its number before anything is written and may refuse it by throwing).
     // Durable: synced before it returns. Whole or not at all; answers the appended record's number.

@@ -1,6 +1,7 @@
 // The order list of a work area: adding and creating indexes, seeks, key numbers, and the check
 // and repair of an index against its table.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -423,12 +424,39 @@ std::string WorkArea::verify(Order& order) {
 }
 
 std::string WorkArea::checkOrders() {
+    for (std::string& fault : checkEachOrder())
+        if (!fault.empty())
+            return fault;
+    return {};
+}
+
+bool WorkArea::writtenByOthers() {
+    bool written = false;
+    return used() && handled([&] { written = table().writtenByOthers(); }) && written;
+}
+
+bool WorkArea::ownHeader() {
+    if (!used() || !table().exclusive())
+        return false;
+    return handled([&] {
+        table().beginUnit();
+        try {
+            table().markHeaderOwn();
+        } catch (...) {
+            table().endUnit();
+            throw;
+        }
+        table().endUnit();
+    });
+}
+
+std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
     if (!used())
         return {};
-    std::string fault;
+    std::vector<std::string> faults;
     std::string failure;
     bool checked = handled([&] {
-        fault.clear();
+        faults.clear();
         try {
             flush();
             writeStaged(false);
@@ -436,8 +464,10 @@ std::string WorkArea::checkOrders() {
             table().beginUnit();
             try {
                 for (auto& o : orders_)
-                    if (!(fault = verify(*o)).empty())
-                        break;
+                    faults.push_back(verify(*o));
+                if (own == OwnHeader::whenAllFit &&
+                    std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); }))
+                    table().markHeaderOwn();
             } catch (...) {
                 table().endUnit();
                 throw;
@@ -450,8 +480,8 @@ std::string WorkArea::checkOrders() {
     });
     // A check that did not run to its end has found nothing, which is not the same as sound.
     if (!checked)
-        return "could not check: " + failure;
-    return fault;
+        faults.assign(std::max<size_t>(orders_.size(), 1), "could not check: " + failure);
+    return faults;
 }
 
 }  // namespace host::db

@@ -39,17 +39,24 @@ void WorkArea::flush(bool keysAtOnce) {
                 writeStaged(false);
         }
     } catch (...) {
-        // What the file holds is the record again.
         abandonUnit();
+        rereadCurrent();
+        throw;
+    }
+    disk_ = record_;
+    entry_.reset();
+}
+
+void WorkArea::rereadCurrent() {
+    // What the file holds is the record again.
+    if (!eof_) {
         try {
             table().readRecord(recno_, disk_);
         } catch (...) {
         }
-        record_ = disk_;
-        entry_.reset();
-        throw;
     }
-    disk_ = record_;
+    record_ = disk_;
+    dirty_ = false;
     entry_.reset();
 }
 
@@ -190,7 +197,16 @@ void WorkArea::abandonUnit() {
 
 uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
                              const std::function<void(uint32_t)>& appended) {
-    openUnit();
+    try {
+        openUnit();
+    } catch (...) {
+        // Refused before it began (the header lock's wait ran out): what it was to write is
+        // dropped, as by a unit that fails later, so that the next unit (an unlock, a close) does
+        // not write a change whose caller was told that it failed.
+        table().dropStaged();
+        rereadCurrent();
+        throw;
+    }
     uint32_t recno = 0;
     try {
         std::string old;

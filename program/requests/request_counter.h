@@ -19,10 +19,16 @@ struct CounterDraw {
     std::string title;
 };
 
+// The highest request number of the requests open in `requests`, deleted requests included (offers
+// may still name them); 0 for none. Reads every record, so it moves that area's record pointer.
+int highestRequestNumber(host::db::WorkArea& requests);
+
 // Draws the next request number from the counter open in `counter`: locks its record without
 // waiting, reads it again under the lock (the value read when the table was opened may be one
-// another station has drawn since), raises it and commits it before the lock goes. A counter
-// without a visible record, locked elsewhere, exhausted or not writable is left as it was.
-CounterDraw drawFromCounter(host::db::WorkArea& counter);
+// another station has drawn since), takes one more than the larger of the counter and the highest
+// number in `requests` (a counter restored from an older copy lies behind the numbers given since),
+// and commits it before the lock goes. A counter without a visible record, locked elsewhere,
+// exhausted or not writable is left as it was.
+CounterDraw drawFromCounter(host::db::WorkArea& counter, host::db::WorkArea& requests);
 
 }  // namespace vorovoz

@@ -28,7 +28,16 @@ std::optional<int> VOROVOZ::drawNumber() {
         return std::nullopt;
     }
     int counter = host::db::selected();
-    CounterDraw draw = drawFromCounter(host::db::area(counter));
+    // A second area on the requests, so that reading their numbers leaves the window's record.
+    if (!DBOPEN(host::Value(), host::Value(), host::Value("VOROVOZ.DBF"), host::Value(), host::Value(),
+                host::Value(true), host::Value(false))) {
+        host::db::close(counter);
+        host::db::select(own);
+        return std::nullopt;
+    }
+    int requests = host::db::selected();
+    CounterDraw draw = drawFromCounter(host::db::area(counter), host::db::area(requests));
+    host::db::close(requests);
     host::db::close(counter);
     host::db::select(own);
     // Told only now: a box shown under the counter's lock would hold up every other station's save.

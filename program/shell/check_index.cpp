@@ -1,6 +1,7 @@
 #include "program/shell/check_index.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "library/bars/vkProgressItem.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
+#include "program/requests/request_counter.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -47,15 +49,69 @@ std::string shownDirectory(const std::string& osDirectory) {
     return text.ends_with('/') ? text : text + "/";
 }
 
-// The file whose lock the start holds while it checks the data directory. A file and not the
-// directory itself: anyone who may list the directory can lock it, while this file is made open to
-// the owner and the group alone.
+// The file whose lock the start holds while it makes what is missing in the data directory. A file
+// and not the directory itself: anyone who may list the directory can lock it, while this file is
+// made open to the owner and the group alone.
 const char* const kStartLockFile = "VOROVOZ.LCK";
 
-// Holds an exclusive lock on the data directory's start lock file while it lives. Another program
-// checking the same directory waits for it, and then finds every file made. The wait is bounded as
-// the engine's lock waits are: a holder that never lets go is reported as another station's lock,
-// so that no start hangs without a word.
+// The signal that ends the wait for the start lock at its limit, delivered to the waiting thread
+// alone; its handler does nothing but interrupt the wait. Not one the engine uses (its lock waits
+// take SIGRTMIN + 4, its leases SIGRTMIN + 5).
+int lockWaitAlarm() {
+    static const int signal = [] {
+        int s = SIGRTMIN + 6;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+// Takes the exclusive lock of fd, waiting for another holder in the kernel (which hands the lock
+// over the moment the holder lets go) up to the engine's lock wait limit. Answers 0, or why not:
+// EWOULDBLOCK when the wait ran out.
+int lockWithinLimit(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK)
+        return errno;
+    auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = lockWaitAlarm();
+    event._sigev_un._tid = ::gettid();
+    timer_t timer;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return errno;
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(host::db::lockWaitLimit()).count();
+    struct itimerspec when {};
+    when.it_value.tv_sec = nanos / 1'000'000'000;
+    when.it_value.tv_nsec = std::max<long>(nanos % 1'000'000'000, 1);
+    // Again and again after the first: an expiry just before the wait began is followed by another.
+    when.it_interval.tv_nsec = 10'000'000;
+    ::timer_settime(timer, 0, &when, nullptr);
+    int reason = 0;
+    while (::flock(fd, LOCK_EX) != 0) {
+        reason = errno;
+        if (reason != EINTR)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            reason = EWOULDBLOCK;
+            break;
+        }
+        reason = 0;
+    }
+    ::timer_delete(timer);
+    return reason;
+}
+
+// Holds an exclusive lock on the data directory's start lock file while it lives, so that programs
+// starting together make each missing file once. It is held only while files are made that are
+// missing, never while a table is walked or an index built again: a start beside another finds the
+// lock free again in moments. A holder that never lets go (a station stopped in a debugger) is
+// reported as another station's lock after the engine's lock wait, and then nothing is made.
 class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory)
@@ -65,19 +121,15 @@ public:
         fd_ = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
         if (fd_ < 0)
             return;  // the files are then made without it: each is made exclusively anyway
-        auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-                int reason = errno == EINTR ? EWOULDBLOCK : errno;
-                ::close(std::exchange(fd_, -1));
-                host::db::handled([&] {
-                    host::db::fail("lock wait timed out: another station holds the lock", shownFile(),
-                                   host::gen::kSharing, reason);
-                });
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        int reason = lockWithinLimit(fd_);
+        if (reason == 0)
+            return;
+        ::close(std::exchange(fd_, -1));
+        refused_ = true;
+        host::db::handled([&] {
+            host::db::fail("lock wait timed out: another station holds the lock", shownFile(),
+                           host::gen::kSharing, reason);
+        });
     }
     ~DirectoryLock() {
         if (fd_ >= 0)
@@ -86,6 +138,10 @@ public:
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+    // False when another station kept the lock past the wait: then nothing may be made, whatever
+    // the error handler answered.
+    bool mayMake() const { return !refused_; }
+
 private:
     std::string shownFile() const {
         return shownDirectory(std::filesystem::path(file_).parent_path().string()) + kStartLockFile;
@@ -93,6 +149,7 @@ private:
 
     std::string file_;
     int fd_ = -1;
+    bool refused_ = false;
 };
 
 bool directoryExists(const std::string& path) {
@@ -115,141 +172,252 @@ FileState fileState(const std::string& file) {
     return FileState::unreadable;
 }
 
-// Opens the table in a new work area for the run of fn; false when it could not be opened.
-template <class Fn>
-bool withTable(const TableDefinition& table, Fn fn) {
-    if (!host::db::open(table.file))
-        return false;
-    int number = host::db::selected();
-    fn(host::db::area(number), number);
-    host::db::close(number);
-    return true;
+// Missing, asked without a word: the question before the start lock, asked again under it.
+bool missing(const std::string& file) {
+    return !host::files::exists(file) && host::files::lastError() == ENOENT;
 }
 
+bool anythingMissing() {
+    for (const TableDefinition& table : programTables()) {
+        if (missing(table.file))
+            return true;
+        for (const IndexDefinition& index : table.indexes)
+            if (missing(index.file))
+                return true;
+    }
+    return false;
+}
+
+// Opens the table in a new work area for the run of fn; false when it could not be opened. The
+// area selected before is selected again afterwards, also when fn opened tables of its own.
+template <class Fn>
+bool withTable(const TableDefinition& table, Fn fn) {
+    int before = host::db::selected();
+    bool opened = host::db::open(table.file);
+    if (opened) {
+        int number = host::db::selected();
+        fn(host::db::area(number), number);
+        host::db::close(number);
+    }
+    host::db::select(before);
+    return opened;
+}
+
+// Runs fn with every error kept from the error handler: answers the generic codes of those it met.
+template <class Fn>
+std::vector<int> quietly(Fn fn) {
+    std::vector<int> codes;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        codes.push_back(error.genCode);
+        return false;
+    });
+    fn();
+    host::setErrorHandler(previous);
+    return codes;
+}
+
+// Builds the table's indexes that are missing. A table just made gets all of them built, so that
+// index files left over from an earlier table do not point at records that are gone. Each is asked
+// for again right before its build: another station starting beside this one may have built it
+// meanwhile, and building it again would put a new file in place of one a station may have opened.
 void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
-    std::vector<const IndexDefinition*> missing;
+    std::vector<const IndexDefinition*> wanted;
     for (const IndexDefinition& index : table.indexes)
         if (tableCreated || fileState(index.file) == FileState::missing)
-            missing.push_back(&index);
-    if (missing.empty())
+            wanted.push_back(&index);
+    if (wanted.empty())
         return;
     withTable(table, [&](host::db::WorkArea& area, int number) {
-        for (const IndexDefinition* index : missing)
-            area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
+        // Under the table's file lock, asked again there: of two stations starting together one
+        // builds, the other finds the file. Refused while a station holds a lock of the table.
+        if (!tableCreated && !area.lockFile())
+            return;
+        for (const IndexDefinition* index : wanted)
+            if (tableCreated || missing(index->file))
+                area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
+        area.unlockAll();
     });
 }
 
 enum class IndexFit { sound, damaged, stale, unknown };
 
-// How the index stands to its table. Adding it, the engine finds a damaged file; what another
-// program did to the table without the index (records appended, changed, or the whole table
-// written anew by a spreadsheet) shows only when every record is compared with its key, which the
-// engine's check of the order does in one walk of the index. Any other failure (a file another
-// station holds, say) is left to the window that opens it.
-IndexFit indexFit(host::db::WorkArea& area, const IndexDefinition& index) {
-    bool damaged = false;
-    bool failed = false;
-    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
-        damaged = damaged || error.genCode == host::gen::kCorruption;
-        failed = true;
-        return false;
-    });
-    IndexFit fit = IndexFit::unknown;
-    if (area.addIndex(index.file)) {
-        bool fits = area.checkOrders().empty();
-        fit = damaged  ? IndexFit::damaged
-              : failed ? IndexFit::unknown
-              : fits   ? IndexFit::sound
-                       : IndexFit::stale;
-    } else if (damaged) {
-        fit = IndexFit::damaged;
+struct CheckedIndex {
+    const IndexDefinition* index;
+    IndexFit fit;
+};
+
+// How the table's indexes stand to it. Adding an index, the engine finds a damaged file at once.
+// What another program did to the table without the indexes (records appended, changed, or the
+// whole table written anew by a spreadsheet) shows only when every record is compared with its
+// keys, a walk as long as the table: it is made only when the table's header says that a program
+// other than this engine wrote it since the last check, and a check that finds every index fitting
+// says so in the header again, so that the next start reads the header alone. Any other failure
+// (a file another station holds, a check that could not run) is left to the next start or to the
+// window that opens the table.
+std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
+                                       const std::vector<const IndexDefinition*>& indexes) {
+    std::vector<CheckedIndex> checked;
+    std::vector<const IndexDefinition*> added;
+    for (const IndexDefinition* index : indexes) {
+        std::vector<int> codes = quietly([&] {
+            if (area.addIndex(index->file))
+                added.push_back(index);
+        });
+        bool damaged = std::find(codes.begin(), codes.end(), host::gen::kCorruption) != codes.end();
+        checked.push_back({index, damaged         ? IndexFit::damaged
+                                  : codes.empty() ? IndexFit::sound
+                                                  : IndexFit::unknown});
     }
-    host::setErrorHandler(previous);
-    area.clearOrders();
-    return fit;
+    bool everyOneAdded = added.size() == indexes.size();
+    if (added.empty() || !area.writtenByOthers())
+        return checked;
+    std::vector<std::string> faults;
+    quietly([&] {
+        faults = area.checkEachOrder(everyOneAdded ? host::db::WorkArea::OwnHeader::whenAllFit
+                                                   : host::db::WorkArea::OwnHeader::keep);
+    });
+    for (size_t i = 0; i < added.size() && i < faults.size(); ++i) {
+        if (faults[i].empty())
+            continue;
+        auto it = std::find_if(checked.begin(), checked.end(),
+                               [&](const CheckedIndex& c) { return c.index == added[i]; });
+        it->fit = faults[i].starts_with("could not check") ? IndexFit::unknown : IndexFit::stale;
+    }
+    return checked;
 }
 
-// Builds every index of the table again from the table's records that is damaged or does not fit
-// the table, as a missing one is made; answers a line for the user per index rebuilt.
+std::string rebuiltLine(const TableDefinition& table, const CheckedIndex& checked) {
+    const std::string& index = checked.index->file;
+    return checked.fit == IndexFit::damaged
+               ? "Die Indexdatei "_cp + index + " war beschädigt und ist aus "_cp + table.file +
+                     " neu aufgebaut worden."_cp
+               : "Die Indexdatei "_cp + index + " stimmte nicht mit "_cp + table.file +
+                     " überein und ist aus "_cp + table.file + " neu aufgebaut worden."_cp;
+}
+
+std::string leftLine(const TableDefinition& table, const CheckedIndex& checked) {
+    return "Die Indexdatei "_cp + checked.index->file +
+           (checked.fit == IndexFit::damaged ? " ist beschädigt"_cp
+                                             : " stimmt nicht mit "_cp + table.file + " überein"_cp) +
+           "; sie wird neu aufgebaut, sobald keine Station mehr mit "_cp + table.file + " arbeitet."_cp;
+}
+
+// Checks the table's indexes and builds every one again from the table's records that is damaged
+// or does not fit the table; answers a line for the user per index rebuilt or left. A station that
+// has the table open keeps using the index file it opened, and one put in its place would refuse
+// its next save: the rebuild is made only with the table opened exclusively, when no station has
+// it open, and left to a later start otherwise.
 std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
-    std::vector<std::string> rebuilt;
-    if (table.indexes.empty())
-        return rebuilt;
-    withTable(table, [&](host::db::WorkArea& area, int number) {
-        for (const IndexDefinition& index : table.indexes) {
-            if (!host::files::exists(index.file))
-                continue;
-            IndexFit fit = indexFit(area, index);
-            if (fit != IndexFit::damaged && fit != IndexFit::stale)
-                continue;
-            if (!area.createIndex(index.file, index.tag, index.expression, indexKeyBlock(index, number)))
-                continue;
-            rebuilt.push_back(fit == IndexFit::damaged
-                                  ? "Die Indexdatei "_cp + index.file + " war beschädigt und ist aus "_cp +
-                                        table.file + " neu aufgebaut worden."_cp
-                                  : "Die Indexdatei "_cp + index.file + " stimmte nicht mit "_cp +
-                                        table.file + " überein und ist aus "_cp + table.file +
-                                        " neu aufgebaut worden."_cp);
-            area.clearOrders();
-        }
+    std::vector<std::string> lines;
+    std::vector<const IndexDefinition*> present;
+    for (const IndexDefinition& index : table.indexes)
+        if (host::files::exists(index.file))
+            present.push_back(&index);
+    if (present.empty())
+        return lines;
+    std::vector<CheckedIndex> unfit;
+    withTable(table, [&](host::db::WorkArea& area, int) {
+        for (const CheckedIndex& c : checkIndexes(area, present))
+            if (c.fit == IndexFit::damaged || c.fit == IndexFit::stale)
+                unfit.push_back(c);
     });
-    return rebuilt;
+    if (unfit.empty())
+        return lines;
+    // Refused while another station has the table open: that is no fault, only a rebuild later.
+    int before = host::db::selected();
+    bool alone = false;
+    quietly([&] { alone = host::db::open(table.file, host::db::OpenOptions().setShared(false)); });
+    if (!alone) {
+        host::db::select(before);
+        for (const CheckedIndex& c : unfit)
+            lines.push_back(leftLine(table, c));
+        return lines;
+    }
+    int number = host::db::selected();
+    host::db::WorkArea& area = host::db::area(number);
+    for (const CheckedIndex& c : unfit) {
+        if (area.createIndex(c.index->file, c.index->tag, c.index->expression,
+                             indexKeyBlock(*c.index, number)))
+            lines.push_back(rebuiltLine(table, c));
+        area.clearOrders();
+    }
+    // The rebuilt ones fit, the others were found fitting, and no station writes beside this one:
+    // the header says so again without another walk.
+    if (lines.size() == unfit.size())
+        area.ownHeader();
+    host::db::close(number);
+    host::db::select(before);
+    return lines;
 }
 
 // The highest request number given so far, deleted requests included.
-double highestRequestNumber() {
-    double highest = 0;
-    withTable(programTable("VOROVOZ"), [&](host::db::WorkArea& area, int) {
-        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
-            area.goTo(r);
-            highest = std::max(highest, std::atof(area.fieldGet("ANFRNR").text().c_str()));
-        }
-    });
+int requestsHighestNumber() {
+    int highest = 0;
+    withTable(programTable("VOROVOZ"),
+              [&](host::db::WorkArea& area, int) { highest = highestRequestNumber(area); });
     return highest;
 }
 
 // The counter table holds one record that every request save locks and counts up. A table without
-// a visible record would give every request the number 1; a counter made anew beside requests that
-// have numbers (its file lost or removed) would give their numbers a second time.
-void ensureCounterRecord(bool tableCreated) {
-    const TableDefinition& counter = programTable("ANFRNR");
-    if (tableCreated) {
-        double next = highestRequestNumber();
-        withTable(counter, [&](host::db::WorkArea& area, int) {
-            if (area.appendBlank())
-                area.fieldPut("ANFRNR", next);
-        });
-        return;
-    }
-    bool visible = true;
-    uint32_t deletedBest = 0;
-    double deletedValue = -1;
-    withTable(counter, [&](host::db::WorkArea& area, int) {
+// a visible record (made just now, an interrupted creation, its record marked as deleted) would give
+// every request the number 1; a counter made anew beside requests that have numbers (its file lost
+// or removed) would give their numbers a second time. Repaired under the counter's file lock, which
+// a station starting beside this one cannot take meanwhile: one of them repairs, the other finds the
+// record.
+void ensureCounterRecord() {
+    withTable(programTable("ANFRNR"), [&](host::db::WorkArea& area, int) {
         area.goTop();
-        visible = !area.eof();
-        if (visible)
+        if (!area.eof() || !area.lockFile())
             return;
-        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
-            area.goTo(r);
-            double value = area.fieldGet("ANFRNR").number();
-            if (area.isDeleted() && value > deletedValue) {
-                deletedBest = r;
-                deletedValue = value;
+        area.goTop();
+        if (area.eof()) {
+            uint32_t deletedBest = 0;
+            double deletedValue = -1;
+            for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
+                area.goTo(r);
+                double value = area.fieldGet("ANFRNR").number();
+                if (area.isDeleted() && value > deletedValue) {
+                    deletedBest = r;
+                    deletedValue = value;
+                }
             }
+            if (deletedBest > 0) {
+                area.goTo(deletedBest);
+                area.recall();
+            } else if (area.appendBlank()) {
+                area.fieldPut("ANFRNR", requestsHighestNumber());
+            }
+            area.commit();
         }
-        if (deletedBest > 0 && area.lockRecord(deletedBest)) {
-            area.goTo(deletedBest);
-            area.recall();
-            area.unlockAll();
+        area.unlockAll();
+    });
+}
+
+struct Made {
+    std::vector<std::string> tables;  // the tables made
+    bool refused = false;             // another station kept the start lock: nothing may be made
+};
+
+// Makes the tables that are missing with their indexes, under the start lock.
+Made makeMissingTables(const std::string& directory) {
+    Made made;
+    std::vector<std::string>& created = made.tables;
+    if (!anythingMissing())
+        return made;
+    DirectoryLock lock(directory);
+    made.refused = !lock.mayMake();
+    if (made.refused)
+        return made;
+    for (const TableDefinition& table : programTables()) {
+        // Exclusive even under the directory lock: a station of an older build takes none. A file
+        // whose state cannot be read is reported once, by the check that follows.
+        if (missing(table.file) && host::db::createNewTable(table.file, table.fields)) {
+            created.push_back(table.name);
+            // Indexes of an empty table: built in no time.
+            createMissingIndexes(table, true);
         }
-    });
-    if (visible || deletedBest > 0)
-        return;
-    double next = highestRequestNumber();
-    withTable(counter, [&](host::db::WorkArea& area, int) {
-        if (area.appendBlank())
-            area.fieldPut("ANFRNR", next);
-    });
+    }
+    return made;
 }
 
 }  // namespace
@@ -261,7 +429,7 @@ void CHECKINDEX() {
         progress->SetMessage("Indizierung läuft"_cp);
     }
     std::string directory = dataDirectory();
-    std::vector<std::string> rebuilt;
+    std::vector<std::string> lines;
     if (!directoryExists(directory)) {
         // Made by nobody here: a wrong path in the settings must not leave empty tables somewhere.
         host::db::handled([&] {
@@ -276,28 +444,27 @@ void CHECKINDEX() {
                            host::gen::kWrite, reason);
         });
     } else {
-        DirectoryLock lock(directory);
+        Made made = makeMissingTables(directory);
+        const std::vector<std::string>& created = made.tables;
         for (const TableDefinition& table : programTables()) {
-            FileState state = fileState(table.file);
-            if (state == FileState::unreadable)
+            if (std::find(created.begin(), created.end(), table.name) != created.end() ||
+                fileState(table.file) != FileState::present)
                 continue;
-            // Exclusive even under the directory lock: a station of an older build takes none.
-            bool created = state == FileState::missing;
-            if (created && !host::db::createNewTable(table.file, table.fields))
-                continue;
-            if (!created)
-                for (std::string& line : rebuildUnfitIndexes(table))
-                    rebuilt.push_back(std::move(line));
-            createMissingIndexes(table, created);
+            if (!made.refused)
+                createMissingIndexes(table, false);
+            for (std::string& line : rebuildUnfitIndexes(table))
+                lines.push_back(std::move(line));
             if (table.name == "ANFRNR")
-                ensureCounterRecord(created);
+                ensureCounterRecord();
         }
+        if (std::find(created.begin(), created.end(), "ANFRNR") != created.end())
+            ensureCounterRecord();
     }
     if (progress)
         progress->Stop();
-    if (!rebuilt.empty()) {
+    if (!lines.empty()) {
         std::string text;
-        for (const std::string& line : rebuilt)
+        for (const std::string& line : lines)
             text += (text.empty() ? "" : ";") + line;
         host::alertBox(nullptr, text, {"OK"}, "Indexdateien");
     }

@@ -90,6 +90,8 @@ std::string errorText(const host::Error& error) {
     text += ";Fehlercode: " + std::to_string(error.genCode);
     if (error.osCode != 0)
         text += ";Systemfehler: " + std::to_string(error.osCode);
+    if (error.genCode == host::gen::kSharing)
+        return text + ";Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
     return text + ";Das Programm wird beendet.";
 }
 
@@ -104,6 +106,11 @@ void installStandardErrorHandler(std::function<void(int)> end) {
                 c = ' ';
         std::cerr << "vorovoz: " << host::cp850::toUtf8(line) << std::endl;
         host::alertBox(nullptr, text, {"OK"}, "Fehler");
+        // Another station's lock, or a wait for one that ran out in a busy moment: the engine
+        // changed nothing, and the user may try again. Ending the program would lose every unsaved
+        // edit of every window for what the next attempt may well do.
+        if (error.genCode == host::gen::kSharing)
+            return false;
         // Nothing may take the same error again while the tables are closed.
         host::setErrorHandler({});
         host::db::closeAll();

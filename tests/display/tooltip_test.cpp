@@ -6,16 +6,17 @@
 
 namespace {
 
-// Moves the pointer onto a named window once and waits until its tip shows, asking quietly: a
-// question through the program's queue is an event of its GUI thread and would end the rest as
-// the user's own input does. Answers "1" once the tip shows.
-std::string restOn(display_test::Program& demo, const std::string& name) {
+// Moves the pointer onto a named window once and waits until the quiet question `until` (asked
+// quietly: a question through the program's queue is an event of its GUI thread and would end the
+// rest as the user's own input does) answers "1", which it then answers.
+std::string restOn(display_test::Program& demo, const std::string& name,
+                   const std::string& until = "tipshown") {
     display_test::ScreenRect r;
     demo.waitUntil([&](const display_test::State&) { return (r = demo.where(name)).valid(); });
     if (!r.valid())
         return "not shown";
     demo.moveTo(r.x + 30, r.y + 8);
-    return demo.askUntil("tipshown", "1");
+    return demo.askUntil(until, "1");
 }
 
 TEST_F(DemoTest, ATipComesUpAfterOneRestShowsItsTextAndGoesWhenThePointerLeaves) {
@@ -44,7 +45,9 @@ TEST_F(DemoTest, ATipGoesAfterItsTimeWhileThePointerRests) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
     ASSERT_EQ(demo->ask("tipduration 1"), "set");
-    ASSERT_EQ(restOn(*demo, "Artikel 1/ort"), "1") << "no tip after one rest";
+    // A tip made once, whether or not it still shows when asked: a busy machine may answer after
+    // its second has passed.
+    ASSERT_EQ(restOn(*demo, "Artikel 1/ort", "tipmade"), "1") << "no tip after one rest";
     EXPECT_EQ(demo->askUntil("tipshown", "0"), "0") << "the tip stays while the pointer rests";
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 }

@@ -157,6 +157,10 @@ int main(int argc, char** argv) {
         auto tip = dispatch->TipWindow();
         return std::string(dispatch->TipIsShown() && tip && tip->isShowing() ? "1" : "0");
     });
+    // Whether a tip has come up since the program started, "1" or "0", asked quietly: unlike
+    // "tipshown" it stays "1" once the tip has gone again, however short its time.
+    display_probe::addQuietCommand(
+        "tipmade", [](const std::string&) { return std::string(STARTDISPATCH()->TipWindow() ? "1" : "0"); });
     // The first line a named multi-line entry shows, or "none".
     display_probe::addCommand("topline", [](const std::string& name) {
         auto mle = std::dynamic_pointer_cast<host::Mle>(display_probe::find(name));

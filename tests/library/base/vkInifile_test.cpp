@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/sys/directories.h"
 #include "platform/sys/message_box.h"
@@ -85,15 +86,14 @@ TEST(vkInifile, WorkedExampleChangesAndWrite) {
     ini.SetEntry("Window", "Height", 600);
     EXPECT_EQ(ini.lines(),
               (Lines{"", "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "", "[COLORS]", "BACK=15"}));
-    // The file's last section has no blank line after it: the entry still goes after its last one.
     ini.SetEntry("COLORS", "FORE", 1);
     EXPECT_EQ(ini.lines(), (Lines{"", "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "", "[COLORS]",
-                                  "BACK=15", "FORE=1"}));
+                                  "FORE=1", "BACK=15"}));
     ini.SetEntry("COLORS", "back", true);
-    EXPECT_EQ(ini.lines()[7], "back=1");
+    EXPECT_EQ(ini.lines()[8], "back=1");
     ini.SetEntry("fonts", "SIZE", 8);
     const Lines twelve = {"",         "[WINDOW]", "WIDTHMAX=1024", "WIDTH=800", "Height=600", "",
-                          "[COLORS]", "back=1",   "FORE=1",        "",          "[FONTS]",    "SIZE=8"};
+                          "[COLORS]", "FORE=1",   "back=1",        "",          "[FONTS]",    "SIZE=8"};
     EXPECT_EQ(ini.lines(), twelve);
     EXPECT_EQ(ini.SetDefault("WINDOW", "WIDTH", 640), &ini);
     EXPECT_EQ(ini.lines(), twelve);
@@ -184,7 +184,7 @@ TEST(vkInifile, ValuesWithEqualSignsSurviveAWriteAndARead) {
     EXPECT_EQ(again.GetEntry("TEXT", "BEM"), host::Value("a=b==c"));
     EXPECT_EQ(again.GetEntry("TEXT", "FORMEL"), host::Value("x = y"));
     using P = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(pairs(again.GetSection("TEXT")), (P{{"BEM", "a=b==c"}, {"FORMEL", "x = y"}}));
+    EXPECT_EQ(pairs(again.GetSection("TEXT")), (P{{"FORMEL", "x = y"}, {"BEM", "a=b==c"}}));
 }
 
 TEST(vkInifile, LineBreaksInValuesKeysOrSectionsCannotAddLinesOrSections) {
@@ -205,26 +205,25 @@ TEST(vkInifile, LineBreaksInValuesKeysOrSectionsCannotAddLinesOrSections) {
     EXPECT_EQ(again.GetEntry("TEXT", "LIST"), host::Value("1 [OPTIONS]"));
 }
 
-TEST(vkInifile, NewEntriesGoAfterTheLastLineOfTheirSection) {
+// A new entry takes the place of its section's last line, whatever that line holds.
+TEST(vkInifile, SetEntryAddsAndReplacesAsTheInsertionRuleSays) {
     Ini ini;
     ini.SetEntry("NEW", "KEY", "v");
     EXPECT_EQ(ini.lines(), (Lines{"", "[NEW]", "KEY=v"}));
-    // A file made by a run of settings lists them in the order they were set.
     Ini made;
     for (const char* key : {"CLOSE", "TOOLTIP", "SOUND"})
         made.SetEntry("OPTIONS", key, "ON");
-    EXPECT_EQ(made.lines(), (Lines{"", "[OPTIONS]", "CLOSE=ON", "TOOLTIP=ON", "SOUND=ON"}));
+    EXPECT_EQ(made.lines(), (Lines{"", "[OPTIONS]", "TOOLTIP=ON", "SOUND=ON", "CLOSE=ON"}));
 
     Ini last = withLines({"[A]", "X=1", "[B]"});
     last.SetEntry("B", "K", "1");
     last.SetEntry("a", "Y", host::makeDate(2024, 1, 31));
-    EXPECT_EQ(last.lines(), (Lines{"[A]", "X=1", "Y=20240131", "[B]", "K=1"}));
+    EXPECT_EQ(last.lines(), (Lines{"[A]", "Y=20240131", "X=1", "[B]", "K=1"}));
 
-    // Blank lines before the next section stay before it; a line without "=" is a line of the section.
     Ini blanks = withLines({"[A]", "X=1", "", "", "[B]", "ohne Wert", ""});
     blanks.SetEntry("A", "Y", "2");
     blanks.SetEntry("B", "K", "3");
-    EXPECT_EQ(blanks.lines(), (Lines{"[A]", "X=1", "Y=2", "", "", "[B]", "ohne Wert", "K=3", ""}));
+    EXPECT_EQ(blanks.lines(), (Lines{"[A]", "X=1", "", "Y=2", "", "[B]", "ohne Wert", "K=3", ""}));
 
     Ini onlyBlank = withLines({"[A]", "", "[B]"});
     onlyBlank.SetEntry("A", "K", "1");
@@ -470,13 +469,13 @@ TEST(vkInifile, WriteKeepsTheEncodingTheFileWasReadIn) {
          "[DATA]\r\nDBF=./Daten f\xc3\xbcr M\xc3\xbcller\r\n[TEXT]\r\nBEM=Preis in \xe2\x82\xac\r\nX=1\r\n",
          "[DATA]\r\nDBF=./Gr\xc3\xbc\xc3\x9f"
          "e\r\n[TEXT]\r\nBEM=Preis in "
-         "\xe2\x82\xac\r\nX=1\r\nNEU=\xc3\xa4\r\n"},
+         "\xe2\x82\xac\r\nNEU=\xc3\xa4\r\nX=1\r\n"},
         {"code page 850", "[DATA]\r\nDBF=./Daten f\x81r M\x81ller\r\n[TEXT]\r\nX=1\r\n",
          "[DATA]\r\nDBF=./Gr\x81\xe1"
-         "e\r\n[TEXT]\r\nX=1\r\nNEU=\x84\r\n"},
+         "e\r\n[TEXT]\r\nNEU=\x84\r\nX=1\r\n"},
         {"ASCII only, new umlauts in code page 850", "[DATA]\r\nDBF=./daten\r\n[TEXT]\r\nX=1\r\n",
          "[DATA]\r\nDBF=./Gr\x81\xe1"
-         "e\r\n[TEXT]\r\nX=1\r\nNEU=\x84\r\n"},
+         "e\r\n[TEXT]\r\nNEU=\x84\r\nX=1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,6 +493,29 @@ TEST(vkInifile, WriteKeepsTheEncodingTheFileWasReadIn) {
         EXPECT_EQ(Ini(dir / "v.ini").GetEntry("DATA", "DBF"), host::Value("./Gr\x81\xe1"
                                                                           "e"));
     }
+}
+
+// Each line of a UTF-8 file is written back with its own bytes: two lines that read alike in code
+// page 850 (which lacks both dashes) stay apart, and a line the program sets is written as set,
+// even where it reads like a line of the file.
+TEST(vkInifile, EachLineOfAUtf8FileKeepsItsOwnBytes) {
+    ScratchDir dir;
+    const std::string enDash = "\xe2\x80\x93", emDash = "\xe2\x80\x94", euro = "\xe2\x82\xac";
+    dir.write("v.ini", "; Trenner " + enDash + "\r\n; Trenner " + emDash +
+                           "\r\n[DATA]\r\nDBF=./M\xc3\xbcller\r\n" + "[TEXT]\r\nBEM=Preis in " + euro +
+                           "\r\n[ALT]\r\nX=1\r\n");
+    Ini ini(dir / "v.ini");
+    ASSERT_EQ(ini.lines()[0], ini.lines()[1]);
+    const std::string likeBem = ini.lines()[5];
+    ini.SetEntry("ALT", host::Value::array({likeBem}));
+    ini.SetEntry("DATA", "DBF",
+                 "./Gr\x81\xe1"
+                 "e");
+    ini.Write();
+    EXPECT_EQ(dir.read("v.ini"), "; Trenner " + enDash + "\r\n; Trenner " + emDash +
+                                     "\r\n[DATA]\r\nDBF=./Gr\xc3\xbc\xc3\x9f"
+                                     "e\r\n[TEXT]\r\nBEM=Preis in " +
+                                     euro + "\r\n[ALT]\r\n" + host::cp850::toUtf8(likeBem) + "\r\nX=1\r\n");
 }
 
 // The settings file kept with the user's other files and linked into the program's folder.

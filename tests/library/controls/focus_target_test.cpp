@@ -1,8 +1,7 @@
 // VKSETFOCUS on each kind of control: the library's controls take the focus through their own
-// focus operation, a plain window as a window, and an object that is no window is reported.
+// focus operation, a plain window as a window; an object that is no window changes nothing.
 
 #include <map>
-#include <stdexcept>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -75,21 +74,36 @@ TEST_F(FocusTargetTest, EachKindOfControlTakesTheFocusAndAnswersTheOneThatHadIt)
     }
 }
 
-TEST_F(FocusTargetTest, AnObjectThatIsNoWindowIsReportedAndTheFocusStays) {
+// The groups hand out the null object for "no member" so that every caller may pass it on: like
+// nothing and a control not made yet, it changes nothing and the answer is the focus window.
+TEST_F(FocusTargetTest, WhatCannotTakeTheFocusChangesNothingAndAnswersTheFocusWindow) {
     auto entry = vkSLE::New(area(), {}, Value::array({10, 250}), Value::array({100, 20}));
     entry->Create();
+    auto empty = host::make<vkGroup>(area(), Value(), Value::array({150, 100}), Value::array({200, 90}));
+    empty->Create();
     dialog->Show();
     drain();
     VKSETFOCUS(entry);
     drain();
-    EXPECT_THROW(VKSETFOCUS(NULLOBJECT()), std::invalid_argument);
-    EXPECT_TRUE(focus() == entry);
-    // Nothing and a control not created yet are no error: they change nothing.
-    auto later = vkSLE::New(area(), {}, Value::array({10, 200}), Value::array({100, 20}));
-    EXPECT_TRUE(VKSETFOCUS(later) == entry);
-    EXPECT_TRUE(VKSETFOCUS(nullptr) == entry);
-    drain();
-    EXPECT_TRUE(focus() == entry);
+    ASSERT_TRUE(focus() == entry);
+    struct Case {
+        const char* name;
+        host::ObjectRef target;
+    } cases[] = {
+        {"the null object", NULLOBJECT()},
+        {"an empty group's current member", empty->GetCurrentItem().object()},
+        {"an empty group's next member", empty->GetNextItem().object()},
+        {"an empty group's last member", empty->GetLastItem().object()},
+        {"a control not created yet",
+         vkSLE::New(area(), {}, Value::array({10, 200}), Value::array({100, 20}))},
+        {"nothing", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(VKSETFOCUS(c.target) == entry);
+        drain();
+        EXPECT_TRUE(focus() == entry);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // clock (so that the one-second lock pauses cost nothing and can be counted), and the boxes and
 // status messages recorded instead of shown, with scripted answers.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,56 @@ public:
         (void)::write(release_[1], "x", 1);
         int status = 0;
         ::waitpid(child_, &status, 0);
+        child_ = 0;
+        holding_ = false;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t child_ = 0;
+    bool holding_ = false;
+};
+
+// Another process that holds one byte of a file locked, as the engine locks (an open file
+// description's lock), until release() or the end of the object: with the table's header byte, a
+// station in the middle of a long unit, or one that a busy machine does not let run.
+class ByteLockProcess {
+public:
+    ByteLockProcess(const std::string& path, uint64_t offset) {
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = off_t(offset);
+            lock.l_len = 1;
+            char c = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? '1' : '0';
+            (void)::write(ready_[1], &c, 1);
+            (void)::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == '1';
+    }
+    ~ByteLockProcess() {
+        release();
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    ByteLockProcess(const ByteLockProcess&) = delete;
+    ByteLockProcess& operator=(const ByteLockProcess&) = delete;
+
+    bool holding() const { return holding_; }
+    void release() {
+        if (child_ <= 0)
+            return;
+        (void)::write(release_[1], "x", 1);
+        ::waitpid(child_, nullptr, 0);
         child_ = 0;
         holding_ = false;
     }

@@ -339,6 +339,70 @@ TYPED_TEST(RecordCycleTest, ALockHeldElsewhereRefusesTheSaveAndKeepsTheEdits) {
     EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Zeta");
 }
 
+// Another station holds the table's header lock past the engine's wait (a long unit, a machine too
+// busy to let it run): the save fails with nothing written, also later, the form keeps its edits,
+// the user is told to try again, and nothing reaches the program's error handler, which would end
+// the program. Once the station lets go, the same save goes through.
+TYPED_TEST(RecordCycleTest, AWaitForAnotherStationsLockThatRunsOutFailsTheSaveAndKeepsTheEdits) {
+    auto& form = this->form;
+    this->openForm();
+    auto keptLimit = host::db::setLockWaitLimit(std::chrono::milliseconds(100));
+    std::vector<host::Error> reachedProgram;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        reachedProgram.push_back(error);
+        return false;
+    });
+    struct Case {
+        const char* what;
+        bool newRecord;
+        int stateKept;
+    };
+    for (const Case& c : {Case{"a stored record", false, 2}, Case{"a new record", true, 4}}) {
+        SCOPED_TRACE(c.what);
+        this->boxes.clear();
+        if (c.newRecord) {
+            ASSERT_TRUE(form.append());
+        }
+        uint32_t count = host::db::area(1).lastRec();
+        // The name is the index's key, the postcode none: either would go its own way at the unlock.
+        this->typeInto(form.name, "Zeta ");
+        this->typeInto(form.plz, "12345");
+        {
+            data_test::ByteLockProcess station(host::db::area(1).fileName(), 1'000'000'000);
+            ASSERT_TRUE(station.holding());
+            EXPECT_FALSE(form.write());
+        }
+        for (const host::Error& e : reachedProgram)
+            ADD_FAILURE() << "reached the program's handler: " << e.description;
+        ASSERT_EQ(this->boxes.size(), 1u);
+        EXPECT_EQ(this->boxes[0].title, GETRESMSG(8).text());
+        EXPECT_EQ(this->boxes[0].text.rfind(GETRESMSG(7).text(), 0), 0u) << this->boxes[0].text;
+        EXPECT_NE(this->boxes[0].text.find("andere Station"), std::string::npos) << this->boxes[0].text;
+        EXPECT_EQ(this->shown(form.name), "Zeta");
+        EXPECT_EQ(this->shown(form.plz), "12345");
+        EXPECT_EQ(form.changeState(), c.stateKept);
+        EXPECT_EQ(form.appendMode(), c.newRecord);
+        EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+        EXPECT_FALSE(host::db::area(1).fileLocked());
+        // Nothing of the failed save is written afterwards either, by the area's next unit.
+        host::db::area(1).commit();
+        EXPECT_EQ(host::db::area(1).lastRec(), count);
+        if (!c.newRecord) {
+            EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Alpha");
+            EXPECT_EQ(this->storedText(1, "PLZ"), "");
+        }
+
+        ASSERT_TRUE(form.write());
+        uint32_t saved = host::db::area(1).recno();
+        EXPECT_EQ(this->storedText(saved, "LIEFNAME"), "Zeta");
+        EXPECT_EQ(this->storedText(saved, "PLZ"), "12345");
+        EXPECT_EQ(form.changeState(), 0);
+        EXPECT_EQ(host::db::area(1).lastRec(), count + (c.newRecord ? 1 : 0));
+    }
+    host::setErrorHandler(previous);
+    host::db::setLockWaitLimit(keptLimit);
+}
+
 TYPED_TEST(RecordCycleTest, ReadOnlyRefusesAppendAndDeleteAndSwitchingOffMakesTheFormEditableAgain) {
     auto& form = this->form;
     this->openForm();

@@ -334,6 +334,49 @@ TEST_F(RecordChangeTest, WriteDataWithRecordHeldElsewhereWritesNothing) {
     EXPECT_EQ(host::db::area().fieldGet("PLZ").text(), "     ");
 }
 
+// Another station holds the table's header lock past the engine's wait: the write fails with
+// nothing written, then or at the area's next unit, the user is told to try again, and nothing
+// reaches the error handler, which in the program would end it.
+TEST_F(RecordChangeTest, WriteDataWhoseWaitForAnotherStationRunsOutWritesNothingAndSaysSo) {
+    auto keptLimit = host::db::setLockWaitLimit(std::chrono::milliseconds(100));
+    std::vector<host::Error> reachedHandler;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        reachedHandler.push_back(error);
+        return false;
+    });
+    struct Case {
+        const char* what;
+        uint32_t recno;  // 0: at the end of the table
+    };
+    for (const Case& c : {Case{"a stored record", 2}, Case{"at the end of the table", 0}}) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        moveTo(c.recno);
+        {
+            data_test::ByteLockProcess station(host::db::area().fileName(), 1'000'000'000);
+            ASSERT_TRUE(station.holding());
+            EXPECT_FALSE(DBRECWRITEDATA("PLZ", "55555"));
+        }
+        for (const host::Error& e : reachedHandler)
+            ADD_FAILURE() << "reached the handler: " << e.description;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, msg(8));
+        EXPECT_NE(boxes[0].text.find("andere Station"), std::string::npos) << boxes[0].text;
+        EXPECT_TRUE(host::db::area().lockedRecords().empty());
+        expectBracketClosed();
+        host::db::area().commit();
+        int other = secondArea();
+        EXPECT_EQ(host::db::area(other).lastRec(), 3u);
+        for (uint32_t r = 1; r <= 3; ++r) {
+            host::db::area(other).goTo(r);
+            EXPECT_EQ(host::db::area(other).fieldGet("PLZ").text(), "     ") << r;
+        }
+        host::db::close(other);
+    }
+    host::setErrorHandler(previous);
+    host::db::setLockWaitLimit(keptLimit);
+}
+
 struct BadWriteCase {
     const char* label;
     Value fields;

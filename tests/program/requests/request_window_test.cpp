@@ -168,11 +168,68 @@ TEST_F(RequestWindowTest, TheCounterIsReadAgainUnderItsLock) {
     ASSERT_TRUE(host::db::area().fieldPut("ANFRNR", 41));
     ASSERT_TRUE(host::db::area().commit());
     host::db::area().unlockRecord(host::db::area().recno());
-    EXPECT_EQ(vorovoz::drawFromCounter(host::db::area(saving)).number, 42);
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+    int requests = host::db::selected();
+    EXPECT_EQ(vorovoz::drawFromCounter(host::db::area(saving), host::db::area(requests)).number, 42);
+    host::db::close(requests);
     host::db::close(saving);
     host::db::close(other);
     host::db::select(1);
     EXPECT_EQ(counter(), 42);
+}
+
+// A counter restored from an older copy lies behind the numbers given since: the next number
+// follows the highest request, wherever it lies in the table and deleted or not, because offers
+// name their request by number.
+TEST_F(RequestWindowTest, ACounterBehindTheRequestsDrawsAfterTheHighestNumber) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> requests;  // {number, deleted}, in table order
+        int counter;
+        const char* drawn;
+    } cases[] = {
+        {"the highest last", {{"000002", false}, {"000009", false}}, 3, "000010"},
+        {"the highest first", {{"000009", false}, {"000002", false}}, 3, "000010"},
+        {"the highest between", {{"000002", false}, {"000009", false}, {"000005", false}}, 3, "000010"},
+        {"the highest deleted", {{"000002", false}, {"000009", true}}, 3, "000010"},
+        {"a counter ahead keeps its lead", {{"000002", false}}, 41, "000042"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with("VOROVOZ") &&
+                entry.path().filename() != "VOROVOZ.INI")
+                std::filesystem::remove(entry.path());
+        vorovoz::CHECKINDEX();
+        for (const auto& [number, deleted] : c.requests) {
+            addRequest(number, "OLD");
+            if (deleted) {
+                host::db::selectFree();
+                ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+                host::db::WorkArea& a = host::db::area();
+                ASSERT_TRUE(a.goTo(a.lastRec()) && a.lockRecord() && a.deleteMark() && a.commit());
+                host::db::close();
+            }
+        }
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+        ASSERT_TRUE(host::db::area().lockRecord());
+        ASSERT_TRUE(host::db::area().fieldPut("ANFRNR", c.counter));
+        ASSERT_TRUE(host::db::area().commit());
+        host::db::close();
+        host::db::select(1);
+        auto w = open();
+        if (w->GetChangeState() == 0)
+            key(327725);  // Alt+Ins: a new request
+        fillRequired(*w, "NEW");
+        press(w->button("PBSave"));
+        EXPECT_EQ(w->GetChangeState(), 0);
+        EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), c.drawn);
+        EXPECT_EQ(counter(), std::stoi(c.drawn));
+        w->EndDialog();
+        host::test::settle();
+    }
 }
 
 // A counter that cannot be opened or has no visible record refuses the save with a message: no
@@ -377,7 +434,7 @@ TEST_F(RequestWindowTest, DuplicatingCarriesElevenValuesButNotTheNumber) {
     EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "NAME", "PROJEKT", "MATNR", "CODE", "DATUM", "SERIE"}),
               (std::vector<std::string>{
                   "ANFRNR=000007 NAME=Huber PROJEKT=P1 MATNR=M-7 CODE=G1 DATUM=20240201 SERIE=",
-                  "ANFRNR=000001 NAME=Huber PROJEKT=P1 MATNR=M-7 CODE=G1 DATUM=20240201 SERIE=S"}));
+                  "ANFRNR=000008 NAME=Huber PROJEKT=P1 MATNR=M-7 CODE=G1 DATUM=20240201 SERIE=S"}));
 }
 
 TEST_F(RequestWindowTest, TheClerkPlaceholderIsNeverStored) {

@@ -27,6 +27,8 @@
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
 #include "program/services/action_registry.h"
+#include "program/shell/check_index.h"
+#include "program/shell/error_handler.h"
 #include "tests/platform/sys/self_run.h"
 #include "tests/program/requests/requests_fixture.h"
 
@@ -557,6 +559,30 @@ TEST_F(TwoStationsTest, MasterStation) {
         }
         return;
     }
+    if (role == "new supplier") {
+        // With the program's own error handler: an error it takes for fatal ends this station.
+        vorovoz::installStandardErrorHandler();
+        vorovoz::runAction("LIEFDLG");
+        host::test::settle();
+        auto w = frontWindow<vorovoz::RecordWindow>();
+        ASSERT_TRUE(w);
+        w->appendData();
+        host::test::settle();
+        w->sle("Liefname")->SetData(host::Value("NEUA"));
+        w->sle("Name1")->SetData(host::Value("Neu von A"));
+        host::test::settle();
+        readyAndWait(name);
+        std::size_t asked = boxes.size();
+        bool written = w->writeData();
+        host::test::settle();
+        tell("result", std::string(written && w->GetChangeState() == 0 ? "saved" : "refused") + " " +
+                           (boxes.size() > asked ? boxes.back() : "-"));
+        // Working on: the next supplier is found along the window's first order.
+        host::db::WorkArea& area = host::db::area(w->dbSelect());
+        area.setOrder(1);
+        tell("result", area.seek(host::Value("ALT1")) ? "found ALT1" : "ALT1 not found");
+        return;
+    }
     if (role == "close" || role == "change") {
         vorovoz::runAction("USERDLG");
         host::test::settle();
@@ -685,6 +711,52 @@ TEST_F(TwoStationsTest, ADeleteKeepsWhatAnotherStationSavedMeanwhile) {
         EXPECT_EQ(expectSoundByXBase(t, c.field),
                   (std::vector<std::string>{"*Geaendert", c.second[1].second.text()}));
     }
+}
+
+// Station A has a new supplier typed and not saved; another program appends a supplier to the
+// table without its indexes; station B starts. B's start must not build the indexes again under A,
+// which would put new files in place of the ones A writes to and have A's save refused and its
+// program ended: B leaves them and says so. A saves, its supplier is found along every index (as
+// Perl's XBase reads them), and A works on. The first start when no station has the table open
+// builds them again, with every supplier.
+TEST_F(TwoStationsTest, AStartBesideAnotherProgramsAppendEndsNoStationsWork) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
+    Station a = startStation(0, true, "new supplier");
+    waitReady(a);
+    host::ProgramResult appended = host::runProgram(
+        {"perl", "-e",
+         "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "$t->set_record($t->last_record + 1, 'FREMD', 'Fremd angelegt', '', '', 'D', '50667', 'Koeln') "
+         "or die $t->errstr; $t->close;",
+         dir + "/LIEF.DBF"});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+
+    boxes.clear();
+    vorovoz::CHECKINDEX();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const std::string& index : masterTables()[1].indexes)
+        EXPECT_NE(boxes[0].find("Die Indexdatei " + index + " stimmt nicht mit LIEF.DBF "), std::string::npos)
+            << boxes[0];
+
+    letGo(a);
+    EXPECT_EQ(waitFor(a.pid), 0);
+    EXPECT_EQ(linesOf("result"), (std::vector<std::string>{"saved -", "found ALT1"}));
+    std::vector<std::string> lines = xbaseRead("LIEF.DBF", "LIEFNAME", masterTables()[1].indexes);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "ALT1|ALT2|FREMD|NEUA");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("NEUA"), std::string::npos)
+            << masterTables()[1].indexes[i - 1] << ": " << lines[i];
+
+    boxes.clear();
+    vorovoz::CHECKINDEX();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("neu aufgebaut worden"), std::string::npos) << boxes[0];
+    EXPECT_EQ(expectSoundByXBase(masterTables()[1], "LIEFNAME"),
+              (std::vector<std::string>{"ALT1", "ALT2", "FREMD", "NEUA"}));
 }
 
 // A window closed with an unsaved edit and "Ja" while the other station saved its own change of

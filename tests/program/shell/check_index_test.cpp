@@ -5,12 +5,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
@@ -235,7 +240,8 @@ TEST_F(CheckIndexTest, TheCounterKeepsOneVisibleRecordAndItsLastNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CHECKINDEX();
-        addRequests({{"000007", "20240101"}, {"000002", "20240102"}});
+        // The highest number last: a walk that stops one record short, or takes the first, misses it.
+        addRequests({{"000002", "20240101"}, {"000007", "20240102"}});
         ASSERT_TRUE(host::files::erase(path("ANFRNR.DBF")));
         if (c.records)
             setCounter(*c.records);
@@ -321,7 +327,7 @@ TEST_F(CheckIndexLockTest, ALockOnTheDirectoryItselfDoesNotStopTheStart) {
     ASSERT_EQ(::flock(listing, LOCK_EX), 0);
     CHECKINDEX();
     ::close(listing);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors.empty()) << errors[0].description << " " << errors[0].fileName;
     expectDataModel(describeDirectory(dir));
 }
 
@@ -355,12 +361,82 @@ TEST_F(CheckIndexLockTest, AStationHoldingTheStartLockIsReportedAfterTheLockWait
     EXPECT_EQ(errors[0].genCode, host::gen::kSharing);
     EXPECT_EQ(errors[0].fileName, std::filesystem::path(dir).lexically_normal().string() + "/VOROVOZ.LCK");
     EXPECT_NE(errors[0].description.find("another station holds the lock"), std::string::npos);
+    // The handler let the start go on; it made nothing without the lock.
+    EXPECT_FALSE(std::filesystem::exists(path("LIEF3.NTX")));
 
     // Once it has let go, the next start makes what is missing.
     errors.clear();
     CHECKINDEX();
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(std::filesystem::exists(path("LIEF3.NTX")));
+}
+
+// Another station holds the start lock for a moment (it makes a missing file): this start waits
+// for it and then goes on, instead of reporting the lock at once. The station lets go once the
+// kernel shows this start waiting for the lock, or after a tenth of a second.
+TEST_F(CheckIndexTest, AStartLockHeldForAMomentIsWaitedFor) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    ASSERT_TRUE(host::files::erase(path("LIEF3.NTX")));
+    std::string lockFile = path("VOROVOZ.LCK");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t station = ::fork();
+    if (station == 0) {
+        // Only system calls here: the child of a process with threads.
+        int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        char c = fd >= 0 && ::fstat(fd, &st) == 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+        (void)::write(ready[1], &c, 1);
+        char inode[32];
+        int inodeLength =
+            std::snprintf(inode, sizeof inode, ":%llu ", static_cast<unsigned long long>(st.st_ino));
+        static char locks[1 << 16];
+        timespec start{}, now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (bool waiter = false; !waiter;) {
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 > 100)
+                break;
+            int proc = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+            ssize_t n = proc >= 0 ? ::read(proc, locks, sizeof locks - 1) : 0;
+            ::close(proc);
+            std::string_view text(locks, size_t(std::max<ssize_t>(n, 0)));
+            for (size_t at = text.find("->"); !waiter && at != std::string_view::npos;
+                 at = text.find("->", at + 2)) {
+                size_t end = text.find('\n', at);
+                waiter = text.substr(at, end - at).find(std::string_view(inode, size_t(inodeLength))) !=
+                         std::string_view::npos;
+            }
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    CHECKINDEX();
+    ::waitpid(station, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    for (const host::Error& e : errors)
+        ADD_FAILURE() << e.description;
+    EXPECT_TRUE(std::filesystem::exists(path("LIEF3.NTX")));
+}
+
+// A start that finds every file there takes no start lock at all: one beside a station that holds
+// it (however long) neither waits nor fails.
+TEST_F(CheckIndexLockTest, AStartWithNothingMissingNeedsNoStartLock) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    int station = ::open(path("VOROVOZ.LCK").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(station, 0);
+    ASSERT_EQ(::flock(station, LOCK_EX), 0);
+    auto before = fileStamps();
+    CHECKINDEX();
+    ::close(station);
+    for (const host::Error& e : errors)
+        ADD_FAILURE() << e.description;
+    EXPECT_EQ(fileStamps(), before);
 }
 
 }  // namespace

@@ -49,6 +49,24 @@ TEST_F(ErrorHandlerTest, AnUnhandledErrorIsShownTheTablesClosedAndTheProgramEnde
     EXPECT_EQ(host::db::area().fieldGet("NAME").text(), "MÜLLER              "_cp);
 }
 
+// A busy moment of another station (its lock, or a wait for it that ran out) changed nothing: the
+// user is told to try again and the program goes on with its tables and windows.
+TEST_F(ErrorHandlerTest, ALockWaitThatRanOutIsShownAndTheProgramGoesOn) {
+    ASSERT_TRUE(host::db::createTable("USER", {{"NAME", 'C', 20, 0}}));
+    ASSERT_TRUE(host::db::open("USER"));
+    installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    EXPECT_FALSE(host::db::handled(
+        [] { host::db::fail("lock wait timed out", "/d/USER.DBF", host::gen::kSharing, EAGAIN); }));
+    EXPECT_TRUE(ends.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("noch einmal"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("beendet"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(host::db::used(1));
+    // The handler stays for the next error.
+    EXPECT_FALSE(host::db::open("MISSING"));
+    EXPECT_EQ(ends, std::vector<int>{1});
+}
+
 TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesEnglish) {
     struct Case {
         host::Error error;
@@ -74,7 +92,8 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
              std::to_string(ESTALE) + ";Das Programm wird beendet."},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
-         "Fehlercode: 71;Systemfehler: 13;Das Programm wird beendet."},
+         "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
+         "einmal."_cp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.description);

@@ -152,9 +152,14 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryOrADamagedTableIsReportedAndEndsThe
     };
     const Case cases[] = {
         {"missing directory", [&] { std::filesystem::remove_all(data()); }, {}},
+        // The missing tables are made first, under the start lock; the damaged table ends the
+        // program before its own indexes are built.
         {"damaged table with a missing index",
          [&] { std::ofstream(data() + "/LIEF.DBF", std::ios::binary) << "no table"; },
-         {"LIEF.DBF", "USER.DBF", "USER1.NTX", "VOROVOZ.LCK"}},
+         {"ANFRNR.DBF",   "ANGEBOT.DBF",  "ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX",
+          "ANGEBOT5.NTX", "ANGEBOT6.NTX", "LGRP11.NTX",   "LGRP12.NTX",   "LGRP21.NTX",   "LGRP22.NTX",
+          "LIEF.DBF",     "LIEFGRP1.DBF", "LIEFGRP2.DBF", "USER.DBF",     "USER1.NTX",    "VOROVOZ.DBF",
+          "VOROVOZ.LCK",  "VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,144 @@
+// Whether a program other than the engine wrote a table since the engine last did: one read of the
+// header, which a start makes instead of walking every table against its indexes. Other programs
+// are Perl's XBase and Python's dbf module, writing the files as they do.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+class WriterStampTest : public DbTest {
+protected:
+    // SUPPLIER.dbf with three suppliers and an index on the name, open shared in area 1.
+    void makeSuppliers() {
+        ASSERT_TRUE(createTable(path("SUPPLIER.dbf"), supplierFields()));
+        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+        ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+        for (const char* name : {"MEIER", "ALPHA", "ZETA"}) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", name));
+        }
+        ASSERT_TRUE(area().commit());
+        area().unlockAll();
+    }
+    // Perl's XBase runs the script on $t, the table, and closes it.
+    void perl(const std::string& script) {
+        runProgram({"perl", "-e",
+                    "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; " + script +
+                        "; $t->close;",
+                    path("SUPPLIER.dbf")});
+    }
+    static bool allFit(const std::vector<std::string>& faults) {
+        return std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); });
+    }
+};
+
+TEST_F(WriterStampTest, EveryWriteOfTheEngineKeepsTheTableItsOwn) {
+    makeSuppliers();
+    EXPECT_FALSE(area().writtenByOthers());
+    // A change of a key (a unit), of a field alone (written in place), an append and a delete,
+    // committed or not, by two work areas, and the table closed and opened again.
+    ASSERT_TRUE(area().goTo(2) && area().lockRecord(2));
+    ASSERT_TRUE(area().fieldPut("LIEFNAME", "BETA"));
+    area().unlockRecord(2);
+    ASSERT_TRUE(area().goTo(1) && area().lockRecord(1));
+    ASSERT_TRUE(area().fieldPut("PLZ", "20095"));
+    area().unlockRecord(1);
+    int second = selectFree();
+    ASSERT_TRUE(open(path("SUPPLIER.dbf"), OpenOptions().setNewArea(false)));
+    ASSERT_TRUE(area(second).addIndex(path("BYNAME.ntx")));
+    ASSERT_TRUE(area(second).appendBlank());
+    ASSERT_TRUE(area(second).fieldPut("LIEFNAME", "NEU"));
+    ASSERT_TRUE(area(second).deleteMark());
+    ASSERT_TRUE(area(second).commit());
+    area(second).unlockAll();
+    EXPECT_FALSE(area(1).writtenByOthers());
+    EXPECT_FALSE(area(second).writtenByOthers());
+    closeAll();
+    ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+    EXPECT_FALSE(area().writtenByOthers());
+}
+
+TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitting) {
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool indexFits;     // the index still fits the table afterwards
+        const char* count;  // the records Perl's XBase counts at the end
+    };
+    const Case cases[] = {
+        {"a supplier appended",
+         [&] {
+             perl(
+                 "$t->set_record($t->last_record + 1, 'NEU', '50667', 1.5, '20240301', 1) or die $t->errstr");
+         },
+         false, "4"},
+        {"a supplier's name changed in place",
+         [&] { perl("$t->update_record_hash(1, LIEFNAME => 'OMEGA') or die $t->errstr"); }, false, "3"},
+        {"a field outside the key changed in place",
+         [&] { perl("$t->update_record_hash(0, PLZ => '99999') or die $t->errstr"); }, true, "3"},
+        {"the table written anew by a tool that knows nothing of the engine",
+         [&] {
+             runProgram(
+                 {"/usr/bin/python3", "-c",
+                  "import dbf, sys\n"
+                  "t = dbf.Table(sys.argv[1], 'LIEFNAME C(10); PLZ C(5); PREIS N(9,2); DATUM D; AKTIV L',"
+                  " codepage='cp850')\n"
+                  "t.open(dbf.READ_WRITE)\n"
+                  "for n in ('ZETA', 'ALPHA', 'MEIER'): t.append((n, '', 0, None, False))\n"
+                  "t.close()\n",
+                  path("SUPPLIER.dbf")});
+         },
+         false, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSuppliers();
+        closeAll();
+        c.write();
+        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+        EXPECT_TRUE(area().writtenByOthers());
+        ASSERT_TRUE(area().addIndex(path("BYNAME.ntx")));
+        // A unit of the engine writes the header anew, and keeps what the other program did known.
+        ASSERT_TRUE(area().goTo(1) && area().lockRecord(1));
+        ASSERT_TRUE(area().fieldPut("AKTIV", true));
+        ASSERT_TRUE(area().commit());
+        area().unlockAll();
+        EXPECT_TRUE(area().writtenByOthers());
+
+        EXPECT_EQ(allFit(area().checkEachOrder(WorkArea::OwnHeader::whenAllFit)), c.indexFits);
+        EXPECT_EQ(area().writtenByOthers(), !c.indexFits);
+        if (!c.indexFits) {
+            // A plain check says nothing of the header; a check after the index was built again does.
+            area().clearOrders();
+            ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+            EXPECT_TRUE(allFit(area().checkEachOrder()));
+            EXPECT_TRUE(area().writtenByOthers());
+            // Without a walk only where no other station can have written meanwhile.
+            EXPECT_FALSE(area().ownHeader());
+            EXPECT_TRUE(area().writtenByOthers());
+            closeAll();
+            ASSERT_TRUE(open(path("SUPPLIER.dbf"), OpenOptions().setShared(false)));
+            EXPECT_TRUE(area().ownHeader());
+            EXPECT_FALSE(area().writtenByOthers());
+        }
+        closeAll();
+        // Perl's XBase reads the header the engine marked as before.
+        std::string count = runProgram(
+            {"perl", "-e",
+             "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; print $t->last_record + 1;",
+             path("SUPPLIER.dbf")});
+        EXPECT_EQ(count, c.count);
+        std::filesystem::remove(path("SUPPLIER.dbf"));
+        std::filesystem::remove(path("BYNAME.ntx"));
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
