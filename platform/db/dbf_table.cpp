@@ -22,6 +22,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/mapped_read.h"
+#include "platform/db/stale_indexes.h"
 
 namespace host::db {
 
@@ -256,6 +257,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
+    table->staleNoted_ = StaleIndexes::exists(path);
     // Judged after the log's units are back: a crash of the machine may have kept a header counting
     // records whose bytes it lost, which the log holds.
     table->checkLength();
@@ -732,11 +734,24 @@ void DbfTable::recoverLocked() {
     readHead();
     UnitLog::replayAll(path(), units(), !exclusive_, log_.known());
     fileSize_ = file_.size();
+    staleNoted_ = staleNoted_ || StaleIndexes::exists(path());
+}
+
+bool DbfTable::indexToBuildAgain(const DbFile& index, bool outside) const {
+    return (outside || staleNoted_) && StaleIndexes::holds(path(), index);
+}
+
+void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
+    if (!outside && !staleNoted_)
+        return;
+    StaleIndexes::forget(path(), indexPath);
+    staleNoted_ = StaleIndexes::exists(path());
 }
 
 TableUnits DbfTable::units() const {
-    return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(), dbf::get32(head_ + dbf::kOffUnitAt),
-            dbf::get16(head_ + dbf::kOffSinceDurable), head_[dbf::kOffIncomplete] != 0};
+    return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(),
+            dbf::get32(head_ + dbf::kOffUnitAt),      dbf::get16(head_ + dbf::kOffSinceDurable),
+            head_[dbf::kOffIncomplete] != 0,          dbf::get32(head_ + dbf::kOffCount)};
 }
 
 uint32_t DbfTable::unitTag() const {
@@ -959,8 +974,8 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // the last one the header names (its writer died before naming it): writing the log again would
     // write that one too, and a unit overwrites it. A station alone with its table since its open
     // (the lease held) had no writer beside it, and its open wrote the log's units again.
-    TableUnits table{dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0,
-                     false};
+    TableUnits table{
+        dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0, false, {}};
     if (unitAt != 0 && log_.wroteTableBytes(table, recordOffset(recno), recordLength_))
         return false;
     return lease_.held() || !log_.unitPastLast(table);

@@ -196,6 +196,13 @@ public:
 
     DbFile& file() { return file_; }
 
+    // Whether the index open in `index` is one noted to be built again (StaleIndexes): asked of the
+    // note beside the table for an index in another folder (outside), and for one beside it only when
+    // a note lay there at the open or after this station wrote the log's units again.
+    bool indexToBuildAgain(const DbFile& index, bool outside) const;
+    // After an index was built again at indexPath: forgets its note.
+    void indexBuiltAgain(const std::string& indexPath, bool outside);
+
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;
@@ -327,6 +334,8 @@ private:
     bool headerWritten_ = false;
     uint32_t guardRecord_ = 0;
     char guardFlag_ = 0;
+    bool staleNoted_ =
+        false;  // a note of indexes to build again lay beside the table (see indexToBuildAgain)
     // What another program did during a unit of this table (empty: nothing found).
     std::string foreignChange_;
     bool foreignCut_ = false;

@@ -56,6 +56,10 @@ std::string StaleIndexes::pathFor(const std::string& tablePath) {
     return tablePath + "-stale";
 }
 
+bool StaleIndexes::exists(const std::string& tablePath) {
+    return ::access(pathFor(tablePath).c_str(), F_OK) == 0;
+}
+
 std::vector<std::string> StaleIndexes::read(const std::string& tablePath) {
     std::string note = pathFor(tablePath);
     DbFile file;

@@ -1,11 +1,12 @@
 #pragma once
-// Indexes outside a table's folder that lack units of the table's log. The log names such an index
-// by its absolute path, which only a process that opened the index itself trusts (a log lies in a
-// folder others may write to, and must never lead a writer to a file that is not the table's). A
-// station that writes the log's units again without having the index open completes the table and
-// every index beside it and notes the outside index here instead of refusing the table: whoever adds
-// it later is refused for that index alone (damage, build it again), and building it again forgets
-// the note.
+// Indexes that lack units of the table's log, to be built again. An index outside the table's
+// folder the log names by its absolute path, which only a process that opened the index itself
+// trusts (a log lies in a folder others may write to, and must never lead a writer to a file that is
+// not the table's): a station that writes the log's units again without having it open completes the
+// table and every other index and notes that one here instead of refusing the table. So does one that
+// finds an index another program wrote in place since the units (replay_fit.h), which their older
+// images must not be written over. Whoever adds a noted index later is refused for that index alone
+// (damage, build it again), and building it again forgets the note.
 //
 // The notes lie beside the table in NAME.DBF-stale: the absolute paths, each ended by a zero byte,
 // made whole under their name (like an index built again) with the table's permission bits and
@@ -22,6 +23,8 @@ class StaleIndexes {
 public:
     static std::string pathFor(const std::string& tablePath);
 
+    // Whether a note lies beside the table (one call).
+    static bool exists(const std::string& tablePath);
     // The paths noted beside the table; none when there is no note (read without following a link).
     static std::vector<std::string> read(const std::string& tablePath);
     // Notes more paths, each once; synced before it returns, as the units it stands for go away

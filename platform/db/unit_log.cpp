@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/replay_fit.h"
 #include "platform/db/stale_indexes.h"
 
 namespace host::db {
@@ -548,7 +550,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     } else {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
         // table): whatever it holds must reach the files before the log starts again.
-        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false}, false, false);
+        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false, {}}, false, false);
         if (header_.baseTag != lastTag)
             writeHeader(lastTag, identity, true);
         end_ = kRecordsAt;
@@ -888,12 +890,65 @@ struct TablePart {
     uint64_t length;
 };
 
-// Writes one unit's record into the files it names, indexes first; of the table only the parts
-// given (tableParts); keeps the table's header, which the caller writes once everything else is back.
-void writeRecord(const std::string& tablePath, const Record& r, bool lockIndexes, std::string& tableHeader,
-                 const std::string& logPath, const KnownFiles& known,
-                 const std::vector<TablePart>& tableParts) {
+// What of the log is written into an index, by the name the records give it (replay_fit.h).
+struct IndexPlan {
+    std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
+    size_t records = 0;              // how many records name it
+    size_t from = 0;                 // the first record written into it
+    bool refused = false;            // another program wrote it in place since: nothing is
+};
+using IndexPlans = std::map<std::string, IndexPlan>;
+
+// Notes what the record-th record of the log wrote into the indexes' headers.
+void notePlans(const Record& r, size_t record, IndexPlans& plans) {
+    for (const ParsedFile& f : r.files)
+        if (f.kind == LogFile::Index)
+            ++plans[f.path].records;
+    for (const ParsedEntry& e : r.entries) {
+        const ParsedFile& f = r.files[e.file];
+        if (f.kind == LogFile::Index && e.offset == 0 && e.bytes.size() >= ntx::kChangeCountAt + 4)
+            plans[f.path].stamps.push_back({record, ntx::get16(e.bytes.data() + ntx::kVersionAt),
+                                            ntx::get32(e.bytes.data() + ntx::kChangeCountAt)});
+    }
+}
+
+// Judges each index the log names by the header its file holds now: from which record on its units
+// are written into it, or none (noted in refused, by its absolute path, to be built again).
+void judgeIndexes(const std::string& tablePath, const std::string& logPath, const KnownFiles& known,
+                  IndexPlans& plans, std::vector<std::string>& refused) {
+    for (auto& [recorded, plan] : plans) {
+        Place p = placeOf(tablePath, ParsedFile{recorded, LogFile::Index}, logPath);
+        auto own =
+            std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.second == recorded; });
+        if (p.outside && own == known.end())
+            continue;  // not written here at all
+        DbFile f;
+        char h[ntx::kChangeCountAt + 4] = {};
+        if (!openRegularFile(p.outside ? own->first : p.path, OpenMode::ReadOnly, f) ||
+            f.readAt(0, h) < sizeof h)
+            continue;  // removed since, or nothing of an index: the writing finds it so too
+        std::optional<size_t> first = firstRecordToWrite(
+            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
+        plan.refused = !first;
+        plan.from = first.value_or(0);
+        if (plan.refused)
+            refused.push_back(std::filesystem::absolute(f.path()).lexically_normal().string());
+    }
+}
+
+// Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
+// as far as its plan lets; of the table only the parts given (tableParts); keeps the table's header,
+// which the caller writes once everything else is back.
+void writeRecord(const std::string& tablePath, const Record& r, size_t record, bool lockIndexes,
+                 std::string& tableHeader, const std::string& logPath, const KnownFiles& known,
+                 const IndexPlans& plans, const std::vector<TablePart>& tableParts) {
     OpenFiles o = openAll(tablePath, r.files, lockIndexes, logPath, known);
+    for (size_t i = 0; i < r.files.size(); ++i) {
+        auto plan = plans.find(r.files[i].path);
+        if (r.files[i].kind == LogFile::Index && plan != plans.end() &&
+            (plan->second.refused || record < plan->second.from))
+            o.missing[i] = true;
+    }
     for (const ParsedEntry& e : r.entries) {
         if (r.files[e.file].kind != LogFile::Index || o.missing[e.file])
             continue;
@@ -1001,10 +1056,16 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::string> outside;  // indexes this process cannot write
+    IndexPlans plans;
+    std::map<uint32_t, uint32_t> counts;  // the record count each unit left, by its tag
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
+        notePlans(r, records.size(), plans);
+        for (const ParsedEntry& e : r.entries)
+            if (isTableHeader(r.files[e.file], e) && e.bytes.size() >= dbf::kOffCount + 4)
+                counts[last + 1] = dbf::get32(e.bytes.data() + dbf::kOffCount);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1018,6 +1079,17 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     if (int32_t(last - durable) < 0 && !undone)
         cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
                                      std::to_string(durable) + ", which the table's header names");
+    // Another program that wrote the table in place since (keeping the header's bytes of this engine)
+    // left a count that no unit of the log left, nor the header before them. (A crash of the machine
+    // may keep the header of any of them, the bytes of one unit's mark beside another's count.)
+    if (table.count && !counts.empty() && *table.count > counts.begin()->second &&
+        std::none_of(counts.begin(), counts.end(), [&](const auto& c) { return c.second == *table.count; }))
+        fail("the table was written by another program after the changes " + name + " holds (it counts " +
+                 std::to_string(*table.count) +
+                 " records, which none of them left); nothing was written. Remove " + name +
+                 " to keep the table as that program left it, or restore the table from a backup",
+             tablePath, gen::kCorruption);
+    judgeIndexes(tablePath, path, known, plans, outside);
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
         StaleIndexes::add(tablePath, outside);
@@ -1034,7 +1106,7 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
         Record r;
         if (!readRecord(log, records[i], h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
-        writeRecord(tablePath, r, lockIndexes, tableHeader, path, known, parts[i]);
+        writeRecord(tablePath, r, i, lockIndexes, tableHeader, path, known, plans, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,9 @@ struct TableUnits {
     uint32_t at = 0;
     uint32_t sinceDurable = 0;
     bool incomplete = false;
+    // The record count the header holds, where the caller read it: the units are written again only
+    // into a table that still counts what the unit its header names left.
+    std::optional<uint32_t> count;
 };
 
 // Paths this process opened its files by, with the names a unit's record gives them.
@@ -142,8 +146,10 @@ public:
     // incomplete; one that names a file other than the table's (a name with a folder in it), or of
     // the engine's older format with units in it, is refused: nothing is written, the error is thrown
     // (as when an unfinished unit finds no usable log). An index outside the folder that known does
-    // not hold is not written: it is noted as one to build again (StaleIndexes). Answers whether it
-    // wrote anything.
+    // not hold is not written: it is noted as one to build again (StaleIndexes), and so is an index
+    // another program wrote in place since the units (replay_fit.h); the units before a break in an
+    // index's line of headers are not written into it. A table another program wrote in place (its
+    // count not the one the unit its header names left) is refused. Answers whether it wrote anything.
     static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
                           const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced

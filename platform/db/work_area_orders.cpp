@@ -18,7 +18,6 @@
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/ntx_page_store.h"
-#include "platform/db/stale_indexes.h"
 #include "platform/db/work_area.h"
 
 namespace host::db {
@@ -103,10 +102,11 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             if (!files[i].isOpen())
                 files[i] = openDbPath(names[i], ".ntx", mode);
             o.path = files[i].path();
-            if (outsideTableFolder(o.path, table.path()) && StaleIndexes::holds(table.path(), files[i]))
+            if (table.indexToBuildAgain(files[i], outsideTableFolder(o.path, table.path())))
                 fail(
-                    "index does not hold changes of a station that ended without closing the table (they "
-                    "could not be written into an index outside the table's folder); create the index again",
+                    "index does not hold changes of the table's log, which could not be written into it (it "
+                    "lies outside the table's folder, or another program wrote it since); create the index "
+                    "again",
                     o.path, gen::kCorruption);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
@@ -161,8 +161,13 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                 order_ = 1;
         }
     });
-    if (added)
+    if (added) {
+        // The area takes its place in the new order list: no move of the program's, so its clients
+        // hear nothing (a record window told of it would report the end of an empty table twice).
+        suspendNotifications();
         goTop();
+        resumeNotifications();
+    }
     return ok;
 }
 
@@ -228,8 +233,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             false, table().path());
         if (old.isOpen())
             NtxPageStore::retire(old);
-        if (outsideTableFolder(path, table().path()))
-            StaleIndexes::forget(table().path(), path);
+        table().indexBuiltAgain(path, outsideTableFolder(path, table().path()));
         // This area's own order on the replaced file goes with it.
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         adopt(Order::open(path, table(), false));

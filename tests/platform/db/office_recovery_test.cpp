@@ -12,10 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
+#include <vector>
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -396,6 +400,137 @@ TEST_F(OfficeRecoveryTest, TheLastCloseWithoutAnIndexInAnotherFolderCompletesThe
     EXPECT_EQ(area().checkOrders(), "");
     ASSERT_TRUE(close());
     EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-stale")));
+}
+
+// Two stations work with SUPPLIER; another tool builds BYNAME.ntx again into the same file (its own
+// layout, its change count unknown to it). Each station is told at its next seek and save, so none
+// saves a second live record under a key it no longer finds; and the last close, writing the log's
+// units again, never puts page images of the old layout over the new file. Perl then reads an index
+// that fits the table.
+TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOverByTheLog) {
+    ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
+    }
+    index_ = path("BYNAME.ntx");
+    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(close());
+    auto save = [](const std::string& name) {
+        WorkArea& a = area();
+        bool ok = a.appendBlank() && a.fieldPut("LIEFNAME", name) && a.commit();
+        a.unlockAll();
+        return ok;
+    };
+    auto found = [](const std::string& name) {
+        try {
+            return area().seek(Value(name)) && area().found() ? "found" : "not found";
+        } catch (const Error& e) {
+            return e.genCode == gen::kRead ? "told" : "error";
+        }
+    };
+    Pipe says, go;
+    pid_t other = spawn([&] {
+        says.closeRead();
+        go.closeWrite();
+        if (!openIndexed() || !save("S0001A") || !save("S0500A"))
+            return false;
+        says.putLine("saved");
+        if (go.get() != 'g')
+            return false;
+        says.putLine(found("S7"));
+        return close();
+    });
+    says.closeWrite();
+    go.closeRead();
+    ASSERT_EQ(says.getLine().value_or("gone"), "saved");
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(save("S0250A"));
+    ASSERT_TRUE(save("S0999A"));
+    // The tool's build: from the table as it stands, into the same file.
+    std::string copy = dir_ + "/tool";
+    fs::create_directories(copy);
+    fs::copy_file(path("SUPPLIER.dbf"), copy + "/SUPPLIER.dbf");
+    int station = selected();
+    selectFree();
+    ASSERT_TRUE(open(copy + "/SUPPLIER.dbf", OpenOptions().setShared(false)));
+    ASSERT_TRUE(area().createIndex(copy + "/BYNAME.ntx", "BYNAME", "LIEFNAME"));
+    ASSERT_TRUE(close());
+    select(station);
+    std::string built = readFile(copy + "/BYNAME.ntx");
+    std::fill_n(&built[1016], 4, '\0');
+    writeFile(index_, built);
+    EXPECT_EQ(found("S7"), std::string("told"));
+    go.put('g');
+    EXPECT_EQ(says.getLine().value_or("gone"), "told");
+    EXPECT_EQ(exitStatus(other), 0);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    close();  // the last
+    setErrorHandler({});
+    EXPECT_TRUE(readFile(index_) == built) << "the log's units were written over the new file";
+    // What an independent reader finds: every record once, under its name.
+    std::string dump = runProgram({"perl", "-e", kPerlDump, path("SUPPLIER.dbf"), index_});
+    std::map<std::string, std::string> names;  // recno -> name
+    std::multiset<std::string> filed;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part, '|');)
+            f.push_back(part);
+        if (f.size() >= 4 && f[0] == "R")
+            names[f[1]] = trimmed(f[3]);
+        else if (f.size() >= 3 && f[0] == "I")
+            filed.insert(trimmed(f[1]) + "@" + f[2]);
+    }
+    EXPECT_EQ(names.size(), 304u);
+    EXPECT_EQ(filed.size(), names.size());
+    for (const auto& [recno, name] : names)
+        EXPECT_EQ(filed.count(name + "@" + recno), 1u) << recno << " " << name;
+    // Nothing of the log fits the file it found: the next opener is refused that index alone, to be
+    // built again.
+    ErrorLog again;
+    setErrorHandler(again.handler());
+    EXPECT_FALSE(openIndexed());
+    setErrorHandler({});
+    ASSERT_TRUE(used());
+    ASSERT_EQ(again.errors.size(), 1u);
+    EXPECT_EQ(again.errors.front().genCode, gen::kCorruption) << again.errors.front().description;
+    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(openIndexed());
+    ASSERT_TRUE(close());
+}
+
+// A station ends without closing the table; another program then appends a record the way dBASE
+// tools do, in place, its count moved on and the bytes this engine keeps in the header left as they
+// were. The next opener must not write the log's units over it (their last header counts one
+// record less, and the appended record would be gone): the open is refused, saying what to do, and
+// nothing is written.
+TEST_F(OfficeRecoveryTest, ATableAnotherProgramWroteInPlaceAfterAStationEndedIsRefusedNotWrittenOver) {
+    makeTable();
+    ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+    std::string table = readFile(path("SUPPLIER.dbf"));
+    uint32_t count = dbf::get32(&table[dbf::kOffCount]);
+    size_t length = dbf::get16(&table[dbf::kOffRecordLength]);
+    std::string record = table.substr(table.size() - 1 - length, length);
+    record.replace(1, 8, "APPENDED");
+    table.insert(table.size() - 1, record);
+    dbf::put32(&table[dbf::kOffCount], count + 1);
+    writeFile(path("SUPPLIER.dbf"), table);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(openIndexed());
+    setErrorHandler({});
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+    EXPECT_NE(log.errors.front().description.find("another program"), std::string::npos)
+        << log.errors.front().description;
+    EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written over";
+    closeAll();
 }
 
 // A copy of the folder taken while a station works, file by file: the table before a change of a
