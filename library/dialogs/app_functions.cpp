@@ -8,7 +8,6 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
-#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/console_window.h"
 
@@ -76,7 +75,8 @@ void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const
 namespace {
 
 void dispatch(const host::Event& event) {
-    host::DispatchAppEvent(event);
+    if (event.target)
+        event.target->handleEvent(event.code, event.mp1, event.mp2);
 }
 
 }  // namespace

@@ -204,6 +204,12 @@ uint64_t DbFile::size() const {
     return uint64_t(end);
 }
 
+uint64_t DbFile::dataEnd(uint64_t from) const {
+    off_t hole = ::lseek(fd_, off_t(from), SEEK_HOLE);
+    // A file system that cannot tell holes answers the file's end; an offset past it, ENXIO.
+    return hole < 0 ? from : uint64_t(hole);
+}
+
 void DbFile::truncate(uint64_t length) {
     checkFault("truncate", path_);
     unsynced_ = true;

@@ -47,6 +47,9 @@ public:
     // Writes all of data at offset or throws host::Error.
     void writeAt(uint64_t offset, std::span<const char> data);
     uint64_t size() const;
+    // Where the data that begins at `from` ends: the first hole at or after it, else the file's end.
+    // One call.
+    uint64_t dataEnd(uint64_t from) const;
     void truncate(uint64_t length);
     // Flushes the file's data to the disk; throws on failure. A failure is latched: every later sync of
     // this DbFile fails too, as the data it should have flushed may be lost. Nothing to do when this

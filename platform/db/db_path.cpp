@@ -9,6 +9,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
+#include "platform/db/checked_file.h"
 
 namespace host::db {
 
@@ -87,13 +88,17 @@ std::string resolveDbPath(std::string_view name, std::string_view extension) {
 
 DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode) {
     std::string path = writtenPath(name, extension);
+    // A file to write is opened as checked_file.h says; one only read may be reached by a link.
+    auto openAt = [mode](const std::string& at) {
+        return mode == OpenMode::ReadOnly ? DbFile::open(at, mode) : openExisting(at, mode);
+    };
     try {
-        return DbFile::open(path, mode);
+        return openAt(path);
     } catch (const Error& e) {
         if (e.osCode != ENOENT)
             throw;
     }
-    return DbFile::open(matchedPath(path), mode);
+    return openAt(matchedPath(path));
 }
 
 std::string baseName(std::string_view path) {

@@ -16,7 +16,8 @@ namespace host::db {
 std::string resolveDbPath(std::string_view name, std::string_view extension);
 
 // Opens the file the name resolves to, trying the name as written before matching it in any case:
-// the common case costs one call. Throws host::Error as DbFile::open does, naming the resolved path.
+// the common case costs one call. Throws host::Error as DbFile::open does, naming the resolved path;
+// for writing, opens and checks it as openChecked does (checked_file.h).
 DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode);
 
 // The file name without directory and extension ("data/Lief.dbf" -> "Lief").

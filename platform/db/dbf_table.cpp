@@ -19,6 +19,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/cp850.h"
 #include "platform/core/dates.h"
+#include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/mapped_read.h"
@@ -231,15 +232,25 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDefinition
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly, Sharing sharing) {
-    DbFile file = DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
+    // Opened once and checked there (checked_file.h); its units, also those written again, go
+    // through this description, also for a reader, who may complete a dead writer's unit.
+    DbFile file = openExisting(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
     bool exclusive = sharing == Sharing::Exclusive;
     // Two stations opening at once after a crash of the machine would each see the other's presence
     // and leave the log's units unwritten: the first to take this lock looks and writes them, the
     // other waits (bounded) and then finds them written.
     bool serialized = !exclusive && ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
     // A reader only waits for a writer of the units (a write lock needs a description for writing).
-    if (serialized)
+    if (serialized) {
         file.lock(dbf::kReplayLock, 1, !readOnly);
+        // Another file renamed over the name while this opener waited: its description's file is
+        // no longer the table anybody else opens, nor what the log beside the name belongs to.
+        if (!file.stillNamedByPath())
+            fail(
+                "the file was replaced while it was being opened (its name leads to another file now); "
+                "open the table again",
+                path, gen::kRead, ESTALE);
+    }
     if (exclusive) {
         if (!file.tryLock(dbf::kExclusiveStart, dbf::kExclusiveLength))
             fail("table is in use by another station", path, gen::kSharing, EACCES);
@@ -337,7 +348,7 @@ void DbfTable::replayLog() {
         // Whatever ended the last writers (a killed process, a machine's crash here or elsewhere),
         // the files may lack any unit of the log, and none is older than what they hold: no record
         // is written in place while the log holds units. So all are written again.
-        if (UnitLog::replayAll(path(), units(), !exclusive_))
+        if (UnitLog::replayAll(file_, units(), !exclusive_))
             readHead();
         fileSize_ = file_.size();
         recoverLocked();
@@ -732,7 +743,7 @@ void DbfTable::recoverLocked() {
     if (!incompleteMark())
         return;
     readHead();
-    UnitLog::replayAll(path(), units(), !exclusive_, log_.known());
+    UnitLog::replayAll(file_, units(), !exclusive_, log_.known());
     fileSize_ = file_.size();
     staleNoted_ = staleNoted_ || StaleIndexes::exists(path());
 }
@@ -842,7 +853,7 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     dbf::put16(head_ + dbf::kOffSinceDurable, durable ? 0 : uint16_t(since + 1));
     // Only an append keeps what lies past the records (a rolled-back append's bytes).
     uint64_t size = firstAppended_ != 0 ? fileSize_ : recordOffset(count_ + 1);
-    int file = log.addFile(path(), LogFile::Table, size);
+    int file = log.addFile(file_, LogFile::Table, size);
     // Kept first: the rollback writes the table's header last.
     log.keep(file, 0, {head_, sizeof head_});
     dbf::put32(head_ + dbf::kOffUnitTag, log.tag());

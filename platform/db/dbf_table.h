@@ -208,8 +208,7 @@ public:
     DbfTable& operator=(const DbfTable&) = delete;
 
 private:
-    DbfTable(DbFile file, bool exclusive)
-        : file_(std::move(file)), exclusive_(exclusive), log_(file_.path()) {}
+    DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
     void readHeader();
     // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
     // answers whether memo fields hold binary block numbers), then the field descriptors.

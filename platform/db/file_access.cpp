@@ -28,15 +28,6 @@ bool regularFile(const std::string& path, struct stat* st, bool followLink) {
     return rc == 0 && S_ISREG(st->st_mode);
 }
 
-std::string userName(uid_t uid) {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return found->pw_name;
-    return std::to_string(uid);
-}
-
 std::string groupName(gid_t gid) {
     std::vector<char> buffer(16384);
     group entry{};
@@ -55,6 +46,15 @@ std::string modeText(mode_t mode) {
 }
 
 }  // namespace
+
+std::string userName(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_name;
+    return std::to_string(uid);
+}
 
 void giveAccess(int fd, const std::string& path, const std::string& model) {
     struct stat made {};
@@ -105,27 +105,6 @@ std::string refusedAccess(const std::string& path, bool write) {
 void failAccess(const std::string& what, const std::string& path, int genCode, int osCode, bool write) {
     std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
     fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);
-}
-
-bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file) {
-    bool readOnly = mode == OpenMode::ReadOnly;
-    // Non-blocking: a pipe laid under the name must not hold the open.
-    int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT)
-        return false;
-    if (fd < 0 && errno == ELOOP)
-        fail("damaged database: a link stands where a file of the table belongs", path, gen::kCorruption);
-    if (fd < 0)
-        failAccess("cannot open file", path, gen::kOpen, errno, !readOnly);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fail("damaged database: no regular file stands where a file of the table belongs", path,
-             gen::kCorruption);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file = DbFile::adopt(fd, path, readOnly);
-    return true;
 }
 
 bool createLike(const std::string& path, const std::string& like, DbFile& file) {

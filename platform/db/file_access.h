@@ -27,16 +27,11 @@ std::string refusedAccess(const std::string& path, bool write);
 
 // Throws the error genCode for a failed operation on path; a refused permission also says what
 // refusedAccess says, so that whoever keeps the data directory can mend it.
+// The user's name, or the number where the system knows none.
+std::string userName(uid_t uid);
+
 [[noreturn]] void failAccess(const std::string& what, const std::string& path, int genCode, int osCode,
                              bool write);
-
-// The log is opened and made by a name others may have laid in a shared folder: never through a
-// symbolic link, only as a regular file.
-
-// Opens the regular file at path without following a link in its last component. False when
-// nothing is there; a link, a directory, a device or a pipe there throws the damage error, a
-// refused permission names the user and the file's owner, group and mode.
-bool openRegularFile(const std::string& path, OpenMode mode, DbFile& file);
 
 // Creates path (nothing may be there, not even a link) with the permission bits and the group of
 // the file like, whatever the process's umask. False when something appeared there first.

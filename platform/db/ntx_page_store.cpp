@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/error.h"
+#include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/mapped_read.h"
 
@@ -123,7 +124,10 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(DbFile file, const NtxOptions
 
 std::unique_ptr<NtxPageStore> NtxPageStore::open(const std::string& path, bool readOnly,
                                                  Collation collation) {
-    return open(DbFile::open(path, readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite), collation);
+    // An index to write is opened and checked as checked_file.h says; one only read may be reached
+    // by a link.
+    return open(readOnly ? DbFile::open(path, OpenMode::ReadOnly) : openExisting(path, OpenMode::ReadWrite),
+                collation);
 }
 
 std::unique_ptr<NtxPageStore> NtxPageStore::open(DbFile file, Collation collation) {
@@ -281,8 +285,12 @@ void NtxPageStore::requireOwnFile() const {
 }
 
 DbFile NtxPageStore::openToRetire(const std::string& path) noexcept {
+    // Never through a link or a second name laid at the index's name: its version and change count
+    // would be raised in another user's file. Such a name is replaced by the rename all the same.
     try {
-        return DbFile::open(path, OpenMode::ReadWrite);
+        DbFile old;
+        openChecked(path, OpenMode::ReadWrite, old);
+        return old;
     } catch (const Error&) {
         return {};
     }
@@ -513,7 +521,7 @@ void NtxPageStore::logUnit(UnitLog& log) {
     // Readers let go of the pages before any of them changes on disk (a bounded wait).
     if (lock_ != LockState::Exclusive)
         lockExclusive();
-    int file = log.addFile(file_.path(), LogFile::Index, unitSize_);
+    int file = log.addFile(file_, LogFile::Index, unitSize_);
     log.keep(file, 0, {header_, sizeof header_});
     for (auto& [offset, bytes] : preImages_)
         log.keep(file, offset, bytes);

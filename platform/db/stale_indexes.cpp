@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
 
@@ -63,7 +64,7 @@ bool StaleIndexes::exists(const std::string& tablePath) {
 std::vector<std::string> StaleIndexes::read(const std::string& tablePath) {
     std::string note = pathFor(tablePath);
     DbFile file;
-    if (!openRegularFile(note, OpenMode::ReadOnly, file))
+    if (!openChecked(note, OpenMode::ReadOnly, file))
         return {};
     uint64_t size = file.size();
     if (size > kLargestNote)

@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
@@ -276,13 +277,40 @@ struct Record {
     uint64_t length = 0;  // header and body
 };
 
+// The length bytes at `at`, into body, when the file holds them all and their checksum is sum. A
+// writer writes every byte of a record, so a hole among them (a sparse file declaring a body of
+// gigabytes) is no record; and memory is taken only for a body whose bytes are there and check out,
+// never for a declared length alone: a large one is first summed piece by piece.
+bool readBody(const DbFile& file, uint64_t at, uint64_t length, uint64_t sum, std::string& body) {
+    body.clear();
+    uint64_t size = file.size();
+    if (at > size || length > size - at)
+        return false;
+    // Up to this length a body is read at once: the common record costs no call more.
+    constexpr uint64_t kPiece = 16 << 20;
+    if (length > kPiece) {
+        if (file.dataEnd(at) - at < length)
+            return false;
+        StreamHash hash(length);
+        std::string piece;
+        for (uint64_t done = 0; done < length;) {
+            piece.resize(size_t(std::min(kPiece, length - done)));
+            if (file.readAt(at + done, piece) < piece.size())
+                return false;
+            hash.add(piece.data(), piece.size());
+            done += piece.size();
+        }
+        if (hash.value() != sum)
+            return false;
+    }
+    body.resize(size_t(length));
+    return file.readAt(at, body) == length && checksum(body.data(), body.size()) == sum;
+}
+
 bool readRecord(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, Record& r) {
     RecordHeader h;
-    if (!readRecordHeader(file, at, salt, tag, h) || h.bodyLength > file.size())
-        return false;
-    r.body.assign(h.bodyLength, '\0');
-    if (file.readAt(at + kRecordHeaderSize, r.body) < h.bodyLength ||
-        checksum(r.body.data(), r.body.size()) != h.bodyChecksum)
+    if (!readRecordHeader(file, at, salt, tag, h) ||
+        !readBody(file, at + kRecordHeaderSize, h.bodyLength, h.bodyChecksum, r.body))
         return false;
     Reader in{r.body};
     if (!parseFiles(in, r.files) || !parseEntries(in, r.files.size(), r.entries))
@@ -303,14 +331,6 @@ void requireNoOlderUnits(const DbFile& log, uint32_t tableTag, bool incomplete) 
             "restore it from a backup",
             log.path(), gen::kUnsupported);
 }
-
-// The files a unit's record names and writes; the table is written through a description of its own,
-// as a unit written again may come from a process that has died.
-struct OpenFiles {
-    std::vector<DbFile> open;
-    std::vector<bool> missing;
-    std::vector<std::pair<uint16_t, uint32_t>> versions;  // of an index before the writes
-};
 
 // A file's name alone: nothing that leads into another folder.
 bool bareName(std::string_view name) {
@@ -340,6 +360,11 @@ Place placeOf(const std::string& tablePath, const ParsedFile& f, const std::stri
          gen::kCorruption);
 }
 
+const KnownFile* knownAs(const KnownFiles& known, const std::string& name) {
+    auto own = std::find_if(known.begin(), known.end(), [&](const KnownFile& k) { return k.name == name; });
+    return own == known.end() ? nullptr : &*own;
+}
+
 // Before anything is written: every file the records name is the table's, or a refusal. An index
 // outside the folder that this process did not open itself is left unwritten; when it is there, its
 // path goes to outside (each once), so that whoever adds it later is told to build it again.
@@ -350,64 +375,90 @@ void requirePlaces(const std::string& tablePath, const std::vector<ParsedFile>& 
         Place p = placeOf(tablePath, f, logPath);
         if (!p.outside || !outside)
             continue;
-        bool ours =
-            std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.second == f.path; });
         struct stat st {};
-        if (!ours && std::find(outside->begin(), outside->end(), p.path) == outside->end() &&
+        if (!knownAs(known, f.path) &&
+            std::find(outside->begin(), outside->end(), p.path) == outside->end() &&
             ::lstat(p.path.c_str(), &st) == 0)
             outside->push_back(p.path);
     }
 }
 
-OpenFiles openAll(const std::string& tablePath, const std::vector<ParsedFile>& files, bool lockIndexes,
-                  const std::string& logPath, const KnownFiles& known) {
-    requirePlaces(tablePath, files, logPath, known);
-    OpenFiles o;
-    o.open.resize(files.size());
-    o.missing.assign(files.size(), false);
-    o.versions.resize(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        Place p = placeOf(tablePath, files[i], logPath);
-        if (files[i].kind == LogFile::Table) {
-            o.open[i] = DbFile::open(p.path, OpenMode::ReadWrite);
+// The name the table's stations give an index: the engine's extension, in any case.
+bool indexName(const std::string& name) {
+    std::string_view n(name);
+    return n.size() > 4 && n[n.size() - 4] == '.' && (n[n.size() - 3] | 0x20) == 'n' &&
+           (n[n.size() - 2] | 0x20) == 't' && (n[n.size() - 1] | 0x20) == 'x';
+}
+
+// Whether the file's header page is an index's as the engine reads them.
+bool indexHeader(const DbFile& f) {
+    using namespace ntx;
+    char h[kPageSize];
+    if (f.readAt(0, h) < kPageSize)
+        return false;
+    uint16_t signature = get16(h + kSignatureAt);
+    int keyLength = get16(h + kKeyLengthAt);
+    int maxKeys = get16(h + kMaxKeysAt);
+    int half = get16(h + kHalfPageAt);
+    return (signature == kSignature || signature == kOldSignature) && keyLength >= kMinKeyLength &&
+           keyLength <= kMaxKeyLength && get16(h + kItemSizeAt) == keyLength + int(kItemOverhead) &&
+           maxKeys >= 2 &&
+           itemsAt(maxKeys) + uint32_t(maxKeys + 1) * uint32_t(keyLength + int(kItemOverhead)) <= kPageSize &&
+           half >= 1 && half <= maxKeys / 2 && h[kExpressionAt] != 0 &&
+           strnlen(h + kExpressionAt, kExpressionSize) < kExpressionSize;
+}
+
+// The indexes the log's records name, by the names they give them: each opened once for the whole
+// replay, checked before anything is written, and written only through that description.
+struct ReplayIndex {
+    DbFile file;
+    bool missing = false;                    // removed since: nothing of it is written
+    std::pair<uint16_t, uint32_t> versions;  // before the record being written
+};
+using ReplayIndexes = std::map<std::string, ReplayIndex>;
+
+void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& files,
+                 const std::string& logPath, const KnownFiles& known, const FileWriter& writer,
+                 ReplayIndexes& indexes) {
+    for (const ParsedFile& f : files) {
+        Place p = placeOf(tablePath, f, logPath);
+        if (f.kind != LogFile::Index || indexes.contains(f.path))
             continue;
+        ReplayIndex& index = indexes[f.path];
+        FileCheck check{.writer = &writer};
+        const KnownFile* own = knownAs(known, f.path);
+        if (p.outside) {
+            // Not there, or outside and not this process's: nothing of it to write (requirePlaces).
+            index.missing = !own || !openChecked(own->path, OpenMode::ReadWrite, index.file,
+                                                 FileCheck{own->identity, &writer});
+        } else {
+            if (!indexName(f.path))
+                fail("damaged log: it names " + f.path +
+                         " as an index, which is no name of an index; nothing was written",
+                     logPath, gen::kCorruption);
+            index.missing = !openChecked(p.path, OpenMode::ReadWrite, index.file, check);
         }
-        auto own = std::find_if(known.begin(), known.end(),
-                                [&](const auto& k) { return k.second == files[i].path; });
-        if (p.outside && own != known.end())
-            o.missing[i] = !openRegularFile(own->first, OpenMode::ReadWrite, o.open[i]);
-        else
-            // Not there (or outside and gone): an index removed since, nothing of it to write.
-            o.missing[i] = p.outside || !openRegularFile(p.path, OpenMode::ReadWrite, o.open[i]);
-        if (o.missing[i])
-            continue;
-        // Readers read pages under the shared lock: none sees a page half written. (Closing the
-        // description at the end releases it.)
-        if (lockIndexes)
-            o.open[i].lock(ntx::kLockOffset, 1);
-        char h[ntx::kChangeCountAt + 4] = {};
-        o.open[i].readAt(0, h);
-        o.versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
+        if (!index.missing && !indexHeader(index.file))
+            fail("refused: the log names this file as an index of " +
+                     std::filesystem::path(tablePath).filename().string() +
+                     ", and it is none; nothing was written",
+                 index.file.path(), gen::kCorruption);
     }
-    return o;
 }
 
 // Past every value a cache may hold: the one before the writes and the one they wrote.
-void moveVersions(const std::vector<ParsedFile>& files, OpenFiles& o) {
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i].kind != LogFile::Index || o.missing[i])
-            continue;
-        char h[ntx::kChangeCountAt + 4] = {};
-        o.open[i].readAt(0, h);
-        auto [version, changes] = o.versions[i];
-        uint16_t next = uint16_t(ntx::get16(h + ntx::kVersionAt) + 1);
-        if (next == version)
-            ++next;
-        ntx::put16(h + ntx::kVersionAt, next);
-        ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
-        o.open[i].writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
-        o.open[i].writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
-    }
+void moveVersion(ReplayIndex& index) {
+    DbFile& f = index.file;
+    char h[ntx::kChangeCountAt + 4] = {};
+    f.readAt(0, h);
+    auto [version, changes] = index.versions;
+    uint16_t next = uint16_t(ntx::get16(h + ntx::kVersionAt) + 1);
+    if (next == version)
+        ++next;
+    ntx::put16(h + ntx::kVersionAt, next);
+    ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
+    f.writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
+    f.writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
 }
 
 bool isTableHeader(const ParsedFile& f, const ParsedEntry& e) {
@@ -462,7 +513,7 @@ std::string UnitLog::pathFor(const std::string& tablePath) {
     return tablePath + "-log";
 }
 
-UnitLog::UnitLog(std::string tablePath) : tablePath_(std::move(tablePath)), path_(pathFor(tablePath_)) {}
+UnitLog::UnitLog(DbFile& table) : table_(&table), tablePath_(table.path()), path_(pathFor(tablePath_)) {}
 
 DbFile& UnitLog::logFile() {
     // A log removed meanwhile (by the last station to close the table, before this one opened it)
@@ -472,7 +523,7 @@ DbFile& UnitLog::logFile() {
     // Never through a link laid under the log's name: the first unit would overwrite its target. Made
     // with the table's permission bits and group, so that whoever may write the table may log.
     if (!file_.isOpen()) {
-        while (!openRegularFile(path_, OpenMode::ReadWrite, file_)) {
+        while (!openChecked(path_, OpenMode::ReadWrite, file_)) {
             if (createLike(path_, tablePath_, file_)) {
                 syncDirectoryOf(path_);
                 break;
@@ -560,10 +611,11 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     return at_;
 }
 
-const std::string& UnitLog::recordedName(const std::string& filePath, LogFile kind) {
+const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
+    const std::string& filePath = file.path();
     // Made once a file, as every unit names its files.
     auto known =
-        std::find_if(names_.begin(), names_.end(), [&](const auto& p) { return p.first == filePath; });
+        std::find_if(names_.begin(), names_.end(), [&](const KnownFile& k) { return k.path == filePath; });
     if (known == names_.end()) {
         namespace fs = std::filesystem;
         auto absolute = [](const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal(); };
@@ -581,14 +633,16 @@ const std::string& UnitLog::recordedName(const std::string& filePath, LogFile ki
         if (kind == LogFile::Index &&
             (folder(filePath) != folder(tablePath_) || folder(filePath).second == 0))
             name = absolute(filePath);
-        names_.emplace_back(filePath, name.string());
+        names_.push_back({filePath, name.string(), {}});
         known = names_.end() - 1;
     }
-    return known->second;
+    // The file now under that path (an index built again since is another); asked once a description.
+    known->identity = file.identity();
+    return known->name;
 }
 
-int UnitLog::addFile(const std::string& filePath, LogFile kind, uint64_t originalSize) {
-    files_.push_back(File{filePath, recordedName(filePath, kind), kind, originalSize});
+int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize) {
+    files_.push_back(File{&file, recordedName(file, kind), kind, originalSize});
     return int(files_.size() - 1);
 }
 
@@ -747,31 +801,32 @@ void UnitLog::growAhead(uint64_t recordEnd) {
 }
 
 void UnitLog::rollBack(bool table) {
-    std::vector<DbFile> open(files_.size());
+    // Through the descriptions the unit wrote by: a name may lead elsewhere by now.
+    std::vector<DbFile*> open(files_.size());
     std::vector<std::pair<uint16_t, uint32_t>> versions(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) {
-        open[i] = DbFile::open(files_[i].path, OpenMode::ReadWrite);
+        open[i] = files_[i].file;
         if (files_[i].kind == LogFile::Index) {
             char h[ntx::kChangeCountAt + 4] = {};
-            open[i].readAt(0, h);
+            open[i]->readAt(0, h);
             versions[i] = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
         }
     }
     for (const Entry& e : before_)
         if (files_[size_t(e.file)].kind == LogFile::Index)
-            open[size_t(e.file)].writeAt(e.offset, keptBytes(e));
+            open[size_t(e.file)]->writeAt(e.offset, keptBytes(e));
     for (size_t i = 0; i < files_.size(); ++i) {
         if (files_[i].kind != LogFile::Index)
             continue;
-        if (open[i].size() > files_[i].originalSize)
-            open[i].truncate(files_[i].originalSize);
+        if (open[i]->size() > files_[i].originalSize)
+            open[i]->truncate(files_[i].originalSize);
         char h[ntx::kChangeCountAt + 4] = {};
-        open[i].readAt(0, h);
+        open[i]->readAt(0, h);
         auto [version, changes] = versions[i];
         ntx::put16(h + ntx::kVersionAt, uint16_t(version + 1));
         ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
-        open[i].writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
-        open[i].writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
+        open[i]->writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
+        open[i]->writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
     }
     // The table's records, then the record out of the log, then the table's header, whose cleared
     // mark ends the unit: until then the next locker completes it from the log instead.
@@ -782,7 +837,7 @@ void UnitLog::rollBack(bool table) {
         if (e.offset == 0)
             header = &e;
         else
-            open[size_t(e.file)].writeAt(e.offset, keptBytes(e));
+            open[size_t(e.file)]->writeAt(e.offset, keptBytes(e));
     }
     if (recorded_) {
         // Marked as taken out rather than cleared: should the table's old header not follow, the
@@ -805,7 +860,7 @@ void UnitLog::rollBack(bool table) {
             --ownUnits_;
     }
     if (header)
-        open[size_t(header->file)].writeAt(0, keptBytes(*header));
+        open[size_t(header->file)]->writeAt(0, keptBytes(*header));
 }
 
 void UnitLog::sync() {
@@ -823,7 +878,7 @@ bool UnitLog::unitPastLast(const TableUnits& table) {
     // While this process has the table open, the log is not removed (only the last to close does
     // that): an open log is the table's.
     if (!file_.isOpen()) {
-        if (!openRegularFile(path_, OpenMode::ReadWrite, file_))
+        if (!openChecked(path_, OpenMode::ReadWrite, file_))
             return false;
         size_ = file_.size();
     }
@@ -852,7 +907,7 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
     if (file_.isOpen() && file_.removed())
         file_.close();
     if (!file_.isOpen()) {
-        if (!openRegularFile(path_, OpenMode::ReadWrite, file_))
+        if (!openChecked(path_, OpenMode::ReadWrite, file_))
             return false;
         size_ = file_.size();
     }
@@ -912,56 +967,69 @@ void notePlans(const Record& r, size_t record, IndexPlans& plans) {
     }
 }
 
-// Judges each index the log names by the header its file holds now: from which record on its units
-// are written into it, or none (noted in refused, by its absolute path, to be built again).
-void judgeIndexes(const std::string& tablePath, const std::string& logPath, const KnownFiles& known,
-                  IndexPlans& plans, std::vector<std::string>& refused) {
+// Judges each index the log names by the header its file holds now, through the description replay
+// opened it by: from which record on its units are written into it, or none (noted in refused, by its
+// absolute path, to be built again).
+void judgeIndexes(ReplayIndexes& indexes, IndexPlans& plans, std::vector<std::string>& refused) {
     for (auto& [recorded, plan] : plans) {
-        Place p = placeOf(tablePath, ParsedFile{recorded, LogFile::Index}, logPath);
-        auto own =
-            std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.second == recorded; });
-        if (p.outside && own == known.end())
-            continue;  // not written here at all
-        DbFile f;
+        auto x = indexes.find(recorded);
         char h[ntx::kChangeCountAt + 4] = {};
-        if (!openRegularFile(p.outside ? own->first : p.path, OpenMode::ReadOnly, f) ||
-            f.readAt(0, h) < sizeof h)
-            continue;  // removed since, or nothing of an index: the writing finds it so too
+        if (x == indexes.end() || x->second.missing || x->second.file.readAt(0, h) < sizeof h)
+            continue;  // not written here at all, or nothing of an index: the writing finds it so too
         std::optional<size_t> first = firstRecordToWrite(
             plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
         plan.refused = !first;
         plan.from = first.value_or(0);
         if (plan.refused)
-            refused.push_back(std::filesystem::absolute(f.path()).lexically_normal().string());
+            refused.push_back(std::filesystem::absolute(x->second.file.path()).lexically_normal().string());
     }
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
 // as far as its plan lets; of the table only the parts given (tableParts); keeps the table's header,
 // which the caller writes once everything else is back.
-void writeRecord(const std::string& tablePath, const Record& r, size_t record, bool lockIndexes,
-                 std::string& tableHeader, const std::string& logPath, const KnownFiles& known,
-                 const IndexPlans& plans, const std::vector<TablePart>& tableParts) {
-    OpenFiles o = openAll(tablePath, r.files, lockIndexes, logPath, known);
+void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, std::string& tableHeader,
+                 ReplayIndexes& indexes, const IndexPlans& plans, const std::vector<TablePart>& tableParts) {
+    auto writable = [&](const std::string& name) -> ReplayIndex* {
+        ReplayIndex& x = indexes.at(name);
+        auto plan = plans.find(name);
+        if (x.missing || (plan != plans.end() && (plan->second.refused || record < plan->second.from)))
+            return nullptr;
+        return &x;
+    };
+    std::vector<ReplayIndex*> index(r.files.size(), nullptr);
     for (size_t i = 0; i < r.files.size(); ++i) {
-        auto plan = plans.find(r.files[i].path);
-        if (r.files[i].kind == LogFile::Index && plan != plans.end() &&
-            (plan->second.refused || record < plan->second.from))
-            o.missing[i] = true;
-    }
-    for (const ParsedEntry& e : r.entries) {
-        if (r.files[e.file].kind != LogFile::Index || o.missing[e.file])
+        if (r.files[i].kind != LogFile::Index)
             continue;
-        o.open[e.file].writeAt(e.offset, e.bytes);
+        ReplayIndex* x = writable(r.files[i].path);
+        if (!x || std::find(index.begin(), index.end(), x) != index.end())
+            continue;
+        index[i] = x;
+        // Readers read pages under the shared lock: none sees a page half written.
+        if (lockIndexes)
+            x->file.lock(ntx::kLockOffset, 1);
+        char h[ntx::kChangeCountAt + 4] = {};
+        x->file.readAt(0, h);
+        x->versions = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
     }
+    for (const ParsedEntry& e : r.entries)
+        if (r.files[e.file].kind == LogFile::Index)
+            if (ReplayIndex* x = writable(r.files[e.file].path))
+                x->file.writeAt(e.offset, e.bytes);
     for (size_t i = 0; i < r.entries.size(); ++i)
         if (isTableHeader(r.files[r.entries[i].file], r.entries[i]))
             tableHeader = std::string(r.entries[i].bytes);
     for (const TablePart& p : tableParts) {
         const ParsedEntry& e = r.entries[p.entry];
-        o.open[e.file].writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
+        table.writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
     }
-    moveVersions(r.files, o);
+    for (ReplayIndex* x : index) {
+        if (!x)
+            continue;
+        moveVersion(*x);
+        if (lockIndexes)
+            x->file.unlock(ntx::kLockOffset, 1);
+    }
 }
 
 // The table's bytes a record's entries write (the header's aside): entry, first and end offset.
@@ -1003,7 +1071,7 @@ std::vector<std::vector<TablePart>> newestTableParts(const std::vector<std::vect
 // The log beside the table, opened for reading; false when there is none (or an empty file, which
 // a full disk may leave where a log was being made: it holds nothing).
 bool openLog(const std::string& path, DbFile& log) {
-    return openRegularFile(path, OpenMode::ReadOnly, log) && log.size() > 0;
+    return openChecked(path, OpenMode::ReadOnly, log) && log.size() > 0;
 }
 
 // Whether the log holds a unit after its base: the table's tag alone does not tell, as a crash of a
@@ -1013,9 +1081,9 @@ bool unitsFollow(const DbFile& log, const LogHeader& h) {
     return readRecordHeader(log, kRecordsAt, h.salt, h.baseTag + 1, r);
 }
 
-uint32_t tagOfTable(const std::string& tablePath) {
+uint32_t tagOfTable(const DbFile& table) {
     char tag[4] = {};
-    DbFile::open(tablePath, OpenMode::ReadOnly).readAt(dbf::kOffUnitTag, tag);
+    table.readAt(dbf::kOffUnitTag, tag);
     return dbf::get32(tag);
 }
 
@@ -1031,8 +1099,9 @@ bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) 
     return h.baseTag != table.tag || table.incomplete || unitsFollow(log, h);
 }
 
-bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
+bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockIndexes,
                         const KnownFiles& known) {
+    const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
     DbFile log;
@@ -1051,8 +1120,10 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
                                          " is damaged or belongs to another table");
         return false;
     }
-    // First only read: whether the log holds every unit that may have been durable, and names only
-    // files it may write, decides whether any of it is written.
+    // First only read and open: whether the log holds every unit that may have been durable, and
+    // names only files it may write, decides whether any of it is written.
+    FileWriter writer = FileWriter::ownerOf(log);
+    ReplayIndexes indexes;
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::string> outside;  // indexes this process cannot write
@@ -1062,6 +1133,7 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
+        openIndexes(tablePath, r.files, path, known, writer, indexes);
         notePlans(r, records.size(), plans);
         for (const ParsedEntry& e : r.entries)
             if (isTableHeader(r.files[e.file], e) && e.bytes.size() >= dbf::kOffCount + 4)
@@ -1079,6 +1151,8 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     if (int32_t(last - durable) < 0 && !undone)
         cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
                                      std::to_string(durable) + ", which the table's header names");
+    if (records.empty() && !table.incomplete)
+        return false;
     // Another program that wrote the table in place since (keeping the header's bytes of this engine)
     // left a count that no unit of the log left, nor the header before them. (A crash of the machine
     // may keep the header of any of them, the bytes of one unit's mark beside another's count.)
@@ -1089,7 +1163,16 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
                  " records, which none of them left); nothing was written. Remove " + name +
                  " to keep the table as that program left it, or restore the table from a backup",
              tablePath, gen::kCorruption);
-    judgeIndexes(tablePath, path, known, plans, outside);
+    judgeIndexes(indexes, plans, outside);
+    // The table through the description the opener checked and locked, never again by its name,
+    // which another may have renamed a link over meanwhile.
+    DbFile writable;
+    FileCheck check{.writer = &writer};
+    if (tableFile.readOnly())
+        writable = reopenForWriting(tableFile, check);
+    else
+        checkOpened(tableFile, check);
+    DbFile& t = tableFile.readOnly() ? writable : tableFile;
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
         StaleIndexes::add(tablePath, outside);
@@ -1099,25 +1182,27 @@ bool UnitLog::replayAll(const std::string& tablePath, const TableUnits& table, b
     // lock next writes them all again, as older images of some bytes may stand beside newer ones.
     if (!records.empty() && !table.incomplete) {
         char mark = 1;
-        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(dbf::kOffIncomplete, {&mark, 1});
+        t.writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
     std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, records[i], h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
-        writeRecord(tablePath, r, i, lockIndexes, tableHeader, path, known, plans, parts[i]);
+        // A record other than the one read before (a log written meanwhile) names files opened now.
+        openIndexes(tablePath, r.files, path, known, writer, indexes);
+        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, plans, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
     if (!tableHeader.empty()) {
-        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(0, tableHeader);
+        t.writeAt(0, tableHeader);
     } else if (table.incomplete) {
         char cleared = 0;
-        DbFile::open(tablePath, OpenMode::ReadWrite).writeAt(dbf::kOffIncomplete, {&cleared, 1});
+        t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }
-    return !records.empty() || table.incomplete;
+    return true;
 }
 
 void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
@@ -1151,8 +1236,8 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             std::vector<ParsedFile> files;
             if (!parseFiles(in, files)) {
                 // A file table longer than the first piece read: the whole body.
-                std::string body(r.bodyLength, '\0');
-                body.resize(log.readAt(at + kRecordHeaderSize, body));
+                std::string body;
+                readBody(log, at + kRecordHeaderSize, r.bodyLength, r.bodyChecksum, body);
                 Reader whole{body};
                 if (!parseFiles(whole, files))
                     break;
@@ -1171,13 +1256,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // written in place while it is there), so the files hold them all before the log is emptied. Counted in
     // the log, not by the table's tag, which the crash may have set back.
     if (ours && writeAgain && units > 0 && !(h.salt == ownSalt_ && units == ownUnits_)) {
-        replayAll(tablePath_, table, lockIndexes, names_);
-        tableTag = tagOfTable(tablePath_);
+        replayAll(*table_, table, lockIndexes, names_);
+        tableTag = tagOfTable(*table_);
     }
     std::vector<DbFile> open;
     // The table and every index this process wrote, wherever it lies, by the paths it opened them by.
-    for (const auto& [own, recorded] : names_)
-        paths.insert(own);
+    for (const KnownFile& own : names_)
+        paths.insert(own.path);
     for (const std::string& p : paths) {
         if (::access(p.c_str(), F_OK) != 0)
             continue;
@@ -1191,7 +1276,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         flushed.insert(f.identity());
     for (const std::string& p : found) {
         DbFile f;
-        if (!openRegularFile(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
+        if (!openChecked(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
             continue;
         open.push_back(std::move(f));
         open.back().markWritten();

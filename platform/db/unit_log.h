@@ -64,8 +64,14 @@ struct TableUnits {
     std::optional<uint32_t> count;
 };
 
-// Paths this process opened its files by, with the names a unit's record gives them.
-using KnownFiles = std::vector<std::pair<std::string, std::string>>;
+// A file this process's units wrote: the path it opened it by, the name a unit's record gives it,
+// and the file itself (device, inode).
+struct KnownFile {
+    std::string path;
+    std::string name;
+    std::pair<uint64_t, uint64_t> identity;
+};
+using KnownFiles = std::vector<KnownFile>;
 
 // The checksum of the log's headers and records (for tools and tests that lay a log by hand).
 uint64_t logChecksum(std::string_view bytes);
@@ -75,7 +81,9 @@ public:
     // The log of the table at tablePath lies beside it: the table's file name plus "-log".
     static std::string pathFor(const std::string& tablePath);
 
-    explicit UnitLog(std::string tablePath);
+    // The log of the table open on `table`, which must outlive it: whatever it writes of the table
+    // (a rollback, units written again) goes through that description.
+    explicit UnitLog(DbFile& table);
 
     const std::string& path() const { return path_; }
     // The files this process's units named, by the paths it opened them by.
@@ -87,8 +95,9 @@ public:
     // table (identity) is started again. Answers the position, which the table's header carries once
     // the unit is written.
     uint32_t begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity);
-    // Registers a file the unit changes, with its size before the unit; answers its number.
-    int addFile(const std::string& filePath, LogFile kind, uint64_t originalSize);
+    // Registers a file the unit changes, open on `file` (which must stay open until the unit ends:
+    // a rollback writes through it), with its size before the unit; answers its number.
+    int addFile(DbFile& file, LogFile kind, uint64_t originalSize);
     // Bytes the unit writes at offset; not copied: they must stay as they are until write() returns.
     // The table's header (its entry at offset 0) is written back after everything else.
     void add(int file, uint64_t offset, std::string_view bytes);
@@ -149,8 +158,12 @@ public:
     // not hold is not written: it is noted as one to build again (StaleIndexes), and so is an index
     // another program wrote in place since the units (replay_fit.h); the units before a break in an
     // index's line of headers are not written into it. A table another program wrote in place (its
-    // count not the one the unit its header names left) is refused. Answers whether it wrote anything.
-    static bool replayAll(const std::string& tablePath, const TableUnits& table, bool lockIndexes,
+    // count not the one the unit its header names left) is refused. Every file is opened once and
+    // checked before anything is written (checked_file.h): the table is written through `table`, its
+    // open description (of a table open for reading, one made from its descriptor); an index is a file
+    // of the table's folder named "*.ntx" whose header is an index's, and every file one the log's
+    // owner could have written. Answers whether it wrote anything.
+    static bool replayAll(DbFile& table, const TableUnits& units, bool lockIndexes,
                           const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void); the next unit's record goes to its start. Before that,
@@ -168,7 +181,7 @@ public:
 
 private:
     struct File {
-        std::string path;  // as this process opened it
+        DbFile* file;      // this process's description, open until the unit ends
         std::string name;  // as the record names it: relative to the table
         LogFile kind;
         uint64_t originalSize;
@@ -195,7 +208,7 @@ private:
 
     DbFile& logFile();
     // The name a record gives the file: relative to the table's folder.
-    const std::string& recordedName(const std::string& filePath, LogFile kind);
+    const std::string& recordedName(const DbFile& file, LogFile kind);
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
@@ -208,6 +221,7 @@ private:
     // The log holds nothing since its checkpoint (of salt): nothing of the table is logged.
     void startLoggedTableBytes(uint64_t salt, uint32_t baseTag);
 
+    DbFile* table_;  // the table's description, its owner's
     std::string tablePath_;
     std::string path_;
     std::vector<File> files_;

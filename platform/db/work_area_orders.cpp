@@ -161,13 +161,8 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                 order_ = 1;
         }
     });
-    if (added) {
-        // The area takes its place in the new order list: no move of the program's, so its clients
-        // hear nothing (a record window told of it would report the end of an empty table twice).
-        suspendNotifications();
+    if (added)
         goTop();
-        resumeNotifications();
-    }
     return ok;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/gui/modal_loop.h"
 
-#include "platform/events/event_dispatch.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/window.h"
 
@@ -18,7 +17,8 @@ void ModalLoop::run(const Window& window, const std::function<bool()>& done,
                     const std::function<void(const Event&)>& afterEvent) {
     while (!done() && window.status() == 1) {
         Event event = AppEvent();
-        DispatchAppEvent(event);
+        if (event.target)
+            event.target->handleEvent(event.code, event.mp1, event.mp2);
         if (afterEvent)
             afterEvent(event);
     }

@@ -54,6 +54,46 @@ std::string shownDirectory(const std::string& osDirectory) {
 // made open to the owner and the group alone.
 const char* const kStartLockFile = "VOROVOZ.LCK";
 
+// Opens the start lock file, making it when it is not there. Read access is enough for the lock,
+// so a file another member of the group made with umask 022 serves as well; a file made here is
+// readable by the group whatever the umask, so that no other member starts without the lock. A
+// link laid at its name is not followed, and a pipe or anything else that is no regular file is
+// refused without waiting for it (-1, errno ELOOP for a link, EINVAL for anything else).
+int openLockFile(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd >= 0) {
+        ::fchmod(fd, 0640);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Why the start lock file could not be opened, in plain words.
+std::string lockFileProblem(int reason) {
+    switch (reason) {
+        case ELOOP:
+            return "an ihrer Stelle steht eine Verknüpfung"_cp;
+        case EINVAL:
+            return "an ihrer Stelle steht keine gewöhnliche Datei"_cp;
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung"_cp;
+        default:
+            return "Systemfehler " + std::to_string(reason);
+    }
+}
+
 // The signal that ends the wait for the start lock at its limit, delivered to the waiting thread
 // alone; its handler does nothing but interrupt the wait. Not one the engine uses (its lock waits
 // take SIGRTMIN + 4, its leases SIGRTMIN + 5).
@@ -116,11 +156,17 @@ class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory)
         : file_((std::filesystem::path(directory) / kStartLockFile).string()) {
-        // Read access is enough for the lock, so a file another member of the group made with
-        // umask 022 serves as well. A link laid at its name is not followed.
-        fd_ = ::open(file_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
-        if (fd_ < 0)
-            return;  // the files are then made without it: each is made exclusively anyway
+        fd_ = openLockFile(file_);
+        if (fd_ < 0) {
+            // The files are then made without it (each is made exclusively anyway); the user learns
+            // that this start checked without the lock, and why, and the program goes on.
+            int reason = errno;
+            host::alertBox(nullptr,
+                           "Die Startsperre "_cp + shownFile() + " kann nicht geöffnet werden: "_cp +
+                               lockFileProblem(reason) + ";Das Datenverzeichnis wird ohne sie geprüft."_cp,
+                           {"OK"}, "Startsperre");
+            return;
+        }
         int reason = lockWithinLimit(fd_);
         if (reason == 0)
             return;

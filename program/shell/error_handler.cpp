@@ -36,6 +36,11 @@ std::string systemReason(int osCode) {
             return "sie wurde während der Arbeit durch eine andere Datei ersetzt"_cp;
         case EROFS:
             return "der Datenträger ist schreibgeschützt"_cp;
+        case ELOOP:
+            return "an ihrer Stelle steht eine Verknüpfung, der das Programm nicht folgt"_cp;
+        case EMLINK:
+            return "sie hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines anderen Benutzers "
+                   "sein"_cp;
         case ENOSPC:
         case EDQUOT:
             return "kein Platz mehr auf dem Datenträger"_cp;
@@ -77,6 +82,16 @@ std::string plainReason(const host::Error& error) {
         return "Das Datenverzeichnis ist schreibgeschützt: es liegt auf einem nur lesbaren Datenträger."_cp;
     if (directory && (error.osCode == EACCES || error.osCode == EPERM))
         return "Das Datenverzeichnis ist schreibgeschützt: es fehlt die Schreibberechtigung."_cp;
+    // A file the engine refuses to write (a link, a second name, one a log's owner could not have
+    // written) is not damaged; no permission of the user running the program is missing either.
+    bool refused = error.genCode == host::gen::kCorruption &&
+                   (error.osCode == ELOOP || error.osCode == EMLINK || error.osCode == EPERM);
+    if (refused && error.osCode == EPERM)
+        return "Die Datei wird nicht beschrieben: das Protokoll einer anderen Station würde in sie "
+               "schreiben, "
+               "und deren Benutzer darf das nicht."_cp;
+    if (refused)
+        return "Die Datei wird nicht beschrieben: " + systemReason(error.osCode) + ".";
     bool withSystemReason = error.osCode != 0 && error.genCode != host::gen::kSharing;
     return reason + (withSystemReason ? ": " + systemReason(error.osCode) : std::string()) + ".";
 }

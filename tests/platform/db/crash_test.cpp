@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -34,6 +35,7 @@
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/crash_trace.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -833,62 +835,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below the folder, by its path from it.
+// Every file below the folder, by its path from it, with the number of its names; of a file larger
+// than 16 MB (a sparse one) its size and its first 16 MB.
 std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    constexpr uintmax_t kWhole = 16 << 20;
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
-    return files;
-}
-
-// The first unit's record of a log rewritten as someone who may lay files in the folder could:
-// change(body) edits its body, and its length and checksums are made to hold again.
-void rewriteFirstRecord(const std::string& log, const std::function<void(std::string& body)>& change) {
-    constexpr size_t kAt = 512;
-    constexpr size_t kHead = 40;
-    std::string bytes = readFile(log);
-    uint64_t length = 0;
-    std::memcpy(&length, &bytes[kAt + 16], 8);
-    std::string body = bytes.substr(kAt + kHead, length);
-    change(body);
-    std::string head = bytes.substr(kAt, kHead);
-    uint64_t n = body.size();
-    std::memcpy(&head[16], &n, 8);
-    uint64_t sum = logChecksum(body);
-    std::memcpy(&head[24], &sum, 8);
-    sum = logChecksum(std::string_view(head).substr(0, 32));
-    std::memcpy(&head[32], &sum, 8);
-    bytes.replace(kAt, kHead + length, head + body);
-    writeFile(log, bytes);
-}
-
-// The body's file table with the name of its first index replaced.
-void renameFirstIndex(std::string& body, const std::string& name) {
-    uint32_t files = 0;
-    std::memcpy(&files, body.data(), 4);
-    size_t at = 4;
-    for (uint32_t i = 0; i < files; ++i) {
-        uint16_t length = 0;
-        std::memcpy(&length, &body[at + 1], 2);
-        if (body[at] == 1) {
-            uint16_t renamed = uint16_t(name.size());
-            std::memcpy(&body[at + 1], &renamed, 2);
-            body.replace(at + 3, length, name);
-            return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        // Through a link to the file it leads to.
+        const fs::path& file = entry.path();
+        if (!fs::is_regular_file(file))
+            continue;
+        std::string& seen = files[file.lexically_relative(folder).string()];
+        seen = std::to_string(fs::hard_link_count(file)) + " names, ";
+        if (fs::file_size(file) <= kWhole) {
+            seen += readFile(file.string());
+            continue;
         }
-        at += 3 + length;
+        std::ifstream in(file, std::ios::binary);
+        std::string head(kWhole, '\0');
+        in.read(head.data(), std::streamsize(kWhole));
+        seen += std::to_string(fs::file_size(file)) + " bytes, " + head;
     }
+    return files;
 }
 
 // A writer dies among the writes in place of an append (the incomplete mark set, its record written,
 // its keys not yet), and the log that would complete it is then unusable: removed, its header
 // damaged, or another table's in its place (one that holds a unit of the same tag at the same place,
 // left by the same death beside a table of its own), or laid by someone who may write the folder: a
-// record naming a file in another folder, or one the link under its name leads to, or counts of
-// files and entries far beyond what the record holds. The next opener must not clear the mark over
-// a table and indexes that disagree: it refuses the table as damaged and writes nothing, here, in the
-// other table's folder or where a name or a link leads.
+// record naming a file in another folder, or one the link under its name leads to, a file of the
+// folder that is no index (the user's settings, a file named like an index), counts of files and
+// entries far beyond what the record holds, a body of 64 GB declared in a sparse file; a second name
+// (hard link) of a user's file laid at the log's, the index's or the table's name; or a link to a
+// user's file renamed over the table while the opener waits for the replay lock. The next opener
+// must not clear the mark over a table and indexes that disagree: it refuses the table (as damaged,
+// or as replaced for the swap) and writes nothing, here, in the other table's folder or where a name
+// or a link leads.
 TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritten) {
     auto dieAmongTheWritesInPlace = [](const std::string& folder) {
         pid_t child = spawn([folder] {
@@ -905,12 +887,31 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
     struct Case {
         const char* what;
         std::function<void()> spoil;
+        int code = gen::kCorruption;
+        // What the files are expected to be afterwards, from what they were before the open.
+        std::function<void(std::map<std::string, std::string>&)> expected = {};
     };
     const std::string log = path("CRASH.dbf-log");
     // What a hostile log aims at.
     auto victim = [&] {
         fs::create_directories(path("victim"));
         writeFile(path("victim/VICTIM.ntx"), std::string(4096, 'v'));
+    };
+    // Another station holds the replay lock; while the opener waits for it, a link to the victim's
+    // file is renamed over the table and the lock let go.
+    DbFile replayHolder;
+    auto swapTableWhileWaiting = [&] {
+        victim();
+        replayHolder = DbFile::open(path("CRASH.dbf"), OpenMode::ReadWrite);
+        replayHolder.lock(dbf::kReplayLock, 1);
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) == "wait" && file.ends_with("CRASH.dbf") && replayHolder.isOpen()) {
+                fs::create_symlink(path("victim/VICTIM.ntx"), path("swap"));
+                fs::rename(path("swap"), path("CRASH.dbf"));
+                replayHolder.close();
+            }
+            return true;
+        });
     };
     auto countsOf = [&](size_t at, uint32_t count) {
         rewriteFirstRecord(log, [&](std::string& body) {
@@ -944,6 +945,44 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
              fs::remove(path("BYNAME.ntx"));
              fs::create_symlink(path("victim/VICTIM.ntx"), path("BYNAME.ntx"));
          }},
+        {"a record naming the user's settings file as an index",
+         [&] {
+             writeFile(path("VOROVOZ.INI"), "[DATA]\nPATH=.\n");
+             rewriteFirstRecord(log, [](std::string& body) { renameFirstIndex(body, "VOROVOZ.INI"); });
+         }},
+        {"a record naming a file that is named like an index and is none",
+         [&] {
+             writeFile(path("NOTES.NTX"), std::string(4096, 'n'));
+             rewriteFirstRecord(log, [](std::string& body) { renameFirstIndex(body, "NOTES.NTX"); });
+         }},
+        {"a second name of the user's file laid at the log's",
+         [&] {
+             victim();
+             writeFile(path("victim/VICTIM.ntx"), readFile(log));
+             fs::remove(log);
+             fs::create_hard_link(path("victim/VICTIM.ntx"), log);
+         }},
+        {"a second name of the user's file laid at an index's",
+         [&] {
+             victim();
+             fs::remove(path("victim/VICTIM.ntx"));
+             fs::create_hard_link(path("BYNAME.ntx"), path("victim/VICTIM.ntx"));
+         }},
+        {"a second name of the user's file laid at the table's",
+         [&] { fs::create_hard_link(path("CRASH.dbf"), path("victim.dbf")); }},
+        {"a link to the user's file renamed over the table while the opener waits", swapTableWhileWaiting,
+         gen::kRead,
+         [&](std::map<std::string, std::string>& files) { files["CRASH.dbf"] = files["victim/VICTIM.ntx"]; }},
+        {"a record declaring a body of 64 GB in a sparse file",
+         [&] {
+             std::string bytes = readFile(log);
+             uint64_t huge = uint64_t(64) << 30;
+             std::memcpy(&bytes[512 + 16], &huge, 8);
+             uint64_t sum = logChecksum(std::string_view(bytes).substr(512, 32));
+             std::memcpy(&bytes[512 + 32], &sum, 8);
+             writeFile(log, bytes);
+             fs::resize_file(log, 512 + 40 + huge);
+         }},
         {"a record counting 0xFFFFFFFF files", [&] { countsOf(0, 0xFFFFFFFFu); }},
         {"a record counting 0xFFFFFFFF entries", [&] { countsOf(1, 0xFFFFFFFFu); }},
         {"its header damaged",
@@ -969,15 +1008,26 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
         dieAmongTheWritesInPlace(dir_);
         c.spoil();
         std::map<std::string, std::string> before = filesBelow(dir_);
+        if (c.expected)
+            c.expected(before);
         ErrorLog errors;
         setErrorHandler(errors.handler());
         EXPECT_FALSE(openIndexed());
+        setFaultInjector({});
+        replayHolder.close();
         ASSERT_FALSE(errors.errors.empty());
-        EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+        EXPECT_EQ(errors.errors.front().genCode, c.code) << errors.errors.front().description;
         setErrorHandler({});
         closeAll();
-        EXPECT_TRUE(filesBelow(dir_) == before) << "a file was written";
+        std::map<std::string, std::string> after = filesBelow(dir_);
+        for (const auto& [name, bytes] : after)
+            EXPECT_TRUE(before.contains(name) && before[name] == bytes) << name << " was written";
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE(after.contains(name)) << name << " was removed";
         fs::remove_all(path("other"));
+        fs::remove_all(path("victim"));
+        for (const char* left : {"VOROVOZ.INI", "NOTES.NTX", "victim.dbf"})
+            fs::remove(path(left));
         if (HasFailure())
             return;
     }

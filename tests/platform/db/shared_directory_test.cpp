@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -155,6 +159,74 @@ TEST_F(SharedDirectoryTest, ARefusedOpenNamesTheFileTheUserAndWhatThePermissions
     EXPECT_NE(line.find("|" + data_ + "/LIEF.dbf|21"), std::string::npos) << line;
 }
 
+// A member of the group who may rewrite the table's log (it is the group's, as the table) makes it
+// name a file of another member as the table's index: the other's next open, the first after a
+// writer died in the middle of a unit, must not write into a file the log's owner could not have
+// written. An index the log's owner may write (the group's) is written again as before.
+TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrite) {
+    struct Case {
+        const char* index;
+        const char* named;  // the index the log's first record names
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the group's index", "LIEFNAME.ntx", false},
+        {"an index of the other member's alone", "BERND.ntx", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        makeDataDirectory(02775);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        // Bernd's own index of his own table, written by nobody but him.
+        ASSERT_TRUE(as(kBernd, [] {
+            return createTable("BERND", {{"NAME", 'C', 10, 0}}) && open("BERND") &&
+                   area().createIndex("BERND", "N", "NAME") && close() &&
+                   ::chmod((settings::defaultPath() + "/BERND.ntx").c_str(), 0644) == 0;
+        }));
+        // Anna dies at her unit's first write to an index: its record is in her log, the table's
+        // incomplete mark set.
+        as(kAnna, [] {
+            if (!open("LIEF") || !area().addIndex("LIEFNAME"))
+                return false;
+            setFaultInjector([](const char* operation, const std::string& file) {
+                if (std::string(operation) == "write" && file.ends_with(".ntx"))
+                    ::raise(SIGKILL);
+                return true;
+            });
+            return area().appendBlank() && area().fieldPut("NAME", Value("Anna2")) && area().commit();
+        });
+        ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
+        rewriteFirstRecord(data_ + "/LIEF.dbf-log",
+                           [&](std::string& body) { renameFirstIndex(body, c.named); });
+        std::string before = readFile(data_ + "/BERND.ntx");
+        std::string table = readFile(data_ + "/LIEF.dbf");
+        Pipe said;
+        EXPECT_TRUE(as(kBernd, [&] {
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            bool opened = open("LIEF");
+            said.putLine(errors.errors.empty() ? "opened"
+                                               : std::to_string(errors.errors[0].genCode) + " " +
+                                                     std::to_string(errors.errors[0].osCode) + " " +
+                                                     errors.errors[0].description);
+            return opened == !c.refused;
+        }));
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        EXPECT_EQ(readFile(data_ + "/BERND.ntx"), before) << "the other member's file was written";
+        if (c.refused) {
+            EXPECT_EQ(line.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << line;
+            EXPECT_NE(line.find("the log's owner, 61001 (uid 61001), could not have written"),
+                      std::string::npos)
+                << line;
+            EXPECT_EQ(readFile(data_ + "/LIEF.dbf"), table) << "the table was written";
+        } else {
+            EXPECT_EQ(line, "opened");
+        }
+        std::filesystem::remove_all(data_);
+    }
+}
+
 // A member of the group who can damage an index chooses the moment the next start rebuilds it, and
 // can lay links beside it in the shared folder beforehand.
 TEST_F(DbTest, AnIndexBuildFollowsNoLinkLaidForItsTemporaryFile) {
@@ -200,6 +272,74 @@ TEST_F(DbTest, AnIndexBuildFollowsNoLinkLaidForItsTemporaryFile) {
     // Nothing the builds made is left beside the index.
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A link or a second name laid at an index's name leads to a user's file: neither the build that
+// replaces the index (the program's start rebuilds a damaged one) nor a unit undone after a failed
+// write opens it by that name.
+TEST_F(DbTest, AnIndexIsNeverWrittenThroughALinkOrASecondNameLaidAtItsName) {
+    const std::string privateFile = path("private.txt");
+    const std::string mine(2048, 'm');
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& index)> lay;
+        bool byRollBack;  // laid while a unit writes, whose failure is undone
+    };
+    auto link = [&](const std::string& index) {
+        std::filesystem::remove(index);
+        std::filesystem::create_symlink(privateFile, index);
+    };
+    auto secondName = [&](const std::string& index) {
+        std::filesystem::remove(privateFile);
+        std::filesystem::create_hard_link(index, privateFile);
+    };
+    const Case cases[] = {
+        {"a link, before a build", link, false},
+        {"a second name, before a build", secondName, false},
+        {"a link renamed over the index while a unit writes it",
+         [&](const std::string& index) {
+             std::filesystem::create_symlink(privateFile, index + ".laid");
+             std::filesystem::rename(index + ".laid", index);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(privateFile, mine);
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        const std::string index = area().orderFile(1);
+        std::string expected = mine;
+        if (c.byRollBack) {
+            setFaultInjector([&, laid = false](const char* operation, const std::string& file) mutable {
+                if (laid || std::string(operation) != "write" || file != index)
+                    return true;
+                laid = true;
+                c.lay(index);
+                return false;
+            });
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            EXPECT_FALSE(area().appendBlank() && area().fieldPut("NAME", Value("Zweiter")) &&
+                         area().commit());
+            setErrorHandler({});
+            setFaultInjector({});
+        } else {
+            c.lay(index);
+            expected = readFile(privateFile);
+            EXPECT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+            struct stat st {};
+            ASSERT_EQ(::lstat(index.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "the index is no file of its own";
+            EXPECT_EQ(area().checkOrders(), "");
+        }
+        EXPECT_EQ(readFile(privateFile), expected) << "the user's file was written";
+        closeAll();
+        std::filesystem::remove(privateFile);
+        std::filesystem::remove(index);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
@@ -331,21 +333,65 @@ TEST_F(CheckIndexLockTest, ALockOnTheDirectoryItselfDoesNotStopTheStart) {
     expectDataModel(describeDirectory(dir));
 }
 
-TEST_F(CheckIndexLockTest, TheStartLockFileIsTheGroupsAloneAndNoLinkIsFollowed) {
-    mode_t kept = ::umask(022);
-    CHECKINDEX();
-    ::umask(kept);
-    struct stat st {};
-    ASSERT_EQ(::lstat(path("VOROVOZ.LCK").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+TEST_F(CheckIndexLockTest, TheStartLockFileIsTheGroupsWhateverTheUmaskAndNothingElseAtItsNameIsOpened) {
+    // Made readable by the group also under a umask that keeps everything from it: another member
+    // who could not open it would start without the lock.
+    for (mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        // The lock is taken only while something missing is made.
+        std::filesystem::remove(path("LIEF3.NTX"));
+        mode_t kept = ::umask(mask);
+        CHECKINDEX();
+        ::umask(kept);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path("VOROVOZ.LCK").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        std::filesystem::remove(path("VOROVOZ.LCK"));
+    }
 
-    // A link laid at its name is neither followed nor does it stop the start.
-    std::filesystem::remove(path("VOROVOZ.LCK"));
-    std::filesystem::create_symlink(path("elsewhere"), path("VOROVOZ.LCK"));
-    CHECKINDEX();
-    EXPECT_TRUE(errors.empty());
-    EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
+    // A link or a pipe laid at its name is neither followed nor waited for, and does not stop the
+    // start; the user is told that the start checked without the lock, and why.
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        const char* problem;
+    };
+    int pipeEnds = -1;
+    const Case cases[] = {
+        {"a link", [&] { std::filesystem::create_symlink(path("elsewhere"), path("VOROVOZ.LCK")); },
+         "an ihrer Stelle steht eine Verknüpfung"},
+        {"a pipe",
+         [&] {
+             ASSERT_EQ(::mkfifo(path("VOROVOZ.LCK").c_str(), 0644), 0);
+             // Held open at both ends, so that an open waiting for a writer would not hang the test.
+             pipeEnds = ::open(path("VOROVOZ.LCK").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         },
+         "an ihrer Stelle steht keine gewöhnliche Datei"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path("VOROVOZ.LCK"));
+        std::filesystem::remove(path("LIEF3.NTX"));
+        c.lay();
+        std::vector<host::BoxRequest> boxes;
+        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        CHECKINDEX();
+        host::setBoxAnswerer(previous);
+        if (pipeEnds >= 0)
+            ::close(std::exchange(pipeEnds, -1));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Startsperre");
+        EXPECT_NE(boxes[0].text.find(host::cp850::fromUtf8(
+                      std::string("VOROVOZ.LCK kann nicht geöffnet werden: ") + c.problem)),
+                  std::string::npos)
+            << host::cp850::toUtf8(boxes[0].text);
+    }
 }
 
 TEST_F(CheckIndexLockTest, AStationHoldingTheStartLockIsReportedAfterTheLockWait) {
