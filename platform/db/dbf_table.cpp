@@ -553,9 +553,11 @@ void DbfTable::requireUnitFileBeforeHeader() {
     const char* expected = markWritten_ ? head_ : unitBefore_;
     char now[sizeof head_];
     char flag = 0;
+    char last = 0;
     if (!readWithin(0, now, sizeof now) ||
         (guardRecord_ != 0 &&
-         (!readWithin(recordOffset(guardRecord_), &flag, 1) || (guardFlag_ != 0 && flag == 0))))
+         (!readWithin(recordOffset(guardRecord_), &flag, 1) || (guardFlag_ != 0 && flag == 0) ||
+          !readWithin(recordOffset(guardRecord_ + 1) - 1, &last, 1) || (guardLast_ != 0 && last == 0))))
         foreignChangeFound(true);
     if (std::memcmp(now, expected, sizeof now) != 0)
         foreignChangeFound(false);
@@ -893,10 +895,14 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     log.add(file, 0, {final_, sizeof final_});
     // A record the unit writes past a cut another program made meanwhile makes the file long again,
     // with zeros where the records before it were: the deletion flag of the record before the unit's
-    // first is ' ' or '*', never 0, whatever a write in place does to it.
+    // first is ' ' or '*', never 0, whatever a write in place does to it; and a cut within that
+    // record leaves its flag but zeros its last byte, which a text field never holds (a binary one
+    // may: then the flag alone tells).
     guardRecord_ = firstWritten > 1 && firstWritten - 1 <= count_ ? firstWritten - 1 : 0;
     guardFlag_ = 0;
-    if (guardRecord_ != 0 && !readWithin(recordOffset(guardRecord_), &guardFlag_, 1))
+    guardLast_ = 0;
+    if (guardRecord_ != 0 && (!readWithin(recordOffset(guardRecord_), &guardFlag_, 1) ||
+                              !readWithin(recordOffset(guardRecord_ + 1) - 1, &guardLast_, 1)))
         shrunk();
     return durable;
 }

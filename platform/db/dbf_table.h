@@ -327,12 +327,14 @@ private:
     UnitLog log_;
     char final_[32] = {};  // the header that ends the unit in progress
     // The unit in progress: the header before it, which of its header bytes it has written, and the
-    // deletion flag of the record before its first written one (0: none), to tell a cut below it.
+    // deletion flag and last byte of the record before its first written one (0: none), to tell a
+    // cut below it.
     char unitBefore_[32] = {};
     bool markWritten_ = false;
     bool headerWritten_ = false;
     uint32_t guardRecord_ = 0;
     char guardFlag_ = 0;
+    char guardLast_ = 0;  // the guard record's last byte, before the unit's writes
     bool staleNoted_ =
         false;  // a note of indexes to build again lay beside the table (see indexToBuildAgain)
     // What another program did during a unit of this table (empty: nothing found).

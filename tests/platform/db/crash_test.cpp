@@ -9,7 +9,9 @@
 // where it stands and a copy of the folder is opened: it recovers into itself, and the original stays
 // as it was, byte for byte; in others the lone writer's table is opened on another machine (its
 // run given through the engine's seam), or the writer ends by the SIGTERM of a shutdown and, when
-// alone, its table is opened after the restart.
+// alone, its table is opened after the restart. The same writer, stopped inside a unit through the
+// fault hook while another program copies a backup over the table or cuts it short, is refused at
+// that unit or the next.
 // VOROVOZ_CRASH_ROUNDS sets the number of rounds (the full run is 200); CI runs kDefaultRounds.
 
 #include <gtest/gtest.h>
@@ -229,7 +231,8 @@ bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& vict
     std::string underWay;
     setErrorHandler([&](const Error& e) {
         if (firstError.empty())
-            firstError = e.description + " (" + e.fileName + ") in " + underWay;
+            firstError = "error " + std::to_string(e.genCode) + " " + std::to_string(e.osCode) + ": " +
+                         e.description + " (" + e.fileName + ") in " + underWay;
         return false;
     });
     // An unlock answers nothing: a unit it failed to write shows here, not as a change lost.
@@ -564,6 +567,105 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         setMachineRun("");
         if (HasFatalFailure() || HasFailure())
             return;
+    }
+}
+
+// Another program writes the table while a writer of the crash loop is inside a unit: a backup
+// copied over it, or the file cut short. The writer, beside a reader, is stopped at each of its file
+// operations in turn through the fault hook, until the stop has landed inside a unit (the table's
+// header lock held; for a copy, after a change of its own) a few times for each; there the other
+// program writes, and the writer goes on.
+// That unit or the next is refused with the read error, never written on as if the file were the one
+// the unit read.
+TEST_F(CrashTest, ACopyOverOrACutInsideAWritersUnitIsRefusedThereOrAtTheNext) {
+    ::signal(SIGPIPE, SIG_IGN);
+    constexpr int kLandings = 4;
+    const std::string table = path("CRASH.dbf");
+    const Folder folder{table, path("trace")};
+    for (bool copy : {true, false}) {
+        int landed = 0;
+        for (int stopAt = 1; landed < kLandings; ++stopAt) {
+            SCOPED_TRACE(std::string(copy ? "a backup copied over the table" : "the table cut short") +
+                         " at the writer's file operation " + std::to_string(stopAt));
+            ASSERT_LT(stopAt, 200) << "the writer's stops never landed inside a unit";
+            makeTable();
+            std::filesystem::remove_all(path("trace"));
+            std::filesystem::create_directories(path("trace"));
+            const std::string backup = readFile(table);
+            // Open beside the writer, as the other program's open would be: the writer takes no
+            // lease that the copy's open would wait for while it is stopped.
+            DbFile beside = DbFile::open(table, OpenMode::ReadOnly);
+            Pipe ackWriter, controlWriter, ackReader, controlReader;
+            Victim victim;
+            victim.killAt = stopAt;
+            victim.stops = true;
+            pid_t writer = spawn([&] {
+                ackWriter.closeRead();
+                controlWriter.closeWrite();
+                return work('a', 20261214, ackWriter, controlWriter, victim, folder);
+            });
+            pid_t reader = spawn([&] {
+                // The writer's pipes end for the test when the writer ends, not the reader.
+                ackWriter.closeWrite();
+                controlWriter.closeRead();
+                ackReader.closeRead();
+                controlReader.closeWrite();
+                return read(ackReader, controlReader);
+            });
+            ackWriter.closeWrite();
+            controlWriter.closeRead();
+            ackReader.closeWrite();
+            controlReader.closeRead();
+            int status = 0;
+            while (::waitpid(writer, &status, WUNTRACED) < 0 && errno == EINTR) {
+            }
+            ASSERT_TRUE(WIFSTOPPED(status)) << "the writer ended before its operation " << stopAt;
+            // What it said before the stop is in the pipe whole (a line is one write). A copy before
+            // its first change is the file as it is, no foreign write.
+            int before = 0;
+            while (ackWriter.ready()) {
+                auto line = ackWriter.getLine();
+                if (!line)
+                    break;
+                before += std::string("AUDR").find((*line)[0]) != std::string::npos;
+            }
+            bool inUnit = beside.heldByOthers(dbf::kHeaderLock, 1) && (before > 0 || !copy);
+            if (inUnit) {
+                ++landed;
+                if (copy)
+                    writeFile(table, backup);
+                else
+                    // Into the last record the table had at the start (its last byte and the end mark).
+                    ASSERT_EQ(::truncate(table.c_str(), off_t(backup.size() - 2)), 0);
+            } else {
+                controlWriter.put('S');
+            }
+            ::kill(writer, SIGCONT);
+            // What the writer said after the stop: the changes it completed, then why it failed.
+            int completed = 0;
+            std::string failure;
+            while (auto line = ackWriter.getLine()) {
+                if ((*line)[0] == 'E')
+                    failure = line->substr(2);
+                else
+                    completed += std::string("AUDR").find((*line)[0]) != std::string::npos;
+            }
+            int writerStatus = waitForChild(writer);
+            controlReader.putUnlessGone('S');
+            while (ackReader.getLine()) {
+            }
+            waitForChild(reader);
+            if (!inUnit) {
+                EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0) << failure;
+                continue;
+            }
+            EXPECT_TRUE(failure.starts_with("error 23 ")) << "not refused: " << failure;
+            // The change under way when the other program wrote may have been whole before it came;
+            // none after it.
+            EXPECT_LE(completed, 1) << "changes went on after the other program wrote: " << failure;
+            if (HasFailure())
+                return;
+        }
     }
 }
 
