@@ -1,15 +1,42 @@
 #include "platform/gui/window_device.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/events/event_queue.h"
+#include "platform/gfx/palette.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/static.h"
 #include "platform/gui/window.h"
 
 namespace host {
 namespace {
 
 thread_local const PictureScope* tlsPicture = nullptr;
+
+// Whether a window's look covers its whole rectangle. What lies under one that does not (a group
+// frame, a line, a static the library draws itself, a window without a background colour) shows
+// through it, and a drawing there must go on landing so that the screen shows what a paint would.
+bool coversItsRectangle(const std::shared_ptr<Window>& w) {
+    if (w->colorBG() == kColorNone)
+        return false;
+    auto s = std::dynamic_pointer_cast<Static>(w);
+    if (!s)
+        return true;
+    switch (s->type()) {
+        case kStaticText: {
+            Value caption = s->caption();
+            return caption.isNumber() || (caption.isText() && !caption.text().empty());
+        }
+        case kStaticGroupBox:
+        case kStaticPushButtonBase:
+        case kStaticLine:
+        case kStaticRecessedLine:
+            return false;
+        default:
+            return true;
+    }
+}
 
 }  // namespace
 
@@ -62,6 +89,29 @@ Rect WindowDevice::clip() const {
     for (auto p = w->parent(); p && p->parent(); p = p->parent())
         r = r.intersected(p->rectInTopLevel());
     return r;
+}
+
+std::vector<Rect> WindowDevice::clipHoles(const Rect& clip) const {
+    std::vector<Rect> holes;
+    // A paint needs none: whatever lies on top is painted after it.
+    if (detail::dispatchingPaint())
+        return holes;
+    auto w = window_.lock();
+    // The window and each window around it that clips its siblings keep out of those lying on
+    // top of it; frames always do, as the window system keeps overlapping windows apart.
+    for (auto x = w; x && x->parent() && x->parent()->parent(); x = x->parent()) {
+        if (!x->clipSiblings() && !x->isFrame())
+            continue;
+        auto siblings = x->parent()->zOrder();
+        auto above = std::find(siblings.begin(), siblings.end(), x);
+        if (above == siblings.end())
+            continue;
+        for (auto it = above + 1; it != siblings.end(); ++it)
+            if ((*it)->isShowing() && coversItsRectangle(*it))
+                if (Rect r = (*it)->rectInTopLevel().intersected(clip); !r.isEmpty())
+                    holes.push_back(r);
+    }
+    return holes;
 }
 
 void WindowDevice::drawn(const Rect& canvasRect) {
