@@ -6,6 +6,7 @@
 #include "platform/events/event_queue.h"
 #include "platform/gfx/palette.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/static.h"
 #include "platform/gui/window.h"
 
@@ -15,10 +16,11 @@ namespace {
 thread_local const PictureScope* tlsPicture = nullptr;
 
 // Whether a window's look covers its whole rectangle. What lies under one that does not (a group
-// frame, a line, a static the library draws itself, a window without a background colour) shows
-// through it, and a drawing there must go on landing so that the screen shows what a paint would.
+// frame, a line, a static the library draws itself, a window without a background colour, a combo
+// box whose parts leave the area of its closed list to what lies beneath) shows through it, and a
+// drawing there must go on landing so that the screen shows what a paint would.
 bool coversItsRectangle(const std::shared_ptr<Window>& w) {
-    if (w->colorBG() == kColorNone)
+    if (w->colorBG() == kColorNone || std::dynamic_pointer_cast<ComboBox>(w))
         return false;
     auto s = std::dynamic_pointer_cast<Static>(w);
     if (!s)
@@ -36,6 +38,22 @@ bool coversItsRectangle(const std::shared_ptr<Window>& w) {
         default:
             return true;
     }
+}
+
+// Adds what a showing window hides of `area`: its rectangle where its look covers it, else what its
+// children hide (a combo box's entry and button, its list while open).
+void addHidden(const std::shared_ptr<Window>& w, const Rect& area, std::vector<Rect>& holes) {
+    if (!w->isShowing())
+        return;
+    Rect r = w->rectInTopLevel().intersected(area);
+    if (r.isEmpty())
+        return;
+    if (coversItsRectangle(w)) {
+        holes.push_back(r);
+        return;
+    }
+    for (const auto& child : w->zOrder())
+        addHidden(child, r, holes);
 }
 
 }  // namespace
@@ -107,9 +125,7 @@ std::vector<Rect> WindowDevice::clipHoles(const Rect& clip) const {
         if (above == siblings.end())
             continue;
         for (auto it = above + 1; it != siblings.end(); ++it)
-            if ((*it)->isShowing() && coversItsRectangle(*it))
-                if (Rect r = (*it)->rectInTopLevel().intersected(clip); !r.isEmpty())
-                    holes.push_back(r);
+            addHidden(*it, clip, holes);
     }
     return holes;
 }

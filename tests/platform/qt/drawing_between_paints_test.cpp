@@ -12,6 +12,7 @@
 #include "platform/gfx/palette.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/static.h"
 #include "platform/qt/application.h"
@@ -172,6 +173,28 @@ TEST_F(DrawingBetweenPaintsTest, AGroupFrameOnTopOfAWindowThatClipsItsSiblingsLe
 
     EXPECT_EQ(colorName(onPanel({40, 30})), colorName(color(kColorBlue)));
     frame->destroy();
+}
+
+// A drop-down combo box on top hides only its entry and button while its list is closed: what lies
+// under the list's area shows there, and a drawing there goes on showing, as a paint of the window
+// under it would. The box has a background colour, as a form's presentation parameters give it.
+TEST_F(DrawingBetweenPaintsTest, AClosedComboBoxOnTopLetsTheDrawingThroughBelowItsEntry) {
+    auto combo = make<ComboBox>();
+    combo->type(kComboDropDown);
+    combo->init(panel, {}, {30, 5}, {40, 60});
+    combo->setColorBG(kColorWhite);
+    combo->create();
+    left->clipSiblings(true);
+    run();
+    const Point inEntry{35, 50}, belowEntry{65, 25};
+    Rgb entryBefore = onPanel(inEntry);
+    ASSERT_NE(colorName(entryBefore), colorName(color(kColorRed))) << "the entry lies there";
+
+    drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+
+    EXPECT_EQ(colorName(onPanel(belowEntry)), colorName(color(kColorBlue)));
+    EXPECT_EQ(colorName(onPanel(inEntry)), colorName(entryBefore));
+    combo->destroy();
 }
 
 // Child windows overlap: what one draws between paints stays out of those lying on top of it.
