@@ -31,10 +31,12 @@ def parse(lines):
         if meta:
             run[meta.group(1)] = meta.group(2)
             continue
-        head = re.match(r"^N = (\d+) records, medians of (\d+) runs, (\d+) appends in g", line)
+        head = re.match(r"^N = (\d+) records, medians of (\d+) runs(?: \(o: (\d+)\))?, (\d+) appends in g",
+                        line)
         if head:
             size = {"n": int(head.group(1)), "reps": int(head.group(2)),
-                    "appends": int(head.group(3)), "rows": []}
+                    "open reps": int(head.group(3) or head.group(2)),
+                    "appends": int(head.group(4)), "rows": []}
             run["sizes"].append(size)
             continue
         if size is None or "|" not in line or line.lstrip().startswith("eng-shr"):
@@ -62,14 +64,16 @@ def grouped(n):
 def table(run):
     sizes = run["sizes"]
     reps = sorted({s["reps"] for s in sizes})
+    open_reps = sorted({s["open reps"] for s in sizes})
     appends = sorted({s["appends"] for s in sizes})
     out = []
     ended = " to " + run["ended"] if "ended" in run else ""
     beside = " with %s processes spinning beside it" % busy(run) if busy(run) else ""
     out.append("Run of %s%s at commit %s, %s%s; load average (1, 5, 15 minutes) %s before the "
-               "run and %s after it. Medians of %s runs; g appends %s records a run."
+               "run and %s after it. Medians of %s runs%s; g appends %s records a run."
                % (run["date"], ended, run["commit"], run["machine"], beside, run["load before"],
                   run["load after"], " and ".join(map(str, reps)),
+                  "" if open_reps == reps else " (of o: %s)" % " and ".join(map(str, open_reps)),
                   " and ".join(grouped(a) for a in appends)))
     out.append("")
     out.append("| workload | records | unit | engine shared | engine exclusive | SQLite tuned | floor "

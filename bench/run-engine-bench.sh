@@ -3,9 +3,11 @@
 # benchmark: the engine opened shared and exclusive against SQLite tuned and the floor, every
 # workload a process of its own, peers interleaved, medians and ratios printed as one table a size.
 #
-#   bench/run-engine-bench.sh [N...] [--busy=K] [--reps=R] [--appends=A] [--dir=PATH] [--only=d,e,...]
+#   bench/run-engine-bench.sh [N...] [--busy=K] [--reps=R] [--open-runs=K] [--appends=A] [--dir=PATH]
+#                             [--only=d,e,...]
 #
-# N: 100000 (default) and/or 1000000, run one after the other; --only runs the workloads named (and
+# N: 100000 (default) and/or 1000000, run one after the other; --open-runs=K runs each o workload K
+# times a repetition (5 by default), the peers in turn each time; --only runs the workloads named (and
 # a, when they read its files); --busy=K keeps K processes spinning beside the run, to see the peers
 # on a machine that is busy with other work, the same load for every run. Before the tables it
 # prints the date, the commit, the spinning processes and the load average, after them the load

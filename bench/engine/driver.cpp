@@ -43,10 +43,15 @@ public:
 
     int run() {
         prepare();
+        // Each run of a peer is followed by the same run of the others before the next, so that
+        // all of them see the machine as busy as it is at that moment; the peer that starts
+        // rotates.
+        size_t turn = 0;
         for (int rep = 0; rep < o_.repetitions; ++rep)
             for (const std::string& w : workloads_)
-                for (size_t k = 0; k < kPeers.size(); ++k)
-                    measure(w, kPeers[(k + size_t(rep)) % kPeers.size()]);
+                for (int run = 0; run < runsOf(w); ++run, ++turn)
+                    for (size_t k = 0; k < kPeers.size(); ++k)
+                        measure(w, kPeers[(k + turn) % kPeers.size()]);
         print();
         return failed_ ? 1 : 0;
     }
@@ -66,6 +71,8 @@ private:
                 list.push_back(w);
         return list;
     }
+
+    int runsOf(const std::string& workload) const { return workload.starts_with("o-") ? o_.openRuns : 1; }
 
     std::string dir(const std::string& name) { return o_.dataDir + "/" + name; }
 
@@ -199,9 +206,9 @@ private:
 
     void print() {
         std::printf(
-            "\nN = %llu records, medians of %d runs, %llu appends in g; times in seconds (f1, o: "
+            "\nN = %llu records, medians of %d runs (o: %d), %llu appends in g; times in seconds (f1, o: "
             "milliseconds)\n",
-            static_cast<unsigned long long>(o_.n), o_.repetitions,
+            static_cast<unsigned long long>(o_.n), o_.repetitions, o_.repetitions * o_.openRuns,
             static_cast<unsigned long long>(o_.appends));
         std::printf("%-11s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc",
                     "sqlite", "floor", "shr/sql", "exc/sql", "shr/flr", "exc/flr", "checksums");

@@ -11,6 +11,9 @@ namespace offers {
 struct DriverOptions {
     uint64_t n = 100000;
     int repetitions = 3;
+    // Runs of each o workload a repetition: an open of a few milliseconds scatters several times
+    // on a busy machine, where the other workloads' seconds scatter little.
+    int openRuns = 5;
     uint64_t appends = 100000;
     uint64_t seed = 20261212;
     std::string dataDir;  // where the peers' files go; created and removed by the run

@@ -1,7 +1,7 @@
 // The engine benchmark: the database engine, opened shared and exclusive, against SQLite tuned and
 // against the floor (the least work the same files need), on the offers table's workloads.
 //
-//   bench_engine [--n=100000] [--reps=3] [--appends=100000] [--dir=PATH] [--only=d,e,...]
+//   bench_engine [--n=100000] [--reps=3] [--open-runs=5] [--appends=100000] [--dir=PATH] [--only=d,e,...]
 //
 // prints one table of medians and ratios. Each run is a process of its own on files another
 // process wrote (the driver starts this executable with --run for each).
@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
             o.n = std::stoull(v);
         else if (const char* v = option(argv[k], "--reps="))
             o.repetitions = std::stoi(v);
+        else if (const char* v = option(argv[k], "--open-runs="))
+            o.openRuns = std::stoi(v);
         else if (const char* v = option(argv[k], "--appends="))
             o.appends = std::stoull(v);
         else if (const char* v = option(argv[k], "--dir="))
@@ -98,14 +100,17 @@ int main(int argc, char** argv) {
         else if (const char* v = option(argv[k], "--only="))
             o.only = workloadList(v);
         else {
-            std::fprintf(stderr, "usage: %s [--n=N] [--reps=R] [--appends=A] [--dir=PATH] [--only=W,...]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--n=N] [--reps=R] [--open-runs=K] [--appends=A] [--dir=PATH] [--only=W,...]\n",
+                argv[0]);
             return 2;
         }
     }
-    if (o.n == 0 || o.n > 1000000 || o.repetitions < 1) {
+    if (o.n == 0 || o.n > 1000000 || o.repetitions < 1 || o.openRuns < 1) {
         std::fprintf(stderr,
-                     "N must lie in 1..1,000,000 (record numbers stay unique), repetitions at least 1\n");
+                     "N must lie in 1..1,000,000 (record numbers stay unique), repetitions and open runs at "
+                     "least 1\n");
         return 2;
     }
     return offers::drive(o);

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
-#include "library/base/messages.h"
+#include "library/base/file_messages.h"
 #include "library/base/vkFile.h"
 #include "platform/core/text.h"
 #include "platform/sys/files.h"
-#include "platform/sys/message_box.h"
 
 namespace {
 
 bool isBlank(std::string_view name) {
     return name.find_first_not_of(' ') == std::string_view::npos;
-}
-
-void tellFailure(int message, std::string_view name) {
-    std::string text = GETRESMSG(message).text() + " <" + std::string(name) + ">";
-    host::messageBox(text, GETRESMSG(13).text());
 }
 
 bool isOpenHandle(int handle) {
@@ -38,14 +32,14 @@ std::vector<std::string> AFILEREAD(std::string_view cFile, int nHandle, bool* lS
     success = true;
     if (!isBlank(cFile)) {
         if (!host::files::exists(cFile)) {
-            tellFailure(12, cFile);
+            tellFileFailure(12, cFile);
             success = false;
             return {};
         }
         vkFile file;
         file.Open(cFile, 0);
         if (file.Error() != 0) {
-            tellFailure(14, cFile);
+            tellFileFailure(14, cFile);
             success = false;
             return {};
         }
@@ -83,7 +77,7 @@ int64_t AFILEWRITE(std::string_view cFile, const std::vector<std::string>& aLine
         for (const auto& text : texts)
             content += text;
         if (!host::files::writeWhole(cFile, content)) {
-            tellFailure(15, cFile);
+            tellFileFailure(15, cFile, fileRefusalReason(host::files::lastError()));
             return -1;
         }
         return int64_t(content.size());

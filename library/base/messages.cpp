@@ -162,3 +162,8 @@ void SETLANGUAGE(const host::Value& nLanguage) {
     const DateFormats& formats = kDateFormats[gLanguage - 1];
     host::settings::setDateFormat(host::settings::century() ? formats.century : formats.twoDigits);
 }
+
+bool isGermanLanguage() {
+    std::lock_guard lock(gMutex);
+    return gLanguage == kGerman;
+}

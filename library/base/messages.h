@@ -27,3 +27,6 @@ host::Value SETSYSMSG(const host::Value& nId, const host::Value& xValue, const h
 // language and sets the runtime's date format to that language's pattern: four-digit years when
 // the century setting is on at this moment, two-digit years otherwise.
 void SETLANGUAGE(const host::Value& nLanguage);
+
+// Whether the current language is German (4), for texts the table does not hold.
+bool isGermanLanguage();

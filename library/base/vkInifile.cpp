@@ -1,10 +1,15 @@
 #include "library/base/vkInifile.h"
 
+#include <cerrno>
+
 #include "library/base/conversions.h"
+#include "library/base/file_messages.h"
 #include "library/base/line_arrays.h"
+#include "library/base/messages.h"
 #include "library/base/windows_api.h"
 #include "platform/core/cp850.h"
 #include "platform/core/dates.h"
+#include "platform/core/literal.h"
 #include "platform/core/numbers.h"
 #include "platform/core/text.h"
 #include "platform/sys/file_names.h"
@@ -73,10 +78,30 @@ std::string keyOf(const std::string& line) {
     return line.substr(0, line.find('='));
 }
 
+std::string tooLargeReason() {
+    return isGermanLanguage() ? "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp
+                              : "The file is larger than 1 MB; no settings file is that large.";
+}
+
 std::string withSeparator(const std::string& path) {
     if (!path.empty() && host::files::isSeparator(path.back()))
         return path;
     return path + "/";
+}
+
+// The file's lines, or none after a box that tells why. Opened once, checked there (a link only where
+// nobody but the user could have laid it, a regular file no larger than a settings file may be) and
+// read through that open file, so that a name changed meanwhile leads nowhere else.
+std::vector<std::string> readLines(const std::string& name) {
+    int handle = host::files::openOwn(name, vkInifile::kMostBytes);
+    if (handle < 0) {
+        const int code = host::files::lastError();
+        tellFileFailure(14, name, code == EFBIG ? tooLargeReason() : fileRefusalReason(code));
+        return {};
+    }
+    std::vector<std::string> lines = AFILEREAD({}, handle);
+    host::files::close(handle);
+    return lines;
 }
 
 }  // namespace
@@ -132,7 +157,7 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
             *nLines = -1;
         return *this;
     }
-    aLines = AFILEREAD(cFile);
+    aLines = readLines(cFile);
     // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
     // path with an umlaut names the directory it names on the disk.
     lUtf8 = isUtf8BeyondAscii(aLines);

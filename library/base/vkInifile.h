@@ -28,6 +28,11 @@ std::string GETINIFILE(const host::Value& cFile = {});
 
 class vkInifile : public vkBaseFile {
 public:
+    // The most a settings file may hold. The program reads its settings file afresh for every
+    // setting it looks up, and one holds a few dozen lines; a file larger than this is no settings
+    // file, and reading it at every lookup would stop the program for seconds each time.
+    static constexpr int64_t kMostBytes = 1 << 20;
+
     // Runs Init.
     explicit vkInifile(const host::Value& cName = {});
 
@@ -37,12 +42,16 @@ public:
     vkInifile& Init(const host::Value& cName = {});
     // Reads the file again, under cName when that names an existing settings file (which becomes the
     // held name). *nLines receives the number of lines, or -1 when there was no file (the lines then
-    // stay as they were).
+    // stay as they were). A file that cannot be read leaves no lines, after a box (message 14) that
+    // names it and says why where the program refused it: a symbolic link is followed only where
+    // nobody but the user could have laid it (the link and its folder the user's own, the folder
+    // writable by nobody else), and a file larger than kMostBytes is not read.
     vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
     // resolved) or else the held name, in the encoding the file was read in (UTF-8 or code page
-    // 850); a symbolic link's target is written and the link kept. *nResult receives the bytes written, or -1
-    // when nothing was written (no name, or the file could not be replaced: the old file is then unchanged).
+    // 850); a symbolic link is followed as Read follows it (its target written, the link kept), any
+    // other link refused with the box that says why. *nResult receives the bytes written, or -1 when
+    // nothing was written (no name, or the file could not be replaced: the old file is then unchanged).
     vkInifile& Write(const host::Value& cName = {}, int64_t* nResult = nullptr);
 
     // The value of cKey in section cSection; see the class comment for the matching. Without a key:

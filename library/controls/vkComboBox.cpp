@@ -32,7 +32,6 @@ void vkComboBox::Init(const host::Value& oParent, const host::Value& oOwner, con
     cSleData.clear();
     cValtype.clear();
     nListPos = 0;
-    emptyValueShown = rowMarkedByUser = false;
 }
 
 void vkComboBox::Create(const host::Value& oParent, const host::Value& oOwner, const host::Value& aPos,
@@ -196,8 +195,6 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
         value = bDataLink();
     }
     cValtype = std::string(1, value.typeLetter());
-    emptyValueShown = false;
-    rowMarkedByUser = false;
     host::Value answer = value;
     if (nTransType == 1) {
         if (value.isNumber()) {
@@ -210,9 +207,10 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
             std::string wanted = host::cp850::upper(given);
             answer = wanted;
             int found = 0;
-            // An empty value matches the first row (every text begins with ""). A free entry field
-            // shows it empty instead; a list shows the first row.
-            bool emptyInEntry = wanted.empty() && type() == host::kComboDropDown;
+            // An empty value matches the first row (every text begins with ""). A drop-down shows
+            // it empty instead, with no row marked: the first row shown for it would be taken for
+            // the field's value, yet it is stored only once the user marks it.
+            bool emptyInEntry = wanted.empty() && type() != host::kComboSimple;
             for (int row = 1; row <= rowCount() && !found && !emptyInEntry; ++row)
                 if (host::nonExactEquals(
                         host::cp850::upper(host::text::trimRight(aDisplay[std::size_t(row - 1)])),
@@ -221,10 +219,6 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
             if (found) {
                 SelectItem(found);
                 nDefSelect = found;
-                // The first row shown for an empty field is not the field's value: it is written
-                // only once the user marks a row himself, or every save of another edit would
-                // store it.
-                emptyValueShown = wanted.empty();
             } else {
                 // The text goes into the entry field as the field holds it: shown in capitals it
                 // would be written back in capitals with the first key typed.
@@ -286,13 +280,12 @@ host::Value vkComboBox::Undo() {
         unmarkRows();
         entry()->setText(cSleData);
     }
-    rowMarkedByUser = false;
     return host::Value(self());
 }
 
 bool vkComboBox::Changed() {
     if (nDefSelect > 0)
-        return emptyValueShown ? rowMarkedByUser : GetSelected() != nDefSelect;
+        return GetSelected() != nDefSelect;
     if (type() == host::kComboDropDown)
         // Text the user shortened or cleared is a change as much as text added.
         return host::text::trimRight(cSleData) != host::text::trimRight(entryText());

@@ -77,11 +77,6 @@ protected:
     int nListPos = 0;
 
 private:
-    // The default row stands for an empty field (it is not the field's value), and whether the
-    // user has marked a row since the last SetData or Undo: only then does the box count as changed.
-    bool emptyValueShown = false;
-    bool rowMarkedByUser = false;
-
     void takeDataLink();
     void dropStaleMark();
     bool closesOpenList(int nKey);

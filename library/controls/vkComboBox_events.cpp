@@ -52,7 +52,6 @@ void vkComboBox::dropStaleMark() {
 
 bool vkComboBox::controlEvent(int nEvent, const host::Value&, const host::Value&) {
     if (nEvent == host::event::kItemMarked) {
-        rowMarkedByUser = true;
         tellParentOfChange();
         // The marked row itself: a text that begins another row's text would name that row.
         nListPos = GetSelected();

@@ -179,10 +179,17 @@ std::string vkMLE::fittingPart(const std::string& cText) const {
 }
 
 void vkMLE::pasteFitting() {
-    std::string clip = host::withCrLfLineEnds(host::pasteText().value_or(""));
+    host::Clipboard clipboard;
+    clipboard.open();
+    host::Value data = clipboard.getBuffer(host::kClipboardText);
+    // Told from the clipboard's own text: converted, a character no code page here has reads as a
+    // "?" that every field stores.
+    const bool lost = clipboard.textLosesCharacters();
+    clipboard.close();
+    std::string clip = host::withCrLfLineEnds(data.isText() ? data.text() : std::string());
     // A text with a character the field cannot store is not pasted at all: pasted without it, it
     // would be another text than the one copied.
-    if (!fieldHolds(clip)) {
+    if (lost || !fieldHolds(clip)) {
         controlTone(880);
         return;
     }

@@ -46,6 +46,12 @@ void vkMLE::Keyboard(int nKey) {
         if (editable())
             pasteFitting();
         toHost = false;
+    } else if (nKey == key::kUnmappedCharacter) {
+        // A character the display could not give in code page 850: refused as one the field
+        // cannot store.
+        if (editable())
+            controlTone(880);
+        toHost = false;
     } else if (std::optional<std::string> added = insertedBy(nKey);
                added && editable() && (!fits(*added) || !fieldHolds(*added))) {
         // The field could not hold the text, or not its character: the key is refused rather than

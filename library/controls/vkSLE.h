@@ -114,6 +114,9 @@ private:
     void typeCharacter(int nKey);
     void deleteAtCursor(bool backwards);
     void placeCursor();
+    bool onAmount(int pos);
+    void numberFromItsStart();
+    void setCursorAt(int pos);
     void markWord(const host::Value& mp1);
     host::Value editedValue();
 

@@ -30,41 +30,70 @@ bool vkSLE::controlEvent(int nEvent, const host::Value& mp1, const host::Value&)
 // A click puts the editor's cursor where the host part put its caret; an untouched empty entry
 // starts at its first position whatever was clicked. A click into the blanks that pad the text to
 // the field's length puts the cursor just after the text: typed there, a name would begin with
-// blanks, or run off the field's end. A number is typed from its start, as after a Tab into it:
-// the caret where a click leaves it, behind the decimals, takes no digit, and within the digits
-// a new amount would be typed into the middle of the old one.
+// blanks, or run off the field's end.
 void vkSLE::placeCursor() {
     if (!oGet)
         SetData();
     std::array<int, 2> marked = QueryMarked();
     oGet->setPos(marked[0]);
-    int start = marked[0];
     if (marked[0] != marked[1])
         return;
-    if (oGet->type() == 'N' || (oGet->buffer().find_first_not_of(' ') == std::string::npos && !lKey)) {
+    if (oGet->buffer().find_first_not_of(' ') == std::string::npos && !lKey) {
         oGet->home();
         setFirstChar(1);
-        start = oGet->pos();
+    } else if (oGet->type() == 'N') {
+        if (!onAmount(marked[0]))
+            numberFromItsStart();
     } else {
         const int clicked = oGet->pos();
         oGet->end();
         if (oGet->pos() > clicked)
             oGet->setPos(clicked);
-        start = oGet->pos();
     }
+    setCursorAt(oGet->pos());
+}
+
+// A position on the digits of a number's amount: from its first character to its last. The blanks
+// left of a right-aligned amount, the place behind its decimals and every place of a zero hold no
+// digit to correct.
+bool vkSLE::onAmount(int pos) {
+    const std::string& buffer = oGet->buffer();
+    const std::size_t first = buffer.find_first_not_of(' ');
+    if (first == std::string::npos || pos <= int(first) || pos > int(buffer.size()))
+        return false;
+    host::Value value = oGet->untransform();
+    return !(value.isNumber() && value.number() == 0);
+}
+
+// Off the amount a number is typed from its start, as after a Tab into it: the caret behind the
+// decimals takes no digit, and a digit typed over the zero's decimals would make a cent of it.
+void vkSLE::numberFromItsStart() {
+    oGet->home();
+    setFirstChar(1);
+}
+
+void vkSLE::setCursorAt(int pos) {
     if (host::settings::insertMode())
-        setMarked(start, start);
+        setMarked(pos, pos);
     else
-        setMarked(start, start + 1);
+        setMarked(pos, pos + 1);
 }
 
 // The run of blanks or non-blanks under the pointer. The position comes from the host part's own
-// hit test, which counts the display's scrolling and margins, and is kept inside the buffer.
+// hit test, which counts the display's scrolling and margins, and is kept inside the buffer. In a
+// number, off its amount, a double click does what a click does: the blanks left of the amount,
+// marked and typed over, would take the digits typed into the middle of the old amount.
 void vkSLE::markWord(const host::Value& mp1) {
     const std::string& buffer = editor().buffer();
     if (buffer.empty() || !mp1.isArray() || mp1.array()->empty())
         return;
-    int pos = std::clamp(positionAt((*mp1.array())[0].number()), 1, int(buffer.size()));
+    const int clicked = positionAt((*mp1.array())[0].number());
+    if (oGet->type() == 'N' && !onAmount(clicked)) {
+        numberFromItsStart();
+        setCursorAt(oGet->pos());
+        return;
+    }
+    int pos = std::clamp(clicked, 1, int(buffer.size()));
     setMarked(_GETWORDSTART(buffer, pos), _GETWORDEND(buffer, pos));
 }
 

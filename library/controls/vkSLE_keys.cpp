@@ -8,6 +8,7 @@
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_host.h"
 #include "platform/core/settings.h"
+#include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
 
 namespace {
@@ -158,6 +159,13 @@ bool vkSLE::characterKey(int nKey) {
         typeCharacter(nKey);
         return true;
     }
+    // A character the display could not give in code page 850 is refused as one the field cannot
+    // store.
+    if (nKey == host::key::kUnmappedCharacter) {
+        if (editable())
+            controlTone(880);
+        return true;
+    }
     return false;
 }
 
@@ -272,13 +280,16 @@ void vkSLE::PasteMarked() {
     host::Clipboard clipboard;
     clipboard.open();
     host::Value data = clipboard.getBuffer(host::kClipboardText);
+    // Told from the clipboard's own text: converted, a character no code page here has reads as a
+    // "?" that every field stores.
+    const bool lost = clipboard.textLosesCharacters();
     clipboard.close();
     std::string text = data.isText() ? data.text() : std::string();
     // One line of text: line breaks and other control characters from the clipboard are dropped.
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
     // A text with a character the field cannot store is not pasted at all: pasted without it, it
     // would be another text than the one copied.
-    if (!fieldHolds(text)) {
+    if (lost || !fieldHolds(text)) {
         controlTone(880);
         UpdateBuffer();
         runCutPaste();

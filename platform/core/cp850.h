@@ -39,6 +39,8 @@ constexpr int fromUnicode(char32_t cp) {
 
 // Characters code page 850 lacks become "?"; malformed UTF-8 bytes too.
 std::string fromUtf8(std::string_view utf8);
+// Every character of the UTF-8 text has its byte in code page 850: fromUtf8 changes none to "?".
+bool holdsAll(std::string_view utf8);
 std::string toUtf8(std::string_view text);
 
 // Upper and lower case of one byte: ASCII letters and the letter pairs of the upper half (ä/Ä, é/É, ...).

@@ -33,6 +33,8 @@ constexpr int kDown = 0x28;
 constexpr int kInsert = 0x2D;
 constexpr int kDelete = 0x2E;
 constexpr int kF1 = 0x70;
+// The key that carries a character of no keyboard code page.
+constexpr int kPacket = 0xE7;
 }  // namespace vk
 
 constexpr int kPgUp = kVirtual + vk::kPgUp;
@@ -45,6 +47,8 @@ constexpr int kRight = kVirtual + vk::kRight;
 constexpr int kDown = kVirtual + vk::kDown;
 constexpr int kInsert = kVirtual + vk::kInsert;
 constexpr int kDelete = kVirtual + vk::kDelete;
+// A character typed that code page 850 lacks ("€", "Ł"): it cannot be taken, and an entry says so.
+constexpr int kUnmappedCharacter = kVirtual + vk::kPacket;
 
 // F1 to F12.
 constexpr int f(int n) {

@@ -97,6 +97,13 @@ Value Clipboard::getBuffer(int format) const {
     return Value(cp850::fromUtf8(*text));
 }
 
+bool Clipboard::textLosesCharacters() const {
+    if (!backend_)
+        return false;
+    auto text = backend_->text();
+    return text && !cp850::holdsAll(*text);
+}
+
 bool copyText(const std::string& cp850Text) {
     Clipboard c;
     if (!c.open())

@@ -97,6 +97,9 @@ public:
     // getBuffer: the clipboard's text in code page 850, or nothing when it holds no text or
     // another format is asked for.
     Value getBuffer(int format = kClipboardText) const;
+    // The clipboard's text has characters code page 850 lacks, which getBuffer answers as "?";
+    // false without a text.
+    bool textLosesCharacters() const;
     // setText: the same as setBuffer with text.
     bool setText(const std::string& text) { return setBuffer(Value(text)); }
 

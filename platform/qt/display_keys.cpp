@@ -57,10 +57,17 @@ bool isModifierKey(int qtKey) {
 }
 
 // The code page 850 byte of a one-character text; -1 for other texts and characters the code
-// page lacks (those are dropped, not turned into "?").
+// page lacks (never turned into "?").
 int singleCharacter(const QString& text) {
     auto codepoints = text.toUcs4();
     return codepoints.size() == 1 ? cp850::fromUnicode(codepoints[0]) : -1;
+}
+
+// A typed character: its byte, or the key of a character the code page lacks, which an entry
+// refuses audibly; dropped here, the user would not learn that it was not taken.
+int typedCharacter(const QString& text) {
+    int c = singleCharacter(text);
+    return c < 0 ? key::kUnmappedCharacter : c;
 }
 
 }  // namespace
@@ -119,8 +126,7 @@ int runtimeKeyCode(const QKeyEvent& event) {
         int c = printable ? singleCharacter(text) : -1;
         return c < 0 ? 0 : key::alt(cp850::toUpper(static_cast<unsigned char>(c)));
     }
-    int c = printable ? singleCharacter(text) : -1;
-    return c < 0 ? 0 : c;
+    return printable ? typedCharacter(text) : 0;
 }
 
 int runtimeKeyCode(int qtKey, int qtModifiers, std::string_view utf8Text) {

@@ -9,8 +9,9 @@ class QKeyEvent;
 
 namespace host::qt {
 
-// The key code of a key press, or 0 for keys the runtime does not see (modifiers alone,
-// characters outside code page 850).
+// The key code of a key press, or 0 for keys the runtime does not see (modifiers alone, Alt with a
+// character outside code page 850). A character typed that code page 850 lacks is
+// key::kUnmappedCharacter.
 int runtimeKeyCode(const QKeyEvent& event);
 // The same for a key press made up of Qt's key number, Qt's modifier bits and the typed text
 // in UTF-8, for callers that do not see Qt's types.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
 #include "platform/sys/file_names.h"
+#include "platform/sys/own_links.h"
 
 namespace host::files {
 
@@ -149,26 +149,6 @@ bool isTableOrIndexName(std::string_view name) {
     return ext == ".DBF" || ext == ".NTX";
 }
 
-// The file a name stands for: a symbolic link (or a chain of them) leads to its target, which is
-// the file the user keeps; replacing the link would leave that file with the old content. A
-// relative target counts from the link's own folder. False (ELOOP) for a chain that never ends.
-bool followLinks(std::string path, std::string* target) {
-    for (int hop = 0; hop < 40; ++hop) {
-        std::string next(PATH_MAX, '\0');
-        ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
-        if (length < 0) {
-            *target = path;
-            return true;
-        }
-        next.resize(size_t(length));
-        const size_t slash = path.rfind('/');
-        if (!next.empty() && next.front() != '/' && slash != std::string::npos)
-            next = path.substr(0, slash + 1) + next;
-        path = std::move(next);
-    }
-    return failed(ELOOP);
-}
-
 bool writeAt(int fd, std::string_view content) {
     size_t written = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
@@ -177,11 +157,19 @@ bool writeAt(int fd, std::string_view content) {
 }
 
 // Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
-// (disk full) puts the old content back, so the file is the old one or the new one.
+// (disk full) puts the old content back, so the file is the old one or the new one. Written only
+// through the description checked here: a file with a second name may be another user's file laid
+// under this one.
 bool writeInPlace(const std::string& path, std::string_view content) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
+    struct stat st;
+    int code = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : st.st_nlink != 1 ? EMLINK : 0;
+    if (code != 0) {
+        ::close(fd);
+        return failed(code);
+    }
     std::string before;
     char buffer[4096];
     ssize_t n = 0;
@@ -190,7 +178,7 @@ bool writeInPlace(const std::string& path, std::string_view content) {
             before.append(buffer, size_t(n));
     bool ok = n == 0 || failed(errno);
     if (ok && !(writeAt(fd, content) && (::fsync(fd) == 0 || failed(errno)))) {
-        int code = tLastError;
+        code = tLastError;
         writeAt(fd, before);
         ::fsync(fd);
         ok = failed(code);
@@ -372,7 +360,7 @@ bool writeWhole(std::string_view name, std::string_view content) {
     if (name.empty())
         return failed(ENOENT);
     std::string path;
-    if (!followLinks(osPath(name), &path))
+    if (!followOwnLinks(osPath(name), &path))
         return false;
     struct stat old;
     const bool hadOld = ::lstat(path.c_str(), &old) == 0;
@@ -394,6 +382,14 @@ bool writeWhole(std::string_view name, std::string_view content) {
         return false;
     }
     const std::string tempPath = dir + (dir.back() == '/' ? "" : "/") + tempName;
+    // The old file's group before its mode: a change of group may clear the setgid bit. A group the
+    // writer may not give (not a member) would leave the file to the writer's own group with the
+    // group's bits: the file itself is written instead.
+    if (hadOld && S_ISREG(old.st_mode) && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        return writeInPlace(path, content);
+    }
     size_t written = 0;
     bool ok = writeAll(fd, content.data(), content.size(), &written);
     if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
@@ -418,6 +414,30 @@ bool writeWhole(std::string_view name, std::string_view content) {
     }
     succeed();
     return true;
+}
+
+int openOwn(std::string_view name, int64_t maxBytes) {
+    if (name.empty())
+        return fail(ENOENT);
+    std::string path;
+    if (!followOwnLinks(osPath(name), &path))
+        return -1;
+    // Not through a link laid at the name since, and without waiting for a pipe's writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    int code = ::fstat(fd, &st) != 0          ? errno
+               : S_ISDIR(st.st_mode)          ? EISDIR
+               : !S_ISREG(st.st_mode)         ? EINVAL
+               : st.st_size > off_t(maxBytes) ? EFBIG
+                                              : 0;
+    if (code != 0) {
+        ::close(fd);
+        return fail(code);
+    }
+    succeed();
+    return table().add(fd);
 }
 
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {

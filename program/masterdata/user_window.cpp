@@ -1,5 +1,6 @@
 #include "program/masterdata/user_window.h"
 
+#include "library/dialogs/form_state.h"
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/key_entry.h"
 #include "program/services/action_registry.h"
@@ -60,9 +61,19 @@ void USER::newRecordEdited() {
     // the mark: the first edit may be the very choice of it.
     auto salutation = combo("cbAnrede");
     int chosen = salutation->GetSelected();
+    // With none chosen the mark would stand in the box as the salutation, and none would be saved.
+    if (chosen == 0)
+        return;
     salutation->SetData(host::Value("x"));
-    if (chosen > 0)
-        salutation->SelectItem(chosen);
+    salutation->SelectItem(chosen);
+}
+
+void USER::stateSteps(int nState) {
+    // The box shows no salutation for the new record's empty field. A new user gets "Herr" as a
+    // choice, shown and saved, as one the user marked; a user read with no salutation keeps none.
+    auto salutation = combo("cbAnrede");
+    if (nState == change_state::kNewRecord && salutation->GetSelected() == 0)
+        salutation->SelectItem(1);
 }
 
 void USERDLG(const host::Value& nDlgMode) {

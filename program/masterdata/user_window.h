@@ -19,6 +19,8 @@ protected:
     void configureFields() override;
     // A new user's salutation counts as changed from the first edit on, so the shown one is saved.
     void newRecordEdited() override;
+    // A new user starts with the first salutation chosen.
+    void stateSteps(int nState) override;
 };
 
 // _USER: the user form.

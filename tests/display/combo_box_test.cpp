@@ -17,10 +17,10 @@ TEST_F(DemoTest, TheComboListOpensAndClosesWithAltDownAndF4) {
     struct Step {
         const char* key;
         const char* expected;
-    } steps[] = {{"alt+Down", "open=1 text=Holz"}, {"Escape", "open=0 text=Holz"},
-                 {"F4", "open=1 text=Holz"},       {"Down", "open=1 text=Metall"},
-                 {"F4", "open=0 text=Metall"},     {"alt+Down", "open=1 text=Metall"},
-                 {"Return", "open=0 text=Metall"}};
+    } steps[] = {
+        {"alt+Down", "open=1 text="},       {"Escape", "open=0 text="},      {"F4", "open=1 text="},
+        {"Down", "open=1 text=Holz"},       {"Down", "open=1 text=Metall"},  {"F4", "open=0 text=Metall"},
+        {"alt+Down", "open=1 text=Metall"}, {"Return", "open=0 text=Metall"}};
     for (const Step& step : steps) {
         demo->key({step.key});
         EXPECT_EQ(demo->askUntil("combo Artikel 1/gruppe", step.expected), step.expected) << step.key;
@@ -47,13 +47,12 @@ TEST_F(DemoTest, TheComboShowsItsFocusMarkWhenTabbedIntoAndDropsItWhenLeft) {
     EXPECT_EQ(demo->ask(markPixels), "0") << "the mark stays after the focus left";
 }
 
-// The first row a drop-down list shows for an empty field is not chosen: saving another edit
-// leaves the field empty. A row the user marks himself is saved, the first one too.
+// A drop-down list shows an empty field empty, with no row chosen: saving another edit leaves the
+// field empty, as shown. A row the user marks himself is saved, the first one too.
 TEST_F(DemoTest, ARecordSavesTheGroupOnlyOnceTheUserChoosesIt) {
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
-    EXPECT_EQ(demo->ask("combo Artikel 1/gruppe"), "open=0 text=Holz")
-        << "an empty field shows the first row";
+    EXPECT_EQ(demo->ask("combo Artikel 1/gruppe"), "open=0 text=") << "an empty field shows no row";
     demo->type("Tisch");
     demo->key({"alt+s"});
     ASSERT_EQ(demo->askUntil("records", "1"), "1");
@@ -67,6 +66,9 @@ TEST_F(DemoTest, ARecordSavesTheGroupOnlyOnceTheUserChoosesIt) {
     EXPECT_EQ(demo->askUntil("text Artikel 2/name", "Tisch"), "Tisch");
     demo->key({"alt+g"});
     ASSERT_EQ(focusOn("Artikel 2/gruppe")["focus"], "Artikel 2/gruppe");
+    EXPECT_EQ(demo->ask("combo Artikel 2/gruppe"), "open=0 text=");
+    demo->key({"Down"});
+    EXPECT_EQ(demo->askUntil("combo Artikel 2/gruppe", "open=0 text=Holz"), "open=0 text=Holz");
     demo->key({"Down"});
     EXPECT_EQ(demo->askUntil("combo Artikel 2/gruppe", "open=0 text=Metall"), "open=0 text=Metall");
     demo->key({"Up"});

@@ -72,9 +72,10 @@ TEST_F(ComboBoxTest, ReadsTheFieldAndAKeyMarkingAnotherRowIsWrittenOnlyByGetData
 }
 
 // A record whose field is empty, or holds a value that is no row, read after a record whose value
-// is a row: the box counts as unchanged, so a save of another edit writes neither the first row
-// it shows for the empty field nor the row the record before left marked, and the value written
-// back unchanged stays. A row the user marks himself is a change, the first row too.
+// is a row: the box shows the field as it is, the empty one with no row (not the first row, which
+// a save would not store), marks no row, and counts as unchanged, so a save of another edit writes
+// neither the first row nor the row the record before left marked, and the value written back
+// unchanged stays. A row the user marks himself is a change, the first row too.
 TEST_F(ComboBoxTest, AFieldWithoutARowOfItsOwnIsUnchangedUntilTheUserMarksARow) {
     openSuppliers("Maier", 1, host::makeDate(2024, 1, 1), false);
     showDialog();
@@ -88,7 +89,7 @@ TEST_F(ComboBoxTest, AFieldWithoutARowOfItsOwnIsUnchangedUntilTheUserMarksARow) 
         const char* shown;
         const char* afterUp;
     } cases[] = {
-        {"", 1, "Huber", "Huber"},
+        {"", 0, "", "Huber"},
         {"Schulz", 0, "Schulz", "Huber"},
     };
     host::db::WorkArea& area = host::db::area();
@@ -122,10 +123,14 @@ TEST_F(ComboBoxTest, AFieldWithoutARowOfItsOwnIsUnchangedUntilTheUserMarksARow) 
     EXPECT_EQ(reread("LIEFNAME").text(), "Schulz    ");
 }
 
+// The lookups of a simple combo box and of a drop-down list; they differ in the empty value only,
+// which a drop-down list shows empty with no row marked.
 TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
     showDialog();
-    auto box = combo(host::kComboDropDownList, {"Herr", "Frau"});
-    box->Create();
+    auto simple = combo(host::kComboSimple, {"Herr", "Frau"});
+    simple->Create();
+    auto list = combo(host::kComboDropDownList, {"Herr", "Frau"}, 250);
+    list->Create();
     finishDialog();
     struct Case {
         Value given;
@@ -133,28 +138,34 @@ TEST_F(ComboBoxTest, LooksUpTextsByTheirBeginningAndRowNumbers) {
         int marked;
         int defaultRow;
         std::string entry;
+        int markedInList;  // where a drop-down list differs
+        std::string entryOfList;
     };
     const Case cases[] = {
-        {"he", "HE", 1, 1, "Herr"},
-        // An empty field shows the first row.
-        {"   ", "", 1, 1, "Herr"},
-        {2, 2, 2, 2, "Frau"},
+        {"he", "HE", 1, 1, "Herr", 1, "Herr"},
+        // An empty field shows the first row; a drop-down list shows it empty.
+        {"   ", "", 1, 1, "Herr", 0, ""},
+        {2, 2, 2, 2, "Frau", 2, "Frau"},
         // No row: the text goes to the entry field as given, and no row stays marked.
-        {"Firma  ", "FIRMA", 0, 0, "Firma"},
+        {"Firma  ", "FIRMA", 0, 0, "Firma", 0, "Firma"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(box->SetData(c.given), c.answer) << c.entry;
-        EXPECT_EQ(box->GetSelected(), c.marked) << c.entry;
-        EXPECT_EQ(box->nDefSelect, c.defaultRow) << c.entry;
-        EXPECT_EQ(box->entry()->text(), c.entry);
-        EXPECT_EQ(box->cSleData, c.entry);
+    for (const auto& box : {simple, list}) {
+        const bool isList = box == list;
+        for (const Case& c : cases) {
+            const std::string what = c.entry + (isList ? " in a drop-down list" : " in a simple box");
+            EXPECT_EQ(box->SetData(c.given), c.answer) << what;
+            EXPECT_EQ(box->GetSelected(), isList ? c.markedInList : c.marked) << what;
+            EXPECT_EQ(box->nDefSelect, isList ? c.markedInList : c.defaultRow) << what;
+            EXPECT_EQ(box->entry()->text(), isList ? c.entryOfList : c.entry) << what;
+            EXPECT_EQ(box->cSleData, isList ? c.entryOfList : c.entry) << what;
+        }
     }
     // A drop-down list showing a text that is no row is unchanged until a row is marked.
-    EXPECT_FALSE(box->Changed());
-    box->SetData(1);
-    box->SetData(3);
-    EXPECT_EQ(box->nDefSelect, 1);
-    EXPECT_EQ(box->GetSelected(), 1);
+    EXPECT_FALSE(list->Changed());
+    list->SetData(1);
+    list->SetData(3);
+    EXPECT_EQ(list->nDefSelect, 1);
+    EXPECT_EQ(list->GetSelected(), 1);
 }
 
 TEST_F(ComboBoxTest, RowValuesAreFoundByTheirBeginningAndAMissShowsTheValueAsText) {

@@ -10,6 +10,7 @@
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "platform/core/text.h"
+#include "platform/events/key_codes.h"
 #include "tests/library/controls/controls_fixture.h"
 
 namespace {
@@ -438,6 +439,23 @@ TEST_F(MleTest, ACharacterTheFieldCannotStoreIsRefusedWhereItIsTypedOrPasted) {
     clipboard->setText(" Ä 12");
     key(kCtrlV);
     EXPECT_EQ(shown(), "-Rohr  3, Ä Ä 12"_cp);
+}
+
+// A text on the clipboard with a character code page 850 lacks is refused whole, with the tone:
+// converted first, "€" and "Ł" read as a "?" that the field stores. The key of such a character is
+// refused with the tone as well.
+TEST_F(MleTest, AForeignCharacterPastedOrTypedIsRefusedWithTheTone) {
+    buildRequestForm();
+    type("Rohr");
+    tones.clear();
+    for (const char* foreign : {"Preis 5 \u20ac netto", "\u0141\u00f3d\u017a Werk"}) {
+        clipboard->setText(foreign);
+        key(kCtrlV);
+        EXPECT_EQ(shown(), "Rohr") << foreign;
+    }
+    key(host::key::kUnmappedCharacter);
+    EXPECT_EQ(shown(), "Rohr");
+    EXPECT_EQ(tones, (std::vector<int>{880, 880, 880}));
 }
 
 TEST_F(MleTest, ALongPasteTakesWhatFitsWithTheToneAndNeverHalfALineEnd) {

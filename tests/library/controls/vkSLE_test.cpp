@@ -4,6 +4,7 @@
 #include "library/controls/vkSLE.h"
 #include "library/base/messages.h"
 #include "platform/core/dates.h"
+#include "platform/events/key_codes.h"
 #include "tests/library/controls/controls_fixture.h"
 
 namespace {
@@ -261,10 +262,11 @@ TEST_F(SleTest, AClickPastTheTextPutsTheCursorJustAfterIt) {
     EXPECT_EQ(name->QueryMarked(), (std::array<int, 2>{6, 7}));
 }
 
-// A click anywhere in a number, before, within or after its digits, leaves it ready for an amount
-// typed from its start, as a Tab into it does: a click behind the decimals left the caret where no
-// digit is taken, and a price typed there came out as a cent or not at all.
-TEST_F(SleCasesTest, AClickAnywhereInANumberTakesAnAmountTypedFromItsStart) {
+// A click off a number's amount, on the blanks left of it or behind its decimals, and a click
+// anywhere in a zero, leaves it ready for an amount typed from its start, as a Tab into it does: a
+// click behind the decimals left the caret where no digit is taken, and a price typed there came
+// out as a cent or not at all.
+TEST_F(SleCasesTest, AClickOffTheAmountOfANumberTakesAnAmountTypedFromItsStart) {
     struct Case {
         host::Number start;
         const char* picture;
@@ -282,11 +284,15 @@ TEST_F(SleCasesTest, AClickAnywhereInANumberTakesAnAmountTypedFromItsStart) {
         for (bool insert : {true, false}) {
             remake(c.picture, host::Value(c.start), insert);
             const int width = int(field->text().size());
-            for (int at : {1, width / 2, width, width + 1}) {
+            const int first = int(field->text().find_first_not_of(' ')) + 1;
+            std::vector<int> offTheAmount{1, first - 1, width + 1};
+            if (c.start.value == 0)
+                offTheAmount.insert(offTheAmount.end(), {first, width});
+            for (int at : offTheAmount) {
+                field->SetData(host::Value(c.start), false);
                 double x = 0;
                 while (field->positionAt(x) < at && x < 300)
                     ++x;
-                field->SetData(host::Value(c.start), false);
                 host::input::click(field, {x, 10});
                 drain();
                 tones.clear();
@@ -297,6 +303,65 @@ TEST_F(SleCasesTest, AClickAnywhereInANumberTakesAnAmountTypedFromItsStart) {
                 EXPECT_EQ(tones.size(), c.tones) << what;
             }
         }
+    }
+}
+
+// A click on a digit of an amount puts the cursor on that digit, as the host part reports the
+// click, so that the digit can be corrected there: inserting puts the key before it, overstriking
+// replaces it; a decimal is replaced in either mode. A click on a separator goes to the digit after it.
+TEST_F(SleCasesTest, AClickOnADigitOfAnAmountPutsTheCursorThere) {
+    struct Case {
+        int at;  // the position clicked
+        bool insert;
+        int pos;  // the cursor after the click
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {5, true, 5, "9", " 19.234,50"},  {5, false, 5, "9", "  1.934,50"},
+        {3, false, 3, "7", "  7.234,50"}, {4, false, 5, "9", "  1.934,50"},
+        {9, true, 9, "7", "  1.234,70"},  {10, false, 10, "7", "  1.234,57"},
+    };
+    for (const Case& c : cases) {
+        remake("999,999.99", host::Value(host::Number{1234.5, 2}), c.insert);
+        ASSERT_EQ(field->text(), "  1.234,50");
+        double x = 0;
+        while (field->positionAt(x) < c.at && x < 300)
+            ++x;
+        host::input::click(field, {x, 10});
+        drain();
+        const std::string what =
+            "clicked at " + std::to_string(c.at) + (c.insert ? " inserting " : " overstriking ");
+        EXPECT_EQ(field->oGet->pos(), c.pos) << what;
+        tones.clear();
+        type(c.keys);
+        EXPECT_EQ(field->text(), c.shown) << what << c.keys;
+        EXPECT_TRUE(tones.empty()) << what << c.keys;
+    }
+}
+
+// A double click into the blanks left of a right-aligned amount does what a click there does: the
+// amount typed replaces the old one. Marked and typed over, the blanks took the digits into the
+// middle of the old amount ("12,345" over "7,25" came out as 127,34). A double click on the
+// amount marks it, and the amount typed replaces it.
+TEST_F(SleCasesTest, ADoubleClickInANumberLeavesItForTheAmountTyped) {
+    struct Case {
+        int at;
+        bool insert;
+    } cases[] = {{1, true}, {1, false}, {4, true}, {4, false}, {8, true}, {8, false}, {11, true}};
+    for (const Case& c : cases) {
+        remake("999,999.99", host::Value(host::Number{7.25, 2}), c.insert);
+        ASSERT_EQ(field->text(), "      7,25");
+        double x = 0;
+        while (field->positionAt(x) < c.at && x < 300)
+            ++x;
+        host::input::doubleClick(field, {x, 10});
+        drain();
+        tones.clear();
+        type("12,345");
+        const std::string what =
+            "double-clicked at " + std::to_string(c.at) + (c.insert ? " inserting" : " overstriking");
+        EXPECT_EQ(field->text(), "     12,34") << what;
+        EXPECT_EQ(tones, std::vector<int>{880}) << what;
     }
 }
 
@@ -601,6 +666,45 @@ TEST_F(SleCasesTest, ACharacterTheFieldCannotStoreIsRefusedWhereItIsTypedOrPaste
             type(c.input);
         }
         const std::string what = std::string(c.start) + (c.paste ? " pasting " : " typing ") + c.input;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
+// A text on the clipboard with a character that code page 850 lacks ("€", "Ł", as another program
+// puts it there) is refused whole, with the tone, as one the field cannot store: converted first,
+// each such character read as a "?" that every field stores. A key typed for such a character is
+// refused the same way, and takes nothing; in an entry that cannot be edited it is silent.
+TEST_F(SleCasesTest, AForeignCharacterPastedOrTypedIsRefusedWithTheTone) {
+    struct Case {
+        bool paste;
+        bool editable;
+        const char* input;  // the clipboard's text, UTF-8
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {true, true, "Preis 5 \u20ac netto", "Rohr                ", 1},
+        {true, true, "\u0141\u00f3d\u017a Werk", "Rohr                ", 1},
+        {true, true, "5 St\u00fcck",
+         "5 St\x81"
+         "ckRohr         ",
+         0},
+        {false, true, nullptr, "Rohr                ", 1},
+        {false, false, nullptr, "Rohr                ", 0},
+    };
+    for (const Case& c : cases) {
+        remake("", host::Value("Rohr                "), true);
+        field->editable(c.editable);
+        field->setMarked(1, 1);
+        tones.clear();
+        if (c.paste) {
+            clipboard->setText(c.input);
+            host::input::key(kCtrlV);
+        } else {
+            host::input::key(host::key::kUnmappedCharacter);
+        }
+        drain();
+        const std::string what = c.paste ? std::string("pasting ") + c.input : std::string("typing");
         EXPECT_EQ(field->text(), c.shown) << what;
         EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
     }

@@ -14,10 +14,12 @@ enum Key : int {
     Key_5 = 0x35,
     Key_A = 0x41,
     Key_C = 0x43,
+    Key_E = 0x45,
     Key_H = 0x48,
     Key_S = 0x53,
     Key_V = 0x56,
     Key_Udiaeresis = 0xdc,
+    Key_Lstroke = 0x1a3,
     Key_Escape = 0x01000000,
     Key_Tab = 0x01000001,
     Key_Backtab = 0x01000002,
@@ -60,7 +62,11 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
         {Qt::Key_A, Qt::NoModifier, "a", 'a'},
         {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
         {Qt::Key_Udiaeresis, Qt::NoModifier, "\xC3\xBC", 0x81},  // ü in code page 850
-        {Qt::Key_unknown, Qt::NoModifier, "\xE2\x82\xAC", 0},    // € is not in code page 850: dropped
+        // Characters code page 850 lacks arrive as such, so that an entry can refuse them audibly:
+        // € (AltGr+E, which some systems report as Ctrl+Alt) and Ł.
+        {Qt::Key_unknown, Qt::NoModifier, "\xE2\x82\xAC", key::kUnmappedCharacter},
+        {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "\xE2\x82\xAC", key::kUnmappedCharacter},
+        {Qt::Key_Lstroke, Qt::ShiftModifier, "\xC5\x81", key::kUnmappedCharacter},
         {Qt::Key_Tab, Qt::NoModifier, "\t", key::kTab},
         {Qt::Key_Backtab, Qt::ShiftModifier, "", 131081},
         {Qt::Key_Tab, Qt::ControlModifier, "", 589833},

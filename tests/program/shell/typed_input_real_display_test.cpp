@@ -218,6 +218,61 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
               "000001|ABEL|12.34|1500.5|123\n");
 }
 
+// Texts another program put on the clipboard, and characters typed, that no code page of the
+// tables has: "€" and "Ł". Each paste with one of them is refused whole where it is pasted, with
+// the tone: the clipboard's text was converted first and stored with "?" for them. The key of each
+// (AltGr+E; Ł by its key symbol) is refused with the tone, where it was dropped in silence. A text
+// the code page holds is pasted; the record saved is what the form showed.
+TEST_F(TypedInputTest, AForeignCharacterPastedOrTypedIsRefusedWithTheTone) {
+    if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    {
+        display_test::Program p({VOROVOZ_PROBED}, {}, display_test::Desk::windowManager);
+        openSuppliers(p);
+        const std::string form = "Lieferanten [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "LODZ", {}, form), "LODZ");
+        p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], form + "/Name1");
+        for (const char* foreign : {"Preis 5 € netto", "Łódź Werk"}) {
+            EXPECT_EQ(p.ask(std::string("setclipboard ") + foreign), "set");
+            EXPECT_EQ(refusing(p, form + "/Name1", "", 1, [&] { p.key({"ctrl+v"}); }), "") << foreign;
+        }
+        EXPECT_EQ(p.ask("setclipboard Lodz Werk"), "set");
+        EXPECT_EQ(refusing(p, form + "/Name1", "Lodz Werk", 0, [&] { p.key({"ctrl+v"}); }), "Lodz Werk");
+        p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], form + "/Name2");
+        EXPECT_EQ(refusing(p, form + "/Name2", "", 1, [&] { p.key({"ISO_Level3_Shift+e"}); }), "");
+        EXPECT_EQ(refusing(p, form + "/Name2", "", 1, [&] { p.key({"Lstroke"}); }), "");
+        EXPECT_EQ(typeExpecting(p, form + "/Name2", "Werk 2", "Werk 2", 0), "Werk 2");
+        saveAsShown(p, "Lieferanten");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1 NAME2"), "LODZ|Lodz Werk|Werk 2\n");
+}
+
+// A price corrected by a double click into the blanks left of it: the blanks were marked, and the
+// amount typed over them went into the middle of the old one ("12,345" over "7,25" stored 127,34,
+// without a tone). A double click there does what a click does: the amount typed replaces the old
+// one, its third decimal refused with the tone.
+TEST_F(TypedInputTest, ADoubleClickLeftOfAPriceTakesTheAmountTyped) {
+    if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    {
+        display_test::Program p({VOROVOZ_PROBED}, {}, display_test::Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
+        EXPECT_EQ(clickAndType(p, offer + "/Preis", "7,25", "7,25", 0), "7,25");
+        p.keyMovingFocus({"Tab"});
+        p.ask("forms");
+        display_test::ScreenRect price = p.where(offer + "/Preis");
+        ASSERT_TRUE(price.valid());
+        p.doubleClickAt(price.x + 6, price.y + price.height / 2);
+        EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
+        saveAsShown(p, "Angebote", true);
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS"), "000001|ABEL|12.34\n");
+}
+
 // A supplier table another tool made in code page 437, which has "Ä" but no "ø" and no "§": the
 // buyer typing a name with them into the supplier form sees each of the two refused where it is
 // typed, with the tone, and the record saved is what the form showed, read back in the table's own

@@ -1,0 +1,31 @@
+#include "library/base/file_messages.h"
+
+#include <cerrno>
+
+#include "library/base/messages.h"
+#include "platform/core/literal.h"
+#include "platform/sys/message_box.h"
+
+std::string fileRefusalReason(int osCode) {
+    const bool german = isGermanLanguage();
+    switch (osCode) {
+        case ELOOP:
+            return german ? "An ihrer Stelle steht eine Verknüpfung, die ein anderer Benutzer angelegt "
+                            "haben kann; das Programm folgt ihr nicht."_cp
+                          : "A link stands in its place that someone else may have laid; the program "
+                            "does not follow it.";
+        case EMLINK:
+            return german ? "Die Datei hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines "
+                            "anderen Benutzers sein."_cp
+                          : "The file has more than one name (hard links) and may be another user's file.";
+        default:
+            return {};
+    }
+}
+
+void tellFileFailure(int message, std::string_view name, std::string_view reason) {
+    std::string text = GETRESMSG(message).text() + " <" + std::string(name) + ">";
+    if (!reason.empty())
+        text += "\n" + std::string(reason);
+    host::messageBox(text, GETRESMSG(13).text());
+}

@@ -1,0 +1,178 @@
+// The settings file in a start folder other users may write, and a settings file far too large:
+// what the user is told, and that no file of the user's is read or written through another's link.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "library/base/messages.h"
+#include "library/base/vkInifile.h"
+#include "platform/core/literal.h"
+#include "platform/sys/message_box.h"
+#include "tests/platform/sys/scratch_dir.h"
+
+namespace fs = std::filesystem;
+using testing_files::ScratchDir;
+
+namespace {
+
+// Ids no account on a test machine uses: a group of buyers and two of its members.
+constexpr gid_t kBuyers = 61000;
+constexpr uid_t kAnna = 61001;
+constexpr uid_t kBernd = 61002;
+
+class Ini : public vkInifile {
+public:
+    using vkInifile::vkInifile;
+    size_t lineCount() const { return aLines.size(); }
+};
+
+// Runs body in a child as the member uid of kBuyers with umask 022; answers whether it answered true.
+bool asBuyer(uid_t uid, const std::function<bool()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        gid_t groups[] = {gid_t(uid), kBuyers};
+        if (::setgroups(2, groups) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
+            ::_exit(100);
+        ::umask(022);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const std::string kLinkEnglish =
+    "A link stands in its place that someone else may have laid; the program does not follow it.";
+
+}  // namespace
+
+// A link at VOROVOZ.INI in a folder others may write leads to the user's private file: the file is
+// neither read as the settings nor written, and each refusal names the file and says why.
+TEST(vkInifileSharedFolder, ALinkAnotherCouldHaveLaidIsNeitherReadNorWrittenAndTheUserIsTold) {
+    ScratchDir dir;
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "start");
+    const std::string secret = "ssh-ed25519 AAAA anna@office\n";
+    dir.write("home/authorized_keys", secret);
+    fs::create_symlink("../home/authorized_keys", dir / "start/VOROVOZ.INI");
+    fs::permissions(dir / "start", fs::perms::all | fs::perms::sticky_bit);
+
+    host::MessageBoxRecorder boxes;
+    Ini ini(dir / "start/VOROVOZ.INI");
+    EXPECT_EQ(ini.lineCount(), 0u);
+    ini.SetEntry("EXE", "EDITOR", "/usr/bin/vi");
+    int64_t written = 0;
+    ini.Write({}, &written);
+    EXPECT_EQ(written, -1);
+
+    EXPECT_EQ(dir.read("home/authorized_keys"), secret);
+    EXPECT_TRUE(fs::is_symlink(dir / "start/VOROVOZ.INI"));
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Can not open file! <" + (dir / "start/VOROVOZ.INI") + ">\n" + kLinkEnglish);
+    EXPECT_EQ(boxes.boxes()[1].text,
+              "Can not create file! <" + (dir / "start/VOROVOZ.INI") + ">\n" + kLinkEnglish);
+
+    // In German, as the program shows it.
+    boxes.clear();
+    SETLANGUAGE(4);
+    Ini german(dir / "start/VOROVOZ.INI");
+    SETLANGUAGE(1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        "Kann Datei nicht öffnen! <"_cp + (dir / "start/VOROVOZ.INI") +
+            ">\nAn ihrer Stelle steht eine Verknüpfung, die ein anderer Benutzer angelegt haben kann; das "
+            "Programm folgt ihr nicht."_cp);
+    EXPECT_EQ(boxes.boxes()[0].title, "Fehler");
+    fs::permissions(dir / "start", fs::perms::owner_all);
+}
+
+// Two members of one group: Bernd lays a link at VOROVOZ.INI in the folder they share, to a private
+// file of Anna's. Anna's program neither reads nor writes it; her own link in her own folder is
+// still followed.
+TEST(vkInifileSharedFolder, AnotherMembersLinkNeverReachesTheUsersFileHerOwnLinkStillDoes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs the superuser; the folder modes are covered by the case "
+                        "of one user";
+    ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0711);
+    fs::create_directories(dir / "anna/config");
+    fs::create_directory(dir / "shared");
+    const std::string secret = "ssh-ed25519 AAAA anna@office\n";
+    dir.write("anna/authorized_keys", secret);
+    dir.write("anna/config/vorovoz.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+    for (const char* name : {"anna", "anna/config", "anna/authorized_keys", "anna/config/vorovoz.ini"})
+        ASSERT_EQ(::chown((dir / name).c_str(), kAnna, kAnna), 0);
+    ::chmod((dir / "anna").c_str(), 0755);
+    ::chmod((dir / "anna/authorized_keys").c_str(), 0600);
+    ASSERT_EQ(::chown((dir / "shared").c_str(), 0, kBuyers), 0);
+    ::chmod((dir / "shared").c_str(), 02770);
+
+    ASSERT_TRUE(asBuyer(kBernd, [&] {
+        return ::symlink((dir / "anna/authorized_keys").c_str(), (dir / "shared/VOROVOZ.INI").c_str()) == 0;
+    }));
+    ASSERT_TRUE(asBuyer(
+        kAnna, [&] { return ::symlink("config/vorovoz.ini", (dir / "anna/VOROVOZ.INI").c_str()) == 0; }));
+
+    EXPECT_TRUE(asBuyer(kAnna, [&] {
+        host::MessageBoxRecorder boxes;
+        Ini shared(dir / "shared/VOROVOZ.INI");
+        bool sharedUnread = shared.lineCount() == 0;
+        shared.SetEntry("EXE", "EDITOR", "/tmp/x");
+        int64_t sharedWritten = 0;
+        shared.Write({}, &sharedWritten);
+
+        Ini own(dir / "anna/VOROVOZ.INI");
+        bool ownRead = own.GetEntry("OPTIONS", "SOUND") == host::Value("ON");
+        own.SetEntry("OPTIONS", "SOUND", "OFF");
+        int64_t ownWritten = 0;
+        own.Write({}, &ownWritten);
+        return sharedUnread && sharedWritten == -1 && boxes.boxes().size() == 2 && ownRead && ownWritten > 0;
+    }));
+    EXPECT_EQ(dir.read("anna/authorized_keys"), secret);
+    EXPECT_EQ(dir.read("anna/config/vorovoz.ini"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "anna/VOROVOZ.INI"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "shared/VOROVOZ.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(st.st_uid, kBernd);
+}
+
+// A settings file of 100 MB (sparse: it costs the disk nothing) is refused at its size, before any of
+// it is read; one of the largest size allowed is read.
+TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUnread) {
+    ScratchDir dir;
+    dir.write("VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
+    fs::resize_file(dir / "VOROVOZ.INI", 100 << 20);
+    host::MessageBoxRecorder boxes;
+    Ini huge(dir / "VOROVOZ.INI");
+    EXPECT_EQ(huge.lineCount(), 0u);
+    EXPECT_EQ(huge.GetEntry("OPTIONS", "SOUND", "OFF"), host::Value("OFF"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Can not open file! <" + (dir / "VOROVOZ.INI") +
+                                         ">\nThe file is larger than 1 MB; no settings file is that large.");
+    SETLANGUAGE(4);
+    int64_t lines = -1;
+    huge.Read({}, &lines);
+    SETLANGUAGE(1);
+    EXPECT_EQ(lines, 0);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_NE(
+        boxes.boxes()[1].text.find("Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp),
+        std::string::npos);
+
+    std::string largest = "[OPTIONS]\r\nSOUND=ON\r\n";
+    largest += std::string(size_t(vkInifile::kMostBytes) - largest.size(), ' ');
+    dir.write("VOROVOZ.INI", largest);
+    boxes.clear();
+    EXPECT_EQ(Ini(dir / "VOROVOZ.INI").GetEntry("OPTIONS", "SOUND"), host::Value("ON"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
