@@ -1,16 +1,13 @@
 #include "program/shell/check_index.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -23,6 +20,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
+#include "platform/db/lock_wait.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
@@ -94,21 +92,6 @@ std::string lockFileProblem(int reason) {
     }
 }
 
-// The signal that ends the wait for the start lock at its limit, delivered to the waiting thread
-// alone; its handler does nothing but interrupt the wait. Not one the engine uses (its lock waits
-// take SIGRTMIN + 4, its leases SIGRTMIN + 5).
-int lockWaitAlarm() {
-    static const int signal = [] {
-        int s = SIGRTMIN + 6;
-        struct sigaction action {};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        ::sigaction(s, &action, nullptr);
-        return s;
-    }();
-    return signal;
-}
-
 // Takes the exclusive lock of fd, waiting for another holder in the kernel (which hands the lock
 // over the moment the holder lets go) up to the engine's lock wait limit. Answers 0, or why not:
 // EWOULDBLOCK when the wait ran out.
@@ -117,34 +100,7 @@ int lockWithinLimit(int fd) {
         return 0;
     if (errno != EWOULDBLOCK)
         return errno;
-    auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
-    struct sigevent event {};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = lockWaitAlarm();
-    event._sigev_un._tid = ::gettid();
-    timer_t timer;
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
-        return errno;
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(host::db::lockWaitLimit()).count();
-    struct itimerspec when {};
-    when.it_value.tv_sec = nanos / 1'000'000'000;
-    when.it_value.tv_nsec = std::max<long>(nanos % 1'000'000'000, 1);
-    // Again and again after the first: an expiry just before the wait began is followed by another.
-    when.it_interval.tv_nsec = 10'000'000;
-    ::timer_settime(timer, 0, &when, nullptr);
-    int reason = 0;
-    while (::flock(fd, LOCK_EX) != 0) {
-        reason = errno;
-        if (reason != EINTR)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            reason = EWOULDBLOCK;
-            break;
-        }
-        reason = 0;
-    }
-    ::timer_delete(timer);
-    return reason;
+    return host::db::waitForLock([fd] { return ::flock(fd, LOCK_EX); }, host::db::lockWaitLimit());
 }
 
 // Holds an exclusive lock on the data directory's start lock file while it lives, so that programs
