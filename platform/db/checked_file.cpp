@@ -118,7 +118,9 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
     if (::fstat(fd, &st) != 0)
         fail(std::string("cannot read the file's state: ") + std::strerror(errno), path, gen::kOpen, errno);
     checkStat(st, path, check);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The open set no other status flag than the non-blocking one, so clearing them all clears it
+    // without a call to ask for them first.
+    ::fcntl(fd, F_SETFL, 0);
     file = std::move(opened);
     return true;
 }

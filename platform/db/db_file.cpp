@@ -1,10 +1,8 @@
 #include "platform/db/db_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
+#include "platform/db/lock_wait.h"
 
 namespace host::db {
 
@@ -303,61 +302,18 @@ bool DbFile::heldByOthers(uint64_t offset, uint64_t length) const {
     return fl.l_type != F_UNLCK;
 }
 
-namespace {
-
-// The signal that ends a lock wait at its limit: delivered to the waiting thread only, by a timer,
-// with a handler that does nothing but interrupt the wait (no SA_RESTART).
-int lockAlarmSignal() {
-    static const int signal = [] {
-        int s = SIGRTMIN + 4;
-        struct sigaction action {};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        ::sigaction(s, &action, nullptr);
-        return s;
-    }();
-    return signal;
-}
-
-}  // namespace
-
 void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
     if (tryLock(offset, length, exclusive))
         return;
     // Tests hear that this description is about to wait for another holder.
     checkFault("wait", path_);
-    // A kernel wait, so that waiters are served as the holder lets go (polling would starve behind a
-    // busy writer), ended by a timer: a holder that never lets go (a hung station, another program
-    // holding the whole range) makes it a retryable error. The timer repeats, so that an expiry just
-    // before the wait began is followed by another.
-    auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
-    struct sigevent event {};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = lockAlarmSignal();
-    event._sigev_un._tid = ::gettid();
-    timer_t timer;
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
-        failOs("cannot lock file", path_, gen::kSharing, errno);
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(lockWaitLimit()).count();
-    struct itimerspec when {};
-    when.it_value.tv_sec = nanos / 1'000'000'000;
-    when.it_value.tv_nsec = std::max<long>(nanos % 1'000'000'000, 1);
-    when.it_interval.tv_nsec = 10'000'000;
-    ::timer_settime(timer, 0, &when, nullptr);
     struct flock fl {};
     fl.l_type = exclusive && !readOnly_ ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(offset);
     fl.l_len = off_t(length);
-    int err = 0;
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        err = errno;
-        if (err != EINTR || std::chrono::steady_clock::now() >= deadline)
-            break;
-        err = 0;
-    }
-    ::timer_delete(timer);
-    if (err == EINTR)
+    int err = waitForLock([&] { return ::fcntl(fd_, F_OFD_SETLKW, &fl); }, lockWaitLimit());
+    if (err == EWOULDBLOCK)
         failOs("lock wait timed out: another station holds the lock", path_, gen::kSharing, EAGAIN);
     if (err != 0)
         failOs("cannot lock file", path_, gen::kSharing, err);

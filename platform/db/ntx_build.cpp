@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -25,7 +26,97 @@ uint64_t capacity(int height, int maxKeys) {
     return cap;
 }
 
+// The height of the lowest tree that holds n keys.
+int heightFor(uint64_t n, int maxKeys) {
+    int height = 1;
+    while (capacity(height, maxKeys) < n)
+        ++height;
+    return height;
+}
+
+// How a subtree of n keys above the leaves spreads them: as few children as the subtrees below can
+// hold, the keys between them spread evenly (the first `extra` children one more each); at least
+// two, so that no page of the tree is left without a key.
+struct Spread {
+    size_t children;
+    size_t each;
+    size_t extra;
+};
+
+Spread spread(size_t n, int height, int maxKeys) {
+    uint64_t below = capacity(height - 1, maxKeys);
+    size_t children = std::max<size_t>(2, size_t((n + 1 + below) / (below + 1)));
+    size_t keys = n + 1 >= children ? n - (children - 1) : 0;
+    return {children, keys / children, keys % children};
+}
+
+// The pages a bulk build writes for a subtree of n keys and the height; 0 for a spread the build
+// never makes. Each level holds at most three sizes of subtree, each counted once.
+class BuiltPages {
+public:
+    explicit BuiltPages(int maxKeys) : maxKeys_(maxKeys) {}
+
+    uint64_t of(uint64_t n, int height) {
+        if (height == 1)
+            return 1;
+        for (const Known& k : known_)
+            if (k.n == n && k.height == height)
+                return k.pages;
+        Spread s = spread(n, height, maxKeys_);
+        uint64_t pages = 0;
+        if (n + 1 >= s.children) {
+            uint64_t larger = s.extra ? of(s.each + 1, height - 1) : 0;
+            uint64_t smaller = of(s.each, height - 1);
+            if ((larger || !s.extra) && smaller)
+                pages = 1 + s.extra * larger + (s.children - s.extra) * smaller;
+        }
+        known_.push_back({n, height, pages});
+        return pages;
+    }
+
+private:
+    struct Known {
+        uint64_t n;
+        int height;
+        uint64_t pages;
+    };
+    int maxKeys_;
+    std::vector<Known> known_;
+};
+
 }  // namespace
+
+std::vector<uint32_t> NtxTree::bulkBuiltLeftPath(uint64_t keys, uint64_t pages) {
+    std::vector<uint32_t> offsets;
+    if (keys == 0 || pages == 0 || pages > (uint64_t(1) << 32) / kPageSize)
+        return offsets;
+    // Longer keys, fewer a page, more pages: the key length is searched by halves, a handful of
+    // counts for any file.
+    for (int shortest = kMinKeyLength, longest = kMaxKeyLength; shortest <= longest;) {
+        int length = (shortest + longest) / 2;
+        int m = maxKeys(length);
+        BuiltPages built(m);
+        int height = heightFor(keys, m);
+        uint64_t count = built.of(keys, height);
+        if (count < pages) {
+            shortest = length + 1;
+            continue;
+        }
+        if (count > pages) {
+            longest = length - 1;
+            continue;
+        }
+        // The leftmost page of each level is the last page of its own subtree, which starts the file.
+        for (uint64_t n = keys; height > 1;) {
+            Spread s = spread(n, height, m);
+            n = s.each + (s.extra ? 1 : 0);
+            --height;
+            offsets.push_back(uint32_t(built.of(n, height) * kPageSize));
+        }
+        break;
+    }
+    return offsets;
+}
 
 bool NtxTree::empty() {
     NtxPage& root = store_->page(store_->root());
@@ -66,10 +157,7 @@ void NtxTree::insertSorted(NtxBuildKeys& keys) {
 uint32_t NtxTree::writeTree(const NtxBuildKeys& keys, const PagePlacer& place) {
     if (keys.size() == 0)
         return writeSubtree(keys, 0, 0, 1, place);
-    int height = 1;
-    while (capacity(height, maxKeys_) < keys.size())
-        ++height;
-    return writeSubtree(keys, 0, keys.size(), height, place);
+    return writeSubtree(keys, 0, keys.size(), heightFor(keys.size(), maxKeys_), place);
 }
 
 // Writes the n entries from first as a subtree of the height; answers its root page. Children
@@ -93,12 +181,7 @@ uint32_t NtxTree::writeSubtree(const NtxBuildKeys& keys, size_t first, size_t n,
         put16(page + kCountAt, uint16_t(n));
         return place(page);
     }
-    // As few children as the subtrees below can hold, the keys spread evenly over them; at least
-    // two, so that no page of the tree is left without a key.
-    uint64_t below = capacity(height - 1, maxKeys_);
-    size_t children = std::max<size_t>(2, size_t((n + 1 + below) / (below + 1)));
-    size_t spread = n - (children - 1);
-    size_t each = spread / children, extra = spread % children;
+    auto [children, each, extra] = spread(n, height, maxKeys_);
     size_t at = first;
     for (size_t c = 0; c < children; ++c) {
         size_t size = each + (c < extra ? 1 : 0);

@@ -39,6 +39,7 @@ inline constexpr uint32_t kChangeCountAt = 1016;
 
 // The write lock of the sharing convention: one byte far beyond any data.
 inline constexpr uint64_t kLockOffset = 1'000'000'000;
+inline constexpr uint64_t kLockLength = 1;
 
 inline constexpr uint16_t kSignature = 6;
 inline constexpr uint16_t kOldSignature = 3;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/ntx_format.h"
+#include "platform/db/ntx_tree.h"
 
 namespace host::db {
 
@@ -42,9 +43,10 @@ void ask(const DbFile& f, uint64_t offset, uint64_t length) {
 struct Descent {
     const DbFile* file;
     uint64_t size;
-    uint64_t head;   // where the start asked for at first ends
-    uint64_t tail;   // where the end asked for at first begins
-    uint32_t at[2];  // the next page of the left and the right path; 0 when it ended
+    uint64_t head;                // where the start asked for at first ends
+    uint64_t tail;                // where the end asked for at first begins
+    std::vector<uint32_t> asked;  // pages between them asked for at first
+    uint32_t at[2];               // the next page of the left and the right path; 0 when it ended
 };
 
 // The child a path goes to from the page, or 0 at a leaf or at anything that does not look right.
@@ -69,7 +71,8 @@ uint32_t firstRecnoOfLeaf(const char* page) {
     return get32(page + item + kItemRecnoAt);
 }
 
-void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint32_t)>& firstRecord) {
+void askForOpens(const std::vector<DbFile>& files, uint64_t keys,
+                 const std::function<void(uint32_t)>& firstRecord) {
     // The indexes of a table are read, and leave the memory, together: the first and the last file
     // tell for all of them.
     std::vector<const DbFile*> open;
@@ -82,16 +85,24 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
     const DbFile& last = *open.back();
     if (inMemory(first, 0) && (&last == &first || inMemory(last, 0)))
         return;
-    uint64_t head = open.size() == 1 ? kLoneHeadBytes : kEdgeBytes;
     std::vector<Descent> descents;
     for (const DbFile* file : open) {
         const DbFile& f = *file;
         uint64_t size = f.size();
+        // A file as a bulk build left it has its left path where the build puts it: asked for with
+        // the ends, the open waits for the disk once instead of once a level.
+        std::vector<uint32_t> path;
+        if (size % kPageSize == 0 && size >= 2 * kPageSize)
+            path = NtxTree::bulkBuiltLeftPath(keys, size / kPageSize - 1);
+        uint64_t head = open.size() == 1 && path.empty() ? kLoneHeadBytes : kEdgeBytes;
         uint64_t tail = std::max(size, head + kEdgeBytes) - kEdgeBytes;
         ask(f, 0, head);
         if (size > tail)
             ask(f, tail, size - tail);
-        descents.push_back({&f, size, head, tail, {0, 0}});
+        for (uint32_t page : path)
+            if (page >= head && page < tail)
+                ask(f, page, kPageSize);
+        descents.push_back({&f, size, head, tail, std::move(path), {0, 0}});
     }
     // The headers name the roots; each level's pages name the next, asked for all files before the
     // first of them is read.
@@ -118,7 +129,8 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
                 if (d.at[side] != 0) {
                     // Each asking starts the disk at once (about 5 us a call): pages at the ends
                     // are on their way already.
-                    if (d.at[side] >= d.head && d.at[side] < d.tail)
+                    if (d.at[side] >= d.head && d.at[side] < d.tail &&
+                        std::find(d.asked.begin(), d.asked.end(), d.at[side]) == d.asked.end())
                         ask(*d.file, d.at[side], kPageSize);
                     any = true;
                 } else if (side == 0 && d.file == &files.front() && firstRecord) {
@@ -134,9 +146,10 @@ void askForOpens(const std::vector<DbFile>& files, const std::function<void(uint
 
 }  // namespace
 
-void prefetchIndexOpens(const std::vector<DbFile>& files, const std::function<void(uint32_t)>& firstRecord) {
+void prefetchIndexOpens(const std::vector<DbFile>& files, uint64_t keys,
+                        const std::function<void(uint32_t)>& firstRecord) {
     try {
-        askForOpens(files, firstRecord);
+        askForOpens(files, keys, firstRecord);
     } catch (...) {
         // A read that failed here fails again, and is reported, where the open itself reads.
     }

@@ -19,7 +19,6 @@ using namespace ntx;
 
 namespace {
 
-constexpr uint64_t kLockLength = 1;
 // Pages read at once on a miss: neighbouring pages are usually wanted soon, and one larger read
 // costs about what a single page does.
 constexpr uint32_t kReadAhead = 16;
@@ -61,8 +60,7 @@ NtxPageStore::~NtxPageStore() {
         } catch (...) {
         }
     }
-    if (map_)
-        ::munmap(const_cast<char*>(map_), mapLength_);
+    unmap();
     holding_ = false;
     if (lock_ != LockState::None)
         file_.unlock(kLockOffset, kLockLength);
@@ -159,10 +157,10 @@ void NtxPageStore::readHeader() {
     takeHeader(h);
 }
 
-void NtxPageStore::takeHeader(const char* h) {
-    signature_ = get16(h + kSignatureAt);
-    if (signature_ != kSignature && signature_ != kOldSignature)
-        damaged("not an NTX index (signature " + std::to_string(signature_) + ")");
+NtxPageStore::Layout NtxPageStore::layoutOf(const char* h) const {
+    uint16_t signature = get16(h + kSignatureAt);
+    if (signature != kSignature && signature != kOldSignature)
+        damaged("not an NTX index (signature " + std::to_string(signature) + ")");
     Layout l;
     l.keyLength = get16(h + kKeyLengthAt);
     l.itemSize = get16(h + kItemSizeAt);
@@ -187,7 +185,12 @@ void NtxPageStore::takeHeader(const char* h) {
         throw Error("descending indexes are not supported", file_.path(), gen::kUnsupported);
     if (h[kConditionAt] != 0)
         throw Error("indexes with a condition are not supported", file_.path(), gen::kUnsupported);
-    layout_ = l;
+    return l;
+}
+
+void NtxPageStore::takeHeader(const char* h) {
+    layout_ = layoutOf(h);
+    signature_ = get16(h + kSignatureAt);
     adoptHeader(h);
 }
 
@@ -195,11 +198,8 @@ void NtxPageStore::mapFile() {
     // Readers check the version on every operation; a mapped header makes that a memory load
     // instead of a read call, and a page missing from the cache is copied from the mapping without
     // one. Without a mapping (some network file systems) reads serve.
+    unmap();
     mapTried_ = true;
-    if (map_)
-        ::munmap(const_cast<char*>(map_), mapLength_);
-    map_ = nullptr;
-    mapLength_ = 0;
     // Room to grow; pages past the end of the file are never touched: every copy is checked
     // against the size.
     uint64_t length = std::max<uint64_t>(file_.size() * 2, 1 << 20);
@@ -242,7 +242,8 @@ void NtxPageStore::reloadState() {
     // Every change moves the version, so an unchanged version means the cached state still holds.
     if (!stale_ && mappedVersion() == version_)
         return;
-    requireOwnFile();
+    if (followReplacement())
+        return;
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
@@ -274,47 +275,6 @@ void NtxPageStore::adoptHeader(const char* h) {
     fileEnd_ = size;
     headerChanged_ = false;
     stale_ = false;
-}
-
-void NtxPageStore::requireOwnFile() const {
-    // Whatever this station wrote to a replaced file would be lost to everyone else, and the keys
-    // others write to the new one would be missing here.
-    if (!file_.stillNamedByPath())
-        throw Error("the index was built again by another station while in use; open the table again",
-                    file_.path(), gen::kRead, ESTALE);
-}
-
-DbFile NtxPageStore::openToRetire(const std::string& path) noexcept {
-    // Never through a link or a second name laid at the index's name: its version and change count
-    // would be raised in another user's file. Such a name is replaced by the rename all the same.
-    try {
-        DbFile old;
-        openChecked(path, OpenMode::ReadWrite, old);
-        return old;
-    } catch (const Error&) {
-        return {};
-    }
-}
-
-void NtxPageStore::retire(DbFile& old) noexcept {
-    // Under the write lock, as every change of the header: a reader holding its shared lock keeps a
-    // picture of pages that belong together.
-    try {
-        old.lock(kLockOffset, kLockLength, true);
-    } catch (const Error&) {
-        return;
-    }
-    try {
-        char h[kChangeCountAt + 4];
-        if (old.readAt(0, {h, sizeof h}) == sizeof h) {
-            put16(h + kVersionAt, uint16_t(get16(h + kVersionAt) + 1));
-            put32(h + kChangeCountAt, get32(h + kChangeCountAt) + 1);
-            old.writeAt(kVersionAt, {h + kVersionAt, 2});
-            old.writeAt(kChangeCountAt, {h + kChangeCountAt, 4});
-        }
-    } catch (const Error&) {
-    }
-    old.unlock(kLockOffset, kLockLength);
 }
 
 void NtxPageStore::dropCache() {
@@ -411,7 +371,7 @@ void NtxPageStore::beginWrite() {
         if (!holding_)
             lockExclusive();
         reloadState();
-        requireOwnFile();
+        followReplacement();
     } catch (...) {
         abortWrite();
         throw;
@@ -501,7 +461,7 @@ void NtxPageStore::beginUnit() {
         lockShared();
         try {
             reloadState();
-            requireOwnFile();
+            followReplacement();
         } catch (...) {
             unlock();
             throw;

@@ -39,6 +39,8 @@ public:
         int decimals = 0;
         bool unique = false;
         std::string expression;
+
+        friend bool operator==(const Layout&, const Layout&) = default;
     };
 
     // Writes an empty index into file, which is empty.
@@ -47,9 +49,10 @@ public:
     // Before a new index is put in place of the one at path: the old file, to retire once the new one
     // is there; not open when there is none, or this process may not write it.
     static DbFile openToRetire(const std::string& path) noexcept;
-    // After a new index was put in place of old: moves the old file's version, so that every station
-    // that still has it open goes to its lock before it uses a page again, and finds there that it
-    // was replaced. Best effort: a station that writes checks the file's name anyway.
+    // After a new index was put in place of old: moves the old file's version and change count, so
+    // that every station that still has it open goes to its lock before it uses a page again, and
+    // finds there that it was replaced (followReplacement). Best effort: a station that writes checks
+    // the file's name anyway.
     static void retire(DbFile& old) noexcept;
     // The same on a file already opened.
     static std::unique_ptr<NtxPageStore> open(DbFile file, Collation collation);
@@ -221,6 +224,9 @@ private:
     NtxPageStore(DbFile file, Collation collation);
 
     void readHeader();
+    // The layout a header's bytes give; throws host::Error (gen::kCorruption, or gen::kUnsupported
+    // for a descending or conditional index) when they give none this engine serves.
+    Layout layoutOf(const char* header) const;
     // Takes the layout and the header state from the header's bytes.
     void takeHeader(const char* header);
     // Takes root, free list and version from the header's bytes; drops the cached pages.
@@ -230,9 +236,17 @@ private:
     // The version and the change count together, from the mapped header (see ntx_format.h).
     uint64_t mappedVersion();
     void reloadState();
-    // Throws host::Error (read error, ESTALE) when the path no longer names this description's file:
-    // another station built the index again and put the new one in its place.
-    void requireOwnFile() const;
+    // Under the lock the caller holds (or none): when the path no longer names this description's
+    // file (another station built the index again, another program renamed a rebuilt one into
+    // place), the old file is retired and the file now at the path taken up, opened and checked as
+    // every file the engine writes, under a lock of the same kind: its header is read, the cached
+    // pages dropped, and true answered. False, asking nothing but the path's inode, when the file is
+    // still this one. A name leading nowhere, or to an index of another key expression or layout,
+    // throws host::Error (read error, ESTALE: the table must be opened again), no lock held; a
+    // damaged header the damage error.
+    bool followReplacement();
+    // The file's mapping given up (a file taken up in its place is mapped afresh).
+    void unmap();
     void dropCache();
     // Notes a miss that brought the pages from first up to end into the cache.
     void noteMiss(uint32_t first, uint32_t end);

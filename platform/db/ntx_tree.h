@@ -48,6 +48,12 @@ public:
     // from the store (inside a unit, where nothing may reach the file before its log record). A unique
     // index keeps the lowest record number of a key and no key it holds already.
     void insertSorted(NtxBuildKeys& keys);
+    // Where a bulk build of `keys` keys into a new file puts the left path below the root: file
+    // offsets from the root's child down to the leftmost leaf, for a key length whose tree takes
+    // `pages` pages after the header; empty when none does. A file built so and not changed since
+    // holds its path there, which an open can ask the disk for before it has read the header that
+    // gives the key length.
+    static std::vector<uint32_t> bulkBuiltLeftPath(uint64_t keys, uint64_t pages);
 
     std::string check();
     // The checks that cost a few pages: see NtxIndex::quickCheck.

@@ -92,7 +92,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             // reported in its turn below
         }
     }
-    prefetchIndexOpens(files, [&](uint32_t recno) {
+    prefetchIndexOpens(files, table.recordCount(), [&](uint32_t recno) {
         if (firstControls)
             table.adviseRecord(recno);
     });

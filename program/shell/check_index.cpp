@@ -1,16 +1,13 @@
 #include "program/shell/check_index.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -23,6 +20,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
+#include "platform/db/lock_wait.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
@@ -94,21 +92,6 @@ std::string lockFileProblem(int reason) {
     }
 }
 
-// The signal that ends the wait for the start lock at its limit, delivered to the waiting thread
-// alone; its handler does nothing but interrupt the wait. Not one the engine uses (its lock waits
-// take SIGRTMIN + 4, its leases SIGRTMIN + 5).
-int lockWaitAlarm() {
-    static const int signal = [] {
-        int s = SIGRTMIN + 6;
-        struct sigaction action {};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        ::sigaction(s, &action, nullptr);
-        return s;
-    }();
-    return signal;
-}
-
 // Takes the exclusive lock of fd, waiting for another holder in the kernel (which hands the lock
 // over the moment the holder lets go) up to the engine's lock wait limit. Answers 0, or why not:
 // EWOULDBLOCK when the wait ran out.
@@ -117,34 +100,7 @@ int lockWithinLimit(int fd) {
         return 0;
     if (errno != EWOULDBLOCK)
         return errno;
-    auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
-    struct sigevent event {};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = lockWaitAlarm();
-    event._sigev_un._tid = ::gettid();
-    timer_t timer;
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
-        return errno;
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(host::db::lockWaitLimit()).count();
-    struct itimerspec when {};
-    when.it_value.tv_sec = nanos / 1'000'000'000;
-    when.it_value.tv_nsec = std::max<long>(nanos % 1'000'000'000, 1);
-    // Again and again after the first: an expiry just before the wait began is followed by another.
-    when.it_interval.tv_nsec = 10'000'000;
-    ::timer_settime(timer, 0, &when, nullptr);
-    int reason = 0;
-    while (::flock(fd, LOCK_EX) != 0) {
-        reason = errno;
-        if (reason != EINTR)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            reason = EWOULDBLOCK;
-            break;
-        }
-        reason = 0;
-    }
-    ::timer_delete(timer);
-    return reason;
+    return host::db::waitForLock([fd] { return ::flock(fd, LOCK_EX); }, host::db::lockWaitLimit());
 }
 
 // Holds an exclusive lock on the data directory's start lock file while it lives, so that programs
@@ -249,17 +205,17 @@ bool withTable(const TableDefinition& table, Fn fn) {
     return opened;
 }
 
-// Runs fn with every error kept from the error handler: answers the generic codes of those it met.
+// Runs fn with every error kept from the error handler: answers those it met.
 template <class Fn>
-std::vector<int> quietly(Fn fn) {
-    std::vector<int> codes;
+std::vector<host::Error> quietly(Fn fn) {
+    std::vector<host::Error> errors;
     host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
-        codes.push_back(error.genCode);
+        errors.push_back(error);
         return false;
     });
     fn();
     host::setErrorHandler(previous);
-    return codes;
+    return errors;
 }
 
 // Builds the table's indexes that are missing. A table just made gets all of them built, so that
@@ -285,7 +241,10 @@ void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
     });
 }
 
-enum class IndexFit { sound, damaged, stale, unknown };
+// linked, secondName: the engine refused the file at the index's name unread, a link or a file with
+// a second name (hard link) that may be another user's; a rebuild puts a new file in its place and
+// writes nothing through it.
+enum class IndexFit { sound, damaged, linked, secondName, stale, unknown };
 
 struct CheckedIndex {
     const IndexDefinition* index;
@@ -305,14 +264,18 @@ std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
     std::vector<CheckedIndex> checked;
     std::vector<const IndexDefinition*> added;
     for (const IndexDefinition* index : indexes) {
-        std::vector<int> codes = quietly([&] {
+        std::vector<host::Error> errors = quietly([&] {
             if (area.addIndex(index->file))
                 added.push_back(index);
         });
-        bool damaged = std::find(codes.begin(), codes.end(), host::gen::kCorruption) != codes.end();
-        checked.push_back({index, damaged         ? IndexFit::damaged
-                                  : codes.empty() ? IndexFit::sound
-                                                  : IndexFit::unknown});
+        auto damage = std::find_if(errors.begin(), errors.end(), [](const host::Error& error) {
+            return error.genCode == host::gen::kCorruption;
+        });
+        checked.push_back({index, damage == errors.end()
+                                      ? (errors.empty() ? IndexFit::sound : IndexFit::unknown)
+                                  : damage->osCode == ELOOP  ? IndexFit::linked
+                                  : damage->osCode == EMLINK ? IndexFit::secondName
+                                                             : IndexFit::damaged});
     }
     bool everyOneAdded = added.size() == indexes.size();
     if (added.empty() || !area.writtenByOthers())
@@ -334,18 +297,44 @@ std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
 
 std::string rebuiltLine(const TableDefinition& table, const CheckedIndex& checked) {
     const std::string& index = checked.index->file;
-    return checked.fit == IndexFit::damaged
-               ? "Die Indexdatei "_cp + index + " war beschädigt und ist aus "_cp + table.file +
-                     " neu aufgebaut worden."_cp
-               : "Die Indexdatei "_cp + index + " stimmte nicht mit "_cp + table.file +
-                     " überein und ist aus "_cp + table.file + " neu aufgebaut worden."_cp;
+    const std::string rebuilt = " aus "_cp + table.file + " neu aufgebaut worden."_cp;
+    switch (checked.fit) {
+        case IndexFit::damaged:
+            return "Die Indexdatei "_cp + index + " war beschädigt und ist"_cp + rebuilt;
+        case IndexFit::linked:
+            return "An der Stelle der Indexdatei "_cp + index +
+                   " stand eine Verknüpfung, der das Programm nicht folgt; die Indexdatei ist"_cp + rebuilt;
+        case IndexFit::secondName:
+            return "Die Indexdatei "_cp + index +
+                   " hatte mehrere Namen (harte Verknüpfungen) und kann die Datei eines anderen Benutzers "
+                   "sein; sie ist nicht beschrieben, sondern"_cp +
+                   rebuilt;
+        default:
+            return "Die Indexdatei "_cp + index + " stimmte nicht mit "_cp + table.file +
+                   " überein und ist"_cp + rebuilt;
+    }
 }
 
 std::string leftLine(const TableDefinition& table, const CheckedIndex& checked) {
-    return "Die Indexdatei "_cp + checked.index->file +
-           (checked.fit == IndexFit::damaged ? " ist beschädigt"_cp
-                                             : " stimmt nicht mit "_cp + table.file + " überein"_cp) +
-           "; sie wird neu aufgebaut, sobald keine Station mehr mit "_cp + table.file + " arbeitet."_cp;
+    const std::string& index = checked.index->file;
+    const std::string later =
+        " neu aufgebaut, sobald keine Station mehr mit "_cp + table.file + " arbeitet."_cp;
+    switch (checked.fit) {
+        case IndexFit::damaged:
+            return "Die Indexdatei "_cp + index + " ist beschädigt; sie wird"_cp + later;
+        case IndexFit::linked:
+            return "An der Stelle der Indexdatei "_cp + index +
+                   " steht eine Verknüpfung, der das Programm nicht folgt; die Indexdatei wird"_cp + later;
+        case IndexFit::secondName:
+            return "Die Indexdatei "_cp + index +
+                   " hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines anderen Benutzers "
+                   "sein; "
+                   "sie wird nicht beschrieben und"_cp +
+                   later;
+        default:
+            return "Die Indexdatei "_cp + index + " stimmt nicht mit "_cp + table.file +
+                   " überein; sie wird"_cp + later;
+    }
 }
 
 // Checks the table's indexes and builds every one again from the table's records that is damaged
@@ -364,7 +353,7 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
     std::vector<CheckedIndex> unfit;
     withTable(table, [&](host::db::WorkArea& area, int) {
         for (const CheckedIndex& c : checkIndexes(area, present))
-            if (c.fit == IndexFit::damaged || c.fit == IndexFit::stale)
+            if (c.fit != IndexFit::sound && c.fit != IndexFit::unknown)
                 unfit.push_back(c);
     });
     if (unfit.empty())

@@ -134,20 +134,16 @@ private:
     DataMessages previous_;
 };
 
-// Another process that opens a table of the data directory and holds one of its records locked
-// until release() (or the end of the object): a station whose locks this process cannot take.
-class LockingProcess {
+// Another process that takes a lock (`take`, run in it, answers whether it holds the lock) and keeps
+// it until release() or the end of the object: a station whose locks this process cannot take.
+class LockHolder {
 public:
-    LockingProcess(const std::string& file, uint32_t recno) {
+    explicit LockHolder(const std::function<bool()>& take) {
         if (::pipe(ready_) != 0 || ::pipe(release_) != 0)
             return;
         child_ = ::fork();
         if (child_ == 0) {
-            host::db::closeAll();
-            host::db::select(1);
-            bool ok = host::db::open(file, host::db::OpenOptions().setNewArea(false)) &&
-                      host::db::area().lockRecord(recno);
-            char c = ok ? '1' : '0';
+            char c = take() ? '1' : '0';
             (void)::write(ready_[1], &c, 1);
             (void)::read(release_[0], &c, 1);
             ::_exit(0);
@@ -155,68 +151,17 @@ public:
         char c = 0;
         holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == '1';
     }
-    ~LockingProcess() {
+    ~LockHolder() {
         release();
         for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
             if (fd >= 0)
                 ::close(fd);
     }
-    LockingProcess(const LockingProcess&) = delete;
-    LockingProcess& operator=(const LockingProcess&) = delete;
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
 
     bool holding() const { return holding_; }
-    // Lets the record go and waits for the process to end.
-    void release() {
-        if (child_ <= 0)
-            return;
-        (void)::write(release_[1], "x", 1);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = 0;
-        holding_ = false;
-    }
-
-private:
-    int ready_[2] = {-1, -1};
-    int release_[2] = {-1, -1};
-    pid_t child_ = 0;
-    bool holding_ = false;
-};
-
-// Another process that holds one byte of a file locked, as the engine locks (an open file
-// description's lock), until release() or the end of the object: with the table's header byte, a
-// station in the middle of a long unit, or one that a busy machine does not let run.
-class ByteLockProcess {
-public:
-    ByteLockProcess(const std::string& path, uint64_t offset) {
-        if (::pipe(ready_) != 0 || ::pipe(release_) != 0)
-            return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = off_t(offset);
-            lock.l_len = 1;
-            char c = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? '1' : '0';
-            (void)::write(ready_[1], &c, 1);
-            (void)::read(release_[0], &c, 1);
-            ::_exit(0);
-        }
-        char c = 0;
-        holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == '1';
-    }
-    ~ByteLockProcess() {
-        release();
-        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    ByteLockProcess(const ByteLockProcess&) = delete;
-    ByteLockProcess& operator=(const ByteLockProcess&) = delete;
-
-    bool holding() const { return holding_; }
+    // Lets the lock go and waits for the process to end.
     void release() {
         if (child_ <= 0)
             return;
@@ -232,6 +177,32 @@ private:
     pid_t child_ = 0;
     bool holding_ = false;
 };
+
+// For LockHolder: a station that opens the table `file` of the data directory and locks its record
+// recno.
+inline std::function<bool()> recordLock(const std::string& file, uint32_t recno) {
+    return [file, recno] {
+        host::db::closeAll();
+        host::db::select(1);
+        return host::db::open(file, host::db::OpenOptions().setNewArea(false)) &&
+               host::db::area().lockRecord(recno);
+    };
+}
+
+// For LockHolder: one byte of a file locked as the engine locks (an open file description's lock);
+// with the table's header byte, a station in the middle of a long unit, or one that a busy machine
+// does not let run.
+inline std::function<bool()> byteLock(const std::string& path, uint64_t offset) {
+    return [path, offset] {
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = off_t(offset);
+        lock.l_len = 1;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    };
+}
 
 // A notification client that counts what reaches it.
 class NotifyProbe : public host::db::NotificationClient {

@@ -368,7 +368,7 @@ TYPED_TEST(RecordCycleTest, AWaitForAnotherStationsLockThatRunsOutFailsTheSaveAn
         this->typeInto(form.name, "Zeta ");
         this->typeInto(form.plz, "12345");
         {
-            data_test::ByteLockProcess station(host::db::area(1).fileName(), 1'000'000'000);
+            data_test::LockHolder station(data_test::byteLock(host::db::area(1).fileName(), 1'000'000'000));
             ASSERT_TRUE(station.holding());
             EXPECT_FALSE(form.write());
         }

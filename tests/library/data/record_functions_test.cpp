@@ -8,8 +8,9 @@
 namespace {
 
 using data_test::DataTest;
-using data_test::LockingProcess;
+using data_test::LockHolder;
 using data_test::NotifyProbe;
+using data_test::recordLock;
 using host::Value;
 
 std::string msg(int n) {
@@ -143,7 +144,7 @@ TEST_F(RecordLockTest, AskingWaitsAfterEachYesAndGivesUpAfterNo) {
 
 TEST_F(RecordLockTest, LockHeldByAnotherProcessIsRefused) {
     moveTo(3);
-    LockingProcess other("LIEF", 3);
+    LockHolder other(recordLock("LIEF", 3));
     ASSERT_TRUE(other.holding());
     EXPECT_FALSE(DBRECLOCK({}, 1));
     EXPECT_EQ(pausedSeconds(), 2);
@@ -353,7 +354,7 @@ TEST_F(RecordChangeTest, WriteDataWhoseWaitForAnotherStationRunsOutWritesNothing
         boxes.clear();
         moveTo(c.recno);
         {
-            data_test::ByteLockProcess station(host::db::area().fileName(), 1'000'000'000);
+            data_test::LockHolder station(data_test::byteLock(host::db::area().fileName(), 1'000'000'000));
             ASSERT_TRUE(station.holding());
             EXPECT_FALSE(DBRECWRITEDATA("PLZ", "55555"));
         }

@@ -152,7 +152,7 @@ TEST_F(PageRecordCycleTest, AnotherUsersChangeIsReadInsteadOfOverwritten) {
 TEST_F(PageRecordCycleTest, ARecordHeldByAnotherProcessKeepsTheEditsForALaterSave) {
     openForm();
     typeOn(1, "Zell      ");
-    data_test::LockingProcess other("KUNDE", 1);
+    data_test::LockHolder other(data_test::recordLock("KUNDE", 1));
     ASSERT_TRUE(other.holding());
     EXPECT_FALSE(pages[1]->WriteData());
     ASSERT_EQ(boxes.size(), 1u);

@@ -163,7 +163,7 @@ TEST_F(WriteAllPagesTest, ALockHeldByAnotherProcessWritesNothingAndLeavesNoBlank
     typeOn(2, "drei");
     EXPECT_EQ(dialog->GetChangeState(), 4);
 
-    data_test::LockingProcess other("NOTIZ", 1);
+    data_test::LockHolder other(data_test::recordLock("NOTIZ", 1));
     ASSERT_TRUE(other.holding());
 
     EXPECT_FALSE(tabs->WriteData());
@@ -307,7 +307,7 @@ TEST_F(WriteAllPagesTest, AFailedSaveLeavesAnUntouchedNewRecordOfAnotherPageAsIt
     ASSERT_TRUE(pages[0]->IsAppendMode());
     ASSERT_EQ(shown(0), "");
     typeOn(2, "drei");
-    data_test::LockingProcess other("NOTIZ", 1);
+    data_test::LockHolder other(data_test::recordLock("NOTIZ", 1));
     ASSERT_TRUE(other.holding());
     EXPECT_FALSE(tabs->WriteData());
     EXPECT_TRUE(pages[0]->IsAppendMode()) << "the page without changes keeps its new record";
@@ -334,7 +334,7 @@ TEST_F(WriteAllPagesTest, ASaveRefusedAtASecondAppendAndTriedAgainAppendsBothAne
     ASSERT_TRUE(pages[0]->IsAppendMode());
     ASSERT_TRUE(pages[2]->IsAppendMode());
 
-    data_test::LockingProcess other("NOTIZ", 1);
+    data_test::LockHolder other(data_test::recordLock("NOTIZ", 1));
     ASSERT_TRUE(other.holding());
     EXPECT_FALSE(tabs->WriteData());
     EXPECT_EQ(onDisk("KUNDE"), kCustomers + "*|\n");

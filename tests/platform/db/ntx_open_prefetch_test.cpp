@@ -14,6 +14,7 @@
 
 #include "ntx_test_support.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/ntx_tree.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
@@ -85,9 +86,45 @@ TEST_F(NtxOpenPrefetchTest, ThePagesAnOpenReadsAreInMemoryAfterwardsWhateverTheO
     files.emplace_back();  // a file that did not open
     if (inMemory(sound, 0))
         GTEST_SKIP() << "the file system keeps the files in memory";
-    prefetchIndexOpens(files);
+    prefetchIndexOpens(files, 0);
     for (uint32_t page : deep)
         EXPECT_TRUE(inMemory(sound, page)) << "page at " << page;
+}
+
+// A cold open asks for the left path of each index before it has read a page of it, from where the
+// bulk build puts it: where the build and that reckoning part, every cold open waits once more a level.
+TEST_F(NtxOpenPrefetchTest, TheLeftPathOfABulkBuiltIndexIsWhereTheOpenAsksForIt) {
+    struct Case {
+        uint32_t keys;
+        int keyLength;
+    };
+    for (Case c : {Case{1, 10}, Case{38, 16}, Case{39, 16}, Case{1483, 16}, Case{1522, 16}, Case{60000, 16},
+                   Case{100000, 6}, Case{5000, 250}, Case{3000, 1}, Case{200000, 20}}) {
+        SCOPED_TRACE(std::to_string(c.keys) + " keys of " + std::to_string(c.keyLength) + " bytes");
+        std::string file = path("built.ntx");
+        std::filesystem::remove(file);
+        {
+            auto index = NtxIndex::create(file, {"KEY", c.keyLength, 0, false, Collation::Bytes});
+            std::vector<IndexEntry> entries;
+            for (uint32_t r = 1; r <= c.keys; ++r) {
+                std::string key = std::to_string(r * 2654435761u % 99999989u);
+                key.resize(size_t(c.keyLength), 'K');
+                entries.push_back({key, r});
+            }
+            index->build(std::move(entries));
+        }
+        std::string b = readFile(file);
+        std::vector<uint32_t> left;
+        for (uint32_t at = get32(b.data() + kRootAt);;) {
+            const char* p = b.data() + at;
+            at = get32(p + get16(p + kOffsetsAt) + kItemChildAt);
+            if (at == 0)
+                break;
+            left.push_back(at);
+        }
+        std::vector<uint32_t> asked = NtxTree::bulkBuiltLeftPath(c.keys, b.size() / kPageSize - 1);
+        EXPECT_EQ(NtxTree::bulkBuiltLeftPath(c.keys, b.size() / kPageSize - 1), left);
+    }
 }
 
 }  // namespace

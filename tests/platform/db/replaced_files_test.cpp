@@ -36,6 +36,24 @@ protected:
         area().unlockAll();
         return ok;
     }
+    // The names of the records the keys of LIEFNAME.ntx lead to, in the index's order, as Perl's XBase
+    // reads the files.
+    std::string xbaseWalk() {
+        static const char kScript[] = R"PERL(
+use XBase; use XBase::Index;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+my $i = XBase::Index->new($ARGV[1], type => "C") or die XBase::Index->errstr;
+$i->prepare_select;
+my @names;
+while (my ($key, $recno) = $i->fetch) {
+    my ($deleted, $name) = $t->get_record($recno - 1, "NAME");
+    $name =~ s/\s+$//;
+    push @names, defined $name ? $name : "?";
+}
+print join(" ", @names);
+)PERL";
+        return runProgram({"perl", "-e", kScript, path("LIEF.dbf"), path("LIEFNAME.ntx")});
+    }
     // What an engine call did: "done", or the code and OS code of its error.
     template <class F>
     static std::string outcome(F call) {
@@ -49,7 +67,10 @@ protected:
 
 const std::string kReplaced = "error 23 " + std::to_string(ESTALE);
 
-TEST_F(ReplacedFilesTest, AStationRefusesAnIndexAnotherStationBuiltAgainAndTheNewOneHoldsEveryKey) {
+// Another station builds the index again while this one has it open (the program rebuilds a
+// damaged one at start): this station takes up the new file at its next read and write and goes on,
+// its keys in the new index.
+TEST_F(ReplacedFilesTest, AStationTakesUpAnIndexAnotherStationBuiltAgain) {
     makeTable({"Anna", "Bernd", "Carla"});
     Pipe ready, go, said;
     pid_t station = spawn([&] {
@@ -59,9 +80,9 @@ TEST_F(ReplacedFilesTest, AStationRefusesAnIndexAnotherStationBuiltAgainAndTheNe
         ready.put('r');
         if (go.get() != 'g')
             return false;
-        said.putLine("append " + outcome([] { return append("Emil"); }));
         said.putLine("seek " + outcome([] { return area().seek(Value("Fritz")) && area().found(); }));
-        return true;
+        said.putLine("append " + outcome([] { return append("Emil"); }));
+        return close();
     });
     // A child that fails ends these pipes for the parent.
     ready.closeWrite();
@@ -71,12 +92,121 @@ TEST_F(ReplacedFilesTest, AStationRefusesAnIndexAnotherStationBuiltAgainAndTheNe
     ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
     ASSERT_TRUE(append("Fritz"));
     go.put('g');
-    EXPECT_EQ(said.getLine().value_or(""), "append " + kReplaced) << "a key went into the replaced index";
-    EXPECT_EQ(said.getLine().value_or(""), "seek " + kReplaced) << "a seek in the replaced index";
+    EXPECT_EQ(said.getLine().value_or(""), "seek done") << "a seek in the replaced index";
+    EXPECT_EQ(said.getLine().value_or(""), "append done") << "an append beside the new index";
     EXPECT_EQ(exitStatus(station), 0);
     EXPECT_EQ(area().checkOrders(), "");
-    for (const char* name : {"Anna", "Bernd", "Carla", "Dora", "Fritz"}) {
-        EXPECT_TRUE(area().seek(Value(name)) && area().found()) << name;
+    EXPECT_EQ(xbaseWalk(), "Anna Bernd Carla Dora Emil Fritz");
+}
+
+// Another program puts an index in place of the one two stations have open: it builds it again into
+// a file of its own and renames that over the name, as tools do (knowing nothing of the engine's
+// change count). A rebuilt index of the same key is taken up by the first station at its next write,
+// and by the second at its next read, as the first retired the old file: the keys of both land in
+// it, and Perl's XBase finds every record along it, also after both stations ended without closing
+// the table (the next opener writes their units again, none of the old file's into the new one).
+// Anything else in its place is refused, nothing written.
+TEST_F(ReplacedFilesTest, StationsTakeUpAnIndexAnotherProgramRenamedIntoPlace) {
+    const std::string copy = path("copy");
+    const std::string index = path("LIEFNAME.ntx");
+    // The index built by the other program from a copy of the table, with the key expression given.
+    auto rebuilt = [&](const char* expression) {
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf");
+        selectFree();
+        EXPECT_TRUE(open(copy + "/LIEF.dbf"));
+        EXPECT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", expression));
+        EXPECT_TRUE(close());
+        std::string bytes = readFile(copy + "/LIEFNAME.ntx");
+        std::fill_n(&bytes[ntx::kChangeCountAt], 4, '\0');
+        writeFile(copy + "/LIEFNAME.ntx", bytes);
+        return copy + "/LIEFNAME.ntx";
+    };
+    const std::string refused = "error 32 " + std::to_string(EMLINK);
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+        std::string first;   // what the first station's append did
+        std::string second;  // what the second station's seek of that record and its own append did
+        std::string walk;    // the keys afterwards along the index, as Perl's XBase reads them
+    };
+    const Case cases[] = {
+        {"a rebuilt index of the same key",
+         [&] { ASSERT_EQ(std::rename(rebuilt("NAME").c_str(), index.c_str()), 0); }, "done", "done done",
+         "Anna Bernd Carla Dora Emil Fritz"},
+        {"an index of another key", [&] { ASSERT_EQ(std::rename(rebuilt("ORT").c_str(), index.c_str()), 0); },
+         kReplaced, kReplaced + " " + kReplaced, ""},
+        {"a second name of another file",
+         [&] {
+             ASSERT_EQ(std::rename(rebuilt("NAME").c_str(), path("other").c_str()), 0);
+             ASSERT_EQ(::unlink(index.c_str()), 0);
+             ASSERT_EQ(::link(path("other").c_str(), index.c_str()), 0);
+         },
+         refused, refused + " " + refused, ""},
+        {"nothing", [&] { ASSERT_EQ(::unlink(index.c_str()), 0); }, kReplaced, kReplaced + " " + kReplaced,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path("other").c_str());
+        makeTable({"Anna", "Bernd", "Carla"});
+        // Each station says what it did; it ends without closing the table, as a killed one does.
+        auto startStation = [&](Pipe& ready, Pipe& go, Pipe& said, const char* first, const char* name) {
+            return spawn([&, first, name] {
+                ready.closeRead();
+                go.closeWrite();
+                said.closeRead();
+                if (!open("LIEF") || !area().addIndex("LIEFNAME") || (first && !append(first)))
+                    return false;
+                // The index's pages read and kept, as a station working with it has them.
+                if (!area().seek(Value("Anna")) || !area().found())
+                    return false;
+                ready.put('r');
+                if (go.get() != 'g')
+                    return false;
+                std::string done;
+                if (!first)
+                    done = outcome([] { return area().seek(Value("Emil")) && area().found(); }) + " ";
+                said.putLine(done + outcome([name] { return append(name); }));
+                return true;
+            });
+        };
+        // The second opens once the first has appended, and reads the index as it is then.
+        Pipe readyA, goA, saidA, readyB, goB, saidB;
+        pid_t a = startStation(readyA, goA, saidA, "Dora", "Emil");
+        readyA.closeWrite();
+        ASSERT_EQ(readyA.get(), 'r');
+        pid_t b = startStation(readyB, goB, saidB, nullptr, "Fritz");
+        for (Pipe* p : {&readyB, &saidA, &saidB})
+            p->closeWrite();
+        goA.closeRead();
+        goB.closeRead();
+        ASSERT_EQ(readyB.get(), 'r');
+        ASSERT_NO_FATAL_FAILURE(c.replace());
+        goA.put('g');
+        EXPECT_EQ(saidA.getLine().value_or("gone"), c.first);
+        goB.put('g');
+        EXPECT_EQ(saidB.getLine().value_or("gone"), c.second);
+        EXPECT_EQ(exitStatus(a), 0);
+        EXPECT_EQ(exitStatus(b), 0);
+        if (!c.walk.empty()) {
+            EXPECT_EQ(xbaseWalk(), c.walk);
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().addIndex("LIEFNAME"));
+            EXPECT_EQ(area().checkOrders(), "");
+            EXPECT_EQ(xbaseWalk(), c.walk);
+        } else {
+            // Nothing of the refused changes was written: the table holds what it held. (The second
+            // name goes first: the table's log names the index, and the next opener refuses to
+            // write a file of two names.)
+            ::unlink(path("other").c_str());
+            ASSERT_TRUE(open("LIEF"));
+            EXPECT_EQ(area().lastRec(), 4u);
+        }
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "library/base/messages.h"
+#include "platform/db/ntx_format.h"
 #include "platform/sys/program_run.h"
 #include "program/masterdata/group_window.h"
 #include "program/masterdata/supplier_window.h"
@@ -45,6 +47,8 @@ constexpr const char* kSyncVariable = "VOROVOZ_TEST_WORKER_SYNC";
 // What a master-data station does: "enter" new users, suppliers and groups, "edit" or "delete" the
 // first supplier, "close" the first user's window with an edit unsaved, "change" the first user.
 constexpr const char* kRoleVariable = "VOROVOZ_TEST_WORKER_ROLE";
+// The key of the supplier a "new supplier" station enters.
+constexpr const char* kKeyVariable = "VOROVOZ_TEST_WORKER_KEY";
 
 // A master-data table the stations enter records into: the window's opener, its key entry and the
 // entry for the station's name, the table, its key field, the field of the name and its indexes.
@@ -84,7 +88,8 @@ class TwoStationsTest : public RecordWindowTest {
 protected:
     // Starts this test program again as a station that saves `count` requests (0: without end): at
     // once, or with `handshake` once told to (startSaving).
-    Station startStation(int count, bool handshake = true, const std::string& role = "") {
+    Station startStation(int count, bool handshake = true, const std::string& role = "",
+                         const std::string& key = "NEUA") {
         static int stations = 0;
         Station station;
         station.name = std::to_string(++stations);
@@ -98,7 +103,7 @@ protected:
              std::string(kCountVariable) + "=" + std::to_string(count),
              std::string(kNameVariable) + "=" + station.name,
              std::string(kSyncVariable) + "=" + (handshake ? "1" : "0"),
-             std::string(kRoleVariable) + "=" + role});
+             std::string(kRoleVariable) + "=" + role, std::string(kKeyVariable) + "=" + key});
         return station;
     }
     // Waits until the station says it is ready (its window open, its edit made). The open waits for
@@ -568,8 +573,9 @@ TEST_F(TwoStationsTest, MasterStation) {
         ASSERT_TRUE(w);
         w->appendData();
         host::test::settle();
-        w->sle("Liefname")->SetData(host::Value("NEUA"));
-        w->sle("Name1")->SetData(host::Value("Neu von A"));
+        std::string key = std::getenv(kKeyVariable);
+        w->sle("Liefname")->SetData(host::Value(key));
+        w->sle("Name1")->SetData(host::Value("Neu von " + name));
         host::test::settle();
         readyAndWait(name);
         std::size_t asked = boxes.size();
@@ -757,6 +763,44 @@ TEST_F(TwoStationsTest, AStartBesideAnotherProgramsAppendEndsNoStationsWork) {
     EXPECT_NE(boxes[0].find("neu aufgebaut worden"), std::string::npos) << boxes[0];
     EXPECT_EQ(expectSoundByXBase(masterTables()[1], "LIEFNAME"),
               (std::vector<std::string>{"ALT1", "ALT2", "FREMD", "NEUA"}));
+}
+
+// Two stations have a new supplier typed and not saved when another program puts a rebuilt
+// LIEF1.NTX in place (built from a copy of the table into a file of its own and renamed over the
+// name, as an office's repair tool does, knowing nothing of the engine's change count). Both save:
+// neither program ends, and Perl's XBase finds both suppliers along every index.
+TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
+    Station a = startStation(0, true, "new supplier", "NEUA");
+    Station b = startStation(0, true, "new supplier", "NEUB");
+    waitReady(a);
+    waitReady(b);
+
+    const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
+    const std::string tool = dir + "/tool";
+    std::filesystem::create_directories(tool);
+    std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
+    ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
+    ASSERT_TRUE(host::db::close(host::db::selected()));
+    std::string built = tool + "/" + first.file;
+    {
+        std::fstream file(built, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(host::db::ntx::kChangeCountAt);
+        file.write("\0\0\0\0", 4);
+    }
+    ASSERT_EQ(std::rename(built.c_str(), (dir + "/" + first.file).c_str()), 0);
+
+    letGo(a);
+    EXPECT_EQ(waitFor(a.pid), 0);
+    letGo(b);
+    EXPECT_EQ(waitFor(b.pid), 0);
+    EXPECT_EQ(linesOf("result"),
+              (std::vector<std::string>{"saved -", "found ALT1", "saved -", "found ALT1"}));
+    EXPECT_EQ(expectSoundByXBase(masterTables()[1], "LIEFNAME"),
+              (std::vector<std::string>{"ALT1", "ALT2", "NEUA", "NEUB"}));
 }
 
 // A window closed with an unsaved edit and "Ja" while the other station saved its own change of

@@ -211,6 +211,54 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
     }
 }
 
+// Another member of the group lays a link to a file of the user's at one index's name and a second
+// name of one at another's: neither file is written, each index is built again in place of what
+// stood there, and the box says what stood there.
+TEST_F(CheckIndexTest, ALinkOrASecondNameAtAnIndexIsNotWrittenAndTheIndexBuiltAgain) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    const std::string elsewhere = dir + "-elsewhere";
+    auto contentOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::filesystem::create_directory(elsewhere);
+    std::ofstream(elsewhere + "/linked.txt") << "reached through a link\n";
+    std::ofstream(elsewhere + "/named.txt") << "reached through a second name\n";
+    std::filesystem::remove(path("LIEF1.NTX"));
+    std::filesystem::create_symlink(elsewhere + "/linked.txt", path("LIEF1.NTX"));
+    std::filesystem::remove(path("LIEF2.NTX"));
+    std::filesystem::create_hard_link(elsewhere + "/named.txt", path("LIEF2.NTX"));
+
+    std::vector<host::BoxRequest> boxes;
+    host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+        boxes.push_back(box);
+        return 1;
+    });
+    CHECKINDEX();
+    host::setBoxAnswerer(previous);
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Indexdateien");
+    EXPECT_EQ(
+        boxes[0].text,
+        "An der Stelle der Indexdatei LIEF1.NTX stand eine Verknüpfung, der das Programm nicht folgt; die "
+        "Indexdatei ist aus LIEF.DBF neu aufgebaut worden.;Die Indexdatei LIEF2.NTX hatte mehrere Namen "
+        "(harte Verknüpfungen) und kann die Datei eines anderen Benutzers sein; sie ist nicht beschrieben, "
+        "sondern aus LIEF.DBF neu aufgebaut worden."_cp);
+    EXPECT_EQ(contentOf(elsewhere + "/linked.txt"), "reached through a link\n");
+    EXPECT_EQ(contentOf(elsewhere + "/named.txt"), "reached through a second name\n");
+    // The second name was replaced by the rebuilt index, the user's file left with its own alone.
+    EXPECT_EQ(std::filesystem::hard_link_count(elsewhere + "/named.txt"), 1u);
+    for (const char* index : {"LIEF1.NTX", "LIEF2.NTX"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path(index)))) << index;
+        EXPECT_EQ(std::filesystem::hard_link_count(path(index)), 1u) << index;
+    }
+    EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF1.NTX"), {"LIEFNAME"}), "sound");
+    EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF2.NTX"), {"NAME1"}), "sound");
+    std::filesystem::remove_all(elsewhere);
+}
+
 // Sets the counter table's records: {value, deleted}.
 void setCounter(const std::vector<std::pair<int, bool>>& records) {
     ASSERT_TRUE(host::db::createTable("ANFRNR.DBF", {{"ANFRNR", 'N', 6, 0}}));
