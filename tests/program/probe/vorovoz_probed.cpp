@@ -297,6 +297,15 @@ int main() {
             host::Value message = bar ? bar->CurrentMessage() : host::Value();
             return message.isText() ? host::cp850::toUtf8(message.text()) : std::string("none");
         });
+        // The message as its field draws it, and the tip the pointer brings up over it.
+        display_probe::addCommand("statusshown", [](const std::string& what) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            auto item = bar ? std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem) : nullptr;
+            if (!item || !item->TextStatic())
+                return std::string("none");
+            return host::cp850::toUtf8(what == "tip" ? item->shownTooltip()
+                                                     : item->TextStatic()->caption().text());
+        });
         display_probe::addCommand("place", [](const std::string& args) {
             auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
             double x = 0, y = 0, w = 0, h = 0;
