@@ -222,10 +222,10 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
             break;
         case 7: {
             host::Value pos = windowPos(oClientArea);
-            // The slider at the top shows the form's top edge at the area's top, at the bottom its
-            // lowest part just above the horizontal bar.
+            // y grows upwards: the slider at the end of its range puts the client area in the
+            // corner, and each step up lowers it, which shows more of the form's top.
             if (nDirection == 2)
-                (*pos.array())[1] = position - bar->range()[1] + 15;
+                (*pos.array())[1] = position - bar->range()[1];
             else
                 (*pos.array())[0] = -position;
             setWindowPos(oClientArea, pos);
