@@ -1,5 +1,6 @@
 // Record windows arranged by the window menu (side by side, cascaded, restored): a form that fits
-// its window shows no scroll bar after any of them, and one that does not fit shows both.
+// its window shows no scroll bar after any of them, and one that does not fit shows both, the
+// vertical one at the end of its range with the form's lower-left corner in the window's.
 
 #include "platform/gui/scroll_bar.h"
 #include "program/masterdata/supplier_window.h"
@@ -16,6 +17,13 @@ protected:
         for (const auto& c : w.drawingArea()->childList())
             shown += std::dynamic_pointer_cast<host::ScrollBar>(c) && c->isShowing();
         return shown;
+    }
+    static std::shared_ptr<host::ScrollBar> verticalBar(const vkDialog& w) {
+        for (const auto& c : w.drawingArea()->childList())
+            if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(c);
+                bar && bar->type() == host::kScrollVertical)
+                return bar;
+        return nullptr;
     }
     // The room the form's controls take, with the margins below and left of them, as laid out when
     // the window opened.
@@ -78,6 +86,14 @@ TEST_F(ArrangedWindows, AFormThatFitsShowsNoScrollBarAfterAnyArrangement) {
                 << " in " << w->drawingArea()->currentSize().width << "x"
                 << w->drawingArea()->currentSize().height;
             EXPECT_EQ(w->IsScrollMode(), !fitting) << w->shownTitle();
+            if (fitting)
+                continue;
+            auto bar = verticalBar(*w);
+            ASSERT_TRUE(bar) << w->shownTitle();
+            EXPECT_EQ(bar->getData(), bar->range()[1]) << w->shownTitle();
+            auto client = std::dynamic_pointer_cast<host::Window>(w->ClientArea());
+            EXPECT_EQ(client->currentPos().x, 0) << w->shownTitle();
+            EXPECT_EQ(client->currentPos().y, 0) << w->shownTitle();
         }
     }
 }
