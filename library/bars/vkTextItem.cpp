@@ -4,6 +4,7 @@
 #include "library/dialogs/window_access.h"
 #include "platform/core/swap_setting.h"
 #include "platform/core/text.h"
+#include "platform/gfx/font.h"
 
 namespace {
 
@@ -17,6 +18,23 @@ const Value& itemPP() {
 std::string trimUpper(const std::string& s) {
     std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
     return b == std::string::npos ? std::string() : host::cp850::upper(s.substr(b, e - b + 1));
+}
+
+// The caption as it fits `room` pixels in `font`: whole, or cut at its start to "..." and as much of
+// its end as fits, its leading blanks kept. The end is what a long message is about: the folder a
+// printout went to comes last, and a field cut at the end hid it.
+std::string fitted(const std::string& caption, const std::string& font, double room) {
+    auto fits = [&](const std::string& s) {
+        return host::textExtent(font, host::stripMark(s).text).width <= room;
+    };
+    std::size_t lead = caption.find_first_not_of(' ');
+    if (lead == std::string::npos || fits(caption))
+        return caption;
+    std::string head = caption.substr(0, lead) + "...";
+    for (std::size_t start = lead + 1; start < caption.size(); ++start)
+        if (std::string s = head + caption.substr(start); fits(s))
+            return s;
+    return head;
 }
 
 }  // namespace
@@ -51,7 +69,7 @@ void vkTextItem::Create(const Value& oParent, const Value& oOwner, const Value& 
     oText = host::make<host::Static>();
     oText->init(std::static_pointer_cast<host::Window>(shared_from_this()), {}, {2, 1},
                 {size.width - 4, size.height - 2}, itemPP());
-    oText->setCaption(cCaption);
+    showCaption();
     oText->options(options() == 0 ? host::kTextVCenter : options());
     oText->setColorFG(nColor);
     oText->create();
@@ -65,8 +83,22 @@ void vkTextItem::Resize(const Value& oldSize, const Value& newSize) {
     if (width(oldSize) == width(newSize))
         return;
     host::SizeF size = currentSize();
-    if (oText)
+    if (oText) {
         oText->setSize({size.width - 4, size.height - 2});
+        showCaption();
+    }
+}
+
+void vkTextItem::showCaption() {
+    std::string shown = fitted(cCaption, oText->fontCompoundName(), oText->currentSize().width);
+    captionCut_ = shown != cCaption;
+    oText->setCaption(shown);
+}
+
+std::string vkTextItem::shownTooltip() {
+    if (!cTooltip.empty() || !captionCut_)
+        return cTooltip;
+    return host::text::trim(cCaption);
 }
 
 std::string vkTextItem::SetCaption(const Value& cText, const Value& lKeepColor) {
@@ -77,7 +109,7 @@ std::string vkTextItem::SetCaption(const Value& cText, const Value& lKeepColor) 
         if (oText) {
             if (!keep)
                 oText->setColorFG(nColor);
-            oText->setCaption(cCaption);
+            showCaption();
         }
     }
     return previous;

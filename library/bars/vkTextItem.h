@@ -43,6 +43,9 @@ public:
     }
     void showOnBar() override { Show(); }
 
+    // The item's own tooltip; without one, the whole caption while the field is too narrow for it.
+    std::string shownTooltip() override;
+
 protected:
     int nColor = 1;
     int dwStyle = 3;
@@ -52,6 +55,11 @@ protected:
     std::weak_ptr<host::Object> oStatusbar;
     std::shared_ptr<host::Static> oText;
     bool lBuild = false;
+
+private:
+    // Hands the inner static the caption as it fits the field, and notes whether it had to be cut.
+    void showCaption();
+    bool captionCut_ = false;
 };
 
 const host::Class& VKTEXTITEM();

@@ -8,6 +8,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/console_window.h"
 
@@ -75,8 +76,7 @@ void SETSTATUSMESSAGE(const host::Value& cText, const host::Value& nColor, const
 namespace {
 
 void dispatch(const host::Event& event) {
-    if (event.target)
-        event.target->handleEvent(event.code, event.mp1, event.mp2);
+    host::DispatchAppEvent(event);
 }
 
 }  // namespace

@@ -131,12 +131,13 @@ void vkDialog::buildScrollBars() {
     };
     makeBar(oVScroll, {area.width - 15, 15}, {15, area.height - 15}, true, ry, 2);
     nScrollPageY = ry / 4;
-    // A form that does not fit shows its top-left part first, as after every resize.
-    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(0);
+    // The slider at the end of its range goes with the client area in the lower-left corner: the
+    // form's lower part, which a step up of the slider moves down from (Scroll).
+    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(ry);
     makeBar(oHScroll, {0, 0}, {area.width - 15, 15}, false, rx, 1);
     std::static_pointer_cast<host::ScrollBar>(oHScroll)->setData(0);
     nScrollPageX = rx / 4;
-    showFormTop();
+    setWindowPos(oClientArea, host::Value::array({0, 0}));
     lScrollMode = true;
     asWindow(oHScroll)->show();
     asWindow(oVScroll)->show();

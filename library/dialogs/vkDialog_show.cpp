@@ -20,6 +20,20 @@ double n(const host::Value& a, int i) {
     return a.isArray() && int(a.array()->size()) > i ? (*a.array())[i].number() : 0;
 }
 
+// The visible controls that lie in the client area itself: only they move with it as it grows; one
+// inside a group or a page keeps its place there, and that window's own place counts instead. A
+// window of no size (the context menu's, until it opens) takes no room in the form.
+std::vector<host::ObjectRef> formControls(const std::vector<host::ObjectRef>& controls,
+                                          const host::ObjectRef& clientArea) {
+    std::vector<host::ObjectRef> form;
+    for (const host::ObjectRef& control : controls) {
+        host::Value size = windowSize(control);
+        if (windowVisible(control) && hostParent(control) == clientArea && n(size, 0) > 0 && n(size, 1) > 0)
+            form.push_back(control);
+    }
+    return form;
+}
+
 }  // namespace
 
 void vkDialog::Show() {
@@ -70,7 +84,6 @@ void vkDialog::showAgain() {
 void vkDialog::makeScrollArea() {
     lFirstResize = true;
     host::Value max = GetMaxPos();
-    nFormBottom = lowestEdge();
     host::Value size = windowSize(drawingArea());
     bool needScroll = false;
     for (int i = 0; i < 2; ++i)
@@ -87,6 +100,7 @@ void vkDialog::makeScrollArea() {
     for (const host::ObjectRef& control : aControls)
         if (hostParent(control) == host::ObjectRef(drawingArea()))
             asWindow(control)->setParent(area);
+    nFormBottom = lowestEdge();
     if (needScroll)
         postEvent(kDialogScroll, true, 0, self());
 }
@@ -208,10 +222,10 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
             break;
         case 7: {
             host::Value pos = windowPos(oClientArea);
-            // The slider at the top shows the form's top edge at the area's top, at the bottom its
-            // lowest part just above the horizontal bar.
+            // y grows upwards: the slider at the end of its range puts the client area in the
+            // corner, and each step up lowers it, which shows more of the form's top.
             if (nDirection == 2)
-                (*pos.array())[1] = position - bar->range()[1] + 15;
+                (*pos.array())[1] = position - bar->range()[1];
             else
                 (*pos.array())[0] = -position;
             setWindowPos(oClientArea, pos);
@@ -224,16 +238,20 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
 
 double vkDialog::lowestEdge() {
     double lowest = -1;
-    for (const host::ObjectRef& control : aControls)
-        if (windowVisible(control) && (lowest < 0 || n(windowPos(control), 1) < lowest))
+    for (const host::ObjectRef& control : formControls(aControls, oClientArea))
+        if (lowest < 0 || n(windowPos(control), 1) < lowest)
             lowest = n(windowPos(control), 1);
     return std::max(lowest, 0.0);
 }
 
 host::Value vkDialog::formExtent() {
-    host::Value max = GetMaxPos();
-    double height = n(max, 1) - lowestEdge() + nFormBottom;
-    return host::Value::array({n(max, 0), height});
+    double width = 0, top = 0;
+    for (const host::ObjectRef& control : formControls(aControls, oClientArea)) {
+        host::Value pos = windowPos(control), size = windowSize(control);
+        width = std::max(width, n(pos, 0) + n(size, 0));
+        top = std::max(top, n(pos, 1) + n(size, 1));
+    }
+    return host::Value::array({width, top - lowestEdge() + nFormBottom});
 }
 
 host::Value vkDialog::GetMaxPos() {

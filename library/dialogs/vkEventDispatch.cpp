@@ -34,7 +34,7 @@ ToolBarButton* toolBarButton(const std::shared_ptr<host::Window>& w) {
 
 std::string tooltipOf(const std::shared_ptr<host::Window>& w) {
     if (auto* tip = dynamic_cast<vkTooltip*>(w.get()))
-        return tip->Tooltip();
+        return tip->shownTooltip();
     return {};
 }
 

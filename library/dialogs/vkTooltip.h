@@ -17,6 +17,9 @@ public:
     void TooltipCreate(std::optional<std::string> cText = {});
     // Answers the text held before the call; a text given replaces it.
     virtual std::string Tooltip(std::optional<std::string> cText = {});
+    // The text the event-dispatch thread shows for the window: its tooltip, unless the window has
+    // more to show than that.
+    virtual std::string shownTooltip() { return Tooltip(); }
 
 protected:
     std::string cTooltip;

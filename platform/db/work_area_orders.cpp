@@ -161,8 +161,13 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                 order_ = 1;
         }
     });
-    if (added)
+    if (added) {
+        // The area takes its place in the new order list: no move of the program's, so its clients
+        // hear nothing (a record window told of it would report the end of an empty table twice).
+        suspendNotifications();
         goTop();
+        resumeNotifications();
+    }
     return ok;
 }
 

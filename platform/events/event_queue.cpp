@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/threads/platform_wait.h"
 #include "platform/threads/settle.h"
 #include "platform/threads/thread.h"
@@ -62,23 +63,39 @@ void recordFetchLocked(int thread, const Event& e) {
     }
 }
 
-// Set for the event being dispatched, so that parts apply native effects of keys only for real input.
+// Set while the thread's handler of an event runs: native effects of keys apply only for real
+// input, and what a paint's handler draws is the paint's, not drawing between paints. Each lasts
+// exactly as long as its handler: code that runs after it, before the thread's next event (a loop
+// that ends, the steps after a yield), draws between paints.
 thread_local bool tlsDispatchingInput = false;
-// Set for a paint being dispatched: what its handlers draw is the paint's, not drawing between paints.
 thread_local bool tlsDispatchingPaint = false;
 
-void setDispatching(const Event& e) {
-    tlsDispatchingInput = e.fromInput;
-    tlsDispatchingPaint = e.code == event::kPaint;
-}
+// Puts the flags of the thread for a while and back as they stood.
+class DispatchFlags {
+public:
+    DispatchFlags(bool input, bool paint) : input_(tlsDispatchingInput), paint_(tlsDispatchingPaint) {
+        tlsDispatchingInput = input;
+        tlsDispatchingPaint = paint;
+    }
+    ~DispatchFlags() {
+        tlsDispatchingInput = input_;
+        tlsDispatchingPaint = paint_;
+    }
+    DispatchFlags(const DispatchFlags&) = delete;
+    DispatchFlags& operator=(const DispatchFlags&) = delete;
+
+private:
+    bool input_, paint_;
+};
 
 }  // namespace
 
 Event AppEvent() {
     Event e;
     const int thread = currentThreadId();  // before the state lock: the first call registers
-    // What the display does while the thread waits (a button pressed natively) is no paint's.
-    tlsDispatchingPaint = false;
+    // What the display does while the thread waits (a button pressed natively) is no paint's, even
+    // when a paint's handler waits for an event.
+    DispatchFlags waiting(false, false);
     for (;;) {
         std::function<void()> idle;
         std::function<void()> flush;
@@ -87,7 +104,6 @@ Event AppEvent() {
             std::lock_guard lk(detail::stateMutex());
             if (takeLocked(e)) {
                 recordFetchLocked(thread, e);
-                setDispatching(e);
                 return e;
             }
             bool displayThread =
@@ -187,7 +203,6 @@ int DispatchQueuedEvents() {
         count = int(queue().events.size());
     }
     // Only what was queued on entry: events posted by the handlers wait for the next round.
-    const bool paint = tlsDispatchingPaint;
     int done = 0;
     for (; done < count; ++done) {
         Event e;
@@ -197,13 +212,16 @@ int DispatchQueuedEvents() {
                 break;
             recordFetchLocked(thread, e);
         }
-        setDispatching(e);
-        e.target->handleEvent(e.code, e.mp1, e.mp2);
-        tlsDispatchingInput = false;
+        DispatchAppEvent(e);
     }
-    // Called from a paint's handler, what the handler draws next is still the paint's.
-    tlsDispatchingPaint = paint;
     return done;
+}
+
+void DispatchAppEvent(const Event& e) {
+    if (!e.target)
+        return;
+    DispatchFlags handling(e.fromInput, e.code == event::kPaint);
+    e.target->handleEvent(e.code, e.mp1, e.mp2);
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/geometry.h"
@@ -30,6 +31,9 @@ public:
     // The part of the canvas drawing may touch, in canvas units; by default the device's own
     // rectangle (so a child window never draws over its parent's border).
     virtual Rect clip() const { return Rect::fromPosSize(origin(), size()); }
+    // Parts of `clip` that drawing must leave as they are, in canvas units: windows lying on top
+    // of a window that clips its siblings. None by default.
+    virtual std::vector<Rect> clipHoles(const Rect& /*clip*/) const { return {}; }
     virtual PageUnits units() const { return PageUnits::pixels; }
     // Called after each drawing operation with the canvas rectangle it may have changed, already
     // clipped, so the owner can show the new pixels (the window marks its backing image dirty).

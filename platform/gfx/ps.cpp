@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gfx/font_object.h"
+#include "platform/gfx/rect_region.h"
 
 namespace host {
 
@@ -270,11 +271,23 @@ void PS::run(const Op& op) {
     if (clip.isEmpty())
         return;
     auto previousClip = canvas->clip();
-    canvas->setClip(clip);
-    Rect touched = op(*canvas, device_->origin()).intersected(clip);
+    std::vector<Rect> holes = device_->clipHoles(clip);
+    if (holes.empty()) {
+        canvas->setClip(clip);
+        Rect touched = op(*canvas, device_->origin()).intersected(clip);
+        canvas->setClip(previousClip);
+        if (!touched.isEmpty())
+            device_->drawn(touched);
+        return;
+    }
+    // The canvas clips to one rectangle: the operation runs once for each piece of what is left.
+    for (const Rect& part : subtracted(clip, holes)) {
+        canvas->setClip(part);
+        Rect touched = op(*canvas, device_->origin()).intersected(part);
+        if (!touched.isEmpty())
+            device_->drawn(touched);
+    }
     canvas->setClip(previousClip);
-    if (!touched.isEmpty())
-        device_->drawn(touched);
 }
 
 int PS::openSegment() {

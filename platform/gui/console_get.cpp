@@ -2,6 +2,7 @@
 
 #include "platform/core/settings.h"
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/focus.h"
@@ -120,8 +121,8 @@ bool readGets(const std::shared_ptr<ConsoleWindow>& console,
                 for (std::size_t i = 0; i < gets.size(); ++i)
                     if (gets[i]->covers(*cell))
                         target = i;
-        } else if (event.target) {
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
+        } else {
+            DispatchAppEvent(event);
         }
         if (target != current) {
             leave(get, true);

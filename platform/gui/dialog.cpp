@@ -8,6 +8,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/system_metrics.h"
 
 namespace host {
@@ -108,6 +109,13 @@ void Dialog::created() {
 void Dialog::destroying() {
     setModalState(kModeless);
     endKeyGesture(true);
+    // The menu lies in the top-level window, which may outlive this frame (a child window's).
+    if (systemMenu_) {
+        if (systemMenu_->isOpen())
+            Menu::closeAll();
+        systemMenu_->destroy();
+        systemMenu_.reset();
+    }
 }
 
 void Dialog::sizeChanged(SizeF oldSize) {
@@ -231,6 +239,9 @@ void Dialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 }
 
 bool Dialog::useKey(int key) {
+    // The keys of a system menu, for a frame that has one.
+    if ((key == key::alt(' ') || (key == key::alt('-') && isChildFrame())) && openSystemMenu())
+        return true;
     if (isChildFrame() && childFrameKey(key))
         return true;
     if (offerFrameKey(*this, key))

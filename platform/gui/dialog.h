@@ -21,6 +21,8 @@
 
 namespace host {
 
+class Menu;
+
 inline constexpr int kFrameMinimized = 1;
 inline constexpr int kFrameMaximized = 2;
 inline constexpr int kFrameNormal = 3;
@@ -50,7 +52,9 @@ public:
     int icon(std::optional<int> v = {}) { return swapSetting(icon_, v); }
     bool taskList(std::optional<bool> v = {}) { return swapSetting(taskList_, v); }
     int border(std::optional<int> v = {}) { return swapSetting(border_, v); }
-    bool sysMenu(std::optional<bool> v = {}) { return swapSetting(sysMenu_, v); }
+    // The system menu: its icon at the left of the title bar and the close button; a change after
+    // create (a dialog turned modal) shows at once.
+    bool sysMenu(std::optional<bool> v = {});
     bool minButton(std::optional<bool> v = {}) { return swapSetting(minButton_, v); }
     bool maxButton(std::optional<bool> v = {}) { return swapSetting(maxButton_, v); }
     bool hideButton(std::optional<bool> v = {}) { return swapSetting(hideButton_, v); }
@@ -85,6 +89,13 @@ public:
     enum class FrameButton { close, maximize, minimize };
     Rect frameButtonRect(FrameButton b) const;
     Rect titleBarRect() const;
+    // Where the system menu's icon lies, in the dialog's coordinates (empty when not shown).
+    Rect systemIconRect() const;
+    // Opens the system menu below its icon, as a click on the icon and Alt+Space do (Alt+minus too
+    // in a child window): restore, move, size, minimise, maximise, close, and for a child window
+    // the next one, each enabled as the frame's state and buttons allow. Answers false when the
+    // frame has no system menu or is not created.
+    bool openSystemMenu();
     // The frame's width at the sides and bottom, and from the top edge to the client region (border
     // and title bar): what a window system's own frame stands in for.
     struct FrameInsets {
@@ -121,6 +132,8 @@ private:
     bool startMouseGesture(bool doubleClick, Point at, PointF desktop);
     void followMouseGesture(PointF desktop);
     void endMouseGesture(Point at);
+    // The system menu's items for the frame's present state.
+    void fillSystemMenu(Menu& menu);
 
     std::shared_ptr<DrawingArea> drawingArea_;
     std::string title_;
@@ -142,6 +155,8 @@ private:
     double gapRight_ = 0;
     double gapTop_ = 0;
     bool collapsed_ = false;
+    // Made anew at each opening; it lies in the top-level window, so it goes with the frame.
+    std::shared_ptr<Menu> systemMenu_;
 
     KeyGesture keyGesture_ = KeyGesture::none;
     PointF keyGestureStartPos_;

@@ -83,10 +83,19 @@ void Dialog::drawLook(PS& ps) {
     if (bar.isEmpty())
         return;
     fill(ps, bar, titleActive() ? kColorDarkBlue : kColorDarkGray);
+    int titleLeft = bar.x1 + 4;
+    if (Rect icon = systemIconRect(); !icon.isEmpty()) {
+        // The system menu's icon: a raised box with a bar across, as on the keys of such menus.
+        fill(ps, icon, kColorPaleGray);
+        bevel(ps, icon, kColorWhite, kColorDarkGray);
+        int cy = (icon.y1 + icon.y2) / 2;
+        fill(ps, {icon.x1 + 3, cy - 1, icon.x2 - 3, cy + 1}, kColorNeutral);
+        titleLeft = icon.x2 + 5;
+    }
     ps.setFont(Font{"Arial", 8, true});
     ps.setTextColor(kColorWhite);
     ps.setTextAlignment(kAlignLeft, kVAlignHalf);
-    ps.drawText(PointF{double(bar.x1 + 4), (bar.y1 + bar.y2 + 1) / 2.0}, shownTitle_);
+    ps.drawText(PointF{double(titleLeft), (bar.y1 + bar.y2 + 1) / 2.0}, shownTitle_);
     for (FrameButton fb : {FrameButton::close, FrameButton::maximize, FrameButton::minimize}) {
         Rect r = frameButtonRect(fb);
         if (r.isEmpty())
@@ -142,6 +151,10 @@ bool Dialog::nativeMouse(MouseAction action, int button, PointF local) {
 }
 
 bool Dialog::startMouseGesture(bool doubleClick, Point at, PointF desktop) {
+    if (systemIconRect().contains(at)) {
+        openSystemMenu();
+        return true;
+    }
     for (FrameButton fb : {FrameButton::close, FrameButton::maximize, FrameButton::minimize}) {
         if (frameButtonRect(fb).contains(at)) {
             gesture_ = {};

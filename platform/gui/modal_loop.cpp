@@ -1,5 +1,6 @@
 #include "platform/gui/modal_loop.h"
 
+#include "platform/events/event_dispatch.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/window.h"
 
@@ -17,8 +18,7 @@ void ModalLoop::run(const Window& window, const std::function<bool()>& done,
                     const std::function<void(const Event&)>& afterEvent) {
     while (!done() && window.status() == 1) {
         Event event = AppEvent();
-        if (event.target)
-            event.target->handleEvent(event.code, event.mp1, event.mp2);
+        DispatchAppEvent(event);
         if (afterEvent)
             afterEvent(event);
     }

@@ -19,6 +19,9 @@ public:
     Point origin() const override;
     Size size() const override;
     Rect clip() const override;
+    // Outside a paint, the showing windows on top of this one, or of a window around it, that
+    // clipSiblings (or being a frame) keeps the drawing out of.
+    std::vector<Rect> clipHoles(const Rect& clip) const override;
     void drawn(const Rect& canvasRect) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/gfx/palette.h"
 #include "platform/gui/desktop.h"
@@ -161,11 +162,13 @@ std::shared_ptr<RasterCanvas> render(const std::shared_ptr<Window>& top) {
         Size{std::max(1, roundCoordinate(s.width)), std::max(1, roundCoordinate(s.height))}, faceColor());
     // What painting asks for (a tab page has its tab control draw the page frame again, a button its
     // caption) is the live window's business: dropped here, it reaches neither the queue nor the
-    // picture, which shows the windows painted once each in their order.
+    // picture, which shows the windows painted once each in their order. Each is dispatched as the
+    // paint it is, so that it draws as a paint does, not as drawing between paints (which keeps out
+    // of the windows on top).
     detail::DroppedPosts dropped;
     PictureScope into(*top, canvas);
     for (auto& w : paintOrder(top))
-        w->handleEvent(event::kPaint, Value(), Value());
+        DispatchAppEvent(Event{event::kPaint, Value(), Value(), w});
     return canvas;
 }
 

@@ -6,6 +6,8 @@
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkTimeItem.h"
 #include "library/base/tones.h"
+#include "library/dialogs/vkEventDispatch.h"
+#include "platform/gfx/font.h"
 #include "platform/threads/sleep.h"
 #include "tests/library/bars/bars_fixture.h"
 
@@ -185,6 +187,106 @@ TEST_F(StatusBarTest, ClockTicksEverySecondAndStopsWithTheBar) {
     bar->Destroy();
     EXPECT_FALSE(thread->active());
     host::Sleep(600);  // a restore due after the bar went must touch nothing
+}
+
+// A text too long for its field shows its end, where a printout's message names the folder the file
+// went to, and the whole text as the field's tip; one that fits shows whole, with no tip. An item
+// keeps a tip of its own.
+TEST_F(StatusBarTest, ATextTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip) {
+    auto msg = std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem);
+    const std::string folder = "/home/einkauf/Dokumente/Ausdrucke/Preisvergleiche";
+    const std::string printed =
+        " Gedruckt: Preisvergleich Material M-4711 2026-12-14 10-00-00.pdf im Ordner " + folder;
+    const std::string sorted = "Sortierung nach Benennung";
+    struct Case {
+        const char* what;
+        std::shared_ptr<vkTextItem> item;
+        std::string caption;
+        std::string tail;  // the end shown after " ...", "" where the caption shows whole
+        std::string tip;
+    };
+    textMsg->Tooltip("Sortierung");
+    const Case cases[] = {
+        {"a message that fits", msg, " Gespeichert", "", ""},
+        {"the message of a printout", msg, printed, folder, printed.substr(1)},
+        {"a message that fits again", msg, " Gespeichert", "", ""},
+        {"an item with a tip of its own", textMsg, sorted, "Benennung", "Sortierung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.item->SetCaption(c.caption);
+        auto inner = c.item->TextStatic();
+        std::string shown = inner->caption().text();
+        auto width = [&](const std::string& s) {
+            return host::textExtent(inner->fontCompoundName(), s).width;
+        };
+        double room = inner->currentSize().width;
+        EXPECT_EQ(c.item->ItemCaption(), c.caption);
+        EXPECT_EQ(c.item->shownTooltip(), c.tip);
+        if (c.tail.empty()) {
+            EXPECT_EQ(shown, c.caption);
+            continue;
+        }
+        std::string head = c.caption.substr(0, c.caption.find_first_not_of(' ')) + "...";
+        ASSERT_EQ(shown.substr(0, head.size()), head);
+        std::string end = shown.substr(head.size());
+        EXPECT_TRUE(c.caption.ends_with(end)) << shown;
+        EXPECT_TRUE(end.ends_with(c.tail)) << shown;
+        EXPECT_LE(width(shown), room);
+        EXPECT_GT(width(head + c.caption.substr(c.caption.size() - end.size() - 1)), room) << shown;
+    }
+    EXPECT_EQ(textMsg->Tooltip(), "Sortierung");
+
+    // Made wide enough, the field shows the whole text again and needs no tip for it.
+    bar->SetMessage(printed.substr(1), 0);
+    ASSERT_NE(shown(), printed);
+    EXPECT_EQ(msg->shownTooltip(), printed.substr(1));
+    msg->setSize({1200, msg->currentSize().height});
+    drain();
+    EXPECT_EQ(shown(), printed);
+    EXPECT_EQ(msg->shownTooltip(), "");
+}
+
+// The pointer resting on a field that cuts its text brings up the tip with the whole text, though
+// the field was given no tip.
+TEST_F(StatusBarTest, ThePointerOnACutMessageShowsItsTip) {
+    auto msg = std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem);
+    app->Show();
+    drain();
+    auto dispatch = host::make<vkEventDispatch>()->Init();
+    dispatch->lTooltip = true;
+    dispatch->nTipSensitivity = 0;
+    dispatch->nTipDuration = 0;
+    ASSERT_TRUE(dispatch->start());
+    struct Case {
+        std::string message;
+        bool tip;
+    };
+    const Case cases[] = {
+        {"Gespeichert", false},
+        {"Gedruckt: Preisvergleich Material M-4711 2026-12-14 10-00-00.pdf im Ordner "
+         "/home/einkauf/Dokumente/Ausdrucke/Preisvergleiche",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        bar->SetMessage(c.message, 0);
+        host::input::move(bar, {1, 1});
+        drain();
+        host::Sleep(30);
+        host::input::move(msg, {5, 5});
+        drain();
+        host::Sleep(30);
+        host::input::move(msg, {6, 5});
+        drain();
+        host::Sleep(30);
+        ASSERT_EQ(dispatch->TipIsShown(), c.tip);
+        if (c.tip) {
+            EXPECT_GT(dispatch->TipWindow()->currentSize().width, msg->currentSize().width);
+        }
+    }
+    dispatch->StopExecute(true);
+    EXPECT_TRUE(dispatch->synchronize());
 }
 
 TEST(TextItem, PropertiesKeepTheirValueOnWrongArguments) {

@@ -234,10 +234,12 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
     // The client area reaches 15 pixels beyond the furthest control; the range 15 more.
     EXPECT_EQ(h->range()[1], 100 + 15 + 15);
     EXPECT_EQ(v->range()[1], 200 + 15 + 15);
-    // The vertical bar starts at the top, the form's top edge at the window's.
-    EXPECT_EQ(v->getData(), 0);
+    // y grows upwards: the vertical bar starts at the end of its range with the client area in the
+    // corner, where the form's lower part shows.
+    EXPECT_EQ(v->getData(), v->range()[1]);
     auto client = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
-    EXPECT_EQ(client->currentPos().y, -(200 + 15));
+    EXPECT_EQ(client->currentPos().x, 0);
+    EXPECT_EQ(client->currentPos().y, 0);
     struct Case {
         std::shared_ptr<host::ScrollBar> bar;
         int direction;
@@ -246,17 +248,17 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
         double data;  // the bar's value afterwards
         double x, y;  // the client area's position afterwards
     } cases[] = {
-        {h, 1, 80, 2, 120, 0, -215},                // a step forward moves the bar only
-        {h, 1, 120, 7, 120, -120, -215},            // then the client area follows it
-        {h, 1, 120, 1, 80, -120, -215},             // a step back
-        {h, 1, 80, 4, 80 + 130.0 / 4, -120, -215},  // a page is a quarter of the range
-        {h, 1, 80, 3, 80 - 130.0 / 4, -120, -215},
-        {v, 2, 100, 7, 0, -120, 100 - 215},   // the form moves up as the slider goes down
-        {v, 2, 100, 1, 80, -120, 100 - 215},  // the vertical step is 20
-        {v, 2, 100, 5, 80, -120, 100 - 215},  // other commands change nothing
-        {v, 2, 100, 6, 80, -120, 100 - 215},
-        {v, 2, 0, 7, 80, -120, -215},  // at the top of the range the form's top edge is at the top
-        {v, 2, 230, 7, 80, -120, 15},  // at its end the form's bottom is just above the lower bar
+        {h, 1, 80, 2, 120, 0, 0},                // a step forward moves the bar only
+        {h, 1, 120, 7, 120, -120, 0},            // then the client area follows it
+        {h, 1, 120, 1, 80, -120, 0},             // a step back
+        {h, 1, 80, 4, 80 + 130.0 / 4, -120, 0},  // a page is a quarter of the range
+        {h, 1, 80, 3, 80 - 130.0 / 4, -120, 0},
+        {v, 2, 100, 7, 230, -120, 100 - 230},  // y counts down from the end of the range
+        {v, 2, 100, 1, 80, -120, 100 - 230},   // the vertical step is 20
+        {v, 2, 100, 5, 80, -120, 100 - 230},   // other commands change nothing
+        {v, 2, 100, 6, 80, -120, 100 - 230},
+        {v, 2, 0, 7, 80, -120, -230},  // at the start of the range the form's top shows
+        {v, 2, 230, 7, 80, -120, 0},   // at its end y is 0 again
     };
     for (const Case& c : cases) {
         d->Scroll(host::Value::array({c.position, c.command}), c.bar, c.direction);
@@ -264,6 +266,10 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
         EXPECT_EQ(client->currentPos().x, c.x) << c.direction << " " << c.command;
         EXPECT_EQ(client->currentPos().y, c.y) << c.direction << " " << c.command;
     }
+    // The worked example: a vertical range {0, 300}, command 7 at 100.
+    v->setRange({0, 300});
+    d->Scroll(host::Value::array({100, 7}), v, 2);
+    EXPECT_EQ(client->currentPos().y, -200);
 
     // A click on an arrow of the bar moves the slider and the form by one and the same step.
     h->setData(40);

@@ -89,8 +89,11 @@ TEST_F(OrderTest, OrderListControllingOrderAndKeyExpressions) {
     b.goBottom();
     EXPECT_EQ(b.order(), 0);
     EXPECT_EQ(b.orderKey(), "");
+    client->codes.clear();
     ASSERT_TRUE(b.addIndex("byplz"));
     ASSERT_TRUE(b.addIndex("BYNAME.NTX"));
+    // The place the order list gives is no move of the program's: no client hears of it.
+    EXPECT_EQ(client->codes, std::vector<int>{});
     EXPECT_EQ(b.orderCount(), 2);
     EXPECT_EQ(b.order(), 1);   // the first one added controls
     EXPECT_EQ(b.recno(), 1u);  // on the first record of that order
@@ -111,7 +114,6 @@ TEST_F(OrderTest, OrderListControllingOrderAndKeyExpressions) {
     EXPECT_TRUE(b.setOrder(0));
     EXPECT_EQ(walk(b), "B C A ");
     EXPECT_FALSE(client->codes.empty());
-    EXPECT_EQ(client->codes[1], kNotifyMove);  // the move of each add
 }
 
 TEST_F(OrderTest, EveryIndexFollowsAppendsFieldWritesAndDeletes) {

@@ -342,7 +342,8 @@ TEST_F(ChildFrameTest, ChildDialogsAreMovedSizedAndStateChangedWithTheMouse) {
     EXPECT_EQ(one->currentSize().height, caption + 2 * b);
     EXPECT_EQ(one->currentPos().y, 0);
     EXPECT_EQ(one->drawingArea()->currentSize().height, 0);
-    input::doubleClick(one, {20, double(caption + b - 5)});
+    // On the title bar right of the system menu's icon.
+    input::doubleClick(one, {double(one->systemIconRect().x2 + 20), double(caption + b - 5)});
     EXPECT_EQ(one->getFrameState(), kFrameNormal);
     EXPECT_EQ(one->drawingArea()->currentSize().height, 200 - 2 * b - caption);
     run();

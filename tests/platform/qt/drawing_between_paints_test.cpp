@@ -8,9 +8,13 @@
 
 #include <functional>
 
+#include "platform/events/event_dispatch.h"
 #include "platform/gfx/palette.h"
 #include "platform/gfx/ps.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/modal_loop.h"
+#include "platform/gui/static.h"
 #include "platform/qt/application.h"
 #include "platform/qt/raster_canvas.h"
 #include "tests/platform/events/ui_test_support.h"
@@ -122,6 +126,113 @@ TEST_F(DrawingBetweenPaintsTest, TheChildrenADrawingCrossedShowTheirOwnPixelsAga
     }
 }
 
+// Drawing between paints (a focus frame, a pressed button, a clock from its thread) on a window that
+// clips its siblings, or inside one, leaves the windows lying on top of it as they show, without a
+// moment in which the drawing shows over them.
+TEST_F(DrawingBetweenPaintsTest, ADrawingKeepsOutOfTheWindowsOnTopOfOneThatClipsItsSiblings) {
+    // cover lies on left's right half; over (the panel's sibling) on its left part.
+    auto cover = part("cover", panel, {50, 30}, {40, 40}, kColorPink);
+    run();
+    struct Case {
+        const char* what;
+        bool leftClips, panelClips;
+        int onCover, onOver;  // colours shown there after the fill, before any paint
+    };
+    const Case cases[] = {
+        {"neither clips", false, false, kColorBlue, kColorBlue},
+        {"the part clips its siblings", true, false, kColorPink, kColorBlue},
+        {"the window around it clips its own", false, true, kColorBlue, kColorCyan},
+        {"both", true, true, kColorPink, kColorCyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        left->clipSiblings(c.leftClips);
+        panel->clipSiblings(c.panelClips);
+        panel->invalidateRect();
+        run();
+
+        drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+
+        EXPECT_EQ(colorName(onPanel({25, 25})), colorName(color(kColorBlue)));
+        EXPECT_EQ(colorName(onPanel({70, 50})), colorName(color(c.onCover)));
+        EXPECT_EQ(colorName(onPanel({40, 45})), colorName(color(c.onOver)));
+    }
+    cover->destroy();
+}
+
+// A group frame lying on top shows what lies inside it: a drawing there goes on showing, as a paint
+// of the window under it would.
+TEST_F(DrawingBetweenPaintsTest, AGroupFrameOnTopOfAWindowThatClipsItsSiblingsLetsTheDrawingThrough) {
+    auto frame = child<TracedStatic>("frame", panel, {15, 15}, {80, 60});
+    frame->type(kStaticGroupBox);
+    frame->setCaption("Gruppe");
+    left->clipSiblings(true);
+    run();
+
+    drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+
+    EXPECT_EQ(colorName(onPanel({40, 30})), colorName(color(kColorBlue)));
+    frame->destroy();
+}
+
+// A drop-down combo box on top hides only its entry and button while its list is closed: what lies
+// under the list's area shows there, and a drawing there goes on showing, as a paint of the window
+// under it would. The box has a background colour, as a form's presentation parameters give it.
+TEST_F(DrawingBetweenPaintsTest, AClosedComboBoxOnTopLetsTheDrawingThroughBelowItsEntry) {
+    auto combo = make<ComboBox>();
+    combo->type(kComboDropDown);
+    combo->init(panel, {}, {30, 5}, {40, 60});
+    combo->setColorBG(kColorWhite);
+    combo->create();
+    left->clipSiblings(true);
+    run();
+    const Point inEntry{35, 50}, belowEntry{65, 25};
+    Rgb entryBefore = onPanel(inEntry);
+    ASSERT_NE(colorName(entryBefore), colorName(color(kColorRed))) << "the entry lies there";
+
+    drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+
+    EXPECT_EQ(colorName(onPanel(belowEntry)), colorName(color(kColorBlue)));
+    EXPECT_EQ(colorName(onPanel(inEntry)), colorName(entryBefore));
+    combo->destroy();
+}
+
+// Child windows overlap: what one draws between paints stays out of those lying on top of it.
+TEST_F(DrawingBetweenPaintsTest, ADrawingInAChildWindowKeepsOutOfTheChildWindowsOnTopOfIt) {
+    auto lower = dialog("lower", {0, 0}, {150, 120}, top->drawingArea());
+    auto upper = dialog("upper", {60, 30}, {150, 120}, top->drawingArea());
+    lower->drawingArea()->setColorBG(kColorYellow);
+    upper->drawingArea()->setColorBG(kColorGreen);
+    run();
+    Rect inUpper = upper->drawingArea()->rectInTopLevel();
+    Rect inLower = lower->drawingArea()->rectInTopLevel();
+
+    drawBlue(*lower->drawingArea(), [](PS& ps) { ps.box({0, 0}, {200, 200}, kBoxFill); });
+
+    EXPECT_EQ(colorName(shown->pixel(inLower.x1 + 5, inLower.y1 + 5)), colorName(color(kColorBlue)));
+    EXPECT_EQ(colorName(shown->pixel(inUpper.x1 + 5, inUpper.y1 + 5)), colorName(color(kColorGreen)));
+    upper->destroy();
+    lower->destroy();
+}
+
+// A loop that fetches one event at a time can end on a paint (the queue empty, or its window answered
+// meanwhile), and the code after it draws between paints: a focus frame moved, a button let up. What
+// it draws over children must not count as that paint's, or they keep the stray pixels.
+TEST_F(DrawingBetweenPaintsTest, ADrawingAfterALoopThatEndedOnAPaintShowsTheChildrenItCrossed) {
+    panel->invalidateRect();
+    {
+        ModalLoop loop([](int) {}, kModeless);
+        loop.run(*top, [] { return NextAppEvent() == 0; });
+    }
+    ASSERT_EQ(trace.take(), "paint(panel) paint(left) paint(right) paint(inner) paint(over)");
+
+    drawBlue(*panel, [](PS& ps) { ps.drawLine(PointF{50, 0}, {50, 139}); });
+
+    EXPECT_EQ(run(), "paint(left) paint(over)");
+    EXPECT_EQ(colorName(onPanel({50, 25})), colorName(color(kColorRed)));
+    EXPECT_EQ(colorName(onPanel({50, 40})), colorName(color(kColorCyan)));
+}
+
 // A paint that draws over its children, and a child whose paint draws on its parent across itself (as
 // a button's picture area draws the focus dots of the button around it), must not set off paints
 // without end, however the loop dispatches them.
@@ -148,10 +259,8 @@ TEST_F(DrawingBetweenPaintsTest, APaintsDrawingOverChildrenQueuesNoFurtherPaints
          }},
         {"fetched one by one",
          [this] {
-             for (int i = 0; i < 50 && NextAppEvent(); ++i) {
-                 Event e = AppEvent();
-                 e.target->handleEvent(e.code, e.mp1, e.mp2);
-             }
+             for (int i = 0; i < 50 && NextAppEvent(); ++i)
+                 DispatchAppEvent(AppEvent());
              return trace.take();
          }},
     };

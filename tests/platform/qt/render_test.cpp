@@ -54,6 +54,13 @@ public:
     }
 };
 
+// Draws its look itself, and here nothing of it.
+class LookOfItsOwn : public Traced<Window> {
+public:
+    using Traced<Window>::Traced;
+    void drawLook(PS&) override {}
+};
+
 class RenderTest : public UiTest {
 protected:
     std::shared_ptr<TracedDialog> top;
@@ -133,6 +140,25 @@ TEST_F(RenderTest, APartAtTheBackThatRefreshesItsChildrenWhilePaintingStaysBehin
 
     EXPECT_EQ(picture->pixel(f.x1 + 2, f.y1 + 2), color(kColorPaleGray));
     EXPECT_EQ(picture->pixel(s.x1 + 2, s.y1 + 2), color(kColorPaleGray));
+    EXPECT_TRUE(picture->toImage().pixels == shown->toImage().pixels);
+}
+
+// A picture taken outside a paint (the comparison runs between two events) paints each window as
+// its paint does: a window that clips its siblings shows under one on top that leaves part of its
+// rectangle to what lies beneath, as on the screen.
+TEST_F(RenderTest, APictureTakenBetweenPaintsShowsUnderAWindowOnTopWhatItsPaintsShow) {
+    auto lower = child<RedArea>("lower", top->drawingArea(), {10, 10}, {100, 80});
+    lower->clipSiblings(true);
+    // On top, with a background colour, but its paint leaves its rectangle as it lies.
+    auto upper = child<LookOfItsOwn>("upper", top->drawingArea(), {40, 30}, {100, 80});
+    upper->setColorBG(kColorWhite);
+    run();
+    Rect r = lower->rectInTopLevel();
+    ASSERT_EQ(shown->pixel(r.x1 + 50, r.y1 + 40), color(kRed)) << "the screen shows the window under it";
+
+    auto picture = qt::render(top);
+
+    EXPECT_EQ(picture->pixel(r.x1 + 50, r.y1 + 40), color(kRed));
     EXPECT_TRUE(picture->toImage().pixels == shown->toImage().pixels);
 }
 

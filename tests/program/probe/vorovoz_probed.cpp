@@ -28,6 +28,8 @@
 //                    to the sound system)
 //   message          the text the status bar's message field shows, without the blanks around
 //                    it, in UTF-8; "none" without a status bar
+//   scrollbars <title>  how many scroll bars the dialog of that title shows in its drawing area, or
+//                    "none" for no such dialog
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
 //                    from its face (the colour its rectangle shows most), or "none": a caption cut
 //                    off at the part's edge leaves some there
@@ -55,6 +57,7 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/mle.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
@@ -259,6 +262,15 @@ int main() {
             return std::string("cleared");
         });
         display_probe::addCommand("pressed", pressed);
+        display_probe::addCommand("scrollbars", [](const std::string& title) {
+            auto dialog = std::dynamic_pointer_cast<host::Dialog>(display_probe::find(title));
+            if (!dialog)
+                return std::string("none");
+            int shown = 0;
+            for (const auto& c : dialog->drawingArea()->childList())
+                shown += std::dynamic_pointer_cast<host::ScrollBar>(c) && c->isShowing();
+            return std::to_string(shown);
+        });
         display_probe::addCommand("edge", edge);
         display_probe::addCommand("boxtext", [](const std::string&) {
             std::string text;
@@ -284,6 +296,15 @@ int main() {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
             host::Value message = bar ? bar->CurrentMessage() : host::Value();
             return message.isText() ? host::cp850::toUtf8(message.text()) : std::string("none");
+        });
+        // The message as its field draws it, and the tip the pointer brings up over it.
+        display_probe::addCommand("statusshown", [](const std::string& what) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            auto item = bar ? std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem) : nullptr;
+            if (!item || !item->TextStatic())
+                return std::string("none");
+            return host::cp850::toUtf8(what == "tip" ? item->shownTooltip()
+                                                     : item->TextStatic()->caption().text());
         });
         display_probe::addCommand("place", [](const std::string& args) {
             auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());

@@ -34,15 +34,20 @@ protected:
     }
 
     // The comparison of the offer the window shows, printed; answers the status bar's message once
-    // it names a file.
-    std::string printComparison(display_test::Program& p) {
+    // it names a file. The message is too long for its field: the field shows its end, the folder,
+    // as the screen does, and the pointer on it brings up the whole message.
+    std::string printComparison(display_test::Program& p, const std::string& folder) {
         p.key({"F4"});
         EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
         p.ask("clearstatus");
         p.key({"alt+d"});
         // The message is timed: asked for at once, before anything else.
         std::string status = askUntilHolding(p, "status", ".pdf");
+        std::string shown = p.ask("statusshown");
+        EXPECT_TRUE(shown.starts_with(" ...") && shown.ends_with(" " + folder)) << shown;
+        EXPECT_EQ(p.ask("statusshown tip"), status.substr(status.find_first_not_of(' ')));
         EXPECT_TRUE(leaveListDialog(p));
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         return status;
     }
 };
@@ -71,7 +76,7 @@ TEST_F(PrintoutFilesTest, EachPrintoutIsANewFileInTheDocumentsFolderNamedByWhatA
         EXPECT_EQ(p.ask("idle"), "idle");
         fileMenu(p, "b");
         ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
-        std::vector<std::string> statuses{printComparison(p), printComparison(p)};
+        std::vector<std::string> statuses{printComparison(p, c.folder), printComparison(p, c.folder)};
 
         std::vector<std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(c.folder))

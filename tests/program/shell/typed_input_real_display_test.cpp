@@ -349,9 +349,10 @@ XBase->create(name => $ARGV[0],
 
 // A new record starts without an error: the focus passing through an empty required field while
 // the window is made, or a new record is read, is no user leaving it, so neither the message nor
-// its tone comes before a key. The tones that do sound are the record-position messages: three
-// for a window opened on an empty table, one at a new record. A Tab out of the empty field is the
-// user leaving it, and brings the message with its tone.
+// its tone comes before a key. The tones that do sound are those of the message that a new record
+// is made: one for a window opened on an empty table (its index files taking the first record tell
+// it of no move), one at a new record. A Tab out of the empty field is the user leaving it, and
+// brings the message with its tone.
 TEST_F(TypedInputTest, ANewRecordStartsWithoutTheRequiredValueMessage) {
     const std::string required = "Wert darf nicht leer sein!";
     display_test::Program p({VOROVOZ_PROBED});
@@ -364,7 +365,7 @@ TEST_F(TypedInputTest, ANewRecordStartsWithoutTheRequiredValueMessage) {
     p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
     EXPECT_EQ(p.ask("idle"), "idle");
     EXPECT_NE(p.ask("message"), required);
-    EXPECT_EQ(tones(p), atStart + 3);
+    EXPECT_EQ(tones(p), atStart + 1);
     closeWindow(p, "User [neu]");
 
     openSuppliers(p);
