@@ -35,6 +35,18 @@ namespace {
 
 using CheckIndexTest = DataDirTest;
 
+// Runs the start's check, answering each box it shows with its first button; the boxes in order.
+std::vector<host::BoxRequest> checkIndexShowingBoxes() {
+    std::vector<host::BoxRequest> boxes;
+    host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+        boxes.push_back(box);
+        return 1;
+    });
+    CHECKINDEX();
+    host::setBoxAnswerer(previous);
+    return boxes;
+}
+
 TEST_F(CheckIndexTest, EmptyDirectoryGetsEveryTableAndIndexWithOneBlankCounterRecord) {
     CHECKINDEX();
     EXPECT_TRUE(errors.empty());
@@ -174,13 +186,7 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
         c.change(path("LIEF.DBF"));
         auto before = fileStamps();
 
-        std::vector<host::BoxRequest> boxes;
-        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
-            boxes.push_back(box);
-            return 1;
-        });
-        CHECKINDEX();
-        host::setBoxAnswerer(previous);
+        std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
         EXPECT_TRUE(errors.empty()) << errors[0].description;
 
         std::string expected;
@@ -230,13 +236,7 @@ TEST_F(CheckIndexTest, ALinkOrASecondNameAtAnIndexIsNotWrittenAndTheIndexBuiltAg
     std::filesystem::remove(path("LIEF2.NTX"));
     std::filesystem::create_hard_link(elsewhere + "/named.txt", path("LIEF2.NTX"));
 
-    std::vector<host::BoxRequest> boxes;
-    host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
-        boxes.push_back(box);
-        return 1;
-    });
-    CHECKINDEX();
-    host::setBoxAnswerer(previous);
+    std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
     EXPECT_TRUE(errors.empty()) << errors[0].description;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Indexdateien");
@@ -422,13 +422,7 @@ TEST_F(CheckIndexLockTest, TheStartLockFileIsTheGroupsWhateverTheUmaskAndNothing
         std::filesystem::remove(path("VOROVOZ.LCK"));
         std::filesystem::remove(path("LIEF3.NTX"));
         c.lay();
-        std::vector<host::BoxRequest> boxes;
-        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
-            boxes.push_back(box);
-            return 1;
-        });
-        CHECKINDEX();
-        host::setBoxAnswerer(previous);
+        std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
         if (pipeEnds >= 0)
             ::close(std::exchange(pipeEnds, -1));
         EXPECT_TRUE(errors.empty());
