@@ -1,6 +1,5 @@
 #include "program/forms/record_window.h"
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -18,6 +17,7 @@
 #include "program/services/pictures.h"
 #include "program/services/record_window_functions.h"
 #include "program/services/settings_keys.h"
+#include "program/services/table_indexes.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -64,13 +64,8 @@ bool RecordWindow::init() {
     // Added together, so that the index files are read from the disk at once; those before the one
     // that failed are in the order list.
     std::vector<std::string> indexFiles = tableIndexFiles(settings_.table);
-    std::size_t had = opened ? std::size_t(host::db::area().orderCount()) : 0;
-    if (opened && !indexFiles.empty() && !host::db::area().addIndexes(indexFiles)) {
-        std::size_t failed =
-            std::min(std::size_t(host::db::area().orderCount()) - had, indexFiles.size() - 1);
-        ERRORBOX("Die Indexdatei "_cp + indexFiles[failed] + " kann nicht geöffnet werden."_cp, "Fehler");
+    if (opened && !indexFiles.empty() && !addTableIndexes(indexFiles))
         opened = false;
-    }
     if (!opened) {
         // A window on tables that are not open would read and write whatever area is selected.
         closeLookups();
@@ -187,12 +182,10 @@ int openLookupTable(const std::string& table, std::vector<std::string> indexFile
     if (!DBOPEN(host::Value(), host::Value(), host::Value(table)))
         return 0;
     int number = host::db::selected();
-    for (const std::string& file : tableIndexFiles(table, indexFiles))
-        if (!host::db::area().addIndex(file)) {
-            ERRORBOX("Die Indexdatei "_cp + file + " kann nicht geöffnet werden."_cp, "Fehler");
-            host::db::close(number);
-            return 0;
-        }
+    if (!addTableIndexes(tableIndexFiles(table, indexFiles))) {
+        host::db::close(number);
+        return 0;
+    }
     return number;
 }
 

@@ -222,23 +222,36 @@ std::vector<host::Error> quietly(Fn fn) {
 // index files left over from an earlier table do not point at records that are gone. Each is asked
 // for again right before its build: another station starting beside this one may have built it
 // meanwhile, and building it again would put a new file in place of one a station may have opened.
-void createMissingIndexes(const TableDefinition& table, bool tableCreated) {
+// Answers a line for the user per index left missing: another station kept a lock of the table past
+// the lock wait, and the first window of the table that can take the table's lock builds it.
+std::vector<std::string> createMissingIndexes(const TableDefinition& table, bool tableCreated) {
+    std::vector<std::string> lines;
     std::vector<const IndexDefinition*> wanted;
     for (const IndexDefinition& index : table.indexes)
         if (tableCreated || fileState(index.file) == FileState::missing)
             wanted.push_back(&index);
     if (wanted.empty())
-        return;
+        return lines;
     withTable(table, [&](host::db::WorkArea& area, int number) {
         // Under the table's file lock, asked again there: of two stations starting together one
-        // builds, the other finds the file. Refused while a station holds a lock of the table.
-        if (!tableCreated && !area.lockFile())
-            return;
-        for (const IndexDefinition* index : wanted)
-            if (tableCreated || missing(index->file))
+        // builds, the other finds the file. Refused while a station holds a lock of the table: that
+        // is no fault to try again at once, only a build later, which the line says.
+        bool locked = tableCreated;
+        if (!locked)
+            quietly([&] { locked = area.lockFile(); });
+        for (const IndexDefinition* index : wanted) {
+            if (!tableCreated && !missing(index->file))
+                continue;
+            if (locked)
                 area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
+            else
+                lines.push_back("Die Indexdatei "_cp + index->file + " fehlt; sie wird angelegt, sobald ein "
+                                "Fenster von "_cp + table.file + " geöffnet wird, während keine andere "
+                                "Station einen Satz dieser Tabelle gesperrt hält."_cp);
+        }
         area.unlockAll();
     });
+    return lines;
 }
 
 // linked, secondName: the engine refused the file at the index's name unread, a link or a file with
@@ -486,7 +499,8 @@ void CHECKINDEX() {
                 fileState(table.file) != FileState::present)
                 continue;
             if (!made.refused)
-                createMissingIndexes(table, false);
+                for (std::string& line : createMissingIndexes(table, false))
+                    lines.push_back(std::move(line));
             for (std::string& line : rebuildUnfitIndexes(table))
                 lines.push_back(std::move(line));
             if (table.name == "ANFRNR")

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 
 #include "platform/core/cp850.h"
@@ -98,6 +100,68 @@ std::string plainReason(const host::Error& error) {
 
 }  // namespace
 
+bool endsTheProgram(const host::Error& error) {
+    // Without its data directory the program has nothing to work on.
+    if (error.fileName.ends_with('/') || error.fileName.ends_with('\\'))
+        return true;
+    switch (error.genCode) {
+        case host::gen::kCreate:
+        case host::gen::kOpen:
+        case host::gen::kClose:
+        case host::gen::kRead:
+        case host::gen::kWrite:
+        case host::gen::kUnsupported:
+        case host::gen::kCorruption:
+        case host::gen::kUnlocked:
+        case host::gen::kReadOnly:
+        case host::gen::kAppendLock:
+        case host::gen::kSharing:
+        case host::gen::kFull:
+            return false;
+        default:
+            // A value of the wrong type, an unknown alias, an index key the engine cannot compute:
+            // a fault of the program itself, which must not go on writing with it.
+            return true;
+    }
+}
+
+namespace {
+
+bool isIndex(const std::string& file) {
+    std::string name = file;
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name.ends_with(".NTX");
+}
+
+// What the user can do about an error the program goes on after, in plain words.
+std::string whatToDo(const host::Error& error) {
+    if (error.genCode == host::gen::kSharing)
+        return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
+    const std::string kept =
+        "Der Vorgang wurde abgebrochen; das Programm arbeitet weiter, und was in den Fenstern noch nicht "
+        "gesichert ist, bleibt dort stehen."_cp;
+    // Another program put a file in place of the one this station works with, or wrote into it: the
+    // window's table opened again works with the file now at the name.
+    if (error.osCode == ESTALE)
+        return kept + ";Bitte schließen Sie das Fenster dieser Datei und öffnen Sie es wieder; ein "
+                      "Index, der dann nicht passt, wird dabei neu aufgebaut."_cp;
+    if (error.genCode == host::gen::kCorruption && isIndex(error.fileName))
+        return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
+                      "wird und keine andere Station einen Satz der Tabelle gesperrt hält; bis dahin "
+                      "wird kein Satz gesichert, dessen Schlüssel in sie gehört."_cp;
+    if (error.genCode == host::gen::kCorruption && error.osCode == EPERM)
+        return kept + ";Die Tabelle muss zuerst an der Station eines Benutzers geöffnet werden, der "
+                      "sie beschreiben darf."_cp;
+    if (error.genCode == host::gen::kCorruption || error.genCode == host::gen::kRead ||
+        error.genCode == host::gen::kWrite)
+        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten; die Datei muss vielleicht "
+                      "aus einer Sicherung wiederhergestellt werden."_cp;
+    return kept;
+}
+
+}  // namespace
+
 std::string errorText(const host::Error& error) {
     std::string text = plainReason(error);
     if (!error.fileName.empty())
@@ -105,26 +169,32 @@ std::string errorText(const host::Error& error) {
     text += ";Fehlercode: " + std::to_string(error.genCode);
     if (error.osCode != 0)
         text += ";Systemfehler: " + std::to_string(error.osCode);
-    if (error.genCode == host::gen::kSharing)
-        return text + ";Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
-    return text + ";Das Programm wird beendet.";
+    return text + ";" + (endsTheProgram(error) ? std::string("Das Programm wird beendet.") : whatToDo(error));
 }
 
 void installStandardErrorHandler(std::function<void(int)> end) {
     if (!end)
         end = [](int status) { std::_Exit(status); };
-    host::setErrorHandler([end](const host::Error& error) {
+    auto showing = std::make_shared<bool>(false);
+    host::setErrorHandler([end, showing](const host::Error& error) {
         std::string text = errorText(error);
         std::string line = error.description + ";" + text;
         for (char& c : line)
             if (c == ';')
                 c = ' ';
         std::cerr << "vorovoz: " << host::cp850::toUtf8(line) << std::endl;
-        host::alertBox(nullptr, text, {"OK"}, "Fehler");
-        // Another station's lock, or a wait for one that ran out in a busy moment: the engine
-        // changed nothing, and the user may try again. Ending the program would lose every unsaved
-        // edit of every window for what the next attempt may well do.
-        if (error.genCode == host::gen::kSharing)
+        bool ends = endsTheProgram(error);
+        // A window drawn again while the box is up meets the same file again: one box at a time.
+        if (!*showing || ends) {
+            *showing = true;
+            host::alertBox(nullptr, text, {"OK"}, "Fehler");
+            *showing = false;
+        }
+        // A file this station cannot use now (another station's lock, a file another program
+        // replaced, wrote or damaged): the engine refused the operation and wrote nothing of it, and
+        // every window keeps what the user typed. Ending the program would lose every unsaved edit
+        // of every window for a fault of one file.
+        if (!ends)
             return false;
         // Nothing may take the same error again while the tables are closed.
         host::setErrorHandler({});

@@ -1,9 +1,10 @@
 #pragma once
-// The standard error handler the program runs with: a run-time error that nothing else handles
-// (a data directory that is missing, a table that cannot be made or opened at start) is shown and
-// ends the program, so that it never goes on with tables in an unknown state. Another station's
-// lock, or a wait for one that ran out (the retryable sharing error), changed nothing: it is shown
-// with the advice to try again, and the operation fails without ending the program.
+// The standard error handler the program runs with. An error of a file (one another station holds,
+// another program replaced, wrote or damaged, a disk that failed) fails the operation: it is shown
+// with what happened and what to do, and the program goes on with every window and what the user
+// typed in it. A data directory that is missing or cannot be written, and a fault of the program
+// itself (a value of the wrong type for its field), end the program, so that it never goes on with
+// tables in an unknown state.
 
 #include <functional>
 #include <string>
@@ -12,16 +13,21 @@
 
 namespace vorovoz {
 
+// True for the errors the program ends on (see above).
+bool endsTheProgram(const host::Error& error);
+
 // The text the handler shows, lines separated by ";": what failed in plain German by the generic
 // and the operating-system code (the engine's own description is technical and goes to the error
 // stream only), the file or the directory (a name ending in "/"), the codes, and that the program
-// ends, or, for the retryable sharing error, that nothing changed and to try again.
+// ends, or what the user may do: for the retryable sharing error that nothing changed and to try
+// again, else that the program goes on with the windows' edits and how the file is set right.
 std::string errorText(const host::Error& error);
 
-// Installs the handler: it shows the error in the host's alert box, writes it to the standard error
-// stream, and, unless it is the retryable sharing error, commits and closes every table and ends
-// the process with exit status 1 through `end` (by default without running the destructors of a
-// process whose threads may still run).
+// Installs the handler: it shows the error in the host's alert box (one at a time: an error met
+// again while its box is up goes to the error stream only), writes it to the standard error
+// stream, and answers false; for an error that ends the program it first commits and closes every
+// table and ends the process with exit status 1 through `end` (by default without running the
+// destructors of a process whose threads may still run).
 void installStandardErrorHandler(std::function<void(int)> end = {});
 
 }  // namespace vorovoz

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -27,7 +29,10 @@
 #include "platform/db/db_file.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/files.h"
+#include "program/services/table_indexes.h"
 #include "program/services/tables.h"
+#include "program/shell/error_handler.h"
+#include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/shell/xbase_files.h"
 
 namespace vorovoz {
@@ -525,6 +530,65 @@ TEST_F(CheckIndexLockTest, AStartWithNothingMissingNeedsNoStartLock) {
     for (const host::Error& e : errors)
         ADD_FAILURE() << e.description;
     EXPECT_EQ(fileStamps(), before);
+}
+
+}  // namespace
+}  // namespace vorovoz
+
+namespace vorovoz {
+namespace {
+
+// A start that finds an index missing while another station holds a record of its table past the
+// lock wait cannot build it: it says which index is missing and who builds it. The first window
+// of the table opened once the lock is free builds it; one opened before says why it cannot open,
+// and the program goes on.
+TEST_F(CheckIndexLockTest, AnIndexLeftMissingForAnotherStationsLockIsNamedAndBuiltByTheNextWindow) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    ASSERT_TRUE(host::files::erase(path("LIEF3.NTX")));
+    auto holder = std::make_unique<LockHolder>(path("LIEF.DBF"), 1);
+    std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(std::filesystem::exists(path("LIEF3.NTX")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Indexdateien");
+    EXPECT_EQ(boxes[0].text,
+              "Die Indexdatei LIEF3.NTX fehlt; sie wird angelegt, sobald ein Fenster von LIEF.DBF geöffnet "
+              "wird, während keine andere Station einen Satz dieser Tabelle gesperrt hält."_cp);
+
+    // A window's way to its indexes, under the program's own handler.
+    std::vector<int> ends;
+    installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    std::vector<host::BoxRequest> shown;
+    host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+        shown.push_back(box);
+        return 1;
+    });
+    auto openWindowsTable = [&] {
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("LIEF.DBF"));
+        int number = host::db::selected();
+        bool added = addTableIndexes(tableIndexFiles("LIEF.DBF"));
+        int orders = host::db::area(number).orderCount();
+        int order = host::db::area(number).order();
+        host::db::close(number);
+        return std::tuple{added, orders, order};
+    };
+    EXPECT_EQ(openWindowsTable(), std::tuple(false, 2, 1));
+    EXPECT_TRUE(ends.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("Die Indexdatei LIEF3.NTX kann nicht geöffnet werden: sie fehlt."_cp),
+              std::string::npos)
+        << host::cp850::toUtf8(shown[0].text);
+    EXPECT_FALSE(std::filesystem::exists(path("LIEF3.NTX")));
+
+    holder.reset();
+    shown.clear();
+    EXPECT_EQ(openWindowsTable(), std::tuple(true, 4, 1));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(ends.empty());
+    host::setBoxAnswerer(previous);
+    expectDataModel(describeDirectory(dir));
 }
 
 }  // namespace

@@ -27,26 +27,99 @@ protected:
     ~ErrorHandlerTest() override { host::setBoxAnswerer(previous); }
 };
 
-TEST_F(ErrorHandlerTest, AnUnhandledErrorIsShownTheTablesClosedAndTheProgramEnded) {
+TEST_F(ErrorHandlerTest, AFaultOfTheProgramIsShownTheTablesClosedAndTheProgramEnded) {
     ASSERT_TRUE(host::db::createTable("USER", {{"NAME", 'C', 20, 0}}));
     ASSERT_TRUE(host::db::open("USER"));
     ASSERT_TRUE(host::db::area().appendBlank());
     host::db::area().fieldPut("NAME", "MÜLLER"_cp);
     installStandardErrorHandler([this](int status) { ends.push_back(status); });
-    // A table that cannot be opened, as at start-up.
-    EXPECT_FALSE(host::db::open("MISSING"));
+    // A number for a text field: the program itself is at fault.
+    host::db::area().fieldPut("NAME", 12.0);
     ASSERT_EQ(ends, std::vector<int>{1});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Fehler");
     EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
-    EXPECT_NE(boxes[0].text.find(";Datei: "), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("MISSING"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find(";Fehlercode: 21"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(";Fehlercode: 33"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Das Programm wird beendet."), std::string::npos) << boxes[0].text;
     // Every table was committed and closed: the appended record is on disk.
     for (int n = 1; n <= 3; ++n)
         EXPECT_FALSE(host::db::used(n)) << n;
     ASSERT_TRUE(host::db::open("USER"));
     EXPECT_EQ(host::db::area().fieldGet("NAME").text(), "MÜLLER              "_cp);
+}
+
+// What another station, another program, a crash or the disk did to a file fails the operation it
+// met: the user reads what happened and what to do, and the program goes on with its tables and
+// every window's unsaved edits. Only a data directory it cannot work in ends it.
+TEST_F(ErrorHandlerTest, AnErrorOfAFileIsShownAndTheProgramGoesOn) {
+    struct Case {
+        host::Error error;
+        bool ends;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE), false,
+         "öffnen Sie es wieder"},
+        {host::Error("the index was written by another program while in use; open the table again",
+                     "/d/LIEF1.NTX", 23, ESTALE),
+         false, "öffnen Sie es wieder"},
+        {host::Error("the file was cut short by another program", "/d/LIEF.DBF", 23, EIO), false,
+         "Sicherung"},
+        {host::Error("index does not fit its table; create the index again", "/d/LIEF1.NTX", 32), false,
+         "neu aufgebaut, sobald ein Fenster dieser Tabelle"},
+        {host::Error("damaged table", "/d/LIEF.DBF", 32), false, "Sicherung"},
+        {host::Error("a log of another user's station would write", "/d/LIEF.DBF", 32, EPERM), false,
+         "der sie beschreiben darf"},
+        {host::Error("not a regular file", "/d/LIEF.DBF", 21, EINVAL), false, "arbeitet weiter"},
+        {host::Error("descending indexes are not supported", "/d/LIEF1.NTX", 30), false, "arbeitet weiter"},
+        {host::Error("lock wait timed out: held by station 4711", "/d/LIEF.DBF", 71, EAGAIN), false,
+         "noch einmal"},
+        {host::Error("index full", "/d/LIEF1.NTX", 1023), false, "arbeitet weiter"},
+        {host::Error("Datenverzeichnis nicht gefunden", "/d/", 21, ENOENT), true, "beendet"},
+        {host::Error("data type mismatch", "/d/LIEF.DBF", 33), true, "beendet"},
+    };
+    ASSERT_TRUE(host::db::createTable("USER", {{"NAME", 'C', 20, 0}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.description);
+        installStandardErrorHandler([this](int status) { ends.push_back(status); });
+        ends.clear();
+        boxes.clear();
+        if (!host::db::used(1)) {
+            ASSERT_TRUE(host::db::open("USER"));
+        }
+        EXPECT_FALSE(host::db::handled([&] {
+            host::db::fail(c.error.description, c.error.fileName, c.error.genCode, c.error.osCode);
+        }));
+        EXPECT_EQ(ends.size(), c.ends ? 1u : 0u);
+        EXPECT_EQ(host::db::used(1), !c.ends);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(host::cp850::fromUtf8(c.advice)), std::string::npos)
+            << host::cp850::toUtf8(boxes[0].text);
+        EXPECT_EQ(boxes[0].text.find("beendet") != std::string::npos, c.ends);
+        // Nothing of the engine's English reaches the user.
+        EXPECT_EQ(boxes[0].text.find(c.error.description), std::string::npos);
+    }
+}
+
+// A window drawn again while the box is up meets the same file again: that error goes to the error
+// stream, and the user answers one box, not a box for every paint.
+TEST_F(ErrorHandlerTest, AnErrorMetAgainWhileItsBoxIsUpShowsNoSecondBox) {
+    installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    int nested = 0;
+    host::BoxAnswerer outer = host::setBoxAnswerer([&](const host::BoxRequest& r) {
+        boxes.push_back(r);
+        if (nested++ == 0)
+            host::db::handled(
+                [] { host::db::fail("written by another program", "/d/LIEF1.NTX", 23, ESTALE); });
+        return 1;
+    });
+    host::db::handled([] { host::db::fail("written by another program", "/d/LIEF1.NTX", 23, ESTALE); });
+    host::setBoxAnswerer(outer);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(ends.empty());
+    // Once answered, the next error shows its box again.
+    host::db::handled([] { host::db::fail("written by another program", "/d/LIEF1.NTX", 23, ESTALE); });
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 // A busy moment of another station (its lock, or a wait for it that ran out) changed nothing: the
@@ -63,7 +136,8 @@ TEST_F(ErrorHandlerTest, ALockWaitThatRanOutIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(boxes[0].text.find("beendet"), std::string::npos) << boxes[0].text;
     EXPECT_TRUE(host::db::used(1));
     // The handler stays for the next error.
-    EXPECT_FALSE(host::db::open("MISSING"));
+    ASSERT_TRUE(host::db::area().appendBlank());
+    host::db::area().fieldPut("NAME", 12.0);
     EXPECT_EQ(ends, std::vector<int>{1});
 }
 
@@ -72,6 +146,9 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         host::Error error;
         std::string text;
     };
+    const std::string kGoesOn =
+        "Der Vorgang wurde abgebrochen; das Programm arbeitet weiter, und was in den Fenstern noch nicht "
+        "gesichert ist, bleibt dort stehen."_cp;
     const passwd* account = ::getpwuid(::geteuid());
     const std::string user = account ? host::cp850::fromUtf8(account->pw_name) : std::to_string(::geteuid());
     const Case cases[] = {
@@ -82,14 +159,19 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
          "Das Datenverzeichnis ist schreibgeschützt: es liegt auf einem nur lesbaren Datenträger.;"
          "Verzeichnis: /mnt/daten/;Fehlercode: 24;Systemfehler: 30;Das Programm wird beendet."_cp},
         {host::Error("damaged or foreign index: the header is truncated", "/d/LIEF2.NTX", 32),
-         "Die Datei ist beschädigt.;Datei: /d/LIEF2.NTX;Fehlercode: 32;Das Programm wird beendet."_cp},
+         "Die Datei ist beschädigt.;Datei: /d/LIEF2.NTX;Fehlercode: 32;"_cp + kGoesOn +
+             ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet wird und keine "
+             "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, "
+             "dessen Schlüssel in sie gehört."_cp},
         {host::Error("cannot open file: Permission denied", "/d/LIEF.DBF", 21, EACCES),
          "Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp + user +
-             ".;Datei: /d/LIEF.DBF;Fehlercode: 21;Systemfehler: 13;Das Programm wird beendet."},
+             ".;Datei: /d/LIEF.DBF;Fehlercode: 21;Systemfehler: 13;" + kGoesOn},
         {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE),
          "Die Datei kann nicht gelesen werden: sie wurde während der Arbeit durch eine andere Datei ersetzt.;"
          "Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
-             std::to_string(ESTALE) + ";Das Programm wird beendet."},
+             std::to_string(ESTALE) + ";" + kGoesOn +
+             ";Bitte schließen Sie das Fenster dieser Datei und öffnen Sie es wieder; ein Index, der dann "
+             "nicht passt, wird dabei neu aufgebaut."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
