@@ -91,11 +91,12 @@ protected:
     vkDataDialog& CheckRecordPos();
 
     bool lUndo = false;
+    // Makes the dialog a notification client of the area (again, after its table was opened anew).
+    void registerClient(int nArea);
 
 private:
     RecordCycle cycle();
     std::shared_ptr<host::db::NotificationClient> client();
-    void registerClient(int nArea);
 };
 
 // The class function: the descriptor of vkDataDialog (after VKDIALOG and VKNAVIGATEDB).

@@ -243,8 +243,14 @@ private:
     // pages dropped, and true answered. False, asking nothing but the path's inode, when the file is
     // still this one. A name leading nowhere, or to an index of another key expression or layout,
     // throws host::Error (read error, ESTALE: the table must be opened again), no lock held; a
-    // damaged header the damage error.
+    // damaged header the damage error. Only a file this station can tell fits is taken up: one with
+    // keys in another order (built under another collation), descending or with a condition, is
+    // refused the same way, and the refusal holds for every later operation until the table is
+    // opened again.
     bool followReplacement();
+    // The first fault of the tree in file (whose header is h, of this store's layout) walked in key
+    // order: a page that is no page of the layout, or keys out of this station's order; else empty.
+    std::string orderFault(const DbFile& file, const char* h) const;
     // The file's mapping given up (a file taken up in its place is mapped afresh).
     void unmap();
     void dropCache();
@@ -289,6 +295,8 @@ private:
 
     DbFile file_;
     const CollationTable* collation_;
+    // Why a file put at the index's name was not taken up; every later operation is refused so.
+    std::string refusedReplacement_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped

@@ -5,6 +5,9 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
@@ -47,7 +50,48 @@ void NtxPageStore::retire(DbFile& old) noexcept {
     old.unlock(kLockOffset, kLockLength);
 }
 
+std::string NtxPageStore::orderFault(const DbFile& file, const char* h) const {
+    uint64_t pages = file.size() / kPageSize;
+    std::vector<bool> seen(pages, false);
+    std::string previous;
+    uint32_t previousRecno = 0;
+    char data[kPageSize];
+    // Depth first, each page's items in order, a child before the key that follows it.
+    std::function<std::string(uint32_t, int)> walk = [&](uint32_t offset, int depth) -> std::string {
+        uint64_t n = offset / kPageSize;
+        if (depth > 32 || offset % kPageSize != 0 || n == 0 || n >= pages || seen[n])
+            return "page at " + std::to_string(offset) + " is not a page of the tree";
+        seen[n] = true;
+        if (file.readAt(offset, {data, kPageSize}) < kPageSize)
+            return "page at " + std::to_string(offset) + " cut short";
+        checkPageBytes(data, offset);
+        std::string page(data, kPageSize);
+        int k = get16(page.data() + kCountAt);
+        for (int i = 0; i <= k; ++i) {
+            const char* item = page.data() + get16(page.data() + kOffsetsAt + 2 * i);
+            if (uint32_t child = get32(item + kItemChildAt); child != 0)
+                if (std::string fault = walk(child, depth + 1); !fault.empty())
+                    return fault;
+            if (i == k)
+                break;
+            const char* key = item + kItemKeyAt;
+            uint32_t recno = get32(item + kItemRecnoAt);
+            if (!previous.empty()) {
+                int c = collation_->compare(previous.data(), key, size_t(layout_.keyLength));
+                if (c > 0 || (c == 0 && previousRecno >= recno))
+                    return "keys out of this station's order in page at " + std::to_string(offset);
+            }
+            previous.assign(key, size_t(layout_.keyLength));
+            previousRecno = recno;
+        }
+        return {};
+    };
+    return walk(get32(h + kRootAt), 0);
+}
+
 bool NtxPageStore::followReplacement() {
+    if (!refusedReplacement_.empty())
+        throw Error(refusedReplacement_, file_.path(), gen::kRead, ESTALE);
     if (file_.stillNamedByPath())
         return false;
     // Whatever this station wrote to the old file would be lost to everyone else, and the keys others
@@ -56,8 +100,8 @@ bool NtxPageStore::followReplacement() {
     // record) or by another program, it serves as well as the old one did, as long as it orders the
     // same keys in the same pages.
     auto refuse = [&](const std::string& what) {
-        throw Error("the index was replaced while in use by " + what + "; open the table again", file_.path(),
-                    gen::kRead, ESTALE);
+        refusedReplacement_ = "the index was replaced while in use by " + what + "; open the table again";
+        throw Error(refusedReplacement_, file_.path(), gen::kRead, ESTALE);
     };
     LockState held = lock_;
     if (held != LockState::None)
@@ -74,15 +118,39 @@ bool NtxPageStore::followReplacement() {
     DbFile next;
     if (!openChecked(file_.path(), file_.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite, next))
         refuse("nothing: the file was removed");
-    if (held != LockState::None)
-        next.lock(kLockOffset, kLockLength, held == LockState::Exclusive);
+    // Read under a lock, so that no writer changes it meanwhile: the lock held before, else a shared
+    // one for the time of the look (a file refused goes with its lock).
+    next.lock(kLockOffset, kLockLength, held == LockState::Exclusive);
     char h[kPageSize];
     if (next.readAt(0, {h, kPageSize}) < kPageSize)
         refuse("a file shorter than an index's header");
-    if (!(layoutOf(h) == layout_))
+    // Another program's index this engine cannot keep (descending, with a condition) is another
+    // index, as one of another key expression is: not a fault of every later operation.
+    Layout layout;
+    try {
+        layout = layoutOf(h);
+    } catch (const Error& e) {
+        if (e.genCode != gen::kUnsupported)
+            throw;
+        refuse("an index this station cannot keep (" + e.description + ")");
+    }
+    if (!(layout == layout_))
         refuse("an index of another key expression or page layout");
+    // The file does not say by which collation its keys were ordered: one built under another
+    // (same layout, the letters in another order) would be taken up and then damaged by every key
+    // this station files among them. Its keys are walked once, as this station orders them.
+    std::string fault;
+    try {
+        fault = orderFault(next, h);
+    } catch (const Error& e) {
+        fault = e.description;
+    }
+    if (!fault.empty())
+        refuse("an index that does not fit this station (" + fault + ")");
     unmap();
     file_ = std::move(next);
+    if (held == LockState::None)
+        file_.unlock(kLockOffset, kLockLength);
     lock_ = held;
     head_.clear();
     takeHeader(h);

@@ -1,5 +1,7 @@
 #include "program/forms/record_window.h"
 
+#include <cctype>
+#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -12,6 +14,7 @@
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/gui/dialog.h"
 #include "program/services/action_registry.h"
 #include "program/services/pictures.h"
@@ -108,8 +111,70 @@ void RecordWindow::create() {
         setFrameState(host::kFrameMaximized);
 }
 
+namespace {
+
+// A failed operation that the table opened again may get past: another program put a file in place
+// of the one the work area has open, or wrote into it (the area holds to the file it opened until
+// it opens the table again), or an index was found damaged (built again at the open where it can
+// be). A disk error or another station's lock is not mended so.
+bool mendedByOpeningAgain(const host::Error& error) {
+    if (error.osCode == ESTALE)
+        return true;
+    std::string name = error.fileName;
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return error.genCode == host::gen::kCorruption && name.ends_with(".NTX");
+}
+
+}  // namespace
+
+bool RecordWindow::saveOpeningAgainWhereNeeded(const std::function<bool()>& write) {
+    bool mend = false;
+    host::ErrorHandler previous;
+    previous = host::setErrorHandler([&](const host::Error& error) {
+        mend = mend || mendedByOpeningAgain(error);
+        return previous ? previous(error) : false;
+    });
+    bool saved = write();
+    host::setErrorHandler(previous);
+    int number = dbSelect();
+    if (saved || !mend || number <= 0 || !host::db::used(number))
+        return saved;
+    // The area's fields and the record buffer are the table's; what the user typed stays in the
+    // window's entries, which nothing of this reads again.
+    int before = host::db::selected();
+    host::db::WorkArea& area = host::db::area(number);
+    uint32_t recno = area.recno();
+    int order = area.order();
+    host::db::select(number);
+    std::vector<host::Error> closing;
+    host::ErrorHandler kept = host::setErrorHandler([&](const host::Error& error) {
+        closing.push_back(error);
+        return false;
+    });
+    host::db::close(number);
+    host::setErrorHandler(kept);
+    host::db::select(number);
+    if (host::db::open(settings_.table) && host::db::selected() == number) {
+        addTableIndexes(tableIndexFiles(settings_.table));
+        registerClient(number);
+        host::db::WorkArea& again = host::db::area(number);
+        again.suspendNotifications();
+        again.setOrder(order);
+        if (recno > 0 && recno <= again.lastRec()) {
+            again.goTo(recno);
+        } else {
+            again.goBottom();
+            again.skip(1);
+        }
+        again.resumeNotifications();
+    }
+    host::db::select(before > 0 ? before : number);
+    return false;
+}
+
 bool RecordWindow::saveRecord() {
-    bool saved = writeData();
+    bool saved = saveOpeningAgainWhereNeeded([this] { return writeData(); });
     vkDialog::SetFocus();
     return saved;
 }

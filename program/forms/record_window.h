@@ -125,6 +125,12 @@ protected:
     void setButton(std::string_view name, host::Block action, int bitmap, const std::string& tooltip);
     // Whether [OPTIONS] FOCUSFRAME was "ON" when init began.
     bool focusFrame() const { return lFocusFrame; }
+    // Runs a save (write) of the window's record. When it fails on a file another program replaced
+    // or wrote, or on an index found damaged, the window's table is opened again in its work area
+    // (an index that does not fit then built again where the table's lock can be had), the record
+    // found again and what the user typed kept in the window, so that the next save goes to the
+    // files now at the names; the error handler told the user. Answers the save's answer.
+    bool saveOpeningAgainWhereNeeded(const std::function<bool()>& write);
 
 private:
     // Every command of a record window with duplication, in the order of their groups' members.

@@ -144,8 +144,8 @@ std::string whatToDo(const host::Error& error) {
     // Another program put a file in place of the one this station works with, or wrote into it: the
     // window's table opened again works with the file now at the name.
     if (error.osCode == ESTALE)
-        return kept + ";Bitte schließen Sie das Fenster dieser Datei und öffnen Sie es wieder; ein "
-                      "Index, der dann nicht passt, wird dabei neu aufgebaut."_cp;
+        return kept + ";Das Fenster öffnet die Datei neu: bitte sichern Sie noch einmal. Zeigt ein "
+                      "Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
     if (error.genCode == host::gen::kCorruption && isIndex(error.fileName))
         return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
                       "wird und keine andere Station einen Satz der Tabelle gesperrt hält; bis dahin "

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/core/settings.h"
 #include "platform/db/ntx_format.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
@@ -305,6 +307,67 @@ TEST_F(ReplacedFilesTest, AnIndexAnotherProgramWroteInPlaceIsToldAtTheNextReadAn
         EXPECT_EQ(outcome([] { return area().seek(Value("Bernd")) && area().found(); }), kReplaced);
         EXPECT_EQ(outcome([] { return append("Emil"); }), kReplaced);
         outcome([] { return close(); });
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another program renames into place an index of the same key this station cannot tell fits: one
+// built under another collation (the same layout, umlauts sorted after Z), or one marked descending.
+// The station refuses it at its next write and read alike, saying to open the table again, never
+// takes it up (its keys would be filed among others ordered another way), and writes nothing into it.
+TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefusedUnwritten) {
+    const std::string copy = path("copy");
+    const std::string index = path("LIEFNAME.ntx");
+    struct Case {
+        const char* what;
+        Collation collation;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"built under another collation", Collation::Bytes, false},
+        {"marked descending", Collation::German, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable({"Anna", "Bernd", "Zora", "\x8Erger"});
+        ASSERT_TRUE(open("LIEF"));
+        int station = selected();
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        ASSERT_TRUE(area().seek(Value("Anna")) && area().found());
+
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf");
+        Collation kept = settings::setCollation(c.collation);
+        selectFree();
+        ASSERT_TRUE(open(copy + "/LIEF.dbf"));
+        ASSERT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", "NAME"));
+        ASSERT_TRUE(close());
+        settings::setCollation(kept);
+        select(station);
+        std::string bytes = readFile(copy + "/LIEFNAME.ntx");
+        std::fill_n(&bytes[ntx::kChangeCountAt], 4, '\0');
+        bytes[ntx::kDescendingAt] = c.descending ? 1 : 0;
+        writeFile(copy + "/LIEFNAME.ntx", bytes);
+        ASSERT_EQ(std::rename((copy + "/LIEFNAME.ntx").c_str(), index.c_str()), 0);
+
+        std::vector<std::string> told;
+        auto attempt = [&](const std::function<bool()>& call) {
+            try {
+                return call() ? std::string("done") : std::string("failed");
+            } catch (const Error& e) {
+                told.push_back(e.description);
+                return "error " + std::to_string(e.genCode) + " " + std::to_string(e.osCode);
+            }
+        };
+        EXPECT_EQ(attempt([] { return append("Emil"); }), kReplaced);
+        EXPECT_EQ(attempt([] { return area().seek(Value("Bernd")) && area().found(); }), kReplaced);
+        EXPECT_EQ(attempt([] { return append("Fritz"); }), kReplaced);
+        for (const std::string& line : told)
+            EXPECT_NE(line.find("open the table again"), std::string::npos) << line;
+        EXPECT_EQ(readFile(index), bytes);
+        attempt([] { return close(); });
         if (HasFailure())
             return;
     }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "library/base/messages.h"
+#include "platform/core/cp850.h"
 #include "platform/db/ntx_format.h"
 #include "platform/sys/program_run.h"
 #include "program/masterdata/group_window.h"
@@ -564,7 +566,8 @@ TEST_F(TwoStationsTest, MasterStation) {
         }
         return;
     }
-    if (role == "new supplier") {
+    // "new supplier again": a refused save is tried once more, as a user does after the box.
+    if (role == "new supplier" || role == "new supplier again") {
         // With the program's own error handler: an error it takes for fatal ends this station.
         vorovoz::installStandardErrorHandler();
         vorovoz::runAction("LIEFDLG");
@@ -579,10 +582,27 @@ TEST_F(TwoStationsTest, MasterStation) {
         host::test::settle();
         readyAndWait(name);
         std::size_t asked = boxes.size();
-        bool written = w->writeData();
+        // By the save button's way, as a user saves.
+        auto save = [&] {
+            if (!role.ends_with("again"))
+                return w->writeData();
+            w->button("PBSave")->Activate().block()();
+            return w->GetChangeState() == 0;
+        };
+        bool written = save();
         host::test::settle();
         tell("result", std::string(written && w->GetChangeState() == 0 ? "saved" : "refused") + " " +
                            (boxes.size() > asked ? boxes.back() : "-"));
+        if (!written && role.ends_with("again")) {
+            // The edit is still in the window; saved again, as a user does after the box.
+            tell("result", "kept " + host::text::trimRight(w->sle("Liefname")->text()) + " " +
+                               std::to_string(w->GetChangeState()));
+            asked = boxes.size();
+            written = save();
+            host::test::settle();
+            tell("result", std::string(written && w->GetChangeState() == 0 ? "saved" : "refused") + " " +
+                               (boxes.size() > asked ? boxes.back() : "-"));
+        }
         // Working on: the next supplier is found along the window's first order.
         host::db::WorkArea& area = host::db::area(w->dbSelect());
         area.setOrder(1);
@@ -799,6 +819,73 @@ TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
     EXPECT_EQ(waitFor(b.pid), 0);
     EXPECT_EQ(linesOf("result"),
               (std::vector<std::string>{"saved -", "found ALT1", "saved -", "found ALT1"}));
+    EXPECT_EQ(expectSoundByXBase(masterTables()[1], "LIEFNAME"),
+              (std::vector<std::string>{"ALT1", "ALT2", "NEUA", "NEUB"}));
+}
+
+// Two stations have a new supplier typed and not saved when another program rebuilds LIEF1.NTX in
+// place (the same file, written over from its start, the version moved by one and the bytes it
+// knows nothing of as they were). Neither program ends, and no edit is lost: each save either
+// stores the supplier or is refused with a box saying what happened and what to do, the window
+// keeping the edit; saved again, it is stored. Perl's XBase then finds both suppliers along every
+// index.
+TEST_F(TwoStationsTest, AnIndexAnotherProgramRewritesInPlaceEndsNoStationAndLosesNoEdit) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
+    Station a = startStation(0, true, "new supplier again", "NEUA");
+    Station b = startStation(0, true, "new supplier again", "NEUB");
+    waitReady(a);
+    waitReady(b);
+
+    const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
+    const std::string tool = dir + "/tool";
+    std::filesystem::create_directories(tool);
+    std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
+    ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
+    ASSERT_TRUE(host::db::close(host::db::selected()));
+    std::string built;
+    {
+        std::ifstream in(tool + "/" + first.file, std::ios::binary);
+        built.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    {
+        std::fstream file(dir + "/" + first.file, std::ios::in | std::ios::out | std::ios::binary);
+        char old[host::db::ntx::kPageSize];
+        ASSERT_TRUE(file.read(old, sizeof old));
+        uint16_t version = uint16_t(uint8_t(old[2]) | uint8_t(old[3]) << 8);
+        ++version;
+        built[2] = char(version & 0xff);
+        built[3] = char(version >> 8);
+        std::copy(old + host::db::ntx::kChangeCountAt, old + host::db::ntx::kChangeCountAt + 4,
+                  built.begin() + host::db::ntx::kChangeCountAt);
+        file.seekp(0);
+        file.write(built.data(), std::streamsize(built.size()));
+    }
+
+    for (Station* s : {&a, &b}) {
+        letGo(*s);
+        EXPECT_EQ(waitFor(s->pid), 0) << "station " << s->name;
+    }
+    std::vector<std::string> results = linesOf("result");
+    for (const std::string& line : results)
+        std::cerr << "result: " << host::cp850::toUtf8(line) << "\n";
+    std::vector<std::string> saved;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(results[i]);
+        if (results[i].starts_with("refused")) {
+            // What happened and what to do, and the edit kept in the window.
+            EXPECT_NE(results[i].find("Fehler|"), std::string::npos);
+            EXPECT_EQ(results[i].find("beendet"), std::string::npos);
+            ASSERT_LT(i + 1, results.size());
+            EXPECT_TRUE(results[i + 1].starts_with("kept NEU")) << results[i + 1];
+        } else if (results[i].starts_with("saved")) {
+            saved.push_back(results[i]);
+        }
+    }
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(std::count(results.begin(), results.end(), "found ALT1"), 2);
     EXPECT_EQ(expectSoundByXBase(masterTables()[1], "LIEFNAME"),
               (std::vector<std::string>{"ALT1", "ALT2", "NEUA", "NEUB"}));
 }

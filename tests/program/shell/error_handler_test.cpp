@@ -59,10 +59,10 @@ TEST_F(ErrorHandlerTest, AnErrorOfAFileIsShownAndTheProgramGoesOn) {
     };
     const Case cases[] = {
         {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE), false,
-         "öffnen Sie es wieder"},
+         "sichern Sie noch einmal"},
         {host::Error("the index was written by another program while in use; open the table again",
                      "/d/LIEF1.NTX", 23, ESTALE),
-         false, "öffnen Sie es wieder"},
+         false, "sichern Sie noch einmal"},
         {host::Error("the file was cut short by another program", "/d/LIEF.DBF", 23, EIO), false,
          "Sicherung"},
         {host::Error("index does not fit its table; create the index again", "/d/LIEF1.NTX", 32), false,
@@ -170,8 +170,8 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
          "Die Datei kann nicht gelesen werden: sie wurde während der Arbeit durch eine andere Datei ersetzt.;"
          "Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
              std::to_string(ESTALE) + ";" + kGoesOn +
-             ";Bitte schließen Sie das Fenster dieser Datei und öffnen Sie es wieder; ein Index, der dann "
-             "nicht passt, wird dabei neu aufgebaut."_cp},
+             ";Das Fenster öffnet die Datei neu: bitte sichern Sie noch einmal. Zeigt ein Fenster danach "
+             "denselben Fehler, schließen Sie es und öffnen es wieder."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
