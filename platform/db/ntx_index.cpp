@@ -211,6 +211,10 @@ void NtxIndex::setUnfinishedUnitHook(std::function<bool()> found, std::function<
     tree_->store().setUnfinishedUnitHook({std::move(found), std::move(recover)});
 }
 
+void NtxIndex::setRecordCountHook(std::function<uint32_t()> count) {
+    tree_->store().setRecordCountHook(std::move(count));
+}
+
 void NtxIndex::holdWriteLock(bool on) {
     tree_->store().holdWriteLock(on);
 }

@@ -150,6 +150,8 @@ public:
 
     // How a reader finds a unit of the table unfinished and waits for it (NtxPageStore).
     void setUnfinishedUnitHook(std::function<bool()> found, std::function<void()> recover);
+    // How many records the table counts now, for a file put in place of this one (NtxPageStore).
+    void setRecordCountHook(std::function<uint32_t()> count);
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

@@ -188,6 +188,10 @@ public:
         std::function<void()> recover;
     };
     void setUnfinishedUnitHook(UnfinishedUnitHook hook) { unfinished_ = std::move(hook); }
+    // How many records the table counts now (read under this index's lock, every writer of the index
+    // holds its lock until the table counts what it wrote): a file put in place of this one is taken
+    // up only with a key for each of them.
+    void setRecordCountHook(std::function<uint32_t()> count) { recordCount_ = std::move(count); }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -249,8 +253,9 @@ private:
     // opened again.
     bool followReplacement();
     // The first fault of the tree in file (whose header is h, of this store's layout) walked in key
-    // order: a page that is no page of the layout, or keys out of this station's order; else empty.
-    std::string orderFault(const DbFile& file, const char* h) const;
+    // order: a page that is no page of the layout, or keys out of this station's order; else empty,
+    // and keys holds how many keys the tree holds.
+    std::string orderFault(const DbFile& file, const char* h, uint64_t& keys) const;
     // The file's mapping given up (a file taken up in its place is mapped afresh).
     void unmap();
     void dropCache();
@@ -297,6 +302,7 @@ private:
     const CollationTable* collation_;
     // Why a file put at the index's name was not taken up; every later operation is refused so.
     std::string refusedReplacement_;
+    std::function<uint32_t()> recordCount_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped

@@ -50,7 +50,8 @@ void NtxPageStore::retire(DbFile& old) noexcept {
     old.unlock(kLockOffset, kLockLength);
 }
 
-std::string NtxPageStore::orderFault(const DbFile& file, const char* h) const {
+std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t& keys) const {
+    keys = 0;
     uint64_t pages = file.size() / kPageSize;
     std::vector<bool> seen(pages, false);
     std::string previous;
@@ -83,6 +84,7 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h) const {
             }
             previous.assign(key, size_t(layout_.keyLength));
             previousRecno = recno;
+            ++keys;
         }
         return {};
     };
@@ -140,13 +142,23 @@ bool NtxPageStore::followReplacement() {
     // (same layout, the letters in another order) would be taken up and then damaged by every key
     // this station files among them. Its keys are walked once, as this station orders them.
     std::string fault;
+    uint64_t keys = 0;
     try {
-        fault = orderFault(next, h);
+        fault = orderFault(next, h, keys);
     } catch (const Error& e) {
         fault = e.description;
     }
     if (!fault.empty())
         refuse("an index that does not fit this station (" + fault + ")");
+    // One built from an older copy of the table lacks the keys of the records added since, this
+    // station's own among them: its seeks would miss them, and a record looked for before it is
+    // added again would be filed twice. Every record has its key, deleted ones too.
+    if (recordCount_) {
+        uint32_t records = recordCount_();
+        if (keys != records)
+            refuse("an index of another state of the table (" + std::to_string(keys) + " keys for " +
+                   std::to_string(records) + " records)");
+    }
     unmap();
     file_ = std::move(next);
     if (held == LockState::None)

@@ -15,6 +15,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
 #include "platform/db/db_path.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/ntx_page_store.h"
@@ -40,6 +41,14 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 void WorkArea::adopt(std::unique_ptr<Order> order) {
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
+    // The count the table's header holds, without the records a unit of this area appends and has
+    // not written yet (their keys are not in any file either).
+    order->index().setRecordCountHook([this] {
+        char count[4];
+        if (table().file().readAt(dbf::kOffCount, count) < sizeof count)
+            return table().refreshCount();
+        return dbf::get32(count);
+    });
     if (holdsIndexWriteLocks(table()))
         order->index().holdWriteLock(true);
     orders_.push_back(std::move(order));

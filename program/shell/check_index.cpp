@@ -218,6 +218,23 @@ std::vector<host::Error> quietly(Fn fn) {
     return errors;
 }
 
+// Runs the check's steps of one table with only the first error of the table going to the error
+// handler: a table that cannot be opened (damaged, held exclusively) fails every step alike, and the
+// user reads of it once.
+template <class Fn>
+void withOneErrorBox(Fn fn) {
+    bool told = false;
+    host::ErrorHandler previous = host::setErrorHandler({});
+    host::setErrorHandler([&](const host::Error& error) {
+        if (told)
+            return false;
+        told = true;
+        return previous ? previous(error) : false;
+    });
+    fn();
+    host::setErrorHandler(previous);
+}
+
 // Builds the table's indexes that are missing. A table just made gets all of them built, so that
 // index files left over from an earlier table do not point at records that are gone. Each is asked
 // for again right before its build: another station starting beside this one may have built it
@@ -498,13 +515,15 @@ void CHECKINDEX() {
             if (std::find(created.begin(), created.end(), table.name) != created.end() ||
                 fileState(table.file) != FileState::present)
                 continue;
-            if (!made.refused)
-                for (std::string& line : createMissingIndexes(table, false))
+            withOneErrorBox([&] {
+                if (!made.refused)
+                    for (std::string& line : createMissingIndexes(table, false))
+                        lines.push_back(std::move(line));
+                for (std::string& line : rebuildUnfitIndexes(table))
                     lines.push_back(std::move(line));
-            for (std::string& line : rebuildUnfitIndexes(table))
-                lines.push_back(std::move(line));
-            if (table.name == "ANFRNR")
-                ensureCounterRecord();
+                if (table.name == "ANFRNR")
+                    ensureCounterRecord();
+            });
         }
         if (std::find(created.begin(), created.end(), "ANFRNR") != created.end())
             ensureCounterRecord();

@@ -90,8 +90,8 @@ std::string plainReason(const host::Error& error) {
                    (error.osCode == ELOOP || error.osCode == EMLINK || error.osCode == EPERM);
     if (refused && error.osCode == EPERM)
         return "Die Datei wird nicht beschrieben: das Protokoll einer anderen Station würde in sie "
-               "schreiben, "
-               "und deren Benutzer darf das nicht."_cp;
+               "schreiben, und nicht jeder, der das Protokoll schreiben darf, darf diese Datei "
+               "schreiben."_cp;
     if (refused)
         return "Die Datei wird nicht beschrieben: " + systemReason(error.osCode) + ".";
     bool withSystemReason = error.osCode != 0 && error.genCode != host::gen::kSharing;
@@ -139,7 +139,7 @@ std::string whatToDo(const host::Error& error) {
     if (error.genCode == host::gen::kSharing)
         return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
     const std::string kept =
-        "Der Vorgang wurde abgebrochen; das Programm arbeitet weiter, und was in den Fenstern noch nicht "
+        "Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht "
         "gesichert ist, bleibt dort stehen."_cp;
     // Another program put a file in place of the one this station works with, or wrote into it: the
     // window's table opened again works with the file now at the name.
@@ -148,14 +148,14 @@ std::string whatToDo(const host::Error& error) {
                       "Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
     if (error.genCode == host::gen::kCorruption && isIndex(error.fileName))
         return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
-                      "wird und keine andere Station einen Satz der Tabelle gesperrt hält; bis dahin "
+                      "wird und keine andere Station einen Satz der Tabelle gesperrt hält. Bis dahin "
                       "wird kein Satz gesichert, dessen Schlüssel in sie gehört."_cp;
     if (error.genCode == host::gen::kCorruption && error.osCode == EPERM)
-        return kept + ";Die Tabelle muss zuerst an der Station eines Benutzers geöffnet werden, der "
-                      "sie beschreiben darf."_cp;
+        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten: die Rechte der Datei und "
+                      "des Protokolls müssen zueinander passen."_cp;
     if (error.genCode == host::gen::kCorruption || error.genCode == host::gen::kRead ||
         error.genCode == host::gen::kWrite)
-        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten; die Datei muss vielleicht "
+        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten: die Datei muss vielleicht "
                       "aus einer Sicherung wiederhergestellt werden."_cp;
     return kept;
 }

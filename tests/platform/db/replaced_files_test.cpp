@@ -313,9 +313,11 @@ TEST_F(ReplacedFilesTest, AnIndexAnotherProgramWroteInPlaceIsToldAtTheNextReadAn
 }
 
 // Another program renames into place an index of the same key this station cannot tell fits: one
-// built under another collation (the same layout, umlauts sorted after Z), or one marked descending.
-// The station refuses it at its next write and read alike, saying to open the table again, never
-// takes it up (its keys would be filed among others ordered another way), and writes nothing into it.
+// built under another collation (the same layout, umlauts sorted after Z), one marked descending, or
+// one built from an older copy of the table (without the record this station added since). The
+// station refuses it at its next write and read alike, saying to open the table again, never takes
+// it up (its keys would be filed among others ordered another way; its seeks would miss its own
+// record, which a program then files twice), and writes nothing into it.
 TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefusedUnwritten) {
     const std::string copy = path("copy");
     const std::string index = path("LIEFNAME.ntx");
@@ -323,10 +325,12 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
         const char* what;
         Collation collation;
         bool descending;
+        bool older;
     };
     const Case cases[] = {
-        {"built under another collation", Collation::Bytes, false},
-        {"marked descending", Collation::German, true},
+        {"built under another collation", Collation::Bytes, false, false},
+        {"marked descending", Collation::German, true, false},
+        {"built from an older copy", Collation::German, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,6 +343,10 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
         std::filesystem::remove_all(copy);
         std::filesystem::create_directories(copy);
         std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf");
+        if (c.older) {
+            ASSERT_TRUE(append("Dora"));
+            ASSERT_TRUE(area().seek(Value("Dora")) && area().found());
+        }
         Collation kept = settings::setCollation(c.collation);
         selectFree();
         ASSERT_TRUE(open(copy + "/LIEF.dbf"));
@@ -362,7 +370,8 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
             }
         };
         EXPECT_EQ(attempt([] { return append("Emil"); }), kReplaced);
-        EXPECT_EQ(attempt([] { return area().seek(Value("Bernd")) && area().found(); }), kReplaced);
+        EXPECT_EQ(attempt([&] { return area().seek(Value(c.older ? "Dora" : "Bernd")) && area().found(); }),
+                  kReplaced);
         EXPECT_EQ(attempt([] { return append("Fritz"); }), kReplaced);
         for (const std::string& line : told)
             EXPECT_NE(line.find("open the table again"), std::string::npos) << line;

@@ -639,7 +639,10 @@ TEST_F(RequestWindowTest, ClosingAnEditedRequestSavesOnlyWhenToldAndValid) {
 
 // A window whose own table, one of its index files or a lookup table cannot be opened is not
 // built: the user is told, nothing it opened stays open, and the selection is as it was.
-TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuilt) {
+// A table that cannot be opened keeps the window from being built, with one box and no work area
+// left open; an index file that is missing is built again from its table by the window, which the
+// table's lock allows when no other station holds a lock of it, and the window opens.
+TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuiltAndAMissingIndexIsBuiltAgain) {
     struct Case {
         const char* opener;
         const char* missing;
@@ -650,14 +653,21 @@ TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
+        bool index = std::string_view(c.missing).ends_with(".NTX");
         std::filesystem::path file = dir + "/" + c.missing, aside = dir + "/aside";
         std::filesystem::rename(file, aside);
         boxes.clear();
         int before = host::db::selected();
         vorovoz::runAction(c.opener);
         host::test::settle();
-        EXPECT_FALSE(frontWindow<vorovoz::RecordWindow>());
-        EXPECT_EQ(boxes.size(), 1u);
+        auto window = frontWindow<vorovoz::RecordWindow>();
+        EXPECT_EQ(bool(window), index);
+        EXPECT_EQ(boxes.size(), index ? 0u : 1u);
+        EXPECT_EQ(std::filesystem::exists(file), index);
+        if (window) {
+            window->EndDialog();
+            host::test::settle();
+        }
         for (int n = 1; n < 10; ++n)
             EXPECT_FALSE(host::db::used(n)) << n;
         EXPECT_EQ(host::db::selected(), before);

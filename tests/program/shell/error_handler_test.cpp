@@ -69,7 +69,7 @@ TEST_F(ErrorHandlerTest, AnErrorOfAFileIsShownAndTheProgramGoesOn) {
          "neu aufgebaut, sobald ein Fenster dieser Tabelle"},
         {host::Error("damaged table", "/d/LIEF.DBF", 32), false, "Sicherung"},
         {host::Error("a log of another user's station would write", "/d/LIEF.DBF", 32, EPERM), false,
-         "der sie beschreiben darf"},
+         "Rechte der Datei und des Protokolls"},
         {host::Error("not a regular file", "/d/LIEF.DBF", 21, EINVAL), false, "arbeitet weiter"},
         {host::Error("descending indexes are not supported", "/d/LIEF1.NTX", 30), false, "arbeitet weiter"},
         {host::Error("lock wait timed out: held by station 4711", "/d/LIEF.DBF", 71, EAGAIN), false,
@@ -147,7 +147,7 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         std::string text;
     };
     const std::string kGoesOn =
-        "Der Vorgang wurde abgebrochen; das Programm arbeitet weiter, und was in den Fenstern noch nicht "
+        "Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht "
         "gesichert ist, bleibt dort stehen."_cp;
     const passwd* account = ::getpwuid(::geteuid());
     const std::string user = account ? host::cp850::fromUtf8(account->pw_name) : std::to_string(::geteuid());
@@ -161,7 +161,7 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         {host::Error("damaged or foreign index: the header is truncated", "/d/LIEF2.NTX", 32),
          "Die Datei ist beschädigt.;Datei: /d/LIEF2.NTX;Fehlercode: 32;"_cp + kGoesOn +
              ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet wird und keine "
-             "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, "
+             "andere Station einen Satz der Tabelle gesperrt hält. Bis dahin wird kein Satz gesichert, "
              "dessen Schlüssel in sie gehört."_cp},
         {host::Error("cannot open file: Permission denied", "/d/LIEF.DBF", 21, EACCES),
          "Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp + user +

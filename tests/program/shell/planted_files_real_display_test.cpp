@@ -158,7 +158,7 @@ protected:
         std::string box = "[" + s["modal"] + "] " + p.ask("boxtext");
         p.key({"Return"});
         p.waitUntil([&](const display_test::State& t) { return t["modal"] != s["modal"]; });
-        if (!p.state()["modal"].empty() || s["modal"] == "Fehler")
+        if (!p.state()["modal"].empty())
             return {box, p.waitExit()};
         fileMenu(p, "e");
         EXPECT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
@@ -198,9 +198,11 @@ TEST_F(PlantedFilesTest, ALogNamingTheSettingsFileAsAnIndexWritesNothingAndIsNam
     Fingerprint before = fingerprintOf(settings);
     auto [box, status] = startAndReadTheBox(data);
     EXPECT_EQ(box,
-              "[Fehler] Die Datei ist beschädigt.|Datei: ./LIEF.DBF-log|Fehlercode: 32|Das Programm wird "
-              "beendet.");
-    EXPECT_EQ(status, 1);
+              "[Fehler] Die Datei ist beschädigt.|Datei: ./LIEF.DBF-log|Fehlercode: 32|Der Vorgang wurde "
+              "abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert ist, "
+              "bleibt dort stehen.|Bitte benachrichtigen Sie den Verwalter der Daten: die Datei muss "
+              "vielleicht aus einer Sicherung wiederhergestellt werden.");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(fingerprintOf(settings), before);
 }
 
@@ -216,8 +218,10 @@ TEST_F(PlantedFilesTest, ASecondNameOfTheUsersFileAtALogIsNotWrittenAndIsNamed) 
     EXPECT_EQ(box,
               "[Fehler] Die Datei wird nicht beschrieben: sie hat mehrere Namen (harte Verknüpfungen) und "
               "kann die Datei eines anderen Benutzers sein.|Datei: ./data/LIEF.DBF-log|Fehlercode: "
-              "32|Systemfehler: 31|Das Programm wird beendet.");
-    EXPECT_EQ(status, 1);
+              "32|Systemfehler: 31|Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in "
+              "den Fenstern noch nicht gesichert ist, bleibt dort stehen.|Bitte benachrichtigen Sie den "
+              "Verwalter der Daten: die Datei muss vielleicht aus einer Sicherung wiederhergestellt werden.");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(fingerprintOf(notes), before);
 }
 

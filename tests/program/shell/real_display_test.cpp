@@ -144,22 +144,26 @@ TEST_F(RealDisplayTest, TwoProgramsStartingTogetherOnAnEmptyDirectoryMakeEachFil
     host::settings::reset();
 }
 
-TEST_F(RealDisplayTest, AMissingDataDirectoryOrADamagedTableIsReportedAndEndsTheProgram) {
+// A data directory that is missing ends the program after its box; a damaged table is reported once
+// and the program goes on with the others (ended here by the user).
+TEST_F(RealDisplayTest, AMissingDataDirectoryEndsTheProgramAndADamagedTableIsReportedOnce) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
         std::vector<std::string> files;  // the data directory afterwards
+        bool ends;
     };
     const Case cases[] = {
-        {"missing directory", [&] { std::filesystem::remove_all(data()); }, {}},
-        // The missing tables are made first, under the start lock; the damaged table ends the
-        // program before its own indexes are built.
+        {"missing directory", [&] { std::filesystem::remove_all(data()); }, {}, true},
+        // The missing tables are made first, under the start lock; the damaged table is left as it
+        // is, and its indexes are not built.
         {"damaged table with a missing index",
          [&] { std::ofstream(data() + "/LIEF.DBF", std::ios::binary) << "no table"; },
          {"ANFRNR.DBF",   "ANGEBOT.DBF",  "ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX",
           "ANGEBOT5.NTX", "ANGEBOT6.NTX", "LGRP11.NTX",   "LGRP12.NTX",   "LGRP21.NTX",   "LGRP22.NTX",
           "LIEF.DBF",     "LIEFGRP1.DBF", "LIEFGRP2.DBF", "USER.DBF",     "USER1.NTX",    "VOROVOZ.DBF",
-          "VOROVOZ.LCK",  "VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"}},
+          "VOROVOZ.LCK",  "VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +172,24 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryOrADamagedTableIsReportedAndEndsThe
         ASSERT_TRUE(p.ready());
         auto s = p.waitUntil([](const display_test::State& s) { return s["modal"] == "Fehler"; });
         ASSERT_EQ(s["modal"], "Fehler") << s.line;
-        EXPECT_EQ(confirmUntilExit(p), 1);
+        if (c.ends) {
+            EXPECT_EQ(confirmUntilExit(p), 1);
+        } else {
+            EXPECT_NE(p.ask("boxtext").find("das Programm arbeitet weiter"), std::string::npos);
+            p.key({"Return"});
+            // No second box for the same table: the main window is the program's again.
+            p.waitUntil([](const display_test::State& t) { return t["modal"].empty(); });
+            EXPECT_EQ(p.state()["modal"], "");
+            std::string menus;
+            for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
+                p.key({"F10"});
+                menus = p.askUntil("menus", "1 ~Datei");
+            }
+            ASSERT_EQ(menus, "1 ~Datei");
+            p.key({"e"});
+            p.waitUntil([](const display_test::State& t) { return t["modal"] == "Beenden"; });
+            EXPECT_EQ(confirmUntilExit(p), 0);
+        }
         std::vector<std::string> files;
         if (std::filesystem::exists(data()))
             for (const auto& e : std::filesystem::directory_iterator(data()))
