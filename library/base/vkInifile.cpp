@@ -94,10 +94,14 @@ std::string readRefusalReason(int code) {
 }
 
 // Why a file the program could not read is not written either: its content, unknown to the program,
-// would be replaced by the few lines it set.
+// would be replaced by the few lines it set. A link not followed and a program laid there are told
+// as at the read, which says that the program neither reads nor writes through them.
 std::string writeRefusalReason(int code) {
-    const std::string notWritten = isGermanLanguage() ? "Sie ist nicht gelesen worden und wird nicht überschrieben."_cp
-                                                      : "It has not been read and is not overwritten.";
+    if (code == ELOOP || code == ENOLINK || code == ENOEXEC)
+        return fileRefusalReason(code);
+    const std::string notWritten = isGermanLanguage()
+                                       ? "Sie ist nicht gelesen worden und wird nicht überschrieben."_cp
+                                       : "It has not been read and is not overwritten.";
     const std::string reason = readRefusalReason(code);
     return reason.empty() ? notWritten : reason + " " + notWritten;
 }

@@ -258,7 +258,7 @@ TEST(OwnFiles, AWriteKeepsTheFilesGroupAndMode) {
 TEST(OwnFiles, AProgramLaidInPlaceOfTheSettingsFileNeverBecomesTheUsersProgram) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "playing two users needs the superuser; the modes of a save are covered by "
-                        "WriteWhole.ReplacesTheContentAndKeepsTheFilesPermissions";
+                        "WriteWhole.AFileWrittenGetsNoBitsButReadAndWrite";
     std::ifstream in("/usr/bin/id", std::ios::binary);
     const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(program.empty());
