@@ -945,57 +945,28 @@ struct TablePart {
     uint64_t length;
 };
 
-// What of the log is written into an index, by the name the records give it (replay_fit.h).
-struct IndexPlan {
-    std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
-    size_t records = 0;              // how many records name it
-    size_t from = 0;                 // the first record written into it
-    bool refused = false;            // another program wrote it in place since: nothing is
-};
-using IndexPlans = std::map<std::string, IndexPlan>;
-
-// Notes what the record-th record of the log wrote into the indexes' headers.
-void notePlans(const Record& r, size_t record, IndexPlans& plans) {
+// Tells the fit what the record-th record of the log wrote into the files' headers.
+void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
     for (const ParsedFile& f : r.files)
         if (f.kind == LogFile::Index)
-            ++plans[f.path].records;
+            fit.namesIndex(f.path);
     for (const ParsedEntry& e : r.entries) {
         const ParsedFile& f = r.files[e.file];
-        if (f.kind == LogFile::Index && e.offset == 0 && e.bytes.size() >= ntx::kChangeCountAt + 4)
-            plans[f.path].stamps.push_back({record, ntx::get16(e.bytes.data() + ntx::kVersionAt),
-                                            ntx::get32(e.bytes.data() + ntx::kChangeCountAt)});
-    }
-}
-
-// Judges each index the log names by the header its file holds now, through the description replay
-// opened it by: from which record on its units are written into it, or none (noted in refused, by its
-// absolute path, to be built again).
-void judgeIndexes(ReplayIndexes& indexes, IndexPlans& plans, std::vector<std::string>& refused) {
-    for (auto& [recorded, plan] : plans) {
-        auto x = indexes.find(recorded);
-        char h[ntx::kChangeCountAt + 4] = {};
-        if (x == indexes.end() || x->second.missing || x->second.file.readAt(0, h) < sizeof h)
-            continue;  // not written here at all, or nothing of an index: the writing finds it so too
-        std::optional<size_t> first = firstRecordToWrite(
-            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
-        plan.refused = !first;
-        plan.from = first.value_or(0);
-        if (plan.refused)
-            refused.push_back(std::filesystem::absolute(x->second.file.path()).lexically_normal().string());
+        if (f.kind == LogFile::Index && e.offset == 0)
+            fit.wroteIndexHeader(f.path, record, e.bytes);
+        else if (f.kind == LogFile::Table && e.offset == 0)
+            fit.wroteTableHeader(tag, e.bytes);
     }
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
-// as far as its plan lets; of the table only the parts given (tableParts); keeps the table's header,
+// as far as its fit lets; of the table only the parts given (tableParts); keeps the table's header,
 // which the caller writes once everything else is back.
 void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, std::string& tableHeader,
-                 ReplayIndexes& indexes, const IndexPlans& plans, const std::vector<TablePart>& tableParts) {
+                 ReplayIndexes& indexes, const ReplayFit& fit, const std::vector<TablePart>& tableParts) {
     auto writable = [&](const std::string& name) -> ReplayIndex* {
         ReplayIndex& x = indexes.at(name);
-        auto plan = plans.find(name);
-        if (x.missing || (plan != plans.end() && (plan->second.refused || record < plan->second.from)))
-            return nullptr;
-        return &x;
+        return x.missing || !fit.writes(name, record) ? nullptr : &x;
     };
     std::vector<ReplayIndex*> index(r.files.size(), nullptr);
     for (size_t i = 0; i < r.files.size(); ++i) {
@@ -1127,17 +1098,13 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::string> outside;  // indexes this process cannot write
-    IndexPlans plans;
-    std::map<uint32_t, uint32_t> counts;  // the record count each unit left, by its tag
+    ReplayFit fit;
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
         openIndexes(tablePath, r.files, path, known, writer, indexes);
-        notePlans(r, records.size(), plans);
-        for (const ParsedEntry& e : r.entries)
-            if (isTableHeader(r.files[e.file], e) && e.bytes.size() >= dbf::kOffCount + 4)
-                counts[last + 1] = dbf::get32(e.bytes.data() + dbf::kOffCount);
+        noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1153,17 +1120,12 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
-    // Another program that wrote the table in place since (keeping the header's bytes of this engine)
-    // left a count that no unit of the log left, nor the header before them. (A crash of the machine
-    // may keep the header of any of them, the bytes of one unit's mark beside another's count.)
-    if (table.count && !counts.empty() && *table.count > counts.begin()->second &&
-        std::none_of(counts.begin(), counts.end(), [&](const auto& c) { return c.second == *table.count; }))
-        fail("the table was written by another program after the changes " + name + " holds (it counts " +
-                 std::to_string(*table.count) +
-                 " records, which none of them left); nothing was written. Remove " + name +
-                 " to keep the table as that program left it, or restore the table from a backup",
-             tablePath, gen::kCorruption);
-    judgeIndexes(indexes, plans, outside);
+    fit.judgeTable(tablePath, name, table.count);
+    for (const DbFile* refused : fit.judgeIndexes([&](const std::string& recorded) -> const DbFile* {
+             auto x = indexes.find(recorded);
+             return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
+         }))
+        outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
     // The table through the description the opener checked and locked, never again by its name,
     // which another may have renamed a link over meanwhile.
     DbFile writable;
@@ -1191,7 +1153,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
             cannotRecover(tablePath, name + " changed while it was read");
         // A record other than the one read before (a log written meanwhile) names files opened now.
         openIndexes(tablePath, r.files, path, known, writer, indexes);
-        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, plans, parts[i]);
+        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
