@@ -36,14 +36,21 @@ struct IndexStamp {
 //
 // The units after a break (the change count not moved on from the unit before: another program wrote
 // the file between them, a station took up its file) belong to that file, those before it to a file
-// that is no more. The file fits when it holds the change count one of them wrote (or the one before
-// the first of them) with its version or one or two past it (a writing again moves the version first),
-// or what a writing of them again left since: a change count moved on by one a record (at most a few
-// times over), a version one or two past one of theirs. (So another program's change that moved the
-// version alone, by one or two, after the last unit is not told from such a move: the stations that
-// have the index open are told at their next read, Locks.)
+// that is no more. The file fits when its version is one of theirs (or the one before the first of
+// them) and its change count one of theirs (or the one before the first): as a unit left it, or a
+// header a crash of the machine kept one sector of and lost the other (the version lies in the first
+// 512 bytes, the count in the second).
+//
+// A header our own writing again, rollback or retirement may have left (the version one or two past
+// one of theirs with that unit's count: a move ended between its two writes; or the count moved on
+// by one a record, at most a few times over, the version one or two past one of theirs) is also what
+// another program leaves that rebuilt the file in place or changed a key, moving the version and
+// not knowing the count. Such a header fits only when pagesAsLogged(first) says that every page the
+// units from that record on wrote into the file still holds one of the images they wrote there:
+// our own moves write no page, another program's rewrite leaves pages no unit wrote.
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes);
+                                         uint16_t version, uint32_t changes,
+                                         const std::function<bool(size_t first)>& pagesAsLogged);
 
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
 // what each unit wrote into the headers; then asked, before anything is written, whether the table
@@ -63,10 +70,15 @@ public:
     // them, the bytes of one unit's mark beside another's count.) logName names the log.
     void judgeTable(const std::string& tablePath, const std::string& logName,
                     std::optional<uint32_t> count) const;
-    // Judges every index the records name by the header its file holds now (fileOf: the description
-    // the replay opened it by, or null when nothing of it is written at all); answers the files of
-    // those no unit may be written into, to be built again.
-    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf);
+    // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
+    // index the records call `name`, each given to `page`: read from the log again when asked.
+    using LoggedPages = std::function<void(const std::string& name, size_t first,
+                                           const std::function<void(uint64_t, std::string_view)>& page)>;
+    // Judges every index the records name by the file it is now (fileOf: the description the replay
+    // opened it by, or null when nothing of it is written at all); answers the files of those no unit
+    // may be written into, to be built again.
+    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf,
+                                            const LoggedPages& pages);
     // Whether the record-th record is written into the index the records call `name` (after
     // judgeIndexes).
     bool writes(const std::string& name, size_t record) const;

@@ -1121,10 +1121,22 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     if (records.empty() && !table.incomplete)
         return false;
     fit.judgeTable(tablePath, name, table.count);
-    for (const DbFile* refused : fit.judgeIndexes([&](const std::string& recorded) -> const DbFile* {
-             auto x = indexes.find(recorded);
-             return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
-         }))
+    auto fileOf = [&](const std::string& recorded) -> const DbFile* {
+        auto x = indexes.find(recorded);
+        return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
+    };
+    auto pages = [&](const std::string& recorded, size_t first,
+                     const std::function<void(uint64_t, std::string_view)>& page) {
+        for (size_t i = first; i < records.size(); ++i) {
+            Record r;
+            if (!readRecord(log, records[i], h.salt, h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            for (const ParsedEntry& e : r.entries)
+                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded && e.offset != 0)
+                    page(e.offset, e.bytes);
+        }
+    };
+    for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
         outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
     // The table through the description the opener checked and locked, never again by its name,
     // which another may have renamed a link over meanwhile.
