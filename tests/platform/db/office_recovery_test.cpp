@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
@@ -503,6 +504,110 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOver
     ASSERT_TRUE(close());
     ASSERT_TRUE(openIndexed());
     ASSERT_TRUE(close());
+}
+
+// Two stations on two machines save records, each a unit in the log; another tool then rebuilds
+// BYNAME.ntx in place the way a tool that does not know this engine's bytes does: the same file,
+// its version moved on by one, the change count in bytes 1016-1019 left as it was. Whatever writes
+// the log's units again next (the last close, the first opener after both stations were killed, a
+// checkpoint of a third station) writes nothing of them into that file: its bytes stay the tool's,
+// and the index is refused alone (damage) until it is built again, the table keeping every record.
+TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNoneOfTheLog) {
+    enum class Then { LastClose, CrashRecovered, Checkpoint };
+    const std::pair<Then, const char*> cases[] = {{Then::LastClose, "the stations close"},
+                                                  {Then::CrashRecovered, "both stations killed, then an open"},
+                                                  {Then::Checkpoint, "a third station's checkpoint"}};
+    for (auto [then, what] : cases) {
+        SCOPED_TRACE(what);
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        fs::remove_all(dir_ + "/tool");
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
+        }
+        index_ = path("BYNAME.ntx");
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        // Each station saves its records and waits: 'c' closes it, a kill ends it.
+        Pipe says[2], go[2];
+        pid_t stations[2];
+        for (int n = 0; n < 2; ++n) {
+            stations[n] = spawn([&, n] {
+                says[n].closeRead();
+                go[n].closeWrite();
+                setMachineRun(n == 0 ? "machine A" : "machine B");
+                if (!openIndexed())
+                    return false;
+                for (int k = 0; k < 3; ++k) {
+                    WorkArea& a = area();
+                    if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "N" + std::to_string(n * 10 + k)) ||
+                        !a.commit())
+                        return false;
+                    a.unlockAll();
+                }
+                says[n].putLine("saved");
+                return go[n].get() == 'c' && close();
+            });
+            says[n].closeWrite();
+            go[n].closeRead();
+            ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
+        }
+        // The tool's build, from the table as it stands, into the same file.
+        std::string tool = dir_ + "/tool";
+        fs::create_directories(tool);
+        fs::copy_file(path("SUPPLIER.dbf"), tool + "/SUPPLIER.dbf");
+        ASSERT_TRUE(open(tool + "/SUPPLIER.dbf", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().createIndex(tool + "/BYNAME.ntx", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        std::string before = readFile(index_);
+        std::string built = readFile(tool + "/BYNAME.ntx");
+        ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
+        std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
+        writeFile(index_, built);
+        if (then == Then::Checkpoint) {
+            // A station without the index saves with a log that asks for a checkpoint at once: it
+            // writes the other stations' units again.
+            uint64_t size = setLogCheckpointSize(1);
+            ASSERT_TRUE(open("SUPPLIER"));
+            WorkArea& a = area();
+            EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
+            a.unlockAll();
+            setLogCheckpointSize(size);
+            EXPECT_TRUE(readFile(index_) == built) << "the checkpoint wrote the log over the tool's file";
+        }
+        for (int n = 1; n >= 0; --n) {
+            if (then == Then::CrashRecovered) {
+                ::kill(stations[n], SIGKILL);
+                waitForChild(stations[n]);
+            } else {
+                go[n].put('c');
+                EXPECT_EQ(exitStatus(stations[n]), 0);
+            }
+        }
+        if (then == Then::Checkpoint)
+            ASSERT_TRUE(close());
+        if (then == Then::CrashRecovered) {
+            ASSERT_TRUE(open("SUPPLIER"));
+            ASSERT_TRUE(close());
+        }
+        EXPECT_TRUE(readFile(index_) == built) << "the log's units were written over the tool's file";
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        ASSERT_TRUE(used());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption) << log.errors.front().description;
+        EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 307u : 306u);
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station ends without closing the table; another program then appends a record the way dBASE
