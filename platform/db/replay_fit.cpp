@@ -97,18 +97,31 @@ void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::st
 }
 
 void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
-    if (header.size() >= dbf::kOffCount + 4)
-        counts_[tag] = dbf::get32(header.data() + dbf::kOffCount);
+    if (header.size() < dbf::kOffRecordLength + 2)
+        return;
+    uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
+    counts_[tag] = count;
+    ends_[tag] = dbf::get16(header.data() + dbf::kOffHeaderLength) +
+                 uint64_t(count) * dbf::get16(header.data() + dbf::kOffRecordLength);
 }
 
-void ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
-                           std::optional<uint32_t> count) const {
-    if (count && !counts_.empty() && *count > counts_.begin()->second &&
-        std::none_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
-        fail("the table was written by another program after the changes " + logName + " holds (it counts " +
-                 std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
-                 logName + " to keep the table as that program left it, or restore the table from a backup",
-             tablePath, gen::kCorruption);
+ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
+                                          std::optional<uint32_t> count, bool incomplete,
+                                          const std::function<bool()>& holdsEveryUnit) const {
+    if (!count || counts_.empty() || *count <= counts_.begin()->second ||
+        std::any_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
+        return TableFit::AsLeft;
+    if (!incomplete && *count > counts_.rbegin()->second && holdsEveryUnit())
+        return TableFit::AppendedAfter;
+    fail("the table was written by another program after the changes " + logName + " holds (it counts " +
+             std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
+             logName + " to keep the table as that program left it, or restore the table from a backup",
+         tablePath, gen::kCorruption);
+}
+
+std::optional<uint64_t> ReplayFit::endOfFileByte(uint32_t tag) const {
+    auto end = ends_.find(tag);
+    return end == ends_.end() ? std::nullopt : std::optional<uint64_t>(end->second);
 }
 
 std::vector<const DbFile*> ReplayFit::judgeIndexes(

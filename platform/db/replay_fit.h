@@ -64,12 +64,22 @@ public:
     // Its unit (tag) wrote this header into the table.
     void wroteTableHeader(uint32_t tag, std::string_view header);
 
+    // What the table's header (count: the record count it holds now) says of the units.
+    enum class TableFit {
+        AsLeft,         // a count one of them left: they are written again
+        AppendedAfter,  // records another program appended after all of them, which the table holds
+    };
     // Refuses (damage, nothing written) a table another program wrote in place since the units: one
-    // whose record count (count, as its header holds it now) no unit of the log left, and that is
-    // higher than the first of them left. (A crash of the machine may keep the header of any of
-    // them, the bytes of one unit's mark beside another's count.) logName names the log.
-    void judgeTable(const std::string& tablePath, const std::string& logName,
-                    std::optional<uint32_t> count) const;
+    // whose record count no unit of the log left, and that is higher than the first of them left.
+    // (A crash of the machine may keep the header of any of them, the bytes of one unit's mark beside
+    // another's count.) Unless the count is past the last of theirs, no unit is left unfinished and
+    // holdsEveryUnit() finds every byte they wrote in the table: then another program appended
+    // records after them, and nothing of the log is missing from the table. logName names the log.
+    TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
+                        bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
+    // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
+    // record, and so never written again over one another unit or program has put there since.
+    std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
     // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
     // index the records call `name`, each given to `page`: read from the log again when asked.
     using LoggedPages = std::function<void(const std::string& name, size_t first,
@@ -92,6 +102,7 @@ private:
     };
     std::map<std::string, IndexPlan> plans_;
     std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
+    std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
 };
 
 }  // namespace host::db
