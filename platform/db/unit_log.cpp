@@ -17,7 +17,9 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
+#include "platform/db/log_writers.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/own_units.h"
 #include "platform/db/replay_fit.h"
 #include "platform/db/stale_indexes.h"
 
@@ -412,31 +414,31 @@ bool indexHeader(const DbFile& f) {
 // replay, checked before anything is written, and written only through that description.
 struct ReplayIndex {
     DbFile file;
-    bool missing = false;                    // removed since: nothing of it is written
+    // Removed since, or one that not everyone who may write the log may write (ReplayWriters):
+    // nothing of it is written.
+    bool missing = false;
     std::pair<uint16_t, uint32_t> versions;  // before the record being written
 };
 using ReplayIndexes = std::map<std::string, ReplayIndex>;
 
 void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& files,
-                 const std::string& logPath, const KnownFiles& known, const FileWriter& writer,
-                 ReplayIndexes& indexes) {
+                 const std::string& logPath, const KnownFiles& known, ReplayIndexes& indexes) {
     for (const ParsedFile& f : files) {
         Place p = placeOf(tablePath, f, logPath);
         if (f.kind != LogFile::Index || indexes.contains(f.path))
             continue;
         ReplayIndex& index = indexes[f.path];
-        FileCheck check{.writer = &writer};
         const KnownFile* own = knownAs(known, f.path);
         if (p.outside) {
             // Not there, or outside and not this process's: nothing of it to write (requirePlaces).
             index.missing = !own || !openChecked(own->path, OpenMode::ReadWrite, index.file,
-                                                 FileCheck{own->identity, &writer});
+                                                 FileCheck{own->identity});
         } else {
             if (!indexName(f.path))
                 fail("damaged log: it names " + f.path +
                          " as an index, which is no name of an index; nothing was written",
                      logPath, gen::kCorruption);
-            index.missing = !openChecked(p.path, OpenMode::ReadWrite, index.file, check);
+            index.missing = !openChecked(p.path, OpenMode::ReadWrite, index.file);
         }
         if (!index.missing && !indexHeader(index.file))
             fail("refused: the log names this file as an index of " +
@@ -445,6 +447,65 @@ void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& fi
                  index.file.path(), gen::kCorruption);
     }
 }
+
+// Who wrote a log's units cannot be told from its file (log_writers.h): a unit this process did not
+// write goes only into files everyone who may write the log may write. The table they may not all
+// write refuses the whole log before anything is written, unless only this process's own units name
+// it; an index they may not all write is not written and is noted to be built again (as one in another
+// folder), its own units' bytes being in it already. A record claiming one of this process's units
+// can so only have a file left alone, never written.
+class ReplayWriters {
+public:
+    explicit ReplayWriters(const DbFile& log) : writers_(LogWriters::of(log)) {}
+
+    void judge(const Record& r, bool own, const DbFile& table, ReplayIndexes& indexes) {
+        for (const ParsedFile& f : r.files) {
+            if (f.kind == LogFile::Table) {
+                if (!allowed(table) && !own)
+                    writers_.require(table);
+                tableLeft_ = tableLeft_ || !allowed(table);
+                continue;
+            }
+            ReplayIndex& x = indexes.at(f.path);
+            if ((x.missing && !left_.contains(f.path)) || allowed(x.file))
+                continue;
+            left_.insert(f.path);
+            if (!own && !barred_.contains(f.path)) {
+                barred_.insert(f.path);
+                newlyBarred_.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
+            }
+        }
+    }
+
+    // Marks the indexes left alone as not to be written and adds those a unit of another would have
+    // written, not added before, to stale (each once); answers whether the table is left alone.
+    bool leave(ReplayIndexes& indexes, std::vector<std::string>& stale) {
+        for (const std::string& path : left_)
+            indexes.at(path).missing = true;
+        for (std::string& path : newlyBarred_)
+            if (std::find(stale.begin(), stale.end(), path) == stale.end())
+                stale.push_back(std::move(path));
+        newlyBarred_.clear();
+        return tableLeft_;
+    }
+
+private:
+    bool allowed(const DbFile& file) {
+        auto [at, added] = allowed_.try_emplace(file.identity(), false);
+        if (added) {
+            struct stat st {};
+            at->second = ::fstat(file.fd(), &st) == 0 && writers_.mayWrite(st);
+        }
+        return at->second;
+    }
+
+    LogWriters writers_;
+    std::map<std::pair<uint64_t, uint64_t>, bool> allowed_;
+    std::set<std::string> left_;    // by the names the records give: none of it written
+    std::set<std::string> barred_;  // of those, named by a unit of another
+    std::vector<std::string> newlyBarred_;
+    bool tableLeft_ = false;
+};
 
 // Past every value a cache may hold: the one before the writes and the one they wrote.
 void moveVersion(ReplayIndex& index) {
@@ -563,6 +624,8 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
         throw;
     }
     header_ = {h.salt, h.baseTag, h.identity, h.run};
+    if (had)
+        forgetOwnUnits(old.salt);
     ownSalt_ = h.salt;
     ownUnits_ = 0;
     startLoggedTableBytes(h.salt, baseTag);
@@ -706,10 +769,12 @@ void UnitLog::write(bool durable) {
     // record that checks out, which rollBack must take out again.
     recorded_ = true;
     if (ownSalt_ != header_.salt) {
+        forgetOwnUnits(ownSalt_);
         ownSalt_ = header_.salt;
         ownUnits_ = 0;
     }
     ++ownUnits_;
+    noteOwnUnit(header_.salt, tag_);
     auto flush = [&] {
         f.writeAt(at, buffer);
         at += buffer.size();
@@ -858,6 +923,7 @@ void UnitLog::rollBack(bool table) {
         }
         if (ownUnits_ > 0 && ownSalt_ == header_.salt)
             --ownUnits_;
+        forgetOwnUnit(header_.salt, tag_);
     }
     if (header)
         open[size_t(header->file)]->writeAt(0, keptBytes(*header));
@@ -1108,7 +1174,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     }
     // First only read and open: whether the log holds every unit that may have been durable, and
     // names only files it may write, decides whether any of it is written.
-    FileWriter writer = FileWriter::ownerOf(log);
+    ReplayWriters writers(log);
     ReplayIndexes indexes;
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
@@ -1118,7 +1184,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
-        openIndexes(tablePath, r.files, path, known, writer, indexes);
+        openIndexes(tablePath, r.files, path, known, indexes);
+        writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
         noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
@@ -1162,6 +1229,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // counts the other program's records; the indexes lack their keys.
     bool appendedAfter = fit.judgeTable(tablePath, name, table.count, table.incomplete, holdsEveryUnit) ==
                          ReplayFit::TableFit::AppendedAfter;
+    bool tableLeft = writers.leave(indexes, outside);
     auto fileOf = [&](const std::string& recorded) -> const DbFile* {
         auto x = indexes.find(recorded);
         return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
@@ -1186,11 +1254,10 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // The table through the description the opener checked and locked, never again by its name,
     // which another may have renamed a link over meanwhile.
     DbFile writable;
-    FileCheck check{.writer = &writer};
     if (tableFile.readOnly())
-        writable = reopenForWriting(tableFile, check);
+        writable = reopenForWriting(tableFile);
     else
-        checkOpened(tableFile, check);
+        checkOpened(tableFile);
     DbFile& t = tableFile.readOnly() ? writable : tableFile;
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
@@ -1199,26 +1266,31 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     uint32_t tag = h.baseTag;
     // Marked as a unit is: should this process die before the last header, whoever takes the header
     // lock next writes them all again, as older images of some bytes may stand beside newer ones.
-    if (!records.empty() && !table.incomplete) {
+    if (!records.empty() && !table.incomplete && !tableLeft) {
         char mark = 1;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
-    if (appendedAfter)
+    if (appendedAfter || tableLeft)
         parts.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, records[i], h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
         // A record other than the one read before (a log written meanwhile) names files opened now.
-        openIndexes(tablePath, r.files, path, known, writer, indexes);
+        openIndexes(tablePath, r.files, path, known, indexes);
+        writers.judge(r, ownUnit(h.salt, tag), t, indexes);
+        std::vector<std::string> barred;
+        writers.leave(indexes, barred);
+        if (!barred.empty())
+            StaleIndexes::add(tablePath, barred);
         writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
-    if (!tableHeader.empty() && !appendedAfter) {
+    if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
         t.writeAt(0, tableHeader);
-    } else if (table.incomplete || !records.empty()) {
+    } else if (table.incomplete || (!records.empty() && !tableLeft)) {
         char cleared = 0;
         t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }
