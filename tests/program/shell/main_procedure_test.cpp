@@ -220,8 +220,8 @@ TEST_F(MainProcedureTest, AStartOnAFolderMirroredInUserSpaceWarnsThatItsLocksSta
 
 }  // namespace
 
-// A settings file the program refuses (too large, marked to run as its owner): the start tells,
-// in German from the first box on, which file and why, runs on the defaults and writes nothing.
+// A settings file the program refuses (too large, marked to run as its owner): the start tells once,
+// in German, which file and why, runs on the defaults and writes nothing.
 TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAsItWas) {
     namespace fs = std::filesystem;
     struct Case {
@@ -256,11 +256,10 @@ TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAs
         const auto before = fingerprint();
         host::MessageBoxRecorder told;
         auto app = runMain();
-        ASSERT_FALSE(told.boxes().empty());
-        for (const auto& box : told.boxes()) {
-            EXPECT_EQ(box.text, "Kann Datei nicht öffnen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
-            EXPECT_EQ(box.title, "Fehler");
-        }
+        // One box, though every setting of the start reads the file.
+        ASSERT_EQ(told.boxes().size(), 1u);
+        EXPECT_EQ(told.boxes()[0].text, "Kann Datei nicht öffnen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
+        EXPECT_EQ(told.boxes()[0].title, "Fehler");
         EXPECT_TRUE(ENABLEMESSAGEBEEP());  // the default, not the file's OFF
         EXPECT_TRUE(fs::exists(dir + "/DATA/LIEF.DBF"));
         EXPECT_EQ(fingerprint(), before);
