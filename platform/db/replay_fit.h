@@ -1,7 +1,8 @@
 #pragma once
 // Whether a file is still as the log's units left it, before they are written into it again
 // (docs/database-files.md, "Recovery"): a file another program changed in place since is never
-// written over with older images.
+// written over with older images. Every rule of what a replay may write where lies here; the log
+// (unit_log.h) reads the records, opens the files and writes what these rules let through.
 //
 // An index: every change this engine makes to it moves its change count on (a unit, a rollback, a
 // writing again, a retirement), and each unit's record holds the header it wrote. Another program
@@ -10,8 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/db/db_file.h"
 
 namespace host::db {
 
@@ -29,13 +36,73 @@ struct IndexStamp {
 //
 // The units after a break (the change count not moved on from the unit before: another program wrote
 // the file between them, a station took up its file) belong to that file, those before it to a file
-// that is no more. The file fits when it holds the change count one of them wrote (or the one before
-// the first of them) with its version or one or two past it (a writing again moves the version first),
-// or what a writing of them again left since: a change count moved on by one a record (at most a few
-// times over), a version one or two past one of theirs. (So another program's change that moved the
-// version alone, by one or two, after the last unit is not told from such a move: the stations that
-// have the index open are told at their next read, Locks.)
+// that is no more. The file fits when its version is one of theirs (or the one before the first of
+// them) and its change count one of theirs (or the one before the first): as a unit left it, or a
+// header a crash of the machine kept one sector of and lost the other (the version lies in the first
+// 512 bytes, the count in the second).
+//
+// A header our own writing again, rollback or retirement may have left (the version one or two past
+// one of theirs with that unit's count: a move ended between its two writes; or the count moved on
+// by one a record, at most a few times over, the version one or two past one of theirs) is also what
+// another program leaves that rebuilt the file in place or changed a key, moving the version and
+// not knowing the count. Such a header fits only when pagesAsLogged(first) says that every page the
+// units from that record on wrote into the file still holds one of the images they wrote there:
+// our own moves write no page, another program's rewrite leaves pages no unit wrote.
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes);
+                                         uint16_t version, uint32_t changes,
+                                         const std::function<bool(size_t first)>& pagesAsLogged);
+
+// The fit of a table's files to the units of its log: told, record by record as the log is read,
+// what each unit wrote into the headers; then asked, before anything is written, whether the table
+// and each index are still as the units left them, and which records go into which index.
+class ReplayFit {
+public:
+    // The record-th record of the log names the index the records call `name`.
+    void namesIndex(const std::string& name);
+    // It wrote this header (at least up to the change count) into that index.
+    void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
+    // Its unit (tag) wrote this header into the table.
+    void wroteTableHeader(uint32_t tag, std::string_view header);
+
+    // What the table's header (count: the record count it holds now) says of the units.
+    enum class TableFit {
+        AsLeft,         // a count one of them left: they are written again
+        AppendedAfter,  // records another program appended after all of them, which the table holds
+    };
+    // Refuses (damage, nothing written) a table another program wrote in place since the units: one
+    // whose record count no unit of the log left, and that is higher than the first of them left.
+    // (A crash of the machine may keep the header of any of them, the bytes of one unit's mark beside
+    // another's count.) Unless the count is past the last of theirs, no unit is left unfinished and
+    // holdsEveryUnit() finds every byte they wrote in the table: then another program appended
+    // records after them, and nothing of the log is missing from the table. logName names the log.
+    TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
+                        bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
+    // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
+    // record, and so never written again over one another unit or program has put there since.
+    std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
+    // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
+    // index the records call `name`, each given to `page`: read from the log again when asked.
+    using LoggedPages = std::function<void(const std::string& name, size_t first,
+                                           const std::function<void(uint64_t, std::string_view)>& page)>;
+    // Judges every index the records name by the file it is now (fileOf: the description the replay
+    // opened it by, or null when nothing of it is written at all); answers the files of those no unit
+    // may be written into, to be built again.
+    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf,
+                                            const LoggedPages& pages);
+    // Whether the record-th record is written into the index the records call `name` (after
+    // judgeIndexes).
+    bool writes(const std::string& name, size_t record) const;
+
+private:
+    struct IndexPlan {
+        std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
+        size_t records = 0;              // how many records name it
+        size_t from = 0;                 // the first record written into it
+        bool refused = false;            // another program wrote it in place since: nothing is
+    };
+    std::map<std::string, IndexPlan> plans_;
+    std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
+    std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
+};
 
 }  // namespace host::db

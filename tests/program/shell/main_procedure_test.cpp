@@ -1,7 +1,15 @@
 // The database-engine hook and the main procedure: run-time settings, switches from the settings
 // file, the data directory, the tables made before the main loop, and the loop's end.
 
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 
 #include "app_fixture.h"
@@ -9,10 +17,13 @@
 #include "library/bars/vkStatusBar.h"
 #include "library/base/tones.h"
 #include "library/dialogs/app_switches.h"
+#include "library/base/messages.h"
 #include "platform/core/dates.h"
+#include "platform/core/literal.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/sys/files.h"
+#include "platform/sys/message_box.h"
 
 namespace {
 
@@ -147,4 +158,111 @@ TEST_F(MainProcedureTest, TheDataDirectoryGetsOneSeparatorAndAnEmptyEntryTheDefa
     }
 }
 
+
+// A folder mirrored through a file system in user space (bindfs, as installed for the tests), for as
+// long as the mirror lives; empty where no mirror could be made (no root, no FUSE device, no bindfs).
+class UserSpaceMirror {
+public:
+    UserSpaceMirror(const std::string& folder, const std::string& mirror) : mirror_(mirror) {
+        std::filesystem::create_directories(mirror);
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+            return;
+        std::string program = "bindfs";
+        char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), const_cast<char*>(mirror.c_str()),
+                        nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) == 0 &&
+            ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            mounted_ = true;
+    }
+    ~UserSpaceMirror() {
+        if (mounted_)
+            ::umount2(mirror_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string mirror_;
+    bool mounted_ = false;
+};
+
+// Stations that reach the data folder through a mirror in user space and one that reaches it
+// directly never see each other's locks: the start says so, and goes on (a station alone there is
+// safe). The folder reached directly gets no such word.
+TEST_F(MainProcedureTest, AStartOnAFolderMirroredInUserSpaceWarnsThatItsLocksStayOnThatMountAndGoesOn) {
+    UserSpaceMirror mirror(dir + "/DATA", dir + "/MIRROR");
+    if (!mirror.mounted())
+        GTEST_SKIP() << "no mirror in user space could be made: it needs root, /dev/fuse and bindfs "
+                        "(scripts/install-deps.sh installs it)";
+    struct Case {
+        const char* entry;
+        bool warned;
+    };
+    const Case cases[] = {{"DBF=DATA", false}, {"DBF=MIRROR", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        writeIni({"[DATA]", c.entry});
+        boxes.clear();
+        runMain();
+        std::vector<std::string> warnings;
+        for (const host::BoxRequest& b : boxes)
+            if (b.text.find("FUSE") != std::string::npos)
+                warnings.push_back(b.text);
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned && !warnings.empty()) {
+            EXPECT_NE(warnings[0].find("nur zwischen Stationen, die es "), std::string::npos) << warnings[0];
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir + "/DATA/VOROVOZ.DBF")) << "the start did not go on";
+        host::db::closeAll();
+    }
+}
+
 }  // namespace
+
+// A settings file the program refuses (too large, marked to run as its owner): the start tells once,
+// in German, which file and why, runs on the defaults and writes nothing.
+TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAsItWas) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"larger than 1 MB",
+         [&] {
+             writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
+             std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary | std::ios::app) << std::string(1 << 20, ' ');
+         },
+         "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp},
+        {"marked to run as its owner",
+         [&] {
+             writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
+             fs::permissions(dir + "/VOROVOZ.INI", fs::perms::set_uid | fs::perms::set_gid, fs::perm_options::add);
+         },
+         "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
+         "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SETLANGUAGE(1);
+        c.lay();
+        auto fingerprint = [&] {
+            std::ifstream in(dir + "/VOROVOZ.INI", std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            return std::make_pair(bytes, fs::status(dir + "/VOROVOZ.INI").permissions());
+        };
+        const auto before = fingerprint();
+        host::MessageBoxRecorder told;
+        auto app = runMain();
+        // One box, though every setting of the start reads the file.
+        ASSERT_EQ(told.boxes().size(), 1u);
+        EXPECT_EQ(told.boxes()[0].text, "Kann Datei nicht öffnen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
+        EXPECT_EQ(told.boxes()[0].title, "Fehler");
+        EXPECT_TRUE(ENABLEMESSAGEBEEP());  // the default, not the file's OFF
+        EXPECT_TRUE(fs::exists(dir + "/DATA/LIEF.DBF"));
+        EXPECT_EQ(fingerprint(), before);
+        fs::remove(dir + "/VOROVOZ.INI");
+    }
+}
