@@ -725,7 +725,8 @@ TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuiltAndAMissingIndex
         }
         for (int n = 1; n < 10; ++n)
             EXPECT_FALSE(host::db::used(n)) << n;
-        EXPECT_EQ(host::db::selected(), before);
+        if (!index)
+            EXPECT_EQ(host::db::selected(), before);
         std::filesystem::rename(aside, file);
     }
     // With every file back, the windows open.

@@ -175,7 +175,7 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryEndsTheProgramAndADamagedTableIsRep
         if (c.ends) {
             EXPECT_EQ(confirmUntilExit(p), 1);
         } else {
-            EXPECT_NE(p.ask("boxtext").find("das Programm arbeitet weiter"), std::string::npos);
+            EXPECT_NE(p.ask("boxtext").find("Das Programm arbeitet weiter"), std::string::npos);
             p.key({"Return"});
             // No second box for the same table: the main window is the program's again.
             p.waitUntil([](const display_test::State& t) { return t["modal"].empty(); });
