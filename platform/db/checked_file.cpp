@@ -1,57 +1,15 @@
 #include "platform/db/checked_file.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/db/file_access.h"
 
 namespace host::db {
-
-FileWriter FileWriter::ownerOf(const DbFile& file) {
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
-        fail(std::string("cannot read the file's owner: ") + std::strerror(errno), file.path(), gen::kRead,
-             errno);
-    return FileWriter(st.st_uid);
-}
-
-bool FileWriter::mayWrite(uid_t owner, gid_t group, mode_t mode) const {
-    if (uid_ == 0 || uid_ == ::geteuid())
-        return true;
-    if (owner == uid_)
-        return (mode & S_IWUSR) != 0;
-    if ((mode & S_IWOTH) != 0)
-        return true;
-    if ((mode & S_IWGRP) == 0)
-        return false;
-    if (!groupsKnown_) {
-        groupsKnown_ = true;
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (::getpwuid_r(uid_, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-            int count = 64;
-            groups_.resize(size_t(count));
-            if (::getgrouplist(found->pw_name, found->pw_gid, groups_.data(), &count) < 0) {
-                groups_.resize(size_t(count));
-                ::getgrouplist(found->pw_name, found->pw_gid, groups_.data(), &count);
-            }
-            groups_.resize(size_t(std::max(count, 0)));
-        }
-    }
-    return std::find(groups_.begin(), groups_.end(), group) != groups_.end();
-}
-
-std::string FileWriter::describe() const {
-    return userName(uid_) + " (uid " + std::to_string(uid_) + ")";
-}
 
 namespace {
 
@@ -71,10 +29,6 @@ void checkStat(const struct stat& st, const std::string& path, const FileCheck& 
     if (check.identity.second != 0 &&
         (uint64_t(st.st_dev) != check.identity.first || uint64_t(st.st_ino) != check.identity.second))
         refuse("the name now leads to another file than the one opened before", path, check, ESTALE);
-    if (check.writer && !check.writer->mayWrite(st.st_uid, st.st_gid, st.st_mode))
-        refuse("the log's owner, " + check.writer->describe() +
-                   ", could not have written this file, so the log's changes are not theirs to make here",
-               path, check, EPERM);
 }
 
 // Whether path, its last component not followed, still names the open file st describes: the check

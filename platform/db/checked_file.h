@@ -4,9 +4,8 @@
 // file of their own under a name the engine writes, or rename one over it between two opens. So a
 // file is opened once, by its name, never through a link laid at that name and without waiting for
 // a pipe, and checked there, on the open description: a regular file with one name, the file
-// expected where one is expected, and, where a log's units lead, a file the log's owner could have
-// written. Every later read or write goes through that description; nothing is opened again by its
-// name to be written.
+// expected where one is expected. Every later read or write goes through that description; nothing is
+// opened again by its name to be written. Which files a log's units may go into is log_writers.h's.
 //
 // Failures throw host::Error naming the file and saying why it was refused.
 
@@ -15,52 +14,25 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
 
 namespace host::db {
 
-// The user a log's units come from: its file's owner. Writing a log again writes only files that
-// user could have written, so that a log laid by one member of the group never makes another
-// member's program change what the first could not. Asked by the permission bits (access control
-// lists are not read: a file they open wider is refused rather than written).
-class FileWriter {
-public:
-    // The owner of the open file; one call. Its groups are looked up once a file of another owner
-    // is asked about.
-    static FileWriter ownerOf(const DbFile& file);
-
-    // Whether the user could write a file of this owner, group and mode: the superuser and this
-    // process's own user always (the system checks those at the open).
-    bool mayWrite(uid_t owner, gid_t group, mode_t mode) const;
-    // "anna (uid 1001)", for a refusal's description.
-    std::string describe() const;
-
-private:
-    explicit FileWriter(uid_t uid) : uid_(uid) {}
-    uid_t uid_;
-    mutable bool groupsKnown_ = false;
-    mutable std::vector<gid_t> groups_;
-};
-
 // What an open file must be beyond a regular file with one name that no link led to.
 struct FileCheck {
     // The file (device, inode) the name must lead to; zeros: whichever.
     std::pair<uint64_t, uint64_t> identity{0, 0};
-    // Whose writes the file must be open to; null: nobody's asked.
-    const FileWriter* writer = nullptr;
     // The generic code of a refusal (the damage error by default).
     int refusal = gen::kCorruption;
 };
 
 // Opens path without following a link at its last component and without blocking, and checks the
 // open file as FileCheck says. False when nothing is there. A link, a pipe, a device, a directory,
-// a file with more than one name, another file than the one expected or one the writer could not
-// have written throws the refusal naming the file and why (OS code ELOOP for a link, EMLINK for
-// hard links, ESTALE for another file, EPERM for the writer's rights); a refused permission names
-// the user and the file's owner, group and mode.
+// a file with more than one name or another file than the one expected throws the refusal naming
+// the file and why (OS code ELOOP for a link, EMLINK for hard links, ESTALE for another file); a
+// refused permission names the user and the file's owner, group and mode.
 bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const FileCheck& check = {});
 
 // As openChecked, for a file that must be there: nothing at path is the open error (21, ENOENT).

@@ -1,5 +1,11 @@
 #include "platform/db/replay_fit.h"
 
+#include <algorithm>
+
+#include "platform/db/db_error.h"
+#include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
+
 namespace host::db {
 
 namespace {
@@ -42,6 +48,54 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
     if (!fits)
         return std::nullopt;
     return from == 0 ? 0 : first.record;
+}
+
+void ReplayFit::namesIndex(const std::string& name) {
+    ++plans_[name].records;
+}
+
+void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::string_view header) {
+    if (header.size() >= ntx::kChangeCountAt + 4)
+        plans_[name].stamps.push_back({record, ntx::get16(header.data() + ntx::kVersionAt),
+                                       ntx::get32(header.data() + ntx::kChangeCountAt)});
+}
+
+void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
+    if (header.size() >= dbf::kOffCount + 4)
+        counts_[tag] = dbf::get32(header.data() + dbf::kOffCount);
+}
+
+void ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
+                           std::optional<uint32_t> count) const {
+    if (count && !counts_.empty() && *count > counts_.begin()->second &&
+        std::none_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
+        fail("the table was written by another program after the changes " + logName + " holds (it counts " +
+                 std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
+                 logName + " to keep the table as that program left it, or restore the table from a backup",
+             tablePath, gen::kCorruption);
+}
+
+std::vector<const DbFile*> ReplayFit::judgeIndexes(
+    const std::function<const DbFile*(const std::string&)>& fileOf) {
+    std::vector<const DbFile*> refused;
+    for (auto& [name, plan] : plans_) {
+        const DbFile* file = fileOf(name);
+        char h[ntx::kChangeCountAt + 4] = {};
+        if (!file || file->readAt(0, h) < sizeof h)
+            continue;  // not written here at all, or nothing of an index: the writing finds it so too
+        std::optional<size_t> first = firstRecordToWrite(
+            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
+        plan.refused = !first;
+        plan.from = first.value_or(0);
+        if (plan.refused)
+            refused.push_back(file);
+    }
+    return refused;
+}
+
+bool ReplayFit::writes(const std::string& name, size_t record) const {
+    auto plan = plans_.find(name);
+    return plan == plans_.end() || (!plan->second.refused && record >= plan->second.from);
 }
 
 }  // namespace host::db

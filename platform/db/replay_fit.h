@@ -1,7 +1,8 @@
 #pragma once
 // Whether a file is still as the log's units left it, before they are written into it again
 // (docs/database-files.md, "Recovery"): a file another program changed in place since is never
-// written over with older images.
+// written over with older images. Every rule of what a replay may write where lies here; the log
+// (unit_log.h) reads the records, opens the files and writes what these rules let through.
 //
 // An index: every change this engine makes to it moves its change count on (a unit, a rollback, a
 // writing again, a retirement), and each unit's record holds the header it wrote. Another program
@@ -10,8 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/db/db_file.h"
 
 namespace host::db {
 
@@ -37,5 +44,42 @@ struct IndexStamp {
 // have the index open are told at their next read, Locks.)
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
                                          uint16_t version, uint32_t changes);
+
+// The fit of a table's files to the units of its log: told, record by record as the log is read,
+// what each unit wrote into the headers; then asked, before anything is written, whether the table
+// and each index are still as the units left them, and which records go into which index.
+class ReplayFit {
+public:
+    // The record-th record of the log names the index the records call `name`.
+    void namesIndex(const std::string& name);
+    // It wrote this header (at least up to the change count) into that index.
+    void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
+    // Its unit (tag) wrote this header into the table.
+    void wroteTableHeader(uint32_t tag, std::string_view header);
+
+    // Refuses (damage, nothing written) a table another program wrote in place since the units: one
+    // whose record count (count, as its header holds it now) no unit of the log left, and that is
+    // higher than the first of them left. (A crash of the machine may keep the header of any of
+    // them, the bytes of one unit's mark beside another's count.) logName names the log.
+    void judgeTable(const std::string& tablePath, const std::string& logName,
+                    std::optional<uint32_t> count) const;
+    // Judges every index the records name by the header its file holds now (fileOf: the description
+    // the replay opened it by, or null when nothing of it is written at all); answers the files of
+    // those no unit may be written into, to be built again.
+    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf);
+    // Whether the record-th record is written into the index the records call `name` (after
+    // judgeIndexes).
+    bool writes(const std::string& name, size_t record) const;
+
+private:
+    struct IndexPlan {
+        std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
+        size_t records = 0;              // how many records name it
+        size_t from = 0;                 // the first record written into it
+        bool refused = false;            // another program wrote it in place since: nothing is
+    };
+    std::map<std::string, IndexPlan> plans_;
+    std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
+};
 
 }  // namespace host::db

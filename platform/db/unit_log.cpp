@@ -17,7 +17,9 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
+#include "platform/db/log_writers.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/own_units.h"
 #include "platform/db/replay_fit.h"
 #include "platform/db/stale_indexes.h"
 
@@ -412,31 +414,31 @@ bool indexHeader(const DbFile& f) {
 // replay, checked before anything is written, and written only through that description.
 struct ReplayIndex {
     DbFile file;
-    bool missing = false;                    // removed since: nothing of it is written
+    // Removed since, or named only by units this process wrote, whose bytes are in it already, where
+    // not everyone who may write the log may write it: nothing of it is written.
+    bool missing = false;
     std::pair<uint16_t, uint32_t> versions;  // before the record being written
 };
 using ReplayIndexes = std::map<std::string, ReplayIndex>;
 
 void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& files,
-                 const std::string& logPath, const KnownFiles& known, const FileWriter& writer,
-                 ReplayIndexes& indexes) {
+                 const std::string& logPath, const KnownFiles& known, ReplayIndexes& indexes) {
     for (const ParsedFile& f : files) {
         Place p = placeOf(tablePath, f, logPath);
         if (f.kind != LogFile::Index || indexes.contains(f.path))
             continue;
         ReplayIndex& index = indexes[f.path];
-        FileCheck check{.writer = &writer};
         const KnownFile* own = knownAs(known, f.path);
         if (p.outside) {
             // Not there, or outside and not this process's: nothing of it to write (requirePlaces).
             index.missing = !own || !openChecked(own->path, OpenMode::ReadWrite, index.file,
-                                                 FileCheck{own->identity, &writer});
+                                                 FileCheck{own->identity});
         } else {
             if (!indexName(f.path))
                 fail("damaged log: it names " + f.path +
                          " as an index, which is no name of an index; nothing was written",
                      logPath, gen::kCorruption);
-            index.missing = !openChecked(p.path, OpenMode::ReadWrite, index.file, check);
+            index.missing = !openChecked(p.path, OpenMode::ReadWrite, index.file);
         }
         if (!index.missing && !indexHeader(index.file))
             fail("refused: the log names this file as an index of " +
@@ -445,6 +447,57 @@ void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& fi
                  index.file.path(), gen::kCorruption);
     }
 }
+
+// Who wrote a log's units cannot be told from its file (log_writers.h): a unit this process did not
+// write goes only into files everyone who may write the log may write. A file they may not all write
+// is left to this process's own units, which wrote their bytes into it in place already, so writing
+// them again is not needed; one named by any other unit refuses the whole log before anything is
+// written. A record claiming one of this process's units can only have a file left alone so.
+class ReplayWriters {
+public:
+    explicit ReplayWriters(const DbFile& log) : writers_(LogWriters::of(log)) {}
+
+    void judge(const Record& r, bool own, const DbFile& table, ReplayIndexes& indexes) {
+        for (const ParsedFile& f : r.files) {
+            if (f.kind == LogFile::Table) {
+                if (!allowed(table) && !own)
+                    writers_.require(table);
+                tableLeft_ = tableLeft_ || !allowed(table);
+                continue;
+            }
+            ReplayIndex& x = indexes.at(f.path);
+            if (x.missing && !left_.contains(f.path))
+                continue;
+            if (!allowed(x.file)) {
+                if (!own)
+                    writers_.require(x.file);
+                left_.insert(f.path);
+            }
+        }
+    }
+
+    // Marks the indexes left alone as not to be written; answers whether the table is.
+    bool leave(ReplayIndexes& indexes) const {
+        for (const std::string& path : left_)
+            indexes.at(path).missing = true;
+        return tableLeft_;
+    }
+
+private:
+    bool allowed(const DbFile& file) {
+        auto [at, added] = allowed_.try_emplace(file.identity(), false);
+        if (added) {
+            struct stat st {};
+            at->second = ::fstat(file.fd(), &st) == 0 && writers_.mayWrite(st);
+        }
+        return at->second;
+    }
+
+    LogWriters writers_;
+    std::map<std::pair<uint64_t, uint64_t>, bool> allowed_;
+    std::set<std::string> left_;
+    bool tableLeft_ = false;
+};
 
 // Past every value a cache may hold: the one before the writes and the one they wrote.
 void moveVersion(ReplayIndex& index) {
@@ -563,6 +616,8 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
         throw;
     }
     header_ = {h.salt, h.baseTag, h.identity, h.run};
+    if (had)
+        forgetOwnUnits(old.salt);
     ownSalt_ = h.salt;
     ownUnits_ = 0;
     startLoggedTableBytes(h.salt, baseTag);
@@ -706,10 +761,12 @@ void UnitLog::write(bool durable) {
     // record that checks out, which rollBack must take out again.
     recorded_ = true;
     if (ownSalt_ != header_.salt) {
+        forgetOwnUnits(ownSalt_);
         ownSalt_ = header_.salt;
         ownUnits_ = 0;
     }
     ++ownUnits_;
+    noteOwnUnit(header_.salt, tag_);
     auto flush = [&] {
         f.writeAt(at, buffer);
         at += buffer.size();
@@ -858,6 +915,7 @@ void UnitLog::rollBack(bool table) {
         }
         if (ownUnits_ > 0 && ownSalt_ == header_.salt)
             --ownUnits_;
+        forgetOwnUnit(header_.salt, tag_);
     }
     if (header)
         open[size_t(header->file)]->writeAt(0, keptBytes(*header));
@@ -945,57 +1003,28 @@ struct TablePart {
     uint64_t length;
 };
 
-// What of the log is written into an index, by the name the records give it (replay_fit.h).
-struct IndexPlan {
-    std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
-    size_t records = 0;              // how many records name it
-    size_t from = 0;                 // the first record written into it
-    bool refused = false;            // another program wrote it in place since: nothing is
-};
-using IndexPlans = std::map<std::string, IndexPlan>;
-
-// Notes what the record-th record of the log wrote into the indexes' headers.
-void notePlans(const Record& r, size_t record, IndexPlans& plans) {
+// Tells the fit what the record-th record of the log wrote into the files' headers.
+void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
     for (const ParsedFile& f : r.files)
         if (f.kind == LogFile::Index)
-            ++plans[f.path].records;
+            fit.namesIndex(f.path);
     for (const ParsedEntry& e : r.entries) {
         const ParsedFile& f = r.files[e.file];
-        if (f.kind == LogFile::Index && e.offset == 0 && e.bytes.size() >= ntx::kChangeCountAt + 4)
-            plans[f.path].stamps.push_back({record, ntx::get16(e.bytes.data() + ntx::kVersionAt),
-                                            ntx::get32(e.bytes.data() + ntx::kChangeCountAt)});
-    }
-}
-
-// Judges each index the log names by the header its file holds now, through the description replay
-// opened it by: from which record on its units are written into it, or none (noted in refused, by its
-// absolute path, to be built again).
-void judgeIndexes(ReplayIndexes& indexes, IndexPlans& plans, std::vector<std::string>& refused) {
-    for (auto& [recorded, plan] : plans) {
-        auto x = indexes.find(recorded);
-        char h[ntx::kChangeCountAt + 4] = {};
-        if (x == indexes.end() || x->second.missing || x->second.file.readAt(0, h) < sizeof h)
-            continue;  // not written here at all, or nothing of an index: the writing finds it so too
-        std::optional<size_t> first = firstRecordToWrite(
-            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
-        plan.refused = !first;
-        plan.from = first.value_or(0);
-        if (plan.refused)
-            refused.push_back(std::filesystem::absolute(x->second.file.path()).lexically_normal().string());
+        if (f.kind == LogFile::Index && e.offset == 0)
+            fit.wroteIndexHeader(f.path, record, e.bytes);
+        else if (f.kind == LogFile::Table && e.offset == 0)
+            fit.wroteTableHeader(tag, e.bytes);
     }
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
-// as far as its plan lets; of the table only the parts given (tableParts); keeps the table's header,
+// as far as its fit lets; of the table only the parts given (tableParts); keeps the table's header,
 // which the caller writes once everything else is back.
 void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, std::string& tableHeader,
-                 ReplayIndexes& indexes, const IndexPlans& plans, const std::vector<TablePart>& tableParts) {
+                 ReplayIndexes& indexes, const ReplayFit& fit, const std::vector<TablePart>& tableParts) {
     auto writable = [&](const std::string& name) -> ReplayIndex* {
         ReplayIndex& x = indexes.at(name);
-        auto plan = plans.find(name);
-        if (x.missing || (plan != plans.end() && (plan->second.refused || record < plan->second.from)))
-            return nullptr;
-        return &x;
+        return x.missing || !fit.writes(name, record) ? nullptr : &x;
     };
     std::vector<ReplayIndex*> index(r.files.size(), nullptr);
     for (size_t i = 0; i < r.files.size(); ++i) {
@@ -1122,22 +1151,19 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     }
     // First only read and open: whether the log holds every unit that may have been durable, and
     // names only files it may write, decides whether any of it is written.
-    FileWriter writer = FileWriter::ownerOf(log);
+    ReplayWriters writers(log);
     ReplayIndexes indexes;
     std::vector<uint64_t> records;
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::string> outside;  // indexes this process cannot write
-    IndexPlans plans;
-    std::map<uint32_t, uint32_t> counts;  // the record count each unit left, by its tag
+    ReplayFit fit;
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
-        openIndexes(tablePath, r.files, path, known, writer, indexes);
-        notePlans(r, records.size(), plans);
-        for (const ParsedEntry& e : r.entries)
-            if (isTableHeader(r.files[e.file], e) && e.bytes.size() >= dbf::kOffCount + 4)
-                counts[last + 1] = dbf::get32(e.bytes.data() + dbf::kOffCount);
+        openIndexes(tablePath, r.files, path, known, indexes);
+        writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
+        noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1153,25 +1179,20 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
-    // Another program that wrote the table in place since (keeping the header's bytes of this engine)
-    // left a count that no unit of the log left, nor the header before them. (A crash of the machine
-    // may keep the header of any of them, the bytes of one unit's mark beside another's count.)
-    if (table.count && !counts.empty() && *table.count > counts.begin()->second &&
-        std::none_of(counts.begin(), counts.end(), [&](const auto& c) { return c.second == *table.count; }))
-        fail("the table was written by another program after the changes " + name + " holds (it counts " +
-                 std::to_string(*table.count) +
-                 " records, which none of them left); nothing was written. Remove " + name +
-                 " to keep the table as that program left it, or restore the table from a backup",
-             tablePath, gen::kCorruption);
-    judgeIndexes(indexes, plans, outside);
+    fit.judgeTable(tablePath, name, table.count);
+    bool tableLeft = writers.leave(indexes);
+    for (const DbFile* refused : fit.judgeIndexes([&](const std::string& recorded) -> const DbFile* {
+             auto x = indexes.find(recorded);
+             return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
+         }))
+        outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
     // The table through the description the opener checked and locked, never again by its name,
     // which another may have renamed a link over meanwhile.
     DbFile writable;
-    FileCheck check{.writer = &writer};
     if (tableFile.readOnly())
-        writable = reopenForWriting(tableFile, check);
+        writable = reopenForWriting(tableFile);
     else
-        checkOpened(tableFile, check);
+        checkOpened(tableFile);
     DbFile& t = tableFile.readOnly() ? writable : tableFile;
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
@@ -1180,23 +1201,26 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     uint32_t tag = h.baseTag;
     // Marked as a unit is: should this process die before the last header, whoever takes the header
     // lock next writes them all again, as older images of some bytes may stand beside newer ones.
-    if (!records.empty() && !table.incomplete) {
+    if (!records.empty() && !table.incomplete && !tableLeft) {
         char mark = 1;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
-    std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
+    std::vector<std::vector<TablePart>> parts =
+        tableLeft ? std::vector<std::vector<TablePart>>(records.size()) : newestTableParts(ranges);
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, records[i], h.salt, ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
         // A record other than the one read before (a log written meanwhile) names files opened now.
-        openIndexes(tablePath, r.files, path, known, writer, indexes);
-        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, plans, parts[i]);
+        openIndexes(tablePath, r.files, path, known, indexes);
+        writers.judge(r, ownUnit(h.salt, tag), t, indexes);
+        writers.leave(indexes);
+        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
-    if (!tableHeader.empty()) {
+    if (!tableHeader.empty() && !tableLeft) {
         t.writeAt(0, tableHeader);
     } else if (table.incomplete) {
         char cleared = 0;

@@ -2,35 +2,59 @@
 // A table's log rewritten as someone who may lay files in the data folder could: its records' bodies
 // changed and their lengths and checksums made to hold again.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
 
-// The first unit's record of a log rewritten as someone who may lay files in the folder could:
+constexpr size_t kFirstRecordAt = 512;
+constexpr size_t kRecordHead = 40;
+
+// Where the records of the log's bytes lie: each one's offset, up to the zeros the log is grown by.
+inline std::vector<size_t> recordOffsets(const std::string& bytes) {
+    std::vector<size_t> offsets;
+    for (size_t at = kFirstRecordAt; at + kRecordHead <= bytes.size() && bytes.compare(at, 4, std::string(4, '\0')) != 0;) {
+        uint64_t length = 0;
+        std::memcpy(&length, &bytes[at + 16], 8);
+        offsets.push_back(at);
+        at += kRecordHead + length;
+    }
+    return offsets;
+}
+
+// The n-th unit's record of a log (from 0) rewritten as someone who may write the log could:
 // change(body) edits its body, and its length and checksums are made to hold again.
-inline void rewriteFirstRecord(const std::string& log, const std::function<void(std::string& body)>& change) {
-    constexpr size_t kAt = 512;
-    constexpr size_t kHead = 40;
+inline void rewriteRecord(const std::string& log, size_t n,
+                          const std::function<void(std::string& body)>& change) {
     std::string bytes = readFile(log);
+    std::vector<size_t> offsets = recordOffsets(bytes);
+    ASSERT_LT(n, offsets.size());
+    size_t at = offsets[n];
     uint64_t length = 0;
-    std::memcpy(&length, &bytes[kAt + 16], 8);
-    std::string body = bytes.substr(kAt + kHead, length);
+    std::memcpy(&length, &bytes[at + 16], 8);
+    std::string body = bytes.substr(at + kRecordHead, length);
     change(body);
-    std::string head = bytes.substr(kAt, kHead);
-    uint64_t n = body.size();
-    std::memcpy(&head[16], &n, 8);
+    std::string head = bytes.substr(at, kRecordHead);
+    uint64_t size = body.size();
+    std::memcpy(&head[16], &size, 8);
     uint64_t sum = logChecksum(body);
     std::memcpy(&head[24], &sum, 8);
     sum = logChecksum(std::string_view(head).substr(0, 32));
     std::memcpy(&head[32], &sum, 8);
-    bytes.replace(kAt, kHead + length, head + body);
+    bytes.replace(at, kRecordHead + length, head + body);
     writeFile(log, bytes);
+}
+
+inline void rewriteFirstRecord(const std::string& log, const std::function<void(std::string& body)>& change) {
+    rewriteRecord(log, 0, change);
 }
 
 // The body's file table with the name of its first index replaced.

@@ -1,6 +1,5 @@
-// A data directory the buyers of a department share: several users of one group, each with umask
-// 022, a group-writable (often setgid) folder, and users outside the group on the same machine. The
-// users are made by the test itself: forked children that switch to unused user and group ids.
+// A data directory the buyers of a department share (group_users.h): the modes and groups of what
+// its users make, and what a member of the group may lay there.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -15,65 +14,14 @@
 #include <string>
 
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
 
-// Ids no account on a test machine uses.
-constexpr gid_t kBuyers = 61000;
-struct User {
-    uid_t uid;
-    gid_t ownGroup;
-    bool buyer;  // a member of kBuyers
-};
-constexpr User kAnna{61001, 61001, true};
-constexpr User kBernd{61002, 61002, true};
-constexpr User kOutsider{61003, 61003, false};
-
-class SharedDirectoryTest : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "switching users needs root; the modes and groups are checked by the cases "
-                            "that need no second user";
-        // The scratch folder is the owner's alone; the users reach the data folder through it.
-        ::chmod(dir_.c_str(), 0711);
-    }
-
-    // Makes the data folder with mode (and kBuyers as its group) and makes it the default path.
-    void makeDataDirectory(mode_t mode) {
-        data_ = dir_ + "/daten";
-        ASSERT_EQ(::mkdir(data_.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(data_.c_str(), 0, kBuyers), 0);
-        ASSERT_EQ(::chmod(data_.c_str(), mode), 0);
-        settings::setDefaultPath(data_);
-    }
-
-    // Runs body as user, with umask 022, in a child; answers whether body answered true.
-    template <class F>
-    static bool as(const User& user, F body) {
-        return exitStatus(spawn([&] {
-                   gid_t groups[] = {user.ownGroup, kBuyers};
-                   if (::setgroups(user.buyer ? 2 : 1, groups) != 0 ||
-                       ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) != 0 ||
-                       ::setresuid(user.uid, user.uid, user.uid) != 0)
-                       return false;
-                   ::umask(022);
-                   return body();
-               })) == 0;
-    }
-
-    struct stat statOf(const std::string& name) const {
-        struct stat st {};
-        EXPECT_EQ(::lstat((data_ + "/" + name).c_str(), &st), 0) << name;
-        return st;
-    }
-
-    std::string data_;
-};
+using SharedDirectoryTest = GroupUsersTest;
 
 // What the first start of the program does on an empty data folder: make the table and its index.
 bool makeTableAndIndex() {
@@ -216,7 +164,7 @@ TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrit
         EXPECT_EQ(readFile(data_ + "/BERND.ntx"), before) << "the other member's file was written";
         if (c.refused) {
             EXPECT_EQ(line.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << line;
-            EXPECT_NE(line.find("the log's owner, 61001 (uid 61001), could not have written"),
+            EXPECT_NE(line.find("not everyone who may write the log"),
                       std::string::npos)
                 << line;
             EXPECT_EQ(readFile(data_ + "/LIEF.dbf"), table) << "the table was written";

@@ -1,0 +1,260 @@
+// Which files the units of a log that a process did not write itself may go into. Who wrote a log
+// cannot be told from its file (its owner is whoever made it), so they go only into files everyone
+// who may write the log may write too, told from the files' own owners, groups and modes: never
+// from a user database, which need not know a colleague of the group.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/db/db_file.h"
+#include "platform/db/log_writers.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/group_users.h"
+#include "tests/platform/db/hostile_log.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+struct stat stateOf(uid_t owner, gid_t group, mode_t mode) {
+    struct stat st {};
+    st.st_uid = owner;
+    st.st_gid = group;
+    st.st_mode = S_IFREG | mode;
+    return st;
+}
+
+// The rule alone, for every bit that decides it: the users are no account of this machine, so no
+// user database could have said whether they share a group.
+TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustMayWriteTheFileByItsOwnBits) {
+    constexpr uid_t kLogOwner = 61001;
+    constexpr uid_t kOther = 61002;
+    constexpr gid_t kGroup = 61000;
+    constexpr gid_t kOtherGroup = 61005;
+    struct Case {
+        const char* what;
+        mode_t log;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t file;
+        bool written;
+    };
+    const Case cases[] = {
+        {"another member's file of the group", 0660, kOther, kGroup, 0660, true},
+        {"the group's file, the log its owner's alone", 0640, kOther, kGroup, 0660, true},
+        {"the log owner's own file, the log its alone", 0644, kLogOwner, kGroup, 0644, true},
+        {"the log owner's own file, the log the group's", 0664, kLogOwner, kGroup, 0644, false},
+        {"another member's file the group may not write", 0644, kOther, kGroup, 0644, false},
+        {"the log others may write, the file the group's", 0666, kOther, kGroup, 0664, false},
+        {"the log others may write, the file everyone's", 0666, kOther, kGroup, 0666, true},
+        {"the file others may write but not the group", 0664, kOther, kGroup, 0646, false},
+        {"the file of another group, everyone's", 0664, kOther, kOtherGroup, 0666, true},
+        {"the file of another group, its group's", 0664, kOther, kOtherGroup, 0664, false},
+        {"the file of another group, others' only", 0664, kOther, kOtherGroup, 0646, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogWriters writers(stateOf(kLogOwner, kGroup, c.log));
+        EXPECT_EQ(writers.mayWrite(stateOf(c.fileOwner, c.fileGroup, c.file)), c.written);
+    }
+}
+
+using ForeignUnitsTest = GroupUsersTest;
+
+// The table and its index, made by one user, and a record.
+bool makeTable(const char* table, const char* index) {
+    return createTable(table, {{"NAME", 'C', 10, 0}}) && open(table) &&
+           area().createIndex(index, "N", "NAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+}
+
+// Changes the open table's first record to name and dies at the unit's first write to an index: the
+// unit's record is in the log, the table's incomplete mark set.
+void dieInAChange(const char* name) {
+    if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
+        return;
+    setFaultInjector([](const char* operation, const std::string& file) {
+        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+            ::raise(SIGKILL);
+        return true;
+    });
+    area().commit();
+}
+
+// The first error of body as "code oscode description|file", or "done" when it answered true without
+// one.
+template <class F>
+std::string outcome(F body) {
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    bool done = body();
+    if (!errors.errors.empty())
+        return std::to_string(errors.errors[0].genCode) + " " + std::to_string(errors.errors[0].osCode) + " " +
+               errors.errors[0].description + "|" + errors.errors[0].fileName;
+    return done ? "done" : "failed without an error";
+}
+
+// Two users of one group whose user databases do not name each other: one dies in a unit, the other
+// opens the table and completes it, into the index it made itself and the table the first made.
+TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseNames) {
+    for (mode_t folder : {02770, 02775}) {
+        SCOPED_TRACE(folder);
+        makeDataDirectory(folder);
+        ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME"); }));
+        // Bernd builds the index again, as a start does with a damaged one: it is his now.
+        ASSERT_TRUE(as(kBernd, [] { return open("LIEF") && area().createIndex("LIEFNAME", "N", "NAME") && close(); }));
+        ASSERT_EQ(statOf("LIEFNAME.ntx").st_uid, kBernd.uid);
+        as(kAnna, [] {
+            if (!open("LIEF") || !area().addIndex("LIEFNAME"))
+                return false;
+            dieInAChange("Anna2");
+            return false;
+        });
+        ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
+        Pipe said;
+        EXPECT_TRUE(as(kBernd, [&] {
+            std::string result = outcome([] {
+                return open("LIEF") && area().addIndex("LIEFNAME") && area().seek(Value(std::string("Anna2"))) &&
+                       area().lastRec() == 1;
+            });
+            said.putLine(result);
+            return result == "done";
+        }));
+        said.closeWrite();
+        EXPECT_EQ(said.getLine().value_or(""), "done");
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// In a folder without the sticky bit a member renames a file another member made (group-writable,
+// so the member may fill it) to a table's log name: the log is "the other's", but its units are the
+// member's, and must not go into the other's table that only its owner may write.
+TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWrite) {
+    makeDataDirectory(02775);
+    ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME") && makeTable("VICT", "VICTNAME"); }));
+    // Anna keeps her table to herself; its index stays the group's, so that only the table refuses.
+    ASSERT_EQ(::chmod((data_ + "/VICT.dbf").c_str(), 0644), 0);
+    as(kAnna, [] {
+        if (!open("VICT") || !area().addIndex("VICTNAME"))
+            return false;
+        dieInAChange("Anna2");
+        return false;
+    });
+    std::string log = data_ + "/VICT.dbf-log";
+    ASSERT_EQ(statOf("VICT.dbf-log").st_mode & 0777, 0644u);
+    // What Bernd could read, changed to his liking, in a file of Anna's that he may write.
+    std::string forged = data_ + "/forged";
+    std::filesystem::copy_file(log, forged);
+    rewriteFirstRecord(forged, [](std::string& body) {
+        size_t at = body.find("Anna2");
+        ASSERT_NE(at, std::string::npos);
+        body.replace(at, 5, "Bernd");
+    });
+    std::string bytes = readFile(forged);
+    std::filesystem::remove(forged);
+    std::string anna = data_ + "/LIEFNAME.ntx";
+    ASSERT_TRUE(as(kBernd, [&] {
+        if (::rename(anna.c_str(), log.c_str()) != 0)
+            return false;
+        int fd = ::open(log.c_str(), O_WRONLY | O_TRUNC);
+        bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::close(fd);
+        return written;
+    }));
+    ASSERT_EQ(statOf("VICT.dbf-log").st_uid, kAnna.uid);
+    std::string table = readFile(data_ + "/VICT.dbf");
+    Pipe said;
+    as(kAnna, [&] {
+        said.putLine(outcome([] { return open("VICT"); }));
+        return true;
+    });
+    said.closeWrite();
+    std::string line = said.getLine().value_or("");
+    EXPECT_EQ(line.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << line;
+    EXPECT_NE(line.find("not everyone who may write the log"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("/VICT.dbf")) << line;
+    EXPECT_EQ(readFile(data_ + "/VICT.dbf"), table) << "the member's bytes went into the table";
+}
+
+// In a folder with the sticky bit a member cannot rename another's files, but may write into the
+// log of a group-writable table (it has the table's bits). A unit appended there must not go into
+// an index only the log's owner may write; the owner's own units into it are its own to write.
+TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWrite) {
+    struct Case {
+        const char* unit;
+        bool forged;  // Bernd's units made to name Anna's own index
+    };
+    const Case cases[] = {
+        {"Bernd's units made to name Anna's own index", true},
+        {"Bernd's units as his station wrote them", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        makeDataDirectory(03775);
+        // Anna's own index, named as long as the group's so that a record naming it keeps its length.
+        ASSERT_TRUE(as(kAnna, [] {
+            return makeTable("LIEF", "LIEFNAME") && open("LIEF") && area().createIndex("ANNAPRIV", "N", "NAME") &&
+                   close() && ::chmod((settings::defaultPath() + "/ANNAPRIV.ntx").c_str(), 0644) == 0;
+        }));
+        Pipe go;
+        Pipe said;
+        auto write = [](const char* name) {
+            return area().appendBlank() && area().fieldPut("NAME", Value(name)) && area().commit();
+        };
+        pid_t annasStation = spawn([&] {
+            return as(kAnna, [&] {
+                bool ok = open("LIEF") && area().addIndex("ANNAPRIV") && area().addIndex("LIEFNAME") && write("Anna1");
+                said.putLine(ok ? "written" : "not written");
+                if (go.get() != 'a')
+                    return false;
+                ok = write("Anna2");
+                said.putLine(ok ? "written" : "not written");
+                if (go.get() != 'c')
+                    return false;
+                said.putLine(outcome([] { return close(); }));
+                return true;
+            });
+        });
+        ASSERT_EQ(said.getLine().value_or(""), "written");
+        std::string log = data_ + "/LIEF.dbf-log";
+        ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
+        size_t annas = recordOffsets(readFile(log)).size();
+        ASSERT_TRUE(as(kBernd, [&] { return open("LIEF") && area().addIndex("LIEFNAME") && write("Bernd") && close(); }));
+        if (c.forged) {
+            ASSERT_TRUE(as(kBernd, [&] {
+                size_t all = recordOffsets(readFile(log)).size();
+                for (size_t n = annas; n < all; ++n)
+                    rewriteRecord(log, n, [](std::string& body) { renameFirstIndex(body, "ANNAPRIV.ntx"); });
+                return all > annas;
+            }));
+        }
+        go.put('a');
+        ASSERT_EQ(said.getLine().value_or(""), "written");
+        std::string index = readFile(data_ + "/ANNAPRIV.ntx");
+        go.put('c');
+        std::string closed = said.getLine().value_or("");
+        EXPECT_EQ(exitStatus(annasStation), 0);
+        EXPECT_EQ(readFile(data_ + "/ANNAPRIV.ntx"), index) << "Anna's own index was written at her close";
+        if (c.forged) {
+            EXPECT_EQ(closed.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << closed;
+            EXPECT_TRUE(closed.ends_with("/ANNAPRIV.ntx")) << closed;
+        } else {
+            EXPECT_EQ(closed, "done");
+            EXPECT_FALSE(std::filesystem::exists(log));
+            EXPECT_TRUE(as(kAnna, [] {
+                return open("LIEF") && area().addIndex("ANNAPRIV") && area().seek(Value(std::string("Anna2")));
+            })) << "Anna's index lacks her own key";
+        }
+        std::filesystem::remove_all(data_);
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test

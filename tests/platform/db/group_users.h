@@ -1,0 +1,75 @@
+#pragma once
+// A data directory the buyers of a department share: several users of one group, each with umask
+// 022, a group-writable (often setgid) folder, and users outside the group on the same machine. The
+// users are made by the test itself: forked children that switch to user and group ids no account
+// uses, so that no user database names them (as two machines' local users of one group are unknown
+// to each other's).
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/core/settings.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+
+// Ids no account on a test machine uses.
+inline constexpr gid_t kBuyers = 61000;
+struct User {
+    uid_t uid;
+    gid_t ownGroup;
+    bool buyer;  // a member of kBuyers
+};
+inline constexpr User kAnna{61001, 61001, true};
+inline constexpr User kBernd{61002, 61002, true};
+inline constexpr User kOutsider{61003, 61003, false};
+
+class GroupUsersTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "switching users needs root; the modes and groups are checked by the cases "
+                            "that need no second user";
+        // The scratch folder is the owner's alone; the users reach the data folder through it.
+        ::chmod(dir_.c_str(), 0711);
+    }
+
+    // Makes the data folder with mode (and kBuyers as its group) and makes it the default path.
+    void makeDataDirectory(mode_t mode) {
+        data_ = dir_ + "/daten";
+        ASSERT_EQ(::mkdir(data_.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(data_.c_str(), 0, kBuyers), 0);
+        ASSERT_EQ(::chmod(data_.c_str(), mode), 0);
+        settings::setDefaultPath(data_);
+    }
+
+    // Runs body as user, with umask 022, in a child; answers whether body answered true.
+    template <class F>
+    static bool as(const User& user, F body) {
+        return exitStatus(spawn([&] {
+                   gid_t groups[] = {user.ownGroup, kBuyers};
+                   if (::setgroups(user.buyer ? 2 : 1, groups) != 0 ||
+                       ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) != 0 ||
+                       ::setresuid(user.uid, user.uid, user.uid) != 0)
+                       return false;
+                   ::umask(022);
+                   return body();
+               })) == 0;
+    }
+
+    struct stat statOf(const std::string& name) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat((data_ + "/" + name).c_str(), &st), 0) << name;
+        return st;
+    }
+
+    std::string data_;
+};
+
+}  // namespace host::db::test
