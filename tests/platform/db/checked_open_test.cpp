@@ -75,6 +75,8 @@ TEST_F(CheckedOpenTest, APipeOrADeviceAtAFileNameIsRefusedAtOnce) {
             for (bool readOnly : {true, false}) {
                 SCOPED_TRACE(std::string(device ? "a device" : "a pipe") + " at " + name +
                              (readOnly ? ", opened for reading" : ", opened for writing"));
+                for (const char* laid : names)
+                    ::unlink(path(laid).c_str());
                 makeTable();
                 const std::string at = path(name);
                 ASSERT_EQ(::unlink(at.c_str()) == 0 || errno == ENOENT, true);

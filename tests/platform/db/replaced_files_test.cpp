@@ -464,6 +464,16 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
         uint32_t recno;      // the record written past the cut
         bool allRefused;     // else only the writes of records of zeros
     };
+    // A refused write in place leaves the record locked to a caller without an error handler (the
+    // program's releases it): released, so that the other station meets the cut, not the lock.
+    auto tried = [](const Write& w) {
+        std::string result = outcome(w.write);
+        try {
+            area().unlockAll();
+        } catch (const Error&) {
+        }
+        return result;
+    };
     const InFlight inFlight[] = {{"an append past the cut", 21, true},
                                  {"the last record written again past the cut", 20, false}};
     static const char* const kNames[] = {"Anna", "Bernd", "Carla", "Dora", "Emil", "Fritz", "Gerd",
@@ -491,7 +501,7 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
             if (go.get() != 'G')
                 return false;
             for (const Write& w : writes)
-                said.putLine(std::string(w.what) + ": " + outcome(w.write));
+                said.putLine(std::string(w.what) + ": " + tried(w));
             return true;
         });
         ready.closeWrite();
@@ -512,7 +522,7 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
         const std::string cut = readFile(table);
         for (const Write& w : writes)
             if (flight.allRefused || w.ofZeros)
-                EXPECT_TRUE(outcome(w.write).starts_with("error 23 ")) << "this station: " << w.what;
+                EXPECT_TRUE(tried(w).starts_with("error 23 ")) << "this station: " << w.what;
         go.put('G');
         for (const Write& w : writes) {
             std::string line = said.getLine().value_or("gone");
