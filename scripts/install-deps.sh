@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev fonts-liberation
     xvfb xauth xdotool x11-xkb-utils openbox
     poppler-utils cups-client
-    libsqlite3-dev libdbd-xbase-perl python3-dbf
+    libsqlite3-dev libdbd-xbase-perl python3-dbf bindfs
     python3 tango-icon-theme
 )
 

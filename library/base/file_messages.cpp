@@ -18,6 +18,18 @@ std::string fileRefusalReason(int osCode) {
             return german ? "Die Datei hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines "
                             "anderen Benutzers sein."_cp
                           : "The file has more than one name (hard links) and may be another user's file.";
+        case ENOLINK:
+            return german ? "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den "
+                            "ein anderer Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp
+                          : "The file is reached through a link whose way passes a folder another user may rename "
+                            "or replace; the program does not follow it.";
+        case ENOEXEC:
+            return german ? "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres "
+                            "Besitzers laufend); eine Einstellungsdatei ist kein Programm, und das Programm "
+                            "liest und beschreibt sie nicht."_cp
+                          : "The file is marked as a program (executable, or running with its owner's "
+                            "rights); a settings file is no program, and the program neither reads nor "
+                            "writes it.";
         default:
             return {};
     }

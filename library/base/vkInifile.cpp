@@ -89,16 +89,35 @@ std::string withSeparator(const std::string& path) {
     return path + "/";
 }
 
-// The file's lines, or none after a box that tells why. Opened once, checked there (a link only where
-// nobody but the user could have laid it, a regular file no larger than a settings file may be) and
-// read through that open file, so that a name changed meanwhile leads nowhere else.
-std::vector<std::string> readLines(const std::string& name) {
+std::string readRefusalReason(int code) {
+    return code == EFBIG ? tooLargeReason() : fileRefusalReason(code);
+}
+
+// Why a file the program could not read is not written either: its content, unknown to the program,
+// would be replaced by the few lines it set. A link not followed and a program laid there are told
+// as at the read, which says that the program neither reads nor writes through them.
+std::string writeRefusalReason(int code) {
+    if (code == ELOOP || code == ENOLINK || code == ENOEXEC)
+        return fileRefusalReason(code);
+    const std::string notWritten = isGermanLanguage()
+                                       ? "Sie ist nicht gelesen worden und wird nicht überschrieben."_cp
+                                       : "It has not been read and is not overwritten.";
+    const std::string reason = readRefusalReason(code);
+    return reason.empty() ? notWritten : reason + " " + notWritten;
+}
+
+// The file's lines, or none after a box that tells why (*refusal then receives the error code).
+// Opened once, checked there (a link only where nobody but the user could have laid it, a regular
+// file no larger than a settings file may be) and read through that open file, so that a name
+// changed meanwhile leads nowhere else.
+std::vector<std::string> readLines(const std::string& name, int* refusal) {
     int handle = host::files::openOwn(name, vkInifile::kMostBytes);
     if (handle < 0) {
-        const int code = host::files::lastError();
-        tellFileFailure(14, name, code == EFBIG ? tooLargeReason() : fileRefusalReason(code));
+        *refusal = host::files::lastError();
+        tellFileFailure(14, name, readRefusalReason(*refusal));
         return {};
     }
+    *refusal = 0;
     std::vector<std::string> lines = AFILEREAD({}, handle);
     host::files::close(handle);
     return lines;
@@ -141,6 +160,7 @@ vkInifile& vkInifile::Init(const host::Value& cName) {
     aLines.clear();
     lUtf8 = false;
     linesRead.clear();
+    readRefusal = 0;
     if (!resolved.empty() && host::files::exists(resolved))
         Read();
     return *this;
@@ -153,11 +173,12 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
             File(resolved);
     }
     if (isBlank(cFile) || !host::files::exists(cFile)) {
+        readRefusal = 0;  // no content to lose
         if (nLines)
             *nLines = -1;
         return *this;
     }
-    aLines = readLines(cFile);
+    aLines = readLines(cFile, &readRefusal);
     // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
     // path with an umlaut names the directory it names on the disk.
     lUtf8 = isUtf8BeyondAscii(aLines);
@@ -174,7 +195,11 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
 
 vkInifile& vkInifile::Write(const host::Value& cName, int64_t* nResult) {
     std::string target = cName.isText() && !isBlank(cName.text()) ? cName.text() : cFile;
-    int64_t result = isBlank(target) ? -1 : AFILEWRITE(target, fileLines(), false);
+    int64_t result = -1;
+    if (readRefusal != 0 && target == cFile)
+        tellFileFailure(15, target, writeRefusalReason(readRefusal));
+    else if (!isBlank(target))
+        result = AFILEWRITE(target, fileLines(), false);
     if (nResult)
         *nResult = result;
     return *this;

@@ -50,8 +50,11 @@ public:
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
     // resolved) or else the held name, in the encoding the file was read in (UTF-8 or code page
     // 850); a symbolic link is followed as Read follows it (its target written, the link kept), any
-    // other link refused with the box that says why. *nResult receives the bytes written, or -1 when
-    // nothing was written (no name, or the file could not be replaced: the old file is then unchanged).
+    // other link refused with the box that says why. The held file is not written while its last Read
+    // refused it (a link another could have laid, too large, unreadable): its content, which the
+    // lines do not hold, would be lost; the box of a file that cannot be created (message 15) says
+    // so. *nResult receives the bytes written, or -1 when nothing was written (no name, a refused
+    // file, or the file could not be replaced: the old file is then unchanged).
     vkInifile& Write(const host::Value& cName = {}, int64_t* nResult = nullptr);
 
     // The value of cKey in section cSection; see the class comment for the matching. Without a key:
@@ -102,6 +105,8 @@ private:
     // page 850. Beside aLines line for line while lUtf8; nothing for a line set or added since.
     bool lUtf8 = false;
     std::vector<std::optional<std::string>> linesRead;
+    // The error code of the held file's last refused Read; 0 when it was read or not there.
+    int readRefusal = 0;
 };
 
 // The class object of vkInifile, made on the first call (after vkBaseFile's).

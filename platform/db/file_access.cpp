@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@ namespace host::db {
 namespace {
 
 constexpr mode_t kPermissionBits = 0777;
+constexpr unsigned long kUserSpaceFileSystem = 0x65735546UL;  // FUSE's magic number
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -105,6 +107,11 @@ std::string refusedAccess(const std::string& path, bool write) {
 void failAccess(const std::string& what, const std::string& path, int genCode, int osCode, bool write) {
     std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
     fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);
+}
+
+bool locksMayStayOnThisMount(const std::string& path) {
+    struct statfs fs {};
+    return ::statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kUserSpaceFileSystem;
 }
 
 bool createLike(const std::string& path, const std::string& like, DbFile& file) {

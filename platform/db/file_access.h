@@ -33,6 +33,12 @@ std::string userName(uid_t uid);
 [[noreturn]] void failAccess(const std::string& what, const std::string& path, int genCode, int osCode,
                              bool write);
 
+// Whether the locks taken on files at path may reach only the stations that use the same mount on
+// this machine: path lies on a file system in user space (FUSE: a mirror such as bindfs, sshfs),
+// whose locks never meet those of a station reaching the files directly, through another mount or
+// from another machine. False where that cannot be told (path not there).
+bool locksMayStayOnThisMount(const std::string& path);
+
 // Creates path (nothing may be there, not even a link) with the permission bits and the group of
 // the file like, whatever the process's umask. False when something appeared there first.
 bool createLike(const std::string& path, const std::string& like, DbFile& file);

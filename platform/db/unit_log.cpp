@@ -414,8 +414,8 @@ bool indexHeader(const DbFile& f) {
 // replay, checked before anything is written, and written only through that description.
 struct ReplayIndex {
     DbFile file;
-    // Removed since, or named only by units this process wrote, whose bytes are in it already, where
-    // not everyone who may write the log may write it: nothing of it is written.
+    // Removed since, or one that not everyone who may write the log may write (ReplayWriters):
+    // nothing of it is written.
     bool missing = false;
     std::pair<uint16_t, uint32_t> versions;  // before the record being written
 };
@@ -449,10 +449,11 @@ void openIndexes(const std::string& tablePath, const std::vector<ParsedFile>& fi
 }
 
 // Who wrote a log's units cannot be told from its file (log_writers.h): a unit this process did not
-// write goes only into files everyone who may write the log may write. A file they may not all write
-// is left to this process's own units, which wrote their bytes into it in place already, so writing
-// them again is not needed; one named by any other unit refuses the whole log before anything is
-// written. A record claiming one of this process's units can only have a file left alone so.
+// write goes only into files everyone who may write the log may write. The table they may not all
+// write refuses the whole log before anything is written, unless only this process's own units name
+// it; an index they may not all write is not written and is noted to be built again (as one in another
+// folder), its own units' bytes being in it already. A record claiming one of this process's units
+// can so only have a file left alone, never written.
 class ReplayWriters {
 public:
     explicit ReplayWriters(const DbFile& log) : writers_(LogWriters::of(log)) {}
@@ -466,20 +467,25 @@ public:
                 continue;
             }
             ReplayIndex& x = indexes.at(f.path);
-            if (x.missing && !left_.contains(f.path))
+            if ((x.missing && !left_.contains(f.path)) || allowed(x.file))
                 continue;
-            if (!allowed(x.file)) {
-                if (!own)
-                    writers_.require(x.file);
-                left_.insert(f.path);
+            left_.insert(f.path);
+            if (!own && !barred_.contains(f.path)) {
+                barred_.insert(f.path);
+                newlyBarred_.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
             }
         }
     }
 
-    // Marks the indexes left alone as not to be written; answers whether the table is.
-    bool leave(ReplayIndexes& indexes) const {
+    // Marks the indexes left alone as not to be written and adds those a unit of another would have
+    // written, not added before, to stale (each once); answers whether the table is left alone.
+    bool leave(ReplayIndexes& indexes, std::vector<std::string>& stale) {
         for (const std::string& path : left_)
             indexes.at(path).missing = true;
+        for (std::string& path : newlyBarred_)
+            if (std::find(stale.begin(), stale.end(), path) == stale.end())
+                stale.push_back(std::move(path));
+        newlyBarred_.clear();
         return tableLeft_;
     }
 
@@ -495,7 +501,9 @@ private:
 
     LogWriters writers_;
     std::map<std::pair<uint64_t, uint64_t>, bool> allowed_;
-    std::set<std::string> left_;
+    std::set<std::string> left_;    // by the names the records give: none of it written
+    std::set<std::string> barred_;  // of those, named by a unit of another
+    std::vector<std::string> newlyBarred_;
     bool tableLeft_ = false;
 };
 
@@ -1180,7 +1188,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     if (records.empty() && !table.incomplete)
         return false;
     fit.judgeTable(tablePath, name, table.count);
-    bool tableLeft = writers.leave(indexes);
+    bool tableLeft = writers.leave(indexes, outside);
     for (const DbFile* refused : fit.judgeIndexes([&](const std::string& recorded) -> const DbFile* {
              auto x = indexes.find(recorded);
              return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
@@ -1214,7 +1222,10 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         // A record other than the one read before (a log written meanwhile) names files opened now.
         openIndexes(tablePath, r.files, path, known, indexes);
         writers.judge(r, ownUnit(h.salt, tag), t, indexes);
-        writers.leave(indexes);
+        std::vector<std::string> barred;
+        writers.leave(indexes, barred);
+        if (!barred.empty())
+            StaleIndexes::add(tablePath, barred);
         writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i]);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.

@@ -124,13 +124,14 @@ std::string randomLetters(int count) {
     return s;
 }
 
-// Creates dir/prefix + random + suffix exclusively; answers the descriptor and the chosen name part.
-int createExclusive(const std::string& osDir, const std::string& prefix, const std::string& suffix,
+// Creates dir/prefix + random + suffix exclusively, dir counted from the open folder at (or the
+// current directory); answers the descriptor and the chosen name part.
+int createExclusive(int at, const std::string& osDir, const std::string& prefix, const std::string& suffix,
                     mode_t mode, std::string* chosen) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix + randomLetters(6) + suffix;
         std::string path = osDir.empty() ? name : osDir + (osDir.back() == '/' ? "" : "/") + name;
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        int fd = ::openat(at, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             *chosen = name;
             return fd;
@@ -149,6 +150,17 @@ bool isTableOrIndexName(std::string_view name) {
     return ext == ".DBF" || ext == ".NTX";
 }
 
+// Of a file's permission bits, those a file the program writes may have: read and write. A set-ID
+// bit would let whoever laid the file run its bytes as the user once the user's save made it the
+// user's; an execute bit would make the settings a program.
+constexpr mode_t kWrittenBits = 0666;
+
+// Takes every bit but read and write off a file the program is about to write: false when they
+// cannot be taken off (another's file).
+bool keepsOnlyReadAndWrite(int fd, const struct stat& st) {
+    return (st.st_mode & 07777 & ~kWrittenBits) == 0 || ::fchmod(fd, st.st_mode & kWrittenBits) == 0;
+}
+
 bool writeAt(int fd, std::string_view content) {
     size_t written = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
@@ -159,13 +171,17 @@ bool writeAt(int fd, std::string_view content) {
 // Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
 // (disk full) puts the old content back, so the file is the old one or the new one. Written only
 // through the description checked here: a file with a second name may be another user's file laid
-// under this one.
-bool writeInPlace(const std::string& path, std::string_view content) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// under this one; and one marked to run is written only once it no longer is.
+bool writeInPlace(const OwnPlace& place, std::string_view content) {
+    int fd = ::openat(place.folder(), place.name().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
     struct stat st;
-    int code = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : st.st_nlink != 1 ? EMLINK : 0;
+    int code = ::fstat(fd, &st) != 0         ? errno
+               : !S_ISREG(st.st_mode)        ? EINVAL
+               : st.st_nlink != 1            ? EMLINK
+               : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
+                                             : 0;
     if (code != 0) {
         ::close(fd);
         return failed(code);
@@ -359,55 +375,53 @@ void setLastError(int code) {
 bool writeWhole(std::string_view name, std::string_view content) {
     if (name.empty())
         return failed(ENOENT);
-    std::string path;
-    if (!followOwnLinks(osPath(name), &path))
+    OwnPlace place;
+    if (!followOwnLinks(osPath(name), &place))
         return false;
+    const int dir = place.folder();
+    const std::string& base = place.name();
     struct stat old;
-    const bool hadOld = ::lstat(path.c_str(), &old) == 0;
+    const bool hadOld = ::fstatat(dir, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
         return failed(EISDIR);
     // Renaming over a file needs no write permission on it; refuse as truncating it would.
-    if (hadOld && S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) != 0)
+    if (hadOld && S_ISREG(old.st_mode) && ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
         return failed(errno);
 
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string tempName;
-    int fd = createExclusive(dir, "." + base + ".", ".tmp", 0666, &tempName);
+    int fd = createExclusive(dir, {}, "." + base + ".", ".tmp", 0666, &tempName);
     if (fd < 0) {
         // A file we may write in a folder we may not: the file itself is all there is to write.
         if (hadOld && S_ISREG(old.st_mode) && (tLastError == EACCES || tLastError == EPERM))
-            return writeInPlace(path, content);
+            return writeInPlace(place, content);
         return false;
     }
-    const std::string tempPath = dir + (dir.back() == '/' ? "" : "/") + tempName;
     // The old file's group before its mode: a change of group may clear the setgid bit. A group the
     // writer may not give (not a member) would leave the file to the writer's own group with the
     // group's bits: the file itself is written instead.
     if (hadOld && S_ISREG(old.st_mode) && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         ::close(fd);
-        ::unlink(tempPath.c_str());
-        return writeInPlace(path, content);
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return writeInPlace(place, content);
     }
     size_t written = 0;
     bool ok = writeAll(fd, content.data(), content.size(), &written);
-    if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & kWrittenBits) != 0)
         ok = failed(errno);
     if (ok && ::fsync(fd) != 0)
         ok = failed(errno);
     if (::close(fd) != 0 && ok)
         ok = failed(errno);
-    if (ok && ::rename(tempPath.c_str(), path.c_str()) != 0)
+    if (ok && ::renameat(dir, tempName.c_str(), dir, base.c_str()) != 0)
         ok = failed(errno);
     if (!ok) {
         int code = tLastError;
-        ::unlink(tempPath.c_str());
+        ::unlinkat(dir, tempName.c_str(), 0);
         tLastError = code;
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -419,19 +433,20 @@ bool writeWhole(std::string_view name, std::string_view content) {
 int openOwn(std::string_view name, int64_t maxBytes) {
     if (name.empty())
         return fail(ENOENT);
-    std::string path;
-    if (!followOwnLinks(osPath(name), &path))
+    OwnPlace place;
+    if (!followOwnLinks(osPath(name), &place))
         return -1;
     // Not through a link laid at the name since, and without waiting for a pipe's writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int fd = ::openat(place.folder(), place.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return fail(errno);
     struct stat st;
-    int code = ::fstat(fd, &st) != 0          ? errno
-               : S_ISDIR(st.st_mode)          ? EISDIR
-               : !S_ISREG(st.st_mode)         ? EINVAL
-               : st.st_size > off_t(maxBytes) ? EFBIG
-                                              : 0;
+    int code = ::fstat(fd, &st) != 0               ? errno
+               : S_ISDIR(st.st_mode)               ? EISDIR
+               : !S_ISREG(st.st_mode)              ? EINVAL
+               : (st.st_mode & (S_ISUID | S_ISGID)) ? ENOEXEC
+               : st.st_size > off_t(maxBytes)      ? EFBIG
+                                                   : 0;
     if (code != 0) {
         ::close(fd);
         return fail(code);
@@ -443,7 +458,7 @@ int openOwn(std::string_view name, int64_t maxBytes) {
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {
     std::string osDir = osPath(directory);
     std::string chosen;
-    int fd = createExclusive(osDir, withoutSeparators(prefix), withoutSeparators(suffix), 0600, &chosen);
+    int fd = createExclusive(AT_FDCWD, osDir, withoutSeparators(prefix), withoutSeparators(suffix), 0600, &chosen);
     if (fd < 0)
         return {};
     succeed();

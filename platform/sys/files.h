@@ -61,19 +61,23 @@ void setLastError(int code);
 // Replaces the whole content of a file, or creates it, so that the file is never seen half-written:
 // the text goes to a new file in the same directory (made exclusively), is flushed to the disk and
 // then renamed over the old name. A symbolic link is followed only where nobody but the user could
-// have laid it (own_links.h): its target gets the text, and the link stays; any other link is
-// refused (ELOOP) and nothing written. A file we may write in a directory we may not, or whose group
-// we may not give a new file, is overwritten in place instead (its old content put back when that
-// fails part-way), and only a regular file with one name (else EINVAL, EMLINK). A file we may not
-// write stays untouched. The new file keeps the old one's permissions and group. False on failure,
-// with lastError set and the old file as it was.
+// have laid it, and only along folders nobody else could have changed (own_links.h): its target gets
+// the text, and the link stays; any other link is refused (ELOOP, ENOLINK) and nothing written. A
+// file we may write in a directory we may not, or whose group we may not give a new file, is
+// overwritten in place instead (its old content put back when that fails part-way), and only a
+// regular file with one name (else EINVAL, EMLINK). A file we may not write stays untouched. The new
+// file keeps the old one's group and its read and write bits, never more: no set-ID, sticky or
+// execute bit, whatever stood there before (a file written in place loses them too, and one whose
+// bits cannot be taken off, another's, is not written: ENOEXEC). False on failure, with lastError
+// set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
 
 // Opens an existing file to read that holds the user's own settings, in a folder others may share:
-// a symbolic link is followed only as writeWhole follows it (else ELOOP), no link laid at the name
-// since and no pipe is opened, and the file must be a regular one (else EISDIR, EINVAL) of at most
-// maxBytes (else EFBIG, nothing read). The checks are made on the open description the handle stands
-// for. A handle, or -1.
+// a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), no link laid at
+// the name since and no pipe is opened, and the file must be a regular one (else EISDIR, EINVAL),
+// not marked to run with its owner's rights (a set-user-ID or set-group-ID file is a program laid
+// there, no settings: ENOEXEC) and of at most maxBytes (else EFBIG, nothing read). The checks are
+// made on the open description the handle stands for. A handle, or -1.
 int openOwn(std::string_view name, int64_t maxBytes);
 
 // A new, empty file that did not exist before, created exclusively (no other process can have taken

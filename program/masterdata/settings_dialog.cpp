@@ -156,8 +156,12 @@ bool SYSTEM::Sichern() {
     bool sound = checked("ton"), tooltips = checked("tooltip");
     vkInifile file(ini::kFileName);
     file.Read();
+    // The switches as one array of entry lines: a file or a section made by this save gets them in
+    // their order, where one entry at a time would put each new one before the last.
+    host::Array switches;
     for (const Switch& s : kSwitches)
-        file.SetEntry(s.key.section, s.key.name, host::Value(valueFor(s, checked(s.control))));
+        switches.emplace_back(std::string(s.key.name) + "=" + valueFor(s, checked(s.control)));
+    file.SetEntry(ini::kOptions, host::Value::array(std::move(switches)));
     std::string text = sle("SLEBem")->GetData().text();
     text.erase(text.find_last_not_of(' ') + 1);
     file.SetEntry(ini::kRemark.section, ini::kRemark.name, host::Value(text));

@@ -19,16 +19,17 @@ struct Key {
 // is the directory ./run.sh makes; file names match without regard to case, so a DATA made by hand
 // serves as well.
 inline constexpr Key kDataDirectory{"DATA", "DBF", "./data"};
-// Switches: on exactly when the value is "ON".
-inline constexpr Key kSound{"OPTIONS", "SOUND", "ON"};
-inline constexpr Key kTooltip{"OPTIONS", "TOOLTIP", "ON"};
-inline constexpr Key kMaximalStart{"OPTIONS", "MAXIMALSTART", "OFF"};
-inline constexpr Key kMaximal{"OPTIONS", "MAXIMAL", "OFF"};
-inline constexpr Key kClose{"OPTIONS", "CLOSE", "ON"};
-inline constexpr Key kFocusFrame{"OPTIONS", "FOCUSFRAME", "OFF"};
-inline constexpr Key kPrinterSetup{"OPTIONS", "DRUCKERSETUP", "OFF"};
+// Switches, all in one section: on exactly when the value is "ON".
+inline constexpr const char* kOptions = "OPTIONS";
+inline constexpr Key kSound{kOptions, "SOUND", "ON"};
+inline constexpr Key kTooltip{kOptions, "TOOLTIP", "ON"};
+inline constexpr Key kMaximalStart{kOptions, "MAXIMALSTART", "OFF"};
+inline constexpr Key kMaximal{kOptions, "MAXIMAL", "OFF"};
+inline constexpr Key kClose{kOptions, "CLOSE", "ON"};
+inline constexpr Key kFocusFrame{kOptions, "FOCUSFRAME", "OFF"};
+inline constexpr Key kPrinterSetup{kOptions, "DRUCKERSETUP", "OFF"};
 // Search mode: exactly "NORMAL" is the normal search, anything else the incremental one.
-inline constexpr Key kSeek{"OPTIONS", "SEEK", "NORMAL"};
+inline constexpr Key kSeek{kOptions, "SEEK", "NORMAL"};
 inline constexpr const char* kSeekNormal = "NORMAL";
 inline constexpr const char* kSeekIncremental = "INCREMENTAL";
 // Text after the date in the header of every output.

@@ -11,8 +11,10 @@
 #include "library/base/tones.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_switches.h"
+#include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/file_access.h"
 #include "platform/gui/message_box_window.h"
 #include "program/services/pictures.h"
 #include "program/services/settings_keys.h"
@@ -95,6 +97,17 @@ void MAIN() {
     host::settings::setCancelKey(false);
     // Host setting 43 is read by nothing and has no counterpart here.
     host::settings::setDefaultPath(dataDirectory);
+    // The stations keep each other from the same bytes by locks, which meet only in one file system:
+    // through a mirror in user space they reach no station that comes to the folder another way.
+    // One station there, or several on the same mount of one machine, work safely: warned, not
+    // stopped.
+    if (host::db::locksMayStayOnThisMount(dataDirectory))
+        host::alertBox(nullptr,
+                       "Das Datenverzeichnis liegt auf einem FUSE-Dateisystem (etwa bindfs oder sshfs): "
+                       "Sperren gelten dort nur zwischen Stationen, die es über dieselbe Einbindung "
+                       "desselben Rechners erreichen.;Arbeiten mehrere Stationen mit diesen Daten, müssen "
+                       "alle es so erreichen, sonst überschreiben sie einander Änderungen."_cp,
+                       {"OK"});
     host::settings::setDeleted(true);
     host::settings::setEpoch(1960);
     CHECKINDEX();

@@ -185,7 +185,8 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
 
 // In a folder with the sticky bit a member cannot rename another's files, but may write into the
 // log of a group-writable table (it has the table's bits). A unit appended there must not go into
-// an index only the log's owner may write; the owner's own units into it are its own to write.
+// an index only the log's owner may write: the index is left as it is and noted to be built again,
+// the rest completed. The owner's own units into it are its own: they leave it as they wrote it.
 TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWrite) {
     struct Case {
         const char* unit;
@@ -242,12 +243,16 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         std::string closed = said.getLine().value_or("");
         EXPECT_EQ(exitStatus(annasStation), 0);
         EXPECT_EQ(readFile(data_ + "/ANNAPRIV.ntx"), index) << "Anna's own index was written at her close";
-        if (c.forged) {
-            EXPECT_EQ(closed.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << closed;
-            EXPECT_TRUE(closed.ends_with("/ANNAPRIV.ntx")) << closed;
-        } else {
-            EXPECT_EQ(closed, "done");
-            EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_EQ(closed, "done");
+        EXPECT_FALSE(std::filesystem::exists(log));
+        std::string stale = readFile(data_ + "/LIEF.dbf-stale");
+        EXPECT_EQ(stale.find("/ANNAPRIV.ntx") != std::string::npos, c.forged)
+            << "whether Anna's own index is noted to be built again";
+        EXPECT_TRUE(as(kAnna, [] {
+            return open("LIEF") && area().addIndex("LIEFNAME") && area().seek(Value(std::string("Bernd"))) &&
+                   area().lastRec() == 4;
+        })) << "the group's index lacks Bernd's key";
+        if (!c.forged) {
             EXPECT_TRUE(as(kAnna, [] {
                 return open("LIEF") && area().addIndex("ANNAPRIV") && area().seek(Value(std::string("Anna2")));
             })) << "Anna's index lacks her own key";

@@ -109,13 +109,14 @@ TEST_F(SharedDirectoryTest, ARefusedOpenNamesTheFileTheUserAndWhatThePermissions
 
 // A member of the group who may rewrite the table's log (it is the group's, as the table) makes it
 // name a file of another member as the table's index: the other's next open, the first after a
-// writer died in the middle of a unit, must not write into a file the log's owner could not have
-// written. An index the log's owner may write (the group's) is written again as before.
+// writer died in the middle of a unit, must not write into a file that not everyone who may write
+// the log may write; it completes the rest and notes that index to be built again. An index the
+// group may write is written again as before.
 TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrite) {
     struct Case {
         const char* index;
         const char* named;  // the index the log's first record names
-        bool refused;
+        bool barred;
     };
     const Case cases[] = {
         {"the group's index", "LIEFNAME.ntx", false},
@@ -157,20 +158,15 @@ TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrit
                                                : std::to_string(errors.errors[0].genCode) + " " +
                                                      std::to_string(errors.errors[0].osCode) + " " +
                                                      errors.errors[0].description);
-            return opened == !c.refused;
+            return opened;
         }));
         said.closeWrite();
         std::string line = said.getLine().value_or("");
         EXPECT_EQ(readFile(data_ + "/BERND.ntx"), before) << "the other member's file was written";
-        if (c.refused) {
-            EXPECT_EQ(line.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << line;
-            EXPECT_NE(line.find("not everyone who may write the log"),
-                      std::string::npos)
-                << line;
-            EXPECT_EQ(readFile(data_ + "/LIEF.dbf"), table) << "the table was written";
-        } else {
-            EXPECT_EQ(line, "opened");
-        }
+        EXPECT_EQ(line, "opened");
+        EXPECT_NE(readFile(data_ + "/LIEF.dbf"), table) << "the unit was not completed in the table";
+        EXPECT_EQ(readFile(data_ + "/LIEF.dbf-stale").find("/BERND.ntx") != std::string::npos, c.barred)
+            << "whether the other member's index is noted to be built again";
         std::filesystem::remove_all(data_);
     }
 }

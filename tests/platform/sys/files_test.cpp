@@ -205,6 +205,34 @@ TEST(WriteWhole, ReplacesTheContentAndKeepsTheFilesPermissions) {
     EXPECT_EQ(dir.entryCount(), 1u);
 }
 
+// Whatever bits the file it replaces had, a save leaves read and write bits alone: a set-ID or
+// execute bit would turn the user's settings into a program of the user's. Written in place (a
+// folder that takes no new file) the file loses them too.
+TEST(WriteWhole, AFileWrittenGetsNoBitsButReadAndWrite) {
+    if (!asUnprivilegedUser())
+        return;  // the superuser would make a new file in the folder that takes none
+    struct Case {
+        mode_t old;
+        mode_t written;
+    };
+    for (bool inPlace : {false, true})
+        for (const Case c : {Case{06777, 0666}, Case{01755, 0644}, Case{02750, 0640}, Case{0600, 0600}}) {
+            SCOPED_TRACE(std::to_string(c.old) + (inPlace ? " in place" : ""));
+            ScratchDir dir;
+            dir.write("set.ini", "[OPTIONS]\r\n");
+            ASSERT_EQ(::chmod((dir / "set.ini").c_str(), c.old), 0);
+            if (inPlace)
+                ::chmod(dir.path().c_str(), 0500);
+            bool ok = files::writeWhole(dir / "set.ini", "[OPTIONS]\r\nSOUND=OFF\r\n");
+            ::chmod(dir.path().c_str(), 0700);
+            EXPECT_TRUE(ok) << files::lastError();
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / "set.ini").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.written) << std::oct << st.st_mode;
+            EXPECT_EQ(dir.read("set.ini"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+        }
+}
+
 TEST(WriteWhole, CreatesAMissingFileUnderTheNameAsWritten) {
     ScratchDir dir;
     ASSERT_TRUE(files::writeWhole(dir / "New.Ini", ""));

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -25,9 +27,11 @@ using testing_files::ScratchDir;
 
 namespace {
 
-// Ids no account on a test machine uses.
-constexpr uid_t kOther = 61002;
+// Ids no account on a test machine uses: a group of buyers and two of its members, Anna whose files
+// are at stake and Bernd who lays files for her program.
 constexpr gid_t kBuyers = 61000;
+constexpr uid_t kAnna = 61001;
+constexpr uid_t kOther = 61002;
 
 std::string readAll(int handle) {
     std::string text = files::readString(handle, 1 << 20);
@@ -49,6 +53,51 @@ int asNobody(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
+// Runs body in a child as uid, a member of kBuyers, with umask 022; answers whether it answered true.
+bool asBuyer(uid_t uid, const std::function<bool()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        gid_t groups[] = {gid_t(uid), kBuyers};
+        if (::setgroups(2, groups) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
+            ::_exit(100);
+        ::umask(022);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The output of the program file run as uid, or "" when it cannot be run.
+std::string runAs(uid_t uid, const std::string& file) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        gid_t groups[] = {gid_t(uid), kBuyers};
+        ::dup2(out[1], 1);
+        if (::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0)
+            ::execl(file.c_str(), file.c_str(), "-u", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+struct stat statOf(const std::string& file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return st;
+}
+
 }  // namespace
 
 // A settings file kept in the user's own folder and linked from the start folder: the link is
@@ -61,6 +110,7 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
         bool othersLink;     // the link belongs to another user (set up by the superuser only)
         std::string target;  // what the link names, from the shared folder
         bool followed;
+        int error = ELOOP;   // the refusal's code
     };
     const fs::perms own = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                           fs::perms::others_read | fs::perms::others_exec;
@@ -74,6 +124,12 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
         {"a chain through a folder anyone may write", own, true, false, "../open/hop.ini", false},
         {"another user's link in the user's folder", own, false, true, "../home/set.ini", false},
         {"a link to a file not there yet", fs::perms::all, false, false, "../home/new.ini", false},
+        // The folder the file lies in may be shared; a folder on the way to it may not.
+        {"a file in a folder anyone may write", own, false, false, "../open/set.ini", true},
+        {"a way through a folder anyone may write", own, false, false, "../open/home/set.ini", false, ENOLINK},
+        {"a way through the user's folder in a sticky one", own, false, false, "../sticky/home/set.ini", true},
+        {"a way through a link in a folder anyone may write", own, false, false, "../open/to-home/set.ini",
+         false, ENOLINK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,9 +140,18 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
         fs::create_directory(root / "shared");
         fs::create_directory(root / "open");
         fs::permissions(root / "open", fs::perms::all);
+        fs::create_directory(root / "sticky");
+        fs::permissions(root / "sticky", fs::perms::all | fs::perms::sticky_bit);
         root.write("home/set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
         fs::create_symlink(c.target, root / "shared/VOROVOZ.INI");
         fs::create_symlink("../home/set.ini", root / "open/hop.ini");
+        fs::create_symlink("../home", root / "open/to-home");
+        for (const char* way : {"open", "sticky"}) {
+            fs::create_directory(root / (std::string(way) + "/home"));
+            root.write(std::string(way) + "/home/set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+        }
+        root.write("open/set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
+        const std::string reached = c.target.substr(3);
         if (c.othersLink) {
             ASSERT_EQ(::lchown((root / "shared/VOROVOZ.INI").c_str(), kOther, kOther), 0);
         }
@@ -102,14 +167,15 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
             ASSERT_GT(handle, 0) << openError;
             EXPECT_EQ(readAll(handle), "[OPTIONS]\r\nSOUND=ON\r\n");
             EXPECT_TRUE(wrote) << writeError;
-            EXPECT_EQ(root.read("home/set.ini"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+            EXPECT_EQ(root.read(reached), "[OPTIONS]\r\nSOUND=OFF\r\n");
         } else {
             if (handle > 0)
                 ADD_FAILURE() << "read through the link: " << readAll(handle);
-            EXPECT_EQ(openError, ELOOP);
+            EXPECT_EQ(openError, c.error);
             EXPECT_FALSE(wrote);
-            EXPECT_EQ(writeError, ELOOP);
-            EXPECT_EQ(root.read("home/set.ini"), "[OPTIONS]\r\nSOUND=ON\r\n");
+            EXPECT_EQ(writeError, c.error);
+            for (const char* file : {"home/set.ini", "open/home/set.ini"})
+                EXPECT_EQ(root.read(file), "[OPTIONS]\r\nSOUND=ON\r\n") << file;
             EXPECT_FALSE(root.has("home/new.ini"));
         }
         fs::permissions(root / "shared", fs::perms::owner_all);
@@ -157,8 +223,9 @@ TEST(OwnFiles, AFileWithASecondNameIsNotWrittenInPlace) {
     EXPECT_EQ(dir.read("secret"), "mine\n");
 }
 
-// A settings file the group shares keeps its group when a member saves it; one of a group the
-// writer is not in is written in place, keeping group and mode, rather than given to the writer's.
+// A settings file the group shares keeps its group and its read and write bits when a member saves
+// it; one of a group the writer is not in is written in place, keeping group and mode, rather than
+// given to the writer's.
 TEST(OwnFiles, AWriteKeepsTheFilesGroupAndMode) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a file another group needs the superuser";
@@ -166,12 +233,12 @@ TEST(OwnFiles, AWriteKeepsTheFilesGroupAndMode) {
     ::chmod(dir.path().c_str(), 0777);
     dir.write("set.ini", "[OPTIONS]\r\n");
     ASSERT_EQ(::chown((dir / "set.ini").c_str(), 0, kBuyers), 0);
-    ASSERT_EQ(::chmod((dir / "set.ini").c_str(), 02664), 0);
+    ASSERT_EQ(::chmod((dir / "set.ini").c_str(), 0664), 0);
     ASSERT_TRUE(files::writeWhole(dir / "set.ini", "[OPTIONS]\r\nA=1\r\n"));
     struct stat st {};
     ASSERT_EQ(::stat((dir / "set.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, kBuyers);
-    EXPECT_EQ(st.st_mode & 07777, 02664u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 
     ASSERT_EQ(::chmod((dir / "set.ini").c_str(), 0666), 0);
     ino_t before = st.st_ino;
@@ -183,4 +250,108 @@ TEST(OwnFiles, AWriteKeepsTheFilesGroupAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(st.st_ino, before);
     EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+// Bernd lays a small program of mode 6777 where Anna's settings file lives, its settings lines after
+// its bytes. Anna's save keeps those bytes as a line, but what it writes is never a program: nothing
+// of hers that Bernd could run as her. Her program does not read such a file as settings at all.
+TEST(OwnFiles, AProgramLaidInPlaceOfTheSettingsFileNeverBecomesTheUsersProgram) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser; the modes of a save are covered by "
+                        "WriteWhole.AFileWrittenGetsNoBitsButReadAndWrite";
+    std::ifstream in("/usr/bin/id", std::ios::binary);
+    const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(program.empty());
+    struct Case {
+        const char* what;
+        mode_t folder;         // the start folder, Bernd's, of the group
+        bool written;          // Anna's save writes the file (as a new one of hers)
+    };
+    for (const Case c : {Case{"a start folder the group shares", 02770, true},
+                         Case{"a start folder only Bernd may change", 02755, false}}) {
+        SCOPED_TRACE(c.what);
+        ScratchDir root;
+        ::chmod(root.path().c_str(), 0711);
+        const std::string start = root / "start";
+        const std::string file = start + "/VOROVOZ.INI";
+        ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(start.c_str(), kOther, kBuyers), 0);
+        ASSERT_EQ(::chmod(start.c_str(), c.folder), 0);
+        ASSERT_TRUE(asBuyer(kOther, [&] {
+            std::ofstream(file, std::ios::binary) << program << "\r\n[OPTIONS]\r\nSOUND=ON\r\n";
+            return ::chmod(file.c_str(), 06777) == 0;
+        }));
+        const std::string before = root.read("start/VOROVOZ.INI");
+
+        EXPECT_TRUE(asBuyer(kAnna, [&] {
+            int handle = files::openOwn(file, 1 << 30);
+            const bool refused = handle < 0 && files::lastError() == ENOEXEC;
+            if (handle > 0)
+                files::close(handle);
+            // As a save that kept every line it found, the program's bytes included.
+            const bool wrote = files::writeWhole(file, before + "SOUND=OFF\r\n");
+            return refused && wrote == c.written && (wrote || files::lastError() == ENOEXEC);
+        }));
+
+        struct stat st = statOf(file);
+        if (c.written) {
+            EXPECT_EQ(st.st_uid, kAnna);
+            EXPECT_EQ(st.st_mode & 07777, 0666u) << std::oct << st.st_mode;  // its read and write bits kept
+            EXPECT_EQ(root.read("start/VOROVOZ.INI"), before + "SOUND=OFF\r\n");
+        } else {
+            EXPECT_EQ(st.st_uid, kOther);
+            EXPECT_EQ(root.read("start/VOROVOZ.INI"), before);
+        }
+        // Bernd runs what lies there: never as Anna.
+        EXPECT_NE(runAs(kOther, file), std::to_string(kAnna) + "\n");
+    }
+}
+
+// Anna's own link in her own start folder leads to the settings file in a folder Bernd made in the
+// group's directory. Bernd replaces that folder with a link into Anna's ~/.ssh: her save must not
+// make VOROVOZ.INI there, nor her start read anything from there. A link straight to a file in the
+// group's directory is still followed.
+TEST(OwnFiles, AFolderOnTheWayOfTheUsersOwnLinkThatAnotherMayChangeIsNotTaken) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser; the folder modes are covered by "
+                        "OwnFiles.ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt";
+    ScratchDir root;
+    ::chmod(root.path().c_str(), 0711);
+    for (const char* folder : {"anna", "anna/.ssh", "anna/start", "shared"})
+        ASSERT_EQ(::mkdir((root / folder).c_str(), 0700), 0);
+    for (const char* folder : {"anna", "anna/.ssh", "anna/start"})
+        ASSERT_EQ(::chown((root / folder).c_str(), kAnna, kAnna), 0);
+    ::chmod((root / "anna").c_str(), 0711);
+    ::chmod((root / "anna/start").c_str(), 0755);
+    ASSERT_EQ(::chown((root / "shared").c_str(), 0, kBuyers), 0);
+    ::chmod((root / "shared").c_str(), 02770);
+    ASSERT_TRUE(asBuyer(kOther, [&] {
+        std::ofstream(root / "shared/VOROVOZ.INI", std::ios::binary) << "[OPTIONS]\r\nSOUND=ON\r\n";
+        return ::mkdir((root / "shared/team").c_str(), 02775) == 0 &&
+               ::symlink((root / "shared/VOROVOZ.INI").c_str(), (root / "shared/team/VOROVOZ.INI").c_str()) == 0;
+    }));
+    ::chmod((root / "shared/VOROVOZ.INI").c_str(), 0664);
+    ASSERT_TRUE(asBuyer(kAnna, [&] {
+        return ::symlink((root / "shared/team/VOROVOZ.INI").c_str(), (root / "anna/start/team.ini").c_str()) == 0 &&
+               ::symlink((root / "shared/VOROVOZ.INI").c_str(), (root / "anna/start/VOROVOZ.INI").c_str()) == 0;
+    }));
+    // Bernd swaps his folder for a link into Anna's key folder.
+    ASSERT_TRUE(asBuyer(kOther, [&] {
+        return ::rename((root / "shared/team").c_str(), (root / "shared/team.old").c_str()) == 0 &&
+               ::symlink((root / "anna/.ssh").c_str(), (root / "shared/team").c_str()) == 0;
+    }));
+
+    EXPECT_TRUE(asBuyer(kAnna, [&] {
+        int handle = files::openOwn(root / "anna/start/team.ini", 1000);
+        const bool unread = handle < 0 && files::lastError() == ENOLINK;
+        const bool unwritten = !files::writeWhole(root / "anna/start/team.ini", "[OPTIONS]\r\nSOUND=OFF\r\n") &&
+                               files::lastError() == ENOLINK;
+        // Her link to the file in the group's directory itself is followed.
+        bool sharedWritten = files::writeWhole(root / "anna/start/VOROVOZ.INI", "[OPTIONS]\r\nTOOLTIP=OFF\r\n");
+        return unread && unwritten && sharedWritten;
+    }));
+    EXPECT_FALSE(fs::exists(root / "anna/.ssh/VOROVOZ.INI"));
+    EXPECT_TRUE(fs::is_empty(root / "anna/.ssh"));
+    EXPECT_EQ(root.read("shared/VOROVOZ.INI"), "[OPTIONS]\r\nTOOLTIP=OFF\r\n");
+    EXPECT_TRUE(fs::is_symlink(root / "anna/start/VOROVOZ.INI"));
 }

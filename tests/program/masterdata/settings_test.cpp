@@ -5,10 +5,15 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "library/base/tones.h"
+#include "library/base/vkInifile.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/sys/message_box.h"
@@ -63,40 +68,134 @@ protected:
     }
 };
 
+// The eight switches in their fixed order wherever the save adds them: in a file the save makes and
+// in a file without their section; in a section that has some of them the keys present keep their
+// lines and the missing ones go before the section's last line.
 TEST_F(Settings, TheBoxesFollowTheFileAndASaveWritesEveryKeyInOrder) {
-    writeIni({"[DATA]", "DBF=./daten", "[OPTIONS]", "MAXIMALSTART=ON", "MAXIMAL=OFF", "SOUND=on",
-              "SEEK=irgendwas", "[EXE]", "WORD=/usr/bin/abiword"});
-    std::vector<bool> shown;
-    bool saveEnabledAtFirst = true;
-    std::string title;
-    run({
-        [&](vorovoz::SYSTEM& d) {
-            for (const char* name :
-                 {"ton", "tooltip", "suche", "maxstart", "maximal", "focusframe", "Close", "druckersetup"})
-                shown.push_back(checked(d, name));
-            saveEnabledAtFirst = d.button("PbSave")->isEnabled();
-            host::input::click(std::dynamic_pointer_cast<host::Window>(d.control("druckersetup")), {5, 5});
-        },
-        [&](vorovoz::SYSTEM& d) {
-            title = d.shownTitle();
-            host::input::click(d.button("PbSave"), {5, 5});
-        },
-    });
-    // "on" in small letters is off; any SEEK but "NORMAL" is the incremental search.
-    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, false, false, true, false}));
-    EXPECT_FALSE(saveEnabledAtFirst);
-    EXPECT_EQ(title, "Systemeinstellungen [geändert]"_cp);
-    // Every key of the dialog written, the sections and keys it does not know kept.
-    std::string file = ini();
-    for (const char* line :
-         {"[DATA]\r\nDBF=./daten\r\n", "SOUND=OFF\r\n", "TOOLTIP=ON\r\n", "MAXIMALSTART=ON\r\n",
-          "MAXIMAL=OFF\r\n", "CLOSE=ON\r\n", "FOCUSFRAME=OFF\r\n", "SEEK=INCREMENTAL\r\n",
-          "DRUCKERSETUP=ON\r\n", "[EXE]\r\nWORD=/usr/bin/abiword\r\n", "[TEXT]\r\nBEM=\r\n"})
-        EXPECT_NE(file.find(line), std::string::npos) << line << " in " << file;
-    EXPECT_EQ(file.find("irgendwas"), std::string::npos);
-    EXPECT_LT(file.find("[OPTIONS]"), file.find("SEEK="));
-    EXPECT_LT(file.find("SEEK="), file.find("[EXE]"));
-    EXPECT_FALSE(ENABLEMESSAGEBEEP());
+    const std::string switchesInOrder =
+        "[OPTIONS]\r\nSOUND=ON\r\nTOOLTIP=ON\r\nMAXIMALSTART=OFF\r\nMAXIMAL=OFF\r\nCLOSE=ON\r\n"
+        "FOCUSFRAME=OFF\r\nSEEK=NORMAL\r\nDRUCKERSETUP=ON\r\n";
+    struct Case {
+        const char* what;
+        std::optional<std::vector<std::string>> file;  // none: no settings file
+        std::vector<bool> shown;  // ton, tooltip, suche, maxstart, maximal, focusframe, Close, druckersetup
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"a file with the section",
+         std::vector<std::string>{"[DATA]", "DBF=./daten", "[OPTIONS]", "MAXIMALSTART=ON", "MAXIMAL=OFF",
+                                  "SOUND=on", "SEEK=irgendwas", "[EXE]", "WORD=/usr/bin/abiword"},
+         // "on" in small letters is off; any SEEK but "NORMAL" is the incremental search.
+         {false, true, true, true, false, false, true, false},
+         "[DATA]\r\nDBF=./daten\r\n[OPTIONS]\r\nMAXIMALSTART=ON\r\nMAXIMAL=OFF\r\nSOUND=OFF\r\n"
+         "TOOLTIP=ON\r\nCLOSE=ON\r\nFOCUSFRAME=OFF\r\nDRUCKERSETUP=ON\r\nSEEK=INCREMENTAL\r\n[EXE]\r\n"
+         "WORD=/usr/bin/abiword\r\n\r\n[TEXT]\r\nBEM=\r\n"},
+        {"no file", std::nullopt, {true, true, false, false, false, false, true, false},
+         "\r\n" + switchesInOrder + "\r\n[TEXT]\r\nBEM=\r\n"},
+        {"a file without the section", std::vector<std::string>{"[DATA]", "DBF=./daten", "[EXE]", "WORD=/usr/bin/abiword"},
+         {true, true, false, false, false, false, true, false},
+         "[DATA]\r\nDBF=./daten\r\n[EXE]\r\nWORD=/usr/bin/abiword\r\n\r\n" + switchesInOrder +
+             "\r\n[TEXT]\r\nBEM=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir + "/VOROVOZ.INI");
+        if (c.file)
+            writeIni(*c.file);
+        std::vector<bool> shown;
+        bool saveEnabledAtFirst = true;
+        std::string title;
+        run({
+            [&](vorovoz::SYSTEM& d) {
+                for (const char* name :
+                     {"ton", "tooltip", "suche", "maxstart", "maximal", "focusframe", "Close", "druckersetup"})
+                    shown.push_back(checked(d, name));
+                saveEnabledAtFirst = d.button("PbSave")->isEnabled();
+                host::input::click(std::dynamic_pointer_cast<host::Window>(d.control("druckersetup")), {5, 5});
+            },
+            [&](vorovoz::SYSTEM& d) {
+                title = d.shownTitle();
+                host::input::click(d.button("PbSave"), {5, 5});
+            },
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(saveEnabledAtFirst);
+        EXPECT_EQ(title, "Systemeinstellungen [geändert]"_cp);
+        EXPECT_EQ(ini(), c.saved);
+        EXPECT_EQ(ENABLEMESSAGEBEEP(), c.shown[0]);
+    }
+}
+
+// A settings file the program refused to read holds what the program does not know (the data
+// directory, the programs): a save must not put the dialog's few lines in its place. The save is
+// refused with the box that says which file and why; the file stays as it was, byte for byte, and
+// the dialog stays open with the changes.
+TEST_F(Settings, ASettingsFileRefusedAtItsReadIsNeverWrittenByASave) {
+    namespace fs = std::filesystem;
+    std::string large = "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[EXE]\r\nEDITOR=/usr/bin/mousepad\r\n";
+    large += std::string(size_t(vkInifile::kMostBytes) + 1 - large.size(), ' ');
+    struct Case {
+        const char* what;
+        std::function<void()> lay;  // lays the file, VOROVOZ.INI or what it leads to
+        std::string kept;           // the file that must stay as it was
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"larger than 1 MB", [&] { std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary) << large; },
+         "VOROVOZ.INI",
+         "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei. Sie ist nicht gelesen worden und "
+         "wird nicht überschrieben."_cp},
+        {"marked to run as its owner",
+         [&] {
+             writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=ON"});
+             fs::permissions(dir + "/VOROVOZ.INI", fs::perms::set_uid, fs::perm_options::add);
+         },
+         "VOROVOZ.INI",
+         "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
+         "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+        {"reached through a folder anyone may change",
+         [&] {
+             fs::create_directories(dir + "/offen/einkauf");
+             fs::permissions(dir + "/offen", fs::perms::all);
+             std::ofstream(dir + "/offen/einkauf/vorovoz.ini", std::ios::binary)
+                 << "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=ON\r\n";
+             fs::create_symlink("offen/einkauf/vorovoz.ini", dir + "/VOROVOZ.INI");
+         },
+         "offen/einkauf/vorovoz.ini",
+         "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den ein anderer "
+         "Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir + "/VOROVOZ.INI");
+        c.lay();
+        auto fingerprint = [&] {
+            std::ifstream in(dir + "/" + c.kept, std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            return std::make_pair(bytes, fs::status(dir + "/" + c.kept).permissions());
+        };
+        const auto before = fingerprint();
+        ENABLEMESSAGEBEEP(Value(true));
+        bool openAfterSave = false;
+        host::MessageBoxRecorder told;
+        run({
+            [](vorovoz::SYSTEM& d) {
+                host::input::click(std::dynamic_pointer_cast<host::Window>(d.control("ton")), {5, 5});
+            },
+            [](vorovoz::SYSTEM& d) { host::input::click(d.button("PbSave"), {5, 5}); },
+            [&](vorovoz::SYSTEM& d) {
+                openAfterSave = d.status() == 1;
+                host::input::click(d.button("PbCancel"), {5, 5});
+            },
+        });
+        EXPECT_EQ(fingerprint(), before);
+        EXPECT_TRUE(openAfterSave);
+        EXPECT_TRUE(ENABLEMESSAGEBEEP());
+        ASSERT_FALSE(told.boxes().empty());
+        EXPECT_EQ(told.boxes().back().text, "Kann Datei nicht anlegen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
+        EXPECT_EQ(told.boxes().back().title, "Fehler");
+        fs::remove_all(dir + "/offen");
+    }
 }
 
 TEST_F(Settings, CancelLeavesTheFileAsItWas) {

@@ -1,6 +1,11 @@
 // The database-engine hook and the main procedure: run-time settings, switches from the settings
 // file, the data directory, the tables made before the main loop, and the loop's end.
 
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -143,6 +148,66 @@ TEST_F(MainProcedureTest, TheDataDirectoryGetsOneSeparatorAndAnEmptyEntryTheDefa
         runMain();
         EXPECT_EQ(host::settings::defaultPath(), c.path);
         EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.holds + "/VOROVOZ.DBF"));
+        host::db::closeAll();
+    }
+}
+
+
+// A folder mirrored through a file system in user space (bindfs, as installed for the tests), for as
+// long as the mirror lives; empty where no mirror could be made (no root, no FUSE device, no bindfs).
+class UserSpaceMirror {
+public:
+    UserSpaceMirror(const std::string& folder, const std::string& mirror) : mirror_(mirror) {
+        std::filesystem::create_directories(mirror);
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+            return;
+        std::string program = "bindfs";
+        char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), const_cast<char*>(mirror.c_str()),
+                        nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) == 0 &&
+            ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            mounted_ = true;
+    }
+    ~UserSpaceMirror() {
+        if (mounted_)
+            ::umount2(mirror_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string mirror_;
+    bool mounted_ = false;
+};
+
+// Stations that reach the data folder through a mirror in user space and one that reaches it
+// directly never see each other's locks: the start says so, and goes on (a station alone there is
+// safe). The folder reached directly gets no such word.
+TEST_F(MainProcedureTest, AStartOnAFolderMirroredInUserSpaceWarnsThatItsLocksStayOnThatMountAndGoesOn) {
+    UserSpaceMirror mirror(dir + "/DATA", dir + "/MIRROR");
+    if (!mirror.mounted())
+        GTEST_SKIP() << "no mirror in user space could be made: it needs root, /dev/fuse and bindfs "
+                        "(scripts/install-deps.sh installs it)";
+    struct Case {
+        const char* entry;
+        bool warned;
+    };
+    const Case cases[] = {{"DBF=DATA", false}, {"DBF=MIRROR", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        writeIni({"[DATA]", c.entry});
+        boxes.clear();
+        runMain();
+        std::vector<std::string> warnings;
+        for (const host::BoxRequest& b : boxes)
+            if (b.text.find("FUSE") != std::string::npos)
+                warnings.push_back(b.text);
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned && !warnings.empty()) {
+            EXPECT_NE(warnings[0].find("nur zwischen Stationen, die es "), std::string::npos) << warnings[0];
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir + "/DATA/VOROVOZ.DBF")) << "the start did not go on";
         host::db::closeAll();
     }
 }
