@@ -1,6 +1,7 @@
 #include "library/base/vkInifile.h"
 
 #include <cerrno>
+#include <map>
 
 #include "library/base/conversions.h"
 #include "library/base/file_messages.h"
@@ -106,18 +107,31 @@ std::string writeRefusalReason(int code) {
     return reason.empty() ? notWritten : reason + " " + notWritten;
 }
 
-// The file's lines, or none after a box that tells why (*refusal then receives the error code).
-// Opened once, checked there (a link only where nobody but the user could have laid it, a regular
-// file no larger than a settings file may be) and read through that open file, so that a name
-// changed meanwhile leads nowhere else.
+// The refusal last told for each settings file, until the file is read again. The program reads its
+// settings file afresh for every setting it looks up, twice at each reader: a refused file would
+// otherwise bring the same box fourteen times at one start and again at every window opened.
+std::map<std::string, int>& refusalsTold() {
+    static std::map<std::string, int> told;
+    return told;
+}
+
+// The file's lines, or none after a box that tells why, unless that refusal of the file has been
+// told since it was last read (*refusal then receives the error code). Opened once, checked there
+// (a link only where nobody but the user could have laid it, a regular file no larger than a
+// settings file may be) and read through that open file, so that a name changed meanwhile leads
+// nowhere else.
 std::vector<std::string> readLines(const std::string& name, int* refusal) {
     int handle = host::files::openOwn(name, vkInifile::kMostBytes);
     if (handle < 0) {
         *refusal = host::files::lastError();
-        tellFileFailure(14, name, readRefusalReason(*refusal));
+        auto [told, first] = refusalsTold().try_emplace(name, *refusal);
+        if (first || told->second != *refusal)
+            tellFileFailure(14, name, readRefusalReason(*refusal));
+        told->second = *refusal;
         return {};
     }
     *refusal = 0;
+    refusalsTold().erase(name);
     std::vector<std::string> lines = AFILEREAD({}, handle);
     host::files::close(handle);
     return lines;

@@ -45,7 +45,9 @@ public:
     // stay as they were). A file that cannot be read leaves no lines, after a box (message 14) that
     // names it and says why where the program refused it: a symbolic link is followed only where
     // nobody but the user could have laid it (the link and its folder the user's own, the folder
-    // writable by nobody else), and a file larger than kMostBytes is not read.
+    // writable by nobody else, the folders on its way unchangeable by others), a file marked to run
+    // as its owner and a file larger than kMostBytes are not read. The box comes once for a file and
+    // its reason in the whole process, until the file has been read again.
     vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
     // resolved) or else the held name, in the encoding the file was read in (UTF-8 or code page

@@ -1,6 +1,8 @@
 #include "platform/db/replay_fit.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
@@ -22,32 +24,66 @@ bool follows(const IndexStamp& before, const IndexStamp& after) {
     return int32_t(after.changes - before.changes) > 0;
 }
 
+// Whether every page the records from the first-th on wrote into the index still holds, in file, one
+// of the images they wrote there (or lies past its end: a crash lost the growth, a rollback cut it).
+// The images are kept by their hash alone, so that a log of 32 MB costs no copy of itself.
+bool holdsLoggedPages(const DbFile& file, const std::string& name, size_t first,
+                      const ReplayFit::LoggedPages& pages) {
+    std::map<std::pair<uint64_t, size_t>, std::vector<size_t>> images;
+    pages(name, first, [&](uint64_t offset, std::string_view bytes) {
+        std::vector<size_t>& seen = images[{offset, bytes.size()}];
+        size_t hash = std::hash<std::string_view>{}(bytes);
+        if (std::find(seen.begin(), seen.end(), hash) == seen.end())
+            seen.push_back(hash);
+    });
+    std::string held;
+    for (const auto& [where, hashes] : images) {
+        held.resize(where.second);
+        if (file.readAt(where.first, held) < held.size())
+            continue;
+        if (std::find(hashes.begin(), hashes.end(), std::hash<std::string_view>{}(held)) == hashes.end())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes) {
+                                         uint16_t version, uint32_t changes,
+                                         const std::function<bool(size_t first)>& pagesAsLogged) {
     if (stamps.empty())
         return 0;
     size_t from = 0;
     for (size_t j = 1; j < stamps.size(); ++j)
         if (!follows(stamps[j - 1], stamps[j]))
             from = j;
+    const IndexStamp& first = stamps[from];
+    size_t firstRecord = from == 0 ? 0 : first.record;
+    // Each sector as one of the units (or the header before the first of them) left it.
+    bool versionOfOurs = version == uint16_t(first.version - 1);
+    bool countOfOurs = changes == first.changes - 1;
+    for (size_t j = from; j < stamps.size(); ++j) {
+        versionOfOurs = versionOfOurs || version == stamps[j].version;
+        countOfOurs = countOfOurs || changes == stamps[j].changes;
+    }
+    if (versionOfOurs && countOfOurs)
+        return firstRecord;
     // A writing again moves the version and the change count with two writes, the version first: one
     // that ended between them left the version one or two past that of the header it had written.
     auto near = [&](uint16_t written) { return uint16_t(version - written) <= 2; };
-    const IndexStamp& first = stamps[from];
-    bool fits = changes == first.changes - 1 && near(uint16_t(first.version - 1));
-    for (size_t j = from; j < stamps.size() && !fits; ++j)
-        fits = changes == stamps[j].changes && near(stamps[j].version);
+    bool moved = changes == first.changes - 1 && near(uint16_t(first.version - 1));
+    for (size_t j = from; j < stamps.size() && !moved; ++j)
+        moved = changes == stamps[j].changes && near(stamps[j].version);
     // A writing again leaves the version one or two past that of a unit it wrote (its last), and the
     // change count one past the highest a record.
     int64_t past = int64_t(changes) - int64_t(stamps.back().changes);
     bool movedOn = past > 0 && past <= int64_t(kWritingsAgain) * int64_t(records + 1);
-    for (size_t j = from; j < stamps.size() && movedOn && !fits; ++j)
-        fits = near(stamps[j].version);
-    if (!fits)
+    for (size_t j = from; j < stamps.size() && movedOn && !moved; ++j)
+        moved = near(stamps[j].version);
+    if (!moved || !pagesAsLogged(firstRecord))
         return std::nullopt;
-    return from == 0 ? 0 : first.record;
+    return firstRecord;
 }
 
 void ReplayFit::namesIndex(const std::string& name) {
@@ -61,30 +97,45 @@ void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::st
 }
 
 void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
-    if (header.size() >= dbf::kOffCount + 4)
-        counts_[tag] = dbf::get32(header.data() + dbf::kOffCount);
+    if (header.size() < dbf::kOffRecordLength + 2)
+        return;
+    uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
+    counts_[tag] = count;
+    ends_[tag] = dbf::get16(header.data() + dbf::kOffHeaderLength) +
+                 uint64_t(count) * dbf::get16(header.data() + dbf::kOffRecordLength);
 }
 
-void ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
-                           std::optional<uint32_t> count) const {
-    if (count && !counts_.empty() && *count > counts_.begin()->second &&
-        std::none_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
-        fail("the table was written by another program after the changes " + logName + " holds (it counts " +
-                 std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
-                 logName + " to keep the table as that program left it, or restore the table from a backup",
-             tablePath, gen::kCorruption);
+ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
+                                          std::optional<uint32_t> count, bool incomplete,
+                                          const std::function<bool()>& holdsEveryUnit) const {
+    if (!count || counts_.empty() || *count <= counts_.begin()->second ||
+        std::any_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
+        return TableFit::AsLeft;
+    if (!incomplete && *count > counts_.rbegin()->second && holdsEveryUnit())
+        return TableFit::AppendedAfter;
+    fail("the table was written by another program after the changes " + logName + " holds (it counts " +
+             std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
+             logName + " to keep the table as that program left it, or restore the table from a backup",
+         tablePath, gen::kCorruption);
+}
+
+std::optional<uint64_t> ReplayFit::endOfFileByte(uint32_t tag) const {
+    auto end = ends_.find(tag);
+    return end == ends_.end() ? std::nullopt : std::optional<uint64_t>(end->second);
 }
 
 std::vector<const DbFile*> ReplayFit::judgeIndexes(
-    const std::function<const DbFile*(const std::string&)>& fileOf) {
+    const std::function<const DbFile*(const std::string&)>& fileOf, const LoggedPages& pages) {
     std::vector<const DbFile*> refused;
     for (auto& [name, plan] : plans_) {
         const DbFile* file = fileOf(name);
         char h[ntx::kChangeCountAt + 4] = {};
         if (!file || file->readAt(0, h) < sizeof h)
             continue;  // not written here at all, or nothing of an index: the writing finds it so too
-        std::optional<size_t> first = firstRecordToWrite(
-            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt));
+        auto pagesAsLogged = [&](size_t first) { return holdsLoggedPages(*file, name, first, pages); };
+        std::optional<size_t> first =
+            firstRecordToWrite(plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt),
+                               ntx::get32(h + ntx::kChangeCountAt), pagesAsLogged);
         plan.refused = !first;
         plan.from = first.value_or(0);
         if (plan.refused)

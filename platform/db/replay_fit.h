@@ -36,14 +36,21 @@ struct IndexStamp {
 //
 // The units after a break (the change count not moved on from the unit before: another program wrote
 // the file between them, a station took up its file) belong to that file, those before it to a file
-// that is no more. The file fits when it holds the change count one of them wrote (or the one before
-// the first of them) with its version or one or two past it (a writing again moves the version first),
-// or what a writing of them again left since: a change count moved on by one a record (at most a few
-// times over), a version one or two past one of theirs. (So another program's change that moved the
-// version alone, by one or two, after the last unit is not told from such a move: the stations that
-// have the index open are told at their next read, Locks.)
+// that is no more. The file fits when its version is one of theirs (or the one before the first of
+// them) and its change count one of theirs (or the one before the first): as a unit left it, or a
+// header a crash of the machine kept one sector of and lost the other (the version lies in the first
+// 512 bytes, the count in the second).
+//
+// A header our own writing again, rollback or retirement may have left (the version one or two past
+// one of theirs with that unit's count: a move ended between its two writes; or the count moved on
+// by one a record, at most a few times over, the version one or two past one of theirs) is also what
+// another program leaves that rebuilt the file in place or changed a key, moving the version and
+// not knowing the count. Such a header fits only when pagesAsLogged(first) says that every page the
+// units from that record on wrote into the file still holds one of the images they wrote there:
+// our own moves write no page, another program's rewrite leaves pages no unit wrote.
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes);
+                                         uint16_t version, uint32_t changes,
+                                         const std::function<bool(size_t first)>& pagesAsLogged);
 
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
 // what each unit wrote into the headers; then asked, before anything is written, whether the table
@@ -57,16 +64,31 @@ public:
     // Its unit (tag) wrote this header into the table.
     void wroteTableHeader(uint32_t tag, std::string_view header);
 
+    // What the table's header (count: the record count it holds now) says of the units.
+    enum class TableFit {
+        AsLeft,         // a count one of them left: they are written again
+        AppendedAfter,  // records another program appended after all of them, which the table holds
+    };
     // Refuses (damage, nothing written) a table another program wrote in place since the units: one
-    // whose record count (count, as its header holds it now) no unit of the log left, and that is
-    // higher than the first of them left. (A crash of the machine may keep the header of any of
-    // them, the bytes of one unit's mark beside another's count.) logName names the log.
-    void judgeTable(const std::string& tablePath, const std::string& logName,
-                    std::optional<uint32_t> count) const;
-    // Judges every index the records name by the header its file holds now (fileOf: the description
-    // the replay opened it by, or null when nothing of it is written at all); answers the files of
-    // those no unit may be written into, to be built again.
-    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf);
+    // whose record count no unit of the log left, and that is higher than the first of them left.
+    // (A crash of the machine may keep the header of any of them, the bytes of one unit's mark beside
+    // another's count.) Unless the count is past the last of theirs, no unit is left unfinished and
+    // holdsEveryUnit() finds every byte they wrote in the table: then another program appended
+    // records after them, and nothing of the log is missing from the table. logName names the log.
+    TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
+                        bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
+    // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
+    // record, and so never written again over one another unit or program has put there since.
+    std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
+    // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
+    // index the records call `name`, each given to `page`: read from the log again when asked.
+    using LoggedPages = std::function<void(const std::string& name, size_t first,
+                                           const std::function<void(uint64_t, std::string_view)>& page)>;
+    // Judges every index the records name by the file it is now (fileOf: the description the replay
+    // opened it by, or null when nothing of it is written at all); answers the files of those no unit
+    // may be written into, to be built again.
+    std::vector<const DbFile*> judgeIndexes(const std::function<const DbFile*(const std::string&)>& fileOf,
+                                            const LoggedPages& pages);
     // Whether the record-th record is written into the index the records call `name` (after
     // judgeIndexes).
     bool writes(const std::string& name, size_t record) const;
@@ -80,6 +102,7 @@ private:
     };
     std::map<std::string, IndexPlan> plans_;
     std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
+    std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
 };
 
 }  // namespace host::db

@@ -1105,6 +1105,21 @@ std::vector<std::vector<TablePart>> newestTableParts(const std::vector<std::vect
     return parts;
 }
 
+// Takes the byte at offset out of a record's table parts.
+void leaveOut(std::vector<TablePart>& parts, uint64_t offset) {
+    for (size_t n = 0; n < parts.size(); ++n) {
+        TablePart p = parts[n];
+        if (offset < p.offset || offset >= p.offset + p.length)
+            continue;
+        parts.erase(parts.begin() + long(n));
+        if (offset + 1 < p.offset + p.length)
+            parts.insert(parts.begin() + long(n), {p.entry, offset + 1, p.offset + p.length - offset - 1});
+        if (offset > p.offset)
+            parts.insert(parts.begin() + long(n), {p.entry, p.offset, offset - p.offset});
+        return;
+    }
+}
+
 // The log beside the table, opened for reading; false when there is none (or an empty file, which
 // a full disk may leave where a log was being made: it holds nothing).
 bool openLog(const std::string& path, DbFile& log) {
@@ -1187,13 +1202,55 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
-    fit.judgeTable(tablePath, name, table.count);
+    // Of the table only the bytes no later unit writes; never an end-of-file byte over what the file
+    // holds there now (a record another program appended, or the byte itself).
+    std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
+    uint64_t tableSize = tableFile.size();
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (std::optional<uint64_t> eof = fit.endOfFileByte(h.baseTag + uint32_t(i) + 1); eof && *eof < tableSize)
+            leaveOut(parts[i], *eof);
+    auto holdsEveryUnit = [&] {
+        std::string held;
+        for (size_t i = 0; i < records.size(); ++i) {
+            Record r;
+            if (!readRecord(log, records[i], h.salt, h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            for (const TablePart& p : parts[i]) {
+                const ParsedEntry& e = r.entries[p.entry];
+                held.resize(size_t(p.length));
+                if (tableFile.readAt(p.offset, held) < held.size() ||
+                    held != e.bytes.substr(size_t(p.offset - e.offset), size_t(p.length)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    // Records another program appended after every unit: the table holds all of them, and its header
+    // counts the other program's records; the indexes lack their keys.
+    bool appendedAfter = fit.judgeTable(tablePath, name, table.count, table.incomplete, holdsEveryUnit) ==
+                         ReplayFit::TableFit::AppendedAfter;
     bool tableLeft = writers.leave(indexes, outside);
-    for (const DbFile* refused : fit.judgeIndexes([&](const std::string& recorded) -> const DbFile* {
-             auto x = indexes.find(recorded);
-             return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
-         }))
+    auto fileOf = [&](const std::string& recorded) -> const DbFile* {
+        auto x = indexes.find(recorded);
+        return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
+    };
+    auto pages = [&](const std::string& recorded, size_t first,
+                     const std::function<void(uint64_t, std::string_view)>& page) {
+        for (size_t i = first; i < records.size(); ++i) {
+            Record r;
+            if (!readRecord(log, records[i], h.salt, h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            for (const ParsedEntry& e : r.entries)
+                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded && e.offset != 0)
+                    page(e.offset, e.bytes);
+        }
+    };
+    for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
         outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
+    if (appendedAfter)
+        for (const auto& [recorded, x] : indexes)
+            if (!x.missing)
+                outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
     // The table through the description the opener checked and locked, never again by its name,
     // which another may have renamed a link over meanwhile.
     DbFile writable;
@@ -1213,8 +1270,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         char mark = 1;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
-    std::vector<std::vector<TablePart>> parts =
-        tableLeft ? std::vector<std::vector<TablePart>>(records.size()) : newestTableParts(ranges);
+    if (appendedAfter || tableLeft)
+        parts.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, records[i], h.salt, ++tag, r))
@@ -1231,9 +1288,9 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
-    if (!tableHeader.empty() && !tableLeft) {
+    if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
         t.writeAt(0, tableHeader);
-    } else if (table.incomplete) {
+    } else if (table.incomplete || (!records.empty() && !tableLeft)) {
         char cleared = 0;
         t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }

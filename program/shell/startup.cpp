@@ -70,6 +70,9 @@ void DBESYS() {
 }
 
 void APPSYS() {
+    // The first settings are read here (the window's state, the menu's programs): a box about a
+    // settings file the program refuses speaks the program's language from the first one on.
+    SETLANGUAGE(4);
     std::shared_ptr<vkApp> app = INITMDIAPP(0.9);
     app->Center();
     app->title("Quorvant V. 1.1");

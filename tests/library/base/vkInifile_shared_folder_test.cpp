@@ -80,15 +80,25 @@ TEST(vkInifileSharedFolder, ALinkAnotherCouldHaveLaidIsNeitherReadNorWrittenAndT
     EXPECT_EQ(boxes.boxes()[1].text,
               "Can not create file! <" + (dir / "start/VOROVOZ.INI") + ">\n" + kLinkEnglish);
 
-    // In German, as the program shows it.
+    // Told once: the next read of the same refused file brings no box, its save the box again.
+    boxes.clear();
+    Ini again(dir / "start/VOROVOZ.INI");
+    again.Write({}, &written);
+    EXPECT_EQ(written, -1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Can not create file! <" + (dir / "start/VOROVOZ.INI") + ">\n" + kLinkEnglish);
+
+    // In German, as the program shows it: the same link laid at another name.
+    fs::create_symlink("../home/authorized_keys", dir / "start/vorovoz.ini");
     boxes.clear();
     SETLANGUAGE(4);
-    Ini german(dir / "start/VOROVOZ.INI");
+    Ini german(dir / "start/vorovoz.ini");
     SETLANGUAGE(1);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(
         boxes.boxes()[0].text,
-        "Kann Datei nicht öffnen! <"_cp + (dir / "start/VOROVOZ.INI") +
+        "Kann Datei nicht öffnen! <"_cp + (dir / "start/vorovoz.ini") +
             ">\nAn ihrer Stelle steht eine Verknüpfung, die ein anderer Benutzer angelegt haben kann; das "
             "Programm folgt ihr nicht."_cp);
     EXPECT_EQ(boxes.boxes()[0].title, "Fehler");
@@ -159,15 +169,11 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Can not open file! <" + (dir / "VOROVOZ.INI") +
                                          ">\nThe file is larger than 1 MB; no settings file is that large.");
-    SETLANGUAGE(4);
+    // Told once, until the file has been read again.
     int64_t lines = -1;
     huge.Read({}, &lines);
-    SETLANGUAGE(1);
     EXPECT_EQ(lines, 0);
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_NE(
-        boxes.boxes()[1].text.find("Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp),
-        std::string::npos);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
 
     std::string largest = "[OPTIONS]\r\nSOUND=ON\r\n";
     largest += std::string(size_t(vkInifile::kMostBytes) - largest.size(), ' ');
@@ -175,4 +181,14 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
     boxes.clear();
     EXPECT_EQ(Ini(dir / "VOROVOZ.INI").GetEntry("OPTIONS", "SOUND"), host::Value("ON"));
     EXPECT_TRUE(boxes.boxes().empty());
+
+    fs::resize_file(dir / "VOROVOZ.INI", size_t(vkInifile::kMostBytes) + 1);
+    SETLANGUAGE(4);
+    huge.Read({}, &lines);
+    SETLANGUAGE(1);
+    EXPECT_EQ(lines, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(
+        boxes.boxes()[0].text.find("Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp),
+        std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
@@ -505,32 +506,244 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOver
     ASSERT_TRUE(close());
 }
 
-// A station ends without closing the table; another program then appends a record the way dBASE
-// tools do, in place, its count moved on and the bytes this engine keeps in the header left as they
-// were. The next opener must not write the log's units over it (their last header counts one
-// record less, and the appended record would be gone): the open is refused, saying what to do, and
-// nothing is written.
-TEST_F(OfficeRecoveryTest, ATableAnotherProgramWroteInPlaceAfterAStationEndedIsRefusedNotWrittenOver) {
-    makeTable();
-    ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
-    std::string table = readFile(path("SUPPLIER.dbf"));
-    uint32_t count = dbf::get32(&table[dbf::kOffCount]);
-    size_t length = dbf::get16(&table[dbf::kOffRecordLength]);
-    std::string record = table.substr(table.size() - 1 - length, length);
-    record.replace(1, 8, "APPENDED");
-    table.insert(table.size() - 1, record);
-    dbf::put32(&table[dbf::kOffCount], count + 1);
-    writeFile(path("SUPPLIER.dbf"), table);
-    ErrorLog log;
-    setErrorHandler(log.handler());
-    EXPECT_FALSE(openIndexed());
-    setErrorHandler({});
-    ASSERT_FALSE(log.errors.empty());
-    EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
-    EXPECT_NE(log.errors.front().description.find("another program"), std::string::npos)
-        << log.errors.front().description;
-    EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written over";
-    closeAll();
+// Two stations on two machines save records, each a unit in the log; another tool then rebuilds
+// BYNAME.ntx in place the way a tool that does not know this engine's bytes does: the same file,
+// its version moved on by one, the change count in bytes 1016-1019 left as it was. Whatever writes
+// the log's units again next (the last close, the first opener after both stations were killed, a
+// checkpoint of a third station) writes nothing of them into that file: its bytes stay the tool's,
+// and the index is refused alone (damage) until it is built again, the table keeping every record.
+TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNoneOfTheLog) {
+    enum class Then { LastClose, CrashRecovered, Checkpoint };
+    const std::pair<Then, const char*> cases[] = {{Then::LastClose, "the stations close"},
+                                                  {Then::CrashRecovered, "both stations killed, then an open"},
+                                                  {Then::Checkpoint, "a third station's checkpoint"}};
+    for (auto [then, what] : cases) {
+        SCOPED_TRACE(what);
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        fs::remove_all(dir_ + "/tool");
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
+        }
+        index_ = path("BYNAME.ntx");
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        // Each station saves its records and waits: 'c' closes it, a kill ends it.
+        Pipe says[2], go[2];
+        pid_t stations[2];
+        for (int n = 0; n < 2; ++n) {
+            stations[n] = spawn([&, n] {
+                says[n].closeRead();
+                go[n].closeWrite();
+                setMachineRun(n == 0 ? "machine A" : "machine B");
+                if (!openIndexed())
+                    return false;
+                for (int k = 0; k < 3; ++k) {
+                    WorkArea& a = area();
+                    if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "N" + std::to_string(n * 10 + k)) ||
+                        !a.commit())
+                        return false;
+                    a.unlockAll();
+                }
+                says[n].putLine("saved");
+                return go[n].get() == 'c' && close();
+            });
+            says[n].closeWrite();
+            go[n].closeRead();
+            ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
+        }
+        // The tool's build, from the table as it stands, into the same file.
+        std::string tool = dir_ + "/tool";
+        fs::create_directories(tool);
+        fs::copy_file(path("SUPPLIER.dbf"), tool + "/SUPPLIER.dbf");
+        ASSERT_TRUE(open(tool + "/SUPPLIER.dbf", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().createIndex(tool + "/BYNAME.ntx", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        std::string before = readFile(index_);
+        std::string built = readFile(tool + "/BYNAME.ntx");
+        ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
+        std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
+        writeFile(index_, built);
+        if (then == Then::Checkpoint) {
+            // A station without the index saves with a log that asks for a checkpoint at once: it
+            // writes the other stations' units again.
+            uint64_t size = setLogCheckpointSize(1);
+            ASSERT_TRUE(open("SUPPLIER"));
+            WorkArea& a = area();
+            EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
+            a.unlockAll();
+            setLogCheckpointSize(size);
+            EXPECT_TRUE(readFile(index_) == built) << "the checkpoint wrote the log over the tool's file";
+        }
+        for (int n = 1; n >= 0; --n) {
+            if (then == Then::CrashRecovered) {
+                ::kill(stations[n], SIGKILL);
+                waitForChild(stations[n]);
+            } else {
+                go[n].put('c');
+                EXPECT_EQ(exitStatus(stations[n]), 0);
+            }
+        }
+        if (then == Then::Checkpoint)
+            ASSERT_TRUE(close());
+        if (then == Then::CrashRecovered) {
+            ASSERT_TRUE(open("SUPPLIER"));
+            ASSERT_TRUE(close());
+        }
+        EXPECT_TRUE(readFile(index_) == built) << "the log's units were written over the tool's file";
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        ASSERT_TRUE(used());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption) << log.errors.front().description;
+        EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 307u : 306u);
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another program appends a record the way dBASE tools do: in place after the last record, the
+// end-of-file byte after it, the count moved on, the bytes this engine keeps in the header left as
+// they were. Answers the record's bytes.
+std::string appendAsAnotherProgram(const std::string& table, const std::string& name) {
+    std::string bytes = readFile(table);
+    uint32_t count = dbf::get32(&bytes[dbf::kOffCount]);
+    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+    std::string record = bytes.substr(header + (count - 1) * length, length);
+    record[0] = dbf::kLive;
+    record.replace(1, name.size(), name);
+    std::string counted(4, '\0');
+    dbf::put32(counted.data(), count + 1);
+    std::FILE* f = std::fopen(table.c_str(), "r+b");
+    EXPECT_TRUE(f);
+    std::fseek(f, long(header + count * length), SEEK_SET);
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fputc(dbf::kEndOfFile, f);
+    std::fseek(f, dbf::kOffCount, SEEK_SET);
+    std::fwrite(counted.data(), 1, 4, f);
+    std::fclose(f);
+    return record;
+}
+
+// The record-th record's bytes as the table holds them.
+std::string recordBytes(const std::string& table, uint32_t recno) {
+    std::string bytes = readFile(table);
+    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+    return bytes.substr(header + (recno - 1) * length, length);
+}
+
+// A station ends without closing the table; another program then appends a record. When the table
+// holds every unit of the log (the station was killed: its writes reached the file), the other
+// program's record changes nothing the log must repair: the next opener keeps it, empties the log
+// and notes the index (which lacks its key) to be built again; built, it finds the record. When a
+// crash of the machine lost the unit's writes to the table, the units cannot be written without
+// taking the other program's count back: the open is refused, saying so, and nothing is written.
+TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKeptOrTheOpenRefused) {
+    for (bool machineCrashed : {false, true}) {
+        SCOPED_TRACE(machineCrashed ? "the machine crashed" : "the station was killed");
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        makeTable();
+        ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+        if (machineCrashed)
+            loseUnflushedWrites();
+        std::string appended = appendAsAnotherProgram(path("SUPPLIER.dbf"), "APPENDED");
+        std::string table = readFile(path("SUPPLIER.dbf"));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        if (machineCrashed) {
+            EXPECT_NE(log.errors.front().description.find("another program"), std::string::npos)
+                << log.errors.front().description;
+            EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written over";
+            closeAll();
+            continue;
+        }
+        // The table opened, the index alone refused until it is built again.
+        ASSERT_TRUE(used()) << log.errors.front().description;
+        EXPECT_EQ(log.errors.front().fileName, index_);
+        EXPECT_EQ(area().lastRec(), 11u);
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 11), appended);
+        expectName(1, "KEPT");
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        EXPECT_TRUE(area().seek(Value(std::string("APPENDED"))));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    }
+}
+
+// Two stations work; one appends a record (its unit writes the end-of-file byte after it); another
+// program appends one after it; no station writes again, or one saves another record. The last
+// close, writing the first station's unit again, leaves the other program's record as it was (an
+// end-of-file byte is part of no record), ends without an error and empties the log; the index is
+// built again, and then finds the record.
+TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvivesTheLastClose) {
+    for (bool savedAfter : {true, false}) {
+        SCOPED_TRACE(savedAfter ? "a station saves after it" : "no station writes again");
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        makeTable();
+        Pipe says, go;
+        pid_t first = spawn([&] {
+            says.closeRead();
+            go.closeWrite();
+            setMachineRun("machine A");
+            WorkArea* a = nullptr;
+            if (!openIndexed() || !(a = &area())->appendBlank() ||
+                !a->fieldPut("LIEFNAME", std::string("FIRST")) || !a->commit())
+                return false;
+            a->unlockAll();
+            says.putLine("saved");
+            return go.get() == 'c' && close();
+        });
+        says.closeWrite();
+        go.closeRead();
+        ASSERT_EQ(says.getLine().value_or("gone"), "saved");
+        ASSERT_TRUE(openIndexed());
+        std::string appended = appendAsAnotherProgram(path("SUPPLIER.dbf"), "APPENDED");
+        if (savedAfter) {
+            WorkArea& a = area();
+            EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("SECOND")) && a.commit());
+            a.unlockAll();
+        }
+        go.put('c');
+        EXPECT_EQ(exitStatus(first), 0);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_TRUE(close()) << (log.errors.empty() ? "" : log.errors.front().description);
+        setErrorHandler({});
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 12), appended) << "the other program's record was changed";
+        ASSERT_TRUE(open("SUPPLIER"));
+        EXPECT_EQ(area().lastRec(), savedAfter ? 13u : 12u);
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        EXPECT_TRUE(area().seek(Value(std::string("APPENDED"))));
+        EXPECT_TRUE(area().seek(Value(std::string("FIRST"))));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        // An independent reader takes every record for one.
+        std::string read = runProgram({"/usr/bin/python3", "-c",
+                                       "import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open()\n"
+                                       "print(sum(1 for r in t))\n",
+                                       path("SUPPLIER.dbf")});
+        EXPECT_EQ(read, savedAfter ? "13\n" : "12\n");
+        if (HasFailure())
+            return;
+    }
 }
 
 // A copy of the folder taken while a station works, file by file: the table before a change of a

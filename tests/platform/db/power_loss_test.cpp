@@ -214,8 +214,9 @@ protected:
     static bool loseAll(const std::string&, size_t, size_t) { return false; }
 
     // Puts every file back as the disk kept it: as last flushed, with each later write kept when
-    // keep() says so (in order, a write's own bytes only).
-    void loseUnflushedWrites(const Keep& keep) {
+    // keep() says so (in order, a write's own bytes only); bySector, asked of each 512-byte sector a
+    // write touched on its own, as a disk keeps a sector whole or not at all.
+    void loseUnflushedWrites(const Keep& keep, bool bySector = false) {
         std::map<std::string, std::string> durable = flushed_;
         std::map<std::string, std::vector<std::string>> later;
         std::vector<fs::path> copies;
@@ -248,12 +249,18 @@ protected:
                     --to;
                 // A write kept makes the file no longer than its own bytes reach: an earlier write
                 // that made it longer may have been lost.
-                if (keep(f, from, to)) {
+                // The pieces asked about: the write whole, or each sector it touched.
+                std::vector<std::pair<size_t, size_t>> pieces;
+                for (size_t at = from; at < to || pieces.empty(); at = bySector ? (at / 512 + 1) * 512 : to)
+                    pieces.push_back({at, bySector ? std::min(to, (at / 512 + 1) * 512) : to});
+                for (auto [at, end] : pieces) {
+                    if (!keep(f, at, end))
+                        continue;
                     if (after.size() < before.size())
                         disk.resize(after.size());
-                    if (disk.size() < to)
-                        disk.resize(to, '\0');
-                    for (size_t i = from; i < to; ++i)
+                    if (disk.size() < end)
+                        disk.resize(end, '\0');
+                    for (size_t i = at; i < end; ++i)
                         disk[i] = after[i];
                 }
                 before = after;
@@ -396,7 +403,7 @@ protected:
     // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says; then
     // two stations open the table at once, when twoOpeners says so, before the check.
     void round(int killAt, uint64_t checkpointSize, const Keep& keep, bool& ranThrough,
-               bool withoutCommits = false, bool twoOpeners = false, bool moved = false) {
+               bool withoutCommits = false, bool twoOpeners = false, bool moved = false, bool bySector = false) {
         makeSuppliersAndNoCopies();
         prices_.clear();
         committedPrices_.clear();
@@ -432,7 +439,7 @@ protected:
         ASSERT_TRUE(WIFSIGNALED(status) || (ranThrough && WEXITSTATUS(status) == 0)) << status;
         if (ranThrough)
             return;
-        loseUnflushedWrites(keep);
+        loseUnflushedWrites(keep, bySector);
         if (moved)
             moveTheFolder();
         if (twoOpeners)
@@ -734,6 +741,7 @@ public:
         uint64_t checkpointSize = 6000;
         bool moved = false;          // the folder moved after the crash
         bool everyRunAlike = false;  // the next opener's run of the machine is the crashed one's
+        bool bySector = false;       // keep() asked of each sector of a write
     };
     static const Mode& mode(int i) {
         static const Mode modes[] = {
@@ -747,10 +755,21 @@ public:
             {"FolderMovedAfterTheCrash", "the folder moved after the crash", loseAll, false, 6000, true},
             {"EveryRunOfTheMachineAlike", "every run of the machine alike (no boot id)", loseAll, false, 6000,
              false, true},
+            // An index's header torn across its two sectors: the version (first sector) of a later
+            // write beside the change count (second sector) of an earlier one, or the reverse; the
+            // log holds every unit's whole header and writes it again.
+            {"IndexHeaderKeptWithoutItsChangeCount", "each index header's first sector kept, all else lost",
+             [](const std::string& file, size_t, size_t to) { return file.ends_with(".ntx") && to <= 512; },
+             false, 6000, false, false, true},
+            {"IndexChangeCountKeptWithoutItsVersion", "each index header's second sector kept, all else lost",
+             [](const std::string& file, size_t from, size_t to) {
+                 return file.ends_with(".ntx") && from >= 512 && to <= 1024;
+             },
+             false, 6000, false, false, true},
         };
         return modes[i];
     }
-    static constexpr int kModes = 5;
+    static constexpr int kModes = 7;
     static std::string caseName(const ::testing::TestParamInfo<int>& info) { return mode(info.param).name; }
 };
 
@@ -760,7 +779,7 @@ TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
     bool ranThrough = false;
     for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
         SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));
-        round(killAt, m.checkpointSize, m.keep, ranThrough, false, m.twoOpeners, m.moved);
+        round(killAt, m.checkpointSize, m.keep, ranThrough, false, m.twoOpeners, m.moved, m.bySector);
         if (HasFailure())
             return;
     }

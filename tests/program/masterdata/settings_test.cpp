@@ -191,9 +191,12 @@ TEST_F(Settings, ASettingsFileRefusedAtItsReadIsNeverWrittenByASave) {
         EXPECT_EQ(fingerprint(), before);
         EXPECT_TRUE(openAfterSave);
         EXPECT_TRUE(ENABLEMESSAGEBEEP());
-        ASSERT_FALSE(told.boxes().empty());
-        EXPECT_EQ(told.boxes().back().text, "Kann Datei nicht anlegen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
-        EXPECT_EQ(told.boxes().back().title, "Fehler");
+        // The refused read told once, when the dialog opened; the refused save told at the save.
+        ASSERT_EQ(told.boxes().size(), 2u);
+        EXPECT_EQ(told.boxes()[0].text.rfind("Kann Datei nicht öffnen! <"_cp + dir + "/VOROVOZ.INI>\n", 0), 0u)
+            << told.boxes()[0].text;
+        EXPECT_EQ(told.boxes()[1].text, "Kann Datei nicht anlegen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
+        EXPECT_EQ(told.boxes()[1].title, "Fehler");
         fs::remove_all(dir + "/offen");
     }
 }

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 
 #include "app_fixture.h"
@@ -14,10 +17,13 @@
 #include "library/bars/vkStatusBar.h"
 #include "library/base/tones.h"
 #include "library/dialogs/app_switches.h"
+#include "library/base/messages.h"
 #include "platform/core/dates.h"
+#include "platform/core/literal.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/sys/files.h"
+#include "platform/sys/message_box.h"
 
 namespace {
 
@@ -213,3 +219,50 @@ TEST_F(MainProcedureTest, AStartOnAFolderMirroredInUserSpaceWarnsThatItsLocksSta
 }
 
 }  // namespace
+
+// A settings file the program refuses (too large, marked to run as its owner): the start tells once,
+// in German, which file and why, runs on the defaults and writes nothing.
+TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAsItWas) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"larger than 1 MB",
+         [&] {
+             writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
+             std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary | std::ios::app) << std::string(1 << 20, ' ');
+         },
+         "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp},
+        {"marked to run as its owner",
+         [&] {
+             writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
+             fs::permissions(dir + "/VOROVOZ.INI", fs::perms::set_uid | fs::perms::set_gid, fs::perm_options::add);
+         },
+         "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
+         "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SETLANGUAGE(1);
+        c.lay();
+        auto fingerprint = [&] {
+            std::ifstream in(dir + "/VOROVOZ.INI", std::ios::binary);
+            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            return std::make_pair(bytes, fs::status(dir + "/VOROVOZ.INI").permissions());
+        };
+        const auto before = fingerprint();
+        host::MessageBoxRecorder told;
+        auto app = runMain();
+        // One box, though every setting of the start reads the file.
+        ASSERT_EQ(told.boxes().size(), 1u);
+        EXPECT_EQ(told.boxes()[0].text, "Kann Datei nicht öffnen! <"_cp + dir + "/VOROVOZ.INI>\n" + c.reason);
+        EXPECT_EQ(told.boxes()[0].title, "Fehler");
+        EXPECT_TRUE(ENABLEMESSAGEBEEP());  // the default, not the file's OFF
+        EXPECT_TRUE(fs::exists(dir + "/DATA/LIEF.DBF"));
+        EXPECT_EQ(fingerprint(), before);
+        fs::remove(dir + "/VOROVOZ.INI");
+    }
+}
