@@ -26,6 +26,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
+#include "program/requests/request_counter.h"
 #include "program/requests/request_window.h"
 #include "program/services/tables.h"
 #include "program/shell/check_index.h"
@@ -209,6 +210,27 @@ void BM_SaveNewRequest(benchmark::State& state) {
     closeWindow(w);
 }
 BENCHMARK(BM_SaveNewRequest)->Unit(benchmark::kMillisecond);
+
+// The counter's draw alone, as a save of a new request makes it: the highest request number from
+// VOROVOZ1.NTX, then the counter locked, read, raised and committed. The time of the lock itself is
+// the draw's less the one move to the index's end; no station numbering meanwhile waits longer.
+void BM_DrawRequestNumber(benchmark::State& state) {
+    environment();
+    host::db::selectFree();
+    check(host::db::open("ANFRNR.DBF"), "counter");
+    int counter = host::db::selected();
+    host::db::selectFree();
+    check(host::db::open("VOROVOZ.DBF", host::db::OpenOptions().setReadOnly(true)), "requests");
+    int requests = host::db::selected();
+    check(host::db::area(requests).addIndex("VOROVOZ1.NTX"), "index");
+    for (auto _ : state)
+        check(vorovoz::drawFromCounter(host::db::area(counter), host::db::area(requests)).number.has_value(),
+              "drawn");
+    host::db::close(requests);
+    host::db::close(counter);
+    host::db::select(1);
+}
+BENCHMARK(BM_DrawRequestNumber)->Unit(benchmark::kMillisecond);
 
 // The peer: one committed update of one row found by its key.
 void BM_SqliteUpdateOneRow(benchmark::State& state) {

@@ -8,9 +8,10 @@ Usage: scripts/check-display-slots.py CTEST BUILD_DIR SOURCE_DIR   (exit 1 and o
 """
 import json
 import re
-import subprocess
 import sys
 from pathlib import Path
+
+from ctest_listing import listed_tests
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SUITE = re.compile(r'^\s*TEST(?:_F|_P)?\(\s*(\w+)', re.M)
@@ -47,11 +48,9 @@ def suite_of(name: str) -> str:
 
 def main(ctest: str, build: str, source: str) -> int:
     suites = display_suites(Path(source).resolve())
-    listing = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
-                             check=True, capture_output=True, text=True).stdout
     faults = 0
     checked = 0
-    for test in json.loads(listing)["tests"]:
+    for test in listed_tests(ctest, build):
         if suite_of(test["name"]) not in suites:
             continue
         checked += 1

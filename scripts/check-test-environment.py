@@ -5,17 +5,15 @@ The cases of each test executable are found when ctest runs, and their environme
 them then; a list handed on the wrong way reaches the cases with only its first variable.
 Usage: scripts/check-test-environment.py CTEST BUILD_DIR NAME=VALUE...   (exit 1 and one line per fault)
 """
-import json
-import subprocess
 import sys
+
+from ctest_listing import listed_tests
 
 
 def main(ctest: str, build: str, required: list[str]) -> int:
-    listing = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
-                             check=True, capture_output=True, text=True).stdout
     faults = 0
     cases = 0
-    for test in json.loads(listing)["tests"]:
+    for test in listed_tests(ctest, build):
         command = test.get("command", [])
         if not any(arg.startswith("--gtest_filter=") for arg in command):
             continue

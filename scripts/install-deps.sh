@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev fonts-liberation
     xvfb xauth xdotool x11-xkb-utils openbox

@@ -114,6 +114,7 @@ void vkStatusBar::BuildStatusMsg() {
     item->Style(3);
     item->Color(1);
     item->Statusbar(Value(shared_from_this()));
+    item->ShowEndFirst(true);
     oMsgItem = item;
     aItemStack.insert(aItemStack.begin(), Value(oMsgItem));
 }
@@ -148,6 +149,7 @@ void vkStatusBar::AddMessageItem(const Value& oItem) {
         AddItem(oItem);
     }
     oMsgItem = oItem.object();
+    messageItem().ShowEndFirst(true);
     nMsgWidth = statusItem(oItem).statusWidth();
 }
 

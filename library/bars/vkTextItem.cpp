@@ -90,9 +90,17 @@ void vkTextItem::Resize(const Value& oldSize, const Value& newSize) {
 }
 
 void vkTextItem::showCaption() {
-    std::string shown = fitted(cCaption, oText->fontCompoundName(), oText->currentSize().width);
+    std::string shown =
+        endFirst_ ? fitted(cCaption, oText->fontCompoundName(), oText->currentSize().width) : cCaption;
     captionCut_ = shown != cCaption;
     oText->setCaption(shown);
+}
+
+bool vkTextItem::ShowEndFirst(std::optional<bool> lOn) {
+    bool previous = host::swapSetting(endFirst_, lOn);
+    if (oText && endFirst_ != previous)
+        showCaption();
+    return previous;
 }
 
 std::string vkTextItem::shownTooltip() {

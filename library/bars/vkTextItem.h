@@ -43,7 +43,12 @@ public:
     }
     void showOnBar() override { Show(); }
 
-    // The item's own tooltip; without one, the whole caption while the field is too narrow for it.
+    // A field whose texts say what matters at their end, as the status bar's message field does
+    // (the folder a printout went to comes last): a caption too long for it shows its end after
+    // "...". Any other text item shows its caption as it is, from the start. Answers the setting
+    // before the call.
+    bool ShowEndFirst(std::optional<bool> lOn = {});
+    // The item's own tooltip; without one, the whole caption while the field shows only its end.
     std::string shownTooltip() override;
 
 protected:
@@ -57,8 +62,10 @@ protected:
     bool lBuild = false;
 
 private:
-    // Hands the inner static the caption as it fits the field, and notes whether it had to be cut.
+    // Hands the inner static the caption, in a field that shows the end first as it fits the field,
+    // and notes whether it had to be cut.
     void showCaption();
+    bool endFirst_ = false;
     bool captionCut_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
+#include "platform/gui/focus.h"
 
 bool vkSLE::controlEvent(int nEvent, const host::Value& mp1, const host::Value&) {
     switch (nEvent) {
@@ -100,6 +101,14 @@ void vkSLE::markWord(const host::Value& mp1) {
 void vkSLE::focusGained() {
     host::ObjectRef parent = GetParent();
     tellFocused(parent, self());
+    // A number gained takes the next amount typed from its start, as one read from the record does:
+    // left where the last typing ended, at the end of its integer part, a digit typed went in after
+    // the amount as on a calculator, and a corrected price or quantity grew (12 and then 7,25 gave
+    // 127,25). A click that gave the focus places the cursor itself, on a digit or off the amount.
+    if (oGet && oGet->type() == 'N' && !(host::focusChosenByClick() && hasInputFocus())) {
+        numberFromItsStart();
+        setCursorAt(oGet->pos());
+    }
     if (cPicture.find("@K") != std::string::npos) {
         if (!oGet)
             SetData();

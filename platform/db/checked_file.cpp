@@ -31,24 +31,21 @@ void checkStat(const struct stat& st, const std::string& path, const FileCheck& 
         refuse("the name now leads to another file than the one opened before", path, check, ESTALE);
 }
 
-// A file whose lease another station holds (a table it has alone) answers a non-blocking open at
-// once instead of waiting for the lease to be given up. Looked at without opening it first (no
-// link followed, nothing waited for), then opened from that look, which is the same file: a pipe
-// renamed over the name meanwhile cannot hold the open.
-int openLeased(const std::string& path, int flags) {
-    int at = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (at < 0)
-        return -1;
-    struct stat st {};
-    int fd = -1;
-    if (::fstat(at, &st) != 0 || !S_ISREG(st.st_mode))
-        errno = EWOULDBLOCK;
-    else
-        fd = ::open(("/proc/self/fd/" + std::to_string(at)).c_str(), flags);
-    int err = errno;
-    ::close(at);
-    errno = err;
-    return fd;
+// Whether path, its last component not followed, still names the open file st describes: the check
+// on the file is a check of what the name leads to only while it does. A second name laid at the
+// name and removed again between the open and the check would otherwise leave one name on a file
+// that was never the table's. Asked once, after the open; answers whether anything is there, and
+// throws when another file is.
+bool stillNamed(const struct stat& st, const std::string& path, const FileCheck& check) {
+    struct stat now {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return false;
+        fail(std::string("cannot read the file's state: ") + std::strerror(errno), path, gen::kOpen, errno);
+    }
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        refuse("the name was given to another file while it was being opened", path, check, ESTALE);
+    return true;
 }
 
 }  // namespace
@@ -56,10 +53,8 @@ int openLeased(const std::string& path, int flags) {
 bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const FileCheck& check) {
     bool readOnly = mode == OpenMode::ReadOnly;
     int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    // Non-blocking: a pipe laid under the name must not hold the open.
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == EWOULDBLOCK)
-        fd = openLeased(path, flags);
+    // A pipe laid under the name must not hold the open, nor a station that holds the file alone.
+    int fd = openWithoutHanging(path, flags | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT)
         return false;
     if (fd < 0 && errno == ELOOP)
@@ -68,13 +63,14 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
         failAccess("cannot open file", path, check.refusal == gen::kCorruption ? gen::kOpen : check.refusal,
                    errno, !readOnly);
     DbFile opened = DbFile::adopt(fd, path, readOnly);
+    faultPoint("opened", path);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         fail(std::string("cannot read the file's state: ") + std::strerror(errno), path, gen::kOpen, errno);
     checkStat(st, path, check);
-    // The open set no other status flag than the non-blocking one, so clearing them all clears it
-    // without a call to ask for them first.
-    ::fcntl(fd, F_SETFL, 0);
+    // Removed since the open: nothing is there, as if the open had come a moment later.
+    if (!stillNamed(st, path, check))
+        return false;
     file = std::move(opened);
     return true;
 }
@@ -97,7 +93,7 @@ void checkOpened(const DbFile& file, const FileCheck& check) {
 DbFile reopenForWriting(const DbFile& file, const FileCheck& check) {
     // The descriptor's entry in /proc leads to the open file itself, whatever its name leads to now.
     std::string self = "/proc/self/fd/" + std::to_string(file.fd());
-    int fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = openWithoutHanging(self, O_RDWR | O_CLOEXEC);
     if (fd < 0)
         failAccess("cannot open file for writing", file.path(), gen::kOpen, errno, true);
     DbFile writable = DbFile::adopt(fd, file.path(), false);

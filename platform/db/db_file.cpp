@@ -18,6 +18,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
 #include "platform/db/lock_wait.h"
+#include "platform/db/sole_opener_lease.h"
 
 namespace host::db {
 
@@ -59,6 +60,10 @@ void setFaultInjector(FaultInjector fi) {
     injector() = std::move(fi);
 }
 
+void faultPoint(const char* operation, const std::string& path) {
+    checkFault(operation, path);
+}
+
 namespace {
 
 std::atomic<int64_t> lockWaitMs{5000};
@@ -73,12 +78,69 @@ std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) {
     return std::chrono::milliseconds(lockWaitMs.exchange(limit.count(), std::memory_order_relaxed));
 }
 
+namespace {
+
+// A file whose lease another station holds answers a non-blocking open at once (having begun the
+// lease's break); the open that waits for the holder to give the lease up waits in the kernel, which
+// lets it in by itself only after the lease break time (45 seconds). So the wait is the lock wait's,
+// and made again often: a holder in this process gives the lease up in a signal's handler, which some
+// runtimes run only once the call the signal interrupted has returned. The file is looked at first
+// without opening it (nothing followed that flags do not follow, nothing waited for) and opened from
+// that look, which is the same file: a pipe renamed over the name meanwhile cannot hold the open.
+int openLeased(const std::string& path, int flags) {
+    int at = ::open(path.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
+    if (at < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(at, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(at);
+        errno = ENXIO;
+        return -1;
+    }
+    std::string self = "/proc/self/fd/" + std::to_string(at);
+    int fd = -1;
+    int err = waitForLock(
+        [&] {
+            fd = ::open(self.c_str(), flags & ~(O_NOFOLLOW | O_NONBLOCK));
+            return fd < 0 ? -1 : 0;
+        },
+        lockWaitLimit(), std::chrono::milliseconds(10));
+    ::close(at);
+    if (err == EWOULDBLOCK) {
+        std::string holder = SoleOpenerLease::holderOf(uint64_t(st.st_dev), uint64_t(st.st_ino));
+        fail("another station has the table open alone and did not let another open it within the lock "
+             "wait" + (holder.empty() ? std::string() : " (" + holder + ")") + "; try again later",
+             path, gen::kSharing, EAGAIN);
+    }
+    errno = err;
+    return err == 0 ? fd : -1;
+}
+
+}  // namespace
+
+int openWithoutHanging(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0 && errno == EWOULDBLOCK)
+        return openLeased(path, flags);
+    // The open set no other status flag than the non-blocking one, so clearing them all clears it
+    // without a call to ask for them first.
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
 DbFile DbFile::open(const std::string& path, OpenMode mode) {
     bool ro = mode == OpenMode::ReadOnly;
-    int fd = ::open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    int fd = openWithoutHanging(path, (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         failAccess("cannot open file", path, gen::kOpen, errno, !ro);
-    return DbFile(fd, path, ro);
+    DbFile file(fd, path, ro);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        failOs("cannot read the file's state", path, gen::kOpen, errno);
+    if (!S_ISREG(st.st_mode))
+        fail("refused: no regular file stands where a file of the table belongs", path, gen::kCorruption);
+    return file;
 }
 
 DbFile DbFile::create(const std::string& path) {

@@ -19,7 +19,9 @@ enum class OpenMode { ReadOnly, ReadWrite };
 
 class DbFile {
 public:
-    // Opens an existing file; throws host::Error naming the file and the OS code on failure.
+    // Opens an existing file, following a link at its name, without hanging (openWithoutHanging);
+    // throws host::Error naming the file and the OS code on failure, and the damage error (32) for
+    // anything but a regular file (a pipe, a device, a directory).
     static DbFile open(const std::string& path, OpenMode mode);
     // Creates the file or truncates an existing one, for reading and writing.
     static DbFile create(const std::string& path);
@@ -107,9 +109,20 @@ void syncTogether(const std::vector<DbFile*>& files);
 std::chrono::milliseconds lockWaitLimit();
 std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
 
+// Opens path with the open flags given (O_NOFOLLOW among them or not) without hanging on what the
+// name leads to: a pipe or a device answers at once (its caller refuses it), and a table whose lease
+// another station holds (sole_opener_lease.h) is waited for at most lockWaitLimit(), then refused
+// with the retryable sharing error (71, OS code EAGAIN) naming that station. The descriptor answered
+// is blocking. Answers -1 with errno for any other failure of the open.
+int openWithoutHanging(const std::string& path, int flags);
+
+// Calls the test hook (below) for a step that writes nothing, such as "opened" between an open and
+// its checks; throws the injected failure (EIO) when the hook answers false.
+void faultPoint(const char* operation, const std::string& path);
+
 // Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
-// "truncate", "create", "syncdir" with the directory's path) and the file's path, and before a lock
-// waits for another holder ("wait"); answering false makes the operation fail with EIO.
+// "truncate", "create", "syncdir" with the directory's path) and the file's path, before a lock
+// waits for another holder ("wait") and after a checked open before its checks ("opened"); answering false makes the operation fail with EIO.
 // Not thread-safe to change while files are in use; tests set it and reset it around a case.
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);

@@ -475,6 +475,17 @@ void DbfTable::checkLength() {
     fileSize_ = size;
     if (map_ && size > mapLength_)
         map(size);
+    // A file cut short and written past the cut holds zeros up to that write, which came at the
+    // end (an append, or the last record written): the flag of the last counted record or the one
+    // before it is then 0, which no record holds.
+    for (uint32_t recno = count_; recno != 0 && recno + 2 > count_; --recno) {
+        char flag = 0;
+        readMapped(recordOffset(recno), &flag, 1);
+        if (flag == 0)
+            damaged(path(), "record " + std::to_string(recno) +
+                                " holds zero bytes where its deletion flag belongs: the file was cut short "
+                                "by another program and written past the cut");
+    }
 }
 
 void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
@@ -501,9 +512,23 @@ void DbfTable::requireCurrentTable() {
     // A copy put in place by a rename leaves this description on the file it replaced, where
     // nobody would see what this station writes.
     if (!file_.stillNamedByPath())
-        replaced("another file now has its name");
+        renameFound();
     requireNoOlderCopy(count_, unitTag());
     noteHead();
+}
+
+void DbfTable::renameFound() {
+    // Latched as a copy or cut found by a unit is: a record written in place does not ask the name,
+    // and would otherwise go on into the file nobody opens any more.
+    foreignCut_ = false;
+    foreignChange_ = "another file now has its name";
+    replaced(foreignChange_);
+}
+
+void DbfTable::cutFound() {
+    foreignCut_ = true;
+    foreignChange_ = "another program cut it short";
+    shrunk();
 }
 
 void DbfTable::requireNoOlderCopy(uint32_t count, uint32_t tag) const {
@@ -609,10 +634,19 @@ void DbfTable::requireCountedRecords(uint32_t count) {
     // past a hole of zero bytes, and keys for records that are gone.
     uint64_t size = file_.size();
     if (size < recordOffset(count + 1))
-        shrunk();
+        cutFound();
     if (size > fileSize_ && map_ && size > mapLength_)
         map(size);
     fileSize_ = size;
+    requireLastRecordFlag(count);
+}
+
+void DbfTable::requireLastRecordFlag(uint32_t count) {
+    // Another station's write past a cut makes the file long again, with zeros up to that write: the
+    // size then tells nothing, the last counted record's flag does (' ' or '*' in every record).
+    char flag = ' ';
+    if (count != 0 && (!readWithin(recordOffset(count), &flag, 1) || flag == 0))
+        cutFound();
 }
 
 int DbfTable::fieldPos(std::string_view name) const {
@@ -868,6 +902,8 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
             return;  // not in the file: a record appended by a unit that failed
         firstWritten = std::min(firstWritten, recno);
         readFileRecord(recno, bytes);
+        if (bytes[0] == 0)
+            cutFound();  // the file cut below the record and written past the cut
         log.keep(file, recordOffset(recno), bytes);
         log.add(file, recordOffset(recno), record);
     });
@@ -901,9 +937,10 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     guardRecord_ = firstWritten > 1 && firstWritten - 1 <= count_ ? firstWritten - 1 : 0;
     guardFlag_ = 0;
     guardLast_ = 0;
-    if (guardRecord_ != 0 && (!readWithin(recordOffset(guardRecord_), &guardFlag_, 1) ||
+    // A flag read as 0 is a cut already made and written past: it would disarm the check below.
+    if (guardRecord_ != 0 && (!readWithin(recordOffset(guardRecord_), &guardFlag_, 1) || guardFlag_ == 0 ||
                               !readWithin(recordOffset(guardRecord_ + 1) - 1, &guardLast_, 1)))
-        shrunk();
+        cutFound();
     return durable;
 }
 
@@ -1010,12 +1047,17 @@ void DbfTable::requireRecordInFile(uint32_t recno, uint32_t count) {
         requireCountedRecords(count);
         return;
     }
-    readMapped(last, &probe, 1);
+    if (!readWithin(last, &probe, 1))
+        cutFound();
+    requireLastRecordFlag(count);
 }
 
 bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
     // Only the bytes that change: the record is old or new whatever instant the writer dies, as long
     // as they lie within one page, also when the record crosses a page.
+    // A record of zeros where the file was cut below it and written past the cut.
+    if (old[0] == 0)
+        cutFound();
     const char* now = staged_.find(recno);
     size_t first = firstDifference(now, old.data(), recordLength_);
     if (first < recordLength_) {
@@ -1072,13 +1114,17 @@ bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* n
     std::memcpy(bytes + (first - from), now + first, end - first);
     file_.writingThroughMapping();
     if (!storeAtOnce(writable_ + at + from, bytes))
-        shrunk();
+        cutFound();
     return true;
 }
 
 void DbfTable::makeInPlaceWritesDurable() {
     if (!std::exchange(writtenInPlace_, false))
         return;
+    // Before the flush that would tell the caller the records are safe: a copy renamed over the table
+    // since its last unit has them in the file nobody opens any more. One call beside the flush.
+    if (!file_.stillNamedByPath())
+        renameFound();
     try {
         // The log holds no older image of them (no unit in it had written them), and the
         // units after them hold their newest: a flush of the table makes them durable.

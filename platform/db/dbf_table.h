@@ -224,9 +224,13 @@ private:
     void requireCurrentTable();
     // Throws replaced() when the header's count or tag went back from what this station saw last.
     void requireNoOlderCopy(uint32_t count, uint32_t tag) const;
-    // Throws the error of a change another program made during one of this table's units, once
-    // finishUnit found it: nothing is written to the table after that.
+    // Throws the error of a change another program made, once found (during one of this table's
+    // units, or a rename or cut found before a write): nothing is written to the table after that.
     void requireNoForeignChange() const;
+    // Remembers that another file now has the table's name, or that the file was cut short, and
+    // throws its error: every later write of this station is refused until it opens the table again.
+    [[noreturn]] void renameFound();
+    [[noreturn]] void cutFound();
     // finishUnit's checks, before the header's write (the header as this unit left it, the record
     // before the unit's first still there) and after it (the header written, every counted record
     // within the file).
@@ -242,8 +246,13 @@ private:
     void requireLockKept(uint32_t recno);
     // Remembers the count and tag of a header that ends a unit (the incomplete mark clear).
     void noteHead();
-    // Throws shrunk() when the file no longer holds every record of count; keeps its size.
+    // Throws cutFound() when the file no longer holds every record of count, or the last of them
+    // has lost its deletion flag (zero bytes where the file was cut and then written past the
+    // cut); keeps its size.
     void requireCountedRecords(uint32_t count);
+    // Throws cutFound() when the last counted record's deletion flag is a zero byte, which no record
+    // holds: the file was cut below it and written past the cut. One read of the mapping.
+    void requireLastRecordFlag(uint32_t count);
     // Before record recno is written in place: throws shrunk() when the file was cut short where the
     // record or the page of the last of count records lies.
     void requireRecordInFile(uint32_t recno, uint32_t count);
@@ -337,7 +346,8 @@ private:
     char guardLast_ = 0;  // the guard record's last byte, before the unit's writes
     bool staleNoted_ =
         false;  // a note of indexes to build again lay beside the table (see indexToBuildAgain)
-    // What another program did during a unit of this table (empty: nothing found).
+    // What another program did during a unit of this table, or before a write found it (empty:
+    // nothing found).
     std::string foreignChange_;
     bool foreignCut_ = false;
     StagedRecords staged_;

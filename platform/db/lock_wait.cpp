@@ -26,9 +26,17 @@ int lockAlarmSignal() {
     return signal;
 }
 
+timespec asTimespec(std::chrono::nanoseconds span) {
+    timespec t{};
+    t.tv_sec = span.count() / 1'000'000'000;
+    t.tv_nsec = std::max<long>(span.count() % 1'000'000'000, t.tv_sec == 0 ? 1 : 0);
+    return t;
+}
+
 }  // namespace
 
-int waitForLock(const std::function<int()>& blockingLock, std::chrono::nanoseconds limit) {
+int waitForLock(const std::function<int()>& blockingLock, std::chrono::nanoseconds limit,
+                std::chrono::nanoseconds retryEvery) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     struct sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
@@ -38,10 +46,10 @@ int waitForLock(const std::function<int()>& blockingLock, std::chrono::nanosecon
     if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
         return errno;
     struct itimerspec when {};
-    when.it_value.tv_sec = limit.count() / 1'000'000'000;
-    when.it_value.tv_nsec = std::max<long>(limit.count() % 1'000'000'000, 1);
+    bool retrying = retryEvery.count() > 0;
+    when.it_value = asTimespec(retrying ? std::min(retryEvery, limit) : limit);
     // Again and again after the first: an expiry just before the wait began is followed by another.
-    when.it_interval.tv_nsec = 10'000'000;
+    when.it_interval = asTimespec(retrying ? retryEvery : std::chrono::milliseconds(10));
     ::timer_settime(timer, 0, &when, nullptr);
     int reason = 0;
     while (blockingLock() != 0) {

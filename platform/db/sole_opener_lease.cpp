@@ -3,13 +3,20 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/file_access.h"
 
 namespace host::db {
 
@@ -185,6 +192,46 @@ void SoleOpenerLease::forget(uint32_t recno) {
 
 int SoleOpenerLease::breakSignal() {
     return leaseBreakSignal();
+}
+
+std::string SoleOpenerLease::holderOf(uint64_t device, uint64_t inode) {
+    // A line of the list: "3: LEASE  BREAKING  WRITE 4711 fd:01:123456 0 EOF"; an opener waiting
+    // for the lease is listed after it with "->".
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    long pid = 0;
+    bool sameDevice = false;
+    while (!sameDevice && std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, kind, state, type, holder, file;
+        if (!(words >> number >> kind >> state >> type >> holder >> file) || kind != "LEASE")
+            continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long ino = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major, &minor, &ino) != 3 || ino != inode)
+            continue;
+        // A lease on an overlay is listed with the overlay's device, which the file does not show:
+        // the inode alone then, unless a lease of the very device follows.
+        sameDevice = makedev(major, minor) == device;
+        if (sameDevice || pid == 0)
+            pid = std::strtol(holder.c_str(), nullptr, 10);
+    }
+    if (pid <= 0)
+        return {};
+    std::string described = "process " + std::to_string(pid);
+    std::string name;
+    if (std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name))
+        described += " \"" + name + "\"";
+    struct stat st {};
+    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0)
+        described += " of user " + userName(st.st_uid);
+    // The process's state follows its name, which is in parentheses and may hold blanks.
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't'))
+        described += ", stopped";
+    return described;
 }
 
 void SoleOpenerLease::breakFor(int fd) noexcept {

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/db/record_set.h"
 
@@ -53,6 +54,11 @@ public:
 
     // The signal the kernel sends for a break of a lease of this process (its handler installed).
     static int breakSignal();
+
+    // Who holds a lease on the file (device, inode), as the system lists leases: "process 4711
+    // \"vorovoz\" of user anna, stopped"; empty when none is listed. For an open that waited for the
+    // holder in vain.
+    static std::string holderOf(uint64_t device, uint64_t inode);
 
     // Called from the lease break signal's handler for the description fd.
     static void breakFor(int fd) noexcept;

@@ -32,7 +32,17 @@ constexpr int kRight = 0x27;
 constexpr int kDown = 0x28;
 constexpr int kInsert = 0x2D;
 constexpr int kDelete = 0x2E;
+constexpr int kMultiply = 0x6A;
+constexpr int kAdd = 0x6B;
+constexpr int kSubtract = 0x6D;
+constexpr int kDecimal = 0x6E;
+constexpr int kDivide = 0x6F;
 constexpr int kF1 = 0x70;
+// The keys of "+", ",", "-" and "." on every keyboard layout.
+constexpr int kOemPlus = 0xBB;
+constexpr int kOemComma = 0xBC;
+constexpr int kOemMinus = 0xBD;
+constexpr int kOemPeriod = 0xBE;
 // The key that carries a character of no keyboard code page.
 constexpr int kPacket = 0xE7;
 }  // namespace vk
@@ -47,6 +57,10 @@ constexpr int kRight = kVirtual + vk::kRight;
 constexpr int kDown = kVirtual + vk::kDown;
 constexpr int kInsert = kVirtual + vk::kInsert;
 constexpr int kDelete = kVirtual + vk::kDelete;
+// Alt with the minus key, on the main keys or the keypad: it opens a child window's system menu.
+// Alt+"-" is not key::alt('-'), which is Alt+Ins.
+constexpr int kAltMinus = kAlt + kVirtual + vk::kOemMinus;
+constexpr int kAltKeypadMinus = kAlt + kVirtual + vk::kSubtract;
 // A character typed that code page 850 lacks ("€", "Ł"): it cannot be taken, and an entry says so.
 constexpr int kUnmappedCharacter = kVirtual + vk::kPacket;
 
@@ -60,6 +74,9 @@ constexpr int ctrlLetter(char c) {
     return (c >= 'a' ? c - 'a' : c - 'A') + 1;
 }
 // Alt with a character: kAlt + kVirtual + the upper-case character (Alt+A 0x50041, Alt+0 0x50030).
+// A letter's, a digit's and the space's code is its key's virtual-key number; for other characters
+// the code can be that of another key (alt('-') is Alt+Ins), so keys typed with Alt come from the
+// display as their keys (kAltMinus).
 constexpr int alt(int upperChar) {
     return kAlt + kVirtual + upperChar;
 }

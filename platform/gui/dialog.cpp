@@ -240,7 +240,8 @@ void Dialog::handleEvent(int code, const Value& mp1, const Value& mp2) {
 
 bool Dialog::useKey(int key) {
     // The keys of a system menu, for a frame that has one.
-    if ((key == key::alt(' ') || (key == key::alt('-') && isChildFrame())) && openSystemMenu())
+    const bool altMinus = key == key::kAltMinus || key == key::kAltKeypadMinus;
+    if ((key == key::alt(' ') || (altMinus && isChildFrame())) && openSystemMenu())
         return true;
     if (isChildFrame() && childFrameKey(key))
         return true;

@@ -38,6 +38,36 @@ int virtualKey(int qtKey) {
     }
 }
 
+// Windows virtual-key numbers of the keys of "+", ",", "-" and ".", the same on every layout, and
+// of the keypad's operators: with Alt these keys come as keys, since the runtime's code of Alt with
+// the character would be that of another key (Alt+"-" that of Alt+Ins, Alt+"." that of Alt+Del).
+int operatorKey(int qtKey, bool keypad) {
+    switch (qtKey) {
+        case Qt::Key_Plus:
+            return keypad ? key::vk::kAdd : key::vk::kOemPlus;
+        case Qt::Key_Comma:
+            return keypad ? key::vk::kDecimal : key::vk::kOemComma;
+        case Qt::Key_Minus:
+            return keypad ? key::vk::kSubtract : key::vk::kOemMinus;
+        case Qt::Key_Period:
+            return keypad ? key::vk::kDecimal : key::vk::kOemPeriod;
+        case Qt::Key_Asterisk:
+            return keypad ? key::vk::kMultiply : 0;
+        case Qt::Key_Slash:
+            return keypad ? key::vk::kDivide : 0;
+        default:
+            return 0;
+    }
+}
+
+// Whether the runtime's code of Alt with this upper-case character is that of a key without a
+// character (Alt+"%" would be Alt+Left, Alt+"{" Alt+F12): the page keys, the arrows, Insert and
+// Delete and the numbers between them, and the function keys.
+bool namesAnotherKey(int upperChar) {
+    return (upperChar >= key::vk::kPgUp && upperChar <= 0x2F) ||
+           (upperChar >= key::vk::kF1 && upperChar < key::vk::kF1 + 12);
+}
+
 bool isModifierKey(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Shift:
@@ -122,9 +152,14 @@ int runtimeKeyCode(const QKeyEvent& event) {
     if (alt && !ctrl) {
         if (letter || digit)
             return key::alt(qtKey);
-        // Alt with another character: the upper-cased code page 850 character.
+        if (int vk = operatorKey(qtKey, mods & Qt::KeypadModifier))
+            return key::kAlt + key::kVirtual + vk;
+        // Alt with another character: the upper-cased code page 850 character, unless that code
+        // would do another key's work; the runtime does not see such a key, as it does not see one
+        // outside the code page.
         int c = printable ? singleCharacter(text) : -1;
-        return c < 0 ? 0 : key::alt(cp850::toUpper(static_cast<unsigned char>(c)));
+        int upper = c < 0 ? -1 : cp850::toUpper(static_cast<unsigned char>(c));
+        return upper < 0 || namesAnotherKey(upper) ? 0 : key::alt(upper);
     }
     return printable ? typedCharacter(text) : 0;
 }

@@ -10,8 +10,9 @@ class QKeyEvent;
 namespace host::qt {
 
 // The key code of a key press, or 0 for keys the runtime does not see (modifiers alone, Alt with a
-// character outside code page 850). A character typed that code page 850 lacks is
-// key::kUnmappedCharacter.
+// character outside code page 850 or one whose code would be another key's). A character typed
+// that code page 850 lacks is key::kUnmappedCharacter. Alt with "+", ",", "-" or "." and with the
+// keypad's operators comes as Alt with the key's virtual-key number (key::kAltMinus).
 int runtimeKeyCode(const QKeyEvent& event);
 // The same for a key press made up of Qt's key number, Qt's modifier bits and the typed text
 // in UTF-8, for callers that do not see Qt's types.

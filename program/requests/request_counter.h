@@ -19,16 +19,18 @@ struct CounterDraw {
     std::string title;
 };
 
-// The highest request number of the requests open in `requests`, deleted requests included (offers
-// may still name them); 0 for none. Reads every record, so it moves that area's record pointer.
+// The highest request number of the requests open in `requests` in the order of their numbers
+// (VOROVOZ1.NTX controlling), deleted requests included (offers may still name them); 0 for none.
+// Reads the last key's record alone, whatever the number of requests; moves that area's pointer.
 int highestRequestNumber(host::db::WorkArea& requests);
 
-// Draws the next request number from the counter open in `counter`: locks its record without
-// waiting, reads it again under the lock (the value read when the table was opened may be one
-// another station has drawn since), takes one more than the larger of the counter and the highest
-// number in `requests` (a counter restored from an older copy lies behind the numbers given since),
-// and commits it before the lock goes. A counter without a visible record, locked elsewhere,
-// exhausted or not writable is left as it was.
+// Draws the next request number from the counter open in `counter`: finds the highest number in
+// `requests` (as highestRequestNumber), then locks the counter's record without waiting, reads it
+// again under the lock (the value read when the table was opened may be one another station has
+// drawn since), takes one more than the larger of the counter and that highest number (a counter
+// restored from an older copy lies behind the numbers given since), and commits it before the lock
+// goes. A number another station draws between the two reads is in the counter. A counter without
+// a visible record, locked elsewhere, exhausted or not writable is left as it was.
 CounterDraw drawFromCounter(host::db::WorkArea& counter, host::db::WorkArea& requests);
 
 }  // namespace vorovoz

@@ -28,7 +28,8 @@ std::optional<int> VOROVOZ::drawNumber() {
         return std::nullopt;
     }
     int counter = host::db::selected();
-    // A second area on the requests, so that reading their numbers leaves the window's record.
+    // A second area on the requests, so that reading their numbers leaves the window's record; in
+    // the order of their numbers, where the highest is the last key.
     if (!DBOPEN(host::Value(), host::Value(), host::Value("VOROVOZ.DBF"), host::Value(), host::Value(),
                 host::Value(true), host::Value(false))) {
         host::db::close(counter);
@@ -36,6 +37,13 @@ std::optional<int> VOROVOZ::drawNumber() {
         return std::nullopt;
     }
     int requests = host::db::selected();
+    if (!host::db::area(requests).addIndex("VOROVOZ1.NTX")) {
+        host::db::close(requests);
+        host::db::close(counter);
+        host::db::select(own);
+        ERRORBOX("Die Indexdatei VOROVOZ1.NTX kann nicht geöffnet werden."_cp, "Fehler");
+        return std::nullopt;
+    }
     CounterDraw draw = drawFromCounter(host::db::area(counter), host::db::area(requests));
     host::db::close(requests);
     host::db::close(counter);

@@ -189,15 +189,14 @@ TEST_F(StatusBarTest, ClockTicksEverySecondAndStopsWithTheBar) {
     host::Sleep(600);  // a restore due after the bar went must touch nothing
 }
 
-// A text too long for its field shows its end, where a printout's message names the folder the file
-// went to, and the whole text as the field's tip; one that fits shows whole, with no tip. An item
-// keeps a tip of its own.
-TEST_F(StatusBarTest, ATextTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip) {
+// A message too long for the bar's message field shows its end, where a printout's message names the
+// folder the file went to, and the whole text as the field's tip; one that fits shows whole, with no
+// tip.
+TEST_F(StatusBarTest, AMessageTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip) {
     auto msg = std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem);
     const std::string folder = "/home/einkauf/Dokumente/Ausdrucke/Preisvergleiche";
     const std::string printed =
         " Gedruckt: Preisvergleich Material M-4711 2026-12-14 10-00-00.pdf im Ordner " + folder;
-    const std::string sorted = "Sortierung nach Benennung";
     struct Case {
         const char* what;
         std::shared_ptr<vkTextItem> item;
@@ -205,12 +204,10 @@ TEST_F(StatusBarTest, ATextTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip)
         std::string tail;  // the end shown after " ...", "" where the caption shows whole
         std::string tip;
     };
-    textMsg->Tooltip("Sortierung");
     const Case cases[] = {
         {"a message that fits", msg, " Gespeichert", "", ""},
         {"the message of a printout", msg, printed, folder, printed.substr(1)},
         {"a message that fits again", msg, " Gespeichert", "", ""},
-        {"an item with a tip of its own", textMsg, sorted, "Benennung", "Sortierung"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +232,6 @@ TEST_F(StatusBarTest, ATextTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip)
         EXPECT_LE(width(shown), room);
         EXPECT_GT(width(head + c.caption.substr(c.caption.size() - end.size() - 1)), room) << shown;
     }
-    EXPECT_EQ(textMsg->Tooltip(), "Sortierung");
 
     // Made wide enough, the field shows the whole text again and needs no tip for it.
     bar->SetMessage(printed.substr(1), 0);
@@ -245,6 +241,34 @@ TEST_F(StatusBarTest, ATextTooLongForItsFieldShowsItsEndAndTheWholeTextAsItsTip)
     drain();
     EXPECT_EQ(shown(), printed);
     EXPECT_EQ(msg->shownTooltip(), "");
+}
+
+// Any other text item, such as the field of a window's sort caption, shows its caption as it is,
+// from the start, however little its field lacks, and only a tip of its own: cut at the start,
+// "Datum [JJJJMMTT]" read "...tum [JJJJMMTT]" in its field of 100 pixels.
+TEST_F(StatusBarTest, AnyOtherTextItemShowsItsCaptionFromItsStart) {
+    auto inner = textMsg->TextStatic();
+    const double room = inner->currentSize().width;
+    auto width = [&](const std::string& s) { return host::textExtent(inner->fontCompoundName(), s).width; };
+    struct Case {
+        std::string caption;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"Name", ""},
+        {"Datum [JJJJMMTT]", "Sortierung"},
+        {"Sortierung nach Lieferantenname, Ort und Postleitzahl des Lieferanten", ""},
+        {"Sortierung nach Lieferantenname, Ort und Postleitzahl des Lieferanten", "Sortierung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption + " / " + c.tip);
+        textMsg->Tooltip(c.tip);
+        textMsg->SetCaption(c.caption);
+        EXPECT_EQ(inner->caption().text(), c.caption);
+        EXPECT_EQ(textMsg->shownTooltip(), c.tip);
+    }
+    // The cases beyond the first do not fit: the field had something to cut.
+    EXPECT_GT(width("Sortierung nach Lieferantenname, Ort und Postleitzahl des Lieferanten"), room);
 }
 
 // The pointer resting on a field that cuts its text brings up the tip with the whole text, though

@@ -25,6 +25,11 @@ protected:
     host::ScopedMemoryClipboard clipboard;
 
     ControlsTest() {
+        // What a case asserts of the focus must not depend on the cases before it: a window one of
+        // them left on the desktop would hold it.
+        for (const auto& top : host::AppDesktop()->childList())
+            top->destroy();
+        drain();
         host::settings::reset();
         host::settings::setDefaultPath(dir.path());
         host::db::select(1);

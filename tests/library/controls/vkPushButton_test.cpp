@@ -37,6 +37,10 @@ protected:
             return Value();
         }));
     }
+    void TearDown() override {
+        if (dialog->status() == 1)
+            dialog->Destroy();
+    }
     Value area() { return Value(std::static_pointer_cast<host::Object>(dialog->drawingArea())); }
     std::shared_ptr<vkPushButton> button(const char* caption, double x, double y, double w = 80,
                                          double h = 28) {

@@ -365,6 +365,92 @@ TEST_F(SleCasesTest, ADoubleClickInANumberLeavesItForTheAmountTyped) {
     }
 }
 
+// A number typed, left and typed again is replaced, as one read from the record is: the entry gained
+// kept the cursor where the typing had left it, at the end of the integer part, where a digit goes
+// in after the amount as on a calculator, so that a corrected price or quantity grew (12, then
+// 7,25 gave 127,25 without a tone; 30000, then 40000 gave 3.000.040.000), and one left behind its
+// decimals refused the amount. Left by Tab and gained by Shift+Tab, by the program (a save refused
+// puts the focus back), or by a click off the amount; in insert and overstrike mode.
+TEST_F(SleCasesTest, ANumberTypedLeftAndTypedAgainIsReplaced) {
+    enum class Back { shiftTab, program, clickOff };
+    struct Case {
+        const char* picture;
+        host::Number start;
+        const char* first;
+        const char* again;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {"999,999.99", {0, 2}, "12", "7,25", "      7,25", 0},
+        {"9,999,999,999", {0, 0}, "30000", "40000", "       40.000", 0},
+        {"9,999,999.99", {0, 2}, "800", "5", "        5,00", 0},
+        {"999,999.99", {17.5, 2}, "7,25", "8", "      8,00", 0},
+        {"999,999.99", {0, 2}, "1,5", "12,345", "     12,34", 1},
+        {"@K 99999.99", {0, 2}, "12", "7,25", "    7,25", 0},
+    };
+    for (const Case& c : cases) {
+        for (Back back : {Back::shiftTab, Back::program, Back::clickOff}) {
+            // A click into an "@K" entry marks from the editor's cursor on, as its focus gain does.
+            if (back == Back::clickOff && std::string(c.picture).starts_with("@K"))
+                continue;
+            for (bool insert : {true, false}) {
+                const std::string what = std::string(c.picture) + " " + c.first + ", back " +
+                                         std::to_string(int(back)) + (insert ? " inserting " : " overstriking ") +
+                                         c.again;
+                if (field)
+                    dialog->UnregisterControl(field);
+                remake(c.picture, host::Value(c.start), insert);
+                // In the dialog's tab order after the entry made with it.
+                dialog->RegisterControl(field);
+                type(c.first);
+                host::input::key(kTab);
+                drain();
+                ASSERT_TRUE(next->hasInputFocus()) << what;
+                switch (back) {
+                    case Back::shiftTab:
+                        host::input::key(host::key::kShiftTab);
+                        break;
+                    case Back::program:
+                        field->SetFocus();
+                        break;
+                    case Back::clickOff:
+                        host::input::click(field, {2, 10});
+                        break;
+                }
+                drain();
+                ASSERT_TRUE(field->hasInputFocus()) << what;
+                tones.clear();
+                type(c.again);
+                EXPECT_EQ(field->text(), c.shown) << what;
+                EXPECT_EQ(tones.size(), c.tones) << what;
+                host::input::key(kTab);
+                drain();
+                EXPECT_EQ(field->text(), c.shown) << what << ", after leaving";
+            }
+        }
+    }
+}
+
+// A click that gives a number the focus puts the cursor on the digit clicked, as a click into the
+// number holding the focus does, so that one digit can be corrected where it stands.
+TEST_F(SleCasesTest, AClickOnADigitOfANumberNotFocusedPutsTheCursorThere) {
+    for (bool insert : {true, false}) {
+        remake("999,999.99", host::Value(host::Number{1234.5, 2}), insert);
+        next->SetFocus();
+        drain();
+        ASSERT_EQ(field->text(), "  1.234,50");
+        double x = 0;
+        while (field->positionAt(x) < 5 && x < 300)
+            ++x;
+        host::input::click(field, {x, 10});
+        drain();
+        ASSERT_TRUE(field->hasInputFocus());
+        EXPECT_EQ(field->oGet->pos(), 5) << insert;
+        type("9");
+        EXPECT_EQ(field->text(), insert ? " 19.234,50" : "  1.934,50") << insert;
+    }
+}
+
 // A number entry without a picture takes as many digits as the width its form gives it, the bound
 // field's, with the field's decimals; the default conversion's ten positions would take digits the
 // field cannot store. Without a width the default conversion stands.

@@ -378,6 +378,43 @@ TEST_F(RecordChangeTest, WriteDataWhoseWaitForAnotherStationRunsOutWritesNothing
     host::db::setLockWaitLimit(keptLimit);
 }
 
+// The same for a delete: the mark is written as the lock goes, and a wait for the other station that
+// runs out there leaves the record as it was, says so and answers false; nothing reaches the handler.
+TEST_F(RecordChangeTest, DeleteWhoseWaitForAnotherStationRunsOutDeletesNothingAndSaysSo) {
+    auto keptLimit = host::db::setLockWaitLimit(std::chrono::milliseconds(100));
+    std::vector<host::Error> reachedHandler;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        reachedHandler.push_back(error);
+        return false;
+    });
+    moveTo(2);
+    bool called = false;
+    {
+        data_test::LockHolder station(data_test::byteLock(host::db::area().fileName(), 1'000'000'000));
+        ASSERT_TRUE(station.holding());
+        EXPECT_FALSE(DBRECDELETE(false, 0, host::Block([&](const host::Args&) {
+                                     called = true;
+                                     return Value();
+                                 })));
+    }
+    for (const host::Error& e : reachedHandler)
+        ADD_FAILURE() << "reached the handler: " << e.description;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, msg(8));
+    EXPECT_NE(boxes[0].text.find("andere Station"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(ISRECLOCKED(2));
+    expectBracketClosed();
+    host::db::area().commit();
+    int other = secondArea();
+    for (uint32_t r = 1; r <= 3; ++r) {
+        host::db::area(other).goTo(r);
+        EXPECT_FALSE(host::db::area(other).isDeleted()) << r;
+    }
+    host::db::close(other);
+    host::setErrorHandler(previous);
+    host::db::setLockWaitLimit(keptLimit);
+}
+
 struct BadWriteCase {
     const char* label;
     Value fields;

@@ -4,6 +4,7 @@
 #include "library/dialogs/vkArea.h"
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
+#include "platform/events/event_codes.h"
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/static.h"
 #include "tests/library/dialogs/form_fixture.h"
@@ -216,6 +217,57 @@ TEST_F(RegistryTest, RefreshShowsEveryRegisteredControlPlainHostPartsToo) {
 }
 
 // ---------------------------------------------------------------- scrolling
+
+// The dialog's own scroll event, as the dialog posts it to itself.
+constexpr int kDialogScroll = host::event::kUser + 19;
+
+class PagedDialog : public vkDialog {
+public:
+    using vkDialog::nScrollPageX;
+    using vkDialog::nScrollPageY;
+    using vkDialog::vkDialog;
+};
+
+// A drawing area of 400 x 300 and a client area of 500 x 300: the horizontal range {0, 115} with a
+// page of 28.75, the vertical range {0, 15} with a page of 3.75; the vertical bar at 15, the
+// horizontal one at 0.
+TEST_F(DialogTest, TheScrollEventSizesTheBarsFromTheDrawingAndTheClientArea) {
+    auto d = host::make<PagedDialog>(host::Value(), host::Value(), pair(20, 20), pair(600, 500));
+    d->Create();
+    d->Show();
+    drain();
+    ASSERT_FALSE(d->IsScrollMode());
+    d->drawingArea()->setSize({400, 300});
+    auto client = std::dynamic_pointer_cast<host::Window>(d->ClientArea());
+    ASSERT_TRUE(client && client != d->drawingArea());
+    client->setSize({500, 300});
+
+    d->handleEvent(kDialogScroll, true, {});
+
+    ASSERT_TRUE(d->IsScrollMode());
+    std::shared_ptr<host::ScrollBar> h, v;
+    for (const host::ObjectRef& w : hostChildren(d->drawingArea()))
+        if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w))
+            (bar->type() == host::kScrollVertical ? v : h) = bar;
+    ASSERT_TRUE(h && v);
+    EXPECT_EQ(h->range()[0], 0);
+    EXPECT_EQ(h->range()[1], 115);
+    EXPECT_EQ(d->nScrollPageX, 28.75);
+    EXPECT_EQ(v->range()[0], 0);
+    EXPECT_EQ(v->range()[1], 15);
+    EXPECT_EQ(d->nScrollPageY, 3.75);
+    EXPECT_EQ(v->getData(), 15);
+    EXPECT_EQ(h->getData(), 0);
+    // The vertical bar stands along the right edge above the horizontal one, which lies along the
+    // bottom.
+    EXPECT_EQ(v->currentPos().x, 400 - 15);
+    EXPECT_EQ(v->currentPos().y, 15);
+    EXPECT_EQ(v->currentSize().height, 300 - 15);
+    EXPECT_EQ(h->currentPos().x, 0);
+    EXPECT_EQ(h->currentPos().y, 0);
+    EXPECT_EQ(h->currentSize().width, 400 - 15);
+    d->Destroy();
+}
 
 TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
     auto d = host::make<vkDialog>(host::Value(), host::Value(), pair(20, 20), pair(400, 300));

@@ -322,7 +322,8 @@ TEST_F(EngineFaultsTest, ACreatedIndexIsInItsDirectoryOnDisk) {
     ASSERT_TRUE(open("SUPPLIER"));
     std::vector<std::string> operations;
     setFaultInjector([&](const char* op, const std::string& p) {
-        operations.push_back(std::string(op) + " " + p);
+        if (std::string(op) != "opened")  // the new index opened to be used: no write
+            operations.push_back(std::string(op) + " " + p);
         return true;
     });
     ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));

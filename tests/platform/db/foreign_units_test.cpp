@@ -33,7 +33,7 @@ struct stat stateOf(uid_t owner, gid_t group, mode_t mode) {
 
 // The rule alone, for every bit that decides it: the users are no account of this machine, so no
 // user database could have said whether they share a group.
-TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustMayWriteTheFileByItsOwnBits) {
+TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustBeAbleToWriteTheFileByItsOwnBits) {
     constexpr uid_t kLogOwner = 61001;
     constexpr uid_t kOther = 61002;
     constexpr gid_t kGroup = 61000;

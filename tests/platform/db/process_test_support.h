@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,16 @@ public:
             fd_[0], POLLIN, 0
         };
         return ::poll(&p, 1, 0) == 1;
+    }
+    // Whether a byte waits to be read (or the writer is gone) within the bound.
+    bool readyWithin(int milliseconds) {
+        struct pollfd p {
+            fd_[0], POLLIN, 0
+        };
+        int n;
+        while ((n = ::poll(&p, 1, milliseconds)) < 0 && errno == EINTR) {
+        }
+        return n == 1;
     }
     void closeRead() {
         if (fd_[0] >= 0)

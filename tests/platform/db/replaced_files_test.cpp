@@ -481,5 +481,151 @@ TEST_F(ReplacedFilesTest, APipeRenamedOverAnOpenTableOrIndexHoldsUpNoCloseAndNoS
     }
 }
 
+// A copy of the table renamed over it while a station works: the station's description stays on the
+// file nobody opens any more. Once a write of the station finds it, every later write is refused,
+// a record written in place as much as a unit, and a save is never told it worked.
+TEST_F(ReplacedFilesTest, ACopyRenamedOverTheTableRefusesEveryLaterWriteOfTheStation) {
+    makeTable({"Anna", "Bernd", "Carla"});
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().addIndex("LIEFNAME"));
+    const std::string table = path("LIEF.dbf");
+    writeFile(table + ".copy", readFile(table));
+    ASSERT_EQ(std::rename((table + ".copy").c_str(), table.c_str()), 0);
+    const std::string copy = readFile(table);
+    // A field of no key: written in place, then the save's commit.
+    auto inPlace = [](uint32_t recno, const char* town, bool save) {
+        return [=] {
+            bool ok = area().goTo(recno) && area().lockRecord() && area().fieldPut("ORT", Value(town));
+            area().unlockAll();
+            return ok && (!save || area().commit());
+        };
+    };
+    const std::pair<const char*, std::function<bool()>> writes[] = {
+        {"a record written in place and saved", inPlace(1, "Bonn", true)},
+        {"an append", [] { return append("Dora"); }},
+        {"a record written in place", inPlace(2, "Kiel", false)},
+        {"another one saved", inPlace(3, "Ulm", true)},
+        {"a key changed", [] {
+             bool ok = area().goTo(2) && area().lockRecord() && area().fieldPut("NAME", Value("Berta"));
+             area().unlockAll();
+             return ok && area().commit();
+         }},
+    };
+    for (const auto& [what, write] : writes)
+        EXPECT_EQ(outcome(write), kReplaced) << what;
+    outcome([] { return close(); });
+    EXPECT_EQ(readFile(table), copy) << "written into the copy at the name";
+}
+
+// Another program cuts the table to half while two stations work, and a write already in flight
+// makes the file long again, with zeros between. After an append past the cut no station writes
+// anything, whatever it writes; after the last record written again past it, no station writes a
+// record of zeros. Either way no open takes the zeros for records.
+TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
+    auto changeRecord = [](uint32_t recno, const char* field, const char* value) {
+        return [=] {
+            bool ok = area().goTo(recno) && area().lockRecord() && area().fieldPut(field, Value(value));
+            area().unlockAll();
+            return ok && area().commit();
+        };
+    };
+    struct Write {
+        const char* what;
+        std::function<bool()> write;
+        bool ofZeros;  // writes a record the cut left as zeros
+    };
+    const Write writes[] = {
+        {"a record before the cut written in place", changeRecord(2, "ORT", "Bonn"), false},
+        {"a record past the cut written in place", changeRecord(15, "ORT", "Kiel"), true},
+        {"an append", [] { return append("Neu"); }, false},
+        {"a key changed before the cut", changeRecord(3, "NAME", "Berta"), false},
+        {"a key changed past the cut", changeRecord(16, "NAME", "Xaver"), true},
+        {"a record before the cut written in place again", changeRecord(4, "ORT", "Ulm"), false},
+    };
+    struct InFlight {
+        const char* what;
+        uint32_t recno;      // the record written past the cut
+        bool allRefused;     // else only the writes of records of zeros
+    };
+    // A refused write in place leaves the record locked to a caller without an error handler (the
+    // program's releases it): released, so that the other station meets the cut, not the lock.
+    auto tried = [](const Write& w) {
+        std::string result = outcome(w.write);
+        try {
+            area().unlockAll();
+        } catch (const Error&) {
+        }
+        return result;
+    };
+    const InFlight inFlight[] = {{"an append past the cut", 21, true},
+                                 {"the last record written again past the cut", 20, false}};
+    static const char* const kNames[] = {"Anna", "Bernd", "Carla", "Dora", "Emil", "Fritz", "Gerd",
+                                         "Hanna", "Ida",  "Jan",   "Karl",  "Lena", "Mia",  "Nora",
+                                         "Otto", "Paul",  "Quirin", "Rita", "Sven", "Tina"};
+    const std::string table = path("LIEF.dbf");
+    const uint32_t headerLength = 32 + 2 * 32 + 1;
+    const uint32_t recordLength = 21;
+    for (const InFlight& flight : inFlight) {
+        SCOPED_TRACE(flight.what);
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}, {"ORT", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        for (const char* name : kNames)
+            ASSERT_TRUE(append(name));
+        ASSERT_TRUE(close());
+        Pipe ready, go, said;
+        pid_t second = spawn([&] {
+            ready.closeRead();
+            go.closeWrite();
+            said.closeRead();
+            if (!open("LIEF") || !area().addIndex("LIEFNAME"))
+                return false;
+            ready.put('R');
+            if (go.get() != 'G')
+                return false;
+            for (const Write& w : writes)
+                said.putLine(std::string(w.what) + ": " + tried(w));
+            return true;
+        });
+        ready.closeWrite();
+        go.closeRead();
+        said.closeWrite();
+        ASSERT_EQ(ready.get(), 'R');
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        ASSERT_EQ(::truncate(table.c_str(), off_t(headerLength + 10 * recordLength)), 0);
+        const std::string record = " Zeta      Zeitz     ";
+        ASSERT_EQ(record.size(), recordLength);
+        int fd = ::open(table.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::pwrite(fd, record.data(), record.size(),
+                           off_t(headerLength + (flight.recno - 1) * recordLength)),
+                  ssize_t(record.size()));
+        ::close(fd);
+        const std::string cut = readFile(table);
+        for (const Write& w : writes)
+            if (flight.allRefused || w.ofZeros)
+                EXPECT_TRUE(tried(w).starts_with("error 23 ")) << "this station: " << w.what;
+        go.put('G');
+        for (const Write& w : writes) {
+            std::string line = said.getLine().value_or("gone");
+            if (flight.allRefused || w.ofZeros)
+                EXPECT_TRUE(line.starts_with(std::string(w.what) + ": error 23 ")) << "the other: " << line;
+        }
+        EXPECT_EQ(exitStatus(second), 0);
+        outcome([] { return close(); });
+        if (flight.allRefused)
+            EXPECT_EQ(readFile(table), cut) << "written after the cut";
+        for (uint32_t recno = 11; recno < flight.recno; ++recno)
+            EXPECT_EQ(readFile(table).substr(headerLength + (recno - 1) * recordLength, recordLength),
+                      std::string(recordLength, '\0'))
+                << "record " << recno << " written past the cut";
+        EXPECT_EQ(outcome([] { return open("LIEF"); }), "error 32 0") << "zero bytes taken for records";
+        closeAll();
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test

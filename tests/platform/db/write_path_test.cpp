@@ -44,7 +44,8 @@ protected:
     void countOperations() {
         operations_.clear();
         setFaultInjector([this](const char* op, const std::string& p) {
-            ++operations_[std::string(op) + " " + std::filesystem::path(p).filename().string()];
+            if (std::string(op) != "opened")  // an open writes nothing
+                ++operations_[std::string(op) + " " + std::filesystem::path(p).filename().string()];
             return true;
         });
     }

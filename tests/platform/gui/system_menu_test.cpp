@@ -117,7 +117,7 @@ TEST_F(SystemMenuTest, TheIconAndTheKeysOpenTheMenuAndItsCommandsWorkTheChildWin
         if (c.open == Open::click)
             input::click(doc, iconCentre(*doc));
         else
-            input::key(c.open == Open::altSpace ? key::alt(' ') : key::alt('-'));
+            input::key(c.open == Open::altSpace ? key::alt(' ') : key::kAltMinus);
         std::string seen = run();
         EXPECT_EQ(openItems(), c.items);
         for (int k : c.keys) {

@@ -10,6 +10,11 @@ namespace {
 // Qt's key numbers and modifier bits, as Qt 6 fixes them in its interface.
 namespace Qt {
 enum Key : int {
+    Key_Percent = 0x25,
+    Key_Plus = 0x2b,
+    Key_Comma = 0x2c,
+    Key_Minus = 0x2d,
+    Key_Period = 0x2e,
     Key_0 = 0x30,
     Key_5 = 0x35,
     Key_A = 0x41,
@@ -18,6 +23,7 @@ enum Key : int {
     Key_H = 0x48,
     Key_S = 0x53,
     Key_V = 0x56,
+    Key_BraceLeft = 0x7b,
     Key_Udiaeresis = 0xdc,
     Key_Lstroke = 0x1a3,
     Key_Escape = 0x01000000,
@@ -99,6 +105,39 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
         EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)
             << "Qt key " << std::hex << c.qtKey << " mods " << c.mods;
     }
+}
+
+// Alt with a character whose code would be that of a key without one: Alt+"-" came as Alt+Ins
+// (0x5002D, a new record in every record window) and never opened a child window's system menu,
+// Alt+"." as Alt+Del, Alt+"%" as Alt+Left. The keys of "+", ",", "-" and "." and the keypad's
+// come as keys; another such character is not seen. The keys they stood for keep their codes.
+TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
+    ensureApplication();
+    const KeyCase cases[] = {
+        {Qt::Key_Minus, Qt::AltModifier, "-", key::kAltMinus},
+        {Qt::Key_Minus, Qt::AltModifier | Qt::KeypadModifier, "-", key::kAltKeypadMinus},
+        {Qt::Key_Period, Qt::AltModifier, ".", 0x500BE},
+        {Qt::Key_Comma, Qt::AltModifier, ",", 0x500BC},
+        {Qt::Key_Plus, Qt::AltModifier, "+", 0x500BB},
+        {Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, "+", 0x5006B},
+        {Qt::Key_Percent, Qt::AltModifier | Qt::ShiftModifier, "%", 0},
+        {Qt::Key_BraceLeft, Qt::AltModifier | Qt::ShiftModifier, "{", 0},
+        // The keys whose codes they took, as the record windows know them.
+        {Qt::Key_Insert, Qt::AltModifier, "", 327725},
+        {Qt::Key_Delete, Qt::AltModifier, "", 327726},
+        {Qt::Key_Left, Qt::AltModifier, "", 327717},
+        {Qt::Key_F2, Qt::AltModifier, "", 0x50071},
+        // Without Alt the characters are typed as they are.
+        {Qt::Key_Minus, Qt::NoModifier, "-", '-'},
+        {Qt::Key_Minus, Qt::KeypadModifier, "-", '-'},
+        {Qt::Key_Period, Qt::NoModifier, ".", '.'},
+        {Qt::Key_Percent, Qt::ShiftModifier, "%", '%'},
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)
+            << "Qt key " << std::hex << c.qtKey << " mods " << c.mods;
+    }
+    EXPECT_NE(key::kAltMinus, 327725);
 }
 
 }  // namespace

@@ -160,19 +160,29 @@ TEST_F(DrawingBetweenPaintsTest, ADrawingKeepsOutOfTheWindowsOnTopOfOneThatClips
     cover->destroy();
 }
 
-// A group frame lying on top shows what lies inside it: a drawing there goes on showing, as a paint
+// A group frame lying on top shows what lies inside it, and a text static without a text is drawn
+// by the library and left alone by the window: a drawing under either goes on showing, as a paint
 // of the window under it would.
-TEST_F(DrawingBetweenPaintsTest, AGroupFrameOnTopOfAWindowThatClipsItsSiblingsLetsTheDrawingThrough) {
-    auto frame = child<TracedStatic>("frame", panel, {15, 15}, {80, 60});
-    frame->type(kStaticGroupBox);
-    frame->setCaption("Gruppe");
-    left->clipSiblings(true);
-    run();
+TEST_F(DrawingBetweenPaintsTest, AStaticOnTopThatDoesNotCoverItsRectangleLetsTheDrawingThrough) {
+    struct Case {
+        const char* what;
+        int type;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"a group frame", kStaticGroupBox, "Gruppe"}, Case{"an empty text", kStaticText, ""}}) {
+        SCOPED_TRACE(c.what);
+        auto cover = child<TracedStatic>("cover", panel, {15, 15}, {80, 60});
+        cover->type(c.type);
+        cover->setCaption(c.caption);
+        left->clipSiblings(true);
+        run();
 
-    drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
+        drawBlue(*left, [](PS& ps) { ps.box({0, 0}, {59, 39}, kBoxFill); });
 
-    EXPECT_EQ(colorName(onPanel({40, 30})), colorName(color(kColorBlue)));
-    frame->destroy();
+        EXPECT_EQ(colorName(onPanel({40, 30})), colorName(color(kColorBlue)));
+        cover->destroy();
+        run();
+    }
 }
 
 // A drop-down combo box on top hides only its entry and button while its list is closed: what lies

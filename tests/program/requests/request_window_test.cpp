@@ -179,6 +179,59 @@ TEST_F(RequestWindowTest, TheCounterIsReadAgainUnderItsLock) {
     EXPECT_EQ(counter(), 42);
 }
 
+// Another station numbering while this one finds the highest request number is not refused: the
+// requests are read before the counter is locked, with one move to the end of VOROVOZ1.NTX, deleted
+// requests included. Every request was read under the lock, so that a station numbering meanwhile
+// was refused "Kann Satzsperre nicht durchführen!" for as long as that took.
+TEST_F(RequestWindowTest, TheHighestNumberIsFoundWithOneMoveWhileTheCounterIsFree) {
+    for (int i = 1; i <= 30; ++i)
+        addRequest(std::string(4, '0') + std::to_string(10 + (i * 7) % 30), "OLD");
+    addRequest("000057", "OLD");
+    addRequest("000003", "OLD");
+    {
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+        host::db::WorkArea& a = host::db::area();
+        ASSERT_TRUE(a.goTo(a.lastRec() - 1) && a.lockRecord() && a.deleteMark() && a.commit());
+        host::db::close();
+    }
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    int saving = host::db::selected();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+    int station = host::db::selected();
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("VOROVOZ.DBF", host::db::OpenOptions().setReadOnly(true)));
+    int requests = host::db::selected();
+    ASSERT_TRUE(host::db::area(requests).addIndex("VOROVOZ1.NTX"));
+
+    // At every move of the requests' area the other station tries to number.
+    struct Station : host::db::NotificationClient {
+        int area = 0;
+        int moves = 0, refused = 0;
+        void notify(int, int) override {
+            ++moves;
+            host::db::WorkArea& counter = host::db::area(area);
+            if (counter.lockRecord(1))
+                counter.unlockRecord(1);
+            else
+                ++refused;
+        }
+    };
+    auto other = std::make_shared<Station>();
+    other->area = station;
+    host::db::area(requests).registerClient(other);
+    EXPECT_EQ(vorovoz::drawFromCounter(host::db::area(saving), host::db::area(requests)).number, 58);
+    EXPECT_EQ(other->moves, 1);
+    EXPECT_EQ(other->refused, 0);
+    host::db::area(requests).deregisterClient(other);
+    for (int area : {requests, station, saving})
+        host::db::close(area);
+    host::db::select(1);
+    EXPECT_EQ(counter(), 58);
+}
+
 // A counter restored from an older copy lies behind the numbers given since: the next number
 // follows the highest request, wherever it lies in the table and deleted or not, because offers
 // name their request by number.
@@ -194,6 +247,8 @@ TEST_F(RequestWindowTest, ACounterBehindTheRequestsDrawsAfterTheHighestNumber) {
         {"the highest between", {{"000002", false}, {"000009", false}, {"000005", false}}, 3, "000010"},
         {"the highest deleted", {{"000002", false}, {"000009", true}}, 3, "000010"},
         {"a counter ahead keeps its lead", {{"000002", false}}, 41, "000042"},
+        {"no requests", {}, 0, "000001"},
+        {"only deleted requests", {{"000004", true}, {"000007", true}}, 0, "000008"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

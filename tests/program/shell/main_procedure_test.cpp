@@ -220,8 +220,9 @@ TEST_F(MainProcedureTest, AStartOnAFolderMirroredInUserSpaceWarnsThatItsLocksSta
 
 }  // namespace
 
-// A settings file the program refuses (too large, marked to run as its owner): the start tells once,
-// in German, which file and why, runs on the defaults and writes nothing.
+// A settings file the program refuses (too large, marked to run as its owner, reached along a folder
+// others may change): the start tells once, in German, which file and why, runs on the defaults and
+// writes nothing.
 TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAsItWas) {
     namespace fs = std::filesystem;
     struct Case {
@@ -243,6 +244,16 @@ TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAs
          },
          "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
          "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+        {"reached through a folder anyone may change",
+         [&] {
+             fs::create_directories(dir + "/offen/einkauf");
+             fs::permissions(dir + "/offen", fs::perms::all);
+             std::ofstream(dir + "/offen/einkauf/vorovoz.ini", std::ios::binary)
+                 << "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=OFF\r\n";
+             fs::create_symlink("offen/einkauf/vorovoz.ini", dir + "/VOROVOZ.INI");
+         },
+         "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den ein anderer "
+         "Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

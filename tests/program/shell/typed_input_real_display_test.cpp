@@ -82,6 +82,17 @@ protected:
         EXPECT_TRUE(p.click(control, 4, 4)) << control;
         return typeExpecting(p, control, keys, shown, refused);
     }
+    // Types an amount into a number (clicked into near its left edge), leaves it by Tab, comes back
+    // by Shift+Tab and types another: the second replaces the first. Answers what the entry shows.
+    static std::string typeLeaveAndRetype(display_test::Program& p, const std::string& control,
+                                          const std::string& first, const std::string& firstShown,
+                                          const std::string& again, const std::string& againShown) {
+        EXPECT_EQ(clickAndType(p, control, first, firstShown, 0), firstShown);
+        p.keyMovingFocus({"Tab"});
+        p.keyMovingFocus({"shift+Tab"});
+        EXPECT_EQ(p.state()["focus"], control);
+        return typeExpecting(p, control, again, againShown, 0);
+    }
     // What X shows is what the model renders; then the record in front is saved with Alt+S, after a
     // Tab out of the entry where asked, and the window waits titled as saved.
     static void saveAsShown(display_test::Program& p, const std::string& saved, bool tabFirst = false) {
@@ -216,6 +227,74 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
     }
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS WKZKOST WKZFACH"),
               "000001|ABEL|12.34|1500.5|123\n");
+}
+
+// A buyer corrects an amount just typed: Tab out of it, Shift+Tab back, the right amount typed. It
+// replaces the one typed before, as it replaces one read from the record; the entry kept its cursor
+// at the end of the amount typed and took the new digits in after it: 12 and 7,25 stored 127,25
+// without a tone, 30000 and 40000 3.000.040.000, a tool cost of 800 and 5 8.005,00, and a
+// comparison quantity of 2500 and 10000 2.500.010.000, which every comparison of the request used.
+TEST_F(TypedInputTest, AnAmountTypedLeftAndTypedAgainReplacesTheFirst) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        closeWindow(p, "Lieferanten");
+
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        const std::string request = "Vorovozn [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", request), "12.12.26");
+        EXPECT_EQ(typeInto(p, request, "Termin", "080127", "08.01.27"), "08.01.27");
+        EXPECT_EQ(typeInto(p, request, "Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(typeLeaveAndRetype(p, request + "/Menge_vgl", "2500", "2.500", "10000", "10.000"), "10.000");
+        saveAsShown(p, "Vorovozn", true);
+        closeWindow(p, "Vorovozn");
+
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
+        EXPECT_EQ(typeLeaveAndRetype(p, offer + "/Preis", "12", "12,00", "7,25", "7,25"), "7,25");
+        EXPECT_EQ(typeLeaveAndRetype(p, offer + "/Menge", "30000", "30.000", "40000", "40.000"), "40.000");
+        EXPECT_EQ(typeLeaveAndRetype(p, offer + "/Wkzkost", "800", "800,00", "5", "5,00"), "5,00");
+        saveAsShown(p, "Angebote", true);
+    }
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR MATNR MENGE_VGL"), "000001|M-4711|10000\n");
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS MENGE WKZKOST MENGE_VGL"),
+              "000001|ABEL|7.25|40000|5|10000\n");
+}
+
+// Alt+minus opens the system menu of the record window in front, as Alt+Space does, from the main
+// keys and from the keypad, with or without an edit pending; Alt+Ins still makes a new record.
+// Alt+minus came as Alt+Ins: every record window made a new record of it (and with an edit pending
+// did nothing), and its system menu never opened by the keyboard.
+TEST_F(TypedInputTest, AltMinusOpensTheWindowsSystemMenuAndAltInsStillMakesANewRecord) {
+    if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    {
+        display_test::Program p({VOROVOZ_PROBED}, {}, display_test::Desk::windowManager);
+        openSuppliers(p);
+        saveSupplier(p, "ABEL");
+        auto systemMenu = [&](const std::string& keys, const std::string& title) {
+            p.key({keys});
+            EXPECT_EQ(p.askUntil("menus", "1 "), "1 ") << keys << " in " << title;
+            EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+            p.key({"Escape"});
+            EXPECT_EQ(p.askUntil("menus", "0"), "0") << keys << " in " << title;
+            EXPECT_EQ(p.state()["active"], title) << keys;
+        };
+        systemMenu("alt+minus", "Lieferanten");
+        systemMenu("alt+KP_Subtract", "Lieferanten");
+        const std::string form = "Lieferanten [geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten", "Name1", "Abel Armaturen", {}, form), "Abel Armaturen");
+        systemMenu("alt+minus", form);
+        EXPECT_EQ(p.ask("text " + form + "/Name1"), "Abel Armaturen");
+        saveAsShown(p, "Lieferanten");
+
+        p.key({"alt+Insert"});
+        ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+        saveSupplier(p, "BRAUN");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "ABEL|Abel Armaturen\nBRAUN|\n");
 }
 
 // Texts another program put on the clipboard, and characters typed, that no code page of the

@@ -1,0 +1,237 @@
+// What another member of the group may lay at a name the engine opens: a pipe or a device, a
+// second name of a file of their own laid and removed again around the open, another file swapped
+// in; and a station stopped while it has a table alone. The engine refuses each at once, or waits
+// no longer than its lock wait, and writes nothing into a file that is not the one it checked.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <functional>
+#include <string>
+
+#include "platform/db/checked_file.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CheckedOpenTest : public DbTest {
+protected:
+    void makeTable() {
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().fieldPut("NAME", Value("Anna")));
+        ASSERT_TRUE(area().commit());
+        ASSERT_TRUE(close());
+    }
+    // What an engine call did: "done", "failed", or the code and OS code of its error.
+    static std::string outcome(const std::function<bool()>& call) {
+        try {
+            return call() ? "done" : "failed";
+        } catch (const Error& e) {
+            return "error " + std::to_string(e.genCode) + " " + std::to_string(e.osCode);
+        }
+    }
+    // The outcome of call in a child process, or "still waiting" when it has not answered long after
+    // any open could have (the child is then ended): an open that hangs on what it found.
+    static std::string outcomeInChild(const std::function<bool()>& call) {
+        Pipe said;
+        pid_t child = spawn([&] {
+            said.closeRead();
+            said.putLine(outcome(call));
+            return true;
+        });
+        said.closeWrite();
+        // A minute: far past any open, also on a busy machine.
+        std::string line = said.readyWithin(60'000) ? said.getLine().value_or("gone") : "still waiting";
+        if (line == "still waiting")
+            ::kill(child, SIGKILL);
+        waitForChild(child);
+        return line;
+    }
+};
+
+// A pipe or a device laid at a table's, an index's or a log's name: every open, for reading or
+// writing, answers at once with an error instead of waiting for a writer of the pipe.
+TEST_F(CheckedOpenTest, APipeOrADeviceAtAFileNameIsRefusedAtOnce) {
+    const char* const names[] = {"LIEF.dbf", "LIEFNAME.ntx", "LIEF.dbf-log"};
+    bool devices = true;
+    for (const char* name : names) {
+        for (bool device : {false, true}) {
+            for (bool readOnly : {true, false}) {
+                SCOPED_TRACE(std::string(device ? "a device" : "a pipe") + " at " + name +
+                             (readOnly ? ", opened for reading" : ", opened for writing"));
+                for (const char* laid : names)
+                    ::unlink(path(laid).c_str());
+                makeTable();
+                const std::string at = path(name);
+                ASSERT_EQ(::unlink(at.c_str()) == 0 || errno == ENOENT, true);
+                if (device) {
+                    // The null device's numbers; a machine that lets nobody make one skips these.
+                    if (::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                        devices = false;
+                        continue;
+                    }
+                } else {
+                    ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+                }
+                std::string got = outcomeInChild([readOnly] {
+                    return open("LIEF", OpenOptions().setReadOnly(readOnly)) && area().addIndex("LIEFNAME") &&
+                           area().goTo(1) && (readOnly || (area().lockRecord() &&
+                                                          area().fieldPut("NAME", Value("Bernd")) &&
+                                                          area().commit()));
+                });
+                EXPECT_TRUE(got.starts_with("error ")) << got;
+            }
+        }
+    }
+    if (!devices)
+        std::cerr << "no device could be made here: only pipes were laid\n";
+}
+
+// A file put in place of the one expected (a rename on the same device) between the time the
+// engine noted which file it opened and its next open by the name is refused: the file's identity
+// is asked, not only its device.
+TEST_F(CheckedOpenTest, AnotherFileOfTheSameDeviceAtTheNameIsRefused) {
+    const std::string at = path("LIEFNAME.ntx");
+    writeFile(at, "first");
+    DbFile first = openExisting(at, OpenMode::ReadWrite);
+    auto expected = first.identity();
+    writeFile(at + ".new", "second");
+    ASSERT_EQ(std::rename((at + ".new").c_str(), at.c_str()), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(at.c_str(), &now), 0);
+    ASSERT_EQ(uint64_t(now.st_dev), expected.first) << "the swap is to be on the same device";
+    DbFile again;
+    EXPECT_EQ(outcome([&] { return openChecked(at, OpenMode::ReadWrite, again, FileCheck{expected}); }),
+              "error 32 " + std::to_string(ESTALE));
+    EXPECT_EQ(outcome([&] {
+                  return openChecked(at, OpenMode::ReadWrite, again, FileCheck{{uint64_t(now.st_dev), now.st_ino}});
+              }),
+              "done");
+}
+
+// A member may hard-link another member's private file where the station's log will be opened, and
+// remove that name again right after the station opened it: one name is left when the file is
+// checked. The name must still lead to the file opened: the station makes its own log instead, or
+// refuses another file put there, and the private file is never written.
+TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWritten) {
+    struct Case {
+        const char* what;
+        bool putAnother;  // else the name is only removed
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the second name removed", false, "done"},
+        {"the second name removed and another file put there", true, "error 32 " + std::to_string(ESTALE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        const std::string secret = path("private");
+        writeFile(secret, "nobody else's");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        ASSERT_TRUE(open("LIEF"));
+        const std::string log = path("LIEF.dbf-log");
+        ::unlink(log.c_str());
+        ASSERT_EQ(::link(secret.c_str(), log.c_str()), 0);
+        int around = 0;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) == "opened" && file == log && around++ == 0) {
+                ::unlink(log.c_str());
+                if (c.putAnother)
+                    writeFile(log, "another file");
+            }
+            return true;
+        });
+        EXPECT_EQ(outcome([] {
+                      bool ok = area().appendBlank() && area().fieldPut("NAME", Value("Bernd")) && area().commit();
+                      area().unlockAll();
+                      return ok;
+                  }),
+                  c.expected);
+        setFaultInjector({});
+        EXPECT_EQ(around, 1) << "the log was not opened at its name with the second name there";
+        EXPECT_EQ(readFile(secret), "nobody else's");
+        struct stat st {};
+        ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        outcome([] { return close(); });
+        closeAll();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A station that has the table alone and is stopped (Ctrl+Z, a debugger) never answers the kernel's
+// call to give it up: another station's open waits no longer than the lock wait, and is told which
+// station holds the table. Resumed, the station lets the others in again.
+TEST_F(CheckedOpenTest, AStationStoppedWithTheTableAloneHoldsAnotherOpenNoLongerThanTheLockWait) {
+    makeTable();
+    Pipe ready, end;
+    pid_t holder = spawn([&] {
+        ready.closeRead();
+        end.closeWrite();
+        if (!open("LIEF") || !area().goTo(1) || !area().lockRecord())
+            return false;
+        ready.put('R');
+        return end.get() == 'E';
+    });
+    ready.closeWrite();
+    end.closeRead();
+    ASSERT_EQ(ready.get(), 'R');
+    struct stat st {};
+    ASSERT_EQ(::stat(path("LIEF.dbf").c_str(), &st), 0);
+    bool leased = false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        leased = leased || (line.find("LEASE") != std::string::npos &&
+                            line.find(":" + std::to_string(st.st_ino) + " ") != std::string::npos);
+    if (!leased) {
+        end.put('E');
+        waitForChild(holder);
+        GTEST_SKIP() << "this file system gives no leases";
+    }
+    ASSERT_EQ(::kill(holder, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    auto limit = setLockWaitLimit(1s);
+    std::string refusal;
+    try {
+        open("LIEF");
+        refusal = "opened";
+    } catch (const Error& e) {
+        refusal = std::to_string(e.genCode) + " " + std::to_string(e.osCode) + ": " + e.description;
+    }
+    closeAll();
+    EXPECT_TRUE(refusal.starts_with("71 " + std::to_string(EAGAIN) + ": ")) << refusal;
+    EXPECT_NE(refusal.find("process " + std::to_string(holder)), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("stopped"), std::string::npos) << refusal;
+    ASSERT_EQ(::kill(holder, SIGCONT), 0);
+    // Resumed, the station gives the table up as soon as it runs: a bound that a busy machine never
+    // reaches.
+    setLockWaitLimit(60s);
+    EXPECT_EQ(outcome([] { return open("LIEF") && area().goTo(1) && !area().lockRecord(); }), "done")
+        << "the record held by the resumed station";
+    setLockWaitLimit(limit);
+    end.put('E');
+    EXPECT_EQ(exitStatus(holder), 0);
+}
+
+}  // namespace
+}  // namespace host::db::test
