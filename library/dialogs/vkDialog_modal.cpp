@@ -41,10 +41,13 @@ host::Value vkDialog::ShowModal(const host::Block& bInit) {
         loop.run(*this, [this] { return lWantToClose; });
     }
     host::Value result = uDlgResult;
-    Destroy();
-    YIELDEVENTLOOP();
-    // The windows remembered at Init may have been closed while the dialog ran.
-    if (host::ObjectRef active = oActDlg.lock(); isLive(active)) {
+    // The window that opened the dialog takes input again before the dialog goes, so that the
+    // dialog's end hands it the keyboard: the events already waiting are handled before the focus
+    // is given back below, a key typed as the dialog closed among them, and with the window still
+    // disabled and the focus nowhere that key was lost. The windows remembered at Init may have
+    // been closed while the dialog ran.
+    host::ObjectRef active = oActDlg.lock();
+    if (isLive(active)) {
         if (auto* dialog = dynamic_cast<host::Dialog*>(active.get())) {
             dialog->enable();
             int state = dialog->getModalState();
@@ -55,8 +58,11 @@ host::Value vkDialog::ShowModal(const host::Block& bInit) {
                     dialog->setModalState(state);
             }
         }
-        setFocusWindow(active);
     }
+    Destroy();
+    YIELDEVENTLOOP();
+    if (isLive(active))
+        setFocusWindow(active);
     if (host::ObjectRef old = oOldFocus.lock(); isLive(old))
         setFocusWindow(old);
     YIELDEVENTLOOP();

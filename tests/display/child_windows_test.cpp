@@ -109,16 +109,10 @@ TEST_F(DemoTest, TheMaximiseButtonOfAChildWindowMaximisesAndRestoresIt) {
 
 // Opens the main window's "~Fenster" menu with the keys and chooses its item by position.
 void windowMenuItem(display_test::Program& demo, int position) {
-    // The keyboard may reach the main window a moment after it shows: F10 again until it opens.
-    std::string menus;
-    for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
-        demo.key({"F10"});
-        if (demo.askUntil("menus", "1 ~Datei") != "1 ~Datei")
-            continue;
-        demo.key({"Right"});
-        menus = demo.askUntil("menus", "1 ~Fenster");
-    }
-    ASSERT_EQ(menus, "1 ~Fenster");
+    demo.key({"F10"});
+    ASSERT_EQ(demo.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+    demo.key({"Right"});
+    ASSERT_EQ(demo.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
     for (int i = 1; i < position; ++i)
         demo.key({"Down"});
     demo.key({"Return"});

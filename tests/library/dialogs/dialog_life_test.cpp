@@ -1,8 +1,10 @@
 // Modal runs, change state rounds and the destruction of a dialog with its children.
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/events/event_codes.h"
+#include "platform/events/key_codes.h"
 #include "platform/gui/input_state.h"
 #include "tests/library/dialogs/form_fixture.h"
 
@@ -50,6 +52,48 @@ TEST_F(LifeTest, ModalDialogReturnsItsResultAndGivesTheOwnerBackItsFocus) {
     EXPECT_EQ(box->status(), 0);
     EXPECT_TRUE(owner->isEnabled());
     EXPECT_EQ(focus(), host::ObjectRef(field));
+}
+
+// A key typed as a modal box closes reaches the window that opened it: the display hands it over
+// while the events the box's end left waiting are handled, before the focus is given back.
+TEST_F(LifeTest, AKeyTypedAsTheModalDialogClosesReachesTheWindowThatOpenedIt) {
+    auto owner = modeless();
+    place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+    std::vector<int> passedOn;  // keys that reached the owner and that nothing there used
+    owner->XKeyboard(host::Block([&](const host::Args& a) {
+        passedOn.push_back(int(host::arg(a, 0).number()));
+        return host::Value();
+    }));
+    owner->Show();
+    drain();
+
+    auto box = host::make<vkDialog>();
+    box->SetModal();
+    box->EnableAutoScroll(false);
+    box->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({200, 100}));
+    place<TestEntry>(box->drawingArea(), 10, 10, 100, 20);
+    // The first event ends the run; the key comes with the one it leaves waiting.
+    struct Typist : host::EventTarget {
+        bool typed = false;
+        bool again = true;
+        void handleEvent(int, const host::Value&, const host::Value&) override {
+            if (std::exchange(again, false)) {
+                host::PostAppEvent(host::event::kUser + 1, {}, {}, std::static_pointer_cast<host::EventTarget>(shared_from_this()));
+                return;
+            }
+            host::input::key(host::key::f(10));
+            typed = true;
+        }
+    };
+    auto typist = host::make<Typist>();
+    host::test::setIdleHook([&] {
+        box->EndDialog(1);
+        host::PostAppEvent(host::event::kUser + 1, {}, {}, typist);
+    });
+    box->ShowModal();
+    drain();
+    ASSERT_TRUE(typist->typed);
+    EXPECT_EQ(passedOn, std::vector<int>{host::key::f(10)});
 }
 
 TEST_F(LifeTest, NestedModalDialogsEndFromTheInsideOut) {

@@ -34,14 +34,8 @@ protected:
         ASSERT_TRUE(p.ready());
         EXPECT_EQ(p.ask("idle"), "idle");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        // The window manager-less server may hand the keyboard over a moment after the window shows:
-        // a key that arrived before is lost, so F10 is pressed again until the menu opens (bounded).
-        std::string menus = "0";
-        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
-            p.key({"F10"});
-            menus = p.askUntil("menus", "1 ~Datei");
-        }
-        ASSERT_EQ(menus, "1 ~Datei");
+        p.key({"F10"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
         p.key({"l"});
     }
     // A new supplier by keyboard: Alt+Ins, the short name, Tab, the name, Alt+S.

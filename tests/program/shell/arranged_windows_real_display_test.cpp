@@ -10,15 +10,10 @@ using ArrangedWindowsTest = ClerkDayTest;
 
 // A command of the main menu's "~Fenster" by its hot key.
 void windowMenu(display_test::Program& p, const std::string& letter) {
-    std::string menus;
-    for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
-        p.key({"F10"});
-        if (p.askUntil("menus", "1 ~Datei") != "1 ~Datei")
-            continue;
-        p.key({"Right"});
-        menus = p.askUntil("menus", "1 ~Fenster");
-    }
-    ASSERT_EQ(menus, "1 ~Fenster");
+    p.key({"F10"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+    p.key({"Right"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
     p.key({letter});
 }
 

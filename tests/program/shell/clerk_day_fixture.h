@@ -92,16 +92,10 @@ for my $i (0 .. $t->last_record) {
         return p.waitUntil([&](const display_test::State& s) { return s["modal"] == title; });
     }
 
-    // A main-menu item of "~Datei" by its hot key. The window manager-less server may hand the
-    // keyboard over a moment late: a key that came before is lost, so F10 is pressed again until
-    // the menu opens (bounded).
+    // A main-menu item of "~Datei" by its hot key.
     static void fileMenu(display_test::Program& p, const std::string& letter) {
-        std::string menus;
-        for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
-            p.key({"F10"});
-            menus = p.askUntil("menus", "1 ~Datei");
-        }
-        ASSERT_EQ(menus, "1 ~Datei");
+        p.key({"F10"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
         p.key({letter});
     }
 

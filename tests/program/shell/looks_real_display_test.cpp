@@ -17,12 +17,8 @@ using LooksTest = ClerkDayTest;
 TEST_F(LooksTest, AMenuItemShowsItsStatusTextWhileTheUserMovesOntoIt) {
     display_test::Program p({VOROVOZ_PROBED});
     ASSERT_TRUE(p.ready());
-    std::string menus;
-    for (int attempt = 0; attempt < 3 && menus != "1 ~Datei"; ++attempt) {
-        p.key({"F10"});
-        menus = p.askUntil("menus", "1 ~Datei");
-    }
-    ASSERT_EQ(menus, "1 ~Datei");
+    p.key({"F10"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
     // The text stays a second; each is asked for at once after the key that marks the item.
     EXPECT_EQ(p.askUntil("message", "User bearbeiten"), "User bearbeiten");
     p.key({"Down"});
@@ -95,12 +91,8 @@ TEST_F(LooksTest, ADisabledButtonShowsItsCaptionGreyed) {
     EXPECT_GT(enabled - disabled, 100) << "Sichern, not yet allowed, looks like Abbrechen: " << disabled
                                        << " and " << enabled << " blue pixels";
     // Once there is something to save, its caption is as blue as the other's.
-    std::string modal;
-    for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
-        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-        modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
-    }
-    ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+    ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+    ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_LT(std::abs(mostBlue("PbCancel") - mostBlue("PbSave")), 100);
     p.key({"alt+b"});

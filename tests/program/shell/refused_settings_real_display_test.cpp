@@ -60,12 +60,8 @@ TEST_F(RefusedSettingsTest, TheStartNamesTheRefusedFileAndTheSaveLeavesIt) {
         fileMenu(p, "o");
         ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
         p.ask("forms");
-        std::string modal;
-        for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
-            ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-            modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
-        }
-        ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
         p.key({"alt+s"});
         ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
         EXPECT_EQ(p.ask("boxtext"), "Kann Datei nicht anlegen! <" + settings + ">");

@@ -27,19 +27,10 @@ class SecondDayTest : public ClerkDayTest {
 protected:
     // The menu of the window prompt, the second of the bar, then the item by its hot key.
     static void windowMenu(display_test::Program& p, const std::string& letter) {
-        // A window opened just before may still take the focus and so close the menu; the retry's
-        // Escapes would then reach a record window, where they discard a new record.
-        p.ask("idle");
-        std::string menus;
-        for (int attempt = 0; attempt < 3 && menus != "1 ~Fenster"; ++attempt) {
-            p.key({"F10"});
-            p.askUntil("menus", "1 ~Datei");
-            p.key({"Right"});
-            menus = p.askUntil("menus", "1 ~Fenster");
-            if (menus != "1 ~Fenster")
-                p.key({"Escape", "Escape"});
-        }
-        ASSERT_EQ(menus, "1 ~Fenster");
+        p.key({"F10"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+        p.key({"Right"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
         p.key({letter});
     }
 
@@ -442,12 +433,8 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     fileMenu(p, "o");
     ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
     p.ask("forms");
-    std::string modal;
-    for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
-        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-        modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
-    }
-    ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+    ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+    ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
     p.key({"alt+s"});
     ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();

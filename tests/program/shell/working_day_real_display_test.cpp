@@ -182,7 +182,6 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         p.key({"alt+Up"});
         ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
         p.ask("forms");
-        std::string modal;
         p.type("STR");
         p.key({"Return"});  // searches, marks the first row found and takes the focus from the entry
         auto rowFound = [](const display_test::State& s) {
@@ -192,12 +191,8 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         p.key({"Return"});  // takes the row
         ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
         EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "STRAUSS"), "STRAUSS");
-        // The keyboard comes back from the closed search a moment late: pressed again (bounded).
-        for (int attempt = 0; attempt < 3 && modal != "Löschen"; ++attempt) {
-            p.key({"alt+Delete"});
-            modal = waitModal(p, "Löschen")["modal"];
-        }
-        ASSERT_EQ(modal, "Löschen");
+        p.key({"alt+Delete"});
+        ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         p.key({"Return"});  // yes
         ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
@@ -206,13 +201,8 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         fileMenu(p, "o");
         ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
         p.ask("forms");
-        // A click that reaches the dialog before the server has placed it is lost: clicked again
-        // until it ticks the box (bounded).
-        for (int attempt = 0; attempt < 3 && modal != "Systemeinstellungen [geändert]"; ++attempt) {
-            ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-            modal = waitModal(p, "Systemeinstellungen [geändert]")["modal"];
-        }
-        ASSERT_EQ(modal, "Systemeinstellungen [geändert]");
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
         EXPECT_EQ(typeInto(p, "Systemeinstellungen [geändert]", "SLEBem", "Einkauf Süd"), "Einkauf Süd");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         p.key({"alt+s"});
