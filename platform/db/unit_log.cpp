@@ -701,6 +701,13 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
     }
     // The file now under that path (an index built again since is another); asked once a description.
     known->identity = file.identity();
+    if (!written_.contains(known->identity)) {
+        // The same open description, whatever the name leads to by the checkpoint.
+        int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
+        written_.emplace(known->identity, DbFile::adopt(fd, file.path(), true));
+    }
     return known->name;
 }
 
@@ -1310,7 +1317,6 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             afterEmptying();
         return;
     }
-    std::set<std::string> paths{tablePath_};
     std::set<std::string> found;  // named by the log's records
     uint32_t units = 0;           // in the log since its base
     if (ours) {
@@ -1351,31 +1357,28 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         replayAll(*table_, table, lockIndexes, names_);
         tableTag = tagOfTable(*table_);
     }
+    // The table and every file this process's units wrote, through the descriptions it holds: a name
+    // may lead to another file by now (a pipe renamed over it would hold an open by name for ever).
+    std::vector<DbFile*> due{table_};
+    table_->markWritten();
+    std::set<std::pair<uint64_t, uint64_t>> flushed{table_->identity()};
+    for (auto& [identity, f] : written_)
+        if (flushed.insert(identity).second) {
+            f.markWritten();
+            due.push_back(&f);
+        }
+    // Those of other stations by the names their records give, opened once, never through a link or
+    // waiting for a pipe; each file once, whatever path it was opened by.
     std::vector<DbFile> open;
-    // The table and every index this process wrote, wherever it lies, by the paths it opened them by.
-    for (const KnownFile& own : names_)
-        paths.insert(own.path);
-    for (const std::string& p : paths) {
-        if (::access(p.c_str(), F_OK) != 0)
-            continue;
-        open.push_back(DbFile::open(p, OpenMode::ReadOnly));
-        open.back().markWritten();
-    }
-    // Those of other stations by the names their records give, never through a link; each file
-    // once, whatever path it was opened by.
-    std::set<std::pair<uint64_t, uint64_t>> flushed;
-    for (const DbFile& f : open)
-        flushed.insert(f.identity());
+    open.reserve(found.size());
     for (const std::string& p : found) {
         DbFile f;
         if (!openChecked(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
             continue;
         open.push_back(std::move(f));
         open.back().markWritten();
+        due.push_back(&open.back());
     }
-    std::vector<DbFile*> due;
-    for (DbFile& f : open)
-        due.push_back(&f);
     try {
         syncTogether(due);
     } catch (const Error& e) {
@@ -1384,6 +1387,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         checkpointError_ = e.osCode != 0 ? e.osCode : EIO;
         throw;
     }
+    written_.clear();
     if (beforeEmptying)
         beforeEmptying();
     writeHeader(tableTag, table.identity, true);

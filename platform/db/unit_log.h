@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -239,6 +240,9 @@ private:
     uint64_t end_ = 0;         // where the log's records end
     bool recorded_ = false;    // the unit's record is in the log file
     DbFile file_;              // opened (created) at the first unit
+    // A description of every file this process's units wrote since the last checkpoint, by the file
+    // (device, inode): the checkpoint flushes through them and opens nothing again by its name.
+    std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in

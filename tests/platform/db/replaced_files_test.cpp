@@ -3,6 +3,10 @@
 // The station must not go on writing into what nobody else reads, nor after a count gone back.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -467,6 +471,85 @@ TEST_F(ReplacedFilesTest, ACopyOrCutDuringAUnitIsRefusedAtThatUnitOrTheNext) {
                     return;
             }
         }
+    }
+}
+
+// Whether the child ends within a bound no working close or open comes near; one that does not
+// is killed (a pipe it waits on is opened for it first, so that it can end) and reported.
+bool endsInTime(pid_t child, const std::string& pipe) {
+    int pidfd = int(::syscall(SYS_pidfd_open, child, 0));
+    struct pollfd p {
+        pidfd, POLLIN, 0
+    };
+    bool ended = pidfd >= 0 && ::poll(&p, 1, 60000) == 1;
+    if (!ended) {
+        int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ::kill(child, SIGKILL);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+    waitForChild(child);
+    return ended;
+}
+
+// Another member renames a pipe over the table or its index while a station has them open: the
+// station's last close, whose checkpoint flushes the files, and the next start's writing of a log
+// again flush through the descriptions they hold and end. Opened again by its name, the pipe would
+// hold them for ever, waiting for a writer that never comes.
+TEST_F(ReplacedFilesTest, APipeRenamedOverAnOpenTableOrIndexHoldsUpNoCloseAndNoStart) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool atStart;
+    };
+    const Case cases[] = {{"over the table before the last close", "LIEF.dbf", false},
+                          {"over the index before the last close", "LIEFNAME.ntx", false},
+                          {"over the table while the start writes a log again", "LIEF.dbf", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"LIEF.dbf", "LIEF.dbf-log", "LIEFNAME.ntx", "pipe"})
+            std::filesystem::remove(path(f));
+        makeTable({"A", "B"});
+        std::string pipe = path("pipe");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+        Pipe says, go;
+        pid_t station = spawn([&] {
+            says.closeRead();
+            go.closeWrite();
+            if (!open("LIEF") || !area().addIndex("LIEFNAME") || !append("C"))
+                return false;
+            says.putLine("saved");
+            return go.get() == 'c' && close();
+        });
+        says.closeWrite();
+        go.closeRead();
+        ASSERT_EQ(says.getLine().value_or("gone"), "saved");
+        if (!c.atStart) {
+            ASSERT_EQ(::rename(pipe.c_str(), path(c.file).c_str()), 0);
+            go.put('c');
+            EXPECT_TRUE(endsInTime(station, path(c.file))) << "the close waited on the pipe";
+            continue;
+        }
+        ::kill(station, SIGKILL);
+        waitForChild(station);
+        ASSERT_TRUE(std::filesystem::exists(path("LIEF.dbf-log")));
+        std::string at = path(c.file);
+        pid_t starter = spawn([&] {
+            bool renamed = false;
+            setFaultInjector([&](const char* op, const std::string& p) {
+                if (!renamed && std::string(op) == "write" && p == at) {
+                    renamed = true;
+                    ::rename(pipe.c_str(), at.c_str());
+                }
+                return true;
+            });
+            bool opened = open("LIEF");
+            setFaultInjector({});
+            return !opened || close() || true;
+        });
+        EXPECT_TRUE(endsInTime(starter, at)) << "the start waited on the pipe";
     }
 }
 
