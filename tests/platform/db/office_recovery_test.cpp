@@ -410,6 +410,49 @@ TEST_F(OfficeRecoveryTest, AnIndexNotedToBuildAgainIsRefusedByAnyPathToItsFolder
     }
 }
 
+// While the first opener after a killed station writes the log's units again, another program
+// renames a copy (as last flushed) over the table or its index. The units went into the file the copy
+// replaced: the opener is refused as for a replaced file and keeps the log, from which the next
+// opener completes the file now at the name.
+TEST_F(OfficeRecoveryTest, AFileRenamedOverDuringTheReplayIsRefusedAndTheLogKeptForIt) {
+    for (bool overIndex : {false, true}) {
+        SCOPED_TRACE(overIndex ? "a copy renamed over the index" : "a copy renamed over the table");
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx", "copy"})
+            fs::remove(path(f));
+        makeTable();
+        ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+        loseUnflushedWrites();
+        std::string target = overIndex ? index_ : path("SUPPLIER.dbf");
+        fs::copy_file(target, path("copy"));
+        int renamed = 0;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) == "write" && fs::path(file).filename() == fs::path(target).filename() &&
+                renamed++ == 0)
+                fs::rename(path("copy"), target);
+            return true;
+        });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        setFaultInjector({});
+        EXPECT_GT(renamed, 0) << "nothing was written again";
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kRead) << log.errors.front().description;
+        EXPECT_EQ(log.errors.front().osCode, ESTALE) << log.errors.front().description;
+        EXPECT_EQ(log.errors.front().fileName, target);
+        closeAll();
+        ASSERT_TRUE(openIndexed());
+        expectName(1, "KEPT");
+        EXPECT_EQ(area().checkOrders(), "");
+        area().setOrder(1);
+        EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station that works without the index in another folder closes the table last after the writer's
 // machine crashed: its close writes the writer's units into the table and leaves that index as it
 // was, refused alone until it is built again; the table opens.
