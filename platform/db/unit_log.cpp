@@ -1301,6 +1301,16 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         char cleared = 0;
         t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }
+    // A copy renamed over a file meanwhile got none of the units, which went into the file it
+    // replaced: the log, emptied next, is all that still holds them for the file at the name.
+    if (!tableFile.stillNamedByPath())
+        fail("the table was replaced while the changes of " + name + " were written again; open it again",
+             tablePath, gen::kRead, ESTALE);
+    for (const auto& [recorded, x] : indexes)
+        if (!x.missing && !x.file.stillNamedByPath())
+            fail("the index was replaced while the changes of " + name +
+                     " were written again; open the table again",
+                 x.file.path(), gen::kRead, ESTALE);
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/stale_indexes.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
@@ -369,6 +370,84 @@ TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrRefusedAloneUntilB
         }
         dir_ = base;
         settings::setDefaultPath(base);
+        if (HasFailure())
+            return;
+    }
+}
+
+// An index noted to be built again is the file, not the name it was noted by: reached by another
+// path to its folder (a "." or ".." on the way, a linked folder) it is refused alone all the same,
+// until it is built again by that path; then every path finds it, and the note is gone.
+TEST_F(OfficeRecoveryTest, AnIndexNotedToBuildAgainIsRefusedByAnyPathToItsFolder) {
+    makeTable();
+    fs::create_directory_symlink(dir_, path("linked"));
+    std::string folder = fs::path(dir_).filename().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"a dot on the way", dir_ + "/./BYNAME.ntx"},
+        {"a way out and back in", dir_ + "/../" + folder + "/BYNAME.ntx"},
+        {"a linked folder", path("linked") + "/BYNAME.ntx"},
+    };
+    for (const auto& [what, other] : cases) {
+        SCOPED_TRACE(what);
+        StaleIndexes::add(path("SUPPLIER.dbf"), {index_});
+        ASSERT_TRUE(open("SUPPLIER"));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(area().addIndex(other));
+        setErrorHandler({});
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        EXPECT_NE(log.errors.front().description.find("create the index again"), std::string::npos)
+            << log.errors.front().description;
+        ASSERT_TRUE(area().createIndex(other, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-stale")));
+        ASSERT_TRUE(openIndexed());
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// While the first opener after a killed station writes the log's units again, another program
+// renames a copy (as last flushed) over the table or its index. The units went into the file the copy
+// replaced: the opener is refused as for a replaced file and keeps the log, from which the next
+// opener completes the file now at the name.
+TEST_F(OfficeRecoveryTest, AFileRenamedOverDuringTheReplayIsRefusedAndTheLogKeptForIt) {
+    for (bool overIndex : {false, true}) {
+        SCOPED_TRACE(overIndex ? "a copy renamed over the index" : "a copy renamed over the table");
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx", "copy"})
+            fs::remove(path(f));
+        makeTable();
+        ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+        loseUnflushedWrites();
+        std::string target = overIndex ? index_ : path("SUPPLIER.dbf");
+        fs::copy_file(target, path("copy"));
+        int renamed = 0;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (std::string(operation) == "write" && fs::path(file).filename() == fs::path(target).filename() &&
+                renamed++ == 0)
+                fs::rename(path("copy"), target);
+            return true;
+        });
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        setFaultInjector({});
+        EXPECT_GT(renamed, 0) << "nothing was written again";
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kRead) << log.errors.front().description;
+        EXPECT_EQ(log.errors.front().osCode, ESTALE) << log.errors.front().description;
+        EXPECT_EQ(log.errors.front().fileName, target);
+        closeAll();
+        ASSERT_TRUE(openIndexed());
+        expectName(1, "KEPT");
+        EXPECT_EQ(area().checkOrders(), "");
+        area().setOrder(1);
+        EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
+        ASSERT_TRUE(close());
         if (HasFailure())
             return;
     }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/db/dbf_format.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -138,6 +140,87 @@ TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitt
         std::filesystem::remove(path("SUPPLIER.dbf"));
         std::filesystem::remove(path("BYNAME.ntx"));
     }
+}
+
+// The header counts as the engine's own again only when every index of the table was checked to its
+// end and fits: one index that no longer fits beside one that does, in either order, or a check that
+// another process's header lock held past the wait kept from running, leave the other program's
+// write told.
+TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> indexes;  // file, key, in the order added
+        const char* write;                                         // Perl's write
+        bool lockHeld;  // another process holds the header lock during the check
+    };
+    const Case cases[] = {
+        {"the first index fits, the second not",
+         {{"BYPLZ.ntx", "PLZ"}, {"BYNAME.ntx", "LIEFNAME"}},
+         "$t->update_record_hash(1, LIEFNAME => 'OMEGA') or die $t->errstr",
+         false},
+        {"the first index does not fit, the second does",
+         {{"BYNAME.ntx", "LIEFNAME"}, {"BYPLZ.ntx", "PLZ"}},
+         "$t->update_record_hash(1, LIEFNAME => 'OMEGA') or die $t->errstr",
+         false},
+        {"every index fits, but another process holds the header lock",
+         {{"BYPLZ.ntx", "PLZ"}, {"BYNAME.ntx", "LIEFNAME"}},
+         "$t->update_record_hash(0, AKTIV => 1) or die $t->errstr",
+         true},
+    };
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSuppliers();
+        ASSERT_TRUE(area().createIndex(path("BYPLZ.ntx"), "BYPLZ", "PLZ"));
+        closeAll();
+        perl(c.write);
+        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+        for (const auto& [file, key] : c.indexes)
+            ASSERT_TRUE(area().addIndex(path(file)));
+        ASSERT_TRUE(area().writtenByOthers());
+
+        Pipe says, go;
+        pid_t holder = -1;
+        if (c.lockHeld) {
+            holder = spawn([&] {
+                says.closeRead();
+                go.closeWrite();
+                DbFile table = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
+                if (!table.tryLock(dbf::kHeaderLock, 1))
+                    return false;
+                says.putLine("held");
+                return go.get() == 'g';
+            });
+            says.closeWrite();
+            go.closeRead();
+            ASSERT_EQ(says.getLine().value_or("gone"), "held");
+        }
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        std::vector<std::string> faults = area().checkEachOrder(WorkArea::OwnHeader::whenAllFit);
+        setErrorHandler({});
+        EXPECT_EQ(faults.size(), c.indexes.size());
+        EXPECT_FALSE(allFit(faults));
+        EXPECT_TRUE(area().writtenByOthers());
+        if (c.lockHeld) {
+            for (const std::string& f : faults)
+                EXPECT_EQ(f.rfind("could not check: ", 0), 0u) << f;
+            go.put('g');
+            EXPECT_EQ(exitStatus(holder), 0);
+            // The same check, once it can run, finds every index fitting and owns the header.
+            EXPECT_TRUE(allFit(area().checkEachOrder(WorkArea::OwnHeader::whenAllFit)));
+            EXPECT_FALSE(area().writtenByOthers());
+        }
+        closeAll();
+        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+        EXPECT_EQ(area().writtenByOthers(), !c.lockHeld);
+        closeAll();
+        for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx"})
+            std::filesystem::remove(path(f));
+        if (HasFailure())
+            break;
+    }
+    setLockWaitLimit(limit);
 }
 
 }  // namespace
