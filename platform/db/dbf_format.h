@@ -93,6 +93,10 @@ inline uint16_t writerStamp(const char* head) {
     uint16_t stamp = uint16_t(h ^ (h >> 16));
     return stamp == 0 ? 1 : stamp;
 }
+// Whether this engine wrote the header last: its stamp fits bytes 0-11.
+inline bool ownStamp(const char* head) {
+    return get16(head + kOffWriterStamp) == writerStamp(head);
+}
 
 inline void put16(char* p, uint16_t v) {
     p[0] = char(v & 0xFF);

@@ -871,7 +871,7 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
     // Another program's write of the header since the last unit stays known through this one.
-    bool ownHeader = dbf::get16(head_ + dbf::kOffWriterStamp) == dbf::writerStamp(head_);
+    bool ownHeader = dbf::ownStamp(head_);
     if (lease_.anyLost())
         staged_.forEachAscending([&](uint32_t recno, std::string_view) { requireLockKept(recno); });
     if (dbf::get32(head_ + dbf::kOffLogIdentity) == 0)
@@ -948,7 +948,7 @@ bool DbfTable::writtenByOthers() {
     char head[dbf::kHeaderSize];
     if (file_.readAt(0, {head, sizeof head}) < sizeof head)
         damaged(path(), "the header is truncated");
-    return dbf::get16(head + dbf::kOffWriterStamp) != dbf::writerStamp(head);
+    return !dbf::ownStamp(head);
 }
 
 void DbfTable::markHeaderOwn() {

@@ -1296,6 +1296,12 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
     if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
+        // A header another program wrote since the units (a key changed in place, its own date) stays
+        // told, as a unit that finds it so writes 0: the start walks the table only when told.
+        char now[dbf::kHeaderSize];
+        if (tableHeader.size() >= dbf::kHeaderSize &&
+            (t.readAt(0, {now, sizeof now}) < sizeof now || !dbf::ownStamp(now)))
+            dbf::put16(tableHeader.data() + dbf::kOffWriterStamp, 0);
         t.writeAt(0, tableHeader);
     } else if (table.incomplete || (!records.empty() && !tableLeft)) {
         char cleared = 0;

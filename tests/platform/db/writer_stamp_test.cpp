@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -221,6 +228,48 @@ TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) 
             break;
     }
     setLockWaitLimit(limit);
+}
+
+// A station commits and is killed, its log left; then a tool that knows nothing of the engine
+// changes a key in place and writes the header with its own date, the stamp bytes as they were. The
+// next opener writes the log's units again, and with them the last unit's header: that header must
+// not hide the tool's write from the start, which walks the table only when it is told.
+TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
+    makeSuppliers();
+    closeAll();
+    pid_t station = ::fork();
+    if (station == 0) {
+        selectFree();
+        if (open(path("SUPPLIER.dbf")) && area().addIndex(path("BYNAME.ntx")) && area().goTo(2) &&
+            area().lockRecord(2) && area().fieldPut("LIEFNAME", "BETA") && area().commit())
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = waitForChild(station);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+
+    // The tool: MEIER (record 1, which no unit wrote) becomes OMEGA, and the header gets 2025-01-02.
+    int fd = ::open(path("SUPPLIER.dbf").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    char head[dbf::kHeaderSize];
+    ASSERT_EQ(::pread(fd, head, sizeof head, 0), ssize_t(sizeof head));
+    ASSERT_EQ(dbf::get16(head + dbf::kOffWriterStamp), dbf::writerStamp(head));
+    const char name[] = "OMEGA     ";
+    ASSERT_EQ(::pwrite(fd, name, 10, off_t(dbf::get16(head + dbf::kOffHeaderLength)) + 1), 10);
+    const char date[] = {125, 1, 2};
+    ASSERT_EQ(::pwrite(fd, date, 3, dbf::kOffDate), 3);
+    ::close(fd);
+
+    ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+    EXPECT_TRUE(area().writtenByOthers());
+    ASSERT_TRUE(area().addIndex(path("BYNAME.ntx")));
+    ASSERT_TRUE(area().goTo(2));
+    EXPECT_EQ(area().fieldGet("LIEFNAME").text(), "BETA      ");
+    EXPECT_FALSE(allFit(area().checkEachOrder()));
+    closeAll();
+    ASSERT_TRUE(open(path("SUPPLIER.dbf")));
+    EXPECT_TRUE(area().writtenByOthers());
 }
 
 }  // namespace
