@@ -39,10 +39,10 @@ constexpr int kDecimal = 0x6E;
 constexpr int kDivide = 0x6F;
 constexpr int kF1 = 0x70;
 // The keys of "+", ",", "-" and "." on every keyboard layout.
-constexpr int kOemPlus = 0xBB;
-constexpr int kOemComma = 0xBC;
-constexpr int kOemMinus = 0xBD;
-constexpr int kOemPeriod = 0xBE;
+constexpr int kPlusKey = 0xBB;
+constexpr int kCommaKey = 0xBC;
+constexpr int kMinusKey = 0xBD;
+constexpr int kPeriodKey = 0xBE;
 // The key that carries a character of no keyboard code page.
 constexpr int kPacket = 0xE7;
 }  // namespace vk
@@ -59,7 +59,7 @@ constexpr int kInsert = kVirtual + vk::kInsert;
 constexpr int kDelete = kVirtual + vk::kDelete;
 // Alt with the minus key, on the main keys or the keypad: it opens a child window's system menu.
 // Alt+"-" is not key::alt('-'), which is Alt+Ins.
-constexpr int kAltMinus = kAlt + kVirtual + vk::kOemMinus;
+constexpr int kAltMinus = kAlt + kVirtual + vk::kMinusKey;
 constexpr int kAltKeypadMinus = kAlt + kVirtual + vk::kSubtract;
 // A character typed that code page 850 lacks ("€", "Ł"): it cannot be taken, and an entry says so.
 constexpr int kUnmappedCharacter = kVirtual + vk::kPacket;

@@ -44,13 +44,13 @@ int virtualKey(int qtKey) {
 int operatorKey(int qtKey, bool keypad) {
     switch (qtKey) {
         case Qt::Key_Plus:
-            return keypad ? key::vk::kAdd : key::vk::kOemPlus;
+            return keypad ? key::vk::kAdd : key::vk::kPlusKey;
         case Qt::Key_Comma:
-            return keypad ? key::vk::kDecimal : key::vk::kOemComma;
+            return keypad ? key::vk::kDecimal : key::vk::kCommaKey;
         case Qt::Key_Minus:
-            return keypad ? key::vk::kSubtract : key::vk::kOemMinus;
+            return keypad ? key::vk::kSubtract : key::vk::kMinusKey;
         case Qt::Key_Period:
-            return keypad ? key::vk::kDecimal : key::vk::kOemPeriod;
+            return keypad ? key::vk::kDecimal : key::vk::kPeriodKey;
         case Qt::Key_Asterisk:
             return keypad ? key::vk::kMultiply : 0;
         case Qt::Key_Slash:
