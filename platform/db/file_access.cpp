@@ -39,6 +39,8 @@ std::string groupName(gid_t gid) {
     return std::to_string(gid);
 }
 
+}  // namespace
+
 std::string modeText(mode_t mode) {
     std::string text = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
@@ -46,8 +48,6 @@ std::string modeText(mode_t mode) {
             text[size_t(i)] = '-';
     return text;
 }
-
-}  // namespace
 
 std::string userName(uid_t uid) {
     std::vector<char> buffer(16384);

@@ -25,6 +25,9 @@ void giveAccess(int fd, const std::string& path, const std::string& model);
 // mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
 std::string refusedAccess(const std::string& path, bool write);
 
+// A file's permission bits as ls shows them ("rw-rw-r--").
+std::string modeText(mode_t mode);
+
 // Throws the error genCode for a failed operation on path; a refused permission also says what
 // refusedAccess says, so that whoever keeps the data directory can mend it.
 // The user's name, or the number where the system knows none.

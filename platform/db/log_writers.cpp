@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/db/db_error.h"
+#include "platform/db/file_access.h"
 
 namespace host::db {
 
@@ -25,14 +26,6 @@ bool everyMemberMayWrite(gid_t group, const struct stat& file) {
     if (file.st_gid == group)
         return (file.st_mode & S_IWGRP) != 0;
     return (file.st_mode & S_IWGRP) != 0 && (file.st_mode & S_IWOTH) != 0;
-}
-
-std::string modeText(mode_t mode) {
-    std::string text = "rwxrwxrwx";
-    for (int i = 0; i < 9; ++i)
-        if ((mode & (0400u >> i)) == 0)
-            text[size_t(i)] = '-';
-    return text;
 }
 
 }  // namespace
