@@ -3,9 +3,10 @@
 // path, the settings at their defaults, no error handler, every work area closed afterwards.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -66,9 +67,26 @@ inline void writeFile(const std::string& file, const std::string& bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// Waits for a child to end and answers its wait status. A signal may interrupt the wait (the
-// engine's lock-wait timer, which a sanitizer's runtime can deliver late): wait on.
+// Waits until fd can be read without waiting (or its other end is gone). The waiting test process
+// may be a station holding a lease, whose break it must answer at once as the program does from its
+// event loop's poll: a thread sanitizer's runtime holds a signal's handler back while the thread
+// waits in read or waitpid (until the call returns), but runs it at once while it waits in poll.
+inline void waitUntilReadable(int fd) {
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits for a child to end and answers its wait status; the wait itself in poll (waitUntilReadable).
+// A signal may interrupt the wait (the engine's lock-wait timer): wait on.
 inline int waitForChild(pid_t pid) {
+    int ended = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (ended >= 0) {
+        waitUntilReadable(ended);
+        ::close(ended);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
