@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -121,6 +124,45 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     EXPECT_FALSE(a.goTop());
     ASSERT_GE(log.errors.size(), 2u);
     EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
+}
+
+// The read of an index shrunk under its mapping is answered with an error, and the station goes on
+// as before: every signal it let through before still comes (a break of its lease, the timer of a
+// lock wait), so another station that opens the table finds the record lock held.
+TEST_F(EngineFaultsTest, AStationThatReadAnIndexShrunkUnderItStillAnswersAnotherStationsOpen) {
+    makeSuppliers(2000);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTop());
+    ASSERT_TRUE(a.lockRecord());
+    const uint32_t held = a.recno();
+    auto blocked = [] {
+        sigset_t set;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &set);
+        std::string listed;
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (::sigismember(&set, signal) == 1)
+                listed += std::to_string(signal) + " ";
+        return listed;
+    };
+    const std::string before = blocked();
+
+    // Another program leaves the index three pages long, its header as it was: the pages the walk
+    // reads next are gone from the mapping.
+    std::filesystem::resize_file(path("BYNAME.ntx"), 3 * 1024);
+    while (a.skip(1) && !a.eof()) {
+    }
+    ASSERT_FALSE(log.errors.empty()) << "walked an index whose pages are gone";
+    EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
+    EXPECT_EQ(blocked(), before) << "signals blocked since the fault";
+    EXPECT_EQ(exitStatus(spawn([held] {
+                  return open("SUPPLIER") && !area().lockRecord(held) && area().lockRecord(held + 1);
+              })),
+              0)
+        << "the other station got the record held here";
 }
 
 // A shared change written in place goes into the file's mapping once its page has had a dozen such
