@@ -93,6 +93,19 @@ inline int waitForChild(pid_t pid) {
     return status;
 }
 
+// Cuts the file at path to length as another program does it: from another process, whose cut
+// breaks a lease this process holds on the file like any other station's (answered at once, as
+// the wait is in poll). A cut made in this process would be held back by its own lease, and under a
+// thread sanitizer, which runs the break's handler only once the cut returns, until the kernel
+// ends the lease by itself.
+inline void cutByAnotherProgram(const std::string& file, uint64_t length) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(::truncate(file.c_str(), off_t(length)) == 0 ? 0 : 1);
+    int status = waitForChild(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cutting " << file;
+}
+
 // Makes the n-th operation op ("write", "sync", "truncate") on the file at path fail, until the
 // injector is reset.
 inline void failNthOperation(const std::string& path, const std::string& op, int n) {

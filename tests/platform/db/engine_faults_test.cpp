@@ -114,7 +114,7 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     ASSERT_TRUE(a.goTo(1500));
 
     // A backup of an empty table copied over the files: both shrink under the mappings.
-    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    cutByAnotherProgram(path("SUPPLIER.dbf"), dbf::kHeaderSize);
     EXPECT_FALSE(a.goTo(1990));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].genCode, gen::kRead) << log.errors[0].description;
@@ -186,7 +186,7 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
     int writes = 0;
     setFaultInjector([&](const char* operation, const std::string& file) {
         if (file == table && std::string(operation) == "write" && ++writes == 1)
-            std::filesystem::resize_file(table, dbf::kHeaderSize);
+            cutByAnotherProgram(table, dbf::kHeaderSize);
         return true;
     });
     a.unlockRecord(1500);
@@ -253,7 +253,7 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
         // Not at a record's end, and not at a page's.
         const std::string table = path("SUPPLIER.dbf");
         uint64_t cut = 6 * 32 + 1 + c.kept * 34 + 5;
-        std::filesystem::resize_file(table, cut);
+        cutByAnotherProgram(table, cut);
         const std::string index = readFile(path("BYNAME.ntx"));
 
         // A record whose page the cut took is a read error (the part of a page past the cut reads
@@ -290,7 +290,7 @@ TEST_F(EngineFaultsTest, AFailedCloseReleasesTheAreaWhenTheHandlerThrows) {
     ASSERT_TRUE(a.goTo(1500));
     ASSERT_TRUE(a.lockRecord());
     ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{15.25, 2})));
-    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    cutByAnotherProgram(path("SUPPLIER.dbf"), dbf::kHeaderSize);
     setErrorHandler([](const Error&) -> bool { throw Break{Value(0.0)}; });
     EXPECT_THROW(a.close(), Break);
     setErrorHandler({});
