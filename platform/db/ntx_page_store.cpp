@@ -762,8 +762,10 @@ void NtxPageStore::refuseIfOutOfOrder() const {
 void NtxPageStore::tellBuildAgain() {
     // The note is written under the table's header lock, which writers take before this index's
     // lock: asked for while this one is held, it could wait for a writer that waits for this one.
+    // The write lock is kept between operations only for a table opened exclusively, which takes no
+    // header lock.
     if (!buildAgainDue_ || readDepth_ > 0 || writeDepth_ > 0 || updateDepth_ > 0 || unit_ ||
-        (lock_ != LockState::None && !holding_))
+        lock_ == LockState::Shared)
         return;
     buildAgainDue_ = false;
     if (buildAgainHook_)

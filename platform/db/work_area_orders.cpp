@@ -43,7 +43,7 @@ void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table, const std::string& p
             return;
         try {
             table.noteIndexToBuildAgain(path);
-        } catch (const Error&) {
+        } catch (const std::exception&) {
         }
     });
 }

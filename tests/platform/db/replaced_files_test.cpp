@@ -472,10 +472,13 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
         const std::vector<std::string>* names;
         bool openRefused;
         const char* umlautKey;  // one of the names, found by a seek after the rebuild
+        bool shared;
     };
     const Case cases[] = {
-        {"out of order where the open reads", &mixed, true, "A0010\x8E"},
-        {"out of order only in a page in the middle", &middle, false, "M1010\x8E"},
+        {"out of order where the open reads", &mixed, true, "A0010\x8E", true},
+        {"out of order where the open reads, opened exclusively", &mixed, true, "A0010\x8E", false},
+        {"out of order only in a page in the middle", &middle, false, "M1010\x8E", true},
+        {"out of order only in a page in the middle, opened exclusively", &middle, false, "M1010\x8E", false},
     };
     const std::string copy = path("copy");
     const std::string index = path("LIEFNAME.ntx");
@@ -504,7 +507,7 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
 
         ErrorLog errors;
         setErrorHandler(errors.handler());
-        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(open("LIEF", OpenOptions().setShared(c.shared)));
         EXPECT_EQ(area().addIndex("LIEFNAME"), !c.openRefused);
         if (!c.openRefused) {
             // A key changed to one of the middle group, and a new record of it saved as a form
