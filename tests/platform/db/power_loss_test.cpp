@@ -326,8 +326,9 @@ protected:
     void keepForPerl(const std::string& what) {
         std::string folder = kept_.path() + "/" + std::to_string(perlRounds_.size());
         fs::create_directories(folder);
+        // Read as another program would, without hanging on this process's own lease of the table.
         for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx"})
-            fs::copy_file(path(f), folder + "/" + f);
+            writeFile(folder + "/" + f, readFile(path(f)));
         perlRounds_.push_back({what, engineDump()});
     }
 
