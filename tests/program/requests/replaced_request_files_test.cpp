@@ -183,7 +183,8 @@ TEST_F(ReplacedRequestFilesTest, ARefusedSaveOpensTheTableAgainAndTheNextStoresT
             std::sort(walked.begin(), walked.end());
             EXPECT_EQ(walked, (std::vector<std::string>{"000001", "000002"})) << "index " << i;
         }
-        EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "BEM"}).back(), "ANFRNR=000002 BEM=Bitte bis Freitag\r\n");
+        EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "BEM"}).back(),
+                  "ANFRNR=000002 BEM=Bitte bis Freitag\r\n");
         w->Destroy();
         host::test::settle();
         host::setErrorHandler([this](const host::Error& e) {
