@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/unit_log.h"
 
 namespace host::db {
 
@@ -86,6 +87,12 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
     return firstRecord;
 }
 
+TableShape tableShape(std::string_view header) {
+    if (header.size() < dbf::kOffRecordLength + 2)
+        return {};
+    return {dbf::get16(header.data() + dbf::kOffHeaderLength), dbf::get16(header.data() + dbf::kOffRecordLength)};
+}
+
 void ReplayFit::namesIndex(const std::string& name) {
     ++plans_[name].records;
 }
@@ -101,8 +108,67 @@ void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
         return;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     counts_[tag] = count;
-    ends_[tag] = dbf::get16(header.data() + dbf::kOffHeaderLength) +
-                 uint64_t(count) * dbf::get16(header.data() + dbf::kOffRecordLength);
+    shape_ = tableShape(header);
+    ends_[tag] = shape_.headerLength + uint64_t(count) * shape_.recordLength;
+}
+
+void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
+                                const std::optional<HeldBefore>& before) {
+    std::optional<uint64_t> eof = endOfFileByte(tag);
+    uint64_t heldEnd = before ? offset + std::min<uint64_t>(before->held, bytes.size()) : offset;
+    size_t print = 0;
+    forEachTablePiece(offset, bytes.size(), shape_, [&](uint64_t from, uint64_t to) {
+        bool printed = before && from < heldEnd;
+        uint64_t found = 0;
+        if (printed && print + 8 <= before->prints.size())
+            found = uint64_t(dbf::get32(before->prints.data() + print)) |
+                    uint64_t(dbf::get32(before->prints.data() + print + 4)) << 32;
+        bool known = before && (!printed || print + 8 <= before->prints.size());
+        print += printed ? 8 : 0;
+        // The end-of-file byte is part of no record: never written over what the file holds there.
+        if (eof && from == *eof && to == *eof + 1)
+            return;
+        auto [at, first] = pieces_.try_emplace({from, to});
+        PieceImages& images = at->second;
+        if (first) {
+            images.judged = known;
+            images.held = printed ? std::min(to, heldEnd) - from : 0;
+            images.before = found;
+        }
+        uint64_t written = logChecksum(bytes.substr(size_t(from - offset), size_t(to - from)));
+        if (std::find(images.written.begin(), images.written.end(), written) == images.written.end())
+            images.written.push_back(written);
+    });
+}
+
+ByteRanges ReplayFit::foreignTableBytes(const DbFile& table) const {
+    ByteRanges foreign;
+    // Read a window at a time: the pieces lie in the table's order, many of them side by side.
+    constexpr uint64_t kWindow = 1 << 20;
+    std::string window;
+    uint64_t windowAt = 0;
+    for (const auto& [where, images] : pieces_) {
+        if (!images.judged)
+            continue;
+        auto [from, to] = where;
+        if (from < windowAt || to > windowAt + kWindow || window.empty()) {
+            window.resize(size_t(std::max(kWindow, to - from)));
+            window.resize(table.readAt(from, window));
+            windowAt = from;
+        }
+        std::string_view held = std::string_view(window).substr(
+            std::min<size_t>(window.size(), size_t(from - windowAt)), size_t(to - from));
+        if (held.size() == to - from &&
+            std::find(images.written.begin(), images.written.end(), logChecksum(held)) != images.written.end())
+            continue;
+        bool asFound = held.size() >= images.held &&
+                       (images.held == 0 || logChecksum(held.substr(0, size_t(images.held))) == images.before) &&
+                       std::all_of(held.begin() + long(std::min<size_t>(held.size(), images.held)), held.end(),
+                                   [](char c) { return c == 0; });
+        if (!asFound)
+            foreign.add(from, to);
+    }
+    return foreign;
 }
 
 ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
