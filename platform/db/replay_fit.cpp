@@ -7,7 +7,6 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
-#include "platform/db/unit_log.h"
 
 namespace host::db {
 
@@ -87,12 +86,6 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
     return firstRecord;
 }
 
-TableShape tableShape(std::string_view header) {
-    if (header.size() < dbf::kOffRecordLength + 2)
-        return {};
-    return {dbf::get16(header.data() + dbf::kOffHeaderLength), dbf::get16(header.data() + dbf::kOffRecordLength)};
-}
-
 void ReplayFit::namesIndex(const std::string& name) {
     ++plans_[name].records;
 }
@@ -108,65 +101,66 @@ void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
         return;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     counts_[tag] = count;
-    shape_ = tableShape(header);
-    ends_[tag] = shape_.headerLength + uint64_t(count) * shape_.recordLength;
+    headerLength_ = dbf::get16(header.data() + dbf::kOffHeaderLength);
+    recordLength_ = dbf::get16(header.data() + dbf::kOffRecordLength);
+    ends_[tag] = headerLength_ + uint64_t(count) * recordLength_;
 }
 
 void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
-                                const std::optional<HeldBefore>& before) {
+                                const std::optional<FoundBefore>& before, const DbFile& table) {
+    // The end-of-file byte is part of no record: never written over what the file holds there.
     std::optional<uint64_t> eof = endOfFileByte(tag);
-    uint64_t heldEnd = before ? offset + std::min<uint64_t>(before->held, bytes.size()) : offset;
-    size_t print = 0;
-    forEachTablePiece(offset, bytes.size(), shape_, [&](uint64_t from, uint64_t to) {
-        bool printed = before && from < heldEnd;
-        uint64_t found = 0;
-        if (printed && print + 8 <= before->prints.size())
-            found = uint64_t(dbf::get32(before->prints.data() + print)) |
-                    uint64_t(dbf::get32(before->prints.data() + print + 4)) << 32;
-        bool known = before && (!printed || print + 8 <= before->prints.size());
-        print += printed ? 8 : 0;
-        // The end-of-file byte is part of no record: never written over what the file holds there.
-        if (eof && from == *eof && to == *eof + 1)
-            return;
-        auto [at, first] = pieces_.try_emplace({from, to});
-        PieceImages& images = at->second;
-        if (first) {
-            images.judged = known;
-            images.held = printed ? std::min(to, heldEnd) - from : 0;
-            images.before = found;
+    for (uint64_t at = offset; at < offset + bytes.size();) {
+        auto [block, fresh] = blocks_.try_emplace(at / kBlock);
+        TableBlock& b = block->second;
+        if (fresh) {
+            b.held.resize(kBlock);
+            b.held.resize(table.readAt(block->first * kBlock, b.held));
         }
-        uint64_t written = logChecksum(bytes.substr(size_t(from - offset), size_t(to - from)));
-        if (std::find(images.written.begin(), images.written.end(), written) == images.written.end())
-            images.written.push_back(written);
-    });
+        uint64_t end = std::min(offset + bytes.size(), (block->first + 1) * kBlock);
+        for (; at < end; ++at) {
+            size_t i = size_t(at % kBlock);
+            size_t n = size_t(at - offset);
+            if (eof && at == *eof)
+                continue;
+            bool first = !b.seen[i];
+            b.seen[i] = true;
+            // Nothing there: nothing another program wrote to keep.
+            if (i >= b.held.size() || b.held[i] == bytes[n]) {
+                b.explained[i] = true;
+                continue;
+            }
+            if (!first)
+                continue;
+            if (!before || (n >= before->held && b.held[i] == 0)) {
+                b.explained[i] = true;
+            } else if (n < before->held) {
+                size_t k = n - before->from;
+                char found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
+                b.explained[i] = b.held[i] == found;
+            }
+        }
+    }
 }
 
-ByteRanges ReplayFit::foreignTableBytes(const DbFile& table) const {
+ByteRanges ReplayFit::foreignTableBytes() const {
     ByteRanges foreign;
-    // Read a window at a time: the pieces lie in the table's order, many of them side by side.
-    constexpr uint64_t kWindow = 1 << 20;
-    std::string window;
-    uint64_t windowAt = 0;
-    for (const auto& [where, images] : pieces_) {
-        if (!images.judged)
-            continue;
-        auto [from, to] = where;
-        if (from < windowAt || to > windowAt + kWindow || window.empty()) {
-            window.resize(size_t(std::max(kWindow, to - from)));
-            window.resize(table.readAt(from, window));
-            windowAt = from;
+    for (const auto& [number, b] : blocks_) {
+        std::bitset<kBlock> unexplained = b.seen & ~b.explained;
+        for (size_t i = 0; unexplained.any() && i < kBlock; ++i) {
+            if (!unexplained[i])
+                continue;
+            uint64_t at = number * kBlock + i;
+            // The whole record: none of the log's images is written into what the other program
+            // left of it.
+            if (recordLength_ > 0 && at >= headerLength_) {
+                uint64_t record = headerLength_ + (at - headerLength_) / recordLength_ * recordLength_;
+                foreign.add(record, record + recordLength_);
+            } else {
+                foreign.add(at, at + 1);
+            }
+            unexplained[i] = false;
         }
-        std::string_view held = std::string_view(window).substr(
-            std::min<size_t>(window.size(), size_t(from - windowAt)), size_t(to - from));
-        if (held.size() == to - from &&
-            std::find(images.written.begin(), images.written.end(), logChecksum(held)) != images.written.end())
-            continue;
-        bool asFound = held.size() >= images.held &&
-                       (images.held == 0 || logChecksum(held.substr(0, size_t(images.held))) == images.before) &&
-                       std::all_of(held.begin() + long(std::min<size_t>(held.size(), images.held)), held.end(),
-                                   [](char c) { return c == 0; });
-        if (!asFound)
-            foreign.add(from, to);
     }
     return foreign;
 }

@@ -8,10 +8,10 @@
 // writing again, a retirement), and each unit's record holds the header it wrote. Another program
 // that wrote the file in place leaves the count as it was or writes it anew. A table: each unit's
 // record holds the header it wrote, with its tag and record count, and, of every other range it
-// wrote, a fingerprint of what the range held before: a byte range holding neither that nor what a
-// unit wrote there was written by another program since.
+// wrote, what the bytes it changed held before: a byte holding neither that nor what a unit wrote
+// there (nor nothing, past the file's end then) was written by another program since.
 
-#include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,41 +56,14 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
                                          uint16_t version, uint32_t changes,
                                          const std::function<bool(size_t first)>& pagesAsLogged);
 
-// Where a table's records lie: from headerLength on, recordLength bytes each (from the header a unit
-// wrote; zeros when it holds none).
-struct TableShape {
-    uint64_t headerLength = 0;
-    uint64_t recordLength = 0;
-};
-TableShape tableShape(std::string_view header);
-
-// The pieces a table's bytes [offset, offset + length) are judged in, each given to piece(from, to):
-// within one record and one 512-byte sector. A unit writes whole records, a crash of the machine keeps
-// a sector whole or not at all and a killed writer stops between two pages of memory, so each piece
-// holds one image or another, never part of each. The writer of a unit's record fingerprints the
-// same pieces as the replay judges.
-template <class F>
-void forEachTablePiece(uint64_t offset, uint64_t length, TableShape shape, F piece) {
-    constexpr uint64_t kSector = 512;
-    for (uint64_t at = offset, end = offset + length; at < end;) {
-        uint64_t next = std::min(end, (at / kSector + 1) * kSector);
-        if (shape.recordLength > 0 && at >= shape.headerLength) {
-            uint64_t record = (at - shape.headerLength) / shape.recordLength;
-            next = std::min(next, shape.headerLength + (record + 1) * shape.recordLength);
-        } else if (shape.recordLength > 0) {
-            next = std::min(next, shape.headerLength);
-        }
-        piece(at, next);
-        at = next;
-    }
-}
-
 // What a unit's table range held before the unit wrote it: its first `held` bytes were in the file
-// (the rest lay past the file's end), and prints holds a fingerprint (logChecksum, 8 bytes each) of
-// each piece that begins within them, in order.
-struct HeldBefore {
+// (the rest lay past the file's end), and of those the bytes from `from` on (relative to the range)
+// were `bytes`; every other held byte was what the unit wrote there. The writer has them in memory
+// (it keeps them for its rollback) and logs only those its unit changes, a field or two a record.
+struct FoundBefore {
     uint32_t held = 0;
-    std::string_view prints;
+    uint32_t from = 0;
+    std::string_view bytes;
 };
 
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
@@ -104,10 +77,11 @@ public:
     void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
     // Its unit (tag) wrote this header into the table; told before the unit's other table ranges.
     void wroteTableHeader(uint32_t tag, std::string_view header);
-    // Its unit (tag) wrote these bytes at offset of the table, finding there what before tells; a log
-    // of the format before this one tells nothing, and what such a unit wrote first is not judged.
+    // Its unit (tag) wrote these bytes at offset of the table, finding there what before tells (a log
+    // of the format before this one tells nothing: what such a unit wrote first is not judged). Told
+    // before anything is written, in the log's order; compared with what table holds now.
     void wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
-                         const std::optional<HeldBefore>& before);
+                         const std::optional<FoundBefore>& before, const DbFile& table);
 
     // What the table's header (count: the record count it holds now) says of the units.
     enum class TableFit {
@@ -122,11 +96,12 @@ public:
     // records after them, and nothing of the log is missing from the table. logName names the log.
     TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
                         bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
-    // The table's bytes that hold none of the images the log's units explain (what the first unit that
-    // wrote them found there, or what any of them wrote; a piece that lay past the file's end may also
-    // be zeros or gone: a crash kept a later write and lost the growth before it). Another program
-    // wrote them since (a key changed in place): nothing of the log goes there.
-    ByteRanges foreignTableBytes(const DbFile& table) const;
+    // The records of the table holding a byte none of the log's units explains: not what the first
+    // unit that wrote it found there, nor what any of them wrote (a crash of the machine keeps any of
+    // their writes and loses others, and may tear a record between them), nor, where that unit found
+    // the file's end, a zero or nothing (a later write kept, the growth before it lost). Another
+    // program wrote them since (a key changed in place): nothing of the log goes there.
+    ByteRanges foreignTableBytes() const;
     // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
     // record, and so never written again over one another unit or program has put there since.
     std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
@@ -151,15 +126,17 @@ private:
         bool refused = false;            // another program wrote it in place since: nothing is
     };
     std::map<std::string, IndexPlan> plans_;
-    // The images the units explain for a piece of the table, by their fingerprints.
-    struct PieceImages {
-        bool judged = false;    // what the first unit that wrote it found there is known
-        uint64_t held = 0;      // of it, how many bytes the file held then (the rest lay past its end)
-        uint64_t before = 0;    // their fingerprint
-        std::vector<uint64_t> written;
+    // The table's bytes the units wrote, as the file holds them now, a block at a time: which of
+    // them a unit wrote (seen), and which hold an image the units explain.
+    static constexpr uint64_t kBlock = 4096;
+    struct TableBlock {
+        std::string held;  // shorter at the file's end
+        std::bitset<kBlock> seen;
+        std::bitset<kBlock> explained;
     };
-    std::map<std::pair<uint64_t, uint64_t>, PieceImages> pieces_;
-    TableShape shape_;  // as the last unit told left it
+    std::map<uint64_t, TableBlock> blocks_;
+    uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say
+    uint64_t recordLength_ = 0;
     std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
     std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
 };

@@ -221,7 +221,7 @@ struct ParsedEntry {
     uint64_t offset;
     std::string_view bytes;
     // Of a table entry: what the range held before its unit wrote it (not told by the log before).
-    std::optional<HeldBefore> before;
+    std::optional<FoundBefore> before;
 };
 
 // Reads the body as far as it goes; false when it ends early.
@@ -262,7 +262,8 @@ bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
     return true;
 }
 
-// told: the log's table entries tell what they found (held, the number of fingerprints, each).
+// told: the log's table entries tell what they found (how many bytes the file held, where the bytes
+// the unit changed begin and how many, and those).
 bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, std::vector<ParsedEntry>& entries) {
     char count[4];
     if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 16)
@@ -278,12 +279,12 @@ bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, s
             return false;
         e.before.reset();
         if (told && files[e.file].kind == LogFile::Table) {
-            char held[8];
-            HeldBefore before;
-            if (!in.take(held, sizeof held) || dbf::get32(held + 4) > (in.body.size() - in.at) / 8 ||
-                !in.view(before.prints, size_t(dbf::get32(held + 4)) * 8))
+            char found[12];
+            FoundBefore before;
+            if (!in.take(found, sizeof found) || !in.view(before.bytes, dbf::get32(found + 8)))
                 return false;
-            before.held = dbf::get32(held);
+            before.held = dbf::get32(found);
+            before.from = dbf::get32(found + 4);
             e.before = before;
         }
         if (!in.view(e.bytes, dbf::get32(fixed + 12)))
@@ -786,7 +787,7 @@ void UnitLog::write(bool durable) {
         bodyLength += 3 + f.name.size();
     for (size_t n = 0; n < after_.size(); ++n)
         bodyLength += 16 + after_[n].bytes.size() +
-                      (files_[size_t(after_[n].file)].kind == LogFile::Table ? 8 + 8 * found_[n].count : 0);
+                      (files_[size_t(after_[n].file)].kind == LogFile::Table ? 12 + found_[n].bytes.size() : 0);
     // Opened by begin(), which every unit calls first.
     DbFile& f = file_;
     growAhead(at_ + kRecordHeaderSize + bodyLength);
@@ -841,14 +842,12 @@ void UnitLog::write(bool durable) {
         dbf::put32(fixed + 12, uint32_t(e.bytes.size()));
         put(fixed, 16);
         if (files_[size_t(e.file)].kind == LogFile::Table) {
-            const Found& found = found_[n];
+            const FoundBefore& found = found_[n];
             dbf::put32(fixed, found.held);
-            dbf::put32(fixed + 4, uint32_t(found.count));
-            put(fixed, 8);
-            for (size_t i = 0; i < found.count; ++i) {
-                put64(fixed, prints_[found.first + i]);
-                put(fixed, 8);
-            }
+            dbf::put32(fixed + 4, found.from);
+            dbf::put32(fixed + 8, uint32_t(found.bytes.size()));
+            put(fixed, 12);
+            put(found.bytes.data(), found.bytes.size());
         }
         put(e.bytes.data(), e.bytes.size());
     }
@@ -884,15 +883,8 @@ void UnitLog::write(bool durable) {
 }
 
 void UnitLog::noteFound() {
-    found_.assign(after_.size(), Found{});
-    prints_.clear();
-    TableShape shape;
-    for (auto e = after_.rbegin(); e != after_.rend(); ++e)
-        if (files_[size_t(e->file)].kind == LogFile::Table && e->offset == 0) {
-            shape = tableShape(e->bytes);
-            break;
-        }
-    // The kept bytes lie in the order the ranges do: each found where the last one ended.
+    found_.assign(after_.size(), FoundBefore{});
+    // The kept bytes lie in the order the ranges do: each found after the last one.
     size_t next = 0;
     auto keptAt = [&](int file, uint64_t offset) -> std::string_view {
         for (size_t n = next; n < before_.size() + next; ++n) {
@@ -911,14 +903,14 @@ void UnitLog::noteFound() {
             continue;
         std::string_view held = keptAt(e.file, e.offset);
         held = held.substr(0, std::min(held.size(), e.bytes.size()));
-        Found& found = found_[n];
-        found = {uint32_t(held.size()), prints_.size(), 0};
-        uint64_t heldEnd = e.offset + held.size();
-        forEachTablePiece(e.offset, e.bytes.size(), shape, [&](uint64_t from, uint64_t to) {
-            if (from < heldEnd)
-                prints_.push_back(checksum(held.data() + (from - e.offset), size_t(std::min(to, heldEnd) - from)));
-        });
-        found.count = prints_.size() - found.first;
+        // From the first byte the unit changes to the last: a field or two of a record.
+        size_t from = 0;
+        size_t to = held.size();
+        while (from < to && held[from] == e.bytes[from])
+            ++from;
+        while (to > from && held[to - 1] == e.bytes[to - 1])
+            --to;
+        found_[n] = {uint32_t(held.size()), uint32_t(from), held.substr(from, to - from)};
     }
 }
 
@@ -1093,7 +1085,7 @@ struct TablePart {
 };
 
 // Tells the fit what the record-th record of the log wrote into the files' headers.
-void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
+void noteFit(const Record& r, uint32_t tag, size_t record, const DbFile& table, ReplayFit& fit) {
     for (const ParsedFile& f : r.files)
         if (f.kind == LogFile::Index)
             fit.namesIndex(f.path);
@@ -1104,10 +1096,10 @@ void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
         else if (f.kind == LogFile::Table && e.offset == 0)
             fit.wroteTableHeader(tag, e.bytes);
     }
-    // After the header, which tells where the unit's records lie.
+    // After the header, which tells where the unit's records lie and its end-of-file byte.
     for (const ParsedEntry& e : r.entries)
         if (r.files[e.file].kind == LogFile::Table && e.offset != 0)
-            fit.wroteTableBytes(tag, e.offset, e.bytes, e.before);
+            fit.wroteTableBytes(tag, e.offset, e.bytes, e.before, table);
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
@@ -1280,7 +1272,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         requirePlaces(tablePath, r.files, path, known, &outside);
         openIndexes(tablePath, r.files, path, known, indexes);
         writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
-        noteFit(r, last + 1, records.size(), fit);
+        noteFit(r, last + 1, records.size(), tableFile, fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1328,7 +1320,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // hold keys the table no longer gives.
     ByteRanges foreign;
     if (!appendedAfter)
-        foreign = fit.foreignTableBytes(tableFile);
+        foreign = fit.foreignTableBytes();
     if (!foreign.empty())
         for (std::vector<TablePart>& p : parts)
             leaveOut(p, foreign);

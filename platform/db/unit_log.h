@@ -25,6 +25,7 @@
 
 #include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
+#include "platform/db/replay_fit.h"
 
 namespace host::db {
 
@@ -207,13 +208,6 @@ private:
         uint64_t run = 0;
         bool previous = false;  // of the format before: no record of this one may follow its records
     };
-    // What one of the unit's table ranges held before the unit wrote it: how many of its bytes the
-    // file held, and the fingerprints of their pieces (prints_, from first, count of them).
-    struct Found {
-        uint32_t held = 0;
-        size_t first = 0;
-        size_t count = 0;
-    };
 
     DbFile& logFile();
     // The name a record gives the file: relative to the table's folder.
@@ -222,8 +216,8 @@ private:
     bool readHeader(Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
-    // Fingerprints what each of the unit's table ranges held before it (from the kept bytes) into
-    // found_, one a range of after_, for the replay to tell another program's write from a lost one.
+    // Notes what each of the unit's table ranges held before it (from the kept bytes) into found_,
+    // one a range of after_, for the replay to tell another program's write from a lost one.
     void noteFound();
     // Before a record that ends at recordEnd is written: makes the file reach past it.
     void growAhead(uint64_t recordEnd);
@@ -240,8 +234,7 @@ private:
     KnownFiles names_;  // paths as given, as the records name them
     std::vector<Piece> after_;
     std::vector<Entry> before_;
-    std::vector<Found> found_;
-    std::vector<uint64_t> prints_;
+    std::vector<FoundBefore> found_;  // their bytes lie in kept_
     std::string kept_;
     std::string_view keptBytes(const Entry& e) const {
         return std::string_view(kept_).substr(e.at, e.length);

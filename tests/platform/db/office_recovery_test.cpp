@@ -1069,9 +1069,9 @@ void asPreviousFormat(const std::string& log) {
                 std::memcpy(&length, &body[at + 12], 4);
                 at += 16;
                 if (kinds.at(file) == 0) {
-                    uint32_t prints = 0;
-                    std::memcpy(&prints, &body[at + 4], 4);
-                    body.erase(at, 8 + 8 * size_t(prints));
+                    uint32_t found = 0;
+                    std::memcpy(&found, &body[at + 8], 4);
+                    body.erase(at, 12 + size_t(found));
                 }
                 at += length;
             }
