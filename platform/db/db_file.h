@@ -122,7 +122,9 @@ void faultPoint(const char* operation, const std::string& path);
 
 // Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
 // "truncate", "create", "syncdir" with the directory's path) and the file's path, before a lock
-// waits for another holder ("wait") and after a checked open before its checks ("opened"); answering false makes the operation fail with EIO.
+// waits for another holder ("wait"), after a checked open before its checks ("opened") and before each
+// 16 MB piece of a long log record's body is read ("read"); answering false makes the operation fail
+// with EIO.
 // Not thread-safe to change while files are in use; tests set it and reset it around a case.
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);

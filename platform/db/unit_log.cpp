@@ -318,6 +318,7 @@ bool readBody(const DbFile& file, uint64_t at, uint64_t length, uint64_t sum, st
         StreamHash hash(length);
         std::string piece;
         for (uint64_t done = 0; done < length;) {
+            faultPoint("read", file.path());
             piece.resize(size_t(std::min(kPiece, length - done)));
             if (file.readAt(at + done, piece) < piece.size())
                 return false;

@@ -1,52 +1,34 @@
 // The settings file in a start folder other users may write, and a settings file far too large:
 // what the user is told, and that no file of the user's is read or written through another's link.
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "library/base/messages.h"
 #include "library/base/vkInifile.h"
 #include "platform/core/literal.h"
 #include "platform/sys/message_box.h"
+#include "tests/platform/sys/buyers_group.h"
 #include "tests/platform/sys/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using testing_files::asBuyer;
+using testing_files::kAnna;
+using testing_files::kBernd;
+using testing_files::kBuyers;
 using testing_files::ScratchDir;
 
 namespace {
-
-// Ids no account on a test machine uses: a group of buyers and two of its members.
-constexpr gid_t kBuyers = 61000;
-constexpr uid_t kAnna = 61001;
-constexpr uid_t kBernd = 61002;
 
 class Ini : public vkInifile {
 public:
     using vkInifile::vkInifile;
     size_t lineCount() const { return aLines.size(); }
 };
-
-// Runs body in a child as the member uid of kBuyers with umask 022; answers whether it answered true.
-bool asBuyer(uid_t uid, const std::function<bool()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        gid_t groups[] = {gid_t(uid), kBuyers};
-        if (::setgroups(2, groups) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
-            ::_exit(100);
-        ::umask(022);
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 const std::string kLinkEnglish =
     "A link stands in its place that someone else may have laid; the program does not follow it.";

@@ -228,6 +228,18 @@ public:
     using vkDialog::vkDialog;
 };
 
+// The dialog's horizontal and vertical scroll bar, null where it has none.
+struct ScrollBars {
+    std::shared_ptr<host::ScrollBar> horizontal, vertical;
+};
+ScrollBars scrollBarsOf(vkDialog& d) {
+    ScrollBars bars;
+    for (const host::ObjectRef& w : hostChildren(d.drawingArea()))
+        if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w))
+            (bar->type() == host::kScrollVertical ? bars.vertical : bars.horizontal) = bar;
+    return bars;
+}
+
 // A drawing area of 400 x 300 and a client area of 500 x 300: the horizontal range {0, 115} with a
 // page of 28.75, the vertical range {0, 15} with a page of 3.75; the vertical bar at 15, the
 // horizontal one at 0.
@@ -245,10 +257,7 @@ TEST_F(DialogTest, TheScrollEventSizesTheBarsFromTheDrawingAndTheClientArea) {
     d->handleEvent(kDialogScroll, true, {});
 
     ASSERT_TRUE(d->IsScrollMode());
-    std::shared_ptr<host::ScrollBar> h, v;
-    for (const host::ObjectRef& w : hostChildren(d->drawingArea()))
-        if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w))
-            (bar->type() == host::kScrollVertical ? v : h) = bar;
+    auto [h, v] = scrollBarsOf(*d);
     ASSERT_TRUE(h && v);
     EXPECT_EQ(h->range()[0], 0);
     EXPECT_EQ(h->range()[1], 115);
@@ -278,10 +287,7 @@ TEST_F(DialogTest, TheDialogsScrollBarsMoveTheClientArea) {
     d->Show();
     drain();
     ASSERT_TRUE(d->IsScrollMode());
-    std::shared_ptr<host::ScrollBar> h, v;
-    for (const host::ObjectRef& w : hostChildren(d->drawingArea()))
-        if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w))
-            (bar->type() == host::kScrollVertical ? v : h) = bar;
+    auto [h, v] = scrollBarsOf(*d);
     ASSERT_TRUE(h && v);
     // The client area reaches 15 pixels beyond the furthest control; the range 15 more.
     EXPECT_EQ(h->range()[1], 100 + 15 + 15);

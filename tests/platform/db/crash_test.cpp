@@ -961,6 +961,38 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
     return files;
 }
 
+// A writer of the table in folder killed among the writes in place of an append: its log record
+// and the table's record written, the incomplete mark set, its keys not yet.
+void dieAmongTheWritesInPlace(const std::string& folder) {
+    pid_t child = spawn([folder] {
+        settings::setDefaultPath(folder);
+        if (!openIndexed())
+            return false;
+        dieAtFirstIndexWrite();
+        WorkArea& a = area();
+        return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
+    });
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+    ASSERT_EQ(readFile(folder + "/CRASH.dbf")[dbf::kOffIncomplete], 1);
+}
+
+// A writer of the table in folder killed after its commit, before its close: the log holds its unit
+// and the next opener is the first after an unclean end.
+void dieAfterACommit(const std::string& folder) {
+    pid_t child = spawn([folder] {
+        settings::setDefaultPath(folder);
+        if (!openIndexed())
+            return false;
+        WorkArea& a = area();
+        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("KEPT")) || !a.commit())
+            return false;
+        ::raise(SIGKILL);
+        return false;
+    });
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+    ASSERT_EQ(readFile(folder + "/CRASH.dbf")[dbf::kOffIncomplete], 0);
+}
+
 // A writer dies among the writes in place of an append (the incomplete mark set, its record written,
 // its keys not yet), and the log that would complete it is then unusable: removed, its header
 // damaged, or another table's in its place (one that holds a unit of the same tag at the same place,
@@ -974,18 +1006,6 @@ std::map<std::string, std::string> filesBelow(const std::string& folder) {
 // or as replaced for the swap) and writes nothing, here, in the other table's folder or where a name
 // or a link leads.
 TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritten) {
-    auto dieAmongTheWritesInPlace = [](const std::string& folder) {
-        pid_t child = spawn([folder] {
-            settings::setDefaultPath(folder);
-            if (!openIndexed())
-                return false;
-            dieAtFirstIndexWrite();
-            WorkArea& a = area();
-            return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
-        });
-        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
-        ASSERT_EQ(readFile(folder + "/CRASH.dbf")[dbf::kOffIncomplete], 1);
-    };
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -1313,6 +1333,57 @@ TEST_F(CrashTest, AChangeStartedWhileUnitsAreWrittenAgainStartsFromTheNewestImag
     EXPECT_EQ(area().checkOrders(), "");
     EXPECT_EQ(perlDump(), engineDump());
     close();
+}
+
+// Someone who may write the data folder makes the first record of a log declare a body of 64 GB
+// and grows the log to hold it as a hole, its checksums made to hold. The reader refuses that record
+// because its writer would have written every byte; summing gigabytes of zeros would end in the same
+// refusal a minute later, so it is the bytes read that tell the two apart: the hook hears each 16 MB
+// piece of a long body before it is read, and a second piece stops the reading at once.
+TEST_F(CrashTest, ALogRecordDeclaringGigabytesOverAHoleIsRefusedBeforeItsBodyIsRead) {
+    struct Case {
+        const char* what;
+        void (*die)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"the writer killed among its writes in place", dieAmongTheWritesInPlace},
+        {"the writer killed after its commit", dieAfterACommit},
+    };
+    const std::string log = path("CRASH.dbf-log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        c.die(dir_);
+        std::string bytes = readFile(log);
+        ASSERT_EQ(recordOffsets(bytes).front(), kFirstRecordAt);
+        uint64_t declared = uint64_t(64) << 30;
+        std::memcpy(&bytes[kFirstRecordAt + 16], &declared, 8);
+        uint64_t sum = logChecksum(std::string_view(bytes).substr(kFirstRecordAt, 32));
+        std::memcpy(&bytes[kFirstRecordAt + 32], &sum, 8);
+        writeFile(log, bytes);
+        fs::resize_file(log, kFirstRecordAt + kRecordHead + declared);
+        std::map<std::string, std::string> before = filesBelow(dir_);
+
+        int piecesRead = 0;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            return !(std::string(operation) == "read" && file == log && ++piecesRead > 1);
+        });
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        EXPECT_FALSE(openIndexed());
+        setFaultInjector({});
+        setErrorHandler({});
+        closeAll();
+
+        EXPECT_LE(piecesRead, 1) << "the log's hole was read as a body";
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption) << errors.errors.front().description;
+        EXPECT_NE(errors.errors.front().description.find("CRASH.dbf-log"), std::string::npos)
+            << errors.errors.front().description;
+        EXPECT_EQ(filesBelow(dir_), before);
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -110,6 +111,43 @@ protected:
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
         ::kill(writer, SIGKILL);
         waitForChild(writer);
+    }
+
+    // SUPPLIER with 300 records of names in no order and the index on LIEFNAME beside it, closed.
+    void makeTableOf300() {
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
+        }
+        index_ = path("BYNAME.ntx");
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+
+    // The table's files as a case before left them.
+    void removeTableFiles() {
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+    }
+
+    // Opens the table with the index where that open fails; answers the errors it told.
+    std::vector<Error> openIndexedRefused() {
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(openIndexed());
+        setErrorHandler({});
+        return log.errors;
+    }
+
+    // Builds the index again in the table in use, finds each of names by it, and closes.
+    void buildIndexAgainFinding(std::initializer_list<const char*> names) {
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        for (const char* name : names)
+            EXPECT_TRUE(area().seek(Value(std::string(name)))) << name;
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
     }
 
     void expectName(uint32_t r, const std::string& name) {
@@ -420,8 +458,8 @@ TEST_F(OfficeRecoveryTest, AnIndexNotedToBuildAgainIsRefusedByAnyPathToItsFolder
 TEST_F(OfficeRecoveryTest, AFileRenamedOverDuringTheReplayIsRefusedAndTheLogKeptForIt) {
     for (bool overIndex : {false, true}) {
         SCOPED_TRACE(overIndex ? "a copy renamed over the index" : "a copy renamed over the table");
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx", "copy"})
-            fs::remove(path(f));
+        removeTableFiles();
+        fs::remove(path("copy"));
         makeTable();
         ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
         loseUnflushedWrites();
@@ -469,19 +507,13 @@ TEST_F(OfficeRecoveryTest, TheLastCloseWithoutAnIndexInAnotherFolderCompletesThe
     std::string indexBefore = readFile(index_);
     ASSERT_TRUE(close());
     EXPECT_TRUE(readFile(index_) == indexBefore) << "written where the log led";
-    ErrorLog log;
-    setErrorHandler(log.handler());
-    EXPECT_FALSE(openIndexed());
-    setErrorHandler({});
+    const std::vector<Error> errors = openIndexedRefused();
     ASSERT_TRUE(used());
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors.front().fileName, index_);
-    EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().fileName, index_);
+    EXPECT_EQ(errors.front().genCode, gen::kCorruption);
     expectName(1, "KEPT");
-    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-    EXPECT_TRUE(area().seek(Value(std::string("KEPT"))));
-    EXPECT_EQ(area().checkOrders(), "");
-    ASSERT_TRUE(close());
+    ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"KEPT"}));
     EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-stale")));
 }
 
@@ -491,15 +523,7 @@ TEST_F(OfficeRecoveryTest, TheLastCloseWithoutAnIndexInAnotherFolderCompletesThe
 // units again, never puts page images of the old layout over the new file. Perl then reads an index
 // that fits the table.
 TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOverByTheLog) {
-    ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
-    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
-    for (int i = 1; i <= 300; ++i) {
-        ASSERT_TRUE(area().appendBlank());
-        ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
-    }
-    index_ = path("BYNAME.ntx");
-    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-    ASSERT_TRUE(close());
+    ASSERT_NO_FATAL_FAILURE(makeTableOf300());
     auto save = [](const std::string& name) {
         WorkArea& a = area();
         bool ok = a.appendBlank() && a.fieldPut("LIEFNAME", name) && a.commit();
@@ -574,16 +598,11 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOver
         EXPECT_EQ(filed.count(name + "@" + recno), 1u) << recno << " " << name;
     // Nothing of the log fits the file it found: the next opener is refused that index alone, to be
     // built again.
-    ErrorLog again;
-    setErrorHandler(again.handler());
-    EXPECT_FALSE(openIndexed());
-    setErrorHandler({});
+    const std::vector<Error> again = openIndexedRefused();
     ASSERT_TRUE(used());
-    ASSERT_EQ(again.errors.size(), 1u);
-    EXPECT_EQ(again.errors.front().genCode, gen::kCorruption) << again.errors.front().description;
-    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-    EXPECT_EQ(area().checkOrders(), "");
-    ASSERT_TRUE(close());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().genCode, gen::kCorruption) << again.front().description;
+    ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({}));
     ASSERT_TRUE(openIndexed());
     ASSERT_TRUE(close());
 }
@@ -601,18 +620,9 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNo
                                                   {Then::Checkpoint, "a third station's checkpoint"}};
     for (auto [then, what] : cases) {
         SCOPED_TRACE(what);
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
+        removeTableFiles();
         fs::remove_all(dir_ + "/tool");
-        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
-        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
-        for (int i = 1; i <= 300; ++i) {
-            ASSERT_TRUE(area().appendBlank());
-            ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
-        }
-        index_ = path("BYNAME.ntx");
-        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(makeTableOf300());
         // Each station saves its records and waits: 'c' closes it, a kill ends it.
         Pipe says[2], go[2];
         pid_t stations[2];
@@ -676,17 +686,12 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNo
             ASSERT_TRUE(close());
         }
         EXPECT_TRUE(readFile(index_) == built) << "the log's units were written over the tool's file";
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        EXPECT_FALSE(openIndexed());
-        setErrorHandler({});
+        const std::vector<Error> errors = openIndexedRefused();
         ASSERT_TRUE(used());
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption) << log.errors.front().description;
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().genCode, gen::kCorruption) << errors.front().description;
         EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 307u : 306u);
-        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({}));
         if (HasFailure())
             return;
     }
@@ -733,37 +738,30 @@ std::string recordBytes(const std::string& table, uint32_t recno) {
 TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKeptOrTheOpenRefused) {
     for (bool machineCrashed : {false, true}) {
         SCOPED_TRACE(machineCrashed ? "the machine crashed" : "the station was killed");
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
+        removeTableFiles();
         makeTable();
         ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
         if (machineCrashed)
             loseUnflushedWrites();
         std::string appended = appendAsAnotherProgram(path("SUPPLIER.dbf"), "APPENDED");
         std::string table = readFile(path("SUPPLIER.dbf"));
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        EXPECT_FALSE(openIndexed());
-        setErrorHandler({});
-        ASSERT_FALSE(log.errors.empty());
-        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        const std::vector<Error> errors = openIndexedRefused();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front().genCode, gen::kCorruption);
         if (machineCrashed) {
-            EXPECT_NE(log.errors.front().description.find("another program"), std::string::npos)
-                << log.errors.front().description;
+            EXPECT_NE(errors.front().description.find("another program"), std::string::npos)
+                << errors.front().description;
             EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written over";
             closeAll();
             continue;
         }
         // The table opened, the index alone refused until it is built again.
-        ASSERT_TRUE(used()) << log.errors.front().description;
-        EXPECT_EQ(log.errors.front().fileName, index_);
+        ASSERT_TRUE(used()) << errors.front().description;
+        EXPECT_EQ(errors.front().fileName, index_);
         EXPECT_EQ(area().lastRec(), 11u);
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 11), appended);
         expectName(1, "KEPT");
-        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-        EXPECT_TRUE(area().seek(Value(std::string("APPENDED"))));
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"APPENDED"}));
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
     }
 }
@@ -776,8 +774,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKept
 TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvivesTheLastClose) {
     for (bool savedAfter : {true, false}) {
         SCOPED_TRACE(savedAfter ? "a station saves after it" : "no station writes again");
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
+        removeTableFiles();
         makeTable();
         Pipe says, go;
         pid_t first = spawn([&] {
@@ -812,11 +809,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 12), appended) << "the other program's record was changed";
         ASSERT_TRUE(open("SUPPLIER"));
         EXPECT_EQ(area().lastRec(), savedAfter ? 13u : 12u);
-        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-        EXPECT_TRUE(area().seek(Value(std::string("APPENDED"))));
-        EXPECT_TRUE(area().seek(Value(std::string("FIRST"))));
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"APPENDED", "FIRST"}));
         // An independent reader takes every record for one.
         std::string read = runProgram({"/usr/bin/python3", "-c",
                                        "import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open()\n"

@@ -16,22 +16,22 @@
 #include <functional>
 #include <string>
 
+#include "buyers_group.h"
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
 #include "unprivileged_run.h"
 
 namespace fs = std::filesystem;
 namespace files = host::files;
+using testing_files::asBuyer;
 using testing_files::asUnprivilegedUser;
+using testing_files::becomeBuyer;
+using testing_files::kAnna;
+using testing_files::kBernd;
+using testing_files::kBuyers;
 using testing_files::ScratchDir;
 
 namespace {
-
-// Ids no account on a test machine uses: a group of buyers and two of its members, Anna whose files
-// are at stake and Bernd who lays files for her program.
-constexpr gid_t kBuyers = 61000;
-constexpr uid_t kAnna = 61001;
-constexpr uid_t kOther = 61002;
 
 std::string readAll(int handle) {
     std::string text = files::readString(handle, 1 << 20);
@@ -53,21 +53,6 @@ int asNobody(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
-// Runs body in a child as uid, a member of kBuyers, with umask 022; answers whether it answered true.
-bool asBuyer(uid_t uid, const std::function<bool()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        gid_t groups[] = {gid_t(uid), kBuyers};
-        if (::setgroups(2, groups) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
-            ::_exit(100);
-        ::umask(022);
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The output of the program file run as uid, or "" when it cannot be run.
 std::string runAs(uid_t uid, const std::string& file) {
     int out[2];
@@ -75,9 +60,8 @@ std::string runAs(uid_t uid, const std::string& file) {
         return {};
     pid_t pid = ::fork();
     if (pid == 0) {
-        gid_t groups[] = {gid_t(uid), kBuyers};
         ::dup2(out[1], 1);
-        if (::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0)
+        if (becomeBuyer(uid))
             ::execl(file.c_str(), file.c_str(), "-u", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -153,7 +137,7 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
         root.write("open/set.ini", "[OPTIONS]\r\nSOUND=ON\r\n");
         const std::string reached = c.target.substr(3);
         if (c.othersLink) {
-            ASSERT_EQ(::lchown((root / "shared/VOROVOZ.INI").c_str(), kOther, kOther), 0);
+            ASSERT_EQ(::lchown((root / "shared/VOROVOZ.INI").c_str(), kBernd, kBernd), 0);
         }
         fs::permissions(root / "shared", c.shared);
 
@@ -275,9 +259,9 @@ TEST(OwnFiles, AProgramLaidInPlaceOfTheSettingsFileNeverBecomesTheUsersProgram) 
         const std::string start = root / "start";
         const std::string file = start + "/VOROVOZ.INI";
         ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(start.c_str(), kOther, kBuyers), 0);
+        ASSERT_EQ(::chown(start.c_str(), kBernd, kBuyers), 0);
         ASSERT_EQ(::chmod(start.c_str(), c.folder), 0);
-        ASSERT_TRUE(asBuyer(kOther, [&] {
+        ASSERT_TRUE(asBuyer(kBernd, [&] {
             std::ofstream(file, std::ios::binary) << program << "\r\n[OPTIONS]\r\nSOUND=ON\r\n";
             return ::chmod(file.c_str(), 06777) == 0;
         }));
@@ -299,11 +283,11 @@ TEST(OwnFiles, AProgramLaidInPlaceOfTheSettingsFileNeverBecomesTheUsersProgram) 
             EXPECT_EQ(st.st_mode & 07777, 0666u) << std::oct << st.st_mode;  // its read and write bits kept
             EXPECT_EQ(root.read("start/VOROVOZ.INI"), before + "SOUND=OFF\r\n");
         } else {
-            EXPECT_EQ(st.st_uid, kOther);
+            EXPECT_EQ(st.st_uid, kBernd);
             EXPECT_EQ(root.read("start/VOROVOZ.INI"), before);
         }
         // Bernd runs what lies there: never as Anna.
-        EXPECT_NE(runAs(kOther, file), std::to_string(kAnna) + "\n");
+        EXPECT_NE(runAs(kBernd, file), std::to_string(kAnna) + "\n");
     }
 }
 
@@ -325,7 +309,7 @@ TEST(OwnFiles, AFolderOnTheWayOfTheUsersOwnLinkThatAnotherMayChangeIsNotTaken) {
     ::chmod((root / "anna/start").c_str(), 0755);
     ASSERT_EQ(::chown((root / "shared").c_str(), 0, kBuyers), 0);
     ::chmod((root / "shared").c_str(), 02770);
-    ASSERT_TRUE(asBuyer(kOther, [&] {
+    ASSERT_TRUE(asBuyer(kBernd, [&] {
         std::ofstream(root / "shared/VOROVOZ.INI", std::ios::binary) << "[OPTIONS]\r\nSOUND=ON\r\n";
         return ::mkdir((root / "shared/team").c_str(), 02775) == 0 &&
                ::symlink((root / "shared/VOROVOZ.INI").c_str(), (root / "shared/team/VOROVOZ.INI").c_str()) == 0;
@@ -336,7 +320,7 @@ TEST(OwnFiles, AFolderOnTheWayOfTheUsersOwnLinkThatAnotherMayChangeIsNotTaken) {
                ::symlink((root / "shared/VOROVOZ.INI").c_str(), (root / "anna/start/VOROVOZ.INI").c_str()) == 0;
     }));
     // Bernd swaps his folder for a link into Anna's key folder.
-    ASSERT_TRUE(asBuyer(kOther, [&] {
+    ASSERT_TRUE(asBuyer(kBernd, [&] {
         return ::rename((root / "shared/team").c_str(), (root / "shared/team.old").c_str()) == 0 &&
                ::symlink((root / "anna/.ssh").c_str(), (root / "shared/team").c_str()) == 0;
     }));

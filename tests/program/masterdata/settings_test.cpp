@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -19,6 +18,7 @@
 #include "platform/sys/message_box.h"
 #include "program/masterdata/settings_dialog.h"
 #include "program/services/action_registry.h"
+#include "tests/program/refused_settings_files.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {
@@ -143,37 +143,26 @@ TEST_F(Settings, ASettingsFileRefusedAtItsReadIsNeverWrittenByASave) {
     const Case cases[] = {
         {"larger than 1 MB", [&] { std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary) << large; },
          "VOROVOZ.INI",
-         "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei. Sie ist nicht gelesen worden und "
-         "wird nicht überschrieben."_cp},
+         refused_settings::kLargerThanASettingsFile +
+             " Sie ist nicht gelesen worden und wird nicht überschrieben."_cp},
         {"marked to run as its owner",
          [&] {
              writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=ON"});
              fs::permissions(dir + "/VOROVOZ.INI", fs::perms::set_uid, fs::perm_options::add);
          },
-         "VOROVOZ.INI",
-         "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
-         "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+         "VOROVOZ.INI", refused_settings::kMarkedAsAProgram},
         {"reached through a folder anyone may change",
          [&] {
-             fs::create_directories(dir + "/offen/einkauf");
-             fs::permissions(dir + "/offen", fs::perms::all);
-             std::ofstream(dir + "/offen/einkauf/vorovoz.ini", std::ios::binary)
-                 << "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=ON\r\n";
-             fs::create_symlink("offen/einkauf/vorovoz.ini", dir + "/VOROVOZ.INI");
+             refused_settings::layLinkAlongAnOpenFolder(
+                 dir, "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=ON\r\n");
          },
-         "offen/einkauf/vorovoz.ini",
-         "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den ein anderer "
-         "Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp},
+         "offen/einkauf/vorovoz.ini", refused_settings::kReachedAlongAnOpenFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dir + "/VOROVOZ.INI");
         c.lay();
-        auto fingerprint = [&] {
-            std::ifstream in(dir + "/" + c.kept, std::ios::binary);
-            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return std::make_pair(bytes, fs::status(dir + "/" + c.kept).permissions());
-        };
+        auto fingerprint = [&] { return refused_settings::fingerprintOf(dir + "/" + c.kept); };
         const auto before = fingerprint();
         ENABLEMESSAGEBEEP(Value(true));
         bool openAfterSave = false;

@@ -325,6 +325,30 @@ for my $file (@indexes) {
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         return r.output;
     }
+    // The suppliers ALT1 and ALT2 stored, and two stations of the role started that have the new
+    // suppliers NEUA and NEUB typed, not saved, and wait to be let go.
+    std::pair<Station, Station> twoStationsWithNewSuppliers(const std::string& role) {
+        addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
+        addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
+        Station a = startStation(0, true, role, "NEUA");
+        Station b = startStation(0, true, role, "NEUB");
+        waitReady(a);
+        waitReady(b);
+        return {a, b};
+    }
+    // Another program builds the first supplier index from a copy of the table, into a file of its
+    // own in a folder of its own, as an office's repair tool does; built is that file.
+    void buildFirstSupplierIndexAside(std::string& built) {
+        const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
+        const std::string tool = dir + "/tool";
+        std::filesystem::create_directories(tool);
+        std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
+        ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
+        ASSERT_TRUE(host::db::close(host::db::selected()));
+        built = tool + "/" + first.file;
+    }
 };
 
 TEST_F(TwoStationsTest, Station) {
@@ -790,22 +814,11 @@ TEST_F(TwoStationsTest, AStartBesideAnotherProgramsAppendEndsNoStationsWork) {
 // name, as an office's repair tool does, knowing nothing of the engine's change count). Both save:
 // neither program ends, and Perl's XBase finds both suppliers along every index.
 TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
-    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
-    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
-    Station a = startStation(0, true, "new supplier", "NEUA");
-    Station b = startStation(0, true, "new supplier", "NEUB");
-    waitReady(a);
-    waitReady(b);
+    auto [a, b] = twoStationsWithNewSuppliers("new supplier");
 
     const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
-    const std::string tool = dir + "/tool";
-    std::filesystem::create_directories(tool);
-    std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
-    host::db::selectFree();
-    ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
-    ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
-    ASSERT_TRUE(host::db::close(host::db::selected()));
-    std::string built = tool + "/" + first.file;
+    std::string built;
+    ASSERT_NO_FATAL_FAILURE(buildFirstSupplierIndexAside(built));
     {
         std::fstream file(built, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(host::db::ntx::kChangeCountAt);
@@ -830,24 +843,14 @@ TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
 // keeping the edit; saved again, it is stored. Perl's XBase then finds both suppliers along every
 // index.
 TEST_F(TwoStationsTest, AnIndexAnotherProgramRewritesInPlaceEndsNoStationAndLosesNoEdit) {
-    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT1")}, {"NAME1", host::Value("Alt eins")}});
-    addRecord("LIEF.DBF", {{"LIEFNAME", host::Value("ALT2")}, {"NAME1", host::Value("Alt zwei")}});
-    Station a = startStation(0, true, "new supplier again", "NEUA");
-    Station b = startStation(0, true, "new supplier again", "NEUB");
-    waitReady(a);
-    waitReady(b);
+    auto [a, b] = twoStationsWithNewSuppliers("new supplier again");
 
     const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
-    const std::string tool = dir + "/tool";
-    std::filesystem::create_directories(tool);
-    std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
-    host::db::selectFree();
-    ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
-    ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
-    ASSERT_TRUE(host::db::close(host::db::selected()));
+    std::string aside;
+    ASSERT_NO_FATAL_FAILURE(buildFirstSupplierIndexAside(aside));
     std::string built;
     {
-        std::ifstream in(tool + "/" + first.file, std::ios::binary);
+        std::ifstream in(aside, std::ios::binary);
         built.assign(std::istreambuf_iterator<char>(in), {});
     }
     {

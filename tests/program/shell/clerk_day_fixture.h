@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,24 @@ for my $i (0 .. $t->last_record) {
         p.keyMovingFocus({"Tab"});
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    }
+
+    // Opens the settings dialog from the file menu, changes a switch and saves while the settings
+    // file cannot be written: atTheBox sees the error box, whose OK leaves the dialog with the
+    // change, which is then cancelled.
+    static void saveSettingsRefused(display_test::Program& p, const std::function<void()>& atTheBox) {
+        fileMenu(p, "o");
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+        p.ask("forms");
+        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
+        ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
+        p.key({"alt+s"});
+        ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+        atTheBox();
+        p.key({"Return"});
+        EXPECT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
+        p.key({"alt+b"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
     }
 
     // Asks until the answer holds the text.

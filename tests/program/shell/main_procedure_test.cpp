@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 
 #include "app_fixture.h"
@@ -24,6 +23,7 @@
 #include "platform/events/event_queue.h"
 #include "platform/sys/files.h"
 #include "platform/sys/message_box.h"
+#include "tests/program/refused_settings_files.h"
 
 namespace {
 
@@ -236,34 +236,25 @@ TEST_F(MainProcedureTest, ASettingsFileRefusedAtTheStartIsNamedInGermanAndLeftAs
              writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
              std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary | std::ios::app) << std::string(1 << 20, ' ');
          },
-         "Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp},
+         refused_settings::kLargerThanASettingsFile},
         {"marked to run as its owner",
          [&] {
              writeIni({"[DATA]", "DBF=/srv/einkauf/daten", "[OPTIONS]", "SOUND=OFF"});
              fs::permissions(dir + "/VOROVOZ.INI", fs::perms::set_uid | fs::perms::set_gid, fs::perm_options::add);
          },
-         "Die Datei ist als Programm markiert (ausführbar oder mit den Rechten ihres Besitzers laufend); eine "
-         "Einstellungsdatei ist kein Programm, und das Programm liest und beschreibt sie nicht."_cp},
+         refused_settings::kMarkedAsAProgram},
         {"reached through a folder anyone may change",
          [&] {
-             fs::create_directories(dir + "/offen/einkauf");
-             fs::permissions(dir + "/offen", fs::perms::all);
-             std::ofstream(dir + "/offen/einkauf/vorovoz.ini", std::ios::binary)
-                 << "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=OFF\r\n";
-             fs::create_symlink("offen/einkauf/vorovoz.ini", dir + "/VOROVOZ.INI");
+             refused_settings::layLinkAlongAnOpenFolder(
+                 dir, "[DATA]\r\nDBF=/srv/einkauf/daten\r\n[OPTIONS]\r\nSOUND=OFF\r\n");
          },
-         "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den ein anderer "
-         "Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp},
+         refused_settings::kReachedAlongAnOpenFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SETLANGUAGE(1);
         c.lay();
-        auto fingerprint = [&] {
-            std::ifstream in(dir + "/VOROVOZ.INI", std::ios::binary);
-            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return std::make_pair(bytes, fs::status(dir + "/VOROVOZ.INI").permissions());
-        };
+        auto fingerprint = [&] { return refused_settings::fingerprintOf(dir + "/VOROVOZ.INI"); };
         const auto before = fingerprint();
         host::MessageBoxRecorder told;
         auto app = runMain();

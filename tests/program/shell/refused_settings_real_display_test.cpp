@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "tests/program/refused_settings_files.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 
 namespace {
@@ -40,12 +40,7 @@ TEST_F(RefusedSettingsTest, TheStartNamesTheRefusedFileAndTheSaveLeavesIt) {
         SCOPED_TRACE(c.what);
         fs::remove(settings);
         c.lay();
-        auto fingerprint = [&] {
-            std::ifstream in(settings, std::ios::binary);
-            std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            return std::make_pair(bytes, fs::status(settings).permissions());
-        };
-        const auto before = fingerprint();
+        const auto before = refused_settings::fingerprintOf(settings);
 
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
@@ -57,23 +52,13 @@ TEST_F(RefusedSettingsTest, TheStartNamesTheRefusedFileAndTheSaveLeavesIt) {
         EXPECT_EQ(p.ask("idle"), "idle");
         EXPECT_EQ(p.state()["modal"], "");
 
-        fileMenu(p, "o");
-        ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
-        p.ask("forms");
-        ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-        ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
-        p.key({"alt+s"});
-        ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
-        EXPECT_EQ(p.ask("boxtext"), "Kann Datei nicht anlegen! <" + settings + ">");
-        p.key({"Return"});
-        EXPECT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
-        p.key({"alt+b"});
-        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        ASSERT_NO_FATAL_FAILURE(saveSettingsRefused(
+            p, [&] { EXPECT_EQ(p.ask("boxtext"), "Kann Datei nicht anlegen! <" + settings + ">"); }));
 
         fileMenu(p, "e");
         ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
         EXPECT_EQ(confirmUntilExit(p), 0);
-        EXPECT_EQ(fingerprint(), before);
+        EXPECT_EQ(refused_settings::fingerprintOf(settings), before);
     }
 }
 

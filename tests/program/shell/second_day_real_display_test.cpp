@@ -430,18 +430,8 @@ TEST_F(SecondDayTest, SheetsGoToTheClipboardAListToTheEditorAndAnUnwritableSetti
     EXPECT_NE(list.find("M-4711"), std::string::npos) << list;
 
     // The settings: the failed save is told, the dialog stays with the change.
-    fileMenu(p, "o");
-    ASSERT_EQ(waitModal(p, "Systemeinstellungen")["modal"], "Systemeinstellungen");
-    p.ask("forms");
-    ASSERT_TRUE(p.click("Systemeinstellungen/maxstart", 6, 12));
-    ASSERT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
-    p.key({"alt+s"});
-    ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
-    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-    p.key({"Return"});
-    EXPECT_EQ(waitModal(p, "Systemeinstellungen [geändert]")["modal"], "Systemeinstellungen [geändert]");
-    p.key({"alt+b"});
-    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    ASSERT_NO_FATAL_FAILURE(
+        saveSettingsRefused(p, [&] { EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory(); }));
 
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");

@@ -36,13 +36,23 @@ protected:
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     }
-    // Saves the supplier ABEL and request 000001 for the material M-4711, each window closed again.
-    static void saveSupplierAndRequest(display_test::Program& p) {
+    // Saves the supplier ABEL and closes its window again.
+    static void saveSupplierAbel(display_test::Program& p) {
         openSuppliers(p);
         saveSupplier(p, "ABEL");
         closeWindow(p, "Lieferanten");
+    }
+    // Saves the supplier ABEL and request 000001 for the material M-4711, each window closed again.
+    static void saveSupplierAndRequest(display_test::Program& p) {
+        saveSupplierAbel(p);
         saveNewRequest(p, "M-4711");
         closeWindow(p, "Vorovozn");
+    }
+    // Saves the supplier ABEL and opens a new request from the file menu.
+    static void startRequestAfterSupplier(display_test::Program& p) {
+        saveSupplierAbel(p);
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
     }
     // The offer window's title once its new record is changed.
     static constexpr const char* kChangedOffer = "Angebote [neu geändert]";
@@ -178,12 +188,7 @@ TEST_F(TypedInputTest, TypingIntoAFilledFieldNeverPushesItsTextOutSilently) {
 TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        openSuppliers(p);
-        saveSupplier(p, "ABEL");
-        closeWindow(p, "Lieferanten");
-
-        fileMenu(p, "v");
-        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        ASSERT_NO_FATAL_FAILURE(startRequestAfterSupplier(p));
         const std::string request = "Vorovozn [neu geändert]";
         EXPECT_EQ(refusing(p, request + "/Datum", "13.12.20", 2,
                            [&] { typeInto(p, "Vorovozn [neu]", "Datum", "13122026", "13.12.20", request); }),
@@ -237,12 +242,7 @@ TEST_F(TypedInputTest, AClickRightOfANumberTakesTheAmountTypedAndNoMoreDigitsTha
 TEST_F(TypedInputTest, AnAmountTypedLeftAndTypedAgainReplacesTheFirst) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        openSuppliers(p);
-        saveSupplier(p, "ABEL");
-        closeWindow(p, "Lieferanten");
-
-        fileMenu(p, "v");
-        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        ASSERT_NO_FATAL_FAILURE(startRequestAfterSupplier(p));
         const std::string request = "Vorovozn [neu geändert]";
         EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Datum", "121226", "12.12.26", request), "12.12.26");
         EXPECT_EQ(typeInto(p, request, "Termin", "080127", "08.01.27"), "08.01.27");
