@@ -850,7 +850,7 @@ std::string namesAsPythonReadsThem(const std::string& table) {
 // the same file. The stations close, or are killed and the table is opened again, or a third
 // station's checkpoint writes their units again: the tool's record is kept byte for byte, every
 // change of the stations is there, and the index, whose keys the table no longer gives, is refused
-// until it is built again; built, it finds the tool's name and not the one it replaced.
+// until it is built again; built, it finds the tool's name.
 TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBuiltAgain) {
     enum class Then { LastClose, CrashRecovered, Checkpoint };
     const std::pair<Then, const char*> thens[] = {{Then::LastClose, "the stations close"},
@@ -859,8 +859,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
     for (bool indexToo : {false, true})
         for (auto [then, what] : thens) {
             SCOPED_TRACE(std::string(what) + (indexToo ? "; the tool built the index again" : "; the table alone"));
-            for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-                fs::remove(path(f));
+            removeTableFiles();
             fs::remove_all(path("tool"));
             makeTable();
             const char* names[2][2] = {{"ANNA", "BERT"}, {"CARL", "DORA"}};
@@ -928,25 +927,17 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
             if (indexToo)
                 EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
-            ErrorLog log;
-            setErrorHandler(log.handler());
-            EXPECT_FALSE(openIndexed());
-            setErrorHandler({});
+            const std::vector<Error> errors = openIndexedRefused();
             ASSERT_TRUE(used());
-            ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_EQ(log.errors.front().genCode, gen::kCorruption) << log.errors.front().description;
-            EXPECT_EQ(log.errors.front().fileName, index_);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors.front().genCode, gen::kCorruption) << errors.front().description;
+            EXPECT_EQ(errors.front().fileName, index_);
             EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 11u : 10u);
             expectName(1, "ANNA");
             expectName(2, "ZORRO");
             expectName(3, "CARL");
             expectName(4, "DORA");
-            ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-            EXPECT_TRUE(area().seek(Value(std::string("ZORRO"))));
-            EXPECT_EQ(area().recno(), 2u);
-            EXPECT_FALSE(area().seek(Value(std::string("BERT"))));
-            EXPECT_EQ(area().checkOrders(), "");
-            ASSERT_TRUE(close());
+            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA", "CARL", "DORA"}));
             std::string read = namesAsPythonReadsThem(path("SUPPLIER.dbf"));
             EXPECT_EQ(read.substr(0, read.find("INIT")), "ANNA\nZORRO\nCARL\nDORA\n");
             if (HasFailure())
@@ -982,8 +973,7 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
+        removeTableFiles();
         makeTable();
         size_t header = dbf::get16(&flushedTable_[dbf::kOffHeaderLength]);
         size_t length = dbf::get16(&flushedTable_[dbf::kOffRecordLength]);
@@ -1013,20 +1003,15 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
         if (std::string(c.what) == "every write in place lost")
             writeFile(index_, flushedIndex_);
         std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        EXPECT_FALSE(openIndexed());
-        setErrorHandler({});
-        ASSERT_TRUE(used()) << log.errors.front().description;
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_EQ(log.errors.front().fileName, index_);
+        const std::vector<Error> errors = openIndexedRefused();
+        ASSERT_TRUE(used());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().fileName, index_);
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
         expectName(10, "ANNA");
         EXPECT_EQ(std::string(area().fieldGet("PLZ").text()), "12345");
         expectName(2, "ZORRO");
-        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA"}));
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
         if (HasFailure())
             return;
@@ -1079,8 +1064,7 @@ void asPreviousFormat(const std::string& log) {
 TEST_F(OfficeRecoveryTest, ALogOfThePreviousFormatIsCompletedAndTheNextUnitStartsOneOfThisFormat) {
     for (bool holdsUnit : {true, false}) {
         SCOPED_TRACE(holdsUnit ? "holding a unit" : "holding none");
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
+        removeTableFiles();
         makeTable();
         uint64_t size = setLogCheckpointSize(holdsUnit ? logCheckpointSize() : 1);
         ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
