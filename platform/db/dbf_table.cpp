@@ -788,6 +788,21 @@ bool DbfTable::indexToBuildAgain(const DbFile& index, bool outside) const {
     return (outside || staleNoted_) && StaleIndexes::holds(path(), index);
 }
 
+void DbfTable::noteIndexToBuildAgain(const std::string& indexPath) {
+    bool held = headerLocked_;
+    lockHeader();
+    try {
+        StaleIndexes::add(path(), {indexPath});
+    } catch (...) {
+        if (!held)
+            unlockHeader();
+        throw;
+    }
+    if (!held)
+        unlockHeader();
+    staleNoted_ = true;
+}
+
 void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
     if (!outside && !staleNoted_)
         return;

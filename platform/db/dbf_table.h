@@ -202,6 +202,9 @@ public:
     bool indexToBuildAgain(const DbFile& index, bool outside) const;
     // After an index was built again at indexPath: forgets its note.
     void indexBuiltAgain(const std::string& indexPath, bool outside);
+    // Notes the index at indexPath to be built again (found with keys out of this station's order),
+    // under the header lock (taken for it, a bounded wait, unless a unit holds it).
+    void noteIndexToBuildAgain(const std::string& indexPath);
 
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;

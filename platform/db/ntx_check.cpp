@@ -147,6 +147,7 @@ public:
             p = alone_;
         }
         store_.checkPageBytes(p, offset);
+        store_.checkKeyOrder(p, offset);
         return p;
     }
 

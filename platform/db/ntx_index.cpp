@@ -215,6 +215,10 @@ void NtxIndex::setRecordCountHook(std::function<uint32_t()> count) {
     tree_->store().setRecordCountHook(std::move(count));
 }
 
+void NtxIndex::setOutOfOrderHook(std::function<void()> note) {
+    tree_->store().setOutOfOrderHook(std::move(note));
+}
+
 void NtxIndex::holdWriteLock(bool on) {
     tree_->store().holdWriteLock(on);
 }

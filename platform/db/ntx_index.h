@@ -152,6 +152,9 @@ public:
     void setUnfinishedUnitHook(std::function<bool()> found, std::function<void()> recover);
     // How many records the table counts now, for a file put in place of this one (NtxPageStore).
     void setRecordCountHook(std::function<uint32_t()> count);
+    // How the table notes this index to be built again when its keys are found out of this station's
+    // order (NtxPageStore).
+    void setOutOfOrderHook(std::function<void()> note);
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

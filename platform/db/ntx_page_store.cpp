@@ -327,6 +327,7 @@ bool NtxPageStore::waitedForUnfinishedUnit() {
 }
 
 void NtxPageStore::beginRead() {
+    refuseIfOutOfOrder();
     ++readDepth_;
     if (readDepth_ == 1) {
         // Between operations no page is in use: the cache starts again, in the memory it has.
@@ -358,9 +359,11 @@ void NtxPageStore::endRead() {
     head_.shrink_to_fit();
     if (lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
         unlock();
+    tellOutOfOrder();
 }
 
 void NtxPageStore::beginWrite() {
+    refuseIfOutOfOrder();
     if (file_.readOnly())
         throw Error("index opened read-only", file_.path(), gen::kReadOnly);
     if (updateFailed_)
@@ -403,6 +406,7 @@ void NtxPageStore::abortWrite() {
         updateFailed_ = true;
     else if (writeDepth_ == 0 && lock_ != LockState::None && !holding_)
         unlock();
+    tellOutOfOrder();
 }
 
 void NtxPageStore::holdWriteLock(bool on) {
@@ -456,6 +460,7 @@ void NtxPageStore::beginUnit() {
         // The changes stay in memory up to logUnit, and the table's header lock keeps every
         // other writer out meanwhile: a shared lock keeps the file as cached and lets readers
         // (other stations, other work areas of this process) go on reading it.
+        refuseIfOutOfOrder();
         if (file_.readOnly())
             throw Error("index opened read-only", file_.path(), gen::kReadOnly);
         lockShared();
@@ -542,6 +547,7 @@ void NtxPageStore::endUnit() {
     updateFailed_ = false;
     if (lock_ != LockState::None && !holding_)
         unlock();
+    tellOutOfOrder();
 }
 
 void NtxPageStore::abortUnit() {
@@ -718,7 +724,47 @@ NtxPage& NtxPageStore::page(uint32_t offset) {
 // shape of the tree are left to check(): they cannot make an access go astray.
 void NtxPageStore::checkPage(NtxPage& page) {
     checkPageBytes(page.data, page.offset);
+    checkKeyOrder(page.data, page.offset);
     page.checked = true;
+}
+
+void NtxPageStore::checkKeyOrder(const char* data, uint32_t offset) {
+    // The file does not say by which collation its keys were ordered: one built under another (by
+    // another program, or a station set otherwise) looks sound, and every key this station files
+    // or seeks among keys it orders otherwise goes astray. A walk of every key at each open would
+    // cost the start its flatness; the pages this station reads anyway show it where they hold
+    // letters the two orders place apart, before anything is written into them.
+    size_t n = size_t(layout_.keyLength);
+    int k = get16(data + kCountAt);
+    const char* previous = nullptr;
+    for (int i = 0; i < k; ++i) {
+        const char* key = data + get16(data + kOffsetsAt + 2 * i) + kItemKeyAt;
+        if (previous && collation_->compare(previous, key, n) > 0) {
+            if (outOfOrder_.empty())
+                outOfOrder_ = "damaged index file: keys out of order for this station in page at " +
+                              std::to_string(offset) +
+                              " (built under another collation, or changed by another program); create the "
+                              "index again";
+            refuseIfOutOfOrder();
+        }
+        previous = key;
+    }
+}
+
+void NtxPageStore::refuseIfOutOfOrder() const {
+    if (!outOfOrder_.empty())
+        throw Error(outOfOrder_, file_.path(), gen::kCorruption);
+}
+
+void NtxPageStore::tellOutOfOrder() {
+    // The note is written under the table's header lock, which writers take before this index's
+    // lock: asked for while this one is held, it could wait for a writer that waits for this one.
+    if (outOfOrder_.empty() || outOfOrderTold_ || readDepth_ > 0 || writeDepth_ > 0 || updateDepth_ > 0 ||
+        unit_ || (lock_ != LockState::None && !holding_))
+        return;
+    outOfOrderTold_ = true;
+    if (outOfOrderHook_)
+        outOfOrderHook_();
 }
 
 void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {

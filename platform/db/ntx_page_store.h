@@ -98,6 +98,9 @@ public:
     // Throws host::Error (gen::kCorruption) unless the bytes pass the checks every page of the tree
     // must pass before its items are used.
     void checkPageBytes(const char* data, uint32_t offset) const;
+    // Throws host::Error (gen::kCorruption, "create the index again") when the keys of the page's
+    // bytes are not in this station's order; the refusal then holds for every later operation.
+    void checkKeyOrder(const char* data, uint32_t offset);
     // The file's first bytes as openLocked read them, up to the end of the first read operation;
     // else empty.
     std::string_view headUnderLock() const { return head_; }
@@ -144,6 +147,7 @@ public:
     auto readLocked(F&& operation) {
         if (lock_ != LockState::None)
             return read(std::forward<F>(operation));
+        refuseIfOutOfOrder();
         lockShared();
         try {
             if (waitedForUnfinishedUnit())
@@ -192,6 +196,9 @@ public:
     // holds its lock until the table counts what it wrote): a file put in place of this one is taken
     // up only with a key for each of them.
     void setRecordCountHook(std::function<uint32_t()> count) { recordCount_ = std::move(count); }
+    // Called once, with no lock of the index held any more, after a page was found with keys out of
+    // this station's order (checkKeyOrder): to note the index to be built again. Must not throw.
+    void setOutOfOrderHook(std::function<void()> note) { outOfOrderHook_ = std::move(note); }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -302,6 +309,13 @@ private:
     const CollationTable* collation_;
     // Why a file put at the index's name was not taken up; every later operation is refused so.
     std::string refusedReplacement_;
+    // The same for a page found with keys out of this station's order, and whether that was told.
+    std::string outOfOrder_;
+    bool outOfOrderTold_ = false;
+    std::function<void()> outOfOrderHook_;
+    void refuseIfOutOfOrder() const;
+    // Calls the hook once the operation that found the fault holds no lock of the index any more.
+    void tellOutOfOrder();
     std::function<uint32_t()> recordCount_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;

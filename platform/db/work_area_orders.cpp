@@ -34,11 +34,26 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
     return table.exclusive() && !table.readOnly();
 }
 
+// Notes the index to be built again, so that no station adds it until createIndex builds it anew.
+// The station that found it refuses it anyway: a note that cannot be written (a read-only open, the
+// header lock's wait ran out) leaves the others to find the same page.
+void noteWhenOutOfOrder(NtxIndex& index, DbfTable& table, const std::string& path) {
+    index.setOutOfOrderHook([&table, path] {
+        if (table.readOnly())
+            return;
+        try {
+            table.noteIndexToBuildAgain(path);
+        } catch (const Error&) {
+        }
+    });
+}
+
 }  // namespace
 
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
+    noteWhenOutOfOrder(order->index(), table(), order->path());
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
     // The count the table's header holds, without the records a unit of this area appends and has
@@ -119,6 +134,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                     o.path, gen::kCorruption);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
+            noteWhenOutOfOrder(o.order->index(), table, o.path);
             o.fault = o.order->index().quickCheck([&] {
                 DbfTable::HeadState head = table.headState();
                 o.unsettled = head.incomplete;

@@ -386,6 +386,116 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
     }
 }
 
+// An index built under another collation (umlauts after Z, as byte-order tools build it; the file
+// does not say by which) renamed into place while no station has the table: the next open takes it
+// as any index. Its keys where the open reads (a page of the outer paths) or where a write reads
+// them (a page in the middle) are out of this station's order: the open or the write is refused,
+// saying to create the index again, nothing is written into the index or the table, the index is
+// noted to be built again, so that the next station's open refuses it too, and createIndex builds it
+// anew, after which the same write files its key where every seek finds it.
+TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTheFirstPageOutOfOrder) {
+    // Names whose order the two collations agree on but for the groups that end in U, Z and Ä.
+    auto numbered = [](char letter, int from, int to, std::vector<std::string>& names) {
+        for (int i = from; i < to; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%c%04d", letter, i);
+            names.push_back(name);
+        }
+    };
+    std::vector<std::string> plain, mixed, middle;
+    numbered('A', 0, 300, plain);
+    for (std::string& n : plain)
+        mixed.push_back(n + "U"), mixed.push_back(n + "Z"), mixed.push_back(n + "\x8E");
+    numbered('A', 0, 300, middle);
+    for (int i = 0; i < 20; ++i)
+        for (const char* end : {"U", "Z", "\x8E"})
+            middle.push_back("M" + std::to_string(1000 + i) + end);
+    numbered('Z', 0, 300, middle);
+    struct Case {
+        const char* what;
+        const std::vector<std::string>* names;
+        bool openRefused;
+        const char* umlautKey;  // one of the names, found by a seek after the rebuild
+    };
+    const Case cases[] = {
+        {"out of order where the open reads", &mixed, true, "A0010\x8E"},
+        {"out of order only in a page in the middle", &middle, false, "M1010\x8E"},
+    };
+    const std::string copy = path("copy");
+    const std::string index = path("LIEFNAME.ntx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}, {"ORT", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().lockFile());
+        for (const std::string& name : *c.names)
+            ASSERT_TRUE(area().appendBlank() && area().fieldPut("NAME", Value(name)));
+        ASSERT_TRUE(area().commit());
+        area().unlockAll();
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        ASSERT_TRUE(close());
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf");
+        Collation kept = settings::setCollation(Collation::Bytes);
+        ASSERT_TRUE(open(copy + "/LIEF.dbf"));
+        ASSERT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", "NAME"));
+        ASSERT_TRUE(close());
+        settings::setCollation(kept);
+        ASSERT_EQ(std::rename((copy + "/LIEFNAME.ntx").c_str(), index.c_str()), 0);
+        const std::string table = readFile(path("LIEF.dbf"));
+        const std::string keys = readFile(index);
+
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        ASSERT_TRUE(open("LIEF"));
+        EXPECT_EQ(area().addIndex("LIEFNAME"), !c.openRefused);
+        if (!c.openRefused) {
+            // A key changed to one of the middle group, and a new record of it saved as a form
+            // saves one (under the file lock, one unit).
+            ASSERT_TRUE(area().goTo(1) && area().lockRecord());
+            EXPECT_FALSE(area().fieldPut("NAME", Value("M1010Z2")) && area().commit());
+            area().unlockAll();
+            ASSERT_TRUE(area().lockFile());
+            EXPECT_FALSE(area().appendBlank() && area().fieldPut("NAME", Value("M1010Z3")) && area().commit());
+            area().unlockAll();
+        }
+        ASSERT_FALSE(errors.errors.empty());
+        for (const Error& e : errors.errors) {
+            EXPECT_EQ(e.genCode, gen::kCorruption) << e.description;
+            EXPECT_NE(e.description.find("create the index again"), std::string::npos) << e.description;
+        }
+        errors.errors.clear();
+        ASSERT_TRUE(close());
+        EXPECT_EQ(readFile(path("LIEF.dbf")), table);
+        EXPECT_EQ(readFile(index), keys);
+        EXPECT_TRUE(std::filesystem::exists(path("LIEF.dbf-stale")));
+
+        pid_t next = spawn([] {
+            ErrorLog told;
+            setErrorHandler(told.handler());
+            return open("LIEF") && !area().addIndex("LIEFNAME") && told.errors.size() == 1 &&
+                   told.errors[0].genCode == gen::kCorruption;
+        });
+        EXPECT_EQ(exitStatus(next), 0) << "the next station took up the index noted to be built again";
+
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        EXPECT_FALSE(std::filesystem::exists(path("LIEF.dbf-stale")));
+        ASSERT_TRUE(area().goTo(1) && area().lockRecord());
+        EXPECT_TRUE(area().fieldPut("NAME", Value("M1010Z2")) && area().commit());
+        area().unlockAll();
+        EXPECT_TRUE(area().seek(Value("M1010Z2")) && area().found() && area().recno() == 1);
+        EXPECT_TRUE(area().seek(Value(c.umlautKey)) && area().found());
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_TRUE(errors.errors.empty()) << errors.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // Another program writes the table while a station is inside a unit: a backup copied over it, or
 // the file cut short. The station, stopped at each file operation of a change in turn through the
 // engine's fault hook, meets the copy or the cut there; that change or the next is refused, and so is
