@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <ucontext.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,14 +23,13 @@ struct sigaction previousAction;
 void onBusError(int signal, siginfo_t* info, void* context) {
     if (sigjmp_buf* jump = activeCopy) {
         activeCopy = nullptr;
-        // The jump does not restore the signal mask (that would cost a system call on every copy).
-        // SA_NODEFER keeps SIGBUS unblocked, but a runtime that wraps signal handlers (the thread
-        // sanitizer does) may block it all the same, and a fault while it is blocked kills the
-        // process: unblock it here, where only a fault pays for it.
-        sigset_t bus;
-        sigemptyset(&bus);
-        sigaddset(&bus, SIGBUS);
-        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+        // The jump does not restore the signal mask (saving it would cost a system call on every
+        // copy), so the mask the handler runs under would stay. SA_NODEFER keeps SIGBUS out of it,
+        // but a runtime that wraps signal handlers (the thread sanitizer does) blocks every signal
+        // there: a later fault would kill the process, and a lease break or a lock wait's timer
+        // would never come again. The mask of the code the fault interrupted is put back here,
+        // where only a fault pays for it.
+        pthread_sigmask(SIG_SETMASK, &static_cast<const ucontext_t*>(context)->uc_sigmask, nullptr);
         siglongjmp(*jump, 1);
     }
     // A fault outside a guarded copy is a real fault: whoever handled it before, or the default.

@@ -215,8 +215,12 @@ void NtxIndex::setRecordCountHook(std::function<uint32_t()> count) {
     tree_->store().setRecordCountHook(std::move(count));
 }
 
-void NtxIndex::setOutOfOrderHook(std::function<void()> note) {
-    tree_->store().setOutOfOrderHook(std::move(note));
+void NtxIndex::setBuildAgainHook(std::function<void()> note) {
+    tree_->store().setBuildAgainHook(std::move(note));
+}
+
+void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
+    tree_->store().setRecordKeyHook(std::move(keyOf));
 }
 
 void NtxIndex::holdWriteLock(bool on) {

@@ -153,8 +153,10 @@ public:
     // How many records the table counts now, for a file put in place of this one (NtxPageStore).
     void setRecordCountHook(std::function<uint32_t()> count);
     // How the table notes this index to be built again when its keys are found out of this station's
-    // order (NtxPageStore).
-    void setOutOfOrderHook(std::function<void()> note);
+    // order, or a file put in its place does not fit the table (NtxPageStore).
+    void setBuildAgainHook(std::function<void()> note);
+    // The key the table's record gives, for a file put in place of this one (NtxPageStore).
+    void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 
     // Keeps the file's write lock from one change to the next until called with false (or the index
     // is closed): each change still writes its pages at once, but takes no lock and writes the header

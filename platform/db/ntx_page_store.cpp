@@ -359,7 +359,7 @@ void NtxPageStore::endRead() {
     head_.shrink_to_fit();
     if (lock_ == LockState::Shared && writeDepth_ == 0 && updateDepth_ == 0)
         unlock();
-    tellOutOfOrder();
+    tellBuildAgain();
 }
 
 void NtxPageStore::beginWrite() {
@@ -406,7 +406,7 @@ void NtxPageStore::abortWrite() {
         updateFailed_ = true;
     else if (writeDepth_ == 0 && lock_ != LockState::None && !holding_)
         unlock();
-    tellOutOfOrder();
+    tellBuildAgain();
 }
 
 void NtxPageStore::holdWriteLock(bool on) {
@@ -469,6 +469,7 @@ void NtxPageStore::beginUnit() {
             followReplacement();
         } catch (...) {
             unlock();
+            tellBuildAgain();
             throw;
         }
         ++updateDepth_;
@@ -547,7 +548,7 @@ void NtxPageStore::endUnit() {
     updateFailed_ = false;
     if (lock_ != LockState::None && !holding_)
         unlock();
-    tellOutOfOrder();
+    tellBuildAgain();
 }
 
 void NtxPageStore::abortUnit() {
@@ -740,11 +741,13 @@ void NtxPageStore::checkKeyOrder(const char* data, uint32_t offset) {
     for (int i = 0; i < k; ++i) {
         const char* key = data + get16(data + kOffsetsAt + 2 * i) + kItemKeyAt;
         if (previous && collation_->compare(previous, key, n) > 0) {
-            if (outOfOrder_.empty())
+            if (outOfOrder_.empty()) {
                 outOfOrder_ = "damaged index file: keys out of order for this station in page at " +
                               std::to_string(offset) +
                               " (built under another collation, or changed by another program); create the "
                               "index again";
+                buildAgainDue_ = true;
+            }
             refuseIfOutOfOrder();
         }
         previous = key;
@@ -756,15 +759,17 @@ void NtxPageStore::refuseIfOutOfOrder() const {
         throw Error(outOfOrder_, file_.path(), gen::kCorruption);
 }
 
-void NtxPageStore::tellOutOfOrder() {
+void NtxPageStore::tellBuildAgain() {
     // The note is written under the table's header lock, which writers take before this index's
     // lock: asked for while this one is held, it could wait for a writer that waits for this one.
-    if (outOfOrder_.empty() || outOfOrderTold_ || readDepth_ > 0 || writeDepth_ > 0 || updateDepth_ > 0 ||
-        unit_ || (lock_ != LockState::None && !holding_))
+    // The write lock is kept between operations only for a table opened exclusively, which takes no
+    // header lock.
+    if (!buildAgainDue_ || readDepth_ > 0 || writeDepth_ > 0 || updateDepth_ > 0 || unit_ ||
+        lock_ == LockState::Shared)
         return;
-    outOfOrderTold_ = true;
-    if (outOfOrderHook_)
-        outOfOrderHook_();
+    buildAgainDue_ = false;
+    if (buildAgainHook_)
+        buildAgainHook_();
 }
 
 void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {

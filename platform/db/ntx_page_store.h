@@ -155,6 +155,7 @@ public:
             reloadState();
         } catch (...) {
             unlock();
+            tellBuildAgain();
             throw;
         }
         return read([&] {
@@ -197,8 +198,14 @@ public:
     // up only with a key for each of them.
     void setRecordCountHook(std::function<uint32_t()> count) { recordCount_ = std::move(count); }
     // Called once, with no lock of the index held any more, after a page was found with keys out of
-    // this station's order (checkKeyOrder): to note the index to be built again. Must not throw.
-    void setOutOfOrderHook(std::function<void()> note) { outOfOrderHook_ = std::move(note); }
+    // this station's order (checkKeyOrder) or a file put in its place was refused as one that does not
+    // fit the table (followReplacement): to note the index to be built again. Must not throw.
+    void setBuildAgainHook(std::function<void()> note) { buildAgainHook_ = std::move(note); }
+    // The key the table's record gives (its bytes as the index holds them): a file put in place of
+    // this one is taken up only when each key is its record's.
+    void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
+        recordKey_ = std::move(keyOf);
+    }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -261,8 +268,9 @@ private:
     bool followReplacement();
     // The first fault of the tree in file (whose header is h, of this store's layout) walked in key
     // order: a page that is no page of the layout, or keys out of this station's order; else empty,
-    // and keys holds how many keys the tree holds.
-    std::string orderFault(const DbFile& file, const char* h, uint64_t& keys) const;
+    // and keys holds how many keys the tree holds. With a record count (not null) and the record key
+    // hook, a key that is not its record's too (of a record past the count: any key).
+    std::string orderFault(const DbFile& file, const char* h, uint64_t& keys, const uint32_t* records) const;
     // The file's mapping given up (a file taken up in its place is mapped afresh).
     void unmap();
     void dropCache();
@@ -309,13 +317,15 @@ private:
     const CollationTable* collation_;
     // Why a file put at the index's name was not taken up; every later operation is refused so.
     std::string refusedReplacement_;
-    // The same for a page found with keys out of this station's order, and whether that was told.
+    // The same for a page found with keys out of this station's order.
     std::string outOfOrder_;
-    bool outOfOrderTold_ = false;
-    std::function<void()> outOfOrderHook_;
     void refuseIfOutOfOrder() const;
+    // A note that the index is to be built again is due (buildAgainHook_).
+    bool buildAgainDue_ = false;
+    std::function<void()> buildAgainHook_;
+    std::function<void(uint32_t, std::string&)> recordKey_;
     // Calls the hook once the operation that found the fault holds no lock of the index any more.
-    void tellOutOfOrder();
+    void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
     Layout layout_;
     uint16_t signature_ = ntx::kSignature;

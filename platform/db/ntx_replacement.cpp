@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ void NtxPageStore::retire(DbFile& old) noexcept {
     old.unlock(kLockOffset, kLockLength);
 }
 
-std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t& keys) const {
+std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t& keys,
+                                     const uint32_t* records) const {
     keys = 0;
+    std::string recordKey;
     uint64_t pages = file.size() / kPageSize;
     std::vector<bool> seen(pages, false);
     std::string previous;
@@ -82,6 +85,14 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
                 if (c > 0 || (c == 0 && previousRecno >= recno))
                     return "keys out of this station's order in page at " + std::to_string(offset);
             }
+            if (records && recordKey_) {
+                if (recno == 0 || recno > *records)
+                    return "a key of record " + std::to_string(recno) + " in a table of " +
+                           std::to_string(*records) + " records";
+                recordKey_(recno, recordKey);
+                if (recordKey.compare(0, std::string::npos, key, size_t(layout_.keyLength)) != 0)
+                    return "the key of record " + std::to_string(recno) + " is not the record's";
+            }
             previous.assign(key, size_t(layout_.keyLength));
             previousRecno = recno;
             ++keys;
@@ -104,6 +115,13 @@ bool NtxPageStore::followReplacement() {
     auto refuse = [&](const std::string& what) {
         refusedReplacement_ = "the index was replaced while in use by " + what + "; open the table again";
         throw Error(refusedReplacement_, file_.path(), gen::kRead, ESTALE);
+    };
+    // One that fits no station of this table stays refused after the table is opened again: noted to
+    // be built again. Its outer pages may look sound to the next open, which walks no keys, and its
+    // seeks would then miss keys this station wrote, a record looked for before it is added filed twice.
+    auto refuseToBuildAgain = [&](const std::string& what) {
+        buildAgainDue_ = true;
+        refuse(what);
     };
     LockState held = lock_;
     if (held != LockState::None)
@@ -141,24 +159,27 @@ bool NtxPageStore::followReplacement() {
     // The file does not say by which collation its keys were ordered: one built under another
     // (same layout, the letters in another order) would be taken up and then damaged by every key
     // this station files among them. Its keys are walked once, as this station orders them.
+    // One built from an older copy of the table lacks the keys of the records added since, or holds
+    // the keys records had before, this station's own among them: its seeks would miss them, and a
+    // record looked for before it is added again would be filed twice. Every record has its key,
+    // deleted ones too; each key is compared with its record's in the same walk (the table's records
+    // stay as the keys say while this lock is held: a writer of this file holds it from before its
+    // records are written until the table counts them).
+    std::optional<uint32_t> records;
+    if (recordCount_)
+        records = recordCount_();
     std::string fault;
     uint64_t keys = 0;
     try {
-        fault = orderFault(next, h, keys);
+        fault = orderFault(next, h, keys, records ? &*records : nullptr);
     } catch (const Error& e) {
         fault = e.description;
     }
     if (!fault.empty())
-        refuse("an index that does not fit this station (" + fault + ")");
-    // One built from an older copy of the table lacks the keys of the records added since, this
-    // station's own among them: its seeks would miss them, and a record looked for before it is
-    // added again would be filed twice. Every record has its key, deleted ones too.
-    if (recordCount_) {
-        uint32_t records = recordCount_();
-        if (keys != records)
-            refuse("an index of another state of the table (" + std::to_string(keys) + " keys for " +
-                   std::to_string(records) + " records)");
-    }
+        refuseToBuildAgain("an index that does not fit this station (" + fault + ")");
+    if (records && keys != *records)
+        refuseToBuildAgain("an index of another state of the table (" + std::to_string(keys) + " keys for " +
+                           std::to_string(*records) + " records)");
     unmap();
     file_ = std::move(next);
     if (held == LockState::None)

@@ -36,14 +36,14 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 
 // Notes the index to be built again, so that no station adds it until createIndex builds it anew.
 // The station that found it refuses it anyway: a note that cannot be written (a read-only open, the
-// header lock's wait ran out) leaves the others to find the same page.
-void noteWhenOutOfOrder(NtxIndex& index, DbfTable& table, const std::string& path) {
-    index.setOutOfOrderHook([&table, path] {
+// header lock's wait ran out) leaves the others to find the same fault.
+void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table, const std::string& path) {
+    index.setBuildAgainHook([&table, path] {
         if (table.readOnly())
             return;
         try {
             table.noteIndexToBuildAgain(path);
-        } catch (const Error&) {
+        } catch (const std::exception&) {
         }
     });
 }
@@ -53,7 +53,12 @@ void noteWhenOutOfOrder(NtxIndex& index, DbfTable& table, const std::string& pat
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
-    noteWhenOutOfOrder(order->index(), table(), order->path());
+    noteWhenToBuildAgain(order->index(), table(), order->path());
+    order->index().setRecordKeyHook([this, keys = order.get(), record = std::string()](
+                                        uint32_t recno, std::string& key) mutable {
+        table().readRecord(recno, record);
+        keys->keyOf(record, key);
+    });
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
     // The count the table's header holds, without the records a unit of this area appends and has
@@ -134,7 +139,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                     o.path, gen::kCorruption);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
-            noteWhenOutOfOrder(o.order->index(), table, o.path);
+            noteWhenToBuildAgain(o.order->index(), table, o.path);
             o.fault = o.order->index().quickCheck([&] {
                 DbfTable::HeadState head = table.headState();
                 o.unsettled = head.incomplete;

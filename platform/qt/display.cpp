@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_dispatch.h"
@@ -25,6 +27,9 @@ struct DisplayState {
     std::map<const Window*, std::unique_ptr<QtWindow>> windows;
     std::weak_ptr<Window> activated;
     std::unique_ptr<CaretTimer> caretTimer;
+    // Hidden Qt windows of top-level windows that went: the window system may have handed them keys
+    // before they went, which Qt delivers only in its next turn (a key typed as a box closed).
+    std::vector<std::unique_ptr<QtWindow>> leaving;
 };
 
 DisplayState& state() {
@@ -68,6 +73,7 @@ void stopDisplay() {
         return;
     leaveEventLoops();
     state().windows.clear();
+    state().leaving.clear();
     state().caretTimer.reset();
     detail::setCanvasFactory({});
     state().running = false;
@@ -100,8 +106,7 @@ void syncDisplay() {
         qw->sync();
         keep[top.get()] = std::move(qw);
     }
-    // Windows destroyed or hidden since the last time go away with the rest.
-    s.windows = std::move(keep);
+    std::map<const Window*, std::unique_ptr<QtWindow>> gone = std::exchange(s.windows, std::move(keep));
     auto frame = activeFrame();
     auto top = frame ? frame->topLevel() : nullptr;
     if (top && top != s.activated.lock()) {
@@ -112,7 +117,26 @@ void syncDisplay() {
             it->second->requestActivate();
         }
     }
+    // Windows destroyed or hidden since the last time leave the screen only now, the keyboard
+    // already asked for by the active window: what the window system sends from then on goes
+    // there. Qt keeps them until it has delivered what it was sent before (deliverToLeavingWindows).
+    for (auto& [host, window] : gone) {
+        window->hide();
+        s.leaving.push_back(std::move(window));
+    }
     s.caretTimer->arm();
+}
+
+bool windowsLeaving() {
+    return !state().leaving.empty();
+}
+
+void deliverToLeavingWindows() {
+    // Those that go while Qt delivers wait for the next turn.
+    std::vector<std::unique_ptr<QtWindow>> leaving = std::exchange(state().leaving, {});
+    // A round trip: what the window system sent before it had our requests (the keyboard handed
+    // on) has come, and goes to its window's input handling, which routes it to the focus.
+    QGuiApplication::sync();
 }
 
 void raiseActiveWindow() {

@@ -23,9 +23,18 @@ void startDisplay();
 void stopDisplay();
 bool displayRunning();
 
-// Shows what changed: new, moved, retitled and repainted top-level windows. AppEvent does this
-// before it waits; tests call it to see the windows at once.
+// Shows what changed: new, moved, retitled and repainted top-level windows, and hides those that
+// went (see windowsLeaving). AppEvent does this before it waits; tests call it to see the windows
+// at once.
 void syncDisplay();
+
+// Whether the Qt windows of top-level windows that went are still kept (hidden) for the input the
+// window system handed them before they went: a key typed as a box closed is the user's all the
+// same, for the window that has the focus now.
+bool windowsLeaving();
+// Lets Qt deliver everything the window system has sent up to now, after a round trip to it, and
+// then lets go of the windows kept so. Call it without the host lock: Qt's handlers take it.
+void deliverToLeavingWindows();
 
 // Raises the Qt window of the active frame's top-level window and gives it the keyboard at the next
 // sync, also when it had them already (the window system moved another window over it).

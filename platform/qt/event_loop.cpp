@@ -31,6 +31,12 @@ void joinEventLoops() {
         .waitForInput =
             [] {
                 HostLockRelease release;
+                // What the windows that went were handed is the user's input all the same: it
+                // comes first, and the queue is looked at again before Qt's loop waits.
+                if (windowsLeaving()) {
+                    deliverToLeavingWindows();
+                    return;
+                }
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             },
         .wake = wake,

@@ -2,10 +2,12 @@
 // Shared fixture of the database engine tests: a fresh temporary data directory as the default
 // path, the settings at their defaults, no error handler, every work area closed afterwards.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -56,23 +58,77 @@ protected:
     std::string dir_ = scratch_.path();
 };
 
+// readFile and writeFile stand for another program reading or writing a file in place. They open it
+// without hanging on a lease this process holds on a table (openWithoutHanging has it given up at
+// once): a plain open there would wait for this very thread's answer to the break, which a thread
+// sanitizer's runtime gives only once the open has returned, so after the kernel's lease break time.
+
+// The whole file; "" when there is none.
 inline std::string readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    int fd = openWithoutHanging(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, size_t(n));
+    ::close(fd);
+    return bytes;
 }
 
+// Writes the file whole, made when there is none; a failure leaves it as the write left it.
 inline void writeFile(const std::string& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    int fd = openWithoutHanging(file, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
 }
 
-// Waits for a child to end and answers its wait status. A signal may interrupt the wait (the
-// engine's lock-wait timer, which a sanitizer's runtime can deliver late): wait on.
+// Waits until fd can be read without waiting (or its other end is gone). The waiting test process
+// may be a station holding a lease, whose break it must answer at once as the program does from its
+// event loop's poll: a thread sanitizer's runtime holds a signal's handler back while the thread
+// waits in read or waitpid (until the call returns), but runs it at once while it waits in poll.
+inline void waitUntilReadable(int fd) {
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits for a child to end and answers its wait status; the wait itself in poll (waitUntilReadable).
+// A signal may interrupt the wait (the engine's lock-wait timer): wait on.
 inline int waitForChild(pid_t pid) {
+    int ended = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (ended >= 0) {
+        waitUntilReadable(ended);
+        ::close(ended);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
+}
+
+// Cuts the file at path to length as another program does it: from another process, whose cut
+// breaks a lease this process holds on the file like any other station's (answered at once, as
+// the wait is in poll). A cut made in this process would be held back by its own lease, and under a
+// thread sanitizer, which runs the break's handler only once the cut returns, until the kernel
+// ends the lease by itself.
+inline void cutByAnotherProgram(const std::string& file, uint64_t length) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(::truncate(file.c_str(), off_t(length)) == 0 ? 0 : 1);
+    int status = waitForChild(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cutting " << file;
 }
 
 // Makes the n-th operation op ("write", "sync", "truncate") on the file at path fail, until the
@@ -94,8 +150,8 @@ struct ErrorLog {
     }
 };
 
-// Runs a program with an argument vector (no shell) and answers what it wrote to stdout; a start
-// failure or a non-zero exit status fails the test and answers "".
+// Runs a program with an argument vector (no shell) and answers what it wrote to stdout, waited for
+// in poll (waitUntilReadable); a start failure or a non-zero exit status fails the test and answers "".
 inline std::string runProgram(const std::vector<std::string>& argv) {
     int out[2];
     if (::pipe(out) != 0) {
@@ -117,7 +173,7 @@ inline std::string runProgram(const std::vector<std::string>& argv) {
     ::close(out[1]);
     std::string output;
     char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    for (ssize_t n; waitUntilReadable(out[0]), (n = ::read(out[0], buf, sizeof buf)) > 0;)
         output.append(buf, size_t(n));
     ::close(out[0]);
     int status = waitForChild(pid);

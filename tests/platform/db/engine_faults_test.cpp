@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -111,7 +114,7 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     ASSERT_TRUE(a.goTo(1500));
 
     // A backup of an empty table copied over the files: both shrink under the mappings.
-    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    cutByAnotherProgram(path("SUPPLIER.dbf"), dbf::kHeaderSize);
     EXPECT_FALSE(a.goTo(1990));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].genCode, gen::kRead) << log.errors[0].description;
@@ -121,6 +124,45 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
     EXPECT_FALSE(a.goTop());
     ASSERT_GE(log.errors.size(), 2u);
     EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
+}
+
+// The read of an index shrunk under its mapping is answered with an error, and the station goes on
+// as before: every signal it let through before still comes (a break of its lease, the timer of a
+// lock wait), so another station that opens the table finds the record lock held.
+TEST_F(EngineFaultsTest, AStationThatReadAnIndexShrunkUnderItStillAnswersAnotherStationsOpen) {
+    makeSuppliers(2000);
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTop());
+    ASSERT_TRUE(a.lockRecord());
+    const uint32_t held = a.recno();
+    auto blocked = [] {
+        sigset_t set;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &set);
+        std::string listed;
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (::sigismember(&set, signal) == 1)
+                listed += std::to_string(signal) + " ";
+        return listed;
+    };
+    const std::string before = blocked();
+
+    // Another program leaves the index three pages long, its header as it was: the pages the walk
+    // reads next are gone from the mapping.
+    std::filesystem::resize_file(path("BYNAME.ntx"), 3 * 1024);
+    while (a.skip(1) && !a.eof()) {
+    }
+    ASSERT_FALSE(log.errors.empty()) << "walked an index whose pages are gone";
+    EXPECT_EQ(log.errors.back().fileName, path("BYNAME.ntx")) << log.errors.back().description;
+    EXPECT_EQ(blocked(), before) << "signals blocked since the fault";
+    EXPECT_EQ(exitStatus(spawn([held] {
+                  return open("SUPPLIER") && !area().lockRecord(held) && area().lockRecord(held + 1);
+              })),
+              0)
+        << "the other station got the record held here";
 }
 
 // A shared change written in place goes into the file's mapping once its page has had a dozen such
@@ -144,7 +186,7 @@ TEST_F(EngineFaultsTest, AFileShrunkJustBeforeAWriteInPlaceGivesAnErrorNotABusFa
     int writes = 0;
     setFaultInjector([&](const char* operation, const std::string& file) {
         if (file == table && std::string(operation) == "write" && ++writes == 1)
-            std::filesystem::resize_file(table, dbf::kHeaderSize);
+            cutByAnotherProgram(table, dbf::kHeaderSize);
         return true;
     });
     a.unlockRecord(1500);
@@ -211,7 +253,7 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
         // Not at a record's end, and not at a page's.
         const std::string table = path("SUPPLIER.dbf");
         uint64_t cut = 6 * 32 + 1 + c.kept * 34 + 5;
-        std::filesystem::resize_file(table, cut);
+        cutByAnotherProgram(table, cut);
         const std::string index = readFile(path("BYNAME.ntx"));
 
         // A record whose page the cut took is a read error (the part of a page past the cut reads
@@ -248,7 +290,7 @@ TEST_F(EngineFaultsTest, AFailedCloseReleasesTheAreaWhenTheHandlerThrows) {
     ASSERT_TRUE(a.goTo(1500));
     ASSERT_TRUE(a.lockRecord());
     ASSERT_TRUE(a.fieldPut("PREIS", Value(Number{15.25, 2})));
-    std::filesystem::resize_file(path("SUPPLIER.dbf"), dbf::kHeaderSize);
+    cutByAnotherProgram(path("SUPPLIER.dbf"), dbf::kHeaderSize);
     setErrorHandler([](const Error&) -> bool { throw Break{Value(0.0)}; });
     EXPECT_THROW(a.close(), Break);
     setErrorHandler({});

@@ -29,19 +29,20 @@ public:
         ssize_t n = ::write(fd_[1], &c, 1);
         EXPECT_TRUE(n == 1 || errno == EPIPE);
     }
-    // The next byte, or 0 when the writer is gone.
+    // The next byte, or 0 when the writer is gone. Waited for in poll (waitUntilReadable).
     char get() {
         char c = 0;
+        waitUntilReadable(fd_[0]);
         return ::read(fd_[0], &c, 1) == 1 ? c : 0;
     }
     void putLine(const std::string& line) {
         std::string l = line + "\n";
         EXPECT_EQ(::write(fd_[1], l.data(), l.size()), ssize_t(l.size()));
     }
-    // The next line without its end, or nothing when the writer is gone.
+    // The next line without its end, or nothing when the writer is gone; waited for in poll.
     std::optional<std::string> getLine() {
         std::string line;
-        for (char c; ::read(fd_[0], &c, 1) == 1;) {
+        for (char c; waitUntilReadable(fd_[0]), ::read(fd_[0], &c, 1) == 1;) {
             if (c == '\n')
                 return line;
             line += c;

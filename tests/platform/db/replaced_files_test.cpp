@@ -386,6 +386,62 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
     }
 }
 
+// An older copy of the index (a backup, or one another program built from an older copy of the
+// table) renamed into place after the station wrote a key: one with a key for every record, the
+// station's among them as the record was before its change, or one without the record the station
+// added. The station's next write and its seek of its own key must say that the index was replaced,
+// never take it up and answer "not found" (a program then files the record a second time); the index
+// stays refused when the table is opened again, as its outer pages look sound, nothing is written
+// into it, and createIndex builds it anew with the station's key.
+TEST_F(ReplacedFilesTest, AStationWhoseOwnKeyAnOlderIndexLacksSaysSoAndTheIndexIsBuiltAgain) {
+    const std::string copy = path("copy");
+    const std::string index = path("LIEFNAME.ntx");
+    struct Case {
+        const char* what;
+        std::function<bool()> write;  // the station's own write
+        const char* own;              // the key it wrote
+    };
+    const Case cases[] = {
+        {"a key changed after the copy",
+         [] {
+             bool ok = area().goTo(3) && area().lockRecord() && area().fieldPut("NAME", Value("Zora")) &&
+                       area().commit();
+             area().unlockAll();
+             return ok;
+         },
+         "Zora"},
+        {"a record added after the copy", [] { return append("Dora"); }, "Dora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable({"Anna", "Bernd", "Carla"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        ASSERT_TRUE(area().seek(Value("Anna")) && area().found());
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(index, copy + "/LIEFNAME.ntx");
+        ASSERT_TRUE(c.write());
+        ASSERT_EQ(std::rename((copy + "/LIEFNAME.ntx").c_str(), index.c_str()), 0);
+        const std::string older = readFile(index);
+
+        // The next write looks at the name (a read goes on in the file the station has open, which
+        // holds its key, until that file's version moves).
+        EXPECT_EQ(outcome([] { return append("Emil"); }), kReplaced);
+        EXPECT_EQ(outcome([&] { return area().seek(Value(c.own)) && area().found(); }), kReplaced);
+        outcome([] { return close(); });
+        ASSERT_TRUE(open("LIEF"));
+        EXPECT_EQ(outcome([] { return area().addIndex("LIEFNAME"); }), "error 32 0");
+        EXPECT_TRUE(readFile(index) == older) << "the refused index was written";
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        EXPECT_TRUE(area().seek(Value(c.own)) && area().found());
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // An index built under another collation (umlauts after Z, as byte-order tools build it; the file
 // does not say by which) renamed into place while no station has the table: the next open takes it
 // as any index. Its keys where the open reads (a page of the outer paths) or where a write reads
@@ -416,10 +472,13 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
         const std::vector<std::string>* names;
         bool openRefused;
         const char* umlautKey;  // one of the names, found by a seek after the rebuild
+        bool shared;
     };
     const Case cases[] = {
-        {"out of order where the open reads", &mixed, true, "A0010\x8E"},
-        {"out of order only in a page in the middle", &middle, false, "M1010\x8E"},
+        {"out of order where the open reads", &mixed, true, "A0010\x8E", true},
+        {"out of order where the open reads, opened exclusively", &mixed, true, "A0010\x8E", false},
+        {"out of order only in a page in the middle", &middle, false, "M1010\x8E", true},
+        {"out of order only in a page in the middle, opened exclusively", &middle, false, "M1010\x8E", false},
     };
     const std::string copy = path("copy");
     const std::string index = path("LIEFNAME.ntx");
@@ -448,7 +507,7 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
 
         ErrorLog errors;
         setErrorHandler(errors.handler());
-        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(open("LIEF", OpenOptions().setShared(c.shared)));
         EXPECT_EQ(area().addIndex("LIEFNAME"), !c.openRefused);
         if (!c.openRefused) {
             // A key changed to one of the middle group, and a new record of it saved as a form

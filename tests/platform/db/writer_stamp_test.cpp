@@ -192,6 +192,9 @@ TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) 
             holder = spawn([&] {
                 says.closeRead();
                 go.closeWrite();
+                // The short lock wait is the checker's; this open waits for the checker to give
+                // up its lease, which a busy machine may take longer for.
+                setLockWaitLimit(std::chrono::seconds(60));
                 DbFile table = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
                 if (!table.tryLock(dbf::kHeaderLock, 1))
                     return false;
