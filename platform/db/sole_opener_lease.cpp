@@ -194,7 +194,7 @@ int SoleOpenerLease::breakSignal() {
     return leaseBreakSignal();
 }
 
-std::string SoleOpenerLease::holderOf(uint64_t device, uint64_t inode) {
+std::optional<SoleOpenerLease::Holder> SoleOpenerLease::holderAt(uint64_t device, uint64_t inode) {
     // A line of the list: "3: LEASE  BREAKING  WRITE 4711 fd:01:123456 0 EOF"; an opener waiting
     // for the lease is listed after it with "->".
     std::ifstream locks("/proc/locks");
@@ -217,19 +217,32 @@ std::string SoleOpenerLease::holderOf(uint64_t device, uint64_t inode) {
             pid = std::strtol(holder.c_str(), nullptr, 10);
     }
     if (pid <= 0)
-        return {};
-    std::string described = "process " + std::to_string(pid);
-    std::string name;
-    if (std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name))
-        described += " \"" + name + "\"";
+        return std::nullopt;
+    Holder holder;
+    holder.pid = pid;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), holder.program);
     struct stat st {};
     if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0)
-        described += " of user " + userName(st.st_uid);
+        holder.user = userName(st.st_uid);
     // The process's state follows its name, which is in parentheses and may hold blanks.
     std::string stat;
     std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
     size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't'))
+    holder.stopped = close != std::string::npos && close + 2 < stat.size() &&
+                     (stat[close + 2] == 'T' || stat[close + 2] == 't');
+    return holder;
+}
+
+std::string SoleOpenerLease::holderOf(uint64_t device, uint64_t inode) {
+    std::optional<Holder> holder = holderAt(device, inode);
+    if (!holder)
+        return {};
+    std::string described = "process " + std::to_string(holder->pid);
+    if (!holder->program.empty())
+        described += " \"" + holder->program + "\"";
+    if (!holder->user.empty())
+        described += " of user " + holder->user;
+    if (holder->stopped)
         described += ", stopped";
     return described;
 }

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/db/record_set.h"
@@ -55,9 +56,18 @@ public:
     // The signal the kernel sends for a break of a lease of this process (its handler installed).
     static int breakSignal();
 
-    // Who holds a lease on the file (device, inode), as the system lists leases: "process 4711
-    // \"vorovoz\" of user anna, stopped"; empty when none is listed. For an open that waited for the
-    // holder in vain.
+    // Who holds a lease on a file, as the system lists leases: so that a user held back can be told
+    // whom to ask.
+    struct Holder {
+        long pid = 0;
+        std::string program;  // empty when the process could not be looked at
+        std::string user;     // the process's owner (a name, else the number); empty as above
+        bool stopped = false;
+    };
+    // The holder of a lease on the file (device, inode); nothing when none is listed.
+    static std::optional<Holder> holderAt(uint64_t device, uint64_t inode);
+    // The same in words: "process 4711 \"vorovoz\" of user anna, stopped"; empty when none is
+    // listed. For an open that waited for the holder in vain.
     static std::string holderOf(uint64_t device, uint64_t inode);
 
     // Called from the lease break signal's handler for the description fd.

@@ -76,6 +76,14 @@ bool VOROVOZ::VorovozSave() {
     auto remark = mle("mleBem");
     remark->SetData(hardWrap(remark->text(), {[&](int pos) { return remark->lineFromChar(pos); },
                                               [&](int line) { return remark->charFromLine(line); }}));
+    // A save that meets a file another program replaced or wrote, or an index found damaged (also
+    // by the numbering's own look at the requests), opens the window's table again. The request
+    // keeps a number it drew, as after any failed write: the next save stores it under that number
+    // and draws none.
+    return saveOpeningAgainWhereNeeded([this] { return numberAndWrite(); });
+}
+
+bool VOROVOZ::numberAndWrite() {
     if (host::text::trimRight(sle("Anfrnr")->text()).empty()) {
         std::optional<int> number = drawNumber();
         if (!number)

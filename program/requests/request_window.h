@@ -54,6 +54,8 @@ private:
     static const MessageTable<VOROVOZ>& requestMessages();
     // Draws the next request number from ANFRNR.DBF; nothing when refused (the user was told).
     std::optional<int> drawNumber();
+    // Numbers a request that has none yet, then writes it; answers whether it was stored.
+    bool numberAndWrite();
     bool writeRequest();
     void showGroup(bool found);
     // Shows the placeholder, or marks the clerk of that name as chosen.

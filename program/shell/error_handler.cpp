@@ -1,6 +1,7 @@
 #include "program/shell/error_handler.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,6 +128,18 @@ bool endsTheProgram(const host::Error& error) {
 
 namespace {
 
+// Who holds the file, in the words of the box: "das Programm "vorovoz" (Prozess 4711) des
+// Benutzers anna".
+std::string holderWords(const StationHolder& holder) {
+    std::string words = holder.program.empty()
+                            ? "der Prozess " + std::to_string(holder.pid)
+                            : "das Programm \"" + host::cp850::fromUtf8(holder.program) + "\" (Prozess " +
+                                  std::to_string(holder.pid) + ")";
+    if (!holder.user.empty())
+        words += " des Benutzers " + host::cp850::fromUtf8(holder.user);
+    return words;
+}
+
 bool isIndex(const std::string& file) {
     std::string name = file;
     for (char& c : name)
@@ -135,7 +148,20 @@ bool isIndex(const std::string& file) {
 }
 
 // What the user can do about an error the program goes on after, in plain words.
-std::string whatToDo(const host::Error& error) {
+std::string whatToDo(const host::Error& error, const std::optional<StationHolder>& holder) {
+    if (error.genCode == host::gen::kSharing && holder) {
+        std::string user = host::cp850::fromUtf8(holder->user);
+        // A stopped program answers nobody: only its user can let it run on or end it.
+        if (holder->stopped)
+            return "Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet "
+                   "werden."_cp +
+                   (user.empty() ? std::string() : " Bitte wenden Sie sich an den Benutzer " + user + ".") +
+                   " Danach versuchen Sie es noch einmal.";
+        if (!user.empty())
+            return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal. Bleibt die Datei "
+                   "belegt, wenden Sie sich an den Benutzer "_cp +
+                   user + ".";
+    }
     if (error.genCode == host::gen::kSharing)
         return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
     const std::string kept =
@@ -162,14 +188,29 @@ std::string whatToDo(const host::Error& error) {
 
 }  // namespace
 
-std::string errorText(const host::Error& error) {
+std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder) {
     std::string text = plainReason(error);
+    if (error.genCode == host::gen::kSharing && holder)
+        text = "Die Datei wird von einer anderen Station benutzt: " + holderWords(*holder) +
+               (holder->stopped ? " hat sie allein geöffnet und ist angehalten."_cp
+                                : " hat sie allein geöffnet und gibt sie nicht frei."_cp);
     if (!error.fileName.empty())
         text += (error.fileName.ends_with('/') ? ";Verzeichnis: " : ";Datei: ") + error.fileName;
     text += ";Fehlercode: " + std::to_string(error.genCode);
     if (error.osCode != 0)
         text += ";Systemfehler: " + std::to_string(error.osCode);
-    return text + ";" + (endsTheProgram(error) ? std::string("Das Programm wird beendet.") : whatToDo(error));
+    return text + ";" +
+           (endsTheProgram(error) ? std::string("Das Programm wird beendet.") : whatToDo(error, holder));
+}
+
+std::optional<StationHolder> stationHolding(const host::Error& error) {
+    if (error.genCode != host::gen::kSharing || error.fileName.empty())
+        return std::nullopt;
+    // Looked at, not opened: the name is the one the refused open was given a moment ago.
+    struct stat st {};
+    if (::stat(error.fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return host::db::SoleOpenerLease::holderAt(uint64_t(st.st_dev), uint64_t(st.st_ino));
 }
 
 void installStandardErrorHandler(std::function<void(int)> end) {
@@ -177,7 +218,7 @@ void installStandardErrorHandler(std::function<void(int)> end) {
         end = [](int status) { std::_Exit(status); };
     auto showing = std::make_shared<bool>(false);
     host::setErrorHandler([end, showing](const host::Error& error) {
-        std::string text = errorText(error);
+        std::string text = errorText(error, stationHolding(error));
         std::string line = error.description + ";" + text;
         for (char& c : line)
             if (c == ';')

@@ -7,11 +7,16 @@
 // tables in an unknown state.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/db/sole_opener_lease.h"
 
 namespace vorovoz {
+
+// The program of another station that has a file alone, as the system lists it.
+using StationHolder = host::db::SoleOpenerLease::Holder;
 
 // True for the errors the program ends on (see above).
 bool endsTheProgram(const host::Error& error);
@@ -20,8 +25,13 @@ bool endsTheProgram(const host::Error& error);
 // and the operating-system code (the engine's own description is technical and goes to the error
 // stream only), the file or the directory (a name ending in "/"), the codes, and that the program
 // ends, or what the user may do: for the retryable sharing error that nothing changed and to try
-// again, else that the program goes on with the windows' edits and how the file is set right.
-std::string errorText(const host::Error& error);
+// again, and, when the program that has the file alone is known, whose it is and whether it is
+// stopped, so that the user knows whom to ask; else that the program goes on with the windows'
+// edits and how the file is set right.
+std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder = std::nullopt);
+
+// For a sharing error on a file: the program that has the file alone now, if the system lists one.
+std::optional<StationHolder> stationHolding(const host::Error& error);
 
 // Installs the handler: it shows the error in the host's alert box (one at a time: an error met
 // again while its box is up goes to the error stream only), writes it to the standard error

@@ -3,6 +3,8 @@
 #include "program/shell/check_index.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,11 +29,14 @@
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
 #include "platform/db/db_file.h"
+#include "platform/events/event_queue.h"
 #include "platform/gui/message_box_window.h"
+#include "platform/gui/static.h"
 #include "platform/sys/files.h"
 #include "program/services/table_indexes.h"
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
+#include "tests/platform/db/process_test_support.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/shell/xbase_files.h"
 
@@ -375,6 +380,17 @@ protected:
     ~CheckIndexLockTest() override { host::db::setLockWaitLimit(keptLimit); }
 };
 
+// Whether the system lists a lease on the file: where it gives none (some file systems), a station
+// that has a table alone holds back nobody's open.
+bool leaseListed(const struct stat& st) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("LEASE") != std::string::npos &&
+            line.find(":" + std::to_string(st.st_ino) + " ") != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST_F(CheckIndexLockTest, ALockOnTheDirectoryItselfDoesNotStopTheStart) {
     // What anyone who may list the directory can take.
     int listing = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -589,6 +605,89 @@ TEST_F(CheckIndexLockTest, AnIndexLeftMissingForAnotherStationsLockIsNamedAndBui
     EXPECT_TRUE(ends.empty());
     host::setBoxAnswerer(previous);
     expectDataModel(describeDirectory(dir));
+}
+
+// A colleague's program that has a table alone is stopped (Ctrl+Z, a debugger): the start waits for
+// it no longer than the lock wait, goes on, and its box, as the window shows it, names that program,
+// its process and user and that it is stopped, so that the user knows whom to ask. Resumed, the
+// program lets the next start in.
+TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) {
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty());
+    host::db::test::Pipe ready, end;
+    pid_t station = host::db::test::spawn([&] {
+        ready.closeRead();
+        end.closeWrite();
+        if (!host::db::open("LIEF.DBF"))
+            return false;
+        ready.put('R');
+        return end.get() == 'E';
+    });
+    ready.closeWrite();
+    end.closeRead();
+    ASSERT_EQ(ready.get(), 'R');
+    struct stat st {};
+    ASSERT_EQ(::stat(path("LIEF.DBF").c_str(), &st), 0);
+    if (!leaseListed(st)) {
+        end.put('E');
+        host::db::test::exitStatus(station);
+        GTEST_SKIP() << "this file system gives no leases";
+    }
+    ASSERT_EQ(::kill(station, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(station, &status, WUNTRACED), station);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    std::vector<int> ends;
+    installStandardErrorHandler([&](int code) { ends.push_back(code); });
+    // Read from the box the window shows, line by line, then answered by its button.
+    host::BoxAnswerer answerer = host::setBoxAnswerer({});
+    std::vector<std::vector<std::string>> shown;
+    host::test::setIdleHook([&] {
+        auto box = host::MessageBoxWindow::current();
+        if (!box || box->status() != 1)
+            return;
+        std::vector<std::string>& lines = shown.emplace_back();
+        for (const auto& child : box->drawingArea()->childList())
+            if (auto line = std::dynamic_pointer_cast<host::Static>(child))
+                lines.push_back(host::cp850::toUtf8(line->caption().text()));
+        box->answer(1);
+    });
+    CHECKINDEX();
+    host::test::setIdleHook({});
+    host::setBoxAnswerer(answerer);
+    ::kill(station, SIGCONT);
+
+    EXPECT_TRUE(ends.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    const passwd* own = ::getpwuid(::geteuid());
+    ASSERT_TRUE(own);
+    std::string program;
+    std::getline(std::ifstream("/proc/" + std::to_string(station) + "/comm"), program);
+    std::vector<std::string> expected{
+        "Die Datei wird von einer anderen Station benutzt: das Programm \"" + program + "\" (Prozess " +
+            std::to_string(station) + ") des Benutzers " + own->pw_name +
+            " hat sie allein geöffnet und ist angehalten.",
+        "Datei: " + std::filesystem::path(path("LIEF.DBF")).lexically_normal().string(),
+        "Fehlercode: 71",
+        "Systemfehler: " + std::to_string(EAGAIN),
+        std::string("Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet "
+                    "werden. Bitte wenden Sie sich an den Benutzer ") +
+            own->pw_name + ". Danach versuchen Sie es noch einmal."};
+    EXPECT_EQ(shown[0], expected);
+
+    // Resumed, it gives the table up as soon as another station asks: the next start is silent.
+    errors.clear();
+    host::setErrorHandler([this](const host::Error& e) {
+        errors.push_back(e);
+        return false;
+    });
+    auto limit = host::db::setLockWaitLimit(std::chrono::seconds(60));
+    CHECKINDEX();
+    host::db::setLockWaitLimit(limit);
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    end.put('E');
+    EXPECT_EQ(host::db::test::exitStatus(station), 0);
 }
 
 }  // namespace

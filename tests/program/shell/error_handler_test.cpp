@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "data_dir_fixture.h"
 #include "platform/core/cp850.h"
@@ -181,6 +182,54 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         SCOPED_TRACE(c.error.description);
         EXPECT_EQ(errorText(c.error), c.text);
     }
+}
+
+// A station's program that has the file alone and held another open back past the lock wait: the
+// box names it, whose it is and whether it is stopped, so that the user knows whom to ask. What the
+// system lists is in its own encoding, the box in the program's.
+TEST(ErrorText, NamesTheProgramThatHasTheFileAloneAndWhomToAsk) {
+    struct Case {
+        const char* what;
+        host::Error error;
+        std::optional<StationHolder> holder;
+        std::string text;
+    };
+    const host::Error held(
+        "another station has the table open alone and did not let another open it within the lock wait; "
+        "try again later",
+        "/d/LIEF.DBF", 71, EAGAIN);
+    const std::string kCodes =
+        ";Datei: /d/LIEF.DBF;Fehlercode: 71;Systemfehler: " + std::to_string(EAGAIN) + ";";
+    const Case cases[] = {
+        {"stopped", held, StationHolder{4711, "vorovoz", "jürgen", true},
+         "Die Datei wird von einer anderen Station benutzt: das Programm \"vorovoz\" (Prozess 4711) des "
+         "Benutzers jürgen hat sie allein geöffnet und ist angehalten."_cp +
+             kCodes +
+             "Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet werden. "
+             "Bitte wenden Sie sich an den Benutzer jürgen. Danach versuchen Sie es noch einmal."_cp},
+        {"running", held, StationHolder{815, "perl", "61001", false},
+         "Die Datei wird von einer anderen Station benutzt: das Programm \"perl\" (Prozess 815) des "
+         "Benutzers 61001 hat sie allein geöffnet und gibt sie nicht frei."_cp +
+             kCodes +
+             "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal. Bleibt die Datei belegt, "
+             "wenden Sie sich an den Benutzer 61001."_cp},
+        {"stopped, its process not to be looked at", held, StationHolder{4711, "", "", true},
+         "Die Datei wird von einer anderen Station benutzt: der Prozess 4711 hat sie allein geöffnet und "
+         "ist angehalten."_cp +
+             kCodes +
+             "Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet werden. "
+             "Danach versuchen Sie es noch einmal."_cp},
+        {"none listed", held, std::nullopt,
+         "Die Datei wird von einer anderen Station benutzt."_cp + kCodes +
+             "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorText(c.error, c.holder), c.text);
+    }
+    // A holder says nothing about an error that is not another station's sharing.
+    const host::Error replaced("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE);
+    EXPECT_EQ(errorText(replaced, StationHolder{4711, "vorovoz", "anna", true}), errorText(replaced));
 }
 
 TEST(CommandLine, HelpUsageAndAClearErrorForAnythingElse) {
