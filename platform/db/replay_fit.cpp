@@ -101,8 +101,68 @@ void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
         return;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     counts_[tag] = count;
-    ends_[tag] = dbf::get16(header.data() + dbf::kOffHeaderLength) +
-                 uint64_t(count) * dbf::get16(header.data() + dbf::kOffRecordLength);
+    headerLength_ = dbf::get16(header.data() + dbf::kOffHeaderLength);
+    recordLength_ = dbf::get16(header.data() + dbf::kOffRecordLength);
+    ends_[tag] = headerLength_ + uint64_t(count) * recordLength_;
+}
+
+void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
+                                const std::optional<FoundBefore>& before, const DbFile& table) {
+    // The end-of-file byte is part of no record: never written over what the file holds there.
+    std::optional<uint64_t> eof = endOfFileByte(tag);
+    for (uint64_t at = offset; at < offset + bytes.size();) {
+        auto [block, fresh] = blocks_.try_emplace(at / kBlock);
+        TableBlock& b = block->second;
+        if (fresh) {
+            b.held.resize(kBlock);
+            b.held.resize(table.readAt(block->first * kBlock, b.held));
+        }
+        uint64_t end = std::min(offset + bytes.size(), (block->first + 1) * kBlock);
+        for (; at < end; ++at) {
+            size_t i = size_t(at % kBlock);
+            size_t n = size_t(at - offset);
+            if (eof && at == *eof)
+                continue;
+            bool first = !b.seen[i];
+            b.seen[i] = true;
+            // Nothing there: nothing another program wrote to keep.
+            if (i >= b.held.size() || b.held[i] == bytes[n]) {
+                b.explained[i] = true;
+                continue;
+            }
+            if (!first)
+                continue;
+            if (!before || (n >= before->held && b.held[i] == 0)) {
+                b.explained[i] = true;
+            } else if (n < before->held) {
+                size_t k = n - before->from;
+                char found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
+                b.explained[i] = b.held[i] == found;
+            }
+        }
+    }
+}
+
+ByteRanges ReplayFit::foreignTableBytes() const {
+    ByteRanges foreign;
+    for (const auto& [number, b] : blocks_) {
+        std::bitset<kBlock> unexplained = b.seen & ~b.explained;
+        for (size_t i = 0; unexplained.any() && i < kBlock; ++i) {
+            if (!unexplained[i])
+                continue;
+            uint64_t at = number * kBlock + i;
+            // The whole record: none of the log's images is written into what the other program
+            // left of it.
+            if (recordLength_ > 0 && at >= headerLength_) {
+                uint64_t record = headerLength_ + (at - headerLength_) / recordLength_ * recordLength_;
+                foreign.add(record, record + recordLength_);
+            } else {
+                foreign.add(at, at + 1);
+            }
+            unexplained[i] = false;
+        }
+    }
+    return foreign;
 }
 
 ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,

@@ -7,8 +7,11 @@
 // An index: every change this engine makes to it moves its change count on (a unit, a rollback, a
 // writing again, a retirement), and each unit's record holds the header it wrote. Another program
 // that wrote the file in place leaves the count as it was or writes it anew. A table: each unit's
-// record holds the header it wrote, with its tag and record count.
+// record holds the header it wrote, with its tag and record count, and, of every other range it
+// wrote, what the bytes it changed held before: a byte holding neither that nor what a unit wrote
+// there (nor nothing, past the file's end then) was written by another program since.
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
 
 namespace host::db {
@@ -52,6 +56,16 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
                                          uint16_t version, uint32_t changes,
                                          const std::function<bool(size_t first)>& pagesAsLogged);
 
+// What a unit's table range held before the unit wrote it: its first `held` bytes were in the file
+// (the rest lay past the file's end), and of those the bytes from `from` on (relative to the range)
+// were `bytes`; every other held byte was what the unit wrote there. The writer has them in memory
+// (it keeps them for its rollback) and logs only those its unit changes, a field or two a record.
+struct FoundBefore {
+    uint32_t held = 0;
+    uint32_t from = 0;
+    std::string_view bytes;
+};
+
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
 // what each unit wrote into the headers; then asked, before anything is written, whether the table
 // and each index are still as the units left them, and which records go into which index.
@@ -61,8 +75,13 @@ public:
     void namesIndex(const std::string& name);
     // It wrote this header (at least up to the change count) into that index.
     void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
-    // Its unit (tag) wrote this header into the table.
+    // Its unit (tag) wrote this header into the table; told before the unit's other table ranges.
     void wroteTableHeader(uint32_t tag, std::string_view header);
+    // Its unit (tag) wrote these bytes at offset of the table, finding there what before tells (a log
+    // of the format before this one tells nothing: what such a unit wrote first is not judged). Told
+    // before anything is written, in the log's order; compared with what table holds now.
+    void wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
+                         const std::optional<FoundBefore>& before, const DbFile& table);
 
     // What the table's header (count: the record count it holds now) says of the units.
     enum class TableFit {
@@ -77,6 +96,12 @@ public:
     // records after them, and nothing of the log is missing from the table. logName names the log.
     TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
                         bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
+    // The records of the table holding a byte none of the log's units explains: not what the first
+    // unit that wrote it found there, nor what any of them wrote (a crash of the machine keeps any of
+    // their writes and loses others, and may tear a record between them), nor, where that unit found
+    // the file's end, a zero or nothing (a later write kept, the growth before it lost). Another
+    // program wrote them since (a key changed in place): nothing of the log goes there.
+    ByteRanges foreignTableBytes() const;
     // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
     // record, and so never written again over one another unit or program has put there since.
     std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
@@ -101,6 +126,17 @@ private:
         bool refused = false;            // another program wrote it in place since: nothing is
     };
     std::map<std::string, IndexPlan> plans_;
+    // The table's bytes the units wrote, as the file holds them now, a block at a time: which of
+    // them a unit wrote (seen), and which hold an image the units explain.
+    static constexpr uint64_t kBlock = 4096;
+    struct TableBlock {
+        std::string held;  // shorter at the file's end
+        std::bitset<kBlock> seen;
+        std::bitset<kBlock> explained;
+    };
+    std::map<uint64_t, TableBlock> blocks_;
+    uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say
+    uint64_t recordLength_ = 0;
     std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
     std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -28,7 +29,10 @@ namespace host::db {
 namespace {
 
 // Layout: docs/database-files.md, "Log".
-constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '3'};
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '4'};
+// The log before table entries told what they found: its units are written again as they were then,
+// without telling another program's write from a lost one of ours.
+constexpr char kPreviousMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '3'};
 // The log of the engine before this one: it let records be written in place while its units were
 // still in it, so writing those units again may put older images over them.
 constexpr char kOlderMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '2'};
@@ -123,7 +127,8 @@ struct LogHeader {
     uint32_t baseTag = 0;
     uint32_t identity = 0;
     uint64_t run = 0;
-    bool older = false;  // the format of the engine before this one
+    bool previous = false;  // its table entries do not tell what they found
+    bool older = false;     // the format of the engine before that: refused while it holds units
 };
 
 // A header of this format, or (when older is given) of the one before, whose checksum holds.
@@ -132,7 +137,8 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     if (file.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56))
         return false;
     h.older = std::memcmp(b, kOlderMagic, sizeof kOlderMagic) == 0;
-    if (std::memcmp(b, kMagic, sizeof kMagic) != 0 && !(older && h.older))
+    h.previous = std::memcmp(b, kPreviousMagic, sizeof kPreviousMagic) == 0;
+    if (std::memcmp(b, kMagic, sizeof kMagic) != 0 && !h.previous && !(older && h.older))
         return false;
     h.salt = get64(b + 8);
     h.baseTag = dbf::get32(b + 16);
@@ -214,6 +220,8 @@ struct ParsedEntry {
     uint32_t file;
     uint64_t offset;
     std::string_view bytes;
+    // Of a table entry: what the range held before its unit wrote it (not told by the log before).
+    std::optional<FoundBefore> before;
 };
 
 // Reads the body as far as it goes; false when it ends early.
@@ -254,18 +262,32 @@ bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
     return true;
 }
 
-bool parseEntries(Reader& in, size_t fileCount, std::vector<ParsedEntry>& entries) {
+// told: the log's table entries tell what they found (how many bytes the file held, where the bytes
+// the unit changed begin and how many, and those).
+bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, std::vector<ParsedEntry>& entries) {
     char count[4];
     if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 16)
         return false;
     entries.resize(dbf::get32(count));
     for (ParsedEntry& e : entries) {
         char fixed[16];
-        if (!in.take(fixed, sizeof fixed) || !in.view(e.bytes, dbf::get32(fixed + 12)))
+        if (!in.take(fixed, sizeof fixed))
             return false;
         e.file = dbf::get32(fixed);
         e.offset = get64(fixed + 4);
-        if (e.file >= fileCount)
+        if (e.file >= files.size())
+            return false;
+        e.before.reset();
+        if (told && files[e.file].kind == LogFile::Table) {
+            char found[12];
+            FoundBefore before;
+            if (!in.take(found, sizeof found) || !in.view(before.bytes, dbf::get32(found + 8)))
+                return false;
+            before.held = dbf::get32(found);
+            before.from = dbf::get32(found + 4);
+            e.before = before;
+        }
+        if (!in.view(e.bytes, dbf::get32(fixed + 12)))
             return false;
     }
     return true;
@@ -310,13 +332,13 @@ bool readBody(const DbFile& file, uint64_t at, uint64_t length, uint64_t sum, st
     return file.readAt(at, body) == length && checksum(body.data(), body.size()) == sum;
 }
 
-bool readRecord(const DbFile& file, uint64_t at, uint64_t salt, uint32_t tag, Record& r) {
+bool readRecord(const DbFile& file, const LogHeader& log, uint64_t at, uint32_t tag, Record& r) {
     RecordHeader h;
-    if (!readRecordHeader(file, at, salt, tag, h) ||
+    if (!readRecordHeader(file, at, log.salt, tag, h) ||
         !readBody(file, at + kRecordHeaderSize, h.bodyLength, h.bodyChecksum, r.body))
         return false;
     Reader in{r.body};
-    if (!parseFiles(in, r.files) || !parseEntries(in, r.files.size(), r.entries))
+    if (!parseFiles(in, r.files) || !parseEntries(in, r.files, !log.previous, r.entries))
         fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
     r.length = kRecordHeaderSize + h.bodyLength;
     return true;
@@ -600,7 +622,7 @@ bool UnitLog::readHeader(Header& header) {
     LogHeader h;
     if (!readLogHeader(logFile(), h))
         return false;
-    header = {h.salt, h.baseTag, h.identity, h.run};
+    header = {h.salt, h.baseTag, h.identity, h.run, h.previous};
     return true;
 }
 
@@ -656,17 +678,18 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         // No log yet, or one of another table (left beside a table replaced since).
         writeHeader(lastTag, identity, false);
         end_ = kRecordsAt;
-    } else if (h.baseTag == lastTag) {
+    } else if (h.baseTag == lastTag && !h.previous) {
         header_ = h;
         end_ = kRecordsAt;
-    } else if (lastAt >= kRecordsAt && readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
+    } else if (lastAt >= kRecordsAt && !h.previous && readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
         header_ = h;
         end_ = lastAt + kRecordHeaderSize + last.bodyLength;
     } else {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
-        // table): whatever it holds must reach the files before the log starts again.
+        // table), or is of the format before, whose records no record of this format may follow:
+        // whatever it holds must reach the files before the log starts again.
         checkpoint(TableUnits{identity, lastTag, lastAt, 0, false, {}}, false, false);
-        if (header_.baseTag != lastTag)
+        if (header_.baseTag != lastTag || h.previous)
             writeHeader(lastTag, identity, true);
         end_ = kRecordsAt;
     }
@@ -759,11 +782,13 @@ void UnitLog::write(bool durable) {
         syncTogether(direct_);
         direct_.clear();
     }
+    noteFound();
     uint64_t bodyLength = 8;
     for (const File& f : files_)
         bodyLength += 3 + f.name.size();
-    for (const Piece& e : after_)
-        bodyLength += 16 + e.bytes.size();
+    for (size_t n = 0; n < after_.size(); ++n)
+        bodyLength += 16 + after_[n].bytes.size() +
+                      (files_[size_t(after_[n].file)].kind == LogFile::Table ? 12 + found_[n].bytes.size() : 0);
     // Opened by begin(), which every unit calls first.
     DbFile& f = file_;
     growAhead(at_ + kRecordHeaderSize + bodyLength);
@@ -811,11 +836,20 @@ void UnitLog::write(bool durable) {
     }
     dbf::put32(fixed, uint32_t(after_.size()));
     put(fixed, 4);
-    for (const Piece& e : after_) {
+    for (size_t n = 0; n < after_.size(); ++n) {
+        const Piece& e = after_[n];
         dbf::put32(fixed, uint32_t(e.file));
         put64(fixed + 4, e.offset);
         dbf::put32(fixed + 12, uint32_t(e.bytes.size()));
         put(fixed, 16);
+        if (files_[size_t(e.file)].kind == LogFile::Table) {
+            const FoundBefore& found = found_[n];
+            dbf::put32(fixed, found.held);
+            dbf::put32(fixed + 4, found.from);
+            dbf::put32(fixed + 8, uint32_t(found.bytes.size()));
+            put(fixed, 12);
+            put(found.bytes.data(), found.bytes.size());
+        }
         put(e.bytes.data(), e.bytes.size());
     }
     char h[kRecordHeaderSize];
@@ -847,6 +881,38 @@ void UnitLog::write(bool durable) {
     after_.clear();
     if (durable)
         f.sync();
+}
+
+void UnitLog::noteFound() {
+    found_.assign(after_.size(), FoundBefore{});
+    // The kept bytes lie in the order the ranges do: each found after the last one.
+    size_t next = 0;
+    auto keptAt = [&](int file, uint64_t offset) -> std::string_view {
+        for (size_t n = next; n < before_.size() + next; ++n) {
+            const Entry& b = before_[n % before_.size()];
+            if (b.file == file && b.offset == offset) {
+                next = n % before_.size() + 1;
+                return keptBytes(b);
+            }
+        }
+        return {};
+    };
+    for (size_t n = 0; n < after_.size(); ++n) {
+        const Piece& e = after_[n];
+        // The header is judged by its own rules (its count, tag and stamp), not by what it held.
+        if (files_[size_t(e.file)].kind != LogFile::Table || e.offset == 0)
+            continue;
+        std::string_view held = keptAt(e.file, e.offset);
+        held = held.substr(0, std::min(held.size(), e.bytes.size()));
+        // From the first byte the unit changes to the last: a field or two of a record.
+        size_t from = 0;
+        size_t to = held.size();
+        while (from < to && held[from] == e.bytes[from])
+            ++from;
+        while (to > from && held[to - 1] == e.bytes[to - 1])
+            --to;
+        found_[n] = {uint32_t(held.size()), uint32_t(from), held.substr(from, to - from)};
+    }
 }
 
 void UnitLog::growAhead(uint64_t recordEnd) {
@@ -994,7 +1060,7 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
         return false;
     while (readTag_ != table.tag) {
         Record r;
-        if (!readRecord(file_, readEnd_, h.salt, readTag_ + 1, r))
+        if (!readRecord(file_, h, readEnd_, readTag_ + 1, r))
             return false;
         for (const ParsedEntry& e : r.entries)
             if (r.files[e.file].kind == LogFile::Table)
@@ -1020,7 +1086,7 @@ struct TablePart {
 };
 
 // Tells the fit what the record-th record of the log wrote into the files' headers.
-void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
+void noteFit(const Record& r, uint32_t tag, size_t record, const DbFile& table, ReplayFit& fit) {
     for (const ParsedFile& f : r.files)
         if (f.kind == LogFile::Index)
             fit.namesIndex(f.path);
@@ -1031,6 +1097,10 @@ void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
         else if (f.kind == LogFile::Table && e.offset == 0)
             fit.wroteTableHeader(tag, e.bytes);
     }
+    // After the header, which tells where the unit's records lie and its end-of-file byte.
+    for (const ParsedEntry& e : r.entries)
+        if (r.files[e.file].kind == LogFile::Table && e.offset != 0)
+            fit.wroteTableBytes(tag, e.offset, e.bytes, e.before, table);
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
@@ -1113,6 +1183,15 @@ std::vector<std::vector<TablePart>> newestTableParts(const std::vector<std::vect
     return parts;
 }
 
+// Takes the bytes in `left` out of a record's table parts.
+void leaveOut(std::vector<TablePart>& parts, const ByteRanges& left) {
+    std::vector<TablePart> kept;
+    for (const TablePart& p : parts)
+        left.forEachGap(p.offset, p.offset + p.length,
+                        [&](uint64_t from, uint64_t to) { kept.push_back({p.entry, from, to - from}); });
+    parts = std::move(kept);
+}
+
 // Takes the byte at offset out of a record's table parts.
 void leaveOut(std::vector<TablePart>& parts, uint64_t offset) {
     for (size_t n = 0; n < parts.size(); ++n) {
@@ -1190,11 +1269,11 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     ReplayFit fit;
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
-    for (Record r; readRecord(log, at, h.salt, last + 1, r); ++last) {
+    for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
         requirePlaces(tablePath, r.files, path, known, &outside);
         openIndexes(tablePath, r.files, path, known, indexes);
         writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
-        noteFit(r, last + 1, records.size(), fit);
+        noteFit(r, last + 1, records.size(), tableFile, fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1221,7 +1300,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         std::string held;
         for (size_t i = 0; i < records.size(); ++i) {
             Record r;
-            if (!readRecord(log, records[i], h.salt, h.baseTag + uint32_t(i) + 1, r))
+            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
                 cannotRecover(tablePath, name + " changed while it was read");
             for (const TablePart& p : parts[i]) {
                 const ParsedEntry& e = r.entries[p.entry];
@@ -1237,6 +1316,15 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // counts the other program's records; the indexes lack their keys.
     bool appendedAfter = fit.judgeTable(tablePath, name, table.count, table.incomplete, holdsEveryUnit) ==
                          ReplayFit::TableFit::AppendedAfter;
+    // Records another program changed in place since the units (a key, the way dBASE tools do: the
+    // header's bytes left as they were) keep its bytes; the indexes, written from our units, then
+    // hold keys the table no longer gives.
+    ByteRanges foreign;
+    if (!appendedAfter)
+        foreign = fit.foreignTableBytes();
+    if (!foreign.empty())
+        for (std::vector<TablePart>& p : parts)
+            leaveOut(p, foreign);
     bool tableLeft = writers.leave(indexes, outside);
     auto fileOf = [&](const std::string& recorded) -> const DbFile* {
         auto x = indexes.find(recorded);
@@ -1246,7 +1334,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
                      const std::function<void(uint64_t, std::string_view)>& page) {
         for (size_t i = first; i < records.size(); ++i) {
             Record r;
-            if (!readRecord(log, records[i], h.salt, h.baseTag + uint32_t(i) + 1, r))
+            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
                 cannotRecover(tablePath, name + " changed while it was read");
             for (const ParsedEntry& e : r.entries)
                 if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded && e.offset != 0)
@@ -1255,7 +1343,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     };
     for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
         outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
-    if (appendedAfter)
+    if (appendedAfter || !foreign.empty())
         for (const auto& [recorded, x] : indexes)
             if (!x.missing)
                 outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
@@ -1282,7 +1370,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         parts.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
-        if (!readRecord(log, records[i], h.salt, ++tag, r))
+        if (!readRecord(log, h, records[i], ++tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
         // A record other than the one read before (a log written meanwhile) names files opened now.
         openIndexes(tablePath, r.files, path, known, indexes);
@@ -1297,11 +1385,12 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
     if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
-        // A header another program wrote since the units (a key changed in place, its own date) stays
-        // told, as a unit that finds it so writes 0: the start walks the table only when told.
+        // A header another program wrote since the units (a key changed in place, its own date), or
+        // records it changed in place leaving the header as it was, stay told, as a unit that finds
+        // the header so writes 0: the start walks the table only when told.
         char now[dbf::kHeaderSize];
         if (tableHeader.size() >= dbf::kHeaderSize &&
-            (t.readAt(0, {now, sizeof now}) < sizeof now || !dbf::ownStamp(now)))
+            (!foreign.empty() || t.readAt(0, {now, sizeof now}) < sizeof now || !dbf::ownStamp(now)))
             dbf::put16(tableHeader.data() + dbf::kOffWriterStamp, 0);
         t.writeAt(0, tableHeader);
     } else if (table.incomplete || (!records.empty() && !tableLeft)) {

@@ -25,6 +25,7 @@
 
 #include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
+#include "platform/db/replay_fit.h"
 
 namespace host::db {
 
@@ -205,6 +206,7 @@ private:
         uint32_t baseTag = 0;
         uint32_t identity = 0;
         uint64_t run = 0;
+        bool previous = false;  // of the format before: no record of this one may follow its records
     };
 
     DbFile& logFile();
@@ -214,6 +216,9 @@ private:
     bool readHeader(Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
+    // Notes what each of the unit's table ranges held before it (from the kept bytes) into found_,
+    // one a range of after_, for the replay to tell another program's write from a lost one.
+    void noteFound();
     // Before a record that ends at recordEnd is written: makes the file reach past it.
     void growAhead(uint64_t recordEnd);
     // Reads the log's records after the last one read, through the table's last unit, into
@@ -229,6 +234,7 @@ private:
     KnownFiles names_;  // paths as given, as the records name them
     std::vector<Piece> after_;
     std::vector<Entry> before_;
+    std::vector<FoundBefore> found_;  // their bytes lie in kept_
     std::string kept_;
     std::string_view keptBytes(const Entry& e) const {
         return std::string_view(kept_).substr(e.at, e.length);

@@ -13,6 +13,7 @@
 #include "library/dialogs/vkDialog.h"
 #include "platform/core/clock.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/focus.h"
 #include "platform/gui/input.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/settle.h"
@@ -20,6 +21,7 @@
 class AppTest : public ::testing::Test {
 protected:
     host::HostLockGuard lock;
+    std::shared_ptr<host::Window> appWindowBefore = host::SetAppWindow();
     std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::Date{2460000}, 9);
     DialogBars previousBars = InstallDialogBars();
     // Answers of the close question in turn (6 yes, 7 no); the questions asked are counted.
@@ -44,6 +46,9 @@ protected:
         // A closed application window stays the application object: the loop of a later test would
         // take it for one that asked to close and return at once.
         __RESETAPP();
+        // A dialog application's placeholder that no dialog took over is still the window system's
+        // application window, which a later test's program would take for its own.
+        host::SetAppWindow(appWindowBefore);
         SetDialogConfirm(previousConfirm);
         SetDialogBars(previousBars);
         host::test::setDesktopSize({1024, 768});

@@ -4,9 +4,11 @@
 // it is), a program that only reads, a copy of the folder, an index reached by another path. Every
 // finished change is kept and never written over by an older one, whoever opens, on whatever machine.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/db/stale_indexes.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -813,6 +816,282 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
                                        "print(sum(1 for r in t))\n",
                                        path("SUPPLIER.dbf")});
         EXPECT_EQ(read, savedAfter ? "13\n" : "12\n");
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another tool changes a record's name in place the way dBASE tools do: the field's bytes alone,
+// the header's bytes as they were. Answers the record's bytes as the tool left them.
+std::string changeNameAsAnotherTool(const std::string& table, uint32_t recno, const std::string& name) {
+    std::string bytes = readFile(table);
+    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+    std::string field = name;
+    field.resize(10, ' ');
+    int fd = ::open(table.c_str(), O_WRONLY);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, field.data(), field.size(), off_t(header + (recno - 1) * length + 1)),
+              ssize_t(field.size()));
+    ::close(fd);
+    return recordBytes(table, recno);
+}
+
+// The names of the table's records as Python's dbf module reads them, one a line.
+std::string namesAsPythonReadsThem(const std::string& table) {
+    return runProgram({"/usr/bin/python3", "-c",
+                       "import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open()\n"
+                       "for r in t:\n    print(r[0].strip())\n",
+                       table});
+}
+
+// Two stations save changes of keys; another tool then changes the name of a record they changed,
+// in place in the table (the header's bytes as they were), alone or with the index built again into
+// the same file. The stations close, or are killed and the table is opened again, or a third
+// station's checkpoint writes their units again: the tool's record is kept byte for byte, every
+// change of the stations is there, and the index, whose keys the table no longer gives, is refused
+// until it is built again; built, it finds the tool's name.
+TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBuiltAgain) {
+    enum class Then { LastClose, CrashRecovered, Checkpoint };
+    const std::pair<Then, const char*> thens[] = {{Then::LastClose, "the stations close"},
+                                                  {Then::CrashRecovered, "both stations killed, then an open"},
+                                                  {Then::Checkpoint, "a third station's checkpoint"}};
+    for (bool indexToo : {false, true})
+        for (auto [then, what] : thens) {
+            SCOPED_TRACE(std::string(what) + (indexToo ? "; the tool built the index again" : "; the table alone"));
+            removeTableFiles();
+            fs::remove_all(path("tool"));
+            makeTable();
+            const char* names[2][2] = {{"ANNA", "BERT"}, {"CARL", "DORA"}};
+            Pipe says[2], go[2];
+            pid_t stations[2];
+            for (int n = 0; n < 2; ++n) {
+                stations[n] = spawn([&, n] {
+                    says[n].closeRead();
+                    go[n].closeWrite();
+                    setMachineRun(n == 0 ? "machine A" : "machine B");
+                    if (!openIndexed() || !commitName(uint32_t(1 + 2 * n), names[n][0]) ||
+                        !commitName(uint32_t(2 + 2 * n), names[n][1]))
+                        return false;
+                    says[n].putLine("saved");
+                    return go[n].get() == 'c' && close();
+                });
+                says[n].closeWrite();
+                go[n].closeRead();
+                ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
+            }
+            std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+            std::string built;
+            if (indexToo) {
+                // Built from the table as the tool left it, into the same file: the version moved on,
+                // the change count the engine keeps left as it was.
+                fs::create_directories(path("tool"));
+                fs::copy_file(path("SUPPLIER.dbf"), path("tool/SUPPLIER.dbf"));
+                ASSERT_TRUE(open(path("tool/SUPPLIER.dbf"), OpenOptions().setShared(false)));
+                ASSERT_TRUE(area().createIndex(path("tool/BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+                ASSERT_TRUE(close());
+                std::string before = readFile(index_);
+                built = readFile(path("tool/BYNAME.ntx"));
+                ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
+                std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
+                writeFile(index_, built);
+            }
+            if (then == Then::Checkpoint) {
+                // A station without the index saves with a log that asks for a checkpoint at once: it
+                // writes the other stations' units again.
+                uint64_t size = setLogCheckpointSize(1);
+                ASSERT_TRUE(open("SUPPLIER"));
+                WorkArea& a = area();
+                EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
+                a.unlockAll();
+                setLogCheckpointSize(size);
+                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
+                    << "the checkpoint wrote the log over the tool's record";
+            }
+            for (int n = 1; n >= 0; --n) {
+                if (then == Then::CrashRecovered) {
+                    ::kill(stations[n], SIGKILL);
+                    waitForChild(stations[n]);
+                } else {
+                    go[n].put('c');
+                    EXPECT_EQ(exitStatus(stations[n]), 0);
+                }
+            }
+            if (then == Then::Checkpoint)
+                ASSERT_TRUE(close());
+            if (then == Then::CrashRecovered) {
+                ASSERT_TRUE(open("SUPPLIER"));
+                ASSERT_TRUE(close());
+            }
+            EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
+            if (indexToo)
+                EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
+            const std::vector<Error> errors = openIndexedRefused();
+            ASSERT_TRUE(used());
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors.front().genCode, gen::kCorruption) << errors.front().description;
+            EXPECT_EQ(errors.front().fileName, index_);
+            EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 11u : 10u);
+            expectName(1, "ANNA");
+            expectName(2, "ZORRO");
+            expectName(3, "CARL");
+            expectName(4, "DORA");
+            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA", "CARL", "DORA"}));
+            std::string read = namesAsPythonReadsThem(path("SUPPLIER.dbf"));
+            EXPECT_EQ(read.substr(0, read.find("INIT")), "ANNA\nZORRO\nCARL\nDORA\n");
+            if (HasFailure())
+                return;
+        }
+}
+
+// A station saves a change of record 10, whose bytes cross a sector of the disk, and one of record
+// 2, and is killed; its machine then crashes: every write in place lost, or record 10 torn at the
+// sector (one part new, the other as before), or nothing lost. Another tool then changes record 2
+// in place. The next opener completes record 10 from the log, whatever the disk kept of it, and
+// keeps the tool's record 2.
+TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherToolChanged) {
+    struct Case {
+        const char* what;
+        // The table as the disk kept it, from the table the killed station left and the one last
+        // flushed; first..end the bytes of record 10.
+        std::function<std::string(const std::string& left, const std::string& flushed, size_t first, size_t end)>
+            kept;
+    };
+    const Case cases[] = {
+        {"nothing lost", [](const std::string& left, const std::string&, size_t, size_t) { return left; }},
+        {"every write in place lost",
+         [](const std::string&, const std::string& flushed, size_t, size_t) { return flushed; }},
+        {"record 10's first sector kept, its second lost",
+         [](std::string left, const std::string& flushed, size_t, size_t end) {
+             return left.replace(512, end - 512, flushed, 512, end - 512);
+         }},
+        {"record 10's second sector kept, its first lost",
+         [](std::string left, const std::string& flushed, size_t first, size_t) {
+             return left.replace(first, 512 - first, flushed, first, 512 - first);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTableFiles();
+        makeTable();
+        size_t header = dbf::get16(&flushedTable_[dbf::kOffHeaderLength]);
+        size_t length = dbf::get16(&flushedTable_[dbf::kOffRecordLength]);
+        size_t first = header + 9 * length;
+        size_t end = first + length;
+        // The name before the sector's end, the postcode across it.
+        ASSERT_LT(first + 11, 512u);
+        ASSERT_GT(first + 16, 512u);
+        Pipe says;
+        pid_t writer = station(
+            "machine A",
+            [] {
+                WorkArea& a = area();
+                if (!a.goTo(10) || !a.lockRecord(10) || !a.fieldPut("LIEFNAME", std::string("ANNA")) ||
+                    !a.fieldPut("PLZ", std::string("12345")) || !a.commit())
+                    return false;
+                a.unlockAll();
+                return commitName(2, "BERT");
+            },
+            says);
+        says.closeWrite();
+        ASSERT_EQ(says.getLine().value_or("gone"), "done");
+        ::kill(writer, SIGKILL);
+        waitForChild(writer);
+        std::string left = readFile(path("SUPPLIER.dbf"));
+        writeFile(path("SUPPLIER.dbf"), c.kept(left, flushedTable_, first, end));
+        if (std::string(c.what) == "every write in place lost")
+            writeFile(index_, flushedIndex_);
+        std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+        const std::vector<Error> errors = openIndexedRefused();
+        ASSERT_TRUE(used());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().fileName, index_);
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
+        expectName(10, "ANNA");
+        EXPECT_EQ(std::string(area().fieldGet("PLZ").text()), "12345");
+        expectName(2, "ZORRO");
+        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA"}));
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A log of the engine before this one, whose table entries do not tell what the bytes held before
+// their unit: rewritten into that format from one this engine wrote.
+void asPreviousFormat(const std::string& log) {
+    std::string bytes = readFile(log);
+    bytes[7] = '3';
+    uint64_t sum = logChecksum(std::string_view(bytes).substr(0, 56));
+    std::memcpy(&bytes[56], &sum, 8);
+    writeFile(log, bytes);
+    for (size_t n = 0; n < recordOffsets(bytes).size(); ++n)
+        rewriteRecord(log, n, [](std::string& body) {
+            std::vector<uint8_t> kinds;
+            uint32_t count = 0;
+            std::memcpy(&count, body.data(), 4);
+            size_t at = 4;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint16_t length = 0;
+                std::memcpy(&length, &body[at + 1], 2);
+                kinds.push_back(uint8_t(body[at]));
+                at += 3 + length;
+            }
+            std::memcpy(&count, &body[at], 4);
+            at += 4;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t file = 0;
+                uint32_t length = 0;
+                std::memcpy(&file, &body[at], 4);
+                std::memcpy(&length, &body[at + 12], 4);
+                at += 16;
+                if (kinds.at(file) == 0) {
+                    uint32_t found = 0;
+                    std::memcpy(&found, &body[at + 8], 4);
+                    body.erase(at, 12 + size_t(found));
+                }
+                at += length;
+            }
+            ASSERT_EQ(at, body.size());
+        });
+}
+
+// A site upgrading after a crash: the log the engine before this one left, holding a committed unit
+// the crash lost from the files, or holding none since its checkpoint. The next opener completes
+// the unit as that engine did; the next unit starts a log of this format, which a later crash
+// recovers from.
+TEST_F(OfficeRecoveryTest, ALogOfThePreviousFormatIsCompletedAndTheNextUnitStartsOneOfThisFormat) {
+    for (bool holdsUnit : {true, false}) {
+        SCOPED_TRACE(holdsUnit ? "holding a unit" : "holding none");
+        removeTableFiles();
+        makeTable();
+        uint64_t size = setLogCheckpointSize(holdsUnit ? logCheckpointSize() : 1);
+        ASSERT_NO_FATAL_FAILURE(killAfterCommittingKept());
+        setLogCheckpointSize(size);
+        if (holdsUnit)
+            loseUnflushedWrites();
+        std::string log = path("SUPPLIER.dbf-log");
+        ASSERT_NO_FATAL_FAILURE(asPreviousFormat(log));
+        ASSERT_EQ(readFile(log).substr(0, 8), "VOROLOG3");
+        ASSERT_TRUE(openIndexed());
+        expectName(1, "KEPT");
+        ASSERT_TRUE(commitName(2, "NEXT"));
+        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG4");
+        // The machine crashes again: the new log completes the new unit.
+        flushedTable_ = readFile(path("SUPPLIER.dbf"));
+        flushedIndex_ = readFile(index_);
+        ASSERT_TRUE(commitName(3, "THIRD"));
+        std::string kept = readFile(log);
+        closeAll();
+        loseUnflushedWrites();
+        writeFile(log, kept);
+        ASSERT_TRUE(openIndexed());
+        expectName(1, "KEPT");
+        expectName(2, "NEXT");
+        expectName(3, "THIRD");
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
         if (HasFailure())
             return;
     }
