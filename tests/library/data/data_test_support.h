@@ -143,12 +143,21 @@ public:
             return;
         child_ = ::fork();
         if (child_ == 0) {
-            char c = take() ? '1' : '0';
+            // An engine error must not leave the child running the parent's tests.
+            char c = '0';
+            try {
+                c = take() ? '1' : '0';
+            } catch (...) {
+            }
             (void)::write(ready_[1], &c, 1);
             (void)::read(release_[0], &c, 1);
             ::_exit(0);
         }
+        // Waited for in poll: this process may hold the table's lease, whose break the child's
+        // open waits for (host::db::test::waitUntilReadable).
         char c = 0;
+        if (child_ > 0)
+            host::db::test::waitUntilReadable(ready_[0]);
         holding_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == '1';
     }
     ~LockHolder() {
@@ -166,7 +175,7 @@ public:
         if (child_ <= 0)
             return;
         (void)::write(release_[1], "x", 1);
-        ::waitpid(child_, nullptr, 0);
+        host::db::test::waitForChild(child_);
         child_ = 0;
         holding_ = false;
     }

@@ -6,12 +6,14 @@
 // Perl's XBase reads every table back after each case.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +131,15 @@ protected:
         int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
         ASSERT_EQ(::write(ready, &byte, 1), 1);
         ::close(ready);
-        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY);
+        // Waited for in poll, not in the pipe's open and read: this station may hold its table's
+        // lease, whose break another station's open waits for, and a thread sanitizer runs the
+        // break's handler only once such a call has returned.
+        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY | O_NONBLOCK);
+        struct pollfd wait {
+            go, POLLIN, 0
+        };
+        while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
+        }
         ASSERT_EQ(::read(go, &byte, 1), 1);
         ::close(go);
     }
