@@ -39,10 +39,10 @@ constexpr int kDecimal = 0x6E;
 constexpr int kDivide = 0x6F;
 constexpr int kF1 = 0x70;
 // The keys of "+", ",", "-" and "." on every keyboard layout.
-constexpr int kPlusKey = 0xBB;
-constexpr int kCommaKey = 0xBC;
-constexpr int kMinusKey = 0xBD;
-constexpr int kPeriodKey = 0xBE;
+constexpr int kPlusKey = 187;
+constexpr int kCommaKey = 188;
+constexpr int kMinusKey = 189;
+constexpr int kPeriodKey = 190;
 // The key that carries a character of no keyboard code page.
 constexpr int kPacket = 0xE7;
 }  // namespace vk
