@@ -126,6 +126,45 @@ protected:
         ASSERT_TRUE(close());
     }
 
+    // How the units of two stations come to be written again: the last close, the first open after
+    // both were killed, or a third station's checkpoint.
+    enum class Then { LastClose, CrashRecovered, Checkpoint };
+    static constexpr std::pair<Then, const char*> kThens[] = {
+        {Then::LastClose, "the stations close"},
+        {Then::CrashRecovered, "both stations killed, then an open"},
+        {Then::Checkpoint, "a third station's checkpoint"}};
+
+    // A station without the index saves with a log that asks for a checkpoint at once: it writes
+    // the other stations' units again.
+    void thirdStationSavesWithACheckpoint() {
+        uint64_t size = setLogCheckpointSize(1);
+        ASSERT_TRUE(open("SUPPLIER"));
+        WorkArea& a = area();
+        EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
+        a.unlockAll();
+        setLogCheckpointSize(size);
+    }
+
+    // Each station waits for 'c' to close, or is killed; then the third station closes after its
+    // checkpoint, or the table is opened after the kills.
+    void endTheStations(const pid_t (&stations)[2], Pipe (&go)[2], Then then) {
+        for (int n = 1; n >= 0; --n) {
+            if (then == Then::CrashRecovered) {
+                ::kill(stations[n], SIGKILL);
+                waitForChild(stations[n]);
+            } else {
+                go[n].put('c');
+                EXPECT_EQ(exitStatus(stations[n]), 0);
+            }
+        }
+        if (then == Then::Checkpoint)
+            ASSERT_TRUE(close());
+        if (then == Then::CrashRecovered) {
+            ASSERT_TRUE(open("SUPPLIER"));
+            ASSERT_TRUE(close());
+        }
+    }
+
     // The table's files as a case before left them.
     void removeTableFiles() {
         for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
@@ -614,11 +653,7 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolBuiltAgainInPlaceIsNeverWrittenOver
 // checkpoint of a third station) writes nothing of them into that file: its bytes stay the tool's,
 // and the index is refused alone (damage) until it is built again, the table keeping every record.
 TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNoneOfTheLog) {
-    enum class Then { LastClose, CrashRecovered, Checkpoint };
-    const std::pair<Then, const char*> cases[] = {{Then::LastClose, "the stations close"},
-                                                  {Then::CrashRecovered, "both stations killed, then an open"},
-                                                  {Then::Checkpoint, "a third station's checkpoint"}};
-    for (auto [then, what] : cases) {
+    for (auto [then, what] : kThens) {
         SCOPED_TRACE(what);
         removeTableFiles();
         fs::remove_all(dir_ + "/tool");
@@ -660,31 +695,10 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNo
         std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
         writeFile(index_, built);
         if (then == Then::Checkpoint) {
-            // A station without the index saves with a log that asks for a checkpoint at once: it
-            // writes the other stations' units again.
-            uint64_t size = setLogCheckpointSize(1);
-            ASSERT_TRUE(open("SUPPLIER"));
-            WorkArea& a = area();
-            EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
-            a.unlockAll();
-            setLogCheckpointSize(size);
+            ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
             EXPECT_TRUE(readFile(index_) == built) << "the checkpoint wrote the log over the tool's file";
         }
-        for (int n = 1; n >= 0; --n) {
-            if (then == Then::CrashRecovered) {
-                ::kill(stations[n], SIGKILL);
-                waitForChild(stations[n]);
-            } else {
-                go[n].put('c');
-                EXPECT_EQ(exitStatus(stations[n]), 0);
-            }
-        }
-        if (then == Then::Checkpoint)
-            ASSERT_TRUE(close());
-        if (then == Then::CrashRecovered) {
-            ASSERT_TRUE(open("SUPPLIER"));
-            ASSERT_TRUE(close());
-        }
+        ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
         EXPECT_TRUE(readFile(index_) == built) << "the log's units were written over the tool's file";
         const std::vector<Error> errors = openIndexedRefused();
         ASSERT_TRUE(used());
@@ -852,12 +866,8 @@ std::string namesAsPythonReadsThem(const std::string& table) {
 // change of the stations is there, and the index, whose keys the table no longer gives, is refused
 // until it is built again; built, it finds the tool's name.
 TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBuiltAgain) {
-    enum class Then { LastClose, CrashRecovered, Checkpoint };
-    const std::pair<Then, const char*> thens[] = {{Then::LastClose, "the stations close"},
-                                                  {Then::CrashRecovered, "both stations killed, then an open"},
-                                                  {Then::Checkpoint, "a third station's checkpoint"}};
     for (bool indexToo : {false, true})
-        for (auto [then, what] : thens) {
+        for (auto [then, what] : kThens) {
             SCOPED_TRACE(std::string(what) + (indexToo ? "; the tool built the index again" : "; the table alone"));
             removeTableFiles();
             fs::remove_all(path("tool"));
@@ -897,32 +907,11 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
                 writeFile(index_, built);
             }
             if (then == Then::Checkpoint) {
-                // A station without the index saves with a log that asks for a checkpoint at once: it
-                // writes the other stations' units again.
-                uint64_t size = setLogCheckpointSize(1);
-                ASSERT_TRUE(open("SUPPLIER"));
-                WorkArea& a = area();
-                EXPECT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("THIRD")) && a.commit());
-                a.unlockAll();
-                setLogCheckpointSize(size);
+                ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
                 EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
                     << "the checkpoint wrote the log over the tool's record";
             }
-            for (int n = 1; n >= 0; --n) {
-                if (then == Then::CrashRecovered) {
-                    ::kill(stations[n], SIGKILL);
-                    waitForChild(stations[n]);
-                } else {
-                    go[n].put('c');
-                    EXPECT_EQ(exitStatus(stations[n]), 0);
-                }
-            }
-            if (then == Then::Checkpoint)
-                ASSERT_TRUE(close());
-            if (then == Then::CrashRecovered) {
-                ASSERT_TRUE(open("SUPPLIER"));
-                ASSERT_TRUE(close());
-            }
+            ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
             if (indexToo)
