@@ -38,7 +38,9 @@ void maximiseOffer(display_test::Program& p) {
 }
 
 // Maximises or restores the main window as a user does, by a double click on the window manager's
-// title bar above the menu bar; waits until the window has its new size.
+// title bar above the menu bar; waits until the window has its new size and its new place, and the
+// screen shows it there. The program may learn the size before the place, and a click aimed from
+// the old place misses.
 void toggleMainByTitleBar(display_test::Program& p) {
     ScreenRect main = p.where("main"), menu = p.where("menubar");
     std::string frame = p.ask("wmframe main");
@@ -48,10 +50,12 @@ void toggleMainByTitleBar(display_test::Program& p) {
     p.doubleClickAt(main.x + main.width / 2, menu.y - titleBar / 2);
     auto resized = [&](const display_test::State&) {
         ScreenRect now = p.where("main");
-        return now.width != main.width || now.height != main.height;
+        return (now.width != main.width || now.height != main.height) && (now.x != main.x || now.y != main.y);
     };
-    ASSERT_TRUE(resized(p.waitUntil(resized))) << "the window manager did not resize the main window";
+    ASSERT_TRUE(resized(p.waitUntil(resized)))
+        << "the window manager did not resize and move the main window";
     EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 }
 
 // The maximised offer window fills the main window's room between its tool bar and status bar,
