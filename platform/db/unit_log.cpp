@@ -58,6 +58,9 @@ class StreamHash {
 public:
     explicit StreamHash(uint64_t length) : h_(0x9E3779B97F4A7C15ull ^ length) {}
     void add(const char* p, size_t n) {
+        // An empty span (the header's entry keeps no old bytes) may come without any storage.
+        if (n == 0)
+            return;
         if (carried_ > 0) {
             size_t take = std::min(8 - carried_, n);
             std::memcpy(carry_ + carried_, p, take);
