@@ -725,8 +725,9 @@ TEST_F(RequestWindowTest, AWindowWhoseTablesCannotOpenIsNotBuiltAndAMissingIndex
         }
         for (int n = 1; n < 10; ++n)
             EXPECT_FALSE(host::db::used(n)) << n;
-        if (!index)
+        if (!index) {
             EXPECT_EQ(host::db::selected(), before);
+        }
         std::filesystem::rename(aside, file);
     }
     // With every file back, the windows open.

@@ -82,10 +82,12 @@ const std::vector<MasterTable>& masterTables() {
 constexpr int kMasterKeys = 12;
 
 // A station started; it says through the FIFO "ready<name>" of the data directory that its window
-// is open, and waits on "go<name>" for the word to start saving.
+// is open, and waits on "go<name>" for the word to start saving. The test holds the reading end of
+// "ready<name>" from before the start, so the station's open of its end never waits.
 struct Station {
     pid_t pid = 0;
     std::string name;
+    int ready = -1;
 };
 
 class TwoStationsTest : public RecordWindowTest {
@@ -100,6 +102,9 @@ protected:
         if (handshake) {
             EXPECT_EQ(::mkfifo((dir + "/ready" + station.name).c_str(), 0600), 0);
             EXPECT_EQ(::mkfifo((dir + "/go" + station.name).c_str(), 0600), 0);
+            station.ready =
+                ::open((dir + "/ready" + station.name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            EXPECT_GE(station.ready, 0);
         }
         station.pid = testing_process::startSelf(
             role.empty() ? "TwoStationsTest.Station" : "TwoStationsTest.MasterStation",
@@ -110,14 +115,24 @@ protected:
              std::string(kRoleVariable) + "=" + role, std::string(kKeyVariable) + "=" + key});
         return station;
     }
-    // Waits until the station says it is ready (its window open, its edit made). The open waits for
-    // the station to open its end; a station that died first leaves the test to the one-minute guard
-    // of waitFor.
-    void waitReady(const Station& s) {
-        int ready = ::open((dir + "/ready" + s.name).c_str(), O_RDONLY);
+    // Waits until the station says it is ready (its window open, its edit made), or has ended.
+    void waitReady(Station& s) {
+        // A station that ended before it opened its end of the FIFO leaves nothing to poll for: its
+        // end is looked for between the polls.
+        auto ended = [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+        };
+        pollfd ready{s.ready, POLLIN, 0};
+        for (;;) {
+            int polled = ::poll(&ready, 1, 100);
+            if (polled > 0 || (polled < 0 && errno != EINTR) || ended())
+                break;
+        }
         char byte = 0;
-        EXPECT_EQ(::read(ready, &byte, 1), 1) << "station " << s.name << " ended before it was ready";
-        ::close(ready);
+        EXPECT_EQ(::read(s.ready, &byte, 1), 1) << "station " << s.name << " ended before it was ready";
+        ::close(s.ready);
+        s.ready = -1;
     }
     // Lets the station go on.
     void letGo(const Station& s) {
@@ -125,15 +140,15 @@ protected:
         EXPECT_EQ(::write(go, "g", 1), 1);
         ::close(go);
     }
-    // In the station: tells the test it is ready and waits for the word to go on.
+    // In the station: tells the test it is ready and waits for the word to go on. Neither waits in
+    // a pipe's open or read: this station may hold its table's lease, whose break another station's
+    // open waits for, and a thread sanitizer runs the break's handler only once such a call has
+    // returned. The test already holds the reading end of "ready", and "go" is waited for in poll.
     void readyAndWait(const std::string& name) {
         char byte = 'r';
         int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY);
         ASSERT_EQ(::write(ready, &byte, 1), 1);
         ::close(ready);
-        // Waited for in poll, not in the pipe's open and read: this station may hold its table's
-        // lease, whose break another station's open waits for, and a thread sanitizer runs the
-        // break's handler only once such a call has returned.
         int go = ::open((dir + "/go" + name).c_str(), O_RDONLY | O_NONBLOCK);
         struct pollfd wait {
             go, POLLIN, 0
@@ -224,15 +239,16 @@ for my $file (@indexes) {
         for (Station* s : stations)
             letGo(*s);
     }
-    // The station's exit status; a station still running after a minute is killed, so that a
-    // fault that keeps it saving never hangs the test run.
+    // The station's exit status; a station still running after four minutes is killed, so that a
+    // fault that keeps it saving never hangs the test run. A station under the thread sanitizer on a
+    // busy machine takes more than one.
     static int waitFor(pid_t pid) {
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
         std::thread guard([&] {
             std::unique_lock lock(mutex);
-            if (!ended.wait_for(lock, std::chrono::minutes(1), [&] { return done; }))
+            if (!ended.wait_for(lock, std::chrono::minutes(4), [&] { return done; }))
                 ::kill(pid, SIGKILL);
         });
         int status = 0;
@@ -525,8 +541,11 @@ TEST_F(TwoStationsTest, MasterStation) {
         for (const MasterTable& t : masterTables()) {
             vorovoz::runAction(t.opener);
             host::test::settle();
-            windows.push_back(frontWindow<vorovoz::RecordWindow>());
-            ASSERT_TRUE(windows.back()) << t.opener;
+            auto opened = frontWindow<vorovoz::RecordWindow>();
+            ASSERT_TRUE(opened && (windows.empty() || opened != windows.back()))
+                << t.opener << " opened no window; last error: " << (errors.empty() ? "none" : errors.back())
+                << "; last box: " << (boxes.empty() ? "none" : boxes.back());
+            windows.push_back(opened);
         }
         if (handshake)
             readyAndWait(name);
