@@ -4,10 +4,8 @@
 // drawing another. Perl's XBase reads the table and its indexes back.
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "platform/db/ntx_format.h"
 #include "program/requests/request_window.h"
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
@@ -64,35 +62,8 @@ for my $file (@indexes) {
         const vorovoz::IndexDefinition& first = vorovoz::programTable("VOROVOZ").indexes.front();
         std::filesystem::resize_file(dir + "/" + first.file, 0);
     }
-    // The first index built anew from a copy of the table and written over the file from its start,
-    // as a repair tool does: the version moved by one, the change count kept.
     static void rewriteTheFirstIndexInPlace(const std::string& dir) {
-        const vorovoz::IndexDefinition& first = vorovoz::programTable("VOROVOZ").indexes.front();
-        const std::string tool = dir + "/tool";
-        std::filesystem::create_directories(tool);
-        std::filesystem::copy_file(dir + "/VOROVOZ.DBF", tool + "/VOROVOZ.DBF");
-        int station = host::db::selected();
-        host::db::selectFree();
-        ASSERT_TRUE(host::db::open(tool + "/VOROVOZ.DBF"));
-        ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
-        ASSERT_TRUE(host::db::close(host::db::selected()));
-        host::db::select(station);
-        std::string built;
-        {
-            std::ifstream in(tool + "/" + first.file, std::ios::binary);
-            built.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        std::fstream file(dir + "/" + first.file, std::ios::in | std::ios::out | std::ios::binary);
-        char old[host::db::ntx::kPageSize];
-        ASSERT_TRUE(file.read(old, sizeof old));
-        uint16_t version = uint16_t(uint8_t(old[2]) | uint8_t(old[3]) << 8);
-        ++version;
-        built[2] = char(version & 0xff);
-        built[3] = char(version >> 8);
-        std::copy(old + host::db::ntx::kChangeCountAt, old + host::db::ntx::kChangeCountAt + 4,
-                  built.begin() + host::db::ntx::kChangeCountAt);
-        file.seekp(0);
-        ASSERT_TRUE(file.write(built.data(), std::streamsize(built.size())));
+        rewriteFirstIndexInPlace(dir, "VOROVOZ");
     }
 };
 

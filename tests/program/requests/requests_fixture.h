@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -35,6 +37,7 @@
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/ntx_format.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
@@ -277,6 +280,45 @@ protected:
             out += (out.empty() ? "" : " ") + std::to_string(id) + ":" + state;
         }
         return out;
+    }
+
+    // The first index of `table` (a program table's name) built anew by another program from a copy
+    // of the table in `dir`/tool: answers where it lies.
+    static void buildFirstIndexAside(const std::string& dir, const std::string& table, std::string& built) {
+        const vorovoz::IndexDefinition& first = vorovoz::programTable(table).indexes.front();
+        const std::string tool = dir + "/tool";
+        std::filesystem::create_directories(tool);
+        std::filesystem::copy_file(dir + "/" + table + ".DBF", tool + "/" + table + ".DBF");
+        int station = host::db::selected();
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open(tool + "/" + table + ".DBF"));
+        ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
+        ASSERT_TRUE(host::db::close(host::db::selected()));
+        host::db::select(station);
+        built = tool + "/" + first.file;
+    }
+    // That index written over the table's own from its start, as a repair tool does: the version
+    // moved by one, the change count kept.
+    static void rewriteFirstIndexInPlace(const std::string& dir, const std::string& table) {
+        std::string aside;
+        ASSERT_NO_FATAL_FAILURE(buildFirstIndexAside(dir, table, aside));
+        std::string built;
+        {
+            std::ifstream in(aside, std::ios::binary);
+            built.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const vorovoz::IndexDefinition& first = vorovoz::programTable(table).indexes.front();
+        std::fstream file(dir + "/" + first.file, std::ios::in | std::ios::out | std::ios::binary);
+        char old[host::db::ntx::kPageSize];
+        ASSERT_TRUE(file.read(old, sizeof old));
+        uint16_t version = uint16_t(uint8_t(old[2]) | uint8_t(old[3]) << 8);
+        ++version;
+        built[2] = char(version & 0xff);
+        built[3] = char(version >> 8);
+        std::copy(old + host::db::ntx::kChangeCountAt, old + host::db::ntx::kChangeCountAt + 4,
+                  built.begin() + host::db::ntx::kChangeCountAt);
+        file.seekp(0);
+        ASSERT_TRUE(file.write(built.data(), std::streamsize(built.size())));
     }
 };
 

@@ -362,19 +362,6 @@ for my $file (@indexes) {
         waitReady(b);
         return {a, b};
     }
-    // Another program builds the first supplier index from a copy of the table, into a file of its
-    // own in a folder of its own, as an office's repair tool does; built is that file.
-    void buildFirstSupplierIndexAside(std::string& built) {
-        const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
-        const std::string tool = dir + "/tool";
-        std::filesystem::create_directories(tool);
-        std::filesystem::copy_file(dir + "/LIEF.DBF", tool + "/LIEF.DBF");
-        host::db::selectFree();
-        ASSERT_TRUE(host::db::open(tool + "/LIEF.DBF"));
-        ASSERT_TRUE(host::db::area().createIndex(tool + "/" + first.file, first.tag, first.expression));
-        ASSERT_TRUE(host::db::close(host::db::selected()));
-        built = tool + "/" + first.file;
-    }
 };
 
 TEST_F(TwoStationsTest, Station) {
@@ -847,7 +834,7 @@ TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
 
     const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
     std::string built;
-    ASSERT_NO_FATAL_FAILURE(buildFirstSupplierIndexAside(built));
+    ASSERT_NO_FATAL_FAILURE(buildFirstIndexAside(dir, "LIEF", built));
     {
         std::fstream file(built, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(host::db::ntx::kChangeCountAt);
@@ -874,27 +861,7 @@ TEST_F(TwoStationsTest, AnIndexAnotherProgramPutInPlaceEndsNoStationsWork) {
 TEST_F(TwoStationsTest, AnIndexAnotherProgramRewritesInPlaceEndsNoStationAndLosesNoEdit) {
     auto [a, b] = twoStationsWithNewSuppliers("new supplier again");
 
-    const vorovoz::IndexDefinition& first = vorovoz::programTable("LIEF").indexes.front();
-    std::string aside;
-    ASSERT_NO_FATAL_FAILURE(buildFirstSupplierIndexAside(aside));
-    std::string built;
-    {
-        std::ifstream in(aside, std::ios::binary);
-        built.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    {
-        std::fstream file(dir + "/" + first.file, std::ios::in | std::ios::out | std::ios::binary);
-        char old[host::db::ntx::kPageSize];
-        ASSERT_TRUE(file.read(old, sizeof old));
-        uint16_t version = uint16_t(uint8_t(old[2]) | uint8_t(old[3]) << 8);
-        ++version;
-        built[2] = char(version & 0xff);
-        built[3] = char(version >> 8);
-        std::copy(old + host::db::ntx::kChangeCountAt, old + host::db::ntx::kChangeCountAt + 4,
-                  built.begin() + host::db::ntx::kChangeCountAt);
-        file.seekp(0);
-        file.write(built.data(), std::streamsize(built.size()));
-    }
+    ASSERT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
 
     for (Station* s : {&a, &b}) {
         letGo(*s);
