@@ -29,6 +29,18 @@ protected:
         UiTest::TearDown();
     }
 
+    std::shared_ptr<TracedDialog> owner, box;
+    // A box in front of its owner with the focus, shown; the window system has handed it the key X,
+    // which Qt has yet to deliver.
+    void keyHandedToTheBox() {
+        owner = dialog("owner", {100, 100}, {400, 300});
+        box = dialog("box", {150, 150}, {200, 100});
+        SetAppFocus(box);
+        run();
+        qt::syncDisplay();
+        ASSERT_TRUE(qt::queueKeyPress(box, kQtKeyX, "x"));
+    }
+
     // Runs the program's loop until the marker queued after the input comes; answers the keys that
     // came before it, as "<code>(<window>)".
     std::vector<std::string> keysBeforeTheMarker(const std::shared_ptr<Window>& markerTarget) {
@@ -47,12 +59,7 @@ protected:
 };
 
 TEST_F(LeavingWindowTest, AKeyHandedToABoxThatClosesReachesTheWindowThatHasTheFocusNow) {
-    auto owner = dialog("owner", {100, 100}, {400, 300});
-    auto box = dialog("box", {150, 150}, {200, 100});
-    SetAppFocus(box);
-    run();
-    qt::syncDisplay();
-    ASSERT_TRUE(qt::queueKeyPress(box, kQtKeyX, "x"));
+    ASSERT_NO_FATAL_FAILURE(keyHandedToTheBox());
     // The program ends the box and gives the focus back before Qt's next turn.
     box->destroy();
     SetAppFocus(owner);
@@ -66,12 +73,7 @@ TEST_F(LeavingWindowTest, AKeyHandedToABoxThatClosesReachesTheWindowThatHasTheFo
 // The neighbour: a box hidden, not ended, hands its keys on just the same, and shown again it has a
 // window of its own that takes them.
 TEST_F(LeavingWindowTest, ABoxHiddenAndShownAgainHandsOnWhatItWasGivenMeanwhile) {
-    auto owner = dialog("owner", {100, 100}, {400, 300});
-    auto box = dialog("box", {150, 150}, {200, 100});
-    SetAppFocus(box);
-    run();
-    qt::syncDisplay();
-    ASSERT_TRUE(qt::queueKeyPress(box, kQtKeyX, "x"));
+    ASSERT_NO_FATAL_FAILURE(keyHandedToTheBox());
     box->hide();
     SetAppFocus(owner);
     run();
