@@ -14,13 +14,14 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "platform/db/checked_file.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/stopped_station.h"
 
 namespace host::db::test {
 namespace {
@@ -91,9 +92,9 @@ TEST_F(CheckedOpenTest, APipeOrADeviceAtAFileNameIsRefusedAtOnce) {
                 }
                 std::string got = outcomeInChild([readOnly] {
                     return open("LIEF", OpenOptions().setReadOnly(readOnly)) && area().addIndex("LIEFNAME") &&
-                           area().goTo(1) && (readOnly || (area().lockRecord() &&
-                                                          area().fieldPut("NAME", Value("Bernd")) &&
-                                                          area().commit()));
+                           area().goTo(1) &&
+                           (readOnly || (area().lockRecord() && area().fieldPut("NAME", Value("Bernd")) &&
+                                         area().commit()));
                 });
                 EXPECT_TRUE(got.starts_with("error ")) << got;
             }
@@ -119,10 +120,11 @@ TEST_F(CheckedOpenTest, AnotherFileOfTheSameDeviceAtTheNameIsRefused) {
     DbFile again;
     EXPECT_EQ(outcome([&] { return openChecked(at, OpenMode::ReadWrite, again, FileCheck{expected}); }),
               "error 32 " + std::to_string(ESTALE));
-    EXPECT_EQ(outcome([&] {
-                  return openChecked(at, OpenMode::ReadWrite, again, FileCheck{{uint64_t(now.st_dev), now.st_ino}});
-              }),
-              "done");
+    EXPECT_EQ(
+        outcome([&] {
+            return openChecked(at, OpenMode::ReadWrite, again, FileCheck{{uint64_t(now.st_dev), now.st_ino}});
+        }),
+        "done");
 }
 
 // A member may hard-link another member's private file where the station's log will be opened, and
@@ -159,7 +161,8 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
             return true;
         });
         EXPECT_EQ(outcome([] {
-                      bool ok = area().appendBlank() && area().fieldPut("NAME", Value("Bernd")) && area().commit();
+                      bool ok =
+                          area().appendBlank() && area().fieldPut("NAME", Value("Bernd")) && area().commit();
                       area().unlockAll();
                       return ok;
                   }),
@@ -182,34 +185,10 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
 // station holds the table. Resumed, the station lets the others in again.
 TEST_F(CheckedOpenTest, AStationStoppedWithTheTableAloneHoldsAnotherOpenNoLongerThanTheLockWait) {
     makeTable();
-    Pipe ready, end;
-    pid_t holder = spawn([&] {
-        ready.closeRead();
-        end.closeWrite();
-        if (!open("LIEF") || !area().goTo(1) || !area().lockRecord())
-            return false;
-        ready.put('R');
-        return end.get() == 'E';
-    });
-    ready.closeWrite();
-    end.closeRead();
-    ASSERT_EQ(ready.get(), 'R');
-    struct stat st {};
-    ASSERT_EQ(::stat(path("LIEF.dbf").c_str(), &st), 0);
-    bool leased = false;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-        leased = leased || (line.find("LEASE") != std::string::npos &&
-                            line.find(":" + std::to_string(st.st_ino) + " ") != std::string::npos);
-    if (!leased) {
-        end.put('E');
-        waitForChild(holder);
+    StoppedStation holder(path("LIEF.dbf"),
+                          [] { return open("LIEF") && area().goTo(1) && area().lockRecord(); });
+    if (!holder.leased())
         GTEST_SKIP() << "this file system gives no leases";
-    }
-    ASSERT_EQ(::kill(holder, SIGSTOP), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status));
     auto limit = setLockWaitLimit(1s);
     std::string refusal;
     try {
@@ -220,17 +199,16 @@ TEST_F(CheckedOpenTest, AStationStoppedWithTheTableAloneHoldsAnotherOpenNoLonger
     }
     closeAll();
     EXPECT_TRUE(refusal.starts_with("71 " + std::to_string(EAGAIN) + ": ")) << refusal;
-    EXPECT_NE(refusal.find("process " + std::to_string(holder)), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("process " + std::to_string(holder.pid())), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("stopped"), std::string::npos) << refusal;
-    ASSERT_EQ(::kill(holder, SIGCONT), 0);
+    holder.resume();
     // Resumed, the station gives the table up as soon as it runs: a bound that a busy machine never
     // reaches.
     setLockWaitLimit(60s);
     EXPECT_EQ(outcome([] { return open("LIEF") && area().goTo(1) && !area().lockRecord(); }), "done")
         << "the record held by the resumed station";
     setLockWaitLimit(limit);
-    end.put('E');
-    EXPECT_EQ(exitStatus(holder), 0);
+    EXPECT_EQ(holder.end(), 0);
 }
 
 }  // namespace

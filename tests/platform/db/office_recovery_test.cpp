@@ -157,8 +157,9 @@ protected:
                 EXPECT_EQ(exitStatus(stations[n]), 0);
             }
         }
-        if (then == Then::Checkpoint)
+        if (then == Then::Checkpoint) {
             ASSERT_TRUE(close());
+        }
         if (then == Then::CrashRecovered) {
             ASSERT_TRUE(open("SUPPLIER"));
             ASSERT_TRUE(close());
@@ -914,8 +915,9 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
-            if (indexToo)
+            if (indexToo) {
                 EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
+            }
             const std::vector<Error> errors = openIndexedRefused();
             ASSERT_TRUE(used());
             ASSERT_EQ(errors.size(), 1u);

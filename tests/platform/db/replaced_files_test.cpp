@@ -453,7 +453,7 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
     // Names whose order the two collations agree on but for the groups that end in U, Z and Ä.
     auto numbered = [](char letter, int from, int to, std::vector<std::string>& names) {
         for (int i = from; i < to; ++i) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "%c%04d", letter, i);
             names.push_back(name);
         }
@@ -845,18 +845,21 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
         ::close(fd);
         const std::string cut = readFile(table);
         for (const Write& w : writes)
-            if (flight.allRefused || w.ofZeros)
+            if (flight.allRefused || w.ofZeros) {
                 EXPECT_TRUE(tried(w).starts_with("error 23 ")) << "this station: " << w.what;
+            }
         go.put('G');
         for (const Write& w : writes) {
             std::string line = said.getLine().value_or("gone");
-            if (flight.allRefused || w.ofZeros)
+            if (flight.allRefused || w.ofZeros) {
                 EXPECT_TRUE(line.starts_with(std::string(w.what) + ": error 23 ")) << "the other: " << line;
+            }
         }
         EXPECT_EQ(exitStatus(second), 0);
         outcome([] { return close(); });
-        if (flight.allRefused)
+        if (flight.allRefused) {
             EXPECT_EQ(readFile(table), cut) << "written after the cut";
+        }
         for (uint32_t recno = 11; recno < flight.recno; ++recno)
             EXPECT_EQ(readFile(table).substr(headerLength + (recno - 1) * recordLength, recordLength),
                       std::string(recordLength, '\0'))

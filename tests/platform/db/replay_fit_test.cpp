@@ -65,8 +65,9 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
             return c.pagesAsLogged;
         };
         EXPECT_EQ(firstRecordToWrite(*c.stamps, 5, c.version, c.changes, pages), c.first);
-        if (askedFrom != 99 && c.first)
+        if (askedFrom != 99 && c.first) {
             EXPECT_EQ(askedFrom, *c.first);
+        }
     }
 }
 

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,7 @@
 #include "program/services/table_indexes.h"
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
-#include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/stopped_station.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/shell/xbase_files.h"
 
@@ -380,17 +380,6 @@ protected:
     ~CheckIndexLockTest() override { host::db::setLockWaitLimit(keptLimit); }
 };
 
-// Whether the system lists a lease on the file: where it gives none (some file systems), a station
-// that has a table alone holds back nobody's open.
-bool leaseListed(const struct stat& st) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("LEASE") != std::string::npos &&
-            line.find(":" + std::to_string(st.st_ino) + " ") != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(CheckIndexLockTest, ALockOnTheDirectoryItselfDoesNotStopTheStart) {
     // What anyone who may list the directory can take.
     int listing = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -614,29 +603,9 @@ TEST_F(CheckIndexLockTest, AnIndexLeftMissingForAnotherStationsLockIsNamedAndBui
 TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) {
     CHECKINDEX();
     ASSERT_TRUE(errors.empty());
-    host::db::test::Pipe ready, end;
-    pid_t station = host::db::test::spawn([&] {
-        ready.closeRead();
-        end.closeWrite();
-        if (!host::db::open("LIEF.DBF"))
-            return false;
-        ready.put('R');
-        return end.get() == 'E';
-    });
-    ready.closeWrite();
-    end.closeRead();
-    ASSERT_EQ(ready.get(), 'R');
-    struct stat st {};
-    ASSERT_EQ(::stat(path("LIEF.DBF").c_str(), &st), 0);
-    if (!leaseListed(st)) {
-        end.put('E');
-        host::db::test::exitStatus(station);
+    host::db::test::StoppedStation station(path("LIEF.DBF"), [] { return host::db::open("LIEF.DBF"); });
+    if (!station.leased())
         GTEST_SKIP() << "this file system gives no leases";
-    }
-    ASSERT_EQ(::kill(station, SIGSTOP), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(station, &status, WUNTRACED), station);
-    ASSERT_TRUE(WIFSTOPPED(status));
 
     std::vector<int> ends;
     installStandardErrorHandler([&](int code) { ends.push_back(code); });
@@ -656,20 +625,19 @@ TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) 
     CHECKINDEX();
     host::test::setIdleHook({});
     host::setBoxAnswerer(answerer);
-    ::kill(station, SIGCONT);
+    station.resume();
 
     EXPECT_TRUE(ends.empty());
     ASSERT_EQ(shown.size(), 1u);
     const passwd* own = ::getpwuid(::geteuid());
     ASSERT_TRUE(own);
     std::string program;
-    std::getline(std::ifstream("/proc/" + std::to_string(station) + "/comm"), program);
+    std::getline(std::ifstream("/proc/" + std::to_string(station.pid()) + "/comm"), program);
     std::vector<std::string> expected{
         "Die Datei wird von einer anderen Station benutzt: das Programm \"" + program + "\" (Prozess " +
-            std::to_string(station) + ") des Benutzers " + own->pw_name +
+            std::to_string(station.pid()) + ") des Benutzers " + own->pw_name +
             " hat sie allein geöffnet und ist angehalten.",
-        "Datei: " + std::filesystem::path(path("LIEF.DBF")).lexically_normal().string(),
-        "Fehlercode: 71",
+        "Datei: " + std::filesystem::path(path("LIEF.DBF")).lexically_normal().string(), "Fehlercode: 71",
         "Systemfehler: " + std::to_string(EAGAIN),
         std::string("Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet "
                     "werden. Bitte wenden Sie sich an den Benutzer ") +
@@ -686,8 +654,7 @@ TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) 
     CHECKINDEX();
     host::db::setLockWaitLimit(limit);
     EXPECT_TRUE(errors.empty()) << errors[0].description;
-    end.put('E');
-    EXPECT_EQ(host::db::test::exitStatus(station), 0);
+    EXPECT_EQ(station.end(), 0);
 }
 
 }  // namespace
