@@ -42,6 +42,13 @@ protected:
         ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
         ASSERT_TRUE(close());
     }
+    // 2,000 of them opened shared with BYNAME, the engine's errors going to `log`.
+    void openSuppliersByName(ErrorLog& log) {
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers(2000));
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+    }
 };
 
 TEST_F(EngineFaultsTest, AFailedIndexCreationReleasesTheFileLockWhenTheHandlerThrows) {
@@ -105,11 +112,8 @@ TEST_F(EngineFaultsTest, AnOpenWaitsForAClosingStationButNotForAnExclusiveOne) {
 }
 
 TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
-    makeSuppliers(2000);
     ErrorLog log;
-    setErrorHandler(log.handler());
-    ASSERT_TRUE(open("SUPPLIER"));
-    ASSERT_TRUE(area().addIndex("BYNAME"));
+    ASSERT_NO_FATAL_FAILURE(openSuppliersByName(log));
     WorkArea& a = area();
     ASSERT_TRUE(a.goTo(1500));
 
@@ -130,11 +134,8 @@ TEST_F(EngineFaultsTest, AFileShrunkWhileOpenGivesAnErrorNotABusFault) {
 // as before: every signal it let through before still comes (a break of its lease, the timer of a
 // lock wait), so another station that opens the table finds the record lock held.
 TEST_F(EngineFaultsTest, AStationThatReadAnIndexShrunkUnderItStillAnswersAnotherStationsOpen) {
-    makeSuppliers(2000);
     ErrorLog log;
-    setErrorHandler(log.handler());
-    ASSERT_TRUE(open("SUPPLIER"));
-    ASSERT_TRUE(area().addIndex("BYNAME"));
+    ASSERT_NO_FATAL_FAILURE(openSuppliersByName(log));
     WorkArea& a = area();
     ASSERT_TRUE(a.goTop());
     ASSERT_TRUE(a.lockRecord());
@@ -244,12 +245,9 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        makeSuppliers(2000);
         ErrorLog log;
-        setErrorHandler(log.handler());
-        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_NO_FATAL_FAILURE(openSuppliersByName(log));
         WorkArea& a = area();
-        ASSERT_TRUE(a.addIndex("BYNAME"));
         // Not at a record's end, and not at a page's.
         const std::string table = path("SUPPLIER.dbf");
         uint64_t cut = 6 * 32 + 1 + c.kept * 34 + 5;

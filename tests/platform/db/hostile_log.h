@@ -21,7 +21,8 @@ constexpr size_t kRecordHead = 40;
 // Where the records of the log's bytes lie: each one's offset, up to the zeros the log is grown by.
 inline std::vector<size_t> recordOffsets(const std::string& bytes) {
     std::vector<size_t> offsets;
-    for (size_t at = kFirstRecordAt; at + kRecordHead <= bytes.size() && bytes.compare(at, 4, std::string(4, '\0')) != 0;) {
+    for (size_t at = kFirstRecordAt;
+         at + kRecordHead <= bytes.size() && bytes.compare(at, 4, std::string(4, '\0')) != 0;) {
         uint64_t length = 0;
         std::memcpy(&length, &bytes[at + 16], 8);
         offsets.push_back(at);
@@ -57,21 +58,31 @@ inline void rewriteFirstRecord(const std::string& log, const std::function<void(
     rewriteRecord(log, 0, change);
 }
 
-// The body's file table with the name of its first index replaced.
-inline void renameFirstIndex(std::string& body, const std::string& name) {
+// Where each entry of the body's file table starts (a kind byte, the name's 16-bit length, the name),
+// and last where the table ends.
+inline std::vector<size_t> fileTableEntries(const std::string& body) {
     uint32_t files = 0;
     std::memcpy(&files, body.data(), 4);
-    size_t at = 4;
+    std::vector<size_t> at{4};
     for (uint32_t i = 0; i < files; ++i) {
         uint16_t length = 0;
-        std::memcpy(&length, &body[at + 1], 2);
+        std::memcpy(&length, &body[at.back() + 1], 2);
+        at.push_back(at.back() + 3 + length);
+    }
+    return at;
+}
+
+// The body's file table with the name of its first index replaced.
+inline void renameFirstIndex(std::string& body, const std::string& name) {
+    std::vector<size_t> entries = fileTableEntries(body);
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        size_t at = entries[i];
         if (body[at] == 1) {
             uint16_t renamed = uint16_t(name.size());
             std::memcpy(&body[at + 1], &renamed, 2);
-            body.replace(at + 3, length, name);
+            body.replace(at + 3, entries[i + 1] - at - 3, name);
             return;
         }
-        at += 3 + length;
     }
 }
 

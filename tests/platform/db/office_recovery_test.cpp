@@ -507,8 +507,8 @@ TEST_F(OfficeRecoveryTest, AFileRenamedOverDuringTheReplayIsRefusedAndTheLogKept
         fs::copy_file(target, path("copy"));
         int renamed = 0;
         setFaultInjector([&](const char* operation, const std::string& file) {
-            if (std::string(operation) == "write" && fs::path(file).filename() == fs::path(target).filename() &&
-                renamed++ == 0)
+            if (std::string(operation) == "write" &&
+                fs::path(file).filename() == fs::path(target).filename() && renamed++ == 0)
                 fs::rename(path("copy"), target);
             return true;
         });
@@ -821,7 +821,8 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
         EXPECT_TRUE(close()) << (log.errors.empty() ? "" : log.errors.front().description);
         setErrorHandler({});
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
-        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 12), appended) << "the other program's record was changed";
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 12), appended)
+            << "the other program's record was changed";
         ASSERT_TRUE(open("SUPPLIER"));
         EXPECT_EQ(area().lastRec(), savedAfter ? 13u : 12u);
         ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"APPENDED", "FIRST"}));
@@ -869,7 +870,8 @@ std::string namesAsPythonReadsThem(const std::string& table) {
 TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBuiltAgain) {
     for (bool indexToo : {false, true})
         for (auto [then, what] : kThens) {
-            SCOPED_TRACE(std::string(what) + (indexToo ? "; the tool built the index again" : "; the table alone"));
+            SCOPED_TRACE(std::string(what) +
+                         (indexToo ? "; the tool built the index again" : "; the table alone"));
             removeTableFiles();
             fs::remove_all(path("tool"));
             makeTable();
@@ -914,7 +916,8 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
             }
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
-            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
+            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
+                << "the log was written over the tool's record";
             if (indexToo) {
                 EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
             }
@@ -946,7 +949,8 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
         const char* what;
         // The table as the disk kept it, from the table the killed station left and the one last
         // flushed; first..end the bytes of record 10.
-        std::function<std::string(const std::string& left, const std::string& flushed, size_t first, size_t end)>
+        std::function<std::string(const std::string& left, const std::string& flushed, size_t first,
+                                  size_t end)>
             kept;
     };
     const Case cases[] = {
@@ -998,7 +1002,8 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
         ASSERT_TRUE(used());
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.front().fileName, index_);
-        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools) << "the log was written over the tool's record";
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
+            << "the log was written over the tool's record";
         expectName(10, "ANNA");
         EXPECT_EQ(std::string(area().fieldGet("PLZ").text()), "12345");
         expectName(2, "ZORRO");
@@ -1019,16 +1024,12 @@ void asPreviousFormat(const std::string& log) {
     writeFile(log, bytes);
     for (size_t n = 0; n < recordOffsets(bytes).size(); ++n)
         rewriteRecord(log, n, [](std::string& body) {
+            std::vector<size_t> entries = fileTableEntries(body);
             std::vector<uint8_t> kinds;
+            for (size_t i = 0; i + 1 < entries.size(); ++i)
+                kinds.push_back(uint8_t(body[entries[i]]));
+            size_t at = entries.back();
             uint32_t count = 0;
-            std::memcpy(&count, body.data(), 4);
-            size_t at = 4;
-            for (uint32_t i = 0; i < count; ++i) {
-                uint16_t length = 0;
-                std::memcpy(&length, &body[at + 1], 2);
-                kinds.push_back(uint8_t(body[at]));
-                at += 3 + length;
-            }
             std::memcpy(&count, &body[at], 4);
             at += 4;
             for (uint32_t i = 0; i < count; ++i) {

@@ -311,12 +311,9 @@ protected:
         std::fstream file(dir + "/" + first.file, std::ios::in | std::ios::out | std::ios::binary);
         char old[host::db::ntx::kPageSize];
         ASSERT_TRUE(file.read(old, sizeof old));
-        uint16_t version = uint16_t(uint8_t(old[2]) | uint8_t(old[3]) << 8);
-        ++version;
-        built[2] = char(version & 0xff);
-        built[3] = char(version >> 8);
-        std::copy(old + host::db::ntx::kChangeCountAt, old + host::db::ntx::kChangeCountAt + 4,
-                  built.begin() + host::db::ntx::kChangeCountAt);
+        namespace ntx = host::db::ntx;
+        ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(old + ntx::kVersionAt) + 1));
+        std::copy_n(old + ntx::kChangeCountAt, 4, &built[ntx::kChangeCountAt]);
         file.seekp(0);
         ASSERT_TRUE(file.write(built.data(), std::streamsize(built.size())));
     }
