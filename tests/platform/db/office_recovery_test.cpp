@@ -145,6 +145,43 @@ protected:
         setLogCheckpointSize(size);
     }
 
+    // Two stations, machine A and machine B, each in a process of its own: each opens the table with
+    // its index, saves its part (`saves`, told which station it is), says so and waits, 'c' through
+    // go[n] closing it and a kill ending it.
+    void twoStationsSave(Pipe (&says)[2], Pipe (&go)[2], pid_t (&stations)[2],
+                         const std::function<bool(int n)>& saves) {
+        for (int n = 0; n < 2; ++n) {
+            stations[n] = spawn([&, n] {
+                says[n].closeRead();
+                go[n].closeWrite();
+                setMachineRun(n == 0 ? "machine A" : "machine B");
+                if (!openIndexed() || !saves(n))
+                    return false;
+                says[n].putLine("saved");
+                return go[n].get() == 'c' && close();
+            });
+            says[n].closeWrite();
+            go[n].closeRead();
+            ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
+        }
+    }
+
+    // Another tool builds the index from the table as it stands and writes it over the index in
+    // place: the version moved on, the change count the engine keeps left as it was. `built` is what
+    // it wrote.
+    void rebuildIndexInPlaceAsATool(std::string& built) {
+        fs::create_directories(path("tool"));
+        fs::copy_file(path("SUPPLIER.dbf"), path("tool/SUPPLIER.dbf"));
+        ASSERT_TRUE(open(path("tool/SUPPLIER.dbf"), OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().createIndex(path("tool/BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        std::string before = readFile(index_);
+        built = readFile(path("tool/BYNAME.ntx"));
+        ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
+        std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
+        writeFile(index_, built);
+    }
+
     // Each station waits for 'c' to close, or is killed; then the third station closes after its
     // checkpoint, or the table is opened after the kills.
     void endTheStations(const pid_t (&stations)[2], Pipe (&go)[2], Then then) {
@@ -662,39 +699,19 @@ TEST_F(OfficeRecoveryTest, AnIndexAnotherToolRebuiltInPlaceKeepingItsCountGetsNo
         // Each station saves its records and waits: 'c' closes it, a kill ends it.
         Pipe says[2], go[2];
         pid_t stations[2];
-        for (int n = 0; n < 2; ++n) {
-            stations[n] = spawn([&, n] {
-                says[n].closeRead();
-                go[n].closeWrite();
-                setMachineRun(n == 0 ? "machine A" : "machine B");
-                if (!openIndexed())
+        ASSERT_NO_FATAL_FAILURE(twoStationsSave(says, go, stations, [](int n) {
+            for (int k = 0; k < 3; ++k) {
+                WorkArea& a = area();
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "N" + std::to_string(n * 10 + k)) ||
+                    !a.commit())
                     return false;
-                for (int k = 0; k < 3; ++k) {
-                    WorkArea& a = area();
-                    if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "N" + std::to_string(n * 10 + k)) ||
-                        !a.commit())
-                        return false;
-                    a.unlockAll();
-                }
-                says[n].putLine("saved");
-                return go[n].get() == 'c' && close();
-            });
-            says[n].closeWrite();
-            go[n].closeRead();
-            ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
-        }
+                a.unlockAll();
+            }
+            return true;
+        }));
         // The tool's build, from the table as it stands, into the same file.
-        std::string tool = dir_ + "/tool";
-        fs::create_directories(tool);
-        fs::copy_file(path("SUPPLIER.dbf"), tool + "/SUPPLIER.dbf");
-        ASSERT_TRUE(open(tool + "/SUPPLIER.dbf", OpenOptions().setShared(false)));
-        ASSERT_TRUE(area().createIndex(tool + "/BYNAME.ntx", "BYNAME", "LIEFNAME"));
-        ASSERT_TRUE(close());
-        std::string before = readFile(index_);
-        std::string built = readFile(tool + "/BYNAME.ntx");
-        ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
-        std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
-        writeFile(index_, built);
+        std::string built;
+        ASSERT_NO_FATAL_FAILURE(rebuildIndexInPlaceAsATool(built));
         if (then == Then::Checkpoint) {
             ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
             EXPECT_TRUE(readFile(index_) == built) << "the checkpoint wrote the log over the tool's file";
@@ -878,36 +895,15 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
             const char* names[2][2] = {{"ANNA", "BERT"}, {"CARL", "DORA"}};
             Pipe says[2], go[2];
             pid_t stations[2];
-            for (int n = 0; n < 2; ++n) {
-                stations[n] = spawn([&, n] {
-                    says[n].closeRead();
-                    go[n].closeWrite();
-                    setMachineRun(n == 0 ? "machine A" : "machine B");
-                    if (!openIndexed() || !commitName(uint32_t(1 + 2 * n), names[n][0]) ||
-                        !commitName(uint32_t(2 + 2 * n), names[n][1]))
-                        return false;
-                    says[n].putLine("saved");
-                    return go[n].get() == 'c' && close();
-                });
-                says[n].closeWrite();
-                go[n].closeRead();
-                ASSERT_EQ(says[n].getLine().value_or("gone"), "saved");
-            }
+            ASSERT_NO_FATAL_FAILURE(twoStationsSave(says, go, stations, [&](int n) {
+                return commitName(uint32_t(1 + 2 * n), names[n][0]) &&
+                       commitName(uint32_t(2 + 2 * n), names[n][1]);
+            }));
             std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
             std::string built;
+            // Built from the table as the tool left it, into the same file.
             if (indexToo) {
-                // Built from the table as the tool left it, into the same file: the version moved on,
-                // the change count the engine keeps left as it was.
-                fs::create_directories(path("tool"));
-                fs::copy_file(path("SUPPLIER.dbf"), path("tool/SUPPLIER.dbf"));
-                ASSERT_TRUE(open(path("tool/SUPPLIER.dbf"), OpenOptions().setShared(false)));
-                ASSERT_TRUE(area().createIndex(path("tool/BYNAME.ntx"), "BYNAME", "LIEFNAME"));
-                ASSERT_TRUE(close());
-                std::string before = readFile(index_);
-                built = readFile(path("tool/BYNAME.ntx"));
-                ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
-                std::copy_n(&before[ntx::kChangeCountAt], 4, &built[ntx::kChangeCountAt]);
-                writeFile(index_, built);
+                ASSERT_NO_FATAL_FAILURE(rebuildIndexInPlaceAsATool(built));
             }
             if (then == Then::Checkpoint) {
                 ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
