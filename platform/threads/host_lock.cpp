@@ -16,7 +16,9 @@ struct LockState {
 };
 
 LockState& state() {
-    static LockState s;
+    // Never destroyed: the program holds the lock through its exit handlers, and threads it left
+    // running still wait for the lock then.
+    static LockState& s = *new LockState;
     return s;
 }
 

@@ -13,7 +13,10 @@
 namespace vorovoz {
 
 int runHost(const std::function<void()>& afterDisplay) {
-    host::HostLockGuard lock;
+    // Held for the rest of the process, never given back: after MAIN the exit handlers tear down
+    // the windows that queued events still hold, and a thread the program leaves running (the
+    // status bar's clock) must not run a step beside them, as it never does beside other code.
+    host::HostLock::lock();
     // First, so that the desktop has the screen's size when the main window takes 0.9 of it.
     host::qt::startDisplay();
     host::installMessageBoxWindow();

@@ -7,7 +7,8 @@
 
 namespace vorovoz {
 
-// Runs the program on the calling thread (the GUI thread); answers the process's exit status.
+// Runs the program on the calling thread (the GUI thread); answers the process's exit status, to be
+// returned from main at once. The calling thread keeps the host lock: the exit handlers run under it.
 // afterDisplay runs once the display is up, before the first hook (a test build adds its probe).
 int runHost(const std::function<void()>& afterDisplay = {});
 

@@ -33,11 +33,13 @@
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
 //                    from its face (the colour its rectangle shows most), or "none": a caption cut
 //                    off at the part's edge leaves some there
-// It takes no options.
+// It takes no options. A run whose exit handlers start without the host lock ends with status 3 and
+// says so on the error stream.
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -61,6 +63,7 @@
 #include "platform/gui/sle.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
+#include "platform/threads/host_lock.h"
 #include "program/forms/record_window.h"
 #include "program/shell/host_start.h"
 #include "tests/display/probe/display_probe.h"
@@ -230,6 +233,15 @@ std::string pressed(const std::string& name) {
 
 int main() {
     return vorovoz::runHost([] {
+        // The exit handlers tear down windows that queued events still hold, which threads still
+        // running (the status bar's clock) touch in their steps: like all other code of the
+        // program, they must run under the host lock.
+        std::atexit([] {
+            if (host::HostLock::heldByCurrentThread())
+                return;
+            std::fputs("vorovoz_probed: the exit handlers run without the host lock\n", stderr);
+            std::_Exit(3);
+        });
         display_probe::addCommand("names", [](const std::string&) { return nameParts(); });
         display_probe::addCommand("colours", colours);
         display_probe::addCommand("record", [](const std::string&) { return nameRecordWindow(); });

@@ -114,6 +114,16 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
     EXPECT_EQ(stamps(), before);
 }
 
+// The end leaves windows to the exit handlers (queued events still hold some), while the status
+// bar's clock goes on ticking on a thread of its own: the probe ends with status 3 when the exit
+// handlers start without the host lock, under which alone the clock takes its steps.
+TEST_F(RealDisplayTest, TheExitHandlersRunWhileTheClockCannotTakeAStep) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("names"), "23");
+    EXPECT_EQ(endByToolBar(p), 0);
+}
+
 TEST_F(RealDisplayTest, TwoProgramsStartingTogetherOnAnEmptyDirectoryMakeEachFileOnce) {
     {
         // Both windows lie on one spot; the programs end with the test (SIGKILL) once both are up,
