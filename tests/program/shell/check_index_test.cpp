@@ -637,7 +637,8 @@ TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) 
         "Die Datei wird von einer anderen Station benutzt: das Programm \"" + program + "\" (Prozess " +
             std::to_string(station.pid()) + ") des Benutzers " + own->pw_name +
             " hat sie allein geöffnet und ist angehalten.",
-        "Datei: " + std::filesystem::path(path("LIEF.DBF")).lexically_normal().string(), "Fehlercode: 71",
+        "Datei: " + std::filesystem::path(path("LIEF.DBF")).lexically_normal().string(),
+        "Fehlercode: 71",
         "Systemfehler: " + std::to_string(EAGAIN),
         std::string("Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet "
                     "werden. Bitte wenden Sie sich an den Benutzer ") +
