@@ -104,6 +104,39 @@ TEST_F(CheckedOpenTest, APipeOrADeviceAtAFileNameIsRefusedAtOnce) {
         std::cerr << "no device could be made here: only pipes were laid\n";
 }
 
+// The plain open that reads an index or a table by its name (following a link, as a reader may)
+// refuses what is no regular file there, for reading and for writing alike: a pipe answers an open
+// without a writer and a device answers every read, so each would pass for a file that is empty or
+// endless.
+TEST_F(CheckedOpenTest, ThePlainOpenRefusesAPipeADeviceAndAFolder) {
+    const std::string pipe = path("BYNAME.ntx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const std::string folder = path("BYDATE.ntx");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string linkToDevice = path("BYPLZ.ntx");
+    ASSERT_EQ(::symlink("/dev/null", linkToDevice.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string at;
+        std::string toRead, toWrite;
+    };
+    const std::string refused = "error 32 0";
+    const Case cases[] = {
+        {"a pipe", pipe, refused, refused},
+        {"a device", "/dev/null", refused, refused},
+        {"a link to a device", linkToDevice, refused, refused},
+        // The system refuses a folder's open for writing itself.
+        {"a folder", folder, refused, "error 21 " + std::to_string(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == OpenMode::ReadOnly ? ", to read" : ", to write"));
+            EXPECT_EQ(outcomeInChild([&] { return DbFile::open(c.at, mode).isOpen(); }),
+                      mode == OpenMode::ReadOnly ? c.toRead : c.toWrite);
+        }
+    }
+}
+
 // A file put in place of the one expected (a rename on the same device) between the time the
 // engine noted which file it opened and its next open by the name is refused: the file's identity
 // is asked, not only its device.

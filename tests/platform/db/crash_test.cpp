@@ -242,8 +242,23 @@ bool work(char who, uint32_t seed, Pipe& acks, Pipe& control, const Victim& vict
     return false;
 }
 
-// A reader beside the writers: walks every order again and again until told to stop, then checks
-// what it sees. Whatever a writer's death leaves behind, it never meets an error ("E description").
+// Walks every order once; false at the first move that fails. A failed move leaves the area where it
+// was, so a walk that went on would try the same record again for ever (a cut below records the
+// header counts fails every time).
+bool walkOrders(WorkArea& a) {
+    for (int order = 1; order <= 3; ++order) {
+        if (!a.setOrder(order) || !a.goTop())
+            return false;
+        while (!a.eof())
+            if (!a.skip())
+                return false;
+    }
+    return true;
+}
+
+// A reader beside the writers: walks every order again and again until told to stop, or up to the
+// first error, then checks what it sees. Whatever a writer's death leaves behind, it never meets an
+// error ("E description").
 bool read(Pipe& acks, Pipe& control) {
     std::string firstError;
     setErrorHandler([&](const Error& e) {
@@ -256,12 +271,7 @@ bool read(Pipe& acks, Pipe& control) {
         return false;
     }
     WorkArea& a = area();
-    while (!control.ready()) {
-        for (int order = 1; order <= 3; ++order) {
-            a.setOrder(order);
-            for (a.goTop(); !a.eof(); a.skip()) {
-            }
-        }
+    while (!control.ready() && walkOrders(a)) {
     }
     if (!firstError.empty())
         acks.putLine("E " + firstError);
@@ -669,6 +679,51 @@ TEST_F(CrashTest, ACopyOverOrACutInsideAWritersUnitIsRefusedThereOrAtTheNext) {
     }
 }
 
+// What the reader of the case above met on a busy machine: another program cut the table below
+// records its header counts while the reader walked an order. Each step onto such a record answers
+// the read error and leaves the area where it was (the mapped pages are gone, so no read finds them
+// again), and the reader's walk ends there; before, it tried the same record for minutes on end.
+TEST_F(CrashTest, AWalkOverRecordsACutTookEndsAtTheReadError) {
+    constexpr int kRecords = 400;  // pages of them, so that the cut takes whole mapped pages
+    makeTable(kRecords);
+    const std::string table = path("CRASH.dbf");
+    TableBytes bytes(readFile(table));
+    Pipe ack, control;
+    pid_t reader = spawn([&] {
+        ack.closeRead();
+        control.closeWrite();
+        std::string firstError;
+        setErrorHandler([&](const Error& e) {
+            if (firstError.empty())
+                firstError = "error " + std::to_string(e.genCode) + ": " + e.description;
+            return false;
+        });
+        if (!openIndexed() || !walkOrders(area()))
+            return false;
+        ack.putLine("O");
+        if (control.get() != 'G')
+            return false;
+        bool whole = walkOrders(area());
+        ack.putLine(whole ? "W whole" : "W " + firstError + ", at record " + std::to_string(area().recno()));
+        return true;
+    });
+    ack.closeWrite();
+    control.closeRead();
+    ASSERT_EQ(ack.getLine(), "O");
+    cutByAnotherProgram(table, bytes.offsetOf(kRecords / 4));
+    control.put('G');
+    // Ends at once when the walk ends at the error; the bound is reached only by a walk that does not.
+    bool ended = ack.readyWithin(60'000);
+    if (!ended)
+        ::kill(reader, SIGKILL);
+    std::optional<std::string> said = ended ? ack.getLine() : std::nullopt;
+    int status = waitForChild(reader);
+    ASSERT_TRUE(ended) << "the walk did not end at the read error";
+    ASSERT_TRUE(said.has_value());
+    EXPECT_TRUE(said->starts_with("W error 23: the file became shorter")) << *said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
 }  // namespace host::db::test
 
@@ -814,7 +869,8 @@ TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItH
                 SCOPED_TRACE("walk " + std::to_string(walk) + ", order " + std::to_string(order));
                 a.setOrder(order);
                 std::set<uint32_t> met;
-                for (a.goTop(); !a.eof(); a.skip())
+                // Ended by an error too, which the log below tells.
+                for (bool moved = a.goTop(); moved && !a.eof(); moved = a.skip())
                     EXPECT_TRUE(met.insert(a.recno()).second) << a.recno() << " met again";
                 // Record numbers start at 1: the 200 from before are the first 200 met.
                 EXPECT_EQ(std::distance(met.begin(), met.upper_bound(200)), 200)

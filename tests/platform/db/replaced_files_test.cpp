@@ -871,5 +871,46 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
     }
 }
 
+// Another program's cut below a record, made long again by a write past the cut, leaves zeros where
+// the records were: a deletion flag no station writes. A unit that writes the record after such
+// zeros is refused before it writes a byte, whether it changes a key or saves a field; written, it
+// would pass for a change of a whole table.
+TEST_F(ReplacedFilesTest, AUnitAfterARecordOfZerosIsRefused) {
+    auto changeRecord = [](const char* field, const char* value) {
+        return [=] {
+            bool ok = area().goTo(15) && area().lockRecord() && area().fieldPut(field, Value(value)) &&
+                      area().commit();
+            area().unlockAll();
+            return ok;
+        };
+    };
+    const std::pair<const char*, std::function<bool()>> writes[] = {
+        {"a key changed", changeRecord("NAME", "Xaver")},
+        {"a field saved", changeRecord("ORT", "Kiel")},
+    };
+    const std::string table = path("LIEF.dbf");
+    const uint32_t headerLength = 32 + 2 * 32 + 1;
+    const uint32_t recordLength = 21;
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        makeTable({"Anna", "Bernd", "Carla", "Dora", "Emil", "Fritz", "Gerd", "Hanna", "Ida", "Jan", "Karl",
+                   "Lena", "Mia", "Nora", "Otto", "Paul"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        int fd = ::open(table.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string zeros(recordLength, '\0');
+        EXPECT_EQ(::pwrite(fd, zeros.data(), zeros.size(), off_t(headerLength + 13 * recordLength)),
+                  ssize_t(zeros.size()));
+        ::close(fd);
+        const std::string before = readFile(table);
+        EXPECT_EQ(outcome(write), "error 23 " + std::to_string(EIO));
+        EXPECT_TRUE(readFile(table) == before) << "written after the zeros";
+        closeAll();
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test
