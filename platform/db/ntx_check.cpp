@@ -20,6 +20,8 @@ public:
 
     std::string run() {
         uint64_t size = store_.fileSize();
+        if (std::string fault = NtxPageStore::lengthFault(size); !fault.empty())
+            return fault;
         if (size % kPageSize != 0)
             return "file length " + std::to_string(size) + " is not a whole number of pages";
         seen_.assign(size / kPageSize, 0);

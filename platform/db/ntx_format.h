@@ -10,6 +10,8 @@
 namespace host::db::ntx {
 
 inline constexpr uint32_t kPageSize = 1024;
+// Pages lie at 4-byte offsets: no index file is longer than they reach. A longer one is none.
+inline constexpr uint64_t kLargestFile = uint64_t(1) << 32;
 
 // Header page, at offset 0.
 inline constexpr uint32_t kSignatureAt = 0;   // uint16

@@ -259,10 +259,21 @@ void NtxPageStore::reloadState() {
     adoptHeader(h);
 }
 
+std::string NtxPageStore::lengthFault(uint64_t size) {
+    // Never a page of this file, and no reason to take memory for a map of its pages: a damaged log
+    // or a stray write makes a file sparse and huge in one write.
+    if (size <= kLargestFile)
+        return {};
+    return "a file of " + std::to_string(size) + " bytes, longer than the " + std::to_string(kLargestFile) +
+           " an index's page offsets reach";
+}
+
 void NtxPageStore::adoptHeader(const char* h) {
     uint32_t root = get32(h + kRootAt);
     uint32_t freeList = get32(h + kFreeListAt);
     uint64_t size = file_.size();
+    if (std::string fault = lengthFault(size); !fault.empty())
+        damaged(fault);
     if (root == 0 || root % kPageSize != 0 || root >= size)
         damaged("root page offset " + std::to_string(root) + " outside the file");
     if (freeList % kPageSize != 0 || freeList >= size)

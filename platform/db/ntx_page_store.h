@@ -237,6 +237,8 @@ public:
     uint32_t freeList() const { return freeList_; }
 
     [[noreturn]] void damaged(const std::string& what) const;
+    // What is wrong with an index file of size bytes for its length alone; empty when nothing.
+    static std::string lengthFault(uint64_t size);
 
 private:
     NtxPageStore(DbFile file, Collation collation);

@@ -55,7 +55,10 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
                                      const uint32_t* records) const {
     keys = 0;
     std::string recordKey;
-    uint64_t pages = file.size() / kPageSize;
+    uint64_t size = file.size();
+    if (std::string fault = lengthFault(size); !fault.empty())
+        return fault;
+    uint64_t pages = size / kPageSize;
     std::vector<bool> seen(pages, false);
     std::string previous;
     uint32_t previousRecno = 0;

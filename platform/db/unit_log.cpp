@@ -292,6 +292,11 @@ bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, s
         }
         if (!in.view(e.bytes, dbf::get32(fixed + 12)))
             return false;
+        // No index holds a byte past what its 4-byte page offsets reach: written there, it would be
+        // a sparse file of terabytes.
+        if (files[e.file].kind == LogFile::Index &&
+            (e.offset > ntx::kLargestFile || e.bytes.size() > ntx::kLargestFile - e.offset))
+            return false;
     }
     return true;
 }
