@@ -153,7 +153,8 @@ DbFile DbFile::create(const std::string& path) {
 
 DbFile DbFile::createNew(const std::string& path) {
     checkFault("create", path);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // For its maker alone: whoever opened it before it got its access would keep the descriptor.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         failAccess("cannot create file", path, gen::kCreate, errno, true);
     return DbFile(fd, path, false);

@@ -26,7 +26,8 @@ public:
     // Creates the file or truncates an existing one, for reading and writing.
     static DbFile create(const std::string& path);
     // Creates a file that must not exist yet (not even as a link, which is never followed), for
-    // reading and writing; throws host::Error, with the OS code EEXIST when the name is taken.
+    // reading and writing, readable and writable by its maker alone (giveAccess gives it more);
+    // throws host::Error, with the OS code EEXIST when the name is taken.
     static DbFile createNew(const std::string& path);
     // Takes over a descriptor opened elsewhere (with flags open() does not give), under path's name.
     static DbFile adopt(int fd, std::string path, bool readOnly) {
@@ -131,8 +132,9 @@ void setFaultInjector(FaultInjector injector);
 
 // Makes a new file appear under path whole or not at all: fill writes the temporary file it is given,
 // made beside path under a name nobody can foresee and that did not exist before, and a rename then
-// puts it in place, and the directory is synced. The file has the access giveAccess gives it (the
-// replaced file's, else model's, else the directory's). When fill throws, or the rename fails (a
+// puts it in place, and the directory is synced. The file is open to its maker alone until it has
+// the access giveAccess gives it (the replaced file's, else model's, else the directory's), which
+// it gets before fill writes a byte. When fill throws, or the rename fails (a
 // host::Error with the description what), the temporary file is removed. With keepExisting a file of
 // that name, even one that appeared while fill ran, is left alone and the call fails with the OS
 // code EEXIST.

@@ -12,22 +12,19 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
+using files::AccessList;
+
 namespace {
 
-constexpr mode_t kPermissionBits = 0777;
 constexpr unsigned long kUserSpaceFileSystem = 0x65735546UL;  // FUSE's magic number
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool regularFile(const std::string& path, struct stat* st, bool followLink) {
-    int rc = followLink ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st);
-    return rc == 0 && S_ISREG(st->st_mode);
 }
 
 std::string groupName(gid_t gid) {
@@ -37,6 +34,25 @@ std::string groupName(gid_t gid) {
     if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->gr_name;
     return std::to_string(gid);
+}
+
+// The access of the regular file at path for a new file to take; false where no regular file is
+// there. A list that cannot be read is no list to
+// leave off: the write is refused.
+bool accessOf(const std::string& path, bool followLink, const std::string& what, AccessList& list) {
+    AccessList found;
+    struct stat st {};
+    if (!AccessList::ofPath(path, followLink, found, st)) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        fail("cannot read the access (permission bits, access list) of " + what +
+                 ", which the new file is to have: " + std::strerror(errno) + "; nothing was written",
+             path, gen::kCreate, errno);
+    }
+    if (!S_ISREG(st.st_mode))
+        return false;
+    list = found;
+    return true;
 }
 
 }  // namespace
@@ -63,28 +79,41 @@ void giveAccess(int fd, const std::string& path, const std::string& model) {
     if (::fstat(fd, &made) != 0)
         fail(std::string("cannot read the new file's permissions: ") + std::strerror(errno), path,
              gen::kCreate, errno);
-    const mode_t own = made.st_mode & kPermissionBits;  // 0666 less the umask
-    mode_t mode = own;
-    gid_t wanted = made.st_gid;
-    struct stat like {};
+    // What the file would have got made with 0666: the folder's list for new files, else 0666 less
+    // the umask. It was made for its maker alone, so that nobody opens it before it has its access.
+    AccessList own;
+    if (!AccessList::madeIn(directoryOf(path), 0666, fd, own))
+        fail(std::string("cannot read what the folder gives a new file: ") + std::strerror(errno), path,
+             gen::kCreate, errno);
+    AccessList wanted = own;
+    gid_t group = made.st_gid;
+    std::string from = "the folder";
     struct stat dir {};
     // A link at path is replaced by the rename, never followed: its target is not the file replaced.
-    if (regularFile(path, &like, false) || (!model.empty() && regularFile(model, &like, true))) {
-        mode = like.st_mode & kPermissionBits;
-        wanted = like.st_gid;
+    if (accessOf(path, false, "the file it replaces", wanted)) {
+        from = "the file it replaces";
+        group = wanted.group();
+    } else if (!model.empty() && accessOf(model, true, model, wanted)) {
+        from = model;
+        group = wanted.group();
     } else if (::stat(directoryOf(path).c_str(), &dir) == 0) {
+        mode_t mode = own.mode();
         if (dir.st_mode & S_IWGRP) {
             mode |= S_IRGRP | S_IWGRP;
-            wanted = dir.st_gid;
+            group = dir.st_gid;
         }
         // Whoever may read the file may hold its locks and so stop the group's writes.
         mode &= ~((S_IROTH | S_IWOTH) & ~dir.st_mode);
+        wanted.setMode(mode);
     }
-    if (wanted != made.st_gid && ::fchown(fd, uid_t(-1), wanted) != 0)
-        mode &= own;  // the bits were meant for another group than the one the file has
-    if (mode != own && ::fchmod(fd, mode) != 0)
-        fail(std::string("cannot set the new file's permissions: ") + std::strerror(errno), path,
-             gen::kCreate, errno);
+    // A file the engine makes is never to run, nor to be made to run by a change of its mask.
+    wanted.limitTo(AccessList::kRead | AccessList::kWrite);
+    if (group != made.st_gid && ::fchown(fd, uid_t(-1), group) != 0)
+        wanted.setMode(wanted.mode() & own.mode());  // the rights were meant for another group
+    if (!wanted.giveTo(fd))
+        fail("cannot give the new file the access of " + from + " (permission bits, access list): " +
+                 std::strerror(errno) + "; nothing was written",
+             path, gen::kCreate, errno);
 }
 
 std::string refusedAccess(const std::string& path, bool write) {
@@ -114,22 +143,34 @@ bool locksMayStayOnThisMount(const std::string& path) {
     return ::statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kUserSpaceFileSystem;
 }
 
-bool createLike(const std::string& path, const std::string& like, DbFile& file) {
-    struct stat model {};
-    if (::stat(like.c_str(), &model) != 0)
-        failAccess("cannot create file", like, gen::kCreate, errno, false);
-    mode_t mode = model.st_mode & 0666;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+bool createLike(const std::string& path, const DbFile& like, DbFile& file) {
+    AccessList access;
+    if (!AccessList::ofFile(like.fd(), access))
+        fail("cannot read the access (permission bits, access list) of " + like.path() +
+                 ", which the new file is to have: " + std::strerror(errno),
+             path, gen::kCreate, errno);
+    access.limitTo(AccessList::kRead | AccessList::kWrite);
+    // For its maker alone until it has the access of the file it belongs to: whoever opened it in
+    // between would keep the descriptor, whatever its bits became.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST)
         return false;
     if (fd < 0)
         failAccess("cannot create file", path, gen::kCreate, errno, true);
-    // The umask took bits the file it belongs to has; a folder without the set-group bit gave the
-    // maker's group. A member of the group may hand the file to it; anything else keeps the
-    // maker's group, and the bits still say what the group may do.
-    [[maybe_unused]] int grouped = ::fchown(fd, uid_t(-1), model.st_gid);
-    ::fchmod(fd, mode);
-    file = DbFile::adopt(fd, path, false);
+    DbFile made = DbFile::adopt(fd, path, false);
+    // A folder without the set-group bit gave the maker's group. A member of the group may hand the
+    // file to it; anything else keeps the maker's group, and the rights still say what the group
+    // may do.
+    [[maybe_unused]] int grouped = ::fchown(fd, uid_t(-1), access.group());
+    if (!access.giveTo(fd)) {
+        int err = errno;
+        if (made.stillNamedByPath())
+            ::unlink(path.c_str());
+        fail("cannot give the new file the access of " + like.path() + " (permission bits, access list): " +
+                 std::strerror(err),
+             path, gen::kCreate, err);
+    }
+    file = std::move(made);
     return true;
 }
 

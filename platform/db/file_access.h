@@ -1,8 +1,9 @@
 #pragma once
-// The permission bits and group of the files the engine makes in a data directory that the buyers of
-// a department share (a group-writable directory, often setgid, each user with umask 022): a file
-// one user makes must stay writable by the others of the group, and must not become readable by
-// users the directory keeps out.
+// The access (permission bits, access list, group) of the files the engine makes in a data directory
+// that the buyers of a department share (a group-writable directory, often setgid, each user with
+// umask 022 or 002, maybe access lists): a file one user makes must stay writable by the others of
+// the group, must not become readable by users the directory keeps out, and is open to nobody its
+// final access keeps out at any moment, also while it is being made.
 
 #include <string>
 
@@ -10,14 +11,18 @@
 
 namespace host::db {
 
-// Gives the file just made on fd the access it must have as path:
-//  - a file that replaces another (a regular file at path): that file's permission bits and group;
-//  - a new file beside a model (an index beside its table): the model's bits and group;
-//  - else the maker's own bits (0666 less the umask), with the directory's group and read and write
-//    for the group where the directory is group-writable, and no read or write for others the
-//    directory does not grant them.
+// Gives the file just made on fd, which only its maker may open yet, the access it must have as
+// path (its permission bits, its access list, its group), its rights never more than reading and
+// writing:
+//  - a file that replaces another (a regular file at path): that file's access;
+//  - a new file beside a model (an index beside its table): the model's access;
+//  - else what a file made with 0666 gets there (the folder's list for new files, else 0666 less
+//    the umask), with the directory's group and read and write for the group where the directory
+//    is group-writable, and no read or write for others the directory does not grant them.
 // Where the group cannot be given (the maker is not in it), the bits are no more than the maker's
-// own. Throws host::Error (create failed) when the bits cannot be set.
+// own. An access list is kept as it is, never read as permission bits. Throws host::Error (create
+// failed) when the access cannot be read or given (a list on a file system that keeps none):
+// nothing is then to be written.
 void giveAccess(int fd, const std::string& path, const std::string& model);
 
 // What a refused access (EACCES, EPERM) to path lacks, for an error's description: which user was
@@ -42,8 +47,11 @@ std::string userName(uid_t uid);
 // from another machine. False where that cannot be told (path not there).
 bool locksMayStayOnThisMount(const std::string& path);
 
-// Creates path (nothing may be there, not even a link) with the permission bits and the group of
-// the file like, whatever the process's umask. False when something appeared there first.
-bool createLike(const std::string& path, const std::string& like, DbFile& file);
+// Creates path (nothing may be there, not even a link) with the access of the file open on like: its
+// permission bits (no more than reading and writing), its access list and its group, whatever the
+// process's umask. Nobody but its maker may open it before it has that access. False when something
+// appeared there first; throws host::Error (create failed) when the access cannot be given (the file
+// made is then removed again).
+bool createLike(const std::string& path, const DbFile& like, DbFile& file);
 
 }  // namespace host::db

@@ -616,7 +616,7 @@ DbFile& UnitLog::logFile() {
     // with the table's permission bits and group, so that whoever may write the table may log.
     if (!file_.isOpen()) {
         while (!openChecked(path_, OpenMode::ReadWrite, file_)) {
-            if (createLike(path_, tablePath_, file_)) {
+            if (createLike(path_, *table_, file_)) {
                 syncDirectoryOf(path_);
                 break;
             }

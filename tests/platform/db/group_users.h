@@ -49,16 +49,23 @@ protected:
         settings::setDefaultPath(data_);
     }
 
-    // Runs body as user, with umask 022, in a child; answers whether body answered true.
+    // Makes this process user, in its own group and kBuyers where it is a buyer; false where it
+    // cannot.
+    static bool become(const User& user) {
+        gid_t groups[] = {user.ownGroup, kBuyers};
+        return ::setgroups(user.buyer ? 2 : 1, groups) == 0 &&
+               ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) == 0 &&
+               ::setresuid(user.uid, user.uid, user.uid) == 0;
+    }
+
+    // Runs body as user, with umask 022 (or the one given), in a child; answers whether body
+    // answered true.
     template <class F>
-    static bool as(const User& user, F body) {
+    static bool as(const User& user, F body, mode_t umask = 022) {
         return exitStatus(spawn([&] {
-                   gid_t groups[] = {user.ownGroup, kBuyers};
-                   if (::setgroups(user.buyer ? 2 : 1, groups) != 0 ||
-                       ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) != 0 ||
-                       ::setresuid(user.uid, user.uid, user.uid) != 0)
+                   if (!become(user))
                        return false;
-                   ::umask(022);
+                   ::umask(umask);
                    return body();
                })) == 0;
     }

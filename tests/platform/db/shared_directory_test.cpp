@@ -17,6 +17,7 @@
 #include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/file_racers.h"
 
 namespace host::db::test {
 namespace {
@@ -105,6 +106,49 @@ TEST_F(SharedDirectoryTest, ARefusedOpenNamesTheFileTheUserAndWhatThePermissions
     EXPECT_NE(line.find("user 61003 (uid 61003) may not write it"), std::string::npos) << line;
     EXPECT_NE(line.find("owner 61001, group 61000, mode rw-rw-r--"), std::string::npos) << line;
     EXPECT_NE(line.find("|" + data_ + "/LIEF.dbf|21"), std::string::npos) << line;
+}
+
+// A member of the group opens every file in the data folder the moment it is made. Anna's umask
+// gives her group what she makes (002, where each user has a group of their own): a file she makes
+// whose access is to be hers alone must never be open to the member, not for the moment it is being
+// made either, as a descriptor got then stays usable whatever the file's bits become.
+TEST_F(SharedDirectoryTest, AFileBeingMadeIsOpenToNobodyItsFinalAccessKeepsOut) {
+    constexpr int kRounds = 40;
+    struct Case {
+        const char* what;
+        mode_t folder;
+        bool (*make)(int round);
+    };
+    const Case cases[] = {
+        {"her own index built again", 02770, [](int) { return area().createIndex("ANNA", "N", "NAME"); }},
+        {"new indexes beside her own table, in a folder with the sticky bit", 03770,
+         [](int round) { return area().createIndex("NEW" + std::to_string(round), "N", "NAME"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(c.folder);
+        ASSERT_TRUE(as(kAnna, [] {
+            return createTable("ANNA", {{"NAME", 'C', 10, 0}}) && open("ANNA") &&
+                   area().createIndex("ANNA", "N", "NAME") && area().appendBlank() && area().commit() && close();
+        }));
+        for (const char* name : {"ANNA.dbf", "ANNA.ntx"})
+            ASSERT_EQ(::chmod((data_ + "/" + name).c_str(), 0600), 0);
+        file_racers::OpenerOfNewFiles member(data_, [] { return become(kBernd); });
+        ASSERT_TRUE(member.started());
+        EXPECT_TRUE(as(
+            kAnna,
+            [&] {
+                if (!open("ANNA") || !area().addIndex("ANNA"))
+                    return false;
+                for (int round = 0; round < kRounds; ++round)
+                    if (!c.make(round))
+                        return false;
+                return close();
+            },
+            002));
+        EXPECT_EQ(member.stop(data_), "") << "the member opened these files of Anna's as they were made";
+        std::filesystem::remove_all(data_);
+    }
 }
 
 // A member of the group who may rewrite the table's log (it is the group's, as the table) makes it

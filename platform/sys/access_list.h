@@ -1,0 +1,87 @@
+#pragma once
+// Who may do what with a file, as its access control list says: its owner, named users, its group,
+// named groups and everyone else, the named entries and the group held to the list's mask. A file
+// without a list of its own is said all about by its permission bits, and reads as the list of the
+// three entries they make. A file with one shows its mask where the group's bits stand: those bits
+// never say what the group may. The system keeps a file's list as its extended attribute
+// "system.posix_acl_access", and a folder's list for the files made in it as
+// "system.posix_acl_default", in the layout the kernel documents for them (a version word, then
+// one tag, permission and id for each entry); both are read and written here directly.
+//
+// Safe to use from any thread; every call that fails answers false with errno set.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::files {
+
+class AccessList {
+public:
+    enum class Kind : uint16_t {
+        Owner = 0x01,
+        User = 0x02,
+        OwningGroup = 0x04,
+        Group = 0x08,
+        Mask = 0x10,
+        Others = 0x20,
+    };
+    struct Entry {
+        Kind kind;
+        uint16_t perms;  // kRead, kWrite, kExecute
+        uint32_t id;     // the user or group of a named entry
+    };
+    static constexpr uint16_t kRead = 4;
+    static constexpr uint16_t kWrite = 2;
+    static constexpr uint16_t kExecute = 1;
+
+    // The list of the open file, with its owner and group. A list in a form not known here (another
+    // version, an entry of a kind unknown) fails with EINVAL: it cannot be judged, nor kept.
+    static bool ofFile(int fd, AccessList& list);
+    // The same for the file at path, a link at its last component followed or not; st gets the
+    // state of what the name led to (a caller checks that it is a regular file).
+    static bool ofPath(const std::string& path, bool followLink, AccessList& list, struct stat& st);
+    // What a file made with mode in folder (a path that leads to it, "/proc/self/fd/N" too) would
+    // get from the system, for the new file open on fd (its owner and group): the folder's list for
+    // new files less what mode does not grant, or else mode less the process's umask.
+    static bool madeIn(const std::string& folder, mode_t mode, int fd, AccessList& list);
+
+    AccessList() = default;
+    // The three entries the permission bits of mode make, for a file of this owner and group.
+    AccessList(uid_t owner, gid_t group, mode_t mode);
+
+    uid_t owner() const { return owner_; }
+    gid_t group() const { return group_; }
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Whether it says more than permission bits can: named users or groups, and a mask.
+    bool extended() const;
+    // The permission bits a file of this list shows: the owner's, the mask's (else the group's) and
+    // others'.
+    mode_t mode() const;
+    // What a change of the file's permission bits to mode makes of it: the owner's, the mask's (else
+    // the group's) and others' rights become those of mode; the named entries stay.
+    void setMode(mode_t mode);
+    // Takes every right but those in perms off every entry.
+    void limitTo(uint16_t perms);
+    // What the entry grants in effect: a named entry and the group's no more than the mask grants.
+    uint16_t granted(const Entry& entry) const;
+
+    // Makes the list the open file's own; its permission bits follow (an extended list shows its
+    // mask as the group's bits). The file's owner and group are not changed.
+    bool giveTo(int fd) const;
+
+private:
+    // Takes the entries from an attribute's bytes; false (EINVAL) for a form not known here.
+    bool parsed(const std::string& bytes);
+    const Entry* find(Kind kind) const;
+    Entry* find(Kind kind);
+
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    std::vector<Entry> entries_;  // ordered as the system keeps them: by kind, then by id
+};
+
+}  // namespace host::files

@@ -1,0 +1,94 @@
+// Files with access control lists in the data folder: what a list grants is read from the list,
+// never from the permission bits (which show the list's mask where the group's bits stand), and a
+// file the engine makes in place of one, or for one, takes its list. The lists are laid and read
+// back with setfacl and getfacl.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+// A table kept from the group by its list: the group may read it, one named colleague may write it;
+// `ls -l` shows "-rw-rw----+", the mask where the group's bits stand.
+constexpr const char* kColleagueOnly = "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---";
+
+void setAccessList(const std::string& file, const std::string& list) {
+    runProgram({"setfacl", "--set", list, file});
+}
+
+// The file's list as getfacl gives it, the owner's and group's names left out (each file has its
+// own maker).
+std::string accessListOf(const std::string& file) {
+    return runProgram({"getfacl", "--omit-header", "--numeric", "--absolute-names", file});
+}
+
+class AccessListsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}));
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().commit());
+    }
+};
+
+// A file written whole (an index built again), or made for a table (a new index beside it, its
+// log), keeps the list it takes: the group is not given the mask's rights, nor the named
+// colleague's taken away.
+TEST_F(AccessListsTest, AFileMadeInPlaceOfOneOrForATableTakesItsAccessList) {
+    struct Case {
+        const char* what;
+        const char* listed;  // the file that carries the list
+        const char* made;    // the file the engine makes
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"an index built again", "LIEFNAME.ntx", "LIEFNAME.ntx",
+         [] { return area().createIndex("LIEFNAME", "N", "NAME"); }},
+        {"a new index beside its table", "LIEF.dbf", "NEU.ntx", [] { return area().createIndex("NEU", "N", "NAME"); }},
+        {"the table's log", "LIEF.dbf", "LIEF.dbf-log",
+         [] { return area().goTop() && area().lockRecord() && area().fieldPut("NAME", Value("Bernd")) && area().commit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(close());
+        std::filesystem::remove(path("LIEF.dbf-log"));
+        setAccessList(path(c.listed), kColleagueOnly);
+        const std::string list = accessListOf(path(c.listed));
+        ASSERT_NE(list.find("user:61004:rw-"), std::string::npos) << list;
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        ASSERT_TRUE(c.make());
+        EXPECT_EQ(accessListOf(path(c.made)), list);
+        struct stat st {};
+        ASSERT_EQ(::stat(path(c.made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << "the permission bits show the mask";
+        setAccessList(path(c.listed), "u::rw-,g::rw-,o::---");
+    }
+}
+
+// Where the data folder gives new files a list of its own, a new table gets what the folder gives,
+// as any file made there, with read and write for the group as the engine gives its tables, and no
+// right to run it for anyone.
+TEST_F(AccessListsTest, ANewTableGetsTheListTheFolderGivesNewFiles) {
+    const std::string folder = path("daten");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ::chmod(folder.c_str(), 0770);
+    runProgram({"setfacl", "--default", "--set", "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---", folder});
+    ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
+    EXPECT_EQ(accessListOf(folder + "/NEU.dbf"),
+              "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
+}
+
+}  // namespace
+}  // namespace host::db::test
