@@ -1133,13 +1133,19 @@ bool DbfTable::storeInPlace(uint64_t at, size_t first, size_t end, const char* n
     return true;
 }
 
+void DbfTable::requireInPlaceWritesNamed() {
+    if (writtenInPlace_ && !file_.stillNamedByPath()) {
+        writtenInPlace_ = false;
+        renameFound();
+    }
+}
+
 void DbfTable::makeInPlaceWritesDurable() {
-    if (!std::exchange(writtenInPlace_, false))
-        return;
     // Before the flush that would tell the caller the records are safe: a copy renamed over the table
     // since its last unit has them in the file nobody opens any more. One call beside the flush.
-    if (!file_.stillNamedByPath())
-        renameFound();
+    requireInPlaceWritesNamed();
+    if (!std::exchange(writtenInPlace_, false))
+        return;
     try {
         // The log holds no older image of them (no unit in it had written them), and the
         // units after them hold their newest: a flush of the table makes them durable.

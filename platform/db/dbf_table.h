@@ -125,6 +125,10 @@ public:
     // emptied, so that no older image of them in it is written over them after a crash of the
     // machine.
     void makeInPlaceWritesDurable();
+    // Before a close tells the records written in place since the last commit done: a copy renamed
+    // over the table since has them in the file nobody opens any more, the read error (ESTALE),
+    // latched. One call, and only after such a write.
+    void requireInPlaceWritesNamed();
     // Sets the incomplete mark, with the unit's tag and the position of its record, and writes the
     // staged and appended records. keysChange: the unit writes index pages too.
     void writeUnit(bool keysChange);

@@ -56,6 +56,8 @@ bool WorkArea::close() {
         if (!table().readOnly()) {
             writeStaged(false);
             table().closeLog();
+            // A commit would ask the table's name before it told them safe; the close tells them done.
+            table().requireInPlaceWritesNamed();
         }
     });
 }

@@ -71,7 +71,8 @@ public:
     // Takes over an opened table (the engine's open); the pointer goes to the first record.
     void attach(std::unique_ptr<DbfTable> table, std::string alias);
     // Writes the buffer, commits, drops locks, orders and clients. Answers false when the final write
-    // failed (the area is closed all the same).
+    // failed, or when records it wrote in place since the last commit went into a table another file
+    // was renamed over since (the read error, ESTALE); the area is closed all the same.
     bool close();
 
     // --- Fields -------------------------------------------------------------------------------

@@ -871,6 +871,51 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
     }
 }
 
+// A record written in place goes without the log and without asking the table's name; a commit asks
+// it before it tells the record safe. A close that ends such a write instead asks it too: a copy
+// renamed over the table before or after the write has the record in the file nobody opens any more,
+// and the close answers the read error (ESTALE), not that all went well. A close with nothing of the
+// kind left (a station that only read, a write made durable by its commit before the copy came) is
+// not refused.
+TEST_F(ReplacedFilesTest, ACloseAfterACopyRenamedOverTheTableToldAWriteInPlaceLost) {
+    auto writeInPlace = [] {
+        EXPECT_TRUE(area().goTo(2) && area().lockRecord() && area().fieldPut("ORT", Value("Kiel")));
+        area().unlockAll();
+    };
+    struct Case {
+        const char* what;
+        bool writeBefore, commitBefore, writeAfter;
+        std::string close;
+    };
+    const Case cases[] = {
+        {"written in place, then the copy", true, false, false, kReplaced},
+        {"the copy, then written in place", false, false, true, kReplaced},
+        {"written in place and committed, then the copy", true, true, false, "done"},
+        {"only read", false, false, false, "done"},
+    };
+    const std::string table = path("LIEF.dbf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable({"Anna", "Bernd", "Carla"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        if (c.writeBefore)
+            writeInPlace();
+        if (c.commitBefore) {
+            ASSERT_TRUE(area().commit());
+        }
+        writeFile(table + ".copy", readFile(table));
+        ASSERT_EQ(std::rename((table + ".copy").c_str(), table.c_str()), 0);
+        if (c.writeAfter)
+            writeInPlace();
+        EXPECT_EQ(outcome([] { return close(); }), c.close);
+        EXPECT_FALSE(area().used()) << "the area is released all the same";
+        closeAll();
+        if (HasFailure())
+            return;
+    }
+}
+
 // Another program's cut below a record, made long again by a write past the cut, leaves zeros where
 // the records were: a deletion flag no station writes. A unit that writes the record after such
 // zeros is refused before it writes a byte, whether it changes a key or saves a field; written, it
