@@ -31,11 +31,13 @@ void checkStat(const struct stat& st, const std::string& path, const FileCheck& 
         refuse("the name now leads to another file than the one opened before", path, check, ESTALE);
 }
 
-// Whether path, its last component not followed, still names the open file st describes: the check
-// on the file is a check of what the name leads to only while it does. A second name laid at the
-// name and removed again between the open and the check would otherwise leave one name on a file
-// that was never the table's. Asked once, after the open; answers whether anything is there, and
-// throws when another file is.
+// Whether path, its last component not followed, still names the open file st describes, and names
+// it alone: the check on the file is a check of what the name leads to only while it does. A second
+// name laid at the name and removed again between the open and the check would otherwise leave one
+// name on a file that was never the table's; laid once more before this look, it is a second name
+// again, which the link count now tells (the file's first name, in a folder of its owner's, is
+// beyond the other's reach). Asked once, after the open; answers whether anything is there, and
+// throws when another file, or the file with another name, is.
 bool stillNamed(const struct stat& st, const std::string& path, const FileCheck& check) {
     struct stat now {};
     if (::fstatat(AT_FDCWD, path.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -45,6 +47,10 @@ bool stillNamed(const struct stat& st, const std::string& path, const FileCheck&
     }
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino)
         refuse("the name was given to another file while it was being opened", path, check, ESTALE);
+    if (now.st_nlink > 1)
+        refuse("a second name (hard link) was given to the file while it was being opened, so it may be "
+               "another user's file laid here under a name of the table",
+               path, check, EMLINK);
     return true;
 }
 
@@ -68,6 +74,7 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
     if (::fstat(fd, &st) != 0)
         fail(std::string("cannot read the file's state: ") + std::strerror(errno), path, gen::kOpen, errno);
     checkStat(st, path, check);
+    faultPoint("checked", path);
     // Removed since the open: nothing is there, as if the open had come a moment later.
     if (!stillNamed(st, path, check))
         return false;

@@ -388,16 +388,6 @@ void DbFile::unlock(uint64_t offset, uint64_t length) {
 
 namespace {
 
-std::string unforeseeableName() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device entropy;
-    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-    std::string name;
-    for (int i = 0; i < 12; ++i)
-        name += kLetters[pick(entropy)];
-    return name;
-}
-
 // Puts temp in place under a name that must not exist yet. Where the file system cannot rename
 // without replacing, a second hard link does the same: it too fails when the name is taken.
 int placeAsNew(const std::string& temp, const std::string& path) {
@@ -413,6 +403,16 @@ int placeAsNew(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
+std::string temporaryNameBeside(const std::string& path) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    std::string name = path + ".tmp";
+    for (int i = 0; i < 12; ++i)
+        name += kLetters[pick(entropy)];
+    return name;
+}
+
 void replaceWhole(const std::string& path, const std::string& what,
                   const std::function<void(DbFile& temp)>& fill, bool keepExisting,
                   const std::string& model) {
@@ -421,7 +421,7 @@ void replaceWhole(const std::string& path, const std::string& what,
     DbFile file;
     std::string temp;
     for (int attempt = 0; !file.isOpen(); ++attempt) {
-        temp = path + ".tmp" + unforeseeableName();
+        temp = temporaryNameBeside(path);
         try {
             file = DbFile::createNew(temp);
         } catch (const Error& e) {

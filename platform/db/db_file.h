@@ -123,12 +123,17 @@ void faultPoint(const char* operation, const std::string& path);
 
 // Test hook: called before each write, sync and truncate with the operation's name ("write", "sync",
 // "truncate", "create", "syncdir" with the directory's path) and the file's path, before a lock
-// waits for another holder ("wait"), after a checked open before its checks ("opened") and before each
+// waits for another holder ("wait"), after a checked open before its checks ("opened") and between
+// those checks on the open file and the last look at its name ("checked"), and before each
 // 16 MB piece of a long log record's body is read ("read"); answering false makes the operation fail
 // with EIO.
 // Not thread-safe to change while files are in use; tests set it and reset it around a case.
 using FaultInjector = std::function<bool(const char* operation, const std::string& path)>;
 void setFaultInjector(FaultInjector injector);
+
+// path plus ".tmp" and twelve random letters and digits: a name nobody can foresee (and so lay a link
+// at beforehand), for a file made beside path and renamed over it.
+std::string temporaryNameBeside(const std::string& path);
 
 // Makes a new file appear under path whole or not at all: fill writes the temporary file it is given,
 // made beside path under a name nobody can foresee and that did not exist before, and a rename then

@@ -133,6 +133,13 @@ std::string refusedAccess(const std::string& path, bool write) {
            modeText(st.st_mode);
 }
 
+std::string laidByAnother(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid())
+        return {};
+    return "owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " + modeText(st.st_mode);
+}
+
 void failAccess(const std::string& what, const std::string& path, int genCode, int osCode, bool write) {
     std::string detail = osCode == EACCES || osCode == EPERM ? refusedAccess(path, write) : std::string();
     fail(what + ": " + std::strerror(osCode) + (detail.empty() ? "" : "; " + detail), path, genCode, osCode);

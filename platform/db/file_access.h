@@ -30,6 +30,10 @@ void giveAccess(int fd, const std::string& path, const std::string& model);
 // mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
 std::string refusedAccess(const std::string& path, bool write);
 
+// Who laid the file at path (its last component not followed) where another user did: "owner bernd,
+// group einkauf, mode rw-------"; "" where it is this user's own or nothing is there.
+std::string laidByAnother(const std::string& path);
+
 // A file's permission bits as ls shows them ("rw-rw-r--").
 std::string modeText(mode_t mode);
 

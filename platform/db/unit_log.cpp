@@ -161,6 +161,36 @@ std::string encodeLogHeader(const LogHeader& h) {
     return b;
 }
 
+// A file another user laid at the log's name that this station may not `refused` ("read", "write",
+// "replace"): told with who laid it and what to do, as nothing of the table can be written (nor,
+// where it cannot be read, read) while it stands there. Where the file is this user's own or gone,
+// nothing is thrown: the caller's own error stands.
+void refuseLaidLog(const std::string& path, const std::string& refused, int genCode, int osCode) {
+    std::string laid = laidByAnother(path);
+    if (laid.empty())
+        return;
+    uid_t uid = ::geteuid();
+    fail("refused: another user's file stands at the name of the table's log, and user " + userName(uid) +
+             " (uid " + std::to_string(uid) + ") may not " + refused + " it (" + laid +
+             "). A log a station makes has its table's access, so its owner laid this file there or "
+             "changed its access since; nothing in it is completed or trusted, and no change of the "
+             "table is written while it stands there. Its owner, or whoever keeps the data directory, must "
+             "remove it; the table can be used again after that",
+         path, genCode, osCode);
+}
+
+// The log at path, opened as every file the engine writes (checked_file.h); false when nothing is
+// there. Another user's file there that this station may not open so is told (refuseLaidLog).
+bool openLogFile(const std::string& path, OpenMode mode, DbFile& log) {
+    try {
+        return openChecked(path, mode, log);
+    } catch (const Error& e) {
+        if (e.osCode == EACCES || e.osCode == EPERM)
+            refuseLaidLog(path, mode == OpenMode::ReadOnly ? "read" : "write", e.genCode, e.osCode);
+        throw;
+    }
+}
+
 struct RecordHeader {
     uint32_t tag = 0;
     uint64_t bodyLength = 0;
@@ -613,10 +643,12 @@ DbFile& UnitLog::logFile() {
     if (file_.isOpen() && file_.removed())
         file_.close();
     // Never through a link laid under the log's name: the first unit would overwrite its target. Made
-    // with the table's permission bits and group, so that whoever may write the table may log.
+    // with the table's access, so that whoever may write the table may log.
     if (!file_.isOpen()) {
-        while (!openChecked(path_, OpenMode::ReadWrite, file_)) {
+        made_ = false;
+        while (!openLogFile(path_, OpenMode::ReadWrite, file_)) {
             if (createLike(path_, *table_, file_)) {
+                made_ = true;
                 syncDirectoryOf(path_);
                 break;
             }
@@ -624,6 +656,39 @@ DbFile& UnitLog::logFile() {
         size_ = file_.size();
     }
     return file_;
+}
+
+void UnitLog::startAnew(const std::string& header, bool durable) {
+    DbFile fresh;
+    std::string temp;
+    for (int attempt = 0; !fresh.isOpen(); ++attempt)
+        if (!createLike(temp = temporaryNameBeside(path_), *table_, fresh) && attempt == 99)
+            fail("cannot make the log: every name tried was taken", temp, gen::kCreate, EEXIST);
+    try {
+        fresh.writeAt(0, header);
+        if (durable)
+            fresh.sync();
+        if (::rename(temp.c_str(), path_.c_str()) != 0) {
+            int err = errno;
+            if (err == EACCES || err == EPERM)
+                refuseLaidLog(path_, "replace", gen::kCreate, err);
+            fail(std::string("cannot put the new log in place: ") + std::strerror(err), path_, gen::kCreate, err);
+        }
+    } catch (...) {
+        fresh.close();
+        ::unlink(temp.c_str());
+        throw;
+    }
+    syncDirectoryOf(path_);
+    // The same open file under the log's name, for every later write and error.
+    int fd = ::fcntl(fresh.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        fail(std::string("cannot keep the new log open: ") + std::strerror(errno), path_, gen::kOpen, errno);
+    file_ = DbFile::adopt(fd, path_, false);
+    if (!durable)
+        file_.markWritten();
+    made_ = true;
+    size_ = file_.size();
 }
 
 bool UnitLog::readHeader(Header& header) {
@@ -643,16 +708,23 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
     if (had && h.salt == old.salt)
         ++h.salt;
     DbFile& f = logFile();
-    try {
-        f.writeAt(0, encodeLogHeader(h));
-        if (durable)
-            f.sync();
-    } catch (...) {
-        // A log without its header (the disk full) holds nothing: no log rather than one that
-        // stops every later open.
-        if (!had && f.size() < kHeaderSize)
-            remove();
-        throw;
+    // Written into only where it is a log of this table, or a file this process made for one: what
+    // else the open found at the name (a file another user laid there, one of another table) is
+    // replaced, never written.
+    if (!made_ && !(had && old.identity == identity)) {
+        startAnew(encodeLogHeader(h), durable);
+    } else {
+        try {
+            f.writeAt(0, encodeLogHeader(h));
+            if (durable)
+                f.sync();
+        } catch (...) {
+            // A log without its header (the disk full) holds nothing: no log rather than one that
+            // stops every later open.
+            if (!had && f.size() < kHeaderSize)
+                remove();
+            throw;
+        }
     }
     header_ = {h.salt, h.baseTag, h.identity, h.run};
     if (had)
@@ -1026,7 +1098,8 @@ bool UnitLog::unitPastLast(const TableUnits& table) {
     // While this process has the table open, the log is not removed (only the last to close does
     // that): an open log is the table's.
     if (!file_.isOpen()) {
-        if (!openChecked(path_, OpenMode::ReadWrite, file_))
+        made_ = false;
+        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
             return false;
         size_ = file_.size();
     }
@@ -1055,7 +1128,8 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
     if (file_.isOpen() && file_.removed())
         file_.close();
     if (!file_.isOpen()) {
-        if (!openChecked(path_, OpenMode::ReadWrite, file_))
+        made_ = false;
+        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
             return false;
         size_ = file_.size();
     }
@@ -1218,7 +1292,7 @@ void leaveOut(std::vector<TablePart>& parts, uint64_t offset) {
 // The log beside the table, opened for reading; false when there is none (or an empty file, which
 // a full disk may leave where a log was being made: it holds nothing).
 bool openLog(const std::string& path, DbFile& log) {
-    return openChecked(path, OpenMode::ReadOnly, log) && log.size() > 0;
+    return openLogFile(path, OpenMode::ReadOnly, log) && log.size() > 0;
 }
 
 // Whether the log holds a unit after its base: the table's tag alone does not tell, as a crash of a

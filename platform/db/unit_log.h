@@ -216,6 +216,9 @@ private:
     bool readHeader(Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
+    // Puts a new log holding header (synced when durable), made beside it with the table's access,
+    // in place of whatever stands at the log's name, and keeps it open.
+    void startAnew(const std::string& header, bool durable);
     // Notes what each of the unit's table ranges held before it (from the kept bytes) into found_,
     // one a range of after_, for the replay to tell another program's write from a lost one.
     void noteFound();
@@ -246,6 +249,7 @@ private:
     uint64_t end_ = 0;         // where the log's records end
     bool recorded_ = false;    // the unit's record is in the log file
     DbFile file_;              // opened (created) at the first unit
+    bool made_ = false;        // file_ is a file this process made for the log, not one found there
     // A description of every file this process's units wrote since the last checkpoint, by the file
     // (device, inode): the checkpoint flushes through them and opens nothing again by its name.
     std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;

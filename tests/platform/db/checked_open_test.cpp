@@ -162,17 +162,21 @@ TEST_F(CheckedOpenTest, AnotherFileOfTheSameDeviceAtTheNameIsRefused) {
 
 // A member may hard-link another member's private file where the station's log will be opened, and
 // remove that name again right after the station opened it: one name is left when the file is
-// checked. The name must still lead to the file opened: the station makes its own log instead, or
-// refuses another file put there, and the private file is never written.
+// checked. The name must still lead to the file opened, and to it alone: the station makes its own
+// log instead, or refuses another file put there or the file named again, and the private file is
+// never written.
 TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWritten) {
+    enum class Then { Nothing, PutAnother, LayAgain };
     struct Case {
         const char* what;
-        bool putAnother;  // else the name is only removed
+        Then then;  // after the file's checks, before the last look at its name
         std::string expected;
     };
     const Case cases[] = {
-        {"the second name removed", false, "done"},
-        {"the second name removed and another file put there", true, "error 32 " + std::to_string(ESTALE)},
+        {"the second name removed", Then::Nothing, "done"},
+        {"the second name removed and another file put there", Then::PutAnother,
+         "error 32 " + std::to_string(ESTALE)},
+        {"the second name removed and laid again", Then::LayAgain, "error 32 " + std::to_string(EMLINK)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,10 +190,17 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
         ASSERT_EQ(::link(secret.c_str(), log.c_str()), 0);
         int around = 0;
         setFaultInjector([&](const char* operation, const std::string& file) {
-            if (std::string(operation) == "opened" && file == log && around++ == 0) {
+            if (file != log || around > 1)
+                return true;
+            if (std::string(operation) == "opened" && around == 0) {
+                ++around;
                 ::unlink(log.c_str());
-                if (c.putAnother)
+            } else if (std::string(operation) == "checked" && around == 1) {
+                ++around;
+                if (c.then == Then::PutAnother)
                     writeFile(log, "another file");
+                if (c.then == Then::LayAgain)
+                    EXPECT_EQ(::link(secret.c_str(), log.c_str()), 0);
             }
             return true;
         });
@@ -201,7 +212,9 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
                   }),
                   c.expected);
         setFaultInjector({});
-        EXPECT_EQ(around, 1) << "the log was not opened at its name with the second name there";
+        if (c.then == Then::LayAgain)
+            ::unlink(log.c_str());
+        EXPECT_EQ(around, 2) << "the log was not opened at its name with the second name there";
         EXPECT_EQ(readFile(secret), "nobody else's");
         struct stat st {};
         ASSERT_EQ(::stat(secret.c_str(), &st), 0);
@@ -210,6 +223,52 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
         closeAll();
         if (HasFailure())
             return;
+    }
+}
+
+// What a station finds at its log's name and that is no log of its table (a file another user laid
+// there, an empty one, the log of another table) it never writes into: a new log made beside it
+// takes its name, and the file found keeps every byte it had.
+TEST_F(CheckedOpenTest, AFileAtTheLogsNameThatIsNoLogOfTheTableIsReplacedNeverWritten) {
+    ASSERT_TRUE(createTable("ANDERE", {{"NAME", 'C', 10, 0}}));
+    ASSERT_TRUE(open("ANDERE"));
+    ASSERT_TRUE(area().appendBlank());
+    ASSERT_TRUE(area().commit());
+    const std::string otherLog = readFile(path("ANDERE.dbf-log"));
+    ASSERT_TRUE(close());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a user's notes", "notes of a user\n"},
+        {"an empty file", ""},
+        {"the log of another table", otherLog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable();
+        const std::string log = path("LIEF.dbf-log");
+        writeFile(log, c.bytes);
+        int found = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(outcome([] {
+                      return open("LIEF") && area().goTo(1) && area().lockRecord() &&
+                             area().fieldPut("NAME", Value("Bernd")) && area().commit();
+                  }),
+                  "done");
+        std::string kept(c.bytes.size() + 1, '\0');
+        kept.resize(size_t(std::max<ssize_t>(::pread(found, kept.data(), kept.size(), 0), 0)));
+        EXPECT_EQ(kept, c.bytes) << "the file found at the log's name was written";
+        struct stat st {};
+        EXPECT_EQ(::fstat(found, &st), 0);
+        EXPECT_EQ(st.st_nlink, 0u) << "the file found still has the log's name";
+        ::close(found);
+        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG4");
+        closeAll();
+        EXPECT_TRUE(open("LIEF") && area().goTo(1));
+        EXPECT_EQ(area().fieldGet("NAME").text(), "Bernd     ");
+        closeAll();
     }
 }
 

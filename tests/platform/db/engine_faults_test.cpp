@@ -362,7 +362,8 @@ TEST_F(EngineFaultsTest, ACreatedIndexIsInItsDirectoryOnDisk) {
     ASSERT_TRUE(open("SUPPLIER"));
     std::vector<std::string> operations;
     setFaultInjector([&](const char* op, const std::string& p) {
-        if (std::string(op) != "opened")  // the new index opened to be used: no write
+        // The new index opened to be used and checked there: no write.
+        if (std::string(op) != "opened" && std::string(op) != "checked")
             operations.push_back(std::string(op) + " " + p);
         return true;
     });

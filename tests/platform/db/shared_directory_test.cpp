@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/db/file_access.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
@@ -147,6 +148,108 @@ TEST_F(SharedDirectoryTest, AFileBeingMadeIsOpenToNobodyItsFinalAccessKeepsOut) 
             },
             002));
         EXPECT_EQ(member.stop(data_), "") << "the member opened these files of Anna's as they were made";
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// Where members may give another's file a second name (fs.protected_hardlinks=0; played here by the
+// superuser, whom no system keeps from it), a member lays Anna's private notes at the name of the
+// table's log and takes that name away again, over and over, while Anna works: whatever moment her
+// station opens the log at, her notes are never written.
+TEST_F(SharedDirectoryTest, NotesLaidAtTheLogsNameOverAndOverAreNeverWritten) {
+    constexpr int kRounds = 500;
+    makeDataDirectory(02770);
+    ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+    const std::string own = dir_ + "/anna";
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(own.c_str(), kAnna.uid, kAnna.ownGroup), 0);
+    const std::string notes = own + "/notes.txt";
+    const std::string mine = "Annas Notizen\n";
+    ASSERT_TRUE(as(kAnna, [&] {
+        writeFile(notes, mine);
+        return ::chmod(notes.c_str(), 0600) == 0;
+    }));
+    {
+        file_racers::SecondNameFlipper member(notes, data_ + "/LIEF.dbf-log", [] { return true; });
+        ASSERT_TRUE(member.started());
+        EXPECT_TRUE(as(kAnna, [&] {
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            for (int round = 0; round < kRounds && readFile(notes) == mine; ++round) {
+                // Most rounds are refused (the log's name leads to a file with two names); the rest
+                // make and write a log.
+                try {
+                    open("LIEF") && area().goTop() && area().lockRecord() &&
+                        area().fieldPut("NAME", Value("Runde" + std::to_string(round))) && area().commit();
+                } catch (const Error&) {
+                }
+                closeAll();
+            }
+            return true;
+        }));
+    }
+    EXPECT_EQ(readFile(notes), mine) << "Anna's notes were written through the log's name";
+}
+
+// In a folder with the sticky bit nobody may remove or replace another's file. A file a member laid
+// at the name of the log of Anna's table, which her station may not open, or which is no log and
+// which it may not replace, stops her writes: she is told who laid it and what to do, and nothing in
+// it is obeyed. A reader who may read it finds no log in it, and reads.
+TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNotObeyed) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool readOnly;
+        const char* told;  // what the refusal says she may not do, nullptr: the table opens
+    };
+    const Case cases[] = {
+        {"a file she may not read, opened to write", 0600, false, "may not read it"},
+        {"a file she may not read, opened to read", 0600, true, "may not read it"},
+        {"a file she may read but not write, opened to write", 0644, false, "may not write it"},
+        {"a file she may read but not write, opened to read", 0644, true, nullptr},
+        {"a file she may write but not replace", 0666, false, "may not replace it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(03770);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        const std::string log = data_ + "/LIEF.dbf-log";
+        ASSERT_TRUE(as(kBernd, [&] {
+            writeFile(log, "[ATTACKER]");
+            return ::chmod(log.c_str(), c.mode) == 0;
+        }));
+        Pipe said;
+        as(kAnna, [&] {
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            bool done = false;
+            try {
+                done = open("LIEF", OpenOptions().setReadOnly(c.readOnly)) && area().goTo(1) &&
+                       (c.readOnly || (area().lockRecord() && area().fieldPut("NAME", Value("Anna2")) &&
+                                       area().commit()));
+            } catch (const Error& e) {
+                errors.errors.push_back(e);
+            }
+            said.putLine(!errors.errors.empty() ? std::to_string(errors.errors[0].genCode) + " " +
+                                                      errors.errors[0].description
+                                                : done ? "opened" : "failed");
+            return true;
+        });
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        if (!c.told) {
+            EXPECT_EQ(line, "opened");
+        } else {
+            EXPECT_NE(line.find("another user's file stands at the name of the table's log"), std::string::npos)
+                << line;
+            EXPECT_NE(line.find(std::string("user 61001 (uid 61001) ") + c.told + " (owner 61002, group 61000, mode " +
+                                modeText(c.mode) + ")"),
+                      std::string::npos)
+                << line;
+            EXPECT_NE(line.find("must remove it"), std::string::npos) << line;
+        }
+        EXPECT_EQ(readFile(data_ + "/LIEF.dbf").find("Anna2"), std::string::npos) << "the change was written";
+        EXPECT_EQ(readFile(log), "[ATTACKER]");
         std::filesystem::remove_all(data_);
     }
 }

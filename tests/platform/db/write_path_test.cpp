@@ -44,7 +44,7 @@ protected:
     void countOperations() {
         operations_.clear();
         setFaultInjector([this](const char* op, const std::string& p) {
-            if (std::string(op) != "opened")  // an open writes nothing
+            if (std::string(op) != "opened" && std::string(op) != "checked")  // an open writes nothing
                 ++operations_[std::string(op) + " " + std::filesystem::path(p).filename().string()];
             return true;
         });
