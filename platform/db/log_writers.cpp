@@ -4,56 +4,115 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
 
 namespace host::db {
 
+using files::AccessList;
+using Kind = AccessList::Kind;
+
 namespace {
 
-struct stat stateOf(const DbFile& file) {
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
-        fail(std::string("cannot read the file's state: ") + std::strerror(errno), file.path(), gen::kRead,
-             errno);
-    return st;
+bool grantsWrite(const AccessList& file, const AccessList::Entry& e) {
+    return (file.granted(e) & AccessList::kWrite) != 0;
 }
 
-// Whether every member of group may write the file, whatever other groups each is in: the group's
-// bits where the file is the group's; else a member may be in the file's group or not, so both.
-bool everyMemberMayWrite(gid_t group, const struct stat& file) {
-    if (file.st_gid == group)
-        return (file.st_mode & S_IWGRP) != 0;
-    return (file.st_mode & S_IWGRP) != 0 && (file.st_mode & S_IWOTH) != 0;
+// Whether every entry of these kinds lets write.
+bool allLetWrite(const AccessList& file, std::initializer_list<Kind> kinds) {
+    for (const AccessList::Entry& e : file.entries())
+        for (Kind k : kinds)
+            if (e.kind == k && !grantsWrite(file, e))
+                return false;
+    return true;
+}
+
+// Whether the user may write the file whatever groups it is in. Named, its entry alone decides;
+// else it is held to the entries of any groups it may be in (each must let it write), or to others'
+// where it is in none of them.
+bool userMayWrite(const AccessList& file, uid_t user) {
+    if (user == 0 || user == file.owner())
+        return true;
+    for (const AccessList::Entry& e : file.entries())
+        if (e.kind == Kind::User && e.id == user)
+            return grantsWrite(file, e);
+    return allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
+}
+
+// Whether every member of the group may write the file, whoever each is: a member may be a user the
+// list names (whose entry alone decides), so every named user must be let write; the others are let
+// by the group's own entry, or else, whatever other groups they are in, by every group's and others'.
+bool membersMayWrite(const AccessList& file, gid_t group) {
+    if (!allLetWrite(file, {Kind::User}))
+        return false;
+    for (const AccessList::Entry& e : file.entries()) {
+        bool theGroups = (e.kind == Kind::OwningGroup && file.group() == group) || (e.kind == Kind::Group && e.id == group);
+        if (theGroups && grantsWrite(file, e))
+            return true;
+    }
+    return allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
+}
+
+bool anyoneMayWrite(const AccessList& file) {
+    return allLetWrite(file, {Kind::User, Kind::OwningGroup, Kind::Group, Kind::Others});
+}
+
+AccessList accessOf(const DbFile& file) {
+    AccessList list;
+    if (!AccessList::ofFile(file.fd(), list))
+        fail(std::string("cannot read who may write the file (permission bits, access list): ") +
+                 std::strerror(errno),
+             file.path(), gen::kRead, errno);
+    return list;
+}
+
+// "owner 61001, group 61000, mode rw-rw----", with "and an access list" where it has one.
+std::string accessText(const AccessList& list) {
+    return "owner " + std::to_string(list.owner()) + ", group " + std::to_string(list.group()) + ", mode " +
+           modeText(list.mode()) + (list.extended() ? " and an access list" : "");
 }
 
 }  // namespace
 
 LogWriters LogWriters::of(const DbFile& log) {
-    return LogWriters(stateOf(log));
+    return LogWriters(accessOf(log));
 }
 
-LogWriters::LogWriters(const struct stat& log) : owner_(log.st_uid), group_(log.st_gid), mode_(log.st_mode) {}
+LogWriters::LogWriters(AccessList log) : log_(std::move(log)) {}
 
-bool LogWriters::mayWrite(const struct stat& file) const {
-    // The file's owner may give itself any bits, so its own are no limit.
-    bool owner = owner_ == 0 || owner_ == ::geteuid() || owner_ == file.st_uid ||
-                 everyMemberMayWrite(group_, file);
-    bool group = (mode_ & S_IWGRP) == 0 || everyMemberMayWrite(group_, file);
-    // Anyone at all: one in the file's group is held to its group bits, everyone else to the others'.
-    bool others = (mode_ & S_IWOTH) == 0 || ((file.st_mode & S_IWOTH) != 0 && (file.st_mode & S_IWGRP) != 0);
-    return owner && group && others;
+bool LogWriters::mayWrite(const AccessList& file) const {
+    uid_t me = ::geteuid();
+    auto user = [&](uid_t u) { return u == me || userMayWrite(file, u); };
+    if (!user(log_.owner()) && !membersMayWrite(file, log_.group()))
+        return false;
+    for (const AccessList::Entry& e : log_.entries()) {
+        if (!grantsWrite(log_, e))
+            continue;
+        bool let = e.kind == Kind::User          ? user(e.id)
+                   : e.kind == Kind::OwningGroup ? membersMayWrite(file, log_.group())
+                   : e.kind == Kind::Group       ? membersMayWrite(file, e.id)
+                   : e.kind == Kind::Others      ? anyoneMayWrite(file)
+                                                 : true;
+        if (!let)
+            return false;
+    }
+    return true;
+}
+
+bool LogWriters::mayWrite(const DbFile& file) const {
+    AccessList list;
+    return AccessList::ofFile(file.fd(), list) && mayWrite(list);
 }
 
 void LogWriters::require(const DbFile& file) const {
-    struct stat st = stateOf(file);
-    if (mayWrite(st))
+    AccessList list = accessOf(file);
+    if (mayWrite(list))
         return;
-    fail("refused: a change of the log that this program did not write would go into this file (owner " +
-             std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) + ", mode " +
-             modeText(st.st_mode) + "), and not everyone who may write the log (owner " +
-             std::to_string(owner_) + ", group " + std::to_string(group_) + ", mode " + modeText(mode_) +
+    fail("refused: a change of the log that this program did not write would go into this file (" +
+             accessText(list) + "), and not everyone who may write the log (" + accessText(log_) +
              ") may write it: a log that one member of the group wrote must never make another member's "
              "program change what the first could not; nothing was written",
          file.path(), gen::kCorruption, EPERM);

@@ -553,10 +553,8 @@ public:
 private:
     bool allowed(const DbFile& file) {
         auto [at, added] = allowed_.try_emplace(file.identity(), false);
-        if (added) {
-            struct stat st {};
-            at->second = ::fstat(file.fd(), &st) == 0 && writers_.mayWrite(st);
-        }
+        if (added)
+            at->second = writers_.mayWrite(file);
         return at->second;
     }
 

@@ -23,14 +23,6 @@
 namespace host::db::test {
 namespace {
 
-struct stat stateOf(uid_t owner, gid_t group, mode_t mode) {
-    struct stat st {};
-    st.st_uid = owner;
-    st.st_gid = group;
-    st.st_mode = S_IFREG | mode;
-    return st;
-}
-
 // The rule alone, for every bit that decides it: the users are no account of this machine, so no
 // user database could have said whether they share a group.
 TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustBeAbleToWriteTheFileByItsOwnBits) {
@@ -61,8 +53,57 @@ TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustBeAbleToWriteTheFileByItsOwnBi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogWriters writers(stateOf(kLogOwner, kGroup, c.log));
-        EXPECT_EQ(writers.mayWrite(stateOf(c.fileOwner, c.fileGroup, c.file)), c.written);
+        LogWriters writers(files::AccessList(kLogOwner, kGroup, c.log));
+        EXPECT_EQ(writers.mayWrite(files::AccessList(c.fileOwner, c.fileGroup, c.file)), c.written);
+    }
+}
+
+// The rule where the files carry access lists, laid with setfacl on files of the users' own: a
+// list's mask stands where the group's bits stand and says nothing of what the group may; each entry
+// says what its user or group may, a named user's alone deciding for that user, whatever groups it is
+// in.
+TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs the superuser";
+    constexpr uid_t kAnnasUid = 61001;
+    constexpr uid_t kBerndsUid = 61002;
+    constexpr uid_t kColleague = 61004;
+    constexpr gid_t kGroup = 61000;
+    struct Case {
+        const char* what;
+        uid_t logOwner;
+        const char* log;   // its list
+        const char* file;  // the list of Anna's file
+        bool written;
+    };
+    const Case cases[] = {
+        {"a group's log, a file the list keeps from the group", kBerndsUid, "u::rw-,g::rw-,o::---",
+         "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", false},
+        {"a group's log, a file the group may write but a named user not", kBerndsUid, "u::rw-,g::rw-,o::---",
+         "u::rw-,u:61004:r--,g::rw-,m::rw-,o::---", false},
+        {"a group's log, a file the group's named entry lets write", kBerndsUid, "u::rw-,g::rw-,o::---",
+         "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---", true},
+        {"the colleague's log with the file's list, the colleague named", kColleague,
+         "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", true},
+        {"the colleague named, but the mask keeps writing from named entries", kColleague, "u::rw-,g::r--,o::---",
+         "u::rw-,u:61004:rw-,g::r--,m::r--,o::---", false},
+        {"a log its list lets a member write, the file not that member", kAnnasUid,
+         "u::rw-,u:61002:rw-,g::r--,m::rw-,o::---", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", false},
+        {"a log a named group may write, the file its group's", kAnnasUid, "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---",
+         "u::rw-,g::rw-,o::---", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string log = path("LIEF.dbf-log");
+        const std::string file = path("LIEF.dbf");
+        writeFile(log, "log");
+        writeFile(file, "table");
+        ASSERT_EQ(::chown(log.c_str(), c.logOwner, kGroup), 0);
+        ASSERT_EQ(::chown(file.c_str(), kAnnasUid, kGroup), 0);
+        runProgram({"setfacl", "--set", c.log, log});
+        runProgram({"setfacl", "--set", c.file, file});
+        EXPECT_EQ(LogWriters::of(DbFile::open(log, OpenMode::ReadOnly)).mayWrite(DbFile::open(file, OpenMode::ReadOnly)),
+                  c.written);
     }
 }
 
@@ -185,16 +226,21 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
 
 // In a folder with the sticky bit a member cannot rename another's files, but may write into the
 // log of a group-writable table (it has the table's bits). A unit appended there must not go into
-// an index only the log's owner may write: the index is left as it is and noted to be built again,
-// the rest completed. The owner's own units into it are its own: they leave it as they wrote it.
+// an index only the log's owner may write, by its bits or by its access list (which shows its mask
+// where the group's bits stand: "-rw-rw----+"): the index is left as it is and noted to be built
+// again, the rest completed. The owner's own units into it are its own: they leave it as they wrote
+// it.
 TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWrite) {
     struct Case {
         const char* unit;
-        bool forged;  // Bernd's units made to name Anna's own index
+        bool forged;       // Bernd's units made to name Anna's own index
+        const char* list;  // how Anna keeps the index from the group: an access list, else mode 0644
     };
     const Case cases[] = {
-        {"Bernd's units made to name Anna's own index", true},
-        {"Bernd's units as his station wrote them", false},
+        {"Bernd's units made to name Anna's own index", true, nullptr},
+        {"Bernd's units as his station wrote them", false, nullptr},
+        {"Bernd's units made to name Anna's index kept by a list for a colleague", true,
+         "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -204,6 +250,8 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
             return makeTable("LIEF", "LIEFNAME") && open("LIEF") && area().createIndex("ANNAPRIV", "N", "NAME") &&
                    close() && ::chmod((settings::defaultPath() + "/ANNAPRIV.ntx").c_str(), 0644) == 0;
         }));
+        if (c.list)
+            runProgram({"setfacl", "--set", c.list, data_ + "/ANNAPRIV.ntx"});
         Pipe go;
         Pipe said;
         auto write = [](const char* name) {
@@ -257,6 +305,68 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
                 return open("LIEF") && area().addIndex("ANNAPRIV") && area().seek(Value(std::string("Anna2")));
             })) << "Anna's index lacks her own key";
         }
+        std::filesystem::remove_all(data_);
+    }
+}
+
+
+// A table Anna keeps from the group by an access list (the group may read it, a named colleague
+// write it: "-rw-rw----+") gets no unit of another member's. Its log has the table's list, so that no
+// member may write it; and a log the group may write (one an older station made with the mask's
+// bits) is refused whole before anything of it is written.
+TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutOfIt) {
+    struct Case {
+        const char* log;
+        bool groupsLog;  // the log made plain and group-writable
+        const char* opened;  // the start of the outcome of Anna's next open
+    };
+    const std::string refused = "32 " + std::to_string(EPERM) + " ";
+    const Case cases[] = {
+        {"the log as the table's list makes it", false, "done"},
+        {"a log the group may write", true, refused.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        makeDataDirectory(02770);
+        ASSERT_TRUE(as(kAnna, [] { return makeTable("VICT", "VICTNAME"); }));
+        runProgram({"setfacl", "--set", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", data_ + "/VICT.dbf"});
+        as(kAnna, [] {
+            if (!open("VICT") || !area().addIndex("VICTNAME"))
+                return false;
+            dieInAChange("Anna2");
+            return false;
+        });
+        std::string log = data_ + "/VICT.dbf-log";
+        if (c.groupsLog) {
+            runProgram({"setfacl", "--remove-all", log});
+            ASSERT_EQ(::chmod(log.c_str(), 0660), 0);
+        }
+        // What Bernd could read, changed to his liking, written into the log where he may.
+        std::string forged = dir_ + "/forged";
+        std::filesystem::copy_file(log, forged);
+        rewriteFirstRecord(forged, [](std::string& body) {
+            size_t at = body.find("Anna2");
+            ASSERT_NE(at, std::string::npos);
+            body.replace(at, 5, "Bernd");
+        });
+        std::string bytes = readFile(forged);
+        std::filesystem::remove(forged);
+        bool written = as(kBernd, [&] {
+            int fd = ::open(log.c_str(), O_WRONLY);
+            bool all = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+            ::close(fd);
+            return all;
+        });
+        EXPECT_EQ(written, c.groupsLog) << "whether Bernd could write the log";
+        Pipe said;
+        as(kAnna, [&] {
+            said.putLine(outcome([] { return open("VICT"); }));
+            return true;
+        });
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        EXPECT_EQ(line.rfind(c.opened, 0), 0u) << line;
+        EXPECT_EQ(readFile(data_ + "/VICT.dbf").find("Bernd"), std::string::npos) << "the member's unit was written";
         std::filesystem::remove_all(data_);
     }
 }
