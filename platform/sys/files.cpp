@@ -12,6 +12,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
+#include "platform/sys/access_list.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/own_links.h"
 
@@ -161,6 +162,19 @@ bool keepsOnlyReadAndWrite(int fd, const struct stat& st) {
     return (st.st_mode & 07777 & ~kWrittenBits) == 0 || ::fchmod(fd, st.st_mode & kWrittenBits) == 0;
 }
 
+// Whether the name still leads to the open file st describes, and to it alone, asked once after the
+// checks on the open file: a second name of another user's file laid at the name, removed for the
+// open file's checks and laid again, shows as a second name here (the file's own first name lies
+// beyond the other's reach); another file put at the name, or none, is no file to write either.
+bool stillNamedAlone(const OwnPlace& place, const struct stat& st) {
+    struct stat now;
+    if (::fstatat(place.folder(), place.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return failed(ESTALE);
+    return now.st_nlink == 1 || failed(EMLINK);
+}
+
 bool writeAt(int fd, std::string_view content) {
     size_t written = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
@@ -177,11 +191,12 @@ bool writeInPlace(const OwnPlace& place, std::string_view content) {
     if (fd < 0)
         return failed(errno);
     struct stat st;
-    int code = ::fstat(fd, &st) != 0         ? errno
-               : !S_ISREG(st.st_mode)        ? EINVAL
-               : st.st_nlink != 1            ? EMLINK
+    int code = ::fstat(fd, &st) != 0            ? errno
+               : !S_ISREG(st.st_mode)           ? EINVAL
+               : st.st_nlink != 1               ? EMLINK
+               : !stillNamedAlone(place, st)    ? tLastError
                : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
-                                             : 0;
+                                                : 0;
     if (code != 0) {
         ::close(fd);
         return failed(code);
@@ -380,33 +395,45 @@ bool writeWhole(std::string_view name, std::string_view content) {
         return false;
     const int dir = place.folder();
     const std::string& base = place.name();
+    // The folder and the file as the system reaches them through the open folder, whatever its path.
+    const std::string folder = "/proc/self/fd/" + std::to_string(dir);
+    AccessList access;
     struct stat old;
-    const bool hadOld = ::fstatat(dir, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool hadOld = AccessList::ofPath(folder + "/" + base, false, access, old);
+    if (!hadOld && errno != ENOENT)
+        return failed(errno);  // an access list not known here is none to drop
     if (hadOld && S_ISDIR(old.st_mode))
         return failed(EISDIR);
+    const bool replaces = hadOld && S_ISREG(old.st_mode);
     // Renaming over a file needs no write permission on it; refuse as truncating it would.
-    if (hadOld && S_ISREG(old.st_mode) && ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
+    if (replaces && ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
         return failed(errno);
 
+    // For the writer alone until it has its access: whoever opened it before would keep the
+    // descriptor, whatever the bits became, and could write the settings after the rename.
     std::string tempName;
-    int fd = createExclusive(dir, {}, "." + base + ".", ".tmp", 0666, &tempName);
+    int fd = createExclusive(dir, {}, "." + base + ".", ".tmp", 0600, &tempName);
     if (fd < 0) {
         // A file we may write in a folder we may not: the file itself is all there is to write.
-        if (hadOld && S_ISREG(old.st_mode) && (tLastError == EACCES || tLastError == EPERM))
+        if (replaces && (tLastError == EACCES || tLastError == EPERM))
             return writeInPlace(place, content);
         return false;
     }
-    // The old file's group before its mode: a change of group may clear the setgid bit. A group the
-    // writer may not give (not a member) would leave the file to the writer's own group with the
-    // group's bits: the file itself is written instead.
-    if (hadOld && S_ISREG(old.st_mode) && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    // The old file's group before its access: a change of group may clear the setgid bit. A group
+    // the writer may not give (not a member) would leave the file to the writer's own group with the
+    // group's rights: the file itself is written instead.
+    if (replaces && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         ::close(fd);
         ::unlinkat(dir, tempName.c_str(), 0);
         return writeInPlace(place, content);
     }
+    // The old file's access list, or what a new file gets in the folder; no right but to read and
+    // write in any entry of it.
+    bool ok = replaces || AccessList::madeIn(folder, 0666, fd, access) || failed(errno);
+    access.limitTo(AccessList::kRead | AccessList::kWrite);
     size_t written = 0;
-    bool ok = writeAll(fd, content.data(), content.size(), &written);
-    if (ok && hadOld && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & kWrittenBits) != 0)
+    ok = ok && writeAll(fd, content.data(), content.size(), &written);
+    if (ok && !access.giveTo(fd))
         ok = failed(errno);
     if (ok && ::fsync(fd) != 0)
         ok = failed(errno);

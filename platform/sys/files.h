@@ -59,17 +59,20 @@ int lastError();
 void setLastError(int code);
 
 // Replaces the whole content of a file, or creates it, so that the file is never seen half-written:
-// the text goes to a new file in the same directory (made exclusively), is flushed to the disk and
-// then renamed over the old name. A symbolic link is followed only where nobody but the user could
-// have laid it, and only along folders nobody else could have changed (own_links.h): its target gets
-// the text, and the link stays; any other link is refused (ELOOP, ENOLINK) and nothing written. A
-// file we may write in a directory we may not, or whose group we may not give a new file, is
-// overwritten in place instead (its old content put back when that fails part-way), and only a
-// regular file with one name (else EINVAL, EMLINK). A file we may not write stays untouched. The new
-// file keeps the old one's group and its read and write bits, never more: no set-ID, sticky or
-// execute bit, whatever stood there before (a file written in place loses them too, and one whose
-// bits cannot be taken off, another's, is not written: ENOEXEC). False on failure, with lastError
-// set and the old file as it was.
+// the text goes to a new file in the same directory (made exclusively, for the writer alone until it
+// has its access), is flushed to the disk and then renamed over the old name. A symbolic link is
+// followed only where nobody but the user could have laid it, and only along folders nobody else
+// could have changed (own_links.h): its target gets the text, and the link stays; any other link is
+// refused (ELOOP, ENOLINK) and nothing written. A file we may write in a directory we may not, or
+// whose group we may not give a new file, is overwritten in place instead (its old content put back
+// when that fails part-way), and only a regular file with one name that its name still leads to, and
+// alone, after it was opened (else EINVAL, EMLINK, ESTALE). A file we may not write stays untouched.
+// The new file keeps the old one's group and access (its permission bits and access list), or gets
+// what a new file gets in the directory (its list for new files, else 0666 less the umask), never
+// more than reading and writing: no set-ID, sticky or execute bit, whatever stood there before (a
+// file written in place loses them too, and one whose bits cannot be taken off, another's, is not
+// written: ENOEXEC). An access list that cannot be read or kept fails the write. False on failure,
+// with lastError set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
 
 // Opens an existing file to read that holds the user's own settings, in a folder others may share:

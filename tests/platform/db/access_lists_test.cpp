@@ -11,24 +11,18 @@
 #include <functional>
 #include <string>
 
+#include "tests/platform/access_lists.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
 namespace {
 
+using access_lists::accessListOf;
+using access_lists::setAccessList;
+
 // A table kept from the group by its list: the group may read it, one named colleague may write it;
 // `ls -l` shows "-rw-rw----+", the mask where the group's bits stand.
 constexpr const char* kColleagueOnly = "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---";
-
-void setAccessList(const std::string& file, const std::string& list) {
-    runProgram({"setfacl", "--set", list, file});
-}
-
-// The file's list as getfacl gives it, the owner's and group's names left out (each file has its
-// own maker).
-std::string accessListOf(const std::string& file) {
-    return runProgram({"getfacl", "--omit-header", "--numeric", "--absolute-names", file});
-}
 
 class AccessListsTest : public DbTest {
 protected:
@@ -84,7 +78,7 @@ TEST_F(AccessListsTest, ANewTableGetsTheListTheFolderGivesNewFiles) {
     const std::string folder = path("daten");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     ::chmod(folder.c_str(), 0770);
-    runProgram({"setfacl", "--default", "--set", "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---", folder});
+    access_lists::outputOf({"setfacl", "--default", "--set", "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---", folder});
     ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
     EXPECT_EQ(accessListOf(folder + "/NEU.dbf"),
               "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");

@@ -15,6 +15,7 @@
 
 #include "platform/db/db_file.h"
 #include "platform/db/log_writers.h"
+#include "tests/platform/access_lists.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
@@ -100,8 +101,8 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
         writeFile(file, "table");
         ASSERT_EQ(::chown(log.c_str(), c.logOwner, kGroup), 0);
         ASSERT_EQ(::chown(file.c_str(), kAnnasUid, kGroup), 0);
-        runProgram({"setfacl", "--set", c.log, log});
-        runProgram({"setfacl", "--set", c.file, file});
+        access_lists::setAccessList(log, c.log);
+        access_lists::setAccessList(file, c.file);
         EXPECT_EQ(LogWriters::of(DbFile::open(log, OpenMode::ReadOnly)).mayWrite(DbFile::open(file, OpenMode::ReadOnly)),
                   c.written);
     }
@@ -143,11 +144,18 @@ std::string outcome(F body) {
 }
 
 // Two users of one group whose user databases do not name each other: one dies in a unit, the other
-// opens the table and completes it, into the index it made itself and the table the first made.
+// opens the table and completes it, into the index it made itself and the table the first made. Also
+// where the folder gives new files an access list for the group (setfacl -d), and the files carry it.
 TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseNames) {
-    for (mode_t folder : {02770, 02775}) {
-        SCOPED_TRACE(folder);
-        makeDataDirectory(folder);
+    struct Case {
+        mode_t folder;
+        const char* forNewFiles;  // the folder's access list for new files
+    };
+    for (const Case& c : {Case{02770, nullptr}, Case{02775, nullptr}, Case{02770, "u::rwx,g::rwx,g:61000:rwx,o::---"}}) {
+        SCOPED_TRACE(std::to_string(c.folder) + (c.forNewFiles ? " with a list for new files" : ""));
+        makeDataDirectory(c.folder);
+        if (c.forNewFiles)
+            access_lists::outputOf({"setfacl", "--default", "--set", c.forNewFiles, data_});
         ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME"); }));
         // Bernd builds the index again, as a start does with a damaged one: it is his now.
         ASSERT_TRUE(as(kBernd, [] { return open("LIEF") && area().createIndex("LIEFNAME", "N", "NAME") && close(); }));
@@ -170,6 +178,8 @@ TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseName
         }));
         said.closeWrite();
         EXPECT_EQ(said.getLine().value_or(""), "done");
+        if (c.forNewFiles)
+            EXPECT_NE(access_lists::accessListOf(data_ + "/LIEF.dbf").find("group:61000:rw-"), std::string::npos);
         std::filesystem::remove_all(data_);
     }
 }
@@ -251,7 +261,7 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
                    close() && ::chmod((settings::defaultPath() + "/ANNAPRIV.ntx").c_str(), 0644) == 0;
         }));
         if (c.list)
-            runProgram({"setfacl", "--set", c.list, data_ + "/ANNAPRIV.ntx"});
+            access_lists::setAccessList(data_ + "/ANNAPRIV.ntx", c.list);
         Pipe go;
         Pipe said;
         auto write = [](const char* name) {
@@ -329,7 +339,7 @@ TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutO
         SCOPED_TRACE(c.log);
         makeDataDirectory(02770);
         ASSERT_TRUE(as(kAnna, [] { return makeTable("VICT", "VICTNAME"); }));
-        runProgram({"setfacl", "--set", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", data_ + "/VICT.dbf"});
+        access_lists::setAccessList(data_ + "/VICT.dbf", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---");
         as(kAnna, [] {
             if (!open("VICT") || !area().addIndex("VICTNAME"))
                 return false;
@@ -338,7 +348,7 @@ TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutO
         });
         std::string log = data_ + "/VICT.dbf-log";
         if (c.groupsLog) {
-            runProgram({"setfacl", "--remove-all", log});
+            access_lists::outputOf({"setfacl", "--remove-all", log});
             ASSERT_EQ(::chmod(log.c_str(), 0660), 0);
         }
         // What Bernd could read, changed to his liking, written into the log where he may.

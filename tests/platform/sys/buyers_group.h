@@ -23,13 +23,14 @@ inline bool becomeBuyer(uid_t uid) {
     return ::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
 }
 
-// Runs body in a child as the member uid of kBuyers with umask 022; answers whether it answered true.
-inline bool asBuyer(uid_t uid, const std::function<bool()>& body) {
+// Runs body in a child as the member uid of kBuyers with umask 022 (or the one given); answers
+// whether it answered true.
+inline bool asBuyer(uid_t uid, const std::function<bool()>& body, mode_t umask = 022) {
     pid_t pid = ::fork();
     if (pid == 0) {
         if (!becomeBuyer(uid))
             ::_exit(100);
-        ::umask(022);
+        ::umask(umask);
         ::_exit(body() ? 0 : 1);
     }
     int status = 0;

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "buyers_group.h"
+#include "tests/platform/access_lists.h"
+#include "tests/platform/file_racers.h"
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
 #include "unprivileged_run.h"
@@ -172,12 +174,19 @@ TEST(OwnFiles, OnlyARegularFileNoLargerThanTheBoundIsOpened) {
     dir.write("eleven.ini", std::string(11, 'x'));
     fs::create_directory(dir / "folder.ini");
     ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    // Marked to run with its owner's rights, or with its group's: a program laid there.
+    for (auto [name, mode] : {std::pair{"owner.ini", 04644}, std::pair{"group.ini", 02644}}) {
+        dir.write(name, std::string(10, 'x'));
+        ASSERT_EQ(::chmod((dir / name).c_str(), mode_t(mode)), 0);
+        ASSERT_EQ(statOf(dir / name).st_mode & 07777, mode_t(mode)) << name;
+    }
     struct Case {
         const char* name;
         int error;
     };
     for (const Case c : {Case{"ten.ini", 0}, Case{"eleven.ini", EFBIG}, Case{"folder.ini", EISDIR},
-                         Case{"pipe.ini", EINVAL}, Case{"missing.ini", ENOENT}}) {
+                         Case{"pipe.ini", EINVAL}, Case{"missing.ini", ENOENT}, Case{"owner.ini", ENOEXEC},
+                         Case{"group.ini", ENOEXEC}}) {
         SCOPED_TRACE(c.name);
         int handle = files::openOwn(dir / c.name, 10);
         EXPECT_EQ(files::lastError(), c.error);
@@ -338,4 +347,86 @@ TEST(OwnFiles, AFolderOnTheWayOfTheUsersOwnLinkThatAnotherMayChangeIsNotTaken) {
     EXPECT_TRUE(fs::is_empty(root / "anna/.ssh"));
     EXPECT_EQ(root.read("shared/VOROVOZ.INI"), "[OPTIONS]\r\nTOOLTIP=OFF\r\n");
     EXPECT_TRUE(fs::is_symlink(root / "anna/start/VOROVOZ.INI"));
+}
+
+// Anna's umask gives her group what she makes (002, where each user has a group of their own), and
+// her settings file lies in a start folder the group shares (sticky, so that nobody but her may
+// remove or replace it), readable and writable by her alone. Bernd opens every file made there the
+// moment it is made: the file her save makes must never be open to him, not while it is being
+// written either, or he could write an editor of his choice into her settings after the rename.
+TEST(OwnFiles, ASavedSettingsFileIsOpenToNobodyItsAccessKeepsOutWhileItIsMade) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser";
+    constexpr int kSaves = 40;
+    ScratchDir root;
+    ::chmod(root.path().c_str(), 0711);
+    const std::string start = root / "start";
+    const std::string file = start + "/VOROVOZ.INI";
+    ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(start.c_str(), 0, kBuyers), 0);
+    ASSERT_EQ(::chmod(start.c_str(), 03770), 0);
+    ASSERT_TRUE(asBuyer(kAnna, [&] {
+        std::ofstream(file, std::ios::binary) << "[OPTIONS]\r\nSOUND=ON\r\n";
+        return ::chmod(file.c_str(), 0600) == 0;
+    }));
+    file_racers::OpenerOfNewFiles bernd(start, [] { return testing_files::becomeBuyer(kBernd); });
+    ASSERT_TRUE(bernd.started());
+    EXPECT_TRUE(asBuyer(
+        kAnna,
+        [&] {
+            for (int save = 0; save < kSaves; ++save)
+                if (!files::writeWhole(file, "[OPTIONS]\r\nSOUND=ON\r\n[EXE]\r\nEDITOR=/usr/bin/mousepad\r\n"))
+                    return false;
+            return true;
+        },
+        002));
+    EXPECT_EQ(bernd.stop(start), "") << "Bernd opened these files of Anna's as they were made";
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0600u);
+}
+
+// A settings file the group shares with an access list (one named colleague may write it, the group
+// nothing: "-rw-rw----+") keeps the list when it is saved: the group gets no right the mask shows,
+// nor the colleague loses one; and no entry may run it.
+TEST(OwnFiles, ASaveKeepsTheSettingsFilesAccessList) {
+    ScratchDir dir;
+    dir.write("VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
+    access_lists::setAccessList(dir / "VOROVOZ.INI", "u::rw-,u:61004:rwx,g::---,m::rwx,o::---");
+    ASSERT_TRUE(files::writeWhole(dir / "VOROVOZ.INI", "[OPTIONS]\r\nSOUND=OFF\r\n"));
+    EXPECT_EQ(dir.read("VOROVOZ.INI"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+    EXPECT_EQ(access_lists::accessListOf(dir / "VOROVOZ.INI"),
+              "user::rw-\nuser:61004:rw-\ngroup::---\nmask::rw-\nother::---\n\n");
+}
+
+// In a start folder Anna may not add a file to, her settings file is written in place. Where members
+// may give another's file a second name (fs.protected_hardlinks=0; played here by the superuser, whom
+// no system keeps from it), a member lays Anna's private notes at the settings file's name and takes
+// that name away again, over and over, while she saves: whatever moment her save opens the file at,
+// her notes are never written.
+TEST(OwnFiles, NotesLaidAtTheSettingsFilesNameOverAndOverAreNeverWrittenInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser";
+    constexpr int kSaves = 2000;
+    ScratchDir root;
+    ::chmod(root.path().c_str(), 0711);
+    const std::string start = root / "start";
+    const std::string own = root / "anna";
+    ASSERT_EQ(::mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(own.c_str(), kAnna, kAnna), 0);
+    const std::string notes = own + "/notes.txt";
+    const std::string mine = "Annas Notizen\n";
+    ASSERT_TRUE(asBuyer(kAnna, [&] {
+        std::ofstream(notes, std::ios::binary) << mine;
+        return ::chmod(notes.c_str(), 0600) == 0;
+    }));
+    {
+        file_racers::SecondNameFlipper member(notes, start + "/VOROVOZ.INI", [] { return true; });
+        ASSERT_TRUE(member.started());
+        EXPECT_TRUE(asBuyer(kAnna, [&] {
+            for (int save = 0; save < kSaves && root.read("anna/notes.txt") == mine; ++save)
+                files::writeWhole(start + "/VOROVOZ.INI", "[EXE]\r\nEDITOR=/usr/bin/mousepad\r\n");
+            return true;
+        }));
+    }
+    EXPECT_EQ(root.read("anna/notes.txt"), mine) << "Anna's notes were written through the settings file's name";
 }
