@@ -14,6 +14,7 @@
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/file_access.h"
 #include "platform/gui/message_box_window.h"
 
 namespace vorovoz {
@@ -54,6 +55,22 @@ std::string systemReason(int osCode) {
     }
 }
 
+// Another user's file at the name of a table's log, which this station may not open or replace:
+// whose it is and its rights, in the box's words ("des Benutzers bernd (Rechte rw-------)"), so that
+// the user knows whom to ask; "" for any other error. Looked at, not opened.
+std::string laidAtLogName(const host::Error& error) {
+    std::string name = error.fileName;
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct stat st {};
+    if (!name.ends_with("-log") || (error.osCode != EACCES && error.osCode != EPERM) ||
+        ::lstat(error.fileName.c_str(), &st) != 0 || st.st_uid == ::geteuid())
+        return {};
+    const passwd* owner = ::getpwuid(st.st_uid);
+    std::string who = owner && owner->pw_name ? host::cp850::fromUtf8(owner->pw_name) : std::to_string(st.st_uid);
+    return "des Benutzers " + who + " (Rechte " + host::db::modeText(st.st_mode) + ")";
+}
+
 // What failed, in plain words by the runtime's generic code. The engine's own description is
 // technical detail for the error stream.
 std::string plainReason(const host::Error& error) {
@@ -85,6 +102,10 @@ std::string plainReason(const host::Error& error) {
         return "Das Datenverzeichnis ist schreibgeschützt: es liegt auf einem nur lesbaren Datenträger."_cp;
     if (directory && (error.osCode == EACCES || error.osCode == EPERM))
         return "Das Datenverzeichnis ist schreibgeschützt: es fehlt die Schreibberechtigung."_cp;
+    if (std::string laid = laidAtLogName(error); !laid.empty())
+        return "An der Stelle des Protokolls der Tabelle steht eine Datei " + laid +
+               ", die das Programm nicht öffnen oder ersetzen darf. Nichts darin wird übernommen, und keine "
+               "Änderung der Tabelle wird geschrieben, solange sie dort steht."_cp;
     // A file the engine refuses to write (a link, a second name, one a log's owner could not have
     // written) is not damaged; no permission of the user running the program is missing either.
     bool refused = error.genCode == host::gen::kCorruption &&
@@ -176,6 +197,9 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
         return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
                       "wird und keine andere Station einen Satz der Tabelle gesperrt hält. Bis dahin "
                       "wird kein Satz gesichert, dessen Schlüssel in sie gehört."_cp;
+    if (!laidAtLogName(error).empty())
+        return kept + ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann "
+                      "die Tabelle wieder benutzt werden."_cp;
     if (error.genCode == host::gen::kCorruption && error.osCode == EPERM)
         return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten: die Rechte der Datei und "
                       "des Protokolls müssen zueinander passen."_cp;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <optional>
 
 #include "data_dir_fixture.h"
@@ -230,6 +231,33 @@ TEST(ErrorText, NamesTheProgramThatHasTheFileAloneAndWhomToAsk) {
     // A holder says nothing about an error that is not another station's sharing.
     const host::Error replaced("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE);
     EXPECT_EQ(errorText(replaced, StationHolder{4711, "vorovoz", "anna", true}), errorText(replaced));
+}
+
+// Another user's file at the name of a table's log, which the station may not open or replace: the
+// box names its owner (by number where no user database knows it) and rights, and what to do. The
+// user's own file there is an ordinary refused permission.
+TEST(ErrorText, NamesWhoLaidAFileAtALogsNameAndWhatToDo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs the superuser";
+    testing_files::ScratchDir dir;
+    const std::string log = dir / "LIEF.DBF-log";
+    std::ofstream(log) << "[ATTACKER]";
+    ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+    const host::Error refused("refused: another user's file stands at the name of the table's log", log, 21, EACCES);
+    const std::string kGoesOn =
+        "Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht "
+        "gesichert ist, bleibt dort stehen."_cp;
+    const std::string own = errorText(refused);
+    EXPECT_TRUE(own.starts_with("Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp))
+        << own;
+    ASSERT_EQ(::chown(log.c_str(), 61002, 61000), 0);
+    EXPECT_EQ(errorText(refused),
+              "An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 (Rechte rw-------), "
+              "die das Programm nicht öffnen oder ersetzen darf. Nichts darin wird übernommen, und keine "
+              "Änderung der Tabelle wird geschrieben, solange sie dort steht.;Datei: "_cp +
+                  log + ";Fehlercode: 21;Systemfehler: 13;" + kGoesOn +
+                  ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann die "
+                  "Tabelle wieder benutzt werden."_cp);
 }
 
 TEST(CommandLine, HelpUsageAndAClearErrorForAnythingElse) {
