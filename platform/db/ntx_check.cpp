@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 #include "platform/db/ntx_tree.h"
 
 namespace host::db {
@@ -148,7 +149,8 @@ public:
                 outside(offset);
             p = alone_;
         }
-        store_.checkPageBytes(p, offset);
+        if (std::string fault = store_.pageFault(p, offset); !fault.empty())
+            store_.damaged(fault);
         store_.checkKeyOrder(p, offset);
         return p;
     }
@@ -181,6 +183,14 @@ private:
     char near_[kNearBefore + kPageSize];
     char alone_[kPageSize];
 };
+
+// Damage the check met is its answer; anything else (a read that failed, a lock's wait that ran out)
+// stopped it before it could tell.
+std::string faultOrThrow(const Error& e) {
+    if (e.genCode != gen::kCorruption)
+        throw;
+    return e.description;
+}
 
 }  // namespace
 
@@ -244,7 +254,7 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
                    std::to_string(recordCount) + " records";
         return {};
     } catch (const Error& e) {
-        return e.description;
+        return faultOrThrow(e);
     }
 }
 
@@ -252,7 +262,7 @@ std::string NtxTree::check() {
     try {
         return Checker(*store_, keyLength_, maxKeys_, itemSize_).run();
     } catch (const Error& e) {
-        return e.description;
+        return faultOrThrow(e);
     }
 }
 

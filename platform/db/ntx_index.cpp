@@ -117,6 +117,17 @@ bool NtxIndex::erase(std::string_view key, uint32_t recno) {
     return tree_->store().write([&] { return tree_->erase(k.data(), recno); });
 }
 
+void NtxIndex::changeKey(std::string_view oldKey, std::string_view newKey, uint32_t recno) {
+    if (!erase(oldKey, recno)) {
+        std::string what = "damaged index file: the key record " + std::to_string(recno) +
+                           " had is not in it (an older copy of the index, or a record another program "
+                           "changed); create the index again";
+        unfit(what);
+        throw Error(what, path(), gen::kCorruption);
+    }
+    insert(newKey, recno);
+}
+
 std::optional<IndexEntry> NtxIndex::first() {
     settle();
     return tree_->store().read([&] { return tree_->first(); });
@@ -217,6 +228,10 @@ void NtxIndex::setRecordCountHook(std::function<uint32_t()> count) {
 
 void NtxIndex::setBuildAgainHook(std::function<void()> note) {
     tree_->store().setBuildAgainHook(std::move(note));
+}
+
+void NtxIndex::unfit(const std::string& what) {
+    tree_->store().unfit(what);
 }
 
 void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {

@@ -89,6 +89,11 @@ public:
     void insertInUnit(std::string_view key, uint32_t recno);
     // Removes the entry; false when it is not there.
     bool erase(std::string_view key, uint32_t recno);
+    // Files the record under its new key in place of its old one. The old entry not there is damage
+    // (host::Error, gen::kCorruption; see unfit): the index does not hold what its table does (an
+    // older copy written back over it, a record changed by another program), and the new key would
+    // be the record's second.
+    void changeKey(std::string_view oldKey, std::string_view newKey, uint32_t recno);
 
     // Walks in key order. next/prev take any entry (also one no longer in the index) and answer
     // the neighbouring entry in the order, or nothing at the end.
@@ -152,9 +157,14 @@ public:
     void setUnfinishedUnitHook(std::function<bool()> found, std::function<void()> recover);
     // How many records the table counts now, for a file put in place of this one (NtxPageStore).
     void setRecordCountHook(std::function<uint32_t()> count);
-    // How the table notes this index to be built again when its keys are found out of this station's
-    // order, or a file put in its place does not fit the table (NtxPageStore).
+    // How the table notes this index to be built again when it is found damaged or unfit, or a file
+    // put in its place does not fit the table (NtxPageStore).
     void setBuildAgainHook(std::function<void()> note);
+    // What the table found wrong with the index (a key its record does not give, a key of record 0, a
+    // fault of checkOrders): every later operation is refused with the damage error saying so, until
+    // the index is opened again, and the index is noted to be built again. The caller tells its own
+    // caller.
+    void unfit(const std::string& what);
     // The key the table's record gives, for a file put in place of this one (NtxPageStore).
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 

@@ -66,8 +66,32 @@ NtxPageStore::~NtxPageStore() {
         file_.unlock(kLockOffset, kLockLength);
 }
 
-void NtxPageStore::damaged(const std::string& what) const {
-    throw Error("damaged index file: " + what, file_.path(), gen::kCorruption);
+void NtxPageStore::damaged(const std::string& what) {
+    refuse(Error("damaged index file: " + what, file_.path(), gen::kCorruption), true);
+}
+
+void NtxPageStore::unfit(const std::string& what) {
+    latch(Error(what, file_.path(), gen::kCorruption), true);
+    tellBuildAgain();
+}
+
+void NtxPageStore::refuse(Error error, bool buildAgain) {
+    latch(std::move(error), buildAgain);
+    throw *refusal_;
+}
+
+void NtxPageStore::latch(Error error, bool buildAgain) {
+    // A station that read on, or wrote, in a file it found damaged would file keys among keys that
+    // are not where it takes them to be, and lose them for every reader.
+    if (refusal_)
+        return;
+    refusal_ = std::move(error);
+    buildAgainDue_ = buildAgain;
+}
+
+void NtxPageStore::refuseIfRefused() const {
+    if (refusal_)
+        throw *refusal_;
 }
 
 std::unique_ptr<NtxPageStore> NtxPageStore::create(DbFile file, const NtxOptions& options) {
@@ -158,6 +182,10 @@ void NtxPageStore::readHeader() {
 }
 
 NtxPageStore::Layout NtxPageStore::layoutOf(const char* h) const {
+    // Also of a file put in this one's place, whose faults are not this file's: thrown, not latched.
+    auto damaged = [&](const std::string& what) {
+        throw Error("damaged index file: " + what, file_.path(), gen::kCorruption);
+    };
     uint16_t signature = get16(h + kSignatureAt);
     if (signature != kSignature && signature != kOldSignature)
         damaged("not an NTX index (signature " + std::to_string(signature) + ")");
@@ -254,8 +282,9 @@ void NtxPageStore::reloadState() {
     // took it for. (After a failure of its own the cached state is not the file's: no comparison.)
     if (!stale_ && versionOf(h + kVersionAt, h + kChangeCountAt) != version_ &&
         int32_t(get32(h + kChangeCountAt) - uint32_t(version_ >> 16)) <= 0)
-        throw Error("the index was written by another program while in use; open the table again",
-                    file_.path(), gen::kRead, ESTALE);
+        refuse(Error("the index was written by another program while in use; open the table again", file_.path(),
+                     gen::kRead, ESTALE),
+               true);
     adoptHeader(h);
 }
 
@@ -338,7 +367,7 @@ bool NtxPageStore::waitedForUnfinishedUnit() {
 }
 
 void NtxPageStore::beginRead() {
-    refuseIfOutOfOrder();
+    refuseIfRefused();
     ++readDepth_;
     if (readDepth_ == 1) {
         // Between operations no page is in use: the cache starts again, in the memory it has.
@@ -348,16 +377,16 @@ void NtxPageStore::beginRead() {
     }
     if (lock_ != LockState::None)
         return;
-    if (stale_ || mappedVersion() != version_) {
-        try {
+    try {
+        if (stale_ || mappedVersion() != version_) {
             lockShared();
             if (waitedForUnfinishedUnit())
                 lockShared();
             reloadState();
-        } catch (...) {
-            endRead();
-            throw;
         }
+    } catch (...) {
+        endRead();
+        throw;
     }
 }
 
@@ -374,7 +403,7 @@ void NtxPageStore::endRead() {
 }
 
 void NtxPageStore::beginWrite() {
-    refuseIfOutOfOrder();
+    refuseIfRefused();
     if (file_.readOnly())
         throw Error("index opened read-only", file_.path(), gen::kReadOnly);
     if (updateFailed_)
@@ -471,7 +500,7 @@ void NtxPageStore::beginUnit() {
         // The changes stay in memory up to logUnit, and the table's header lock keeps every
         // other writer out meanwhile: a shared lock keeps the file as cached and lets readers
         // (other stations, other work areas of this process) go on reading it.
-        refuseIfOutOfOrder();
+        refuseIfRefused();
         if (file_.readOnly())
             throw Error("index opened read-only", file_.path(), gen::kReadOnly);
         lockShared();
@@ -735,7 +764,8 @@ NtxPage& NtxPageStore::page(uint32_t offset) {
 // The checks that keep every later access within the page and the file. Order of keys and the
 // shape of the tree are left to check(): they cannot make an access go astray.
 void NtxPageStore::checkPage(NtxPage& page) {
-    checkPageBytes(page.data, page.offset);
+    if (std::string fault = pageFault(page.data, page.offset); !fault.empty())
+        damaged(fault);
     checkKeyOrder(page.data, page.offset);
     page.checked = true;
 }
@@ -751,23 +781,11 @@ void NtxPageStore::checkKeyOrder(const char* data, uint32_t offset) {
     const char* previous = nullptr;
     for (int i = 0; i < k; ++i) {
         const char* key = data + get16(data + kOffsetsAt + 2 * i) + kItemKeyAt;
-        if (previous && collation_->compare(previous, key, n) > 0) {
-            if (outOfOrder_.empty()) {
-                outOfOrder_ = "damaged index file: keys out of order for this station in page at " +
-                              std::to_string(offset) +
-                              " (built under another collation, or changed by another program); create the "
-                              "index again";
-                buildAgainDue_ = true;
-            }
-            refuseIfOutOfOrder();
-        }
+        if (previous && collation_->compare(previous, key, n) > 0)
+            damaged("keys out of order for this station in page at " + std::to_string(offset) +
+                    " (built under another collation, or changed by another program); create the index again");
         previous = key;
     }
-}
-
-void NtxPageStore::refuseIfOutOfOrder() const {
-    if (!outOfOrder_.empty())
-        throw Error(outOfOrder_, file_.path(), gen::kCorruption);
 }
 
 void NtxPageStore::tellBuildAgain() {
@@ -783,12 +801,12 @@ void NtxPageStore::tellBuildAgain() {
         buildAgainHook_();
 }
 
-void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {
+std::string NtxPageStore::pageFault(const char* data, uint32_t offset) const {
     const Layout& l = layout_;
     auto where = [&] { return " in page at " + std::to_string(offset); };
     int k = get16(data + kCountAt);
     if (k > l.maxKeys)
-        damaged(std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit");
+        return std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit";
     // Every page read passes here: the items are summed up without a branch each, and looked at one
     // by one only to name a fault.
     uint32_t low = itemsAt(l.maxKeys);
@@ -803,7 +821,7 @@ void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {
         for (int i = 0; i <= l.maxKeys; ++i) {
             uint32_t off = get16(data + kOffsetsAt + 2 * i);
             if (off < low || off > high)
-                damaged("item offset " + std::to_string(off) + where());
+                return "item offset " + std::to_string(off) + where();
         }
     }
     uint32_t misaligned = 0;
@@ -814,15 +832,16 @@ void NtxPageStore::checkPageBytes(const char* data, uint32_t offset) const {
         leaves += child == 0;
     }
     if (misaligned == 0 && (leaves == 0 || leaves == k + 1))
-        return;
+        return {};
     bool leaf = get32(data + get16(data + kOffsetsAt)) == 0;
     for (int i = 0; i <= k; ++i) {
         uint32_t child = get32(data + get16(data + kOffsetsAt + 2 * i));
         if ((child == 0) != leaf)
-            damaged("leaf and branch items mixed" + where());
+            return "leaf and branch items mixed" + where();
         if (child % kPageSize != 0)
-            damaged("child page offset " + std::to_string(child) + where());
+            return "child page offset " + std::to_string(child) + where();
     }
+    return {};
 }
 
 const char* NtxPageStore::rawPage(uint32_t offset) {

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
 #include "platform/db/ntx_format.h"
@@ -95,11 +97,11 @@ public:
     }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
-    // Throws host::Error (gen::kCorruption) unless the bytes pass the checks every page of the tree
-    // must pass before its items are used.
-    void checkPageBytes(const char* data, uint32_t offset) const;
-    // Throws host::Error (gen::kCorruption, "create the index again") when the keys of the page's
-    // bytes are not in this station's order; the refusal then holds for every later operation.
+    // What is wrong with the bytes for the checks every page of the tree must pass before its items
+    // are used; empty when nothing.
+    std::string pageFault(const char* data, uint32_t offset) const;
+    // Damage (refused from then on, see damaged) when the keys of the page's bytes are not in this
+    // station's order.
     void checkKeyOrder(const char* data, uint32_t offset);
     // The file's first bytes as openLocked read them, up to the end of the first read operation;
     // else empty.
@@ -147,7 +149,7 @@ public:
     auto readLocked(F&& operation) {
         if (lock_ != LockState::None)
             return read(std::forward<F>(operation));
-        refuseIfOutOfOrder();
+        refuseIfRefused();
         lockShared();
         try {
             if (waitedForUnfinishedUnit())
@@ -197,9 +199,10 @@ public:
     // holds its lock until the table counts what it wrote): a file put in place of this one is taken
     // up only with a key for each of them.
     void setRecordCountHook(std::function<uint32_t()> count) { recordCount_ = std::move(count); }
-    // Called once, with no lock of the index held any more, after a page was found with keys out of
-    // this station's order (checkKeyOrder) or a file put in its place was refused as one that does not
-    // fit the table (followReplacement): to note the index to be built again. Must not throw.
+    // Called once, with no lock of the index held any more, after the index was found damaged (any
+    // fault damaged() latches, found by this store or told by its owner through unfit) or a file put
+    // in its place was refused as one that does not fit the table (followReplacement): to note the
+    // index to be built again. Must not throw.
     void setBuildAgainHook(std::function<void()> note) { buildAgainHook_ = std::move(note); }
     // The key the table's record gives (its bytes as the index holds them): a file put in place of
     // this one is taken up only when each key is its record's.
@@ -236,7 +239,13 @@ public:
     uint64_t fileSize() const { return file_.size(); }
     uint32_t freeList() const { return freeList_; }
 
-    [[noreturn]] void damaged(const std::string& what) const;
+    // Damage found in the file (what it is): every later operation is refused with the same error
+    // (gen::kCorruption) until the index is opened again, and the index is noted to be built again
+    // (setBuildAgainHook) once no lock of it is held. Throws that error.
+    [[noreturn]] void damaged(const std::string& what);
+    // The same for what the index's owner found (a key that does not fit its record, a key to change
+    // that is not there): refused and noted, without a throw; the owner tells the caller.
+    void unfit(const std::string& what);
     // What is wrong with an index file of size bytes for its length alone; empty when nothing.
     static std::string lengthFault(uint64_t size);
 
@@ -317,11 +326,14 @@ private:
 
     DbFile file_;
     const CollationTable* collation_;
-    // Why a file put at the index's name was not taken up; every later operation is refused so.
-    std::string refusedReplacement_;
-    // The same for a page found with keys out of this station's order.
-    std::string outOfOrder_;
-    void refuseIfOutOfOrder() const;
+    // Why every later operation is refused, until the table is opened again: damage found in the
+    // file, or a file at the index's name this station did not take up. The first refusal holds.
+    std::optional<Error> refusal_;
+    void refuseIfRefused() const;
+    // Keeps the first refusal, and whether it notes the index to be built again.
+    void latch(Error error, bool buildAgain);
+    // latch, then throws the refusal kept.
+    [[noreturn]] void refuse(Error error, bool buildAgain);
     // A note that the index is to be built again is due (buildAgainHook_).
     bool buildAgainDue_ = false;
     std::function<void()> buildAgainHook_;

@@ -71,7 +71,8 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
         seen[n] = true;
         if (file.readAt(offset, {data, kPageSize}) < kPageSize)
             return "page at " + std::to_string(offset) + " cut short";
-        checkPageBytes(data, offset);
+        if (std::string fault = pageFault(data, offset); !fault.empty())
+            return fault;
         std::string page(data, kPageSize);
         int k = get16(page.data() + kCountAt);
         for (int i = 0; i <= k; ++i) {
@@ -106,8 +107,6 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
 }
 
 bool NtxPageStore::followReplacement() {
-    if (!refusedReplacement_.empty())
-        throw Error(refusedReplacement_, file_.path(), gen::kRead, ESTALE);
     if (file_.stillNamedByPath())
         return false;
     // Whatever this station wrote to the old file would be lost to everyone else, and the keys others
@@ -115,17 +114,15 @@ bool NtxPageStore::followReplacement() {
     // table now uses: built again by another station (under the table's file lock, so holding every
     // record) or by another program, it serves as well as the old one did, as long as it orders the
     // same keys in the same pages.
-    auto refuse = [&](const std::string& what) {
-        refusedReplacement_ = "the index was replaced while in use by " + what + "; open the table again";
-        throw Error(refusedReplacement_, file_.path(), gen::kRead, ESTALE);
+    auto replaced = [&](const std::string& what) {
+        return Error("the index was replaced while in use by " + what + "; open the table again", file_.path(),
+                     gen::kRead, ESTALE);
     };
+    auto refuse = [&](const std::string& what) { this->refuse(replaced(what), false); };
     // One that fits no station of this table stays refused after the table is opened again: noted to
     // be built again. Its outer pages may look sound to the next open, which walks no keys, and its
     // seeks would then miss keys this station wrote, a record looked for before it is added filed twice.
-    auto refuseToBuildAgain = [&](const std::string& what) {
-        buildAgainDue_ = true;
-        refuse(what);
-    };
+    auto refuseToBuildAgain = [&](const std::string& what) { this->refuse(replaced(what), true); };
     LockState held = lock_;
     if (held != LockState::None)
         unlock();

@@ -4,6 +4,7 @@
 
 #include "platform/core/cp850.h"
 #include "platform/core/error.h"
+#include "platform/db/db_error.h"
 
 namespace host::db {
 
@@ -106,6 +107,11 @@ std::string Order::tag() const {
     if (dot != std::string::npos)
         name.erase(dot);
     return cp850::upper(name);
+}
+
+void Order::unfit(const std::string& what) const {
+    index_->unfit(what);
+    throw Error(what, path(), gen::kCorruption);
 }
 
 std::string Order::keyOf(const std::string& record) const {

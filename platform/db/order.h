@@ -59,6 +59,10 @@ public:
     std::string tag() const;
     const KeyExpression& expression() const { return expression_; }
 
+    // Found unfit for its table (what: the damage error's description): the index refuses every
+    // later operation and is noted to be built again (NtxIndex::unfit); throws the damage error.
+    [[noreturn]] void unfit(const std::string& what) const;
+
     // The key of a record given by its bytes (deletion flag first).
     std::string keyOf(const std::string& record) const;
     void keyOf(const std::string& record, std::string& key) const { key_(record, key); }

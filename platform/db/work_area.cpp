@@ -248,7 +248,7 @@ void WorkArea::notifyMove(int code) {
 bool WorkArea::inTable(const IndexEntry& entry, uint32_t count, const Order& order) const {
     // No record has number 0; such a key is damage, never a record another station is appending.
     if (entry.recno == 0)
-        fail("damaged index file: a key of record 0", order.path(), gen::kCorruption);
+        order.unfit("damaged index file: a key of record 0");
     return entry.recno <= count;
 }
 

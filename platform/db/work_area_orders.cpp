@@ -183,8 +183,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                 table().endUnit();
             }
             if (!o.fault.empty())
-                fail("index does not fit its table (" + o.fault + "); create the index again", o.path,
-                     gen::kCorruption);
+                o.order->unfit("index does not fit its table (" + o.fault + "); create the index again");
             adopt(std::move(o.order));
             added = true;
             if (order_ == 0)
@@ -378,9 +377,8 @@ bool WorkArea::seek(const Value& key, bool soft) {
                 table().endUnit();
             }
             if (hit && !candidateFits(*o, sought_))
-                fail("index does not fit its table (record " + std::to_string(sought_.recno) +
-                         " is filed under a key its record does not give); create the index again",
-                     index.path(), gen::kCorruption);
+                o->unfit("index does not fit its table (record " + std::to_string(sought_.recno) +
+                         " is filed under a key its record does not give); create the index again");
         }
         std::string_view prefix = std::string_view(k).substr(0, size_t(index.keyLength()));
         if (hit && std::string_view(sought_.key).substr(0, prefix.size()) == prefix) {
@@ -497,8 +495,22 @@ std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
             // Under the header lock, so that no writer is in the middle of a unit meanwhile.
             table().beginUnit();
             try {
-                for (auto& o : orders_)
-                    faults.push_back(verify(*o));
+                for (auto& o : orders_) {
+                    std::string fault;
+                    try {
+                        fault = verify(*o);
+                    } catch (const Error& e) {
+                        // Damage met on the walk is this index's fault; anything else stops the check.
+                        if (e.genCode != gen::kCorruption || e.fileName != o->path())
+                            throw;
+                        fault = o->tag() + ": " + e.description;
+                    }
+                    // Found by a check of every key, which no open or seek makes: whoever adds the
+                    // index next would take it as it is.
+                    if (!fault.empty())
+                        o->index().unfit("index does not fit its table (" + fault + "); create the index again");
+                    faults.push_back(std::move(fault));
+                }
                 if (own == OwnHeader::whenAllFit &&
                     std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); }))
                     table().markHeaderOwn();

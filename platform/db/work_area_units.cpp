@@ -116,8 +116,7 @@ void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::
         if (added) {
             o->index().insertInUnit(keyBuffer_, recno);
         } else {
-            o->index().erase(oldKey, recno);
-            o->index().insert(keyBuffer_, recno);
+            o->index().changeKey(oldKey, keyBuffer_, recno);
         }
     }
 }

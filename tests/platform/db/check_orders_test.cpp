@@ -11,6 +11,7 @@
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
@@ -56,17 +57,19 @@ protected:
         std::string padded = fields + std::string(10 - std::min<size_t>(fields.size(), 10), ' ');
         file.writeAt(recordOffset(recno) + 1, padded);
     }
-    // The check's report and the names a walk of the index gives.
+    // The check's report and the names a walk of the index gives, walked before the check: an index
+    // the check finds unfit is refused from then on, and noted to be built again.
     std::pair<std::string, std::string> checkAndWalk() {
         EXPECT_TRUE(open("SUPPLIER"));
         WorkArea& a = area();
         EXPECT_TRUE(a.addIndex("BYNAME"));
-        std::string report = a.checkOrders();
         std::string walked;
         for (a.goTop(); !a.eof(); a.skip()) {
             std::string name = a.fieldGet("LIEFNAME").text();
             walked += name.substr(0, name.find_last_not_of(' ') + 1) + " ";
         }
+        std::string report = a.checkOrders();
+        EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")).size(), report.empty() ? 0u : 1u);
         a.close();
         return {report, walked};
     }

@@ -18,6 +18,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
+#include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -464,6 +465,10 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
                 << log.errors[0].description;
             EXPECT_EQ(area().orderCount(), 0);
             ASSERT_TRUE(close());
+            // Noted to be built again, whatever the next open's paths show; the next case's file is
+            // another, as one built again would be.
+            EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{path("BYNAME.ntx")});
+            StaleIndexes::forget(path("SUPPLIER.dbf"), path("BYNAME.ntx"));
         }
     }
     writeFile(path("BYNAME.ntx"), sound);

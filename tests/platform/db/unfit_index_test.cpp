@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/value.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/stale_indexes.h"
@@ -53,8 +54,63 @@ protected:
         return std::to_string(log.errors.front().genCode) + " " + log.errors.front().fileName;
     }
 
+    // The names a walk of the index gives, in its order, up to the first error (kept in log).
+    static std::vector<std::string> walkedNames() {
+        std::vector<std::string> names;
+        WorkArea& a = area();
+        for (bool more = a.goTop(); more && !a.eof(); more = a.skip())
+            names.push_back(trimmed(a.fieldGet("LIEFNAME").text()));
+        return names;
+    }
+
+    static std::string trimmed(std::string s) {
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+
+    // Saves record r under a new name; false when the save was refused.
+    static bool saveName(uint32_t r, const std::string& name) {
+        WorkArea& a = area();
+        bool saved = a.goTo(r) && a.lockRecord(r) && a.fieldPut("LIEFNAME", name) && a.commit();
+        a.unlockAll();
+        return saved;
+    }
+
+    // Record r's name as the table's file holds it.
+    std::string nameInFile(uint32_t r) {
+        std::string bytes = readFile(table_);
+        size_t at = dbf::get16(&bytes[dbf::kOffHeaderLength]) + (r - 1) * dbf::get16(&bytes[dbf::kOffRecordLength]);
+        return trimmed(bytes.substr(at + 1, 10));
+    }
+
+    std::vector<std::string> noted() const { return StaleIndexes::read(table_); }
+
+    // Builds the index again in the table in use; every record is then found once under its name.
+    void buildAgainFindingEveryRecord() {
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_EQ(walkedNames().size(), area().lastRec());
+        EXPECT_TRUE(noted().empty());
+    }
+
     std::string table_;
     std::string index_;
+};
+
+// Where an index's pages lie, read from its bytes.
+struct Pages {
+    const std::string& bytes;
+
+    uint32_t root() const { return ntx::get32(bytes.data() + ntx::kRootAt); }
+    int count(uint32_t page) const { return ntx::get16(bytes.data() + page + ntx::kCountAt); }
+    // The i-th item of the page.
+    uint32_t item(uint32_t page, int i) const {
+        return page + ntx::get16(bytes.data() + page + ntx::kOffsetsAt + 2 * i);
+    }
+    uint32_t child(uint32_t page, int i) const { return ntx::get32(bytes.data() + item(page, i) + ntx::kItemChildAt); }
+    // The page in the middle of the root's children, and the one in the middle of its children: pages
+    // the outer paths, all an open reads, never pass.
+    uint32_t middleChild(uint32_t page) const { return child(page, count(page) / 2); }
 };
 
 // The data folder on a file system that keeps a sparse file of terabytes (a memory file system),
@@ -150,6 +206,146 @@ TEST_F(UnfitIndexTest, AnIndexFileMadeHugeIsRefusedNeverAllocatedFor) {
     const uint64_t size = fs::file_size(index_);
     EXPECT_EQ(firstError([&] { EXPECT_FALSE(open(table_)); }), std::to_string(gen::kCorruption) + " " + log);
     EXPECT_EQ(fs::file_size(index_), size) << "the log's entry was written";
+}
+
+// Every kind of damage a page can show, in a page no open reads (the outer paths look sound): a key
+// count or an item past the page, a child page unaligned or past the file, a page cut short by the
+// file's end, a key twice, keys out of order. The walk that meets it is told the damage error naming
+// the index; from then on the station refuses every use of the index, a save of a key into it
+// included (the record stays as it was), the index is noted to be built again, so that the next open
+// refuses it too, and building it again finds every record once.
+TEST_F(UnfitIndexTest, EachKindOfDamageInAPageIsNotedRefusedAndBuiltAgain) {
+    using Damage = std::function<void(std::string& bytes, const Pages& pages, uint32_t branch, uint32_t leaf)>;
+    struct Case {
+        const char* what;
+        Damage damage;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a key count past the page",
+         [](std::string& b, const Pages&, uint32_t, uint32_t leaf) { ntx::put16(&b[leaf + ntx::kCountAt], 900); },
+         "keys in page"},
+        {"an item offset past the page",
+         [](std::string& b, const Pages&, uint32_t, uint32_t leaf) { ntx::put16(&b[leaf + ntx::kOffsetsAt], 1020); },
+         "item offset"},
+        {"a child page offset unaligned",
+         [](std::string& b, const Pages& p, uint32_t branch, uint32_t) {
+             ntx::put32(&b[p.item(branch, 1) + ntx::kItemChildAt], 3000);
+         },
+         "child page offset"},
+        {"a child page past the file",
+         [](std::string& b, const Pages& p, uint32_t branch, uint32_t) {
+             ntx::put32(&b[p.item(branch, 1) + ntx::kItemChildAt], 1u << 30);
+         },
+         "outside the file"},
+        {"a page cut short by the file's end",
+         [](std::string& b, const Pages& p, uint32_t branch, uint32_t) {
+             uint32_t end = uint32_t(b.size());
+             b.append(b.substr(p.child(branch, 1), 512));
+             ntx::put32(&b[p.item(branch, 1) + ntx::kItemChildAt], end);
+         },
+         "cut short"},
+        {"a key twice",
+         [](std::string& b, const Pages& p, uint32_t, uint32_t leaf) {
+             b.replace(p.item(leaf, 3) + ntx::kItemRecnoAt, 14, b.substr(p.item(leaf, 2) + ntx::kItemRecnoAt, 14));
+         },
+         "out of order"},
+        {"keys out of order",
+         [](std::string& b, const Pages& p, uint32_t, uint32_t leaf) {
+             std::string first = b.substr(p.item(leaf, 0) + ntx::kItemKeyAt, 10);
+             b.replace(p.item(leaf, 0) + ntx::kItemKeyAt, 10, b.substr(p.item(leaf, 1) + ntx::kItemKeyAt, 10));
+             b.replace(p.item(leaf, 1) + ntx::kItemKeyAt, 10, first);
+         },
+         "out of order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers(dir_, 6000));
+        std::string bytes = readFile(index_);
+        Pages pages{bytes};
+        uint32_t branch = pages.middleChild(pages.root());
+        ASSERT_NE(pages.child(branch, 0), 0u) << "a tree of three levels";
+        uint32_t leaf = pages.middleChild(branch);
+        c.damage(bytes, pages, branch, leaf);
+        writeFile(index_, bytes);
+
+        ASSERT_TRUE(openIndexed()) << "the outer paths look sound";
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        std::vector<std::string> walked = walkedNames();
+        ASSERT_FALSE(log.errors.empty()) << walked.size() << " records walked";
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        EXPECT_EQ(log.errors.front().fileName, index_);
+        EXPECT_NE(log.errors.front().description.find(c.told), std::string::npos) << log.errors.front().description;
+        EXPECT_EQ(noted(), std::vector<std::string>{index_});
+
+        const std::string before = nameInFile(1);
+        log.errors.clear();
+        EXPECT_FALSE(saveName(1, "SAVED"));
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().fileName, index_);
+        EXPECT_EQ(nameInFile(1), before) << "saved beside an index found damaged";
+        log.errors.clear();
+        EXPECT_FALSE(area().seek(Value(before)));
+        EXPECT_FALSE(log.errors.empty()) << "a seek in an index found damaged";
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+
+        EXPECT_EQ(firstError([&] { EXPECT_FALSE(openIndexed()); }), std::to_string(gen::kCorruption) + " " + index_);
+        ASSERT_NO_FATAL_FAILURE(buildAgainFindingEveryRecord());
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// An older copy of the index written back over it in place (a backup restored), after a station
+// changed a name and added a record: with no station running, the next open cannot tell it from the
+// current one by its outer pages, and the first save that misses the key its record had refuses the
+// save (nothing written, no key filed twice) and notes the index; with a station running, its next
+// save finds the header gone back and does the same. Built again, it holds every record once.
+TEST_F(UnfitIndexTest, AnOlderCopyWrittenBackInPlaceIsNotedAtTheLatestByTheFirstSaveThatMissesItsKey) {
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "while a station has it open" : "while no station runs");
+        closeAll();
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers(dir_, 300));
+        const std::string older = readFile(index_);
+        ASSERT_TRUE(openIndexed());
+        ASSERT_TRUE(saveName(3, "BERTA"));
+        ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string("CARLA")) && area().commit());
+        area().unlockAll();
+        if (!running) {
+            ASSERT_TRUE(close());
+            writeFile(index_, older);
+            ASSERT_TRUE(openIndexed()) << "its outer pages look sound";
+        } else {
+            ASSERT_TRUE(area().seek(Value(std::string("BERTA"))));
+            writeFile(index_, older);
+        }
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(saveName(3, "DORA"));
+        setErrorHandler({});
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().fileName, index_);
+        EXPECT_EQ(nameInFile(3), "BERTA");
+        EXPECT_TRUE(readFile(index_) == older) << "written into the older copy";
+        EXPECT_EQ(noted(), std::vector<std::string>{index_});
+        ASSERT_TRUE(close());
+
+        EXPECT_EQ(firstError([&] { EXPECT_FALSE(openIndexed()); }), std::to_string(gen::kCorruption) + " " + index_);
+        ASSERT_NO_FATAL_FAILURE(buildAgainFindingEveryRecord());
+        EXPECT_TRUE(area().seek(Value(std::string("BERTA"))));
+        EXPECT_TRUE(area().seek(Value(std::string("CARLA"))));
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace
