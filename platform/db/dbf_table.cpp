@@ -788,11 +788,11 @@ bool DbfTable::indexToBuildAgain(const DbFile& index, bool outside) const {
     return (outside || staleNoted_) && StaleIndexes::holds(path(), index);
 }
 
-void DbfTable::noteIndexToBuildAgain(const std::string& indexPath) {
+void DbfTable::underHeaderLock(const std::function<void()>& step) {
     bool held = headerLocked_;
     lockHeader();
     try {
-        StaleIndexes::add(path(), {indexPath});
+        step();
     } catch (...) {
         if (!held)
             unlockHeader();
@@ -800,13 +800,18 @@ void DbfTable::noteIndexToBuildAgain(const std::string& indexPath) {
     }
     if (!held)
         unlockHeader();
+}
+
+void DbfTable::noteIndexToBuildAgain(const std::string& indexPath) {
+    underHeaderLock([&] { StaleIndexes::add(path(), {indexPath}); });
     staleNoted_ = true;
 }
 
 void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
     if (!outside && !staleNoted_)
         return;
-    StaleIndexes::forget(path(), indexPath);
+    // Another station may add a name meanwhile, which a note taken away would lose.
+    underHeaderLock([&] { StaleIndexes::forget(path(), indexPath); });
     staleNoted_ = StaleIndexes::exists(path());
 }
 

@@ -8,6 +8,7 @@
 // OS code, a damaged or foreign file with generic code 32 and what is wrong with it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,7 +205,7 @@ public:
     // note beside the table for an index in another folder (outside), and for one beside it only when
     // a note lay there at the open or after this station wrote the log's units again.
     bool indexToBuildAgain(const DbFile& index, bool outside) const;
-    // After an index was built again at indexPath: forgets its note.
+    // After an index was built again at indexPath: forgets its note, under the header lock.
     void indexBuiltAgain(const std::string& indexPath, bool outside);
     // Notes the index at indexPath to be built again (found with keys out of this station's order),
     // under the header lock (taken for it, a bounded wait, unless a unit holds it).
@@ -216,6 +217,8 @@ public:
 
 private:
     DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
+    // Runs step under the header lock (taken for it, a bounded wait, unless this station holds it).
+    void underHeaderLock(const std::function<void()>& step);
     void readHeader();
     // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
     // answers whether memo fields hold binary block numbers), then the field descriptors.

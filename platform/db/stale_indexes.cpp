@@ -6,49 +6,226 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
+#include "platform/db/log_writers.h"
 
 namespace host::db {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Far more than any table has indexes: a larger file is not a note of this engine.
 constexpr uint64_t kLargestNote = 1 << 20;
 
-// The device and inode a path leads to, or zeros; no file times asked (db_file.cpp says why).
+fs::path absoluteName(const std::string& path) {
+    return fs::absolute(fs::path(path)).lexically_normal();
+}
+
+// The file a name of the table's folder leads to, its last component not followed, or zeros; no
+// file times asked (db_file.cpp says why).
 std::pair<uint64_t, uint64_t> fileAt(const std::string& path) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0 ||
+        (sx.stx_mask & STATX_INO) == 0)
         return {0, 0};
     return {uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino)};
 }
 
-std::string absoluteName(const std::string& path) {
-    return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
+// How a note names the index at path: by its file name when it lies in the table's folder, else by
+// its absolute path.
+std::string notedName(const std::string& folder, const std::string& path) {
+    fs::path p = absoluteName(path);
+    return p.parent_path() == folder ? p.filename().string() : p.string();
 }
 
-void write(const std::string& tablePath, const std::vector<std::string>& paths) {
-    std::string note = StaleIndexes::pathFor(tablePath);
-    if (paths.empty()) {
-        if (::unlink(note.c_str()) == 0)
-            syncDirectoryOf(note);
-        return;
-    }
+std::string joined(const std::vector<std::string>& names) {
     std::string bytes;
-    for (const std::string& p : paths)
-        bytes += p + '\0';
-    replaceWhole(
-        note, "cannot note an index to build again",
-        [&](DbFile& file) {
-            file.writeAt(0, bytes);
-            file.sync();
-        },
-        false, tablePath);
+    for (const std::string& n : names)
+        bytes += n + '\0';
+    return bytes;
+}
+
+// A name of the note and where its bytes lie in the file.
+struct Entry {
+    std::string name;  // a file name of the table's folder, else an absolute path
+    uint64_t at = 0;
+    size_t length = 0;
+};
+
+// The note beside a table as this station finds it.
+struct Note {
+    std::string path;
+    std::string folder;    // the table's, absolute, as the table was reached
+    DbFile file;           // open while the note is honoured
+    std::string refused;   // why a file at the note's name is not honoured
+    std::vector<Entry> entries;
+    uint64_t size = 0;
+    bool endsWhole = true;  // its last name is ended (a name cut short is nobody's)
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (const Entry& e : entries)
+            n.push_back(e.name);
+        return n;
+    }
+};
+
+std::vector<Entry> entriesOf(const std::string& bytes, const std::string& folder) {
+    std::vector<Entry> entries;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        std::string name = bytes.substr(at, end - at);
+        // Zero bytes are a name forgotten; an absolute path in the table's folder, an earlier build's.
+        bool bare = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+        if (bare || name.starts_with('/'))
+            entries.push_back({bare ? name : notedName(folder, name), at, end - at});
+        at = end + 1;
+    }
+    return entries;
+}
+
+// Opens the note as every file the engine writes is opened: for writing where this station may,
+// else to read. Answers why a file at its name is refused, "" when it is open or nothing is there.
+std::string openNote(const std::string& path, bool forWriting, DbFile& file) {
+    auto attempt = [&](OpenMode mode) -> std::string {
+        try {
+            openChecked(path, mode, file);
+            return {};
+        } catch (const Error& e) {
+            if (e.genCode == gen::kCorruption || e.osCode == EACCES || e.osCode == EPERM ||
+                e.osCode == EISDIR || e.osCode == EROFS)
+                return e.description;
+            throw;
+        }
+    };
+    if (forWriting && attempt(OpenMode::ReadWrite).empty())
+        return {};
+    return attempt(OpenMode::ReadOnly);
+}
+
+Note find(const std::string& tablePath, bool forWriting) {
+    Note note;
+    note.path = StaleIndexes::pathFor(tablePath);
+    note.folder = absoluteName(tablePath).parent_path().string();
+    note.refused = openNote(note.path, forWriting, note.file);
+    if (!note.file.isOpen())
+        return note;
+    struct stat st {};
+    struct stat tableState {};
+    files::AccessList table;
+    files::AccessList writers;
+    if (::fstat(note.file.fd(), &st) != 0)
+        fail(std::string("cannot read the file's state: ") + std::strerror(errno), note.path, gen::kRead, errno);
+    if (!files::AccessList::ofPath(tablePath, true, table, tableState))
+        fail(std::string("cannot read who may write the file (permission bits, access list): ") +
+                 std::strerror(errno),
+             tablePath, gen::kRead, errno);
+    // A note stops an index for every station: only one that whoever wrote it could have damaged the
+    // table itself may. One whose access list cannot be judged neither.
+    if (uint64_t(st.st_size) > kLargestNote)
+        note.refused = "it is larger than any note of indexes to build again";
+    else if (!files::AccessList::ofFile(note.file.fd(), writers) || !LogWriters(writers).mayWrite(table))
+        note.refused = "users who may not write the table may write it (owner " + std::to_string(st.st_uid) +
+                       ", group " + std::to_string(st.st_gid) + ", mode " + modeText(st.st_mode) + ")";
+    if (!note.refused.empty()) {
+        note.file.close();
+        return note;
+    }
+    std::string bytes(size_t(st.st_size), '\0');
+    bytes.resize(note.file.readAt(0, bytes));
+    note.size = bytes.size();
+    note.endsWhole = bytes.empty() || bytes.back() == '\0';
+    note.entries = entriesOf(bytes, note.folder);
+    return note;
+}
+
+// A file at the note's name this station may neither write nor replace: who laid it, and what its
+// owner (or whoever keeps the folder) can do. A note honoured here keeps its names: the group is to
+// write it. Any other file is to go.
+[[noreturn]] void tell(const Note& note, const std::string& what, const std::string& afterwards, int genCode,
+                       int osCode) {
+    struct stat st {};
+    std::string owner = "its owner";
+    std::string laid;
+    if (::lstat(note.path.c_str(), &st) == 0) {
+        owner = userName(st.st_uid);
+        laid = "; the file at its name was laid by user " + owner + " (uid " + std::to_string(st.st_uid) +
+               "), mode " + modeText(st.st_mode);
+    }
+    std::string remedy = note.refused.empty() ? "let the group write it (chmod g+w)" : "remove it";
+    fail(what + ": " + std::strerror(osCode) +
+             (note.refused.empty() ? "" : " (the file there is no note this station honours: " + note.refused + ")") +
+             laid + "; ask " + owner + ", or whoever keeps the data folder, to " + remedy + afterwards,
+         note.path, genCode, osCode);
+}
+
+const char* const kCannotNote = "cannot note an index to build again";
+
+// Puts a note with the names given whole under its name: a new one with the table's access
+// (keepExisting: none may be there), else with the access of the note it replaces. Answers the OS code
+// of a refusal of this station (EACCES, EPERM; EEXIST where keepExisting found a file there), 0 when
+// done; throws any other failure.
+int placeNote(const std::string& tablePath, const Note& note, const std::vector<std::string>& names,
+              const std::string& what, bool keepExisting) {
+    std::string bytes = joined(names);
+    try {
+        replaceWhole(
+            note.path, what,
+            [&](DbFile& file) {
+                file.writeAt(0, bytes);
+                file.sync();
+            },
+            keepExisting, tablePath);
+        return 0;
+    } catch (const Error& e) {
+        if (e.osCode == EACCES || e.osCode == EPERM || (keepExisting && e.osCode == EEXIST))
+            return e.osCode;
+        throw;
+    }
+}
+
+// Makes the note with the names given; false when a file appeared at its name first.
+bool makeNote(const std::string& tablePath, const Note& note, const std::vector<std::string>& names) {
+    int err = placeNote(tablePath, note, names, kCannotNote, true);
+    if (err != 0 && err != EEXIST)
+        tell(note, kCannotNote, "", gen::kCreate, err);
+    return err == 0;
+}
+
+// Puts a note with the names given in place of the one there, which this station may not write;
+// none takes it away.
+void replaceNote(const std::string& tablePath, const Note& note, const std::vector<std::string>& names,
+                 const std::string& what, const std::string& afterwards, int genCode) {
+    int err = 0;
+    if (!names.empty())
+        err = placeNote(tablePath, note, names, what, false);
+    else if (::unlink(note.path.c_str()) == 0)
+        syncDirectoryOf(note.path);
+    else if (errno != ENOENT)
+        err = errno;
+    if (err != 0)
+        tell(note, what, afterwards, genCode, err);
+}
+
+// Takes away a file at the note's name that is no note (an empty folder too); told where this
+// station may not.
+void removeRefused(const Note& note) {
+    if (::unlink(note.path.c_str()) == 0 || errno == ENOENT)
+        return;
+    int err = errno;
+    if (err == EISDIR && ::rmdir(note.path.c_str()) == 0)
+        return;
+    tell(note, kCannotNote, "", gen::kCreate, err == EISDIR ? errno : err);
 }
 
 }  // namespace
@@ -62,58 +239,115 @@ bool StaleIndexes::exists(const std::string& tablePath) {
 }
 
 std::vector<std::string> StaleIndexes::read(const std::string& tablePath) {
-    std::string note = pathFor(tablePath);
-    DbFile file;
-    if (!openChecked(note, OpenMode::ReadOnly, file))
-        return {};
-    uint64_t size = file.size();
-    if (size > kLargestNote)
-        fail("damaged note of indexes to build again: too large", note, gen::kCorruption);
-    std::string bytes(size, '\0');
-    bytes.resize(file.readAt(0, bytes));
-    std::vector<std::string> paths;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\0', at);
-        if (end == std::string::npos)
-            break;  // a name cut short: the note is written whole, so nobody's
-        if (end > at && bytes[at] == '/')
-            paths.push_back(bytes.substr(at, end - at));
-        at = end + 1;
-    }
-    return paths;
+    return find(tablePath, false).names();
 }
 
 void StaleIndexes::add(const std::string& tablePath, const std::vector<std::string>& paths) {
-    std::vector<std::string> noted = read(tablePath);
-    size_t before = noted.size();
-    for (const std::string& p : paths)
-        if (std::find(noted.begin(), noted.end(), p) == noted.end())
-            noted.push_back(p);
-    if (noted.size() != before)
-        write(tablePath, noted);
+    // Another file may appear at the name between the look and the making: looked at again.
+    for (int attempt = 0;; ++attempt) {
+        Note note = find(tablePath, true);
+        std::vector<std::string> noted = note.names();
+        std::vector<std::string> added;
+        for (const std::string& p : paths) {
+            std::string name = notedName(note.folder, p);
+            if (std::find(noted.begin(), noted.end(), name) == noted.end() &&
+                std::find(added.begin(), added.end(), name) == added.end())
+                added.push_back(name);
+        }
+        if (added.empty())
+            return;
+        if (note.file.isOpen()) {
+            std::string bytes = (note.endsWhole ? "" : std::string(1, '\0')) + joined(added);
+            if (note.file.readOnly() || note.size + bytes.size() > kLargestNote) {
+                noted.insert(noted.end(), added.begin(), added.end());
+                replaceNote(tablePath, note, noted, kCannotNote, "", gen::kCreate);
+                return;
+            }
+            // At its end: the names there stay as they are, whatever instant the machine stops. One
+            // that holds no name any more starts again.
+            if (note.entries.empty()) {
+                note.file.truncate(0);
+                note.size = 0;
+                bytes = joined(added);
+            }
+            note.file.writeAt(note.size, bytes);
+            note.file.sync();
+            return;
+        }
+        if (!note.refused.empty())
+            removeRefused(note);
+        if (makeNote(tablePath, note, added))
+            return;
+        if (attempt == 2)
+            fail(std::string(kCannotNote) + ": other files keep appearing at its name", note.path, gen::kCreate,
+                 EEXIST);
+    }
 }
 
 bool StaleIndexes::holds(const std::string& tablePath, const DbFile& index) {
-    std::vector<std::string> noted = read(tablePath);
-    if (noted.empty())
+    Note note = find(tablePath, false);
+    if (note.entries.empty())
         return false;
-    std::string name = absoluteName(index.path());
-    std::pair<uint64_t, uint64_t> file = index.identity();
-    return std::any_of(noted.begin(), noted.end(),
-                       [&](const std::string& p) { return p == name || fileAt(p) == file; });
+    fs::path opened = absoluteName(index.path());
+    std::string name = opened.filename().string();
+    bool beside = opened.parent_path() == note.folder;
+    std::string noted = beside ? name : opened.string();
+    bool sameFile = false;  // reached by another path to the table's folder: asked once, when needed
+    for (const Entry& e : note.entries) {
+        if (e.name == noted)
+            return true;
+        if (!beside && e.name == name && !sameFile)
+            sameFile = fileAt(note.folder + "/" + name) == index.identity();
+        if (sameFile)
+            return true;
+    }
+    return false;
 }
 
 void StaleIndexes::forget(const std::string& tablePath, const std::string& indexPath) {
-    std::vector<std::string> noted = read(tablePath);
-    if (noted.empty())
+    Note note = find(tablePath, true);
+    if (note.entries.empty())
         return;
-    std::string name = absoluteName(indexPath);
-    std::pair<uint64_t, uint64_t> now = fileAt(indexPath);
-    size_t before = noted.size();
-    std::erase_if(noted,
-                  [&](const std::string& p) { return p == name || (now.second != 0 && fileAt(p) == now); });
-    if (noted.size() != before)
-        write(tablePath, noted);
+    fs::path built = absoluteName(indexPath);
+    std::string name = built.filename().string();
+    bool beside = built.parent_path() == note.folder;
+    std::string noted = beside ? name : built.string();
+    // Built by another path to the table's folder: its name there leads to the file built.
+    bool sameFile = false;
+    if (!beside && std::any_of(note.entries.begin(), note.entries.end(), [&](const Entry& e) { return e.name == name; })) {
+        std::pair<uint64_t, uint64_t> file = fileAt(built.string());
+        sameFile = file.second != 0 && fileAt(note.folder + "/" + name) == file;
+    }
+    std::vector<Entry> forgotten;
+    std::vector<std::string> kept;
+    for (const Entry& e : note.entries) {
+        if (e.name == noted || (sameFile && e.name == name))
+            forgotten.push_back(e);
+        else
+            kept.push_back(e.name);
+    }
+    if (forgotten.empty())
+        return;
+    if (note.file.readOnly()) {
+        replaceNote(tablePath, note, kept,
+                    "the index was built again, but the note of indexes to build again still names it, and this "
+                    "station may not change it; every station refuses the index until then",
+                    ", and build the index again", gen::kWrite);
+        return;
+    }
+    // Each name forgotten overwritten where it lies: the others stay as they are, whatever instant the
+    // machine stops.
+    for (const Entry& e : forgotten)
+        note.file.writeAt(e.at, std::string(e.length, '\0'));
+    if (kept.empty()) {
+        // Nothing left to note: the file goes, or, where only its maker may take it away, stays empty.
+        if (note.file.stillNamedByPath() && ::unlink(note.path.c_str()) == 0) {
+            syncDirectoryOf(note.path);
+            return;
+        }
+        note.file.truncate(0);
+    }
+    note.file.sync();
 }
 
 }  // namespace host::db

@@ -429,8 +429,9 @@ const KnownFile* knownAs(const KnownFiles& known, const std::string& name) {
 }
 
 // Before anything is written: every file the records name is the table's, or a refusal. An index
-// outside the folder that this process did not open itself is left unwritten; when it is there, its
-// path goes to outside (each once), so that whoever adds it later is told to build it again.
+// outside the folder that this process did not open itself is left unwritten, and its path goes to
+// outside (each once), so that whoever adds it later is told to build it again. Not looked up: the
+// log is a file of a shared folder, and a path in it may lead into a mount that never answers.
 void requirePlaces(const std::string& tablePath, const std::vector<ParsedFile>& files,
                    const std::string& logPath, const KnownFiles& known,
                    std::vector<std::string>* outside = nullptr) {
@@ -438,10 +439,7 @@ void requirePlaces(const std::string& tablePath, const std::vector<ParsedFile>& 
         Place p = placeOf(tablePath, f, logPath);
         if (!p.outside || !outside)
             continue;
-        struct stat st {};
-        if (!knownAs(known, f.path) &&
-            std::find(outside->begin(), outside->end(), p.path) == outside->end() &&
-            ::lstat(p.path.c_str(), &st) == 0)
+        if (!knownAs(known, f.path) && std::find(outside->begin(), outside->end(), p.path) == outside->end())
             outside->push_back(p.path);
     }
 }

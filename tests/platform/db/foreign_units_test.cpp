@@ -117,19 +117,6 @@ bool makeTable(const char* table, const char* index) {
            area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
 }
 
-// Changes the open table's first record to name and dies at the unit's first write to an index: the
-// unit's record is in the log, the table's incomplete mark set.
-void dieInAChange(const char* name) {
-    if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
-        return;
-    setFaultInjector([](const char* operation, const std::string& file) {
-        if (std::string(operation) == "write" && file.ends_with(".ntx"))
-            ::raise(SIGKILL);
-        return true;
-    });
-    area().commit();
-}
-
 // The first error of body as "code oscode description|file", or "done" when it answered true without
 // one.
 template <class F>
@@ -303,8 +290,7 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         EXPECT_EQ(readFile(data_ + "/ANNAPRIV.ntx"), index) << "Anna's own index was written at her close";
         EXPECT_EQ(closed, "done");
         EXPECT_FALSE(std::filesystem::exists(log));
-        std::string stale = readFile(data_ + "/LIEF.dbf-stale");
-        EXPECT_EQ(stale.find("/ANNAPRIV.ntx") != std::string::npos, c.forged)
+        EXPECT_EQ(notedToBuildAgain("LIEF.dbf", "ANNAPRIV.ntx"), c.forged)
             << "whether Anna's own index is noted to be built again";
         EXPECT_TRUE(as(kAnna, [] {
             return open("LIEF") && area().addIndex("LIEFNAME") && area().seek(Value(std::string("Bernd"))) &&

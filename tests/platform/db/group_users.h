@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -74,6 +77,12 @@ protected:
         struct stat st {};
         EXPECT_EQ(::lstat((data_ + "/" + name).c_str(), &st), 0) << name;
         return st;
+    }
+
+    // Whether the note beside the table names the index of the data folder to be built again.
+    bool notedToBuildAgain(const std::string& table, const std::string& index) const {
+        std::vector<std::string> noted = StaleIndexes::read(data_ + "/" + table);
+        return std::find(noted.begin(), noted.end(), index) != noted.end();
     }
 
     std::string data_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,19 @@ inline pid_t spawn(F body) {
         ::_exit(ok ? 0 : 1);
     }
     return pid;
+}
+
+// Changes the open table's first record (its field NAME) to name and dies at the unit's first write
+// to an index: the unit's record is in the log, the table's incomplete mark set.
+inline void dieInAChange(const char* name) {
+    if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
+        return;
+    setFaultInjector([](const char* operation, const std::string& file) {
+        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+            ::raise(SIGKILL);
+        return true;
+    });
+    area().commit();
 }
 
 inline int exitStatus(pid_t pid) {

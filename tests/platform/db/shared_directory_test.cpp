@@ -312,7 +312,7 @@ TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrit
         EXPECT_EQ(readFile(data_ + "/BERND.ntx"), before) << "the other member's file was written";
         EXPECT_EQ(line, "opened");
         EXPECT_NE(readFile(data_ + "/LIEF.dbf"), table) << "the unit was not completed in the table";
-        EXPECT_EQ(readFile(data_ + "/LIEF.dbf-stale").find("/BERND.ntx") != std::string::npos, c.barred)
+        EXPECT_EQ(notedToBuildAgain("LIEF.dbf", "BERND.ntx"), c.barred)
             << "whether the other member's index is noted to be built again";
         std::filesystem::remove_all(data_);
     }
