@@ -467,7 +467,7 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
             ASSERT_TRUE(close());
             // Noted to be built again, whatever the next open's paths show; the next case's file is
             // another, as one built again would be.
-            EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{path("BYNAME.ntx")});
+            EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
             StaleIndexes::forget(path("SUPPLIER.dbf"), path("BYNAME.ntx"));
         }
     }

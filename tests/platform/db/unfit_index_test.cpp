@@ -280,7 +280,7 @@ TEST_F(UnfitIndexTest, EachKindOfDamageInAPageIsNotedRefusedAndBuiltAgain) {
         EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
         EXPECT_EQ(log.errors.front().fileName, index_);
         EXPECT_NE(log.errors.front().description.find(c.told), std::string::npos) << log.errors.front().description;
-        EXPECT_EQ(noted(), std::vector<std::string>{index_});
+        EXPECT_EQ(noted(), std::vector<std::string>{"BYNAME.ntx"});
 
         const std::string before = nameInFile(1);
         log.errors.clear();
@@ -335,7 +335,7 @@ TEST_F(UnfitIndexTest, AnOlderCopyWrittenBackInPlaceIsNotedAtTheLatestByTheFirst
         EXPECT_EQ(log.errors.front().fileName, index_);
         EXPECT_EQ(nameInFile(3), "BERTA");
         EXPECT_TRUE(readFile(index_) == older) << "written into the older copy";
-        EXPECT_EQ(noted(), std::vector<std::string>{index_});
+        EXPECT_EQ(noted(), std::vector<std::string>{"BYNAME.ntx"});
         ASSERT_TRUE(close());
 
         EXPECT_EQ(firstError([&] { EXPECT_FALSE(openIndexed()); }), std::to_string(gen::kCorruption) + " " + index_);
