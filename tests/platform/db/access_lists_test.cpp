@@ -78,7 +78,7 @@ TEST_F(AccessListsTest, ANewTableGetsTheListTheFolderGivesNewFiles) {
     const std::string folder = path("daten");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     ::chmod(folder.c_str(), 0770);
-    access_lists::outputOf({"setfacl", "--default", "--set", "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---", folder});
+    access_lists::setListForNewFiles(folder, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---");
     ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
     EXPECT_EQ(accessListOf(folder + "/NEU.dbf"),
               "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");

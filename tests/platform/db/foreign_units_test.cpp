@@ -66,10 +66,7 @@ TEST(LogWritersTest, EveryoneWhoMayWriteTheLogMustBeAbleToWriteTheFileByItsOwnBi
 TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving files to other users needs the superuser";
-    constexpr uid_t kAnnasUid = 61001;
-    constexpr uid_t kBerndsUid = 61002;
-    constexpr uid_t kColleague = 61004;
-    constexpr gid_t kGroup = 61000;
+    constexpr uid_t kColleague = 61004;  // named in the lists below
     struct Case {
         const char* what;
         uid_t logOwner;
@@ -78,19 +75,19 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
         bool written;
     };
     const Case cases[] = {
-        {"a group's log, a file the list keeps from the group", kBerndsUid, "u::rw-,g::rw-,o::---",
+        {"a group's log, a file the list keeps from the group", kBernd.uid, "u::rw-,g::rw-,o::---",
          "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", false},
-        {"a group's log, a file the group may write but a named user not", kBerndsUid, "u::rw-,g::rw-,o::---",
+        {"a group's log, a file the group may write but a named user not", kBernd.uid, "u::rw-,g::rw-,o::---",
          "u::rw-,u:61004:r--,g::rw-,m::rw-,o::---", false},
-        {"a group's log, a file the group's named entry lets write", kBerndsUid, "u::rw-,g::rw-,o::---",
+        {"a group's log, a file the group's named entry lets write", kBernd.uid, "u::rw-,g::rw-,o::---",
          "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---", true},
         {"the colleague's log with the file's list, the colleague named", kColleague,
          "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", true},
         {"the colleague named, but the mask keeps writing from named entries", kColleague, "u::rw-,g::r--,o::---",
          "u::rw-,u:61004:rw-,g::r--,m::r--,o::---", false},
-        {"a log its list lets a member write, the file not that member", kAnnasUid,
+        {"a log its list lets a member write, the file not that member", kAnna.uid,
          "u::rw-,u:61002:rw-,g::r--,m::rw-,o::---", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", false},
-        {"a log a named group may write, the file its group's", kAnnasUid, "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---",
+        {"a log a named group may write, the file its group's", kAnna.uid, "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---",
          "u::rw-,g::rw-,o::---", true},
     };
     for (const Case& c : cases) {
@@ -99,8 +96,8 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
         const std::string file = path("LIEF.dbf");
         writeFile(log, "log");
         writeFile(file, "table");
-        ASSERT_EQ(::chown(log.c_str(), c.logOwner, kGroup), 0);
-        ASSERT_EQ(::chown(file.c_str(), kAnnasUid, kGroup), 0);
+        ASSERT_EQ(::chown(log.c_str(), c.logOwner, kBuyers), 0);
+        ASSERT_EQ(::chown(file.c_str(), kAnna.uid, kBuyers), 0);
         access_lists::setAccessList(log, c.log);
         access_lists::setAccessList(file, c.file);
         EXPECT_EQ(LogWriters::of(DbFile::open(log, OpenMode::ReadOnly)).mayWrite(DbFile::open(file, OpenMode::ReadOnly)),
@@ -108,13 +105,33 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
     }
 }
 
-using ForeignUnitsTest = GroupUsersTest;
-
 // The table and its index, made by one user, and a record.
 bool makeTable(const char* table, const char* index) {
     return createTable(table, {{"NAME", 'C', 10, 0}}) && open(table) &&
            area().createIndex(index, "N", "NAME") && area().appendBlank() &&
            area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+}
+
+// The bytes of the log at path, its first record's change to "Anna2" made one to "Bernd": what a
+// member who may read the log could lay in its place. Made in the scratch file, which is removed.
+std::string forgedFrom(const std::string& log, const std::string& scratch) {
+    std::filesystem::copy_file(log, scratch);
+    rewriteFirstRecord(scratch, [](std::string& body) {
+        size_t at = body.find("Anna2");
+        ASSERT_NE(at, std::string::npos);
+        body.replace(at, 5, "Bernd");
+    });
+    std::string bytes = readFile(scratch);
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
+// Opens the table with its index and dies in a change of its first record to name (dieInAChange);
+// answers false.
+bool openAndDieInAChange(const char* table, const char* index, const char* name) {
+    if (open(table) && area().addIndex(index))
+        dieInAChange(name);
+    return false;
 }
 
 // The first error of body as "code oscode description|file", or "done" when it answered true without
@@ -130,6 +147,21 @@ std::string outcome(F body) {
     return done ? "done" : "failed without an error";
 }
 
+class ForeignUnitsTest : public GroupUsersTest {
+protected:
+    // The outcome of body run as user (in a child process).
+    template <class F>
+    static std::string outcomeAs(const User& user, F body) {
+        Pipe said;
+        as(user, [&] {
+            said.putLine(outcome(body));
+            return true;
+        });
+        said.closeWrite();
+        return said.getLine().value_or("");
+    }
+};
+
 // Two users of one group whose user databases do not name each other: one dies in a unit, the other
 // opens the table and completes it, into the index it made itself and the table the first made. Also
 // where the folder gives new files an access list for the group (setfacl -d), and the files carry it.
@@ -142,17 +174,12 @@ TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseName
         SCOPED_TRACE(std::to_string(c.folder) + (c.forNewFiles ? " with a list for new files" : ""));
         makeDataDirectory(c.folder);
         if (c.forNewFiles)
-            access_lists::outputOf({"setfacl", "--default", "--set", c.forNewFiles, data_});
+            access_lists::setListForNewFiles(data_, c.forNewFiles);
         ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME"); }));
         // Bernd builds the index again, as a start does with a damaged one: it is his now.
         ASSERT_TRUE(as(kBernd, [] { return open("LIEF") && area().createIndex("LIEFNAME", "N", "NAME") && close(); }));
         ASSERT_EQ(statOf("LIEFNAME.ntx").st_uid, kBernd.uid);
-        as(kAnna, [] {
-            if (!open("LIEF") || !area().addIndex("LIEFNAME"))
-                return false;
-            dieInAChange("Anna2");
-            return false;
-        });
+        as(kAnna, [] { return openAndDieInAChange("LIEF", "LIEFNAME", "Anna2"); });
         ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
         Pipe said;
         EXPECT_TRUE(as(kBernd, [&] {
@@ -179,24 +206,11 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
     ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME") && makeTable("VICT", "VICTNAME"); }));
     // Anna keeps her table to herself; its index stays the group's, so that only the table refuses.
     ASSERT_EQ(::chmod((data_ + "/VICT.dbf").c_str(), 0644), 0);
-    as(kAnna, [] {
-        if (!open("VICT") || !area().addIndex("VICTNAME"))
-            return false;
-        dieInAChange("Anna2");
-        return false;
-    });
+    as(kAnna, [] { return openAndDieInAChange("VICT", "VICTNAME", "Anna2"); });
     std::string log = data_ + "/VICT.dbf-log";
     ASSERT_EQ(statOf("VICT.dbf-log").st_mode & 0777, 0644u);
     // What Bernd could read, changed to his liking, in a file of Anna's that he may write.
-    std::string forged = data_ + "/forged";
-    std::filesystem::copy_file(log, forged);
-    rewriteFirstRecord(forged, [](std::string& body) {
-        size_t at = body.find("Anna2");
-        ASSERT_NE(at, std::string::npos);
-        body.replace(at, 5, "Bernd");
-    });
-    std::string bytes = readFile(forged);
-    std::filesystem::remove(forged);
+    std::string bytes = forgedFrom(log, data_ + "/forged");
     std::string anna = data_ + "/LIEFNAME.ntx";
     ASSERT_TRUE(as(kBernd, [&] {
         if (::rename(anna.c_str(), log.c_str()) != 0)
@@ -208,13 +222,7 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
     }));
     ASSERT_EQ(statOf("VICT.dbf-log").st_uid, kAnna.uid);
     std::string table = readFile(data_ + "/VICT.dbf");
-    Pipe said;
-    as(kAnna, [&] {
-        said.putLine(outcome([] { return open("VICT"); }));
-        return true;
-    });
-    said.closeWrite();
-    std::string line = said.getLine().value_or("");
+    std::string line = outcomeAs(kAnna, [] { return open("VICT"); });
     EXPECT_EQ(line.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << line;
     EXPECT_NE(line.find("not everyone who may write the log"), std::string::npos) << line;
     EXPECT_TRUE(line.ends_with("/VICT.dbf")) << line;
@@ -326,27 +334,14 @@ TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutO
         makeDataDirectory(02770);
         ASSERT_TRUE(as(kAnna, [] { return makeTable("VICT", "VICTNAME"); }));
         access_lists::setAccessList(data_ + "/VICT.dbf", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---");
-        as(kAnna, [] {
-            if (!open("VICT") || !area().addIndex("VICTNAME"))
-                return false;
-            dieInAChange("Anna2");
-            return false;
-        });
+        as(kAnna, [] { return openAndDieInAChange("VICT", "VICTNAME", "Anna2"); });
         std::string log = data_ + "/VICT.dbf-log";
         if (c.groupsLog) {
-            access_lists::outputOf({"setfacl", "--remove-all", log});
+            runProgram({"setfacl", "--remove-all", log});
             ASSERT_EQ(::chmod(log.c_str(), 0660), 0);
         }
         // What Bernd could read, changed to his liking, written into the log where he may.
-        std::string forged = dir_ + "/forged";
-        std::filesystem::copy_file(log, forged);
-        rewriteFirstRecord(forged, [](std::string& body) {
-            size_t at = body.find("Anna2");
-            ASSERT_NE(at, std::string::npos);
-            body.replace(at, 5, "Bernd");
-        });
-        std::string bytes = readFile(forged);
-        std::filesystem::remove(forged);
+        std::string bytes = forgedFrom(log, dir_ + "/forged");
         bool written = as(kBernd, [&] {
             int fd = ::open(log.c_str(), O_WRONLY);
             bool all = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
@@ -354,13 +349,7 @@ TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutO
             return all;
         });
         EXPECT_EQ(written, c.groupsLog) << "whether Bernd could write the log";
-        Pipe said;
-        as(kAnna, [&] {
-            said.putLine(outcome([] { return open("VICT"); }));
-            return true;
-        });
-        said.closeWrite();
-        std::string line = said.getLine().value_or("");
+        std::string line = outcomeAs(kAnna, [] { return open("VICT"); });
         EXPECT_EQ(line.rfind(c.opened, 0), 0u) << line;
         EXPECT_EQ(readFile(data_ + "/VICT.dbf").find("Bernd"), std::string::npos) << "the member's unit was written";
         std::filesystem::remove_all(data_);
