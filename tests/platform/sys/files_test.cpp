@@ -14,6 +14,7 @@
 
 #include "platform/core/settings.h"
 #include "scratch_dir.h"
+#include "tests/platform/access_lists.h"
 #include "unprivileged_run.h"
 
 namespace fs = std::filesystem;
@@ -238,6 +239,36 @@ TEST(WriteWhole, CreatesAMissingFileUnderTheNameAsWritten) {
     ASSERT_TRUE(files::writeWhole(dir / "New.Ini", ""));
     EXPECT_TRUE(dir.has("New.Ini"));
     EXPECT_EQ(dir.read("New.Ini"), "");
+}
+
+// A file written anew gets what any new file gets in its folder: 0666 less the umask, or the
+// folder's access list for new files, its rights no more than reading and writing; though it is made
+// for the writer alone while it is written.
+TEST(WriteWhole, ANewFileGetsWhatTheFolderGivesNewFiles) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        const char* forNewFiles;  // the folder's list for new files
+        std::string list;         // the file's, as getfacl gives it
+    };
+    const Case cases[] = {
+        {"umask 022", 022, nullptr, "user::rw-\ngroup::r--\nother::r--\n\n"},
+        {"umask 002", 002, nullptr, "user::rw-\ngroup::rw-\nother::r--\n\n"},
+        {"umask 077", 077, nullptr, "user::rw-\ngroup::---\nother::---\n\n"},
+        {"a folder's list for new files", 077, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---",
+         "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.forNewFiles)
+            access_lists::setListForNewFiles(dir.path(), c.forNewFiles);
+        mode_t before = ::umask(c.umask);
+        bool written = files::writeWhole(dir / "VOROVOZ.INI", "[OPTIONS]\r\n");
+        ::umask(before);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(access_lists::accessListOf(dir / "VOROVOZ.INI"), c.list);
+    }
 }
 
 TEST(WriteWhole, ADiskThatFillsUpLeavesTheOldFileWholeAndNoTemporaryFile) {
