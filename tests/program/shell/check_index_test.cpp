@@ -297,19 +297,27 @@ TEST_F(CheckIndexTest, TheCounterKeepsOneVisibleRecordAndItsLastNumber) {
         {"an empty counter continues after the highest request", {{}}, {"row ANFRNR.DBF 7"}},
         {"a missing counter is made at the highest request", std::nullopt, {"row ANFRNR.DBF 7"}},
     };
+    // The highest number last: a walk that stops one record short, or takes the first, misses it;
+    // the highest number first (two stations append in either order of the numbers they drew): the
+    // last record misses it.
+    const std::vector<std::pair<std::string, std::string>> orders[] = {
+        {{"000002", "20240101"}, {"000007", "20240102"}},
+        {{"000007", "20240102"}, {"000002", "20240101"}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CHECKINDEX();
-        // The highest number last: a walk that stops one record short, or takes the first, misses it.
-        addRequests({{"000002", "20240101"}, {"000007", "20240102"}});
-        ASSERT_TRUE(host::files::erase(path("ANFRNR.DBF")));
-        if (c.records)
-            setCounter(*c.records);
-        CHECKINDEX();
-        EXPECT_EQ(linesStartingWith(describeDirectory(dir), "row ANFRNR.DBF"), c.rows);
-        EXPECT_TRUE(errors.empty());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
+        for (const auto& requests : orders) {
+            SCOPED_TRACE(c.name + std::string(", first request ") + requests.front().first);
+            CHECKINDEX();
+            addRequests(requests);
+            ASSERT_TRUE(host::files::erase(path("ANFRNR.DBF")));
+            if (c.records)
+                setCounter(*c.records);
+            CHECKINDEX();
+            EXPECT_EQ(linesStartingWith(describeDirectory(dir), "row ANFRNR.DBF"), c.rows);
+            EXPECT_TRUE(errors.empty());
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directory(dir);
+        }
     }
 }
 
