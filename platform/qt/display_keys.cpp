@@ -62,10 +62,12 @@ int operatorKey(int qtKey, bool keypad) {
 
 // Whether the runtime's code of Alt with this upper-case character is that of a key without a
 // character (Alt+"%" would be Alt+Left, Alt+"{" Alt+F12): the page keys, the arrows, Insert and
-// Delete and the numbers between them, and the function keys.
+// Delete and the numbers between them, the function keys, and the keys of "+", ",", "-" and ".",
+// whose numbers are the code page 850 codes of "╗", "╝", "¢" and "¥" (Alt+"¢" would be Alt+"-").
 bool namesAnotherKey(int upperChar) {
     return (upperChar >= key::vk::kPgUp && upperChar <= 0x2F) ||
-           (upperChar >= key::vk::kF1 && upperChar < key::vk::kF1 + 12);
+           (upperChar >= key::vk::kF1 && upperChar < key::vk::kF1 + 12) ||
+           (upperChar >= key::vk::kPlusKey && upperChar <= key::vk::kPeriodKey);
 }
 
 bool isModifierKey(int qtKey) {

@@ -24,6 +24,8 @@ enum Key : int {
     Key_S = 0x53,
     Key_V = 0x56,
     Key_BraceLeft = 0x7b,
+    Key_cent = 0xa2,
+    Key_yen = 0xa5,
     Key_Udiaeresis = 0xdc,
     Key_Lstroke = 0x1a3,
     Key_Escape = 0x01000000,
@@ -109,7 +111,7 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
 
 // Alt with a character whose code would be that of a key without one: Alt+"-" came as Alt+Ins
 // (0x5002D, a new record in every record window) and never opened a child window's system menu,
-// Alt+"." as Alt+Del, Alt+"%" as Alt+Left. The keys of "+", ",", "-" and "." and the keypad's
+// Alt+"." as Alt+Del, Alt+"%" as Alt+Left, Alt+"¢" as Alt+"-" and Alt+"¥" as Alt+".". The keys of "+", ",", "-" and "." and the keypad's
 // come as keys; another such character is not seen. The keys they stood for keep their codes.
 TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
     ensureApplication();
@@ -122,6 +124,9 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
         {Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, "+", 0x5006B},
         {Qt::Key_Percent, Qt::AltModifier | Qt::ShiftModifier, "%", 0},
         {Qt::Key_BraceLeft, Qt::AltModifier | Qt::ShiftModifier, "{", 0},
+        // Code page 850 has "¢" and "¥" at the numbers of the minus and period keys.
+        {Qt::Key_cent, Qt::AltModifier, "\xC2\xA2", 0},
+        {Qt::Key_yen, Qt::AltModifier | Qt::ShiftModifier, "\xC2\xA5", 0},
         // The keys whose codes they took, as the record windows know them.
         {Qt::Key_Insert, Qt::AltModifier, "", 327725},
         {Qt::Key_Delete, Qt::AltModifier, "", 327726},
@@ -132,6 +137,9 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
         {Qt::Key_Minus, Qt::KeypadModifier, "-", '-'},
         {Qt::Key_Period, Qt::NoModifier, ".", '.'},
         {Qt::Key_Percent, Qt::ShiftModifier, "%", '%'},
+        {Qt::Key_cent, Qt::NoModifier, "\xC2\xA2", 0xBD},
+        {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "\xC2\xA2", 0xBD},  // AltGr+C, reported so
+        {Qt::Key_yen, Qt::ShiftModifier, "\xC2\xA5", 0xBE},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)

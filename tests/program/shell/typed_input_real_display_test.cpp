@@ -297,6 +297,30 @@ TEST_F(TypedInputTest, AltMinusOpensTheWindowsSystemMenuAndAltInsStillMakesANewR
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"), "ABEL|Abel Armaturen\nBRAUN|\n");
 }
 
+// Alt with "¢" or "¥" (on layouts that have them on a key of their own, or reached with AltGr) is
+// no other key: it came as Alt+minus and Alt+period, whose numbers are the code page's codes of
+// the two characters, and opened the record window's system menu. The name typed after it goes
+// into the name, as it would without them.
+TEST_F(TypedInputTest, AltWithCentOrYenIsNotTheMinusOrPeriodKey) {
+    if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    {
+        display_test::Program p({VOROVOZ_PROBED}, {}, display_test::Desk::windowManager);
+        openSuppliers(p);
+        const std::string form = "Lieferanten [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "ABEL", {}, form), "ABEL");
+        for (const char* keys : {"alt+cent", "alt+yen"}) {
+            p.key({keys});
+            p.type("X");
+        }
+        EXPECT_EQ(p.askUntil("text " + form + "/Liefname", "ABELXX"), "ABELXX");
+        EXPECT_EQ(p.ask("menus"), "0");
+        EXPECT_EQ(p.state()["active"], form);
+        saveAsShown(p, "Lieferanten");
+    }
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "ABELXX\n");
+}
+
 // Texts another program put on the clipboard, and characters typed, that no code page of the
 // tables has: "€" and "Ł". Each paste with one of them is refused whole where it is pasted, with
 // the tone: the clipboard's text was converted first and stored with "?" for them. The key of each
