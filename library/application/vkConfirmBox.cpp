@@ -459,9 +459,10 @@ public:
         return state_->chosen;
     }
 
-    // Drops the type-ahead, the recorded text and the window.
+    // Drops the recorded text and the window. The keys still queued stay: the loop has handled
+    // every key typed before the one that ended it, so they were typed after it, for the window
+    // below (a key typed with the Return that closes the box).
     void close() {
-        host::ClearTypeAhead();
         if (record_->segment)
             ps_->releaseSegment(record_->segment);
         record_->ps.reset();

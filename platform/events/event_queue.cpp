@@ -1,5 +1,6 @@
 #include "platform/events/event_queue.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -217,11 +218,24 @@ int DispatchQueuedEvents() {
     return done;
 }
 
+namespace {
+
+// Set once, under the host lock, by the window layer; read under it.
+detail::KeyRoute& keyRoute() {
+    static detail::KeyRoute route;
+    return route;
+}
+
+}  // namespace
+
 void DispatchAppEvent(const Event& e) {
-    if (!e.target)
+    std::shared_ptr<EventTarget> target = e.target;
+    if (e.fromInput && e.code == event::kKeyboard && keyRoute())
+        target = keyRoute()(target);
+    if (!target)
         return;
     DispatchFlags handling(e.fromInput, e.code == event::kPaint);
-    e.target->handleEvent(e.code, e.mp1, e.mp2);
+    target->handleEvent(e.code, e.mp1, e.mp2);
 }
 
 namespace detail {
@@ -245,6 +259,23 @@ void postInput(int code, const Value& mp1, const Value& mp2, const std::shared_p
     }
     if (wake)
         wake();
+}
+
+void setKeyRoute(KeyRoute route) {
+    keyRoute() = std::move(route);
+}
+
+bool moveKeysBehind(const std::function<bool(const Event&)>& ends) {
+    std::lock_guard lk(stateMutex());
+    auto& events = queue().events;
+    auto end = std::find_if(events.begin(), events.end(), ends);
+    if (end == events.end())
+        return false;
+    auto behindEnd = std::next(end);
+    auto keys = std::stable_partition(events.begin(), behindEnd, [](const Event& e) {
+        return !(e.fromInput && e.code == event::kKeyboard);
+    });
+    return keys != behindEnd;
 }
 
 void queuePaint(const std::shared_ptr<EventTarget>& target) {

@@ -4,6 +4,7 @@
 
 #include "platform/events/app_keys.h"
 #include "platform/events/event_codes.h"
+#include "platform/events/event_dispatch.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/caret_blink.h"
 #include "platform/gui/focus.h"
@@ -102,9 +103,24 @@ void pressImpl(PointF desktop, Button b, Timestamp t, bool doubleClick) {
         detail::postInput(event::kLeftDoubleClick, posValue(local), Value(), target);
 }
 
+// A key still queued for a window that went since goes where keys go now: typed as a box closed,
+// it is the user's for the window that has the focus after the box, which the key's own window
+// would drop. Any other key goes to the window it was typed for.
+std::shared_ptr<EventTarget> routeKey(const std::shared_ptr<EventTarget>& typedFor) {
+    auto window = std::dynamic_pointer_cast<Window>(typedFor);
+    if (!window || window->status() == 1)
+        return typedFor;
+    if (auto grab = detail::keyGrab(); allowed(grab))
+        return grab;
+    auto focus = SetAppFocus();
+    return allowed(focus) ? focus : nullptr;
+}
+
 }  // namespace
 
 void key(int code) {
+    static const bool routed = (detail::setKeyRoute(routeKey), true);
+    (void)routed;
     caret::restart();
     // An open menu reads the keys without taking the focus: a focus change would make the entry
     // being typed in validate and reformat itself.

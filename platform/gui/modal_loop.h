@@ -23,7 +23,8 @@ public:
 
     // Fetches and dispatches events until `done()` answers true or `window` is no longer created
     // (destroyed from outside, which sets no flag). `afterEvent` sees each event once its target
-    // had it.
+    // had it. Keys typed after what posted the activation of one of the window's buttons, or its
+    // close, wait behind that event: when it ends the loop they go to the window below.
     void run(const Window& window, const std::function<bool()>& done,
              const std::function<void(const Event&)>& afterEvent = {});
 

@@ -363,6 +363,20 @@ void Program::key(const std::vector<std::string>& keys) {
     xdotool(args);
 }
 
+void Program::keyWhileBusy(const std::vector<std::string>& keys) {
+    waitKeyboard();
+    siginfo_t stopped{};
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0 ||
+        ::waitid(P_PID, id_t(pid_), &stopped, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+        ADD_FAILURE() << "display test: the program could not be stopped";
+        return;
+    }
+    std::vector<std::string> args{"key", "--clearmodifiers"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    xdotool(args);
+    ::kill(pid_, SIGCONT);
+}
+
 void Program::keyMovingFocus(const std::vector<std::string>& keys) {
     // The frame's title can change with the typing still on its way, so only the control counts.
     auto control = [](const std::string& focus) { return focus.substr(focus.rfind('/') + 1); };

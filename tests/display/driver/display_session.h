@@ -98,6 +98,10 @@ public:
     // once the X server gives the keyboard to a window of the program: a window just closed or
     // mapped leaves it with none for a moment, and keys typed then are lost.
     void key(const std::vector<std::string>& keys);
+    // Presses the keys while the program is stopped, once it has the keyboard: they wait for it
+    // together in its connection to the X server and come in at once when it goes on, as keys typed
+    // while a program is busy for a moment do.
+    void keyWhileBusy(const std::vector<std::string>& keys);
     // Waits until the X server gives the keyboard to a window of the program; answers its title
     // ("none" after the bound).
     std::string waitKeyboard();

@@ -200,6 +200,50 @@ TEST_F(ConfirmBoxTest, TheFocusGoesBackToTheWindowThatHadIt) {
     EXPECT_EQ(focus(), nullptr);
 }
 
+// Keys typed together with the one that ends the box, all queued before the box's loop takes the
+// first (a program busy for a moment while the user types on): the box ends as by that key alone,
+// and the keys after it go, in their order, to the window below. The keys went to the box's button
+// whose activation waited behind them, or were dropped with the box.
+TEST_F(ConfirmBoxTest, KeysTypedWithTheOneThatEndsTheBoxGoToTheWindowBelow) {
+    auto owner = host::make<vkDialog>();
+    owner->EnableAutoScroll(false);
+    owner->Create(Value(), Value(), Value::array({50, 50}), Value::array({300, 200}));
+    auto field = place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+    std::vector<int> passedOn;  // keys that reached the owner and that nothing there used
+    owner->XKeyboard(host::Block([&](const host::Args& a) {
+        passedOn.push_back(int(host::arg(a, 0).number()));
+        return host::Value();
+    }));
+    owner->Show();
+    drain();
+    const int f10 = host::key::f(10), f11 = host::key::f(11);
+    struct Case {
+        const char* name;
+        int style;
+        std::vector<int> keys;  // the first ends the box
+        int expected;
+    } cases[] = {
+        {"Enter on Ok", 0, {kEnter, f10}, 2},
+        {"Esc", 0, {kEsc, f10}, 2},
+        {"a hot key", 4, {'n', f10}, 7},
+        {"Enter and two keys", 4, {kEnter, f10, f11}, 6},
+    };
+    for (const Case& c : cases) {
+        host::SetAppFocus(field);
+        drain();
+        passedOn.clear();
+        then([&] {
+            for (int key : c.keys)
+                host::input::key(key);
+        });
+        EXPECT_EQ(VKCONFIRMBOX({}, "Weiter?", "", c.style), c.expected) << c.name;
+        drain();
+        EXPECT_EQ(focus(), host::ObjectRef(field)) << c.name;
+        EXPECT_EQ(passedOn, std::vector<int>(c.keys.begin() + 1, c.keys.end())) << c.name;
+        steps.clear();
+    }
+}
+
 TEST_F(ConfirmBoxTest, AnInnerBoxEndsBeforeTheOuterGoesOn) {
     int inner = -1;
     then([&] {

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "library/controls/vkPushButton.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/input.h"
 #include "platform/gui/input_state.h"
 #include "tests/library/dialogs/form_fixture.h"
 
@@ -94,6 +96,44 @@ TEST_F(LifeTest, AKeyTypedAsTheModalDialogClosesReachesTheWindowThatOpenedIt) {
     drain();
     ASSERT_TRUE(typist->typed);
     EXPECT_EQ(passedOn, std::vector<int>{host::key::f(10)});
+}
+
+// Keys typed together with the Return on the modal dialog's button that ends it, all queued before
+// the dialog's loop takes the Return: they reach the window that opened the dialog, in their order.
+// They went to the button, whose activation waited behind them, and were lost with the dialog.
+TEST_F(LifeTest, KeysTypedWithTheReturnThatEndsTheModalDialogReachTheWindowThatOpenedIt) {
+    auto owner = modeless();
+    place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+    std::vector<int> passedOn;  // keys that reached the owner and that nothing there used
+    owner->XKeyboard(host::Block([&](const host::Args& a) {
+        passedOn.push_back(int(host::arg(a, 0).number()));
+        return host::Value();
+    }));
+    owner->Show();
+    drain();
+
+    auto box = host::make<vkDialog>();
+    box->SetModal();
+    box->EnableAutoScroll(false);
+    box->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({200, 100}));
+    auto ok = host::make<vkPushButton>(host::Value(box->drawingArea()), host::Value(),
+                                       host::Value::array({10, 10}), host::Value::array({80, 24}));
+    ok->Activate(host::Value(host::Block([&](const host::Args&) {
+        box->EndDialog(3);
+        return host::Value();
+    })));
+    ok->Create();
+    bool typed = false;
+    host::test::setIdleHook([&] {
+        if (std::exchange(typed, true))
+            return;
+        for (int key : {int(host::key::kEnter), host::key::f(10), host::key::f(11)})
+            host::input::key(key);
+    });
+    EXPECT_EQ(box->ShowModal().number(), 3);
+    drain();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(passedOn, (std::vector<int>{host::key::f(10), host::key::f(11)}));
 }
 
 TEST_F(LifeTest, NestedModalDialogsEndFromTheInsideOut) {

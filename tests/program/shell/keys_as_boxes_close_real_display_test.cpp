@@ -1,0 +1,75 @@
+// A key typed in the same instant as the Return that closes a box reaches the window below, in the
+// real program on a real X server: the user does not wait for a box to go before typing on.
+
+#include <gtest/gtest.h>
+
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+class KeysAsBoxesCloseTest : public ClerkDayTest {
+protected:
+    void SetUp() override {
+        ClerkDayTest::SetUp();
+        if (IsSkipped())
+            return;
+        // A record in each table whose list dialog is opened: the list command needs one shown.
+        xbase::writeTable(dir + "/data/VOROVOZ.DBF",
+                          {"ANFRNR C 6", "DATUM D 8", "NAME C 20", "PROJEKT C 10", "TERMIN D 8", "MATNR C 10",
+                           "BEN C 40", "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4", "BEM C 294"},
+                          {{"000001", "20261212", "", "", "20270108", "M-4711", "Deckel", "", "", "1000", "", ""}});
+        xbase::writeTable(dir + "/data/ANGEBOT.DBF",
+                          {"ANFRNR C 6", "MATNR C 10", "BEN C 40", "MENGE_VGL N 10", "LIEFNAME C 10",
+                           "DATUM D 8", "PREIS N 9 2", "MENGE N 10", "WKZKOST N 10 2", "WKZFACH N 3",
+                           "BEDZAHL C 10", "BEDLIEF C 10", "TERMIN D 8", "BEM C 40"},
+                          {{"000001", "M-4711", "Deckel", "1000", "ALPHA", "20261214", "12.5", "5000", "0", "0",
+                            "", "", "", ""}});
+    }
+};
+
+// The list dialog's "Editor" with no editor in the settings tells in a box where the list went.
+// Return closes the box and Alt+B, typed with it, leaves the list dialog, also when the program
+// takes in both keys at once (busy for a moment as they come). Alt+B went to the box's button
+// instead, or was dropped with the box: the list dialog stayed.
+TEST_F(KeysAsBoxesCloseTest, AKeyTypedWithTheReturnClosingTheEditorBoxLeavesTheListDialog) {
+    struct Case {
+        const char* menuLetter;
+        const char* window;  // the list dialog is titled as its record window
+    };
+    const Case cases[] = {{"v", "Vorovozn"}, {"b", "Angebote"}};
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    for (const Case& c : cases) {
+        const std::string list = c.window;
+        fileMenu(p, c.menuLetter);
+        ASSERT_EQ(waitActive(p, c.window)["active"], c.window);
+        for (bool busy : {false, true}) {
+            SCOPED_TRACE(list + (busy ? ", both keys taken in at once" : ""));
+            p.key({"F4"});
+            ASSERT_EQ(waitModal(p, list)["modal"], list);
+            p.ask("forms");
+            // The button has no hot key: Tab goes round the dialog's few controls to it.
+            for (int tabs = 0; tabs < 12 && p.state()["focus"] != list + "/PBEdit"; ++tabs)
+                p.keyMovingFocus({"Tab"});
+            ASSERT_EQ(p.state()["focus"], list + "/PBEdit");
+            p.key({"Return"});
+            ASSERT_EQ(waitModal(p, "Information")["modal"], "Information");
+            EXPECT_NE(p.ask("boxtext").find("Kein Editor eingestellt"), std::string::npos);
+            if (busy)
+                p.keyWhileBusy({"Return", "alt+b"});
+            else
+                p.key({"--delay", "0", "Return", "alt+b"});
+            // The record window is in front again once the list dialog has gone.
+            display_test::State s = p.waitUntil([&](const display_test::State& s) {
+                return s["modal"].empty() && s["active"] == c.window;
+            });
+            EXPECT_EQ(s["modal"], "") << "Alt+B was lost";
+            EXPECT_EQ(s["active"], c.window);
+        }
+        closeWindow(p, c.window);
+    }
+}
+
+}  // namespace
