@@ -87,7 +87,8 @@ TEST(PrintDialogUnderX, ChoosesThePdfPrinterAndPrintsTheLetter) {
     EXPECT_EQ(program.ask("printer"), "Kyocera");  // the default printer is chosen first
     program.keyMovingFocus({"shift+Tab"});         // from OK back to the printer list
     program.key({"Down"});
-    ASSERT_EQ(program.ask("printer"), "PDF");
+    // The key reaches the program through the server: asked at once, the list may not have it yet.
+    ASSERT_EQ(program.askUntil("printer", "PDF"), "PDF");
     EXPECT_EQ(program.waitScreenMatches(), "same") << program.probeDirectory();
     ASSERT_TRUE(program.click("ok", 10, 10));
     ASSERT_EQ(program.waitUntil(modal("Vorovozn"))["modal"], "Vorovozn");
