@@ -78,6 +78,7 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
     // Removed since the open: nothing is there, as if the open had come a moment later.
     if (!stillNamed(st, path, check))
         return false;
+    opened.noteChecked(st);
     file = std::move(opened);
     return true;
 }

@@ -140,6 +140,7 @@ DbFile DbFile::open(const std::string& path, OpenMode mode) {
         failOs("cannot read the file's state", path, gen::kOpen, errno);
     if (!S_ISREG(st.st_mode))
         fail("refused: no regular file stands where a file of the table belongs", path, gen::kCorruption);
+    file.noteChecked(st);
     return file;
 }
 
@@ -167,7 +168,8 @@ DbFile::DbFile(DbFile&& other) noexcept
       syncError_(other.syncError_),
       unsynced_(other.unsynced_),
       device_(other.device_),
-      inode_(other.inode_) {
+      inode_(other.inode_),
+      sizeWhenChecked_(other.sizeWhenChecked_) {
     other.fd_ = -1;
 }
 
@@ -181,6 +183,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         unsynced_ = other.unsynced_;
         device_ = other.device_;
         inode_ = other.inode_;
+        sizeWhenChecked_ = other.sizeWhenChecked_;
         other.fd_ = -1;
     }
     return *this;
@@ -196,12 +199,19 @@ void DbFile::close() {
     fd_ = -1;
     device_ = 0;
     inode_ = 0;
+    sizeWhenChecked_ = 0;
 }
 
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
     if (inode_ == 0)
         std::tie(device_, inode_) = deviceAndInode(fd_, "", AT_EMPTY_PATH);
     return {device_, inode_};
+}
+
+void DbFile::noteChecked(const struct stat& st) {
+    device_ = uint64_t(st.st_dev);
+    inode_ = uint64_t(st.st_ino);
+    sizeWhenChecked_ = uint64_t(st.st_size);
 }
 
 bool DbFile::stillNamedByPath() const {

@@ -3,6 +3,7 @@
 // table or index file goes through a DbFile, so that tests can make the n-th operation fail
 // (FaultInjector) and see the engine report it instead of passing it off as success.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -68,6 +69,13 @@ public:
     void close();
     // The open file's device and inode, asked once: the file of an open description does not change.
     std::pair<uint64_t, uint64_t> identity() const;
+    // What a check of the open file found (its state as fstat gives it): its identity then needs no
+    // call, and its size then is known (sizeWhenChecked).
+    void noteChecked(const struct stat& st);
+    // The file's size when it was checked after its open (noteChecked); 0 when it was not. A size
+    // asked for no call: another station may have made the file longer since, or another program
+    // shorter.
+    uint64_t sizeWhenChecked() const { return sizeWhenChecked_; }
     // Whether the path still names this open file: not removed, not replaced by another file put in
     // place by a rename. One call each time.
     bool stillNamedByPath() const;
@@ -96,6 +104,7 @@ private:
     bool unsynced_ = false;        // written or cut since the last flush
     mutable uint64_t device_ = 0;  // of the open file, once asked
     mutable uint64_t inode_ = 0;
+    uint64_t sizeWhenChecked_ = 0;
 
     friend void syncTogether(const std::vector<DbFile*>& files);
 };

@@ -88,7 +88,8 @@ void askForOpens(const std::vector<DbFile>& files, uint64_t keys,
     std::vector<Descent> descents;
     for (const DbFile* file : open) {
         const DbFile& f = *file;
-        uint64_t size = f.size();
+        // As the open's check saw it: what a station appended since is not asked for.
+        uint64_t size = f.sizeWhenChecked() != 0 ? f.sizeWhenChecked() : f.size();
         // A file as a bulk build left it has its left path where the build puts it: asked for with
         // the ends, the open waits for the disk once instead of once a level.
         std::vector<uint32_t> path;

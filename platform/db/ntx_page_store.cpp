@@ -267,6 +267,10 @@ uint64_t NtxPageStore::mappedVersion() {
 // Reads version, root and free list again and drops every cached page when they moved.
 // Called under a lock, or at open.
 void NtxPageStore::reloadState() {
+    // The size the open's check saw may fall short of the file's by now: asked before anything takes
+    // the end for the place of a new page.
+    if (std::exchange(endFromOpen_, false))
+        fileEnd_ = std::max(fileEnd_, file_.size());
     // Every change moves the version, so an unchanged version means the cached state still holds.
     if (!stale_ && mappedVersion() == version_)
         return;
@@ -300,7 +304,13 @@ std::string NtxPageStore::lengthFault(uint64_t size) {
 void NtxPageStore::adoptHeader(const char* h) {
     uint32_t root = get32(h + kRootAt);
     uint32_t freeList = get32(h + kFreeListAt);
-    uint64_t size = file_.size();
+    // At the open, the size the open's check saw serves while the header's pages lie within it: a
+    // read past it asks again, and so does the first write (reloadState).
+    uint64_t size = file_.sizeWhenChecked();
+    endFromOpen_ = !headerTaken_ && size != 0 && root < size && freeList < size;
+    headerTaken_ = true;
+    if (!endFromOpen_)
+        size = file_.size();
     if (std::string fault = lengthFault(size); !fault.empty())
         damaged(fault);
     if (root == 0 || root % kPageSize != 0 || root >= size)

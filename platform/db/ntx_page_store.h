@@ -357,6 +357,8 @@ private:
     uint32_t root_ = 0;
     uint32_t freeList_ = 0;
     uint64_t fileEnd_ = 0;
+    bool headerTaken_ = false;  // once: the first takes the size the open's check saw
+    bool endFromOpen_ = false;  // fileEnd_ is that size, which the file may have outgrown
     bool headerChanged_ = false;  // root or free list moved since the last flush
 
     NtxPageArena arena_;
