@@ -291,6 +291,9 @@ DbfTable::~DbfTable() {
 void DbfTable::closeLog() {
     if (readOnly())
         return;
+    // Once this description is closed, the other stations no longer learn of its records written in
+    // place and not yet flushed (dbf::kInPlaceLock).
+    makeInPlaceWritesDurable();
     // An empty log (a full disk while it was being made) holds nothing, but the last to close takes
     // it away too.
     struct stat st {};
@@ -475,17 +478,41 @@ void DbfTable::checkLength() {
     fileSize_ = size;
     if (map_ && size > mapLength_)
         map(size);
-    // A file cut short and written past the cut holds zeros up to that write, which came at the
-    // end (an append, or the last record written): the flag of the last counted record or the one
-    // before it is then 0, which no record holds.
-    for (uint32_t recno = count_; recno != 0 && recno + 2 > count_; --recno) {
+    // A file cut short and written past the cut holds zeros from the cut up to the writes, which
+    // came from the stations' writes under way when it was cut, one record (or one batch) each, the
+    // last counted record among them (else the count would lie past the file's end): a record before
+    // those at the end is zeros, a flag of 0, which no record holds. The last two pages' records, in
+    // one read.
+    if (count_ == 0)
+        return;
+    uint64_t end = recordOffset(count_ + 1);
+    uint64_t tail = std::min<uint64_t>(end - headerLength_, std::max<uint64_t>(2 * pageSize(), 2 * recordLength_));
+    uint32_t first = std::max<uint32_t>(1, count_ - uint32_t(tail / recordLength_) + 1);
+    std::string records(size_t(end - recordOffset(first)), '\0');
+    if (file_.readAt(recordOffset(first), records) < records.size())
+        shrunk();
+    for (uint32_t recno = first; recno <= count_; ++recno)
+        if (records[size_t(recordOffset(recno) - recordOffset(first))] == 0)
+            cutWrittenPast(recno);
+    // Further in, what no write reached since the cut is a hole of the file system, which it names
+    // without a read (one that keeps none answers the file's end). A flag in a hole is 0.
+    for (uint64_t at = headerLength_; at < recordOffset(first);) {
+        off_t hole = ::lseek(file_.fd(), off_t(at), SEEK_HOLE);
+        if (hole < 0 || uint64_t(hole) >= recordOffset(first))
+            return;
+        uint32_t recno = uint32_t((uint64_t(hole) - headerLength_ + recordLength_ - 1) / recordLength_) + 1;
         char flag = 0;
         readMapped(recordOffset(recno), &flag, 1);
         if (flag == 0)
-            damaged(path(), "record " + std::to_string(recno) +
-                                " holds zero bytes where its deletion flag belongs: the file was cut short "
-                                "by another program and written past the cut");
+            cutWrittenPast(recno);
+        at = recordOffset(recno + 1);
     }
+}
+
+void DbfTable::cutWrittenPast(uint32_t recno) {
+    damaged(path(), "record " + std::to_string(recno) +
+                        " holds zero bytes where its deletion flag belongs: the file was cut short by "
+                        "another program and written past the cut");
 }
 
 void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
@@ -816,9 +843,8 @@ void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
 }
 
 TableUnits DbfTable::units() const {
-    return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(),
-            dbf::get32(head_ + dbf::kOffUnitAt),      dbf::get16(head_ + dbf::kOffSinceDurable),
-            head_[dbf::kOffIncomplete] != 0,          dbf::get32(head_ + dbf::kOffCount)};
+    return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(), dbf::get32(head_ + dbf::kOffUnitAt),
+            dbf::get16(head_ + dbf::kOffSinceDurable), head_[dbf::kOffIncomplete] != 0};
 }
 
 uint32_t DbfTable::unitTag() const {
@@ -907,6 +933,7 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     uint16_t since = dbf::get16(head_ + dbf::kOffSinceDurable);
     durable = durable || since == UINT16_MAX;
     dbf::put16(head_ + dbf::kOffSinceDurable, durable ? 0 : uint16_t(since + 1));
+    unitsSinceFlush_ = true;
     // Only an append keeps what lies past the records (a rolled-back append's bytes).
     uint64_t size = firstAppended_ != 0 ? fileSize_ : recordOffset(count_ + 1);
     int file = log.addFile(file_, LogFile::Table, size);
@@ -1049,7 +1076,7 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // write that one too, and a unit overwrites it. A station alone with its table since its open
     // (the lease held) had no writer beside it, and its open wrote the log's units again.
     TableUnits table{
-        dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0, false, {}};
+        dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0, false};
     if (unitAt != 0 && log_.wroteTableBytes(table, recordOffset(recno), recordLength_))
         return false;
     return lease_.held() || !log_.unitPastLast(table);
@@ -1085,9 +1112,13 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         uint64_t at = recordOffset(recno);
         if (!withinOnePage(at + first, end - first))
             return false;
+        // Known to the other stations before the write is: a unit of theirs over these bytes is then
+        // made durable with a flush of the table.
+        if (!writtenInPlace_)
+            file_.lock(dbf::kInPlaceLock, 1, false);
+        writtenInPlace_ = true;
         if (!writtenOftenSinceFlush(at + first) || !storeInPlace(at, first, end, now, old))
             file_.writeAt(at + first, {now + first, end - first});
-        writtenInPlace_ = true;
     }
     clearStaged();
     return true;
@@ -1149,16 +1180,15 @@ void DbfTable::makeInPlaceWritesDurable() {
     // Before the flush that would tell the caller the records are safe: a copy renamed over the table
     // since its last unit has them in the file nobody opens any more. One call beside the flush.
     requireInPlaceWritesNamed();
-    if (!std::exchange(writtenInPlace_, false))
+    bool others = unitsSinceFlush_ && !exclusive_ && file_.heldByOthers(dbf::kInPlaceLock, 1);
+    if (!writtenInPlace_ && !others)
         return;
-    try {
-        // The log holds no older image of them (no unit in it had written them), and the
-        // units after them hold their newest: a flush of the table makes them durable.
-        file_.sync();
-    } catch (...) {
-        writtenInPlace_ = true;
-        throw;
-    }
+    // The log holds no older image of records written in place (no unit in it had written them),
+    // and the units after them hold their newest: a flush of the table makes them durable.
+    file_.sync();
+    unitsSinceFlush_ = false;
+    if (std::exchange(writtenInPlace_, false))
+        file_.unlock(dbf::kInPlaceLock, 1);
     // The flush took the pages' write access from the mapping.
     writesSinceFlush_.clear();
 }

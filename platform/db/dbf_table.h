@@ -122,9 +122,12 @@ public:
     // in place, in one write, and drops the record from the staged changes. False, writing nothing,
     // when those bytes do not lie within one page of memory.
     bool writeInPlace(uint32_t recno, std::string_view old);
-    // After a commit: records written in place since the last one reach the disk, and the log is
-    // emptied, so that no older image of them in it is written over them after a crash of the
-    // machine.
+    // After a commit or another durable unit: records written in place since the last flush reach
+    // the disk, this station's own, and another station's where this station's units since its last
+    // flush may have changed their bytes again (it holds dbf::kInPlaceLock while it has any). A
+    // crash that kept such a record's sector from before the write in place would leave bytes a told
+    // unit changed holding a value that no moment of the log explains, which the next replay takes
+    // for another program's write.
     void makeInPlaceWritesDurable();
     // Before a close tells the records written in place since the last commit done: a copy renamed
     // over the table since has them in the file nobody opens any more, the read error (ESTALE),
@@ -276,8 +279,11 @@ private:
     // At open, when nobody else has the table open: a crash of the machine may have lost writes of
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
-    // At open, once the log's units are back: the records the header counts lie within the file.
+    // At open, once the log's units are back: the records the header counts lie within the file,
+    // and none of them is zeros where another program cut the file short and a write went past it.
     void checkLength();
+    // Refuses the table, whose record holds 0 where its deletion flag belongs (' ' or '*').
+    [[noreturn]] void cutWrittenPast(uint32_t recno);
     // What the header read last says of the units.
     TableUnits units() const;
     // Gives the table the identity its log will carry, on disk before the log's first record.
@@ -324,7 +330,8 @@ private:
     SoleOpenerLease lease_;  // before the description's close: destroyed first
     bool exclusive_ = false;
     bool fileLocked_ = false;                // this table's description holds the file lock
-    bool writtenInPlace_ = false;            // records written in place since the last commit
+    bool writtenInPlace_ = false;            // records written in place since the last flush
+    bool unitsSinceFlush_ = false;           // units written since the last flush
     std::vector<uint8_t> writesSinceFlush_;  // writes in place since the last flush, by page
     char today_[3] = {};                     // the date bytes for today, as last asked
     int64_t todayAsked_ = -1;                // the second they were asked in

@@ -1,8 +1,11 @@
 #include "platform/db/replay_fit.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
@@ -97,86 +100,167 @@ void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::st
 }
 
 void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
-    if (header.size() < dbf::kOffRecordLength + 2)
+    if (header.size() < dbf::kHeaderSize)
         return;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
-    counts_[tag] = count;
     headerLength_ = dbf::get16(header.data() + dbf::kOffHeaderLength);
     recordLength_ = dbf::get16(header.data() + dbf::kOffRecordLength);
+    if (!firstTag_) {
+        firstTag_ = tag;
+        // A unit writes 0 there when it found a stamp that did not fit: the header before it was
+        // another program's already.
+        firstStampFits_ = dbf::get16(header.data() + dbf::kOffWriterStamp) != 0;
+    }
+    lastTag_ = tag;
+    headers_[tag] = {count, std::string(header.substr(0, dbf::kOffSinceDurable))};
     ends_[tag] = headerLength_ + uint64_t(count) * recordLength_;
 }
 
 void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
                                 const std::optional<FoundBefore>& before, const DbFile& table) {
-    // The end-of-file byte is part of no record: never written over what the file holds there.
-    std::optional<uint64_t> eof = endOfFileByte(tag);
+    // Where the first unit's appended records begin (a range of other than one record's length)
+    // tells the count before it.
+    if (tag == firstTag_ && !countBefore_ && recordLength_ > 0 && bytes.size() != recordLength_ &&
+        offset >= headerLength_ && (offset - headerLength_) % recordLength_ == 0)
+        countBefore_ = uint32_t((offset - headerLength_) / recordLength_);
     for (uint64_t at = offset; at < offset + bytes.size();) {
-        auto [block, fresh] = blocks_.try_emplace(at / kBlock);
-        TableBlock& b = block->second;
+        auto [sector, fresh] = sectors_.try_emplace(at / kSector);
+        TableSector& s = sector->second;
         if (fresh) {
-            b.held.resize(kBlock);
-            b.held.resize(table.readAt(block->first * kBlock, b.held));
+            s.held.resize(kSector);
+            s.held.resize(table.readAt(sector->first * kSector, s.held));
         }
-        uint64_t end = std::min(offset + bytes.size(), (block->first + 1) * kBlock);
-        for (; at < end; ++at) {
-            size_t i = size_t(at % kBlock);
-            size_t n = size_t(at - offset);
-            if (eof && at == *eof)
-                continue;
-            bool first = !b.seen[i];
-            b.seen[i] = true;
+        uint64_t end = std::min(offset + bytes.size(), (sector->first + 1) * kSector);
+        SectorWrite w{uint16_t(at % kSector), std::vector<uint8_t>(size_t(end - at))};
+        for (uint8_t& fit : w.fit) {
+            size_t i = size_t(at % kSector);
+            size_t n = size_t(at++ - offset);
             // Nothing there: nothing another program wrote to keep.
-            if (i >= b.held.size() || b.held[i] == bytes[n]) {
-                b.explained[i] = true;
+            bool absent = i >= s.held.size();
+            char now = absent ? 0 : s.held[i];
+            fit = absent || now == bytes[n] ? kWritten : 0;
+            if (s.seen[i])
                 continue;
-            }
-            if (!first)
-                continue;
-            if (!before || (n >= before->held && b.held[i] == 0)) {
-                b.explained[i] = true;
-            } else if (n < before->held) {
+            s.seen[i] = true;
+            fit |= kFirst;
+            if (absent || !before) {
+                fit |= kBefore;
+            } else if (n >= before->held) {
+                // The unit found the file's end here: a crash may keep the length, not the bytes.
+                fit |= now == 0 ? kBefore : 0;
+            } else {
                 size_t k = n - before->from;
                 char found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
-                b.explained[i] = b.held[i] == found;
+                // A byte the unit did not change may have been written in place before it, with
+                // no unit of the log, and that write lost with the machine.
+                fit |= now == found ? kBefore : found == bytes[n] ? kBefore | kOlder : 0;
             }
         }
+        s.writes.push_back(std::move(w));
     }
 }
 
-ByteRanges ReplayFit::foreignTableBytes() const {
-    ByteRanges foreign;
-    for (const auto& [number, b] : blocks_) {
-        std::bitset<kBlock> unexplained = b.seen & ~b.explained;
-        for (size_t i = 0; unexplained.any() && i < kBlock; ++i) {
-            if (!unexplained[i])
-                continue;
-            uint64_t at = number * kBlock + i;
-            // The whole record: none of the log's images is written into what the other program
-            // left of it.
-            if (recordLength_ > 0 && at >= headerLength_) {
-                uint64_t record = headerLength_ + (at - headerLength_) / recordLength_ * recordLength_;
-                foreign.add(record, record + recordLength_);
-            } else {
-                foreign.add(at, at + 1);
-            }
-            unexplained[i] = false;
+std::pair<uint64_t, uint64_t> ReplayFit::recordAround(uint64_t at) const {
+    if (recordLength_ == 0 || at < headerLength_)
+        return {at, at + 1};
+    uint64_t record = headerLength_ + (at - headerLength_) / recordLength_ * recordLength_;
+    return {record, record + recordLength_};
+}
+
+void ReplayFit::judgeSector(uint64_t number, const TableSector& s, ByteRanges& foreign) {
+    // What each byte the units wrote holds at the moment looked at: no image of that moment, its
+    // image, or an older value only. Each record's bytes are judged on their own: a replay that
+    // ended early left some records with their newest image beside older moments of others.
+    enum Holds : uint8_t { kNone, kImage, kOlderValue };
+    std::array<std::optional<Holds>, kSector> holds{};
+    struct Record {
+        int none = 0;
+        int older = 0;
+        bool fits = false;
+        bool fitsWithoutOlder = false;
+    };
+    std::map<uint64_t, Record> records;
+    auto hold = [&](size_t i, Holds h) {
+        Record& r = records[recordAround(number * kSector + i).first];
+        if (holds[i]) {
+            r.none -= *holds[i] == kNone;
+            r.older -= *holds[i] == kOlderValue;
         }
+        holds[i] = h;
+        r.none += h == kNone;
+        r.older += h == kOlderValue;
+        return &r;
+    };
+    auto look = [](Record& r) {
+        r.fits = r.fits || r.none == 0;
+        r.fitsWithoutOlder = r.fitsWithoutOlder || (r.none == 0 && r.older == 0);
+    };
+    // Before every range: what the first range that wrote each byte found there.
+    for (const SectorWrite& w : s.writes)
+        for (size_t k = 0; k < w.fit.size(); ++k)
+            if (uint8_t fit = w.fit[k]; fit & kFirst)
+                hold(w.from + k, !(fit & kBefore) ? kNone : fit & kOlder ? kOlderValue : kImage);
+    for (auto& [begin, r] : records)
+        look(r);
+    // Then after each range in turn.
+    for (const SectorWrite& w : s.writes) {
+        std::set<Record*> touched;
+        for (size_t k = 0; k < w.fit.size(); ++k)
+            touched.insert(hold(w.from + k, w.fit[k] & kWritten ? kImage : kNone));
+        for (Record* r : touched)
+            look(*r);
     }
+    for (const auto& [begin, r] : records) {
+        if (!r.fits)
+            foreign.add(begin, recordAround(begin).second);
+        else if (!r.fitsWithoutOlder)
+            olderValues_ = true;
+    }
+}
+
+ByteRanges ReplayFit::foreignTableBytes() {
+    ByteRanges foreign;
+    for (const auto& [number, s] : sectors_)
+        judgeSector(number, s, foreign);
     return foreign;
 }
 
 ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
-                                          std::optional<uint32_t> count, bool incomplete,
-                                          const std::function<bool()>& holdsEveryUnit) const {
-    if (!count || counts_.empty() || *count <= counts_.begin()->second ||
-        std::any_of(counts_.begin(), counts_.end(), [&](const auto& c) { return c.second == *count; }))
+                                          std::string_view header, bool incomplete,
+                                          const std::function<bool()>& holdsEveryUnit) {
+    if (header.size() < dbf::kHeaderSize || headers_.empty())
         return TableFit::AsLeft;
-    if (!incomplete && *count > counts_.rbegin()->second && holdsEveryUnit())
+    uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
+    uint32_t first = headers_.at(*firstTag_).count;
+    uint32_t last = headers_.at(*lastTag_).count;
+    bool unitsCount = std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.count == count; });
+    // A header this engine wrote: its stamp fits, or one of the units wrote its bytes (with 0 as the
+    // stamp where it found another program's), or it is the one before them, another program's
+    // already.
+    std::string_view stamped = header.substr(0, dbf::kOffSinceDurable);
+    bool ours = dbf::ownStamp(header.data()) ||
+                std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.stamped == stamped; }) ||
+                (!firstStampFits_ && count == countBefore_.value_or(first));
+    // Another program's header that counts what the last unit left changed records in place at
+    // most: those are judged by their bytes.
+    if (ours ? count <= first || unitsCount : count == last)
+        return TableFit::AsLeft;
+    if (!incomplete && count > last && holdsEveryUnit())
         return TableFit::AppendedAfter;
     fail("the table was written by another program after the changes " + logName + " holds (it counts " +
-             std::to_string(*count) + " records, which none of them left); nothing was written. Remove " +
-             logName + " to keep the table as that program left it, or restore the table from a backup",
+             std::to_string(count) + " records, the last of them left " + std::to_string(last) +
+             "); nothing was written. Remove " + logName +
+             " to keep the table as that program left it, or restore the table from a backup",
          tablePath, gen::kCorruption);
+}
+
+bool ReplayFit::keepsEndOfFileByte(uint32_t tag) const {
+    auto end = ends_.find(tag);
+    if (end == ends_.end())
+        return false;
+    auto sector = sectors_.find(end->second / kSector);
+    size_t i = size_t(end->second % kSector);
+    return sector != sectors_.end() && i < sector->second.held.size() && sector->second.held[i] != 0;
 }
 
 std::optional<uint64_t> ReplayFit::endOfFileByte(uint32_t tag) const {

@@ -8,8 +8,9 @@
 // writing again, a retirement), and each unit's record holds the header it wrote. Another program
 // that wrote the file in place leaves the count as it was or writes it anew. A table: each unit's
 // record holds the header it wrote, with its tag and record count, and, of every other range it
-// wrote, what the bytes it changed held before: a byte holding neither that nor what a unit wrote
-// there (nor nothing, past the file's end then) was written by another program since.
+// wrote, what the bytes it changed held before. A crash of the machine keeps each 512-byte sector of
+// the disk as it was at one moment since the last flush: a sector that no moment explains, or a
+// header that this engine cannot have written, was written by another program since.
 
 #include <bitset>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/byte_ranges.h"
@@ -83,27 +85,40 @@ public:
     void wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
                          const std::optional<FoundBefore>& before, const DbFile& table);
 
-    // What the table's header (count: the record count it holds now) says of the units.
+    // What the table's header (header: its first 32 bytes as the file holds them now) says of the
+    // units.
     enum class TableFit {
-        AsLeft,         // a count one of them left: they are written again
+        AsLeft,         // as one of them left it, or a crash of the machine: they are written again
         AppendedAfter,  // records another program appended after all of them, which the table holds
     };
-    // Refuses (damage, nothing written) a table another program wrote in place since the units: one
-    // whose record count no unit of the log left, and that is higher than the first of them left.
-    // (A crash of the machine may keep the header of any of them, the bytes of one unit's mark beside
-    // another's count.) Unless the count is past the last of theirs, no unit is left unfinished and
-    // holdsEveryUnit() finds every byte they wrote in the table: then another program appended
-    // records after them, and nothing of the log is missing from the table. logName names the log.
-    TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::optional<uint32_t> count,
-                        bool incomplete, const std::function<bool()>& holdsEveryUnit) const;
-    // The records of the table holding a byte none of the log's units explains: not what the first
-    // unit that wrote it found there, nor what any of them wrote (a crash of the machine keeps any of
-    // their writes and loses others, and may tear a record between them), nor, where that unit found
-    // the file's end, a zero or nothing (a later write kept, the growth before it lost). Another
-    // program wrote them since (a key changed in place): nothing of the log goes there.
-    ByteRanges foreignTableBytes() const;
-    // Where the end-of-file byte lies that the unit (tag) wrote after its last record: no part of any
-    // record, and so never written again over one another unit or program has put there since.
+    // Refuses (damage, nothing written) a table another program wrote since the units where writing
+    // them again would take its count back or leave a unit out: a header whose writer stamp does not
+    // fit and that none of them wrote (a crash keeps the header's sector whole, from one moment, and
+    // cannot make a stamp that does not fit), counting other than the last of them; or a count no unit
+    // left that is higher than the first of them left. Unless the count is past the last of theirs,
+    // no unit is left unfinished and holdsEveryUnit() finds every byte they wrote in the table: then
+    // another program appended records after them, and nothing of the log is missing from the table.
+    // logName names the log.
+    TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::string_view header,
+                        bool incomplete, const std::function<bool()>& holdsEveryUnit);
+    // The records of the table that another program wrote since the units (nothing of the log goes
+    // there): those holding, in a sector of the disk, bytes that no moment since the last flush
+    // explains. At a moment, a byte a unit wrote before it holds the image the last of them wrote; one
+    // only later units wrote holds what the first of them found (also an older value, where that
+    // unit changed nothing: a write in place before it that the machine lost), or, where that unit
+    // found the file's end, a zero. A record's bytes whose newest image they all hold are as a replay
+    // leaves them, whatever the moment of the rest.
+    ByteRanges foreignTableBytes();
+    // Whether the records the units wrote are all explained only by an older value where a unit
+    // changed nothing: a write in place the machine lost, or another program's write of a field the
+    // unit did not change, which writing the unit again takes back (after foreignTableBytes).
+    bool tookOlderValues() const { return olderValues_; }
+    // Whether the unit's (tag) end-of-file byte, written after its last record, is left as the file
+    // holds it: a byte there other than zero may be the first byte of a record another program
+    // appended since; one past the file's end, or a zero (a crash kept the growth, not its bytes) is
+    // written.
+    bool keepsEndOfFileByte(uint32_t tag) const;
+    // Where the unit (tag) wrote that byte, if it appended.
     std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
     // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
     // index the records call `name`, each given to `page`: read from the log again when asked.
@@ -126,19 +141,44 @@ private:
         bool refused = false;            // another program wrote it in place since: nothing is
     };
     std::map<std::string, IndexPlan> plans_;
-    // The table's bytes the units wrote, as the file holds them now, a block at a time: which of
-    // them a unit wrote (seen), and which hold an image the units explain.
-    static constexpr uint64_t kBlock = 4096;
-    struct TableBlock {
-        std::string held;  // shorter at the file's end
-        std::bitset<kBlock> seen;
-        std::bitset<kBlock> explained;
+    // The table's bytes the units wrote, judged a sector of the disk at a time: how the file holds
+    // each byte a unit's range wrote into the sector, against the images the units explain there.
+    static constexpr uint64_t kSector = 512;
+    enum ByteFit : uint8_t {
+        kWritten = 1,  // holds what this range wrote (or lies past the file's end)
+        kFirst = 2,    // no range before this one wrote it
+        kBefore = 4,   // (first) holds what it held before any range wrote it
+        kOlder = 8,    // (first) ...only as an older value of a byte the range did not change
     };
-    std::map<uint64_t, TableBlock> blocks_;
+    // A range's bytes in one sector: from where in the sector, and how the file holds each.
+    struct SectorWrite {
+        uint16_t from;
+        std::vector<uint8_t> fit;  // ByteFit
+    };
+    struct TableSector {
+        std::string held;  // the sector as the file holds it now: shorter at the file's end
+        std::bitset<kSector> seen;
+        std::vector<SectorWrite> writes;  // in the log's order
+    };
+    // The sector's records (the records' bytes in it) that no moment explains, added to foreign.
+    void judgeSector(uint64_t number, const TableSector& s, ByteRanges& foreign);
+    // The record a byte of the table lies in (begin, end); a byte of no record alone.
+    std::pair<uint64_t, uint64_t> recordAround(uint64_t at) const;
+    std::map<uint64_t, TableSector> sectors_;
+    bool olderValues_ = false;
     uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say
     uint64_t recordLength_ = 0;
-    std::map<uint32_t, uint32_t> counts_;  // the record count each unit left, by its tag
-    std::map<uint32_t, uint64_t> ends_;    // where each unit's end-of-file byte lies, by its tag
+    // What each unit's header says, by its tag, and the count before the first of them.
+    struct UnitHeader {
+        uint32_t count = 0;
+        std::string stamped;  // bytes 0-11, over which the writer stamp is taken
+    };
+    std::map<uint32_t, UnitHeader> headers_;
+    std::optional<uint32_t> firstTag_;
+    std::optional<uint32_t> lastTag_;
+    bool firstStampFits_ = true;
+    std::optional<uint32_t> countBefore_;
+    std::map<uint32_t, uint64_t> ends_;  // where each appending unit's end-of-file byte lies, by its tag
 };
 
 }  // namespace host::db

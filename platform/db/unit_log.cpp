@@ -764,7 +764,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
         // table), or is of the format before, whose records no record of this format may follow:
         // whatever it holds must reach the files before the log starts again.
-        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false, {}}, false, false);
+        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false}, false, false);
         if (header_.baseTag != lastTag || h.previous)
             writeHeader(lastTag, identity, true);
         end_ = kRecordsAt;
@@ -1370,10 +1370,9 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // Of the table only the bytes no later unit writes; never an end-of-file byte over what the file
     // holds there now (a record another program appended, or the byte itself).
     std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
-    uint64_t tableSize = tableFile.size();
     for (size_t i = 0; i < parts.size(); ++i)
-        if (std::optional<uint64_t> eof = fit.endOfFileByte(h.baseTag + uint32_t(i) + 1); eof && *eof < tableSize)
-            leaveOut(parts[i], *eof);
+        if (uint32_t tag = h.baseTag + uint32_t(i) + 1; fit.keepsEndOfFileByte(tag))
+            leaveOut(parts[i], *fit.endOfFileByte(tag));
     auto holdsEveryUnit = [&] {
         std::string held;
         for (size_t i = 0; i < records.size(); ++i) {
@@ -1392,8 +1391,10 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     };
     // Records another program appended after every unit: the table holds all of them, and its header
     // counts the other program's records; the indexes lack their keys.
-    bool appendedAfter = fit.judgeTable(tablePath, name, table.count, table.incomplete, holdsEveryUnit) ==
-                         ReplayFit::TableFit::AppendedAfter;
+    char header[dbf::kHeaderSize] = {};
+    tableFile.readAt(0, header);
+    bool appendedAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete,
+                                        holdsEveryUnit) == ReplayFit::TableFit::AppendedAfter;
     // Records another program changed in place since the units (a key, the way dBASE tools do: the
     // header's bytes left as they were) keep its bytes; the indexes, written from our units, then
     // hold keys the table no longer gives.
@@ -1465,10 +1466,13 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
         // A header another program wrote since the units (a key changed in place, its own date), or
         // records it changed in place leaving the header as it was, stay told, as a unit that finds
-        // the header so writes 0: the start walks the table only when told.
+        // the header so writes 0: the start walks the table only when told. So do records completed
+        // over a byte their unit did not change, which held an older value: a write in place the
+        // machine lost, or another program's write, which the units' images now replace.
         char now[dbf::kHeaderSize];
         if (tableHeader.size() >= dbf::kHeaderSize &&
-            (!foreign.empty() || t.readAt(0, {now, sizeof now}) < sizeof now || !dbf::ownStamp(now)))
+            (!foreign.empty() || fit.tookOlderValues() || t.readAt(0, {now, sizeof now}) < sizeof now ||
+             !dbf::ownStamp(now)))
             dbf::put16(tableHeader.data() + dbf::kOffWriterStamp, 0);
         t.writeAt(0, tableHeader);
     } else if (table.incomplete || (!records.empty() && !tableLeft)) {

@@ -61,9 +61,6 @@ struct TableUnits {
     uint32_t at = 0;
     uint32_t sinceDurable = 0;
     bool incomplete = false;
-    // The record count the header holds, where the caller read it: the units are written again only
-    // into a table that still counts what the unit its header names left.
-    std::optional<uint32_t> count;
 };
 
 // A file this process's units wrote: the path it opened it by, the name a unit's record gives it,

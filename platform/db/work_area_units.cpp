@@ -170,8 +170,13 @@ void WorkArea::closeUnit(bool durable) {
         o->index().endUnit();
     unitOrders_.clear();
     unitOpen_ = false;
-    // Still under the header lock, the unit whole: a failed checkpoint loses nothing, the log keeps it.
+    // Still under the header lock, the unit whole: a failed flush or checkpoint loses nothing, the log
+    // keeps it.
     try {
+        // Told once it returns: records written in place before it, whose bytes it may have
+        // changed again, must not come back after a crash of the machine.
+        if (durable)
+            t.makeInPlaceWritesDurable();
         t.checkpointIfDue();
     } catch (...) {
         t.endUnit();

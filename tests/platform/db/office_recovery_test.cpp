@@ -102,15 +102,30 @@ protected:
         });
     }
 
-    // A station on machine A commits record 1's name "KEPT" and is killed: the log holds its unit.
-    void killAfterCommittingKept() {
+    // A station on machine A does `work` and is killed: the log holds its units.
+    void killAfter(const std::function<bool()>& work) {
         Pipe says;
-        pid_t writer = station(
-            "machine A", [] { return commitName(1, "KEPT"); }, says);
+        pid_t writer = station("machine A", work, says);
         says.closeWrite();
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
         ::kill(writer, SIGKILL);
         waitForChild(writer);
+    }
+
+    // A station on machine A commits record 1's name "KEPT" and is killed.
+    void killAfterCommittingKept() {
+        killAfter([] { return commitName(1, "KEPT"); });
+    }
+
+    // The open with the index is refused as damage (the first error's description holding `says`),
+    // and the table keeps the bytes it had.
+    void expectRefusedAndUnwritten(const std::string& bytes, const std::string& says) {
+        const std::vector<Error> errors = openIndexedRefused();
+        closeAll();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front().genCode, gen::kCorruption);
+        EXPECT_NE(errors.front().description.find(says), std::string::npos) << errors.front().description;
+        EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == bytes) << "written";
     }
 
     // SUPPLIER with 300 records of names in no order and the index on LIEFNAME beside it, closed.
@@ -854,20 +869,25 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
     }
 }
 
-// Another tool changes a record's name in place the way dBASE tools do: the field's bytes alone,
-// the header's bytes as they were. Answers the record's bytes as the tool left them.
-std::string changeNameAsAnotherTool(const std::string& table, uint32_t recno, const std::string& name) {
+// Another tool changes bytes of a record in place the way dBASE tools do: a field's bytes alone (at
+// offset `at` of the record), the header's bytes as they were. Answers the record's bytes as the
+// tool left them.
+std::string changeFieldAsAnotherTool(const std::string& table, uint32_t recno, size_t at, const std::string& field) {
     std::string bytes = readFile(table);
     size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
     size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
-    std::string field = name;
-    field.resize(10, ' ');
     int fd = ::open(table.c_str(), O_WRONLY);
     EXPECT_GE(fd, 0);
-    EXPECT_EQ(::pwrite(fd, field.data(), field.size(), off_t(header + (recno - 1) * length + 1)),
+    EXPECT_EQ(::pwrite(fd, field.data(), field.size(), off_t(header + (recno - 1) * length + at)),
               ssize_t(field.size()));
     ::close(fd);
     return recordBytes(table, recno);
+}
+
+// The same for a record's name (LIEFNAME, the first field, 10 wide).
+std::string changeNameAsAnotherTool(const std::string& table, uint32_t recno, std::string name) {
+    name.resize(10, ' ');
+    return changeFieldAsAnotherTool(table, recno, 1, name);
 }
 
 // The names of the table's records as Python's dbf module reads them, one a line.
@@ -1005,6 +1025,205 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
         expectName(2, "ZORRO");
         ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA"}));
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A station commits changes of a field of record 5 and is killed; another tool then writes the field
+// in place the way dBASE tools do, with a value each of whose characters is, at its place, one the
+// station's units found there or wrote (a price 12 -> 34 and the tool's 14; 10 -> 25 -> 30 and 20; a
+// name A00000045 -> A00000067 and A00000047). A crash of the machine keeps a sector of the disk whole
+// from one moment, never part from before a unit and part from after it: only another program makes
+// such a value. It is kept and the start told (the writer stamp); where the units changed the
+// index's key, the index is noted to be built again, and built it finds the tool's name.
+TEST_F(OfficeRecoveryTest, AnotherProgramsValueMixedFromAUnitsOldAndNewCharactersIsKept) {
+    struct Case {
+        const char* what;
+        bool name;  // LIEFNAME, else PREIS
+        std::vector<std::string> values;  // the first before the station, then its commits
+        std::string tools;
+    };
+    const Case cases[] = {
+        {"a price changed once", false, {"12", "34"}, "14"},
+        {"a price changed twice", false, {"10", "25", "30"}, "20"},
+        {"a name, the index's key", true, {"A00000045", "A00000067"}, "A00000047"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTableFiles();
+        makeTable();
+        auto put = [&](const std::string& value) {
+            return c.name ? area().fieldPut("LIEFNAME", value)
+                          : area().fieldPut("PREIS", Value(Number{std::stod(value), 2}));
+        };
+        ASSERT_TRUE(openIndexed());
+        ASSERT_TRUE(area().goTo(5) && area().lockRecord(5) && put(c.values[0]) && area().commit());
+        ASSERT_TRUE(close());
+        ASSERT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        ASSERT_NO_FATAL_FAILURE(killAfter([&] {
+            for (size_t v = 1; v < c.values.size(); ++v) {
+                if (!area().goTo(5) || !area().lockRecord(5) || !put(c.values[v]) || !area().commit())
+                    return false;
+                area().unlockAll();
+            }
+            return true;
+        }));
+        std::string field = c.tools;
+        field.resize(c.name ? 10 : 9, ' ');
+        if (!c.name)
+            std::snprintf(field.data(), 10, "%9.2f", std::stod(c.tools));
+        std::string tools = changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 5, c.name ? 1 : 16, field);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_EQ(openIndexed(), !c.name);
+        setErrorHandler({});
+        ASSERT_TRUE(used());
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 5), tools) << "the log was written over the tool's value";
+        EXPECT_TRUE(area().writtenByOthers());
+        if (c.name) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors.front().fileName, index_);
+            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({c.tools.c_str()}));
+        } else {
+            EXPECT_TRUE(log.errors.empty());
+            ASSERT_TRUE(close());
+        }
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A station appends a record and changes another, each with a commit, and is killed; another program
+// then packs the table: record 3, deleted before, goes, the records after it move up, and the
+// program writes its header with the count one less (the stamp of this engine no longer fitting) and
+// cuts the file. Writing the log's units again would put the old count and the append back over the
+// packed records (a record twice, or one packed away back): the open is refused, saying that another
+// program wrote the table, and nothing is written.
+TEST_F(OfficeRecoveryTest, AnotherProgramsPackAfterAStationWasKilledIsNeverWrittenOver) {
+    makeTable();
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+    ASSERT_TRUE(area().goTo(3) && area().deleteMark());
+    ASSERT_TRUE(close());
+    ASSERT_NO_FATAL_FAILURE(killAfter([] {
+        WorkArea& a = area();
+        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("NEW")) || !a.commit())
+            return false;
+        a.unlockAll();
+        return commitName(7, "CHANGED");
+    }));
+    std::string bytes = readFile(path("SUPPLIER.dbf"));
+    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+    uint32_t count = dbf::get32(&bytes[dbf::kOffCount]);
+    ASSERT_EQ(count, 11u);
+    bytes.erase(header + 2 * length, length);
+    bytes.resize(header + (count - 1) * length);
+    bytes.push_back(dbf::kEndOfFile);
+    dbf::put32(&bytes[dbf::kOffCount], count - 1);
+    writeFile(path("SUPPLIER.dbf"), bytes);
+    expectRefusedAndUnwritten(bytes, "another program");
+}
+
+// A station appends a record with a commit, then three in one commit (its file lock held), and is
+// killed; another program then writes a count of 12 records into the header: past what the first
+// unit left (11), short of what the last left (14), and no unit's. Those records were not appended
+// after every unit: the open is refused and nothing written, rather than the table kept with the
+// last unit's records uncounted.
+TEST_F(OfficeRecoveryTest, ACountAnotherProgramWroteShortOfTheLastUnitsIsRefused) {
+    makeTable();
+    ASSERT_NO_FATAL_FAILURE(killAfter([] {
+        WorkArea& a = area();
+        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("ONE")) || !a.commit())
+            return false;
+        a.unlockAll();
+        if (!a.lockFile())
+            return false;
+        for (const char* name : {"TWO", "THREE", "FOUR"})
+            if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string(name)))
+                return false;
+        if (!a.commit())
+            return false;
+        a.unlockAll();
+        return true;
+    }));
+    std::string bytes = readFile(path("SUPPLIER.dbf"));
+    ASSERT_EQ(dbf::get32(&bytes[dbf::kOffCount]), 14u);
+    dbf::put32(&bytes[dbf::kOffCount], 12);
+    writeFile(path("SUPPLIER.dbf"), bytes);
+    expectRefusedAndUnwritten(bytes, "another program");
+}
+
+// A station appends a record with a commit and is killed; the table then ends right before the
+// end-of-file byte the unit wrote after the record (another tool took it off: some write none). The
+// next opener writes it again past the file's end.
+TEST_F(OfficeRecoveryTest, TheEndOfFileByteIsWrittenAgainWhereTheFileEndsRightBeforeIt) {
+    makeTable();
+    ASSERT_NO_FATAL_FAILURE(killAfter([] {
+        WorkArea& a = area();
+        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("APPENDED")) || !a.commit())
+            return false;
+        a.unlockAll();
+        return true;
+    }));
+    std::string bytes = readFile(path("SUPPLIER.dbf"));
+    ASSERT_EQ(bytes.back(), dbf::kEndOfFile);
+    bytes.pop_back();
+    writeFile(path("SUPPLIER.dbf"), bytes);
+    ASSERT_TRUE(openIndexed());
+    expectName(11, "APPENDED");
+    ASSERT_TRUE(close());
+    std::string written = readFile(path("SUPPLIER.dbf"));
+    EXPECT_EQ(written.size(), bytes.size() + 1);
+    EXPECT_EQ(written.back(), dbf::kEndOfFile);
+}
+
+// Another program cuts the table short below the records that stations then write past the cut: each
+// write under way makes the file long again, with zeros from the cut up to it, which the file system
+// keeps as a hole where whole blocks are zeros. Two stations wrote the last two records whole again,
+// or one station's batch the last 500 in one write. The open finds the zeros where deletion flags
+// belong and refuses the table, saying so.
+TEST_F(OfficeRecoveryTest, ZerosInTheMiddleOfATableCutShortAndWrittenPastAreRefusedAtTheOpen) {
+    struct Case {
+        const char* what;
+        uint32_t records;
+        uint32_t cut;  // the first record cut away
+        std::vector<std::pair<uint32_t, uint32_t>> written;  // first and last record of each write
+    };
+    const Case cases[] = {
+        {"two stations wrote the last two records", 300, 100, {{299, 299}, {300, 300}}},
+        {"a batch wrote the last 500 records", 1000, 200, {{501, 1000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTableFiles();
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (uint32_t i = 1; i <= c.records; ++i)
+            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", "S" + std::to_string(i)));
+        ASSERT_TRUE(close());
+        std::string bytes = readFile(path("SUPPLIER.dbf"));
+        size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+        size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+        auto at = [&](uint32_t recno) { return header + (recno - 1) * length; };
+        ASSERT_EQ(::truncate(path("SUPPLIER.dbf").c_str(), off_t(at(c.cut))), 0);
+        int fd = ::open(path("SUPPLIER.dbf").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        for (auto [first, last] : c.written) {
+            size_t n = at(last + 1) - at(first) + (last == c.records ? 1 : 0);
+            ASSERT_EQ(::pwrite(fd, &bytes[at(first)], n, off_t(at(first))), ssize_t(n));
+        }
+        ::close(fd);
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(open("SUPPLIER"));
+        setErrorHandler({});
+        closeAll();
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        EXPECT_NE(log.errors.front().description.find("cut short"), std::string::npos)
+            << log.errors.front().description;
         if (HasFailure())
             return;
     }

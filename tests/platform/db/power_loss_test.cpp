@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/db/dbf_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
@@ -29,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRecords = 20;
+// A file operation the child never reaches: it dies by its own kill.
+constexpr int kNever = 1 << 30;
 const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx", "BYPLZ.ntx"};
 
 std::string trimmed(std::string s) {
@@ -208,17 +211,59 @@ protected:
         return a.close();
     }
 
+    // Two stations of the child, work areas 1 and 2 (each its own description and locks, as two
+    // processes are), over records r = 1 + i * 7 % 20: the first changes r's price in place, ended by
+    // the unlock alone (announced "P r price", never acknowledged); then in turn the second commits a
+    // change of r's keys, the first changes r's name ended by its unlock (as durable as a commit,
+    // acknowledged after it), or the second appends a record with a commit. A commit of the second
+    // makes none of the first's prices durable ("C" is never said).
+    bool stationsWritingInPlace(Pipe& acks, int killAt, uint64_t checkpointSize) {
+        setLogCheckpointSize(checkpointSize);
+        for (int n : {1, 2})
+            if (!select(n) || !open("SUPPLIER", OpenOptions().setNewArea(false)) || !area().addIndex("BYNAME") ||
+                !area().addIndex("BYPLZ"))
+                return false;
+        WorkArea& first = area(1);
+        WorkArea& second = area(2);
+        keepCopiesAndDieAt(killAt);
+        for (int i = 1; i <= 60; ++i) {
+            uint32_t r = uint32_t(1 + i * 7 % kRecords);
+            std::string name = "P" + std::to_string(i);
+            acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
+            if (!first.goTo(r) || !first.lockRecord(r) || !first.fieldPut("PREIS", Value(Number{double(i), 2})))
+                return false;
+            first.unlockAll();
+            WorkArea& a = i % 3 == 1 ? first : second;
+            if (i % 3 == 2) {
+                acks.putLine("T 0 " + name);
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", std::to_string(i)) ||
+                    !a.commit())
+                    return false;
+            } else {
+                acks.putLine("T " + std::to_string(r) + " " + name);
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name) ||
+                    !a.fieldPut("PLZ", std::to_string(20000 + i)) || (i % 3 == 0 && !a.commit()))
+                    return false;
+            }
+            uint32_t recno = a.recno();
+            a.unlockAll();
+            acks.putLine("A " + std::to_string(recno) + " " + name);
+        }
+        setFaultInjector({});
+        return close(2) && close(1);
+    }
+
     // Whether the disk kept a write no flush reached: of this file, changing the bytes [from, to)
     // (to past the file's old end when it made the file longer).
     using Keep = std::function<bool(const std::string& file, size_t from, size_t to)>;
     static bool loseAll(const std::string&, size_t, size_t) { return false; }
 
-    // Puts every file back as the disk kept it: as last flushed, with each later write kept when
-    // keep() says so (in order, a write's own bytes only); bySector, asked of each 512-byte sector a
-    // write touched on its own, as a disk keeps a sector whole or not at all.
-    void loseUnflushedWrites(const Keep& keep, bool bySector = false) {
-        std::map<std::string, std::string> durable = flushed_;
-        std::map<std::string, std::vector<std::string>> later;
+    // Each file's images since its last flush: as that flush found it (empty when it was never
+    // flushed), then as each later write or cut left it, in order.
+    std::map<std::string, std::vector<std::string>> imagesSinceFlush() {
+        std::map<std::string, std::vector<std::string>> images;
+        for (const auto& [file, bytes] : flushed_)
+            images[file] = {bytes};
         std::vector<fs::path> copies;
         for (const auto& entry : fs::directory_iterator(path("copies")))
             copies.push_back(entry.path());
@@ -226,21 +271,25 @@ protected:
         for (const fs::path& c : copies) {
             std::string name = c.filename().string();
             char kind = name[7];
-            std::string file = name.substr(9);
-            if (kind == 'S') {
-                durable[file] = readFile(c.string());
-                later[file].clear();
-            } else {
-                later[file].push_back(readFile(c.string()));
-            }
+            std::vector<std::string>& file = images[name.substr(9)];
+            if (kind == 'S')
+                file.clear();
+            if (file.empty() && kind != 'S')
+                file.emplace_back();
+            file.push_back(readFile(c.string()));
         }
-        for (const char* f : kFiles) {
-            bool known = durable.count(f) > 0;
-            if (!known && later[f].empty())
-                continue;
-            std::string disk = known ? durable[f] : std::string();
+        return images;
+    }
+
+    // Puts every file back as the disk kept it: as last flushed, with each later write kept when
+    // keep() says so (in order, a write's own bytes only); bySector, asked of each 512-byte sector a
+    // write touched on its own, as a disk keeps a sector whole or not at all.
+    void loseUnflushedWrites(const Keep& keep, bool bySector = false) {
+        for (auto& [f, images] : imagesSinceFlush()) {
+            std::string disk = images.front();
             std::string before = disk;
-            for (const std::string& after : later[f]) {
+            for (size_t n = 1; n < images.size(); ++n) {
+                const std::string& after = images[n];
                 size_t from = 0;
                 while (from < after.size() && from < before.size() && after[from] == before[from])
                     ++from;
@@ -269,15 +318,55 @@ protected:
         }
     }
 
+    // Which of a file's images since its last flush (moments: 0 as flushed, then after each write) a
+    // disk kept of a 512-byte sector, or (sector kLength) of the file's length.
+    using Moment = std::function<size_t(const std::string& file, size_t sector, size_t moments)>;
+    static constexpr size_t kLength = SIZE_MAX;
+
+    // Puts every file back as a disk keeps it through a power cut: each 512-byte sector whole as it
+    // was at one moment since the file's last flush, the sectors of a file each from its own moment,
+    // and the file's length from one moment too (a length kept past the bytes written there reads as
+    // zeros).
+    void keepSectorsFromMoments(const Moment& moment) {
+        for (auto& [f, images] : imagesSinceFlush()) {
+            std::string disk(images[moment(f, kLength, images.size())].size(), '\0');
+            for (size_t at = 0; at < disk.size(); at += 512) {
+                const std::string& kept = images[moment(f, at / 512, images.size())];
+                if (at < kept.size())
+                    for (size_t i = at; i < std::min({at + 512, kept.size(), disk.size()}); ++i)
+                        disk[i] = kept[i];
+            }
+            writeFile(path(f), disk);
+        }
+    }
+
     // The acknowledged changes are all there, the one in flight whole or absent, every index agrees
     // with the table, and Perl reads what the engine reads (at the case's end, keepForPerl); `what`
     // names the round in a failure of Perl's reading.
+    // Opens the table with both indexes, telling the errors to log, which it leaves set.
+    static void openWithIndexes(ErrorLog& log) {
+        setErrorHandler(log.handler());
+        auto told = [&] { return log.errors.empty() ? std::string() : log.errors.back().description; };
+        ASSERT_TRUE(open("SUPPLIER")) << told();
+        ASSERT_TRUE(area().addIndex("BYNAME")) << told();
+        ASSERT_TRUE(area().addIndex("BYPLZ")) << told();
+    }
+
     void check(const std::string& inFlight, uint32_t inFlightRecno, const std::string& what) {
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(open("SUPPLIER")) << (log.errors.empty() ? "" : log.errors.back().description);
-        ASSERT_TRUE(area().addIndex("BYNAME")) << log.errors.back().description;
-        ASSERT_TRUE(area().addIndex("BYPLZ")) << log.errors.back().description;
+        for (auto [index, key] : {std::pair{"BYNAME", "LIEFNAME"}, std::pair{"BYPLZ", "PLZ"}})
+            if (!area().addIndex(index)) {
+                // Noted to be built again, which loses nothing: a crash while a checkpoint wrote
+                // the units again kept its move of the index's version and lost the pages it wrote.
+                ASSERT_TRUE(indexMayBeBuiltAgain_ && log.errors.back().genCode == gen::kCorruption &&
+                            log.errors.back().description.ends_with("create the index again"))
+                    << log.errors.back().description;
+                log.errors.clear();
+                ASSERT_TRUE(area().createIndex(index, index, key));
+                ++indexesBuiltAgain_;
+            }
         WorkArea& a = area();
         EXPECT_EQ(a.checkOrders(), "");
         uint32_t known = expected_.rbegin()->first;
@@ -382,9 +471,13 @@ protected:
         return dump;
     }
 
-    // Rounds killed at a random operation up to lastOperation, each unflushed write kept or lost at
-    // random, the log checkpointed small and large in turn; VOROVOZ_CRASH_ROUNDS sets how many (12).
-    void randomRounds(unsigned seed, int lastOperation, bool withoutCommits) {
+    // What the child does until it is killed.
+    enum class Work { Commits, UnlockedChanges, TwoStationsWritingInPlace };
+
+    // Rounds killed at a random operation up to lastOperation, each sector of each file kept from a
+    // random moment since its last flush, the log checkpointed small and large in turn;
+    // VOROVOZ_CRASH_ROUNDS sets how many (12).
+    void randomRounds(unsigned seed, int lastOperation, Work work) {
         std::mt19937 random(seed);
         const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
         int rounds = v && std::atoi(v) > 0 ? std::atoi(v) : 12;
@@ -393,25 +486,27 @@ protected:
             uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
             SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
             bool ranThrough = false;
-            round(
-                killAt, checkpointSize, [&](const std::string&, size_t, size_t) { return random() % 2 == 0; },
-                ranThrough, withoutCommits);
+            round(killAt, checkpointSize,
+                  [&] { keepSectorsFromMoments([&](const std::string&, size_t, size_t n) { return random() % n; }); },
+                  ranThrough, work);
             if (HasFailure())
                 return;
         }
     }
 
-    // One round: the child killed at killAt, the unflushed writes kept or lost as keep() says; then
-    // two stations open the table at once, when twoOpeners says so, before the check.
-    void round(int killAt, uint64_t checkpointSize, const Keep& keep, bool& ranThrough,
-               bool withoutCommits = false, bool twoOpeners = false, bool moved = false, bool bySector = false) {
+    // One round: the child killed at killAt, the files then put back as crash() says; then two
+    // stations open the table at once, when twoOpeners says so, before the check.
+    void round(int killAt, uint64_t checkpointSize, const std::function<void()>& crash, bool& ranThrough,
+               Work work = Work::Commits, bool twoOpeners = false, bool moved = false) {
         makeSuppliersAndNoCopies();
         prices_.clear();
         committedPrices_.clear();
         Pipe acks;
         pid_t child = spawn([&] {
             acks.closeRead();
-            return commits(acks, killAt, checkpointSize, withoutCommits);
+            return work == Work::TwoStationsWritingInPlace
+                       ? stationsWritingInPlace(acks, killAt, checkpointSize)
+                       : commits(acks, killAt, checkpointSize, work == Work::UnlockedChanges);
         });
         acks.closeWrite();
         std::string inFlight;
@@ -440,7 +535,7 @@ protected:
         ASSERT_TRUE(WIFSIGNALED(status) || (ranThrough && WEXITSTATUS(status) == 0)) << status;
         if (ranThrough)
             return;
-        loseUnflushedWrites(keep, bySector);
+        crash();
         if (moved)
             moveTheFolder();
         if (twoOpeners)
@@ -533,6 +628,9 @@ protected:
     }
 
     bool everyRunAlike_ = false;
+    // Whether the check takes an index noted to be built again, and how many it built.
+    bool indexMayBeBuiltAgain_ = false;
+    int indexesBuiltAgain_ = 0;
     // The files of each round checked, and what the engine read of them, for Perl at the case's end.
     testing_files::ScratchDir kept_{"dbtest-perl", inMemory()};
     std::vector<std::pair<std::string, std::string>> perlRounds_;  // {the round, the engine's dump}
@@ -726,6 +824,108 @@ TEST_F(PowerLossTest, ABulkLoadWrittenPastTheOldEndsIsWholeOrAbsent) {
     EXPECT_TRUE(ranThrough);
 }
 
+// Appends committed one after another, each unit writing its record and the end-of-file byte after
+// it where the next one's record begins; then a power cut that keeps the table's length but none of
+// the bytes written since its last flush: the file ends in zeros from the first appended record on.
+// The log holds every append, and the next opener writes them all again, whatever the zeros where
+// an earlier unit's end-of-file byte lay.
+TEST_F(PowerLossTest, CommittedAppendsAreCompletedWhenTheDiskKeptTheLengthButNotTheBytes) {
+    for (int appends : {1, 2, 5}) {
+        SCOPED_TRACE(std::to_string(appends) + " appends");
+        makeSuppliersAndNoCopies();
+        pid_t child = spawn([&] {
+            if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                return false;
+            keepCopiesAndDieAt(kNever);
+            WorkArea& a = area();
+            for (int i = 1; i <= appends; ++i) {
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", "B" + std::to_string(i)) ||
+                    !a.fieldPut("PLZ", std::to_string(30000 + i)) || !a.commit())
+                    return false;
+                a.unlockAll();
+            }
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+        keepSectorsFromMoments([](const std::string& file, size_t sector, size_t moments) {
+            return file == "SUPPLIER.dbf" && sector == kLength ? moments - 1 : 0;
+        });
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        ASSERT_EQ(a.lastRec(), uint32_t(kRecords + appends));
+        for (int i = 1; i <= appends; ++i) {
+            ASSERT_TRUE(a.goTo(uint32_t(kRecords + i)));
+            EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "B" + std::to_string(i));
+        }
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        EXPECT_EQ(readFile(path("SUPPLIER.dbf")).back(), dbf::kEndOfFile);
+    }
+}
+
+// A station changes record 10's price in place (no key, ended by the unlock: no log holds it, and
+// nothing flushes it yet); then a change of the same record is told: another station's commit, or
+// the same station's change of its name ended by the unlock (as durable as a commit), of the name
+// alone or of the price again too. The machine then loses every write since the table's last flush,
+// the write in place with them. The told change is completed from the log, with the price it found
+// or wrote, never taken for another program's write: no index is refused.
+TEST_F(PowerLossTest, AToldChangeAfterAWriteInPlaceOfTheSameRecordIsCompletedWhenTheMachineLostBoth) {
+    struct Case {
+        const char* what;
+        int station;  // the work area of the told change: 2 another station
+        bool commit;
+        bool priceAgain;
+    };
+    const Case cases[] = {
+        {"another station commits the name", 2, true, false},
+        {"another station commits the name and the price", 2, true, true},
+        {"the same station changes the name, ended by the unlock", 1, false, false},
+        {"the same station changes the name and the price, ended by the unlock", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSuppliersAndNoCopies();
+        pid_t child = spawn([&] {
+            for (int n : {1, 2})
+                if (!select(n) || !open("SUPPLIER", OpenOptions().setNewArea(false)) ||
+                    !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                    return false;
+            keepCopiesAndDieAt(kNever);
+            WorkArea& first = area(1);
+            if (!first.goTo(10) || !first.lockRecord(10) || !first.fieldPut("PREIS", Value(Number{5, 2})))
+                return false;
+            first.unlockAll();
+            WorkArea& a = area(c.station);
+            if (!a.goTo(10) || !a.lockRecord(10) || (c.priceAgain && !a.fieldPut("PREIS", Value(Number{7, 2}))) ||
+                !a.fieldPut("LIEFNAME", std::string("TOLD")) || (c.commit && !a.commit()))
+                return false;
+            a.unlockAll();
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+        keepSectorsFromMoments([](const std::string&, size_t, size_t) { return 0; });
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.goTo(10));
+        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
+        EXPECT_EQ(a.fieldGet("PREIS").number(), c.priceAgain ? 7 : 5);
+        a.setOrder(1);
+        EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
 // that a small log limit brings after every second commit): with every unflushed write lost; with
 // the writes to the table's header sector kept and every other lost (the header counts records
@@ -780,7 +980,9 @@ TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
     bool ranThrough = false;
     for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
         SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));
-        round(killAt, m.checkpointSize, m.keep, ranThrough, false, m.twoOpeners, m.moved, m.bySector);
+        round(
+            killAt, m.checkpointSize, [&] { loseUnflushedWrites(m.keep, m.bySector); }, ranThrough, Work::Commits,
+            m.twoOpeners, m.moved);
         if (HasFailure())
             return;
     }
@@ -791,15 +993,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, PowerLossModeTest, ::testing::Range(0, PowerLoss
 
 // Changes that end with the unlock, no commit: a change of keys is as durable as a commit (a disk
 // that kept some of its index pages and lost others would lose committed keys); a change of a field
-// that is no key may be lost, until the next commit. Killed at random operations, each unflushed
-// write kept or lost at random.
+// that is no key may be lost, until the next commit. Killed at random operations, each sector kept
+// from a random moment since its file's last flush.
 TEST_F(PowerLossTest, UnlockedChangesOfKeysSurviveAndOtherUnlockedChangesAreWholeOrLost) {
-    randomRounds(20261214, 500, true);
+    randomRounds(20261214, 500, Work::UnlockedChanges);
 }
 
-// Killed at random operations, each unflushed write kept or lost at random.
+// Killed at random operations, each sector kept from a random moment since its file's last flush.
 TEST_F(PowerLossTest, RandomOperationsWithAnyChoiceOfUnflushedWritesKept) {
-    randomRounds(20261213, 600, false);
+    randomRounds(20261213, 600, Work::Commits);
+}
+
+// Two stations, one writing prices in place before the other's commits of the same records and
+// before its own changes of keys: every commit and every acknowledged change of keys is there, and
+// no table or index is refused, whichever moment the disk kept of each sector (and of each file's
+// length) when the machine lost its power.
+TEST_F(PowerLossTest, TwoStationsWritingInPlaceBeforeCommitsOfTheSameRecordsLoseNoCommit) {
+    // One station's checkpoint writes the other's units again, and a crash while it does may keep the
+    // move of an index's version without the pages it wrote: that index is built again.
+    indexMayBeBuiltAgain_ = true;
+    randomRounds(20261215, 1200, Work::TwoStationsWritingInPlace);
 }
 
 }  // namespace
