@@ -139,22 +139,22 @@ void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view 
             bool absent = i >= s.held.size();
             char now = absent ? 0 : s.held[i];
             fit = absent || now == bytes[n] ? kWritten : 0;
+            // What the unit found there: unknown to a log of the format before (not judged), past
+            // the file's end (the unit grew it: a crash may keep the length, not the bytes), or the
+            // bytes it changed as they were and every other byte as it wrote it.
+            std::optional<char> found;
+            if (before && n < before->held) {
+                size_t k = n - before->from;
+                found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
+            }
+            if (!before || found == bytes[n])
+                fit |= kUnchanged;
             if (s.seen[i])
                 continue;
             s.seen[i] = true;
             fit |= kFirst;
-            if (absent || !before) {
-                fit |= kBefore;
-            } else if (n >= before->held) {
-                // The unit found the file's end here: a crash may keep the length, not the bytes.
-                fit |= now == 0 ? kBefore : 0;
-            } else {
-                size_t k = n - before->from;
-                char found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
-                // A byte the unit did not change may have been written in place before it, with
-                // no unit of the log, and that write lost with the machine.
-                fit |= now == found ? kBefore : found == bytes[n] ? kBefore | kOlder : 0;
-            }
+            if (absent || !before || now == found.value_or(0))
+                fit |= kFound;
         }
         s.writes.push_back(std::move(w));
     }
@@ -169,52 +169,61 @@ std::pair<uint64_t, uint64_t> ReplayFit::recordAround(uint64_t at) const {
 
 void ReplayFit::judgeSector(uint64_t number, const TableSector& s, ByteRanges& foreign) {
     // What each byte the units wrote holds at the moment looked at: no image of that moment, its
-    // image, or an older value only. Each record's bytes are judged on their own: a replay that
-    // ended early left some records with their newest image beside older moments of others.
-    enum Holds : uint8_t { kNone, kImage, kOlderValue };
+    // image, or a value only a write lost with the machine explains, where the unit did not change
+    // the byte: before the first unit that wrote it, a write in place no log holds (older than what
+    // the unit found); after the last, a unit whose log record the machine lost (a change of records
+    // only, not synced). Each record's bytes are judged on their own: a replay that ended early left
+    // some records with their newest image beside older moments of others.
+    enum Holds : uint8_t { kNone, kImage, kLostWrite };
     std::array<std::optional<Holds>, kSector> holds{};
+    std::array<const SectorWrite*, kSector> last{};
     struct Record {
         int none = 0;
-        int older = 0;
+        int lost = 0;
         bool fits = false;
-        bool fitsWithoutOlder = false;
+        bool fitsWithoutLostWrites = false;
     };
     std::map<uint64_t, Record> records;
     auto hold = [&](size_t i, Holds h) {
         Record& r = records[recordAround(number * kSector + i).first];
         if (holds[i]) {
             r.none -= *holds[i] == kNone;
-            r.older -= *holds[i] == kOlderValue;
+            r.lost -= *holds[i] == kLostWrite;
         }
         holds[i] = h;
         r.none += h == kNone;
-        r.older += h == kOlderValue;
+        r.lost += h == kLostWrite;
         return &r;
     };
     auto look = [](Record& r) {
         r.fits = r.fits || r.none == 0;
-        r.fitsWithoutOlder = r.fitsWithoutOlder || (r.none == 0 && r.older == 0);
+        r.fitsWithoutLostWrites = r.fitsWithoutLostWrites || (r.none == 0 && r.lost == 0);
     };
+    auto unchangedOrNone = [](uint8_t fit) { return fit & kUnchanged ? kLostWrite : kNone; };
     // Before every range: what the first range that wrote each byte found there.
     for (const SectorWrite& w : s.writes)
-        for (size_t k = 0; k < w.fit.size(); ++k)
+        for (size_t k = 0; k < w.fit.size(); ++k) {
+            last[w.from + k] = &w;
             if (uint8_t fit = w.fit[k]; fit & kFirst)
-                hold(w.from + k, !(fit & kBefore) ? kNone : fit & kOlder ? kOlderValue : kImage);
+                hold(w.from + k, fit & kFound ? kImage : unchangedOrNone(fit));
+        }
     for (auto& [begin, r] : records)
         look(r);
     // Then after each range in turn.
     for (const SectorWrite& w : s.writes) {
         std::set<Record*> touched;
-        for (size_t k = 0; k < w.fit.size(); ++k)
-            touched.insert(hold(w.from + k, w.fit[k] & kWritten ? kImage : kNone));
+        for (size_t k = 0; k < w.fit.size(); ++k) {
+            uint8_t fit = w.fit[k];
+            touched.insert(hold(w.from + k, fit & kWritten ? kImage : last[w.from + k] == &w ? unchangedOrNone(fit) : kNone));
+        }
         for (Record* r : touched)
             look(*r);
     }
     for (const auto& [begin, r] : records) {
         if (!r.fits)
             foreign.add(begin, recordAround(begin).second);
-        else if (!r.fitsWithoutOlder)
-            olderValues_ = true;
+        else if (!r.fitsWithoutLostWrites)
+            lostWrites_ = true;
     }
 }
 

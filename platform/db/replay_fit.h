@@ -104,15 +104,15 @@ public:
     // The records of the table that another program wrote since the units (nothing of the log goes
     // there): those holding, in a sector of the disk, bytes that no moment since the last flush
     // explains. At a moment, a byte a unit wrote before it holds the image the last of them wrote; one
-    // only later units wrote holds what the first of them found (also an older value, where that
-    // unit changed nothing: a write in place before it that the machine lost), or, where that unit
-    // found the file's end, a zero. A record's bytes whose newest image they all hold are as a replay
-    // leaves them, whatever the moment of the rest.
+    // only later units wrote holds what the first of them found, or, where that unit found the file's
+    // end, a zero. Where a unit changed nothing, a write the machine lost may explain another value:
+    // before the first unit, a write in place no log holds; after the last, a unit not yet synced
+    // whose log record the machine lost (a change of records only).
     ByteRanges foreignTableBytes();
-    // Whether the records the units wrote are all explained only by an older value where a unit
-    // changed nothing: a write in place the machine lost, or another program's write of a field the
-    // unit did not change, which writing the unit again takes back (after foreignTableBytes).
-    bool tookOlderValues() const { return olderValues_; }
+    // Whether some record the units wrote is explained only by such a lost write, which may as well
+    // have been another program's write of a field the units did not change, which writing the units
+    // again takes back (after foreignTableBytes).
+    bool tookLostWrites() const { return lostWrites_; }
     // Whether the unit's (tag) end-of-file byte, written after its last record, is left as the file
     // holds it: a byte there other than zero may be the first byte of a record another program
     // appended since; one past the file's end, or a zero (a crash kept the growth, not its bytes) is
@@ -145,10 +145,10 @@ private:
     // each byte a unit's range wrote into the sector, against the images the units explain there.
     static constexpr uint64_t kSector = 512;
     enum ByteFit : uint8_t {
-        kWritten = 1,  // holds what this range wrote (or lies past the file's end)
-        kFirst = 2,    // no range before this one wrote it
-        kBefore = 4,   // (first) holds what it held before any range wrote it
-        kOlder = 8,    // (first) ...only as an older value of a byte the range did not change
+        kWritten = 1,    // holds what this range wrote (or lies past the file's end)
+        kFirst = 2,      // no range before this one wrote it
+        kFound = 4,      // (first) holds what the range found there (a zero where the file ended)
+        kUnchanged = 8,  // the range found there what it wrote
     };
     // A range's bytes in one sector: from where in the sector, and how the file holds each.
     struct SectorWrite {
@@ -165,7 +165,7 @@ private:
     // The record a byte of the table lies in (begin, end); a byte of no record alone.
     std::pair<uint64_t, uint64_t> recordAround(uint64_t at) const;
     std::map<uint64_t, TableSector> sectors_;
-    bool olderValues_ = false;
+    bool lostWrites_ = false;
     uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say
     uint64_t recordLength_ = 0;
     // What each unit's header says, by its tag, and the count before the first of them.

@@ -1467,11 +1467,11 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         // A header another program wrote since the units (a key changed in place, its own date), or
         // records it changed in place leaving the header as it was, stay told, as a unit that finds
         // the header so writes 0: the start walks the table only when told. So do records completed
-        // over a byte their unit did not change, which held an older value: a write in place the
-        // machine lost, or another program's write, which the units' images now replace.
+        // over a byte their unit did not change that only a write lost with the machine explains:
+        // it may as well have been another program's, which the units' images now replace.
         char now[dbf::kHeaderSize];
         if (tableHeader.size() >= dbf::kHeaderSize &&
-            (!foreign.empty() || fit.tookOlderValues() || t.readAt(0, {now, sizeof now}) < sizeof now ||
+            (!foreign.empty() || fit.tookLostWrites() || t.readAt(0, {now, sizeof now}) < sizeof now ||
              !dbf::ownStamp(now)))
             dbf::put16(tableHeader.data() + dbf::kOffWriterStamp, 0);
         t.writeAt(0, tableHeader);

@@ -151,7 +151,7 @@ void judge(const std::vector<Unit>& units, const std::string& held, Judged& judg
     for (uint32_t recno = 1; recno <= 20; ++recno)
         if (foreign.overlaps(at(recno), at(recno + 1)))
             judged.foreign.insert(recno);
-    judged.older = judged.fit.tookOlderValues();
+    judged.older = judged.fit.tookLostWrites();
 }
 
 // The table's bytes: a header's 64 bytes, then the records given, then the end-of-file byte.
@@ -197,6 +197,7 @@ TEST(ReplayFitTableTest, WhatACrashLeavesIsOursAndWhatNoMomentExplainsIsAnotherP
     const Unit price{14, {{at(3), before[2], priceA}}};
     const Unit priceAgain{14, {{at(3), priceA, priceB}}};
     const Unit name{14, {{at(3), before[2], named}}};
+    const Unit priceOfNamed{14, {{at(3), named, record("NEW3     00000034")}}};
     // The unit found a price written in place before it, which the machine may have lost.
     const Unit nameAfterWriteInPlace{14, {{at(3), record("INIT3    00000099"), record("NEW3     00000099")}}};
     const Unit cross{14, {{at(12), before[11], crossing}}};
@@ -219,8 +220,12 @@ TEST(ReplayFitTableTest, WhatACrashLeavesIsOursAndWhatNoMomentExplainsIsAnotherP
          with({{3, record("ZORRO    00000012")}}), {3}},
         {"an older value where the unit changed nothing: a write in place lost", {nameAfterWriteInPlace},
          with({{3, record("INIT3    00000012")}}), {}, true},
-        {"an older value beside the unit's written name: no moment", {nameAfterWriteInPlace},
-         with({{3, record("NEW3     00000012")}}), {3}},
+        {"another value beside the unit's written name: a later unit's, its log record lost",
+         {nameAfterWriteInPlace}, with({{3, record("NEW3     00000012")}}), {}, true},
+        {"another value where the last unit changed the byte", {price, priceAgain},
+         with({{3, record("INIT3    00000077")}}), {3}},
+        {"another value where the first of two units changed nothing and the second did", {name, priceOfNamed},
+         with({{3, record("NEW3     00000077")}}), {3}},
         {"a record torn at the sector: before it old, after it new", {cross}, with({{12, torn}}), {}},
         {"a record torn at the sector: before it new, after it old", {cross}, with({{12, tornBack}}), {}},
         {"a record mixed within the second sector", {cross}, with({{12, tornMixed}}), {12}},
