@@ -486,7 +486,8 @@ void DbfTable::checkLength() {
     if (count_ == 0)
         return;
     uint64_t end = recordOffset(count_ + 1);
-    uint64_t tail = std::min<uint64_t>(end - headerLength_, std::max<uint64_t>(2 * pageSize(), 2 * recordLength_));
+    uint64_t tail =
+        std::min<uint64_t>(end - headerLength_, std::max<uint64_t>(2 * pageSize(), 2 * recordLength_));
     uint32_t first = std::max<uint32_t>(1, count_ - uint32_t(tail / recordLength_) + 1);
     std::string records(size_t(end - recordOffset(first)), '\0');
     if (file_.readAt(recordOffset(first), records) < records.size())
@@ -1075,8 +1076,8 @@ bool DbfTable::canWriteInPlace(uint32_t recno) {
     // the last one the header names (its writer died before naming it): writing the log again would
     // write that one too, and a unit overwrites it. A station alone with its table since its open
     // (the lease held) had no writer beside it, and its open wrote the log's units again.
-    TableUnits table{
-        dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0, false};
+    TableUnits table{dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), unitAt, 0,
+                     false};
     if (unitAt != 0 && log_.wroteTableBytes(table, recordOffset(recno), recordLength_))
         return false;
     return lease_.held() || !log_.unitPastLast(table);
@@ -1180,7 +1181,9 @@ void DbfTable::makeInPlaceWritesDurable() {
     // Before the flush that would tell the caller the records are safe: a copy renamed over the table
     // since its last unit has them in the file nobody opens any more. One call beside the flush.
     requireInPlaceWritesNamed();
-    bool others = unitsSinceFlush_ && !exclusive_ && file_.heldByOthers(dbf::kInPlaceLock, 1);
+    // Another station's, unless this one is alone with the table (its lease held).
+    bool others =
+        unitsSinceFlush_ && !exclusive_ && !lease_.held() && file_.heldByOthers(dbf::kInPlaceLock, 1);
     if (!writtenInPlace_ && !others)
         return;
     // The log holds no older image of records written in place (no unit in it had written them),

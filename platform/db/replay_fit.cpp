@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/db/db_error.h"
@@ -214,7 +214,9 @@ void ReplayFit::judgeSector(uint64_t number, const TableSector& s, ByteRanges& f
         std::set<Record*> touched;
         for (size_t k = 0; k < w.fit.size(); ++k) {
             uint8_t fit = w.fit[k];
-            touched.insert(hold(w.from + k, fit & kWritten ? kImage : last[w.from + k] == &w ? unchangedOrNone(fit) : kNone));
+            touched.insert(hold(w.from + k, fit & kWritten           ? kImage
+                                            : last[w.from + k] == &w ? unchangedOrNone(fit)
+                                                                     : kNone));
         }
         for (Record* r : touched)
             look(*r);
@@ -242,13 +244,15 @@ ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const st
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     uint32_t first = headers_.at(*firstTag_).count;
     uint32_t last = headers_.at(*lastTag_).count;
-    bool unitsCount = std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.count == count; });
+    bool unitsCount =
+        std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.count == count; });
     // A header this engine wrote: its stamp fits, or one of the units wrote its bytes (with 0 as the
     // stamp where it found another program's), or it is the one before them, another program's
     // already.
     std::string_view stamped = header.substr(0, dbf::kOffSinceDurable);
     bool ours = dbf::ownStamp(header.data()) ||
-                std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.stamped == stamped; }) ||
+                std::any_of(headers_.begin(), headers_.end(),
+                            [&](const auto& h) { return h.second.stamped == stamped; }) ||
                 (!firstStampFits_ && count == countBefore_.value_or(first));
     // Another program's header that counts what the last unit left changed records in place at
     // most: those are judged by their bytes.

@@ -872,7 +872,8 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
 // Another tool changes bytes of a record in place the way dBASE tools do: a field's bytes alone (at
 // offset `at` of the record), the header's bytes as they were. Answers the record's bytes as the
 // tool left them.
-std::string changeFieldAsAnotherTool(const std::string& table, uint32_t recno, size_t at, const std::string& field) {
+std::string changeFieldAsAnotherTool(const std::string& table, uint32_t recno, size_t at,
+                                     const std::string& field) {
     std::string bytes = readFile(table);
     size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
     size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
@@ -1040,7 +1041,7 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
 TEST_F(OfficeRecoveryTest, AnotherProgramsValueMixedFromAUnitsOldAndNewCharactersIsKept) {
     struct Case {
         const char* what;
-        bool name;  // LIEFNAME, else PREIS
+        bool name;                        // LIEFNAME, else PREIS
         std::vector<std::string> values;  // the first before the station, then its commits
         std::string tools;
     };
@@ -1188,7 +1189,7 @@ TEST_F(OfficeRecoveryTest, ZerosInTheMiddleOfATableCutShortAndWrittenPastAreRefu
     struct Case {
         const char* what;
         uint32_t records;
-        uint32_t cut;  // the first record cut away
+        uint32_t cut;                                        // the first record cut away
         std::vector<std::pair<uint32_t, uint32_t>> written;  // first and last record of each write
     };
     const Case cases[] = {

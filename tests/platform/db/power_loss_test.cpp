@@ -220,8 +220,8 @@ protected:
     bool stationsWritingInPlace(Pipe& acks, int killAt, uint64_t checkpointSize) {
         setLogCheckpointSize(checkpointSize);
         for (int n : {1, 2})
-            if (!select(n) || !open("SUPPLIER", OpenOptions().setNewArea(false)) || !area().addIndex("BYNAME") ||
-                !area().addIndex("BYPLZ"))
+            if (!select(n) || !open("SUPPLIER", OpenOptions().setNewArea(false)) ||
+                !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
                 return false;
         WorkArea& first = area(1);
         WorkArea& second = area(2);
@@ -230,14 +230,15 @@ protected:
             uint32_t r = uint32_t(1 + i * 7 % kRecords);
             std::string name = "P" + std::to_string(i);
             acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
-            if (!first.goTo(r) || !first.lockRecord(r) || !first.fieldPut("PREIS", Value(Number{double(i), 2})))
+            if (!first.goTo(r) || !first.lockRecord(r) ||
+                !first.fieldPut("PREIS", Value(Number{double(i), 2})))
                 return false;
             first.unlockAll();
             WorkArea& a = i % 3 == 1 ? first : second;
             if (i % 3 == 2) {
                 acks.putLine("T 0 " + name);
-                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) || !a.fieldPut("PLZ", std::to_string(i)) ||
-                    !a.commit())
+                if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) ||
+                    !a.fieldPut("PLZ", std::to_string(i)) || !a.commit())
                     return false;
             } else {
                 acks.putLine("T " + std::to_string(r) + " " + name);
@@ -486,9 +487,13 @@ protected:
             uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
             SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
             bool ranThrough = false;
-            round(killAt, checkpointSize,
-                  [&] { keepSectorsFromMoments([&](const std::string&, size_t, size_t n) { return random() % n; }); },
-                  ranThrough, work);
+            round(
+                killAt, checkpointSize,
+                [&] {
+                    keepSectorsFromMoments(
+                        [&](const std::string&, size_t, size_t n) { return random() % n; });
+                },
+                ranThrough, work);
             if (HasFailure())
                 return;
         }
@@ -900,7 +905,8 @@ TEST_F(PowerLossTest, AToldChangeAfterAWriteInPlaceOfTheSameRecordIsCompletedWhe
                 return false;
             first.unlockAll();
             WorkArea& a = area(c.station);
-            if (!a.goTo(10) || !a.lockRecord(10) || (c.priceAgain && !a.fieldPut("PREIS", Value(Number{7, 2}))) ||
+            if (!a.goTo(10) || !a.lockRecord(10) ||
+                (c.priceAgain && !a.fieldPut("PREIS", Value(Number{7, 2}))) ||
                 !a.fieldPut("LIEFNAME", std::string("TOLD")) || (c.commit && !a.commit()))
                 return false;
             a.unlockAll();
@@ -981,8 +987,8 @@ TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
     for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
         SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));
         round(
-            killAt, m.checkpointSize, [&] { loseUnflushedWrites(m.keep, m.bySector); }, ranThrough, Work::Commits,
-            m.twoOpeners, m.moved);
+            killAt, m.checkpointSize, [&] { loseUnflushedWrites(m.keep, m.bySector); }, ranThrough,
+            Work::Commits, m.twoOpeners, m.moved);
         if (HasFailure())
             return;
     }

@@ -47,7 +47,8 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
         {"as it was before the first unit", &line, 9, 19, 0},
         {"moved on by writing the units again", &line, 14, 26, 0},
         {"a writing again ended between its two writes of the header", &line, 14, 23, 0},
-        {"the version moved by one, the count kept, pages no unit wrote (another program rebuilt it in place)",
+        {"the version moved by one, the count kept, pages no unit wrote (another program rebuilt it in "
+         "place)",
          &line, 14, 23, std::nullopt, false},
         {"the count moved on, pages no unit wrote", &line, 14, 26, std::nullopt, false},
         {"torn by a crash: the last unit's version, an earlier unit's count", &line, 13, 21, 0, false},
@@ -143,7 +144,8 @@ void judge(const std::vector<Unit>& units, const std::string& held, Judged& judg
                 ++from;
             while (to > from && r.found[to - 1] == r.written[to - 1])
                 --to;
-            FoundBefore before{uint32_t(r.found.size()), uint32_t(from), std::string_view(r.found).substr(from, to - from)};
+            FoundBefore before{uint32_t(r.found.size()), uint32_t(from),
+                               std::string_view(r.found).substr(from, to - from)};
             judged.fit.wroteTableBytes(tag, r.offset, r.written, before, file);
         }
     }
@@ -214,18 +216,32 @@ TEST(ReplayFitTableTest, WhatACrashLeavesIsOursAndWhatNoMomentExplainsIsAnotherP
         {"part of what the unit found and part of what it wrote", {price}, with({{3, mixed}}), {3}},
         {"between two units of the record", {price, priceAgain}, with({{3, priceA}}), {}},
         {"after two units of the record", {price, priceAgain}, with({{3, priceB}}), {}},
-        {"part of the first unit's image and part of the second's", {price, priceAgain},
-         with({{3, record("INIT3    00000030")}}), {3}},
-        {"a value no unit found or wrote where the unit changed the record", {name},
-         with({{3, record("ZORRO    00000012")}}), {3}},
-        {"an older value where the unit changed nothing: a write in place lost", {nameAfterWriteInPlace},
-         with({{3, record("INIT3    00000012")}}), {}, true},
+        {"part of the first unit's image and part of the second's",
+         {price, priceAgain},
+         with({{3, record("INIT3    00000030")}}),
+         {3}},
+        {"a value no unit found or wrote where the unit changed the record",
+         {name},
+         with({{3, record("ZORRO    00000012")}}),
+         {3}},
+        {"an older value where the unit changed nothing: a write in place lost",
+         {nameAfterWriteInPlace},
+         with({{3, record("INIT3    00000012")}}),
+         {},
+         true},
         {"another value beside the unit's written name: a later unit's, its log record lost",
-         {nameAfterWriteInPlace}, with({{3, record("NEW3     00000012")}}), {}, true},
-        {"another value where the last unit changed the byte", {price, priceAgain},
-         with({{3, record("INIT3    00000077")}}), {3}},
-        {"another value where the first of two units changed nothing and the second did", {name, priceOfNamed},
-         with({{3, record("NEW3     00000077")}}), {3}},
+         {nameAfterWriteInPlace},
+         with({{3, record("NEW3     00000012")}}),
+         {},
+         true},
+        {"another value where the last unit changed the byte",
+         {price, priceAgain},
+         with({{3, record("INIT3    00000077")}}),
+         {3}},
+        {"another value where the first of two units changed nothing and the second did",
+         {name, priceOfNamed},
+         with({{3, record("NEW3     00000077")}}),
+         {3}},
         {"a record torn at the sector: before it old, after it new", {cross}, with({{12, torn}}), {}},
         {"a record torn at the sector: before it new, after it old", {cross}, with({{12, tornBack}}), {}},
         {"a record mixed within the second sector", {cross}, with({{12, tornMixed}}), {12}},
@@ -332,7 +348,8 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         {"appended after, a unit's bytes missing", foreign(14), kRefused, false},
         {"appended after, a unit unfinished", foreign(14), kRefused, true, true, true},
         {"the header before the units, already another program's", foreign(11), kAsLeft, true, false},
-        {"this engine's header counting fewer than the units: a crash kept the one before", header(10), kAsLeft},
+        {"this engine's header counting fewer than the units: a crash kept the one before", header(10),
+         kAsLeft},
         {"this engine's header counting between the units", header(12), kRefused},
     };
     for (const Case& c : cases) {
@@ -341,8 +358,8 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         units(fit, c.firstStamped);
         std::optional<Outcome> outcome;
         try {
-            outcome = fit.judgeTable("T.dbf", "T.dbf-log", c.now, c.incomplete, [&] { return c.holdsEveryUnit; }) ==
-                              ReplayFit::TableFit::AsLeft
+            outcome = fit.judgeTable("T.dbf", "T.dbf-log", c.now, c.incomplete,
+                                     [&] { return c.holdsEveryUnit; }) == ReplayFit::TableFit::AsLeft
                           ? kAsLeft
                           : kAppendedAfter;
         } catch (const Error& e) {
