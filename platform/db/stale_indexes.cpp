@@ -63,9 +63,9 @@ struct Entry {
 // The note beside a table as this station finds it.
 struct Note {
     std::string path;
-    std::string folder;    // the table's, absolute, as the table was reached
-    DbFile file;           // open while the note is honoured
-    std::string refused;   // why a file at the note's name is not honoured
+    std::string folder;   // the table's, absolute, as the table was reached
+    DbFile file;          // open while the note is honoured
+    std::string refused;  // why a file at the note's name is not honoured
     std::vector<Entry> entries;
     uint64_t size = 0;
     bool endsWhole = true;  // its last name is ended (a name cut short is nobody's)
@@ -125,7 +125,8 @@ Note find(const std::string& tablePath, bool forWriting) {
     files::AccessList table;
     files::AccessList writers;
     if (::fstat(note.file.fd(), &st) != 0)
-        fail(std::string("cannot read the file's state: ") + std::strerror(errno), note.path, gen::kRead, errno);
+        fail(std::string("cannot read the file's state: ") + std::strerror(errno), note.path, gen::kRead,
+             errno);
     if (!files::AccessList::ofPath(tablePath, true, table, tableState))
         fail(std::string("cannot read who may write the file (permission bits, access list): ") +
                  std::strerror(errno),
@@ -164,7 +165,9 @@ Note find(const std::string& tablePath, bool forWriting) {
     }
     std::string remedy = note.refused.empty() ? "let the group write it (chmod g+w)" : "remove it";
     fail(what + ": " + std::strerror(osCode) +
-             (note.refused.empty() ? "" : " (the file there is no note this station honours: " + note.refused + ")") +
+             (note.refused.empty()
+                  ? ""
+                  : " (the file there is no note this station honours: " + note.refused + ")") +
              laid + "; ask " + owner + ", or whoever keeps the data folder, to " + remedy + afterwards,
          note.path, genCode, osCode);
 }
@@ -279,8 +282,8 @@ void StaleIndexes::add(const std::string& tablePath, const std::vector<std::stri
         if (makeNote(tablePath, note, added))
             return;
         if (attempt == 2)
-            fail(std::string(kCannotNote) + ": other files keep appearing at its name", note.path, gen::kCreate,
-                 EEXIST);
+            fail(std::string(kCannotNote) + ": other files keep appearing at its name", note.path,
+                 gen::kCreate, EEXIST);
     }
 }
 
@@ -314,7 +317,8 @@ void StaleIndexes::forget(const std::string& tablePath, const std::string& index
     std::string noted = beside ? name : built.string();
     // Built by another path to the table's folder: its name there leads to the file built.
     bool sameFile = false;
-    if (!beside && std::any_of(note.entries.begin(), note.entries.end(), [&](const Entry& e) { return e.name == name; })) {
+    if (!beside && std::any_of(note.entries.begin(), note.entries.end(),
+                               [&](const Entry& e) { return e.name == name; })) {
         std::pair<uint64_t, uint64_t> file = fileAt(built.string());
         sameFile = file.second != 0 && fileAt(note.folder + "/" + name) == file;
     }
@@ -329,10 +333,11 @@ void StaleIndexes::forget(const std::string& tablePath, const std::string& index
     if (forgotten.empty())
         return;
     if (note.file.readOnly()) {
-        replaceNote(tablePath, note, kept,
-                    "the index was built again, but the note of indexes to build again still names it, and this "
-                    "station may not change it; every station refuses the index until then",
-                    ", and build the index again", gen::kWrite);
+        replaceNote(
+            tablePath, note, kept,
+            "the index was built again, but the note of indexes to build again still names it, and this "
+            "station may not change it; every station refuses the index until then",
+            ", and build the index again", gen::kWrite);
         return;
     }
     // Each name forgotten overwritten where it lies: the others stay as they are, whatever instant the

@@ -6,8 +6,8 @@
 // table and every other index and notes that one here instead of refusing the table. So does one that
 // finds an index another program wrote in place since the units (replay_fit.h), which their older
 // images must not be written over, and one that a unit of another station would write though not
-// everyone who may write the log may write it (log_writers.h). Whoever adds a noted index later is refused for that index alone
-// (damage, build it again), and building it again forgets the note.
+// everyone who may write the log may write it (log_writers.h). Whoever adds a noted index later is refused
+// for that index alone (damage, build it again), and building it again forgets the note.
 //
 // The notes lie beside the table in NAME.DBF-stale: each index by the name the log gives it, ended
 // by a zero byte: an index of the table's folder by its file name alone (whichever path led a

@@ -42,7 +42,8 @@ TEST_F(SizeAtOpenTest, PagesAnotherStationAddedBetweenTheOpensCheckAndItsHeaderS
         if (!grown && std::string(operation) == "checked" && file == index) {
             grown = true;
             EXPECT_EQ(exitStatus(spawn([] {
-                          return open("LIEF") && area().addIndex("BYNAME") && appendNames("Z", 300) && close();
+                          return open("LIEF") && area().addIndex("BYNAME") && appendNames("Z", 300) &&
+                                 close();
                       })),
                       0);
         }

@@ -161,7 +161,8 @@ TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
     const Case cases[] = {
         {"a note",
          [&] {
-             writeFile(path("LIEF.dbf-stale"), stopped + "/LIEFNAME.ntx" + '\0' + stopped + "/sub/X.ntx" + '\0');
+             writeFile(path("LIEF.dbf-stale"),
+                       stopped + "/LIEFNAME.ntx" + '\0' + stopped + "/sub/X.ntx" + '\0');
          },
          {"open: done", "add: done", "build: done"},
          {stopped + "/LIEFNAME.ntx", stopped + "/sub/X.ntx"}},
@@ -172,8 +173,9 @@ TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
                      dieInAChange("Bernd");
                  return false;
              }));
-             rewriteFirstRecord(path("LIEF.dbf-log"),
-                                [&](std::string& body) { renameFirstIndex(body, stopped + "/LIEFNAME.ntx"); });
+             rewriteFirstRecord(path("LIEF.dbf-log"), [&](std::string& body) {
+                 renameFirstIndex(body, stopped + "/LIEFNAME.ntx");
+             });
          },
          {"open: done", "add: done", "build: done"},
          {stopped + "/LIEFNAME.ntx"}},
@@ -189,7 +191,8 @@ TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
             said.closeRead();
             int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
             std::string options = "fd=" + std::to_string(device) + ",rootmode=40000,user_id=0,group_id=0";
-            if (device < 0 || !ownMounts() || ::mount("stopped", stopped.c_str(), "fuse", 0, options.c_str()) != 0) {
+            if (device < 0 || !ownMounts() ||
+                ::mount("stopped", stopped.c_str(), "fuse", 0, options.c_str()) != 0) {
                 said.putLine("no mount that never answers");
                 return false;
             }
@@ -286,7 +289,8 @@ TEST_F(StaleNoteMembersTest, AMembersFileAtTheNoteNameStopsNoOtherMembersIndex) 
         std::string noting = said.getLine().value_or("");
         EXPECT_TRUE(noting.starts_with("note: 20 1 cannot note an index to build again")) << noting;
         EXPECT_NE(noting.find("laid by user 61002 (uid 61002)"), std::string::npos) << noting;
-        EXPECT_TRUE(noting.ends_with("; ask 61002, or whoever keeps the data folder, to remove it")) << noting;
+        EXPECT_TRUE(noting.ends_with("; ask 61002, or whoever keeps the data folder, to remove it"))
+            << noting;
         fs::remove_all(data_);
         if (HasFailure())
             return;
@@ -345,12 +349,14 @@ TEST_F(StaleNoteMembersTest, AMembersNoteIsHonouredAndClearedByAnotherMembersBui
     }));
     told.closeWrite();
     std::string building = told.getLine().value_or("");
-    EXPECT_TRUE(building.starts_with("24 1 the index was built again, but the note of indexes to build again still "
-                                     "names it, and this station may not change it"))
+    EXPECT_TRUE(
+        building.starts_with("24 1 the index was built again, but the note of indexes to build again still "
+                             "names it, and this station may not change it"))
         << building;
-    EXPECT_NE(building.find("laid by user 61002 (uid 61002), mode rw-r-----; ask 61002, or whoever keeps the data "
-                            "folder, to let the group write it (chmod g+w), and build the index again"),
-              std::string::npos)
+    EXPECT_NE(
+        building.find("laid by user 61002 (uid 61002), mode rw-r-----; ask 61002, or whoever keeps the data "
+                      "folder, to let the group write it (chmod g+w), and build the index again"),
+        std::string::npos)
         << building;
     EXPECT_TRUE(told.getLine().value_or("").starts_with(kRefused));
     ASSERT_TRUE(as(kBernd, [&] { return ::chmod((table + "-stale").c_str(), 0660) == 0; }));
