@@ -241,13 +241,14 @@ using StaleNoteMembersTest = GroupUsersTest;
 
 // Bernd lays a file of his own at the note's name in a folder with the sticky bit, where nobody but
 // he may remove or replace it: a note only he may read, a folder, a pipe, a link to a note, a file
-// larger than any note, a note users outside the group may write. None of them stops Anna's use or
-// build of the index; where her station must note an index, the error names who laid the file and
-// asks for it to be removed.
+// larger than any note, a note users outside the group may write, a note the group may read of a
+// table he may not write. None of them stops Anna's use or build of the index; where her station
+// must note an index, the error names who laid the file and asks for it to be removed.
 TEST_F(StaleNoteMembersTest, AMembersFileAtTheNoteNameStopsNoOtherMembersIndex) {
     struct Case {
         const char* what;
         std::function<bool(const std::string& at)> lay;
+        mode_t table = 0660;  // LIEF.dbf's, which Anna gives it first
     };
     auto note = [](mode_t mode, std::string bytes = kNameNoted) {
         return [mode, bytes](const std::string& at) {
@@ -265,11 +266,13 @@ TEST_F(StaleNoteMembersTest, AMembersFileAtTheNoteNameStopsNoOtherMembersIndex) 
          }},
         {"a file larger than any note", note(0640, std::string(2 << 20, 'x') + kNameNoted)},
         {"a note others may write", note(0666)},
+        {"a note the group may read, of a table he may not write", note(0644), 0640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeDataDirectory(03770);
-        ASSERT_TRUE(as(kAnna, [] { return makeTable(); }));
+        ASSERT_TRUE(
+            as(kAnna, [&] { return makeTable() && ::chmod((data_ + "/LIEF.dbf").c_str(), c.table) == 0; }));
         const std::string at = data_ + "/LIEF.dbf-stale";
         ASSERT_TRUE(as(kBernd, [&] { return c.lay(at); }));
         Pipe said;
