@@ -211,15 +211,21 @@ bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk, const host:
     uint32_t recno = area.recno();
     nNeighbour = 0;
     NotificationBracket bracket;
-    area.skip(1);
-    if (!area.eof()) {
+    // A move that meets a damaged index stays where it was and would name the record itself as its
+    // neighbour: nothing is deleted then (the error handler told the user).
+    bool moved = area.skip(1);
+    if (moved && !area.eof()) {
         nNeighbour = area.recno();
-    } else {
-        area.skip(-2);
-        if (!area.bof())
+    } else if (moved) {
+        moved = area.skip(-2);
+        if (moved && !area.bof())
             nNeighbour = area.recno();
     }
     area.goTo(recno);
+    if (!moved) {
+        nNeighbour = 0;
+        return false;
+    }
     return DBRECDELETE(lAsk, nWait);
 }
 

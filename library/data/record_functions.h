@@ -45,7 +45,8 @@ bool DBRECDELETE(const host::Value& lAsk = {}, const host::Value& nWait = {},
 
 // DBRECDELETE with the neighbour to move to afterwards: nNeighbour becomes the record after the
 // current one in the active order, or the one before it at the end, or 0 when there is none. It is
-// set before the question is asked. The pointer stays on the deleted record.
+// set before the question is asked. The pointer stays on the deleted record. A move to the neighbour
+// that fails (an error the handler was offered) deletes nothing and answers false.
 bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk = {}, const host::Value& nWait = {});
 
 // Writes and commits values: one field (name or position) with one value, or an array of fields with

@@ -124,9 +124,14 @@ bool vkNavigateDB::Skip(const host::Value& nCount) {
         lLastDbMove = false;
     } else {
         lLastDbMove = true;
-        host::Value answer = throughHook(kSkip, count, [&] { area.skip(count); });
+        // A skip that fails (an error the handler was offered) stays where it was: no move went
+        // through, and a caller walking on must not take it for one.
+        bool moved = true;
+        host::Value answer = throughHook(kSkip, count, [&] { moved = area.skip(count); });
         if (answer.isLogical())
             lLastDbMove = answer.logical();
+        if (!moved)
+            lLastDbMove = false;
         if (area.eof()) {
             if (!lEnableAppend) {
                 lLastDbMove = false;

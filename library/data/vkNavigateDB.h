@@ -43,7 +43,8 @@ public:
     // the pointer goes back to the record before the move (message 16 in the status bar), or stays on
     // the new-record position when appending is enabled (message 17); before the first record it
     // stays on the first (message 18). A forward move from the new-record position is refused.
-    // Answers whether the move went through; false without a bound work area.
+    // Answers whether the move went through (not when it failed on an error); false without a bound work
+    // area.
     bool Skip(const host::Value& nCount = {});
     // Move through the skip hook; nothing without a bound work area. No texts, and the previous
     // record and the last-move flag stay.

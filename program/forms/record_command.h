@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "program/services/file_operation.h"
+
 namespace vorovoz {
 
 class RecordWindow;
@@ -23,6 +25,13 @@ struct RecordCommand {
     int picture = 0;            // the tool-bar picture; 0: no tool-bar item
     std::vector<int> groups{};  // the command groups (command::kGroup...) it belongs to
     void (*action)(RecordWindow&) = nullptr;
+    // Whether the action writes: refused in a window that takes no more writes.
+    bool writes = false;
+
+    // The kind of operation on the window's files the action is.
+    FileOperation::Kind kind() const {
+        return writes ? FileOperation::Kind::change : FileOperation::Kind::look;
+    }
 
     // The help with the key's name in brackets after it: "Hardcopy [F3]".
     std::string hint() const;

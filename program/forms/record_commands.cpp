@@ -39,7 +39,8 @@ void RecordWindow::buildMenu() {
         if (id == kSeparator)
             menu->AddItem(host::Value(), kSeparator);
         else if (const RecordCommand* c = commandOf(commands(), id))
-            menu->AddItem(host::Value(), id, c->caption, host::Value(command(c->action)), c->hint());
+            menu->AddItem(host::Value(), id, c->caption, host::Value(command(c->action, c->kind())),
+                          c->hint());
     }
     for (int group = kGroupBrowse; group <= kGroupClose; ++group) {
         host::Array members;
@@ -59,7 +60,7 @@ void RecordWindow::buildToolbar() {
         else if (c && (!c->caption.empty() || !c->action))
             bar->AddItem(id, c->picture);  // the menu item's action and status text, or none yet
         else if (c)
-            bar->AddItem(id, c->picture, host::Value(command(c->action)), c->hint());
+            bar->AddItem(id, c->picture, host::Value(command(c->action, c->kind())), c->hint());
     }
 }
 
@@ -68,7 +69,7 @@ void RecordWindow::bindHotKeys(bool active) {
     host::Block inert([](const host::Args&) { return host::Value(); });
     for (const RecordCommand& c : commands())
         if (c.bound)
-            AddEventKey(c.key, active ? command(c.action) : inert);
+            AddEventKey(c.key, active ? command(c.action, c.kind()) : inert);
 }
 
 const MessageTable<RecordWindow>& RecordWindow::recordMessages() {

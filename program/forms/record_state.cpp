@@ -57,7 +57,8 @@ void RecordWindow::DlgStatusHandler(int nState) {
             switchGroup(command::kGroupClose, true);
             bindHotKeys(true);
             setStateItem(
-                picture::kDeleteRecord, command([](RecordWindow& w) { w.deleteRecord(); }),
+                picture::kDeleteRecord,
+                command([](RecordWindow& w) { w.deleteRecord(); }, FileOperation::Kind::change),
                 "Aktuellen Datensatz löschen ["_cp + keyName(host::key::altKey(host::key::kDelete)) + "]");
             save->Disable();
             closeButton();

@@ -1,7 +1,5 @@
 #include "program/forms/record_window.h"
 
-#include <cctype>
-#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -14,7 +12,6 @@
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/gui/dialog.h"
 #include "program/services/action_registry.h"
 #include "program/services/pictures.h"
@@ -43,11 +40,14 @@ const host::Class& RecordWindow::classObject() const {
     return recordWindowClass(settings_);
 }
 
-host::Block RecordWindow::command(std::function<void(RecordWindow&)> fn) {
+host::Block RecordWindow::command(std::function<void(RecordWindow&)> fn, FileOperation::Kind kind) {
     std::weak_ptr<RecordWindow> weak = std::static_pointer_cast<RecordWindow>(shared_from_this());
-    return host::Block([weak, fn = std::move(fn)](const host::Args&) {
+    return host::Block([weak, fn = std::move(fn), kind](const host::Args&) {
         if (auto window = weak.lock())
-            fn(*window);
+            window->onFiles(kind, [&] {
+                fn(*window);
+                return true;
+            });
         return host::Value();
     });
 }
@@ -63,12 +63,17 @@ void RecordWindow::setButton(std::string_view name, host::Block action, int bitm
 bool RecordWindow::init() {
     lFocusFrame = ini::switchOn(ini::kFocusFrame);
     int before = host::db::selected();
-    bool opened = openLookups() && Use(host::Value(settings_.table), true);
-    // Added together, so that the index files are read from the disk at once; those before the one
-    // that failed are in the order list.
-    std::vector<std::string> indexFiles = tableIndexFiles(settings_.table);
-    if (opened && !indexFiles.empty() && !addTableIndexes(indexFiles))
-        opened = false;
+    bool opened;
+    {
+        // One box for the opening, whatever walk of a lookup meets a damaged file.
+        FileOperation opening(FileOperation::Kind::look);
+        opened = openLookups() && Use(host::Value(settings_.table), true);
+        // Added together, so that the index files are read from the disk at once; those before the
+        // one that failed are in the order list.
+        std::vector<std::string> indexFiles = tableIndexFiles(settings_.table);
+        if (opened && !indexFiles.empty() && !addTableIndexes(indexFiles))
+            opened = false;
+    }
     if (!opened) {
         // A window on tables that are not open would read and write whatever area is selected.
         closeLookups();
@@ -111,70 +116,8 @@ void RecordWindow::create() {
         setFrameState(host::kFrameMaximized);
 }
 
-namespace {
-
-// A failed operation that the table opened again may get past: another program put a file in place
-// of the one the work area has open, or wrote into it (the area holds to the file it opened until
-// it opens the table again), or an index was found damaged (built again at the open where it can
-// be). A disk error or another station's lock is not mended so.
-bool mendedByOpeningAgain(const host::Error& error) {
-    if (error.osCode == ESTALE)
-        return true;
-    std::string name = error.fileName;
-    for (char& c : name)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return error.genCode == host::gen::kCorruption && name.ends_with(".NTX");
-}
-
-}  // namespace
-
-bool RecordWindow::saveOpeningAgainWhereNeeded(const std::function<bool()>& write) {
-    bool mend = false;
-    host::ErrorHandler previous;
-    previous = host::setErrorHandler([&](const host::Error& error) {
-        mend = mend || mendedByOpeningAgain(error);
-        return previous ? previous(error) : false;
-    });
-    bool saved = write();
-    host::setErrorHandler(previous);
-    int number = dbSelect();
-    if (saved || !mend || number <= 0 || !host::db::used(number))
-        return saved;
-    // The area's fields and the record buffer are the table's; what the user typed stays in the
-    // window's entries, which nothing of this reads again.
-    int before = host::db::selected();
-    host::db::WorkArea& area = host::db::area(number);
-    uint32_t recno = area.recno();
-    int order = area.order();
-    host::db::select(number);
-    std::vector<host::Error> closing;
-    host::ErrorHandler kept = host::setErrorHandler([&](const host::Error& error) {
-        closing.push_back(error);
-        return false;
-    });
-    host::db::close(number);
-    host::setErrorHandler(kept);
-    host::db::select(number);
-    if (host::db::open(settings_.table) && host::db::selected() == number) {
-        addTableIndexes(tableIndexFiles(settings_.table));
-        registerClient(number);
-        host::db::WorkArea& again = host::db::area(number);
-        again.suspendNotifications();
-        again.setOrder(order);
-        if (recno > 0 && recno <= again.lastRec()) {
-            again.goTo(recno);
-        } else {
-            again.goBottom();
-            again.skip(1);
-        }
-        again.resumeNotifications();
-    }
-    host::db::select(before > 0 ? before : number);
-    return false;
-}
-
 bool RecordWindow::saveRecord() {
-    bool saved = saveOpeningAgainWhereNeeded([this] { return writeData(); });
+    bool saved = onFiles(FileOperation::Kind::save, [this] { return writeData(); });
     vkDialog::SetFocus();
     return saved;
 }
@@ -241,17 +184,6 @@ void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const Di
         window->ShowModal();
     else
         window->Show();
-}
-
-int openLookupTable(const std::string& table, std::vector<std::string> indexFiles) {
-    if (!DBOPEN(host::Value(), host::Value(), host::Value(table)))
-        return 0;
-    int number = host::db::selected();
-    if (!addTableIndexes(tableIndexFiles(table, indexFiles))) {
-        host::db::close(number);
-        return 0;
-    }
-    return number;
 }
 
 bool RecordWindow::lookUp(host::ArrayRef definitions, int lookupArea) {

@@ -28,6 +28,7 @@
 #include "library/dialogs/message_table.h"
 #include "program/forms/form_layout.h"
 #include "program/forms/record_command.h"
+#include "program/services/file_operation.h"
 #include "program/services/search_definitions.h"
 
 namespace vorovoz {
@@ -92,14 +93,35 @@ public:
     void DlgStatusHandler(int nState);
     bool CloseDialog();
 
+    // Runs an operation of the window on its files (every command, the save, a lookup) so that the
+    // window goes on soundly after a file's error: the one place that decides how. A file another
+    // program replaced or wrote, or an index found damaged, that the operation met in the window's
+    // own table or one of its lookups is opened again (in a work area of its own, with every index
+    // file, a damaged one built again where it can be) and takes the old one's place; the window
+    // keeps what the user typed and stands on its record, or on the record after it when that one
+    // is gone. When any of them cannot be opened again, the window keeps working on the files it
+    // has and takes no more writes: every save, new record and delete is refused with a box that
+    // says to close it and open it again. A write refused so runs nothing. The error handler told
+    // the user of the error, once for the operation. Answers the operation's answer.
+    bool onFiles(FileOperation::Kind kind, const std::function<bool()>& operation);
+    // Whether the window refuses every write since a table or index it works on could not be opened
+    // again (see onFiles).
+    bool refusesWrites() const { return !lostTable_.empty(); }
+
     const RecordWindowSettings& recordSettings() const { return settings_; }
 
 protected:
     // --- Per window ---
-    // Opens the lookup tables before the own table; false after a failed open (the opened ones
-    // are closed again by closeLookups).
+    // Opens the lookup tables before the own table (openLookup); false after a failed open (the
+    // opened ones are closed again by closeLookups).
     virtual bool openLookups() { return true; }
-    virtual void closeLookups() {}
+    // Closes the lookups openLookup opened; a window that opened more closes those too.
+    virtual void closeLookups();
+    // Opens a lookup table shared in a work area of its own with its index files, the ones named
+    // first in that order (order n is file n), and keeps it with the window: `area` is its number,
+    // and stays so while the window lives (onFiles may open it again and set the new number there),
+    // 0 when the open failed (the user was told) and after closeLookups.
+    bool openLookup(int& area, const std::string& table, const std::vector<std::string>& indexFiles);
     // Required marks, fonts, pictures, validation and the window's own bindings.
     virtual void configureFields() {}
     // Buttons beyond save and cancel.
@@ -119,18 +141,14 @@ protected:
     virtual void newRecordEdited() {}
     // After the state handler's own steps for a state, before the tool bar is refreshed.
     virtual void stateSteps(int /*nState*/) {}
-    // A callable that runs fn on this window while it lives (the window holds it weakly).
-    host::Block command(std::function<void(RecordWindow&)> fn);
+    // A callable that runs fn on this window while it lives (the window holds it weakly), as an
+    // operation on its files of that kind (onFiles).
+    host::Block command(std::function<void(RecordWindow&)> fn,
+                        FileOperation::Kind kind = FileOperation::Kind::look);
     // The button's action, bitmap and tooltip.
     void setButton(std::string_view name, host::Block action, int bitmap, const std::string& tooltip);
     // Whether [OPTIONS] FOCUSFRAME was "ON" when init began.
     bool focusFrame() const { return lFocusFrame; }
-    // Runs a save (write) of the window's record. When it fails on a file another program replaced
-    // or wrote, or on an index found damaged, the window's table is opened again in its work area
-    // (an index that does not fit then built again where the table's lock can be had), the record
-    // found again and what the user typed kept in the window, so that the next save goes to the
-    // files now at the names; the error handler told the user. Answers the save's answer.
-    bool saveOpeningAgainWhereNeeded(const std::function<bool()>& write);
 
 private:
     // Every command of a record window with duplication, in the order of their groups' members.
@@ -150,9 +168,29 @@ private:
     void sortBy(const char* direction);
     void searchRecord();
 
+    // A table the window works on: its own (`area` the bound area's number) or a lookup.
+    struct WindowTable {
+        int* area;
+        std::string table;
+        std::vector<std::string> indexFiles;
+    };
+    // The window's own table and its lookups, for onFiles.
+    std::vector<WindowTable> windowTables();
+    // After an operation met these errors: opens again the tables they were met in, where opening
+    // again mends them, or makes the window refuse writes.
+    void goOnAfter(const std::vector<host::Error>& errors);
+    // Opens the table again in a work area of its own and puts it in the old one's place, the
+    // record pointer on the same record; false when it cannot (the user was told), the old one kept.
+    bool openAgain(WindowTable& table);
+    // The box of a write refused because a table could not be opened again.
+    void tellWritesRefused();
+
     const RecordWindowSettings& settings_;
     host::ArrayRef aSuchen_ = std::make_shared<host::Array>();
     bool lFocusFrame = false;
+    std::vector<WindowTable> lookups_;
+    // The table the window could not open again: no write is taken from then on.
+    std::string lostTable_;
 };
 
 // The record window's class descriptor: named as its settings say, on its layout's class.
@@ -176,8 +214,9 @@ std::shared_ptr<W> newRecordWindow(const DialogArgs& args) {
 void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const DialogArgs&)>& make,
                       host::ArrayRef searchDefinitions, const host::Value& nDlgMode);
 
-// Opens a lookup table shared in a new work area and adds its index files; answers the area's
-// number, or 0 when anything failed (the user has been told and nothing stays open).
-int openLookupTable(const std::string& table, std::vector<std::string> indexFiles);
+// Opens a table shared in a new work area and adds its index files, those named first in that
+// order; answers the area's number, or 0 when anything failed (the user has been told and nothing
+// stays open). For a table the window keeps open, RecordWindow::openLookup.
+int openLookupTable(const std::string& table, const std::vector<std::string>& indexFiles);
 
 }  // namespace vorovoz

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "program/services/table_walk.h"
+
 namespace vorovoz {
 
 bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, std::string_view field,
@@ -11,12 +13,18 @@ bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, st
     // Exactly the rows locked are deleted: a row another station adds between the two passes is
     // neither locked by us nor ours to delete.
     std::vector<std::uint32_t> locked;
-    for (; !rows.eof() && rows.fieldGet(field) == value; rows.skip()) {
-        if (!rows.lockRecord()) {
-            rows.unlockAll();
+    bool held = true;
+    // A walk ended by an error has not seen every row: nothing is deleted.
+    bool walked = walkRecords(rows, [&] {
+        if (rows.fieldGet(field) != value)
             return false;
-        }
+        held = rows.lockRecord();
         locked.push_back(rows.recno());
+        return held;
+    });
+    if (!walked || !held) {
+        rows.unlockAll();
+        return false;
     }
     for (std::uint32_t recno : locked) {
         rows.goTo(recno);

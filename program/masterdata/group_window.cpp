@@ -18,6 +18,7 @@
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
 #include "program/services/pictures.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz {
 
@@ -72,21 +73,8 @@ host::ArrayRef LIEFGRP::searchDefinitions() {
 LIEFGRP::LIEFGRP(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool LIEFGRP::openLookups() {
-    suppliersArea = openLookupTable("LIEF.DBF", {"LIEF1.NTX"});
-    if (suppliersArea == 0)
-        return false;
-    membersArea = openLookupTable("LIEFGRP2.DBF", {"LGRP21.NTX", "LGRP22.NTX"});
-    return membersArea != 0;
-}
-
-void LIEFGRP::closeLookups() {
-    int before = host::db::selected();
-    for (int* area : {&suppliersArea, &membersArea}) {
-        if (*area > 0)
-            host::db::close(*area);
-        *area = 0;
-    }
-    host::db::select(before);
+    return openLookup(suppliersArea, "LIEF.DBF", {"LIEF1.NTX"}) &&
+           openLookup(membersArea, "LIEFGRP2.DBF", {"LGRP21.NTX", "LGRP22.NTX"});
 }
 
 void LIEFGRP::configureFields() {
@@ -95,8 +83,10 @@ void LIEFGRP::configureFields() {
 }
 
 void LIEFGRP::configureButtons() {
-    setButton("PBLief", command([](RecordWindow& w) { static_cast<LIEFGRP&>(w).Auswahl(); }),
-              picture::kEditSelection, "Lieferantenauswahl bearbeiten");
+    setButton(
+        "PBLief",
+        command([](RecordWindow& w) { static_cast<LIEFGRP&>(w).Auswahl(); }, FileOperation::Kind::change),
+        picture::kEditSelection, "Lieferantenauswahl bearbeiten");
 }
 
 void LIEFGRP::deleteRecord() {
@@ -141,8 +131,12 @@ void LIEFGRP::LiefList() {
     std::string text;
     host::db::WorkArea& members = host::db::area(membersArea);
     if (members.seek(code))
-        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip())
+        walkRecords(members, [&] {
+            if (members.fieldGet("CODE") != code)
+                return false;
             text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n";
+            return true;
+        });
     mle("mleLief")->SetData(host::Value(text));
     host::db::select(dbSelect());
 }
@@ -158,14 +152,18 @@ void LIEFGRP::LiefDel() {
         ok = deleteMatchingRows(host::db::area(membersArea), code, "CODE", code);
         if (ok) {
             group.deleteMark();
-            group.commit();
+            // Whatever fails after the commit (the move to the neighbour) undoes none of it.
+            if (group.commit())
+                if (FileOperation* operation = FileOperation::current())
+                    operation->done("Die Lieferantengruppe wurde gelöscht."_cp);
         }
         group.unlockAll();
         if (ok)
             showNeighbour(group);
     }
     host::db::select(dbSelect());
-    if (!ok)
+    // An error of a file stopped it: the error handler said so.
+    if (!ok && !FileOperation::metError())
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
 }
 
@@ -184,17 +182,22 @@ void LIEFGRP::Auswahl() {
     std::set<std::string> membersShown;
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
-    for (suppliers.goTop(); !suppliers.eof(); suppliers.skip()) {
+    // A walk that meets a damaged file ends there, and so does the choice: lists of part of the
+    // suppliers, or of members not found, would have the choice remove members it never showed.
+    bool walked = walkFromTop(suppliers, [&] {
         host::Value name = suppliers.fieldGet("LIEFNAME");
         std::string line = name.text() + supplierDetails(suppliers);
         bool member = members.seek(host::Value(code.text() + name.text()));
         (member ? chosen : rest).emplace_back(line);
         if (member)
             membersShown.insert(name.text());
-    }
+        return true;
+    });
     host::db::select(dbSelect());
     if (progress)
         progress->Stop();
+    if (!walked || FileOperation::metError())
+        return;
     host::Value result =
         AUSWAHLDLG("Lieferantenauswahl", "zugeordnete Lieferanten", host::Value::array(std::move(chosen)),
                    "restliche Lieferanten", host::Value::array(std::move(rest)));
@@ -211,16 +214,27 @@ void LIEFGRP::Auswahl() {
     // Removals first, then additions, of what the user changed against the lists shown: a row that
     // another station wrote for this group meanwhile stays. A row whose supplier record is gone
     // could not be shown and goes.
+    // A seek that failed found nothing for all anyone knows: its row is not taken for gone.
     if (members.seek(code))
-        for (; !members.eof() && members.fieldGet("CODE") == code; members.skip()) {
+        walkRecords(members, [&] {
+            if (members.fieldGet("CODE") != code)
+                return false;
             std::string name = members.fieldGet("LIEFNAME").text();
-            if ((membersShown.count(name) && !chosenNow(name)) || !suppliers.seek(host::Value(name)))
+            bool gone = !suppliers.seek(host::Value(name));
+            if (FileOperation::metError())
+                return false;
+            if ((membersShown.count(name) && !chosenNow(name)) || gone)
                 DBRECDELETE();
-        }
-    for (const std::string& name : names)
-        if (!membersShown.count(name) && !members.seek(host::Value(code.text() + name)) && DBRECAPPEND())
+            return true;
+        });
+    for (const std::string& name : names) {
+        if (FileOperation::metError())
+            break;
+        if (!membersShown.count(name) && !members.seek(host::Value(code.text() + name)) &&
+            !FileOperation::metError() && DBRECAPPEND())
             DBRECWRITEDATA(host::Value::array({"CODE", "LIEFNAME"}),
                            host::Value::array({code, host::Value(name)}));
+    }
     // The row appended last would stay locked until the next append in this area, and another
     // station could then delete neither the group nor that supplier.
     members.unlockAll();

@@ -30,7 +30,6 @@ public:
 
 protected:
     bool openLookups() override;
-    void closeLookups() override;
     void configureFields() override;
     void configureButtons() override;
     void afterMove() override { LiefList(); }

@@ -18,9 +18,11 @@
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/search_functions.h"
 #include "program/services/action_registry.h"
+#include "program/services/file_operation.h"
 #include "program/services/pictures.h"
 #include "program/services/search_definitions.h"
 #include "program/services/settings_keys.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz {
 
@@ -108,6 +110,9 @@ const host::Class& SUCHEN::classObject() const {
 host::Block SUCHEN::action(void (SUCHEN::*method)()) {
     std::weak_ptr<host::Object> weak = weak_from_this();
     return host::Block([weak, method](const host::Args&) {
+        // One box for each search, however often its walk meets a damaged file; the window that
+        // opened the dialog opens that file again once the dialog has ended.
+        FileOperation search(FileOperation::Kind::look);
         if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
             ((*d).*method)();
         return host::Value();
@@ -218,7 +223,7 @@ SUCHEN::FoundRows SUCHEN::fullTextRows(host::db::WorkArea& area, const std::stri
                                        const std::shared_ptr<vkProgressItem>& progress) {
     FoundRows rows;
     std::string field = (*fieldList.array())[0].text();
-    for (area.goTop(); !area.eof(); area.skip()) {
+    walkFromTop(area, [&] {
         if (progress) {
             char percent[32];
             std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
@@ -226,7 +231,8 @@ SUCHEN::FoundRows SUCHEN::fullTextRows(host::db::WorkArea& area, const std::stri
         }
         if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
             rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
-    }
+        return true;
+    });
     return rows;
 }
 
@@ -243,8 +249,8 @@ SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string&
     rows.emplace_back(RECORDTOSTRING(fieldList), first);
     // The walk stops at the order's end should the last match not lie after the first.
     while (area.recno() != last) {
-        area.skip();
-        if (area.eof())
+        // A move that meets a damaged file stays where it was: the walk ends there.
+        if (!area.skip() || area.eof())
             break;
         rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
     }
@@ -275,7 +281,9 @@ void SUCHEN::seek() {
     auto list = std::dynamic_pointer_cast<vkListBox>(control("ListBox"));
     if (rowsFound.empty()) {
         list->Clear();
-        if (normalMode())
+        // A search stopped by an error of a file found nothing for all anyone knows: the error's
+        // box said so.
+        if (normalMode() && !FileOperation::metError())
             notFound(caption, key);
         return;
     }

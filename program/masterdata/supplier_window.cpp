@@ -91,13 +91,17 @@ void LIEF::LiefDel() {
     host::db::select(own);
     if (!failed) {
         supplier.deleteMark();
-        // Written for every station before the lock goes.
-        supplier.commit();
+        // Written for every station before the lock goes; whatever fails after it (the move to the
+        // neighbour) undoes none of it.
+        if (supplier.commit())
+            if (FileOperation* operation = FileOperation::current())
+                operation->done("Der Lieferant wurde gelöscht."_cp);
     }
     supplier.unlockAll();
     if (!failed)
         showNeighbour(supplier);
-    if (failed)
+    // An error of a file stopped it: the error handler said so.
+    if (failed && !FileOperation::metError())
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
 }
 

@@ -1,4 +1,5 @@
 #include "program/output/group_members.h"
+#include "program/services/table_walk.h"
 
 #include <optional>
 
@@ -24,14 +25,17 @@ bool forEachMember(const OutputChoice& choice, const std::string& code, const st
     if (!area.seek(host::Value(code), false))
         return false;
     first();
-    for (; !area.eof() && fieldText("CODE", m) == code; area.skip(1)) {
+    walkRecords(area, [&] {
+        if (fieldText("CODE", m) != code)
+            return false;
         std::string name = fieldText("LIEFNAME", m);
         std::string text = name;
         if (s > 0 && host::db::area(s).seek(host::Value(name), false))
             text += " " + fieldText("NAME1", s) + " " + fieldText("NAME2", s) + " " + fieldText("LKZ", s) +
                     "-" + fieldText("PLZ", s) + " " + fieldText("ORT", s);
         line(text);
-    }
+        return true;
+    });
     return true;
 }
 

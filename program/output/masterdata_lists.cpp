@@ -5,6 +5,7 @@
 #include "program/output/group_members.h"
 #include "program/output/list_bodies.h"
 #include "program/output/output_values.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -66,25 +67,27 @@ void printUserList(PrintPage& page) {
     firstHeadings(page, kUserTitle, kUserHeading, kUserWidth);
     page.y -= 50;
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         page.record();
         if (page.needsPage(50))
             continuation(page, kUserHeading, 50);
         page.stepText(50, 50, userRow());
-    }
+        return true;
+    });
 }
 
 void printSupplierList(PrintPage& page) {
     firstHeadings(page, kSupplierTitle, kSupplierHeading, kSupplierWidth);
     page.y -= 50;
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         page.record();
         if (page.needsPage(80))
             continuation(page, kSupplierHeading, 50);
         page.stepText(50, 50, supplierFirst());
         page.stepText(30, 50, supplierSecond());
-    }
+        return true;
+    });
 }
 
 void printGroupList(PrintPage& page, const OutputChoice& choice) {
@@ -93,13 +96,13 @@ void printGroupList(PrintPage& page, const OutputChoice& choice) {
     page.y -= 50;
     std::string repeated = kGroupHeading;
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         page.record();
         if (page.needsPage(50))
             continuation(page, repeated, 0);
         page.stepText(50, 50, groupRow());
         if (!withMembers)
-            continue;
+            return true;
         auto heading = [&] {
             page.stepText(100, 50, kMemberHeading);
             page.y -= 50;
@@ -112,7 +115,8 @@ void printGroupList(PrintPage& page, const OutputChoice& choice) {
         });
         repeated = kGroupHeading;
         page.y = 0;  // the next group begins a page of its own
-    }
+        return true;
+    });
 }
 
 void textUserList(TextList& out) {
@@ -121,10 +125,11 @@ void textUserList(TextList& out) {
     out.line(kUserHeading);
     out.line();
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         out.record();
         out.line(userRow());
-    }
+        return true;
+    });
 }
 
 void textSupplierList(TextList& out) {
@@ -133,12 +138,13 @@ void textSupplierList(TextList& out) {
     out.line(kSupplierHeading);
     out.line();
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         out.record();
         out.line(supplierFirst());
         out.line(supplierSecond());
         out.line();
-    }
+        return true;
+    });
 }
 
 void textGroupList(TextList& out, const OutputChoice& choice) {
@@ -146,7 +152,7 @@ void textGroupList(TextList& out, const OutputChoice& choice) {
     out.line(kGroupTitle);
     bool first = true;
     topOfOrderOne();
-    for (auto& a = host::db::area(); !a.eof(); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
         out.record();
         if (withMembers || first) {
             out.line();
@@ -157,14 +163,15 @@ void textGroupList(TextList& out, const OutputChoice& choice) {
         }
         out.line(groupRow());
         if (!withMembers)
-            continue;
+            return true;
         auto heading = [&] {
             out.line();
             out.line(kMemberHeading);
             out.line();
         };
         forEachMember(choice, f("CODE"), heading, [&](const std::string& line) { out.line(line); });
-    }
+        return true;
+    });
 }
 
 }  // namespace vorovoz::output

@@ -5,6 +5,7 @@
 #include "program/output/list_bodies.h"
 #include "program/output/lookup_table.h"
 #include "program/output/output_values.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -87,7 +88,9 @@ void printPriceComparison(PrintPage& page, const OutputChoice& choice) {
     page.stepText(40, 50, kHeading2);
     page.y -= 50;
     Selection s = position(choice);
-    for (auto& a = host::db::area(); inSelection(s); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
+        if (!inSelection(s))
+            return false;
         page.record();
         // An offer's block is its row and the supplier's two names: never split across pages.
         if (page.needsPage(120)) {
@@ -108,7 +111,8 @@ void printPriceComparison(PrintPage& page, const OutputChoice& choice) {
             page.stepText(40, 50, name2);
         }
         page.y -= 50;
-    }
+        return true;
+    });
 }
 
 void textPriceComparison(TextList& out, const OutputChoice& choice) {
@@ -125,7 +129,9 @@ void textPriceComparison(TextList& out, const OutputChoice& choice) {
     out.line(kHeading2);
     out.line();
     Selection s = position(choice);
-    for (auto& a = host::db::area(); inSelection(s); a.skip(1)) {
+    walkRecords(host::db::area(), [&] {
+        if (!inSelection(s))
+            return false;
         out.record();
         out.line(offerRow(quantity));
         std::string name1, name2;
@@ -134,7 +140,8 @@ void textPriceComparison(TextList& out, const OutputChoice& choice) {
             out.line(name2);
         }
         out.line();
-    }
+        return true;
+    });
 }
 
 }  // namespace vorovoz::output

@@ -12,6 +12,7 @@
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
 #include "program/output/print_page.h"
+#include "program/services/file_operation.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz::output {
@@ -32,6 +33,9 @@ void pageHeader(PrintPage& page) {
 
 // Answers false when the body printed nothing worth a document (the user has been told why).
 bool listBodyPrinted(PrintPage& page, const OutputChoice& choice, Body body) {
+    // A walk stopped by an error of a file gives part of a list, which is not printed (the error's
+    // box said what happened).
+    FileOperation listing(FileOperation::Kind::look);
     switch (body) {
         case Body::users:
             printUserList(page);
@@ -44,10 +48,10 @@ bool listBodyPrinted(PrintPage& page, const OutputChoice& choice, Body body) {
             break;
         case Body::letter: {
             int suppliers = printRequestLetter(page);
-            if (suppliers == 0)
+            if (suppliers == 0 && listing.errors().empty())
                 ERRORBOX(
                     host::Value("Der Vorovoz sind keine Lieferanten zugeordnet;Es wird nichts gedruckt"_cp));
-            return suppliers > 0;
+            return suppliers > 0 && listing.errors().empty();
         }
         case Body::requestList:
             printRequestList(page);
@@ -61,7 +65,7 @@ bool listBodyPrinted(PrintPage& page, const OutputChoice& choice, Body body) {
         case Body::none:
             break;
     }
-    return true;
+    return listing.errors().empty();
 }
 
 // What the printout is, for its document title and the name of its file: the list, or the record

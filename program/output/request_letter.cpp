@@ -10,6 +10,7 @@
 #include "program/output/lookup_table.h"
 #include "program/output/output_values.h"
 #include "program/output/request_letter_tables.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -108,15 +109,19 @@ int printRequestLetter(PrintPage& page) {
     LetterGeometry g(page.paper);
     int pages = 0;
     auto& m = host::db::area(members.area());
-    for (members.seek(code); !m.eof() && fieldText("CODE", members.area()) == code; m.skip(1)) {
+    members.seek(code);
+    walkRecords(m, [&] {
+        if (fieldText("CODE", members.area()) != code)
+            return false;
         if (!suppliers.seek(fieldText("LIEFNAME", members.area())))
-            continue;
+            return true;
         // A new page only between two suppliers: the document ends after the last one.
         if (pages > 0)
             page.newPage();
         drawPage(page, g, requestArea, users.area(), suppliers.area());
         ++pages;
-    }
+        return true;
+    });
     return pages;
 }
 

@@ -7,6 +7,7 @@
 #include "program/output/list_bodies.h"
 #include "program/output/lookup_table.h"
 #include "program/output/output_values.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -108,9 +109,11 @@ int textRequestLetter(TextList& out) {
     int written = 0;
     auto& m = host::db::area(members.area());
     if (members.seek(code)) {
-        for (; !m.eof() && fieldText("CODE", members.area()) == code; m.skip(1)) {
+        walkRecords(m, [&] {
+            if (fieldText("CODE", members.area()) != code)
+                return false;
             if (!suppliers.seek(fieldText("LIEFNAME", members.area())))
-                continue;
+                return true;
             int s = suppliers.area();
             out.line(std::string(85, '_'));
             out.line(fieldText("NAME1", s));
@@ -118,7 +121,8 @@ int textRequestLetter(TextList& out) {
             out.line(fieldText("STRASSE", s));
             out.line(fieldText("LKZ", s) + "-" + fieldText("PLZ", s) + " " + fieldText("ORT", s));
             ++written;
-        }
+            return true;
+        });
     } else {
         out.line(std::string(85, '_'));
         out.line("keine Lieferanten zugeordnet");

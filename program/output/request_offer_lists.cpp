@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "program/output/list_bodies.h"
 #include "program/output/output_values.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -43,7 +44,7 @@ void printList(PrintPage& page, const std::string& title, const std::string& hea
     page.pageNumber(50);
     page.stepText(100, 50, heading);
     page.y -= 50;
-    for (; !a.eof(); a.skip(1)) {
+    walkRecords(a, [&] {
         page.record();
         if (page.needsPage(50)) {
             page.newPage();
@@ -52,7 +53,8 @@ void printList(PrintPage& page, const std::string& title, const std::string& hea
             page.y -= 50;
         }
         page.stepText(50, 50, row());
-    }
+        return true;
+    });
 }
 
 void textList(TextList& out, const std::string& title, const std::string& heading, std::string (*row)()) {
@@ -63,10 +65,11 @@ void textList(TextList& out, const std::string& title, const std::string& headin
     out.line();
     out.line(heading);
     out.line();
-    for (; !a.eof(); a.skip(1)) {
+    walkRecords(a, [&] {
         out.record();
         out.line(row());
-    }
+        return true;
+    });
 }
 
 }  // namespace

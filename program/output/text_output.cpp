@@ -20,6 +20,7 @@
 #include "program/output/list_bodies.h"
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
+#include "program/services/file_operation.h"
 #include "program/services/settings_keys.h"
 
 namespace vorovoz::output {
@@ -40,6 +41,9 @@ std::optional<std::string> listText(const OutputChoice& choice, const std::vecto
     Progress progress("Liste wird generiert", "Liste wird generiert (");
     out.progress = &progress;
     AreaFreeze frozen;
+    // A walk stopped by an error of a file gives part of a list, which is not handed on (the error's
+    // box said what happened).
+    FileOperation listing(FileOperation::Kind::look);
     switch (listBody(choice)) {
         case Body::users:
             textUserList(out);
@@ -66,6 +70,8 @@ std::optional<std::string> listText(const OutputChoice& choice, const std::vecto
         case Body::none:
             break;
     }
+    if (!listing.errors().empty())
+        return std::nullopt;
     return out.text;
 }
 

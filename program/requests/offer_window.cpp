@@ -37,22 +37,9 @@ host::ArrayRef ANGEBOT::searchDefinitions() {
 ANGEBOT::ANGEBOT(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool ANGEBOT::openLookups() {
-    nAF = openLookupTable("VOROVOZ.DBF",
-                          {"VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"});
-    if (nAF == 0)
-        return false;
-    nLI = openLookupTable("LIEF.DBF", {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"});
-    return nLI != 0;
-}
-
-void ANGEBOT::closeLookups() {
-    int before = host::db::selected();
-    for (int* area : {&nAF, &nLI}) {
-        if (*area > 0)
-            host::db::close(*area);
-        *area = 0;
-    }
-    host::db::select(before);
+    return openLookup(nAF, "VOROVOZ.DBF",
+                      {"VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"}) &&
+           openLookup(nLI, "LIEF.DBF", {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"});
 }
 
 void ANGEBOT::configureFields() {
@@ -70,7 +57,9 @@ void ANGEBOT::configureFields() {
         std::weak_ptr<host::Object> entry = control(name);
         sle(name)->PostValidate(host::Block([window, entry](const host::Args&) {
             auto self = std::dynamic_pointer_cast<ANGEBOT>(window.lock());
-            return host::Value(!self || self->PostValid(entry.lock()));
+            // A lookup's damaged or replaced file is opened again, as by any operation.
+            return host::Value(!self || self->onFiles(FileOperation::Kind::look,
+                                                      [&] { return self->PostValid(entry.lock()); }));
         }));
     }
     // An amount undone in its entry (Ctrl+Z, Ctrl+U) is no longer the one the costs were worked

@@ -34,7 +34,6 @@ public:
 
 protected:
     bool openLookups() override;
-    void closeLookups() override;
     void configureFields() override;
     void configureButtons() override;
     void afterMove() override { SatzRefresh(); }

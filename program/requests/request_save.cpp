@@ -67,20 +67,22 @@ bool VOROVOZ::writeRequest() {
 }
 
 bool VOROVOZ::VorovozSave() {
-    host::ObjectRef failed;
-    if (!ValidateAll(&failed)) {
-        if (failed)
-            vkDialog::SetFocus(failed);
-        return false;
-    }
-    auto remark = mle("mleBem");
-    remark->SetData(hardWrap(remark->text(), {[&](int pos) { return remark->lineFromChar(pos); },
-                                              [&](int line) { return remark->charFromLine(line); }}));
     // A save that meets a file another program replaced or wrote, or an index found damaged (also
-    // by the numbering's own look at the requests), opens the window's table again. The request
-    // keeps a number it drew, as after any failed write: the next save stores it under that number
-    // and draws none.
-    return saveOpeningAgainWhereNeeded([this] { return numberAndWrite(); });
+    // by the numbering's own look at the requests, or the group's lookup), opens the files it met it
+    // in again. The request keeps a number it drew, as after any failed write: the next save stores
+    // it under that number and draws none.
+    return onFiles(FileOperation::Kind::save, [this] {
+        host::ObjectRef failed;
+        if (!ValidateAll(&failed)) {
+            if (failed)
+                vkDialog::SetFocus(failed);
+            return false;
+        }
+        auto remark = mle("mleBem");
+        remark->SetData(hardWrap(remark->text(), {[&](int pos) { return remark->lineFromChar(pos); },
+                                                  [&](int line) { return remark->charFromLine(line); }}));
+        return numberAndWrite();
+    });
 }
 
 bool VOROVOZ::numberAndWrite() {

@@ -10,6 +10,7 @@
 #include "program/requests/request_offer_layouts.h"
 #include "program/services/action_registry.h"
 #include "program/services/pictures.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz {
 namespace {
@@ -68,14 +69,17 @@ host::ArrayRef VOROVOZ::searchDefinitions() {
 VOROVOZ::VOROVOZ(const DialogArgs& args) : RecordWindow(settings(), args) {}
 
 bool VOROVOZ::openLookups() {
-    // The clerks, in the order of USER1.NTX, read once for the life of the window.
+    // The clerks, in the order of USER1.NTX, read once for the life of the window; those before a
+    // damaged place of the index when the walk meets one (the user was told, and the window opens).
     int users = openLookupTable("USER.DBF", {"USER1.NTX"});
     if (users == 0)
         return false;
     host::Array names;
     host::db::WorkArea& area = host::db::area(users);
-    for (area.goTop(); !area.eof(); area.skip())
+    walkFromTop(area, [&] {
         names.push_back(area.fieldGet("NAME"));
+        return true;
+    });
     host::db::close(users);
     auto clerks = combo("cbName");
     if (!names.empty())
@@ -83,8 +87,7 @@ bool VOROVOZ::openLookups() {
     // A drop-down list writes only a chosen row, never the text its entry shows: the placeholder
     // of a new request is not written into NAME (chooseClerk leaves no row chosen under it).
     clerks->dataLink(fieldBinding("NAME", [this] { return dbSelect(); }));
-    nLG1 = openLookupTable("LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"});
-    if (nLG1 == 0)
+    if (!openLookup(nLG1, "LIEFGRP1.DBF", {"LGRP11.NTX", "LGRP12.NTX"}))
         return false;
     // A save opens and closes the counter. Were that the table's only opener, each save would start
     // the table's log of changes and end it with a checkpoint at the close, three disk syncs more
@@ -97,9 +100,7 @@ bool VOROVOZ::openLookups() {
 }
 
 void VOROVOZ::closeLookups() {
-    if (nLG1 > 0)
-        host::db::close(nLG1);
-    nLG1 = 0;
+    RecordWindow::closeLookups();
     if (counterKeptOpen > 0)
         host::db::close(counterKeptOpen);
     counterKeptOpen = 0;
@@ -120,7 +121,9 @@ void VOROVOZ::configureFields() {
         std::weak_ptr<host::Object> window = shared_from_this();
         return host::Block([window, control](const host::Args&) {
             auto self = std::dynamic_pointer_cast<VOROVOZ>(window.lock());
-            return host::Value(!self || self->PostValid(control.lock()));
+            // A lookup's damaged or replaced file is opened again, as by any operation.
+            return host::Value(!self || self->onFiles(FileOperation::Kind::look,
+                                                      [&] { return self->PostValid(control.lock()); }));
         });
     };
     sle("Code")->PostValidate(validate("Code"));

@@ -1,5 +1,6 @@
 #include "program/services/record_window_functions.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -7,10 +8,13 @@
 #include "library/bars/vkTextItem.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
+#include "platform/core/cp850.h"
 #include "platform/db/database.h"
 #include "program/services/action_registry.h"
 #include "program/services/list_option_dialog.h"
 #include "program/services/search_definitions.h"
+#include "program/services/table_walk.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
 namespace {
@@ -126,6 +130,35 @@ void LISTE(const host::ObjectRef& oWindow) {
     }
 }
 
+namespace {
+
+// The program's index definition of order n of the area, else null.
+const IndexDefinition* definitionOfOrder(host::db::WorkArea& area, int order) {
+    std::string file = host::cp850::upper(std::filesystem::path(area.orderFile(order)).filename().string());
+    for (const TableDefinition& table : programTables())
+        for (const IndexDefinition& index : table.indexes)
+            if (host::cp850::upper(index.file) == file)
+                return &index;
+    return nullptr;
+}
+
+// Whether a record of the table itself, walked in the order of its records, has the key of the
+// order: for a table another program wrote, which may have appended records without their keys.
+bool keyInTable(host::db::WorkArea& area, int order, const std::string& key) {
+    const IndexDefinition* index = definitionOfOrder(area, order);
+    if (!index)
+        return false;
+    bool found = false;
+    area.setOrder(0);
+    walkFromTop(area, [&] {
+        found = indexKey(*index, area.number()).starts_with(key);
+        return !found;
+    });
+    return found;
+}
+
+}  // namespace
+
 bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
     host::db::WorkArea& area = host::db::area();
     int order = area.order();
@@ -135,9 +168,14 @@ bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
     {
         QuietArea quiet(area);
         // A seek that failed (an index another program wrote under this station, say) found nothing
-        // for all anyone knows: the key is not free, or a second live record would take it.
+        // for all anyone knows: the key is not free, or a second live record would take it. So is a
+        // key of an order the area does not have (an index that could not be added): nothing tells.
         ErrorsNoted noted;
-        free = !(area.setOrder(nOrder) && area.seek(xKey, false));
+        bool ordered = area.setOrder(nOrder);
+        free = ordered && !area.seek(xKey, false);
+        // Another program that appended a record without its keys left the index without them.
+        if (free && xKey.isText() && area.writtenByOthers())
+            free = !keyInTable(area, nOrder, xKey.text());
         area.setOrder(order);
         goBack(area, record, atEnd);
         free = free && !noted.failed();

@@ -37,7 +37,8 @@ std::string systemReason(int osCode) {
         case EPERM:
             return "keine Berechtigung für den Benutzer "_cp + userName();
         case ESTALE:
-            return "sie wurde während der Arbeit durch eine andere Datei ersetzt"_cp;
+            // The engine tells a file renamed over the name and one written over in place alike.
+            return "ein anderes Programm hat sie während der Arbeit ersetzt oder in sie geschrieben"_cp;
         case EROFS:
             return "der Datenträger ist schreibgeschützt"_cp;
         case ELOOP:
@@ -168,8 +169,9 @@ bool isIndex(const std::string& file) {
     return name.ends_with(".NTX");
 }
 
-// What the user can do about an error the program goes on after, in plain words.
-std::string whatToDo(const host::Error& error, const std::optional<StationHolder>& holder) {
+// What became of the operation, and what the user can do, for an error the program goes on after.
+std::string whatToDo(const host::Error& error, const std::optional<StationHolder>& holder,
+                     const FileOperation* operation) {
     if (error.genCode == host::gen::kSharing && holder) {
         std::string user = host::cp850::fromUtf8(holder->user);
         // A stopped program answers nobody: only its user can let it run on or end it.
@@ -185,14 +187,22 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
     }
     if (error.genCode == host::gen::kSharing)
         return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
-    const std::string kept =
-        "Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht "
-        "gesichert ist, bleibt dort stehen."_cp;
-    // Another program put a file in place of the one this station works with, or wrote into it: the
-    // window's table opened again works with the file now at the name.
+    // What the operation did for good stays done; otherwise it was stopped.
+    const bool done = operation && !operation->whatIsDone().empty();
+    const std::string kept = (done ? operation->whatIsDone() : "Der Vorgang wurde abgebrochen.") +
+                             " Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert "
+                             "ist, bleibt dort stehen."_cp;
+    // Another program put a file in place of the one this station works with, or wrote into it: a
+    // window's operation opens the files it met the error in again, and works with the files now at
+    // the names.
+    if (error.osCode == ESTALE && !operation)
+        return kept + ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp;
     if (error.osCode == ESTALE)
-        return kept + ";Das Fenster öffnet die Datei neu: bitte sichern Sie noch einmal. Zeigt ein "
-                      "Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
+        return kept + ";Das Fenster öffnet die Datei neu"_cp +
+               (done ? " und zeigt die Tabelle, wie sie jetzt ist."_cp
+                : operation->kind() == FileOperation::Kind::save ? ": bitte sichern Sie noch einmal."
+                                                                 : ": bitte versuchen Sie es noch einmal.") +
+               " Zeigt ein Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
     if (error.genCode == host::gen::kCorruption && isIndex(error.fileName))
         return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
                       "wird und keine andere Station einen Satz der Tabelle gesperrt hält. Bis dahin "
@@ -212,7 +222,8 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
 
 }  // namespace
 
-std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder) {
+std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder,
+                      const FileOperation* operation) {
     std::string text = plainReason(error);
     if (error.genCode == host::gen::kSharing && holder)
         text = "Die Datei wird von einer anderen Station benutzt: " + holderWords(*holder) +
@@ -224,7 +235,8 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
     if (error.osCode != 0)
         text += ";Systemfehler: " + std::to_string(error.osCode);
     return text + ";" +
-           (endsTheProgram(error) ? std::string("Das Programm wird beendet.") : whatToDo(error, holder));
+           (endsTheProgram(error) ? std::string("Das Programm wird beendet.")
+                                  : whatToDo(error, holder, operation));
 }
 
 std::optional<StationHolder> stationHolding(const host::Error& error) {
@@ -242,15 +254,17 @@ void installStandardErrorHandler(std::function<void(int)> end) {
         end = [](int status) { std::_Exit(status); };
     auto showing = std::make_shared<bool>(false);
     host::setErrorHandler([end, showing](const host::Error& error) {
-        std::string text = errorText(error, stationHolding(error));
+        FileOperation* operation = FileOperation::current();
+        std::string text = errorText(error, stationHolding(error), operation);
         std::string line = error.description + ";" + text;
         for (char& c : line)
             if (c == ';')
                 c = ' ';
         std::cerr << "vorovoz: " << host::cp850::toUtf8(line) << std::endl;
         bool ends = endsTheProgram(error);
-        // A window drawn again while the box is up meets the same file again: one box at a time.
-        if (!*showing || ends) {
+        // A window drawn again while the box is up meets the same file again: one box at a time, and
+        // one for an operation, which a walk or a drawing may meet the same damage in again and again.
+        if (ends || (!*showing && (!operation || operation->takeBox()))) {
             *showing = true;
             host::alertBox(nullptr, text, {"OK"}, "Fehler");
             *showing = false;

@@ -12,6 +12,7 @@
 
 #include "platform/core/error.h"
 #include "platform/db/sole_opener_lease.h"
+#include "program/services/file_operation.h"
 
 namespace vorovoz {
 
@@ -27,14 +28,17 @@ bool endsTheProgram(const host::Error& error);
 // ends, or what the user may do: for the retryable sharing error that nothing changed and to try
 // again, and, when the program that has the file alone is known, whose it is and whether it is
 // stopped, so that the user knows whom to ask; else that the program goes on with the windows'
-// edits and how the file is set right.
-std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder = std::nullopt);
+// edits (or what the operation under way has done for good) and how the file is set right: within
+// an operation of a window, that the window opens the file again and the user saves or tries again.
+std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder = std::nullopt,
+                      const FileOperation* operation = nullptr);
 
 // For a sharing error on a file: the program that has the file alone now, if the system lists one.
 std::optional<StationHolder> stationHolding(const host::Error& error);
 
-// Installs the handler: it shows the error in the host's alert box (one at a time: an error met
-// again while its box is up goes to the error stream only), writes it to the standard error
+// Installs the handler: it shows the error in the host's alert box (one at a time, and one for an
+// operation: an error met again while its box is up, or after the operation's first, goes to the
+// error stream only), in the words of the operation under way, writes it to the standard error
 // stream, and answers false; for an error that ends the program it first commits and closes every
 // table and ends the process with exit status 1 through `end` (by default without running the
 // destructors of a process whose threads may still run).

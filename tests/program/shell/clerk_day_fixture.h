@@ -86,6 +86,17 @@ for my $i (0 .. $t->last_record) {
         return text;
     }
 
+    // Starts the program on the data directory and ends it at once: the start builds the indexes of
+    // the tables written beforehand and makes the tables that are missing.
+    static void startAndEnd() {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(p), 0);
+    }
+
     static display_test::State waitActive(display_test::Program& p, const std::string& title) {
         return p.waitUntil([&](const display_test::State& s) { return s["active"] == title; });
     }

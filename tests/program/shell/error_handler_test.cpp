@@ -61,10 +61,10 @@ TEST_F(ErrorHandlerTest, AnErrorOfAFileIsShownAndTheProgramGoesOn) {
     };
     const Case cases[] = {
         {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE), false,
-         "sichern Sie noch einmal"},
+         "schließen Sie die Fenster dieser Tabelle und öffnen sie wieder"},
         {host::Error("the index was written by another program while in use; open the table again",
                      "/d/LIEF1.NTX", 23, ESTALE),
-         false, "sichern Sie noch einmal"},
+         false, "schließen Sie die Fenster dieser Tabelle und öffnen sie wieder"},
         {host::Error("the file was cut short by another program", "/d/LIEF.DBF", 23, EIO), false,
          "Sicherung"},
         {host::Error("index does not fit its table; create the index again", "/d/LIEF1.NTX", 32), false,
@@ -169,11 +169,10 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
          "Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp + user +
              ".;Datei: /d/LIEF.DBF;Fehlercode: 21;Systemfehler: 13;" + kGoesOn},
         {host::Error("the file was replaced while in use", "/d/LIEF.DBF", 23, ESTALE),
-         "Die Datei kann nicht gelesen werden: sie wurde während der Arbeit durch eine andere Datei ersetzt.;"
-         "Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
+         "Die Datei kann nicht gelesen werden: ein anderes Programm hat sie während der Arbeit ersetzt oder "
+         "in sie geschrieben.;Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
              std::to_string(ESTALE) + ";" + kGoesOn +
-             ";Das Fenster öffnet die Datei neu: bitte sichern Sie noch einmal. Zeigt ein Fenster danach "
-             "denselben Fehler, schließen Sie es und öffnen es wieder."_cp},
+             ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
@@ -183,6 +182,85 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
         SCOPED_TRACE(c.error.description);
         EXPECT_EQ(errorText(c.error), c.text);
     }
+}
+
+// A file another program replaced or wrote, met by an operation of a window: the box says what
+// became of the operation (stopped, or what of it is done for good) and what to do next, in the
+// words of the operation (save again, try again), since the window opens the file again.
+TEST(ErrorText, SaysWhatBecameOfTheOperationUnderWay) {
+    const host::Error written("the index was written by another program while in use", "/d/LIEF1.NTX", 23,
+                              ESTALE);
+    const std::string kHead =
+        "Die Datei kann nicht gelesen werden: ein anderes Programm hat sie während der Arbeit ersetzt oder "
+        "in sie geschrieben.;Datei: /d/LIEF1.NTX;Fehlercode: 23;Systemfehler: "_cp +
+        std::to_string(ESTALE) + ";";
+    const std::string kGoesOn =
+        " Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert ist, bleibt dort "
+        "stehen."_cp;
+    const std::string kAgain =
+        " Zeigt ein Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
+    struct Case {
+        const char* what;
+        FileOperation::Kind kind;
+        const char* done;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a save", FileOperation::Kind::save, "",
+         kHead + "Der Vorgang wurde abgebrochen." + kGoesOn +
+             ";Das Fenster öffnet die Datei neu: bitte sichern Sie noch einmal."_cp + kAgain},
+        {"a search", FileOperation::Kind::look, "",
+         kHead + "Der Vorgang wurde abgebrochen." + kGoesOn +
+             ";Das Fenster öffnet die Datei neu: bitte versuchen Sie es noch einmal."_cp + kAgain},
+        {"a delete stopped before it deleted", FileOperation::Kind::change, "",
+         kHead + "Der Vorgang wurde abgebrochen." + kGoesOn +
+             ";Das Fenster öffnet die Datei neu: bitte versuchen Sie es noch einmal."_cp + kAgain},
+        {"a delete done, then the move to the neighbour", FileOperation::Kind::change,
+         "Der Lieferant wurde gelöscht.",
+         kHead + "Der Lieferant wurde gelöscht."_cp + kGoesOn +
+             ";Das Fenster öffnet die Datei neu und zeigt die Tabelle, wie sie jetzt ist."_cp + kAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileOperation operation(c.kind);
+        operation.done(host::cp850::fromUtf8(c.done));
+        EXPECT_EQ(host::cp850::toUtf8(errorText(written, std::nullopt, &operation)),
+                  host::cp850::toUtf8(c.text));
+    }
+}
+
+// An operation that meets the same damaged file again and again (a walk, a window drawn again) shows
+// one box; every error still goes to the error stream and to whoever runs the operation, and the
+// next operation shows its own box. Errors an operation inside another did not take are the outer
+// one's.
+TEST_F(ErrorHandlerTest, AnOperationShowsOneBoxHoweverOftenItMeetsAnError) {
+    installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    auto fail = [] {
+        return host::db::handled([] { host::db::fail("damaged index page", "/d/USER1.NTX", 32); });
+    };
+    {
+        FileOperation walk(FileOperation::Kind::look);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(fail());
+        {
+            FileOperation search(FileOperation::Kind::look);
+            EXPECT_FALSE(fail());
+            EXPECT_EQ(search.errors().size(), 1u);
+        }
+        {
+            FileOperation taken(FileOperation::Kind::look);
+            EXPECT_FALSE(fail());
+            EXPECT_EQ(taken.takeErrors().size(), 1u);
+        }
+        EXPECT_EQ(walk.errors().size(), 4u);
+        EXPECT_EQ(FileOperation::current(), &walk);
+    }
+    EXPECT_EQ(FileOperation::current(), nullptr);
+    // The walk's box, the search's and the taken one's: one each.
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_FALSE(fail());
+    EXPECT_EQ(boxes.size(), 4u);
+    EXPECT_TRUE(ends.empty());
 }
 
 // A station's program that has the file alone and held another open back past the lock wait: the

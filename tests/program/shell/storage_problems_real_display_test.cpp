@@ -17,19 +17,7 @@
 
 namespace {
 
-class StorageProblemsTest : public ClerkDayTest {
-protected:
-    // Starts the program on the data directory and ends it at once: the start makes the tables
-    // and indexes that are missing.
-    static void startAndEnd() {
-        display_test::Program p({VOROVOZ_PROBED});
-        ASSERT_TRUE(p.ready());
-        EXPECT_EQ(p.ask("idle"), "idle");
-        fileMenu(p, "e");
-        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-        EXPECT_EQ(confirmUntilExit(p), 0);
-    }
-};
+using StorageProblemsTest = ClerkDayTest;
 
 // English words the engine's technical descriptions are made of; none may reach the user.
 bool holdsEnglish(const std::string& text) {

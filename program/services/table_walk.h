@@ -1,0 +1,20 @@
+#pragma once
+// Walking the records of a work area in its controlling order. A move that meets an error (a damaged
+// index page, a file another program replaced) answers false and leaves the record pointer where it
+// was: a loop that went on would meet the same error at the same record for ever. The walk ends
+// there instead; the error handler has told the user. GUI thread only.
+
+#include <functional>
+
+#include "platform/db/work_area.h"
+
+namespace vorovoz {
+
+// From the current record on, one record on after each: `step` runs on every record up to the end
+// of the table or until it answers false (the record is not one of the walk's: the end of a key's
+// rows, or a stop). Answers false when a move failed and ended the walk there.
+bool walkRecords(host::db::WorkArea& area, const std::function<bool()>& step);
+// The same from the first record of the controlling order.
+bool walkFromTop(host::db::WorkArea& area, const std::function<bool()>& step);
+
+}  // namespace vorovoz

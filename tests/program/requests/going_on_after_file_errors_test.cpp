@@ -1,0 +1,361 @@
+// The program goes on after an error of a file only from a sound state: a window that met a file
+// another program replaced or wrote, or a damaged index, opens again the files it met it in, or takes
+// no more writes when it cannot; a walk over a damaged index ends at the damage with one box; a
+// delete done before the error is told as done; a key another program appended without its index
+// entry is not taken a second time. The program's own error handler shows the boxes, as at a desk.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "library/controls/vkCheckBox.h"
+#include "platform/sys/program_run.h"
+#include "program/masterdata/search_dialog.h"
+#include "program/masterdata/supplier_window.h"
+#include "program/masterdata/user_window.h"
+#include "program/requests/offer_window.h"
+#include "program/requests/request_window.h"
+#include "program/shell/error_handler.h"
+#include "tests/program/damaged_leaf.h"
+#include "tests/program/masterdata/lock_holder.h"
+#include "tests/program/requests/requests_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using host::Value;
+namespace fs = std::filesystem;
+
+class GoingOnAfterFileErrors : public requests_test::RecordWindowTest {
+protected:
+    std::vector<int> ends;
+
+    GoingOnAfterFileErrors() {
+        vorovoz::installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    }
+
+    void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
+        boxes.clear();
+        host::input::click(w->button("PBSave"), {5, 5});
+        host::test::settle();
+    }
+
+    // How many boxes hold the text.
+    int boxesSaying(const std::string& utf8) const {
+        return int(std::count_if(boxes.begin(), boxes.end(), [&](const std::string& box) {
+            return box.find(host::cp850::fromUtf8(utf8)) != std::string::npos;
+        }));
+    }
+    std::string allBoxes() const {
+        std::string all;
+        for (const std::string& box : boxes)
+            all += host::cp850::toUtf8(box) + "\n";
+        return all;
+    }
+
+    // Another program copies the table, gives the copy a second name beside it and renames it over
+    // the table's name: the station's open file is no longer the one at the name, and the one at the
+    // name has two names, which the engine refuses to open.
+    void renameATwiceNamedCopyOver(const std::string& table) {
+        fs::create_directories(dir + "/tool");
+        fs::copy_file(dir + "/" + table, dir + "/tool/" + table);
+        fs::create_hard_link(dir + "/tool/" + table, dir + "/tool/SECOND.DBF");
+        ASSERT_EQ(std::rename((dir + "/tool/" + table).c_str(), (dir + "/" + table).c_str()), 0);
+    }
+
+    // The table's file, in the area the window works on.
+    std::string tableOf(const vorovoz::RecordWindow& w) const {
+        int area = w.dbSelect();
+        return area > 0 && host::db::used(area)
+                   ? fs::path(host::db::area(area).fileName()).filename().string()
+                   : std::string("(none)");
+    }
+
+    // Perl's XBase: the named fields of every record, deleted ones marked "*", one line each.
+    std::vector<std::string> byXBase(const std::string& table, const std::vector<std::string>& fields) {
+        static const char kScript[] = R"PERL(
+use strict; use XBase;
+my ($file, @fields) = @ARGV;
+my $t = XBase->new($file) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @values) = $t->get_record($i, @fields);
+    s/\s+$// for @values;
+    print(($deleted ? '*' : '') . join(' ', @values) . "\n");
+}
+)PERL";
+        std::vector<std::string> argv{"perl", "-e", kScript, dir + "/" + table};
+        argv.insert(argv.end(), fields.begin(), fields.end());
+        host::ProgramResult r = host::runProgram(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        std::vector<std::string> lines;
+        std::istringstream out(r.output);
+        for (std::string line; std::getline(out, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+// Clerks enough for USER1.NTX to have leaves between its two outer paths (which the open checks),
+// and one of those leaves damaged: its key count beyond what a page holds.
+class DamagedWalk : public GoingOnAfterFileErrors {
+protected:
+    static constexpr int kClerks = 200;
+
+    DamagedWalk() {
+        host::db::selectFree();
+        int number = host::db::selected();
+        EXPECT_TRUE(host::db::open("USER.DBF"));
+        EXPECT_TRUE(host::db::area().addIndex("USER1.NTX"));
+        for (int i = 0; i < kClerks; ++i) {
+            EXPECT_TRUE(host::db::area().appendBlank());
+            char name[16];
+            std::snprintf(name, sizeof name, "Clerk%03d", i);
+            EXPECT_TRUE(host::db::area().fieldPut("NAME", Value(name)));
+        }
+        host::db::area().commit();
+        host::db::close(number);
+        damageMiddleLeaf(dir + "/USER1.NTX");
+    }
+
+    // So that a walk that never ends fails the test instead of hanging it: the twentieth box takes
+    // the table the walk is in away from under it.
+    void endAWalkThatDoesNotEnd() {
+        host::setBoxAnswerer([this](const host::BoxRequest& box) {
+            boxes.push_back(box.title + "|" + box.text);
+            if (boxes.size() == 20)
+                for (int area = 1; area < 30; ++area)
+                    if (host::db::alias(area).starts_with("USER"))
+                        host::db::close(area);
+            return 1;
+        });
+    }
+};
+
+// The request window reads its clerks when it opens, over the damaged leaf: the walk ends there with
+// one box, and the window opens with the clerks read before it.
+TEST_F(DamagedWalk, TheRequestWindowOpensAfterOneBoxWithTheClerksBeforeTheDamage) {
+    endAWalkThatDoesNotEnd();
+    vorovoz::runAction("VOROVOZDLG");
+    host::test::settle();
+    EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+    EXPECT_EQ(boxesSaying("USER1.NTX"), 1) << allBoxes();
+    auto w = frontWindow<vorovoz::VOROVOZ>();
+    ASSERT_TRUE(w);
+    int clerks = w->combo("cbName")->list()->numItems();
+    EXPECT_GT(clerks, 0);
+    EXPECT_LT(clerks, kClerks);
+    EXPECT_EQ(host::text::trimRight(w->combo("cbName")->GetItem(1)), "Clerk000");
+    EXPECT_TRUE(ends.empty());
+}
+
+// The full-text search of the user window walks the users in the order of USER1.NTX: it ends at the
+// damaged leaf with one box, and lists what it found before it.
+TEST_F(DamagedWalk, AFullTextSearchEndsAtTheDamageWithOneBox) {
+    auto w = openWindow<vorovoz::USER>("USERDLG");
+    ASSERT_TRUE(w);
+    endAWalkThatDoesNotEnd();
+    boxes.clear();
+    std::vector<std::string> found;
+    withDialogSteps<vorovoz::SUCHEN>(
+        {
+            [&](vorovoz::SUCHEN& d) {
+                std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
+                d.sle("sleSeek")->SetData(Value("Clerk"));
+                host::SetAppFocus(d.sle("sleSeek"));
+                host::input::key(13);
+            },
+            [&](vorovoz::SUCHEN& d) {
+                for (const auto& row : d.found())
+                    found.push_back(row.first);
+                host::input::click(d.button("PBCancel"), {5, 5});
+            },
+        },
+        [&] { key(0x50026); });  // Alt+Up
+    EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+    EXPECT_EQ(boxesSaying("USER1.NTX"), 1) << allBoxes();
+    EXPECT_GT(found.size(), 0u);
+    EXPECT_LT(found.size(), std::size_t(kClerks));
+    EXPECT_TRUE(ends.empty());
+}
+
+// A save meets a table another program renamed over the name, and the file now at the name cannot
+// be opened (it has a second name). The window keeps the table it had and takes no more writes:
+// another window opened meanwhile takes an area of its own, and the first window's next save is
+// refused with a box that says to close it and open it again, writing nothing anywhere.
+TEST_F(GoingOnAfterFileErrors, AWindowThatCannotOpenItsTableAgainWritesNowhere) {
+    addRecord("USER.DBF", {{"NAME", Value("Huber")}});
+    addRecord("USER.DBF", {{"NAME", Value("Maier")}});
+    addRecord("VOROVOZ.DBF", {{"ANFRNR", Value("000001")},
+                              {"NAME", Value("Huber")},
+                              {"MATNR", Value("ALT")},
+                              {"MENGE_VGL", Value(100)},
+                              {"DATUM", host::makeDate(2024, 2, 1)},
+                              {"TERMIN", host::makeDate(2024, 3, 1)}});
+    auto request = openWindow<vorovoz::VOROVOZ>("VOROVOZDLG");
+    ASSERT_TRUE(request);
+    type(request->sle("Matnr"), "NEU");
+    ASSERT_EQ(request->GetChangeState(), 2);
+    const std::string typed = request->sle("Matnr")->text();
+
+    ASSERT_NO_FATAL_FAILURE(renameATwiceNamedCopyOver("VOROVOZ.DBF"));
+    save(request);
+    EXPECT_GE(boxesSaying("ersetzt oder in sie geschrieben"), 1) << allBoxes();
+    EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
+    EXPECT_EQ(request->GetChangeState(), 2);
+    EXPECT_EQ(request->sle("Matnr")->text(), typed);
+    EXPECT_TRUE(request->refusesWrites());
+    EXPECT_EQ(tableOf(*request), "VOROVOZ.DBF");
+
+    auto users = openWindow<vorovoz::USER>("USERDLG");
+    ASSERT_TRUE(users);
+    EXPECT_NE(users->dbSelect(), request->dbSelect());
+    EXPECT_EQ(tableOf(*request), "VOROVOZ.DBF");
+
+    // Every write of the window is refused; moving and reading are not.
+    save(request);
+    EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
+    EXPECT_EQ(boxesSaying("schließen Sie das Fenster und öffnen es wieder"), 1) << allBoxes();
+    EXPECT_EQ(request->sle("Matnr")->text(), typed);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(byXBase("USER.DBF", {"NAME"}), (std::vector<std::string>{"Huber", "Maier"}));
+    EXPECT_EQ(byXBase("VOROVOZ.DBF", {"ANFRNR", "MATNR", "NAME"}),
+              (std::vector<std::string>{"000001 ALT Huber"}));
+}
+
+// A save meets a damaged key index, and the index cannot be built again while another station
+// holds a lock of the table: the window takes no write until it is closed and opened again, so no
+// second supplier is stored under a short name taken. Opened again once the lock is gone, the window
+// builds the index and refuses the taken name.
+TEST_F(GoingOnAfterFileErrors, AnIndexThatCannotBeAddedAgainKeepsTheWindowFromWriting) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ALT")}, {"NAME1", Value("Alt GmbH")}});
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("MAIER")}, {"NAME1", Value("Maier KG")}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    key(0x5002D);  // Alt+Ins: a new supplier
+    type(w->sle("Liefname"), "NEU");
+    type(w->sle("Name1"), "Neu AG");
+    ASSERT_EQ(w->GetChangeState(), 4);
+
+    fs::resize_file(dir + "/LIEF1.NTX", 0);
+    {
+        LockHolder station(dir + "/LIEF.DBF", 1);
+        save(w);
+    }
+    EXPECT_GE(boxesSaying("LIEF1.NTX"), 1) << allBoxes();
+    EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
+    EXPECT_TRUE(w->refusesWrites());
+
+    // The lock is gone: still no write, and no second MAIER.
+    w->sle("Liefname")->SetData(Value("MAIER"));
+    host::test::settle();
+    save(w);
+    EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
+    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER"}));
+
+    answers = {2};  // "Nein": close without saving
+    EXPECT_TRUE(w->CloseDialog());
+    w->Destroy();
+    host::test::settle();
+    w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    key(0x5002D);
+    type(w->sle("Liefname"), "MAIER");
+    type(w->sle("Name1"), "Noch einer");
+    save(w);
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!") << allBoxes();
+    w->sle("Liefname")->SetData(Value("NEU"));
+    save(w);
+    EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
+    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER", "NEU"}));
+    EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
+    EXPECT_TRUE(ends.empty());
+}
+
+// Another tool rewrites the supplier index in place while an offer is typed: the save meets it in
+// the supplier lookup, which the window opens again, and the next save stores the offer.
+TEST_F(GoingOnAfterFileErrors, AnOfferWhoseSupplierLookupMetARewrittenIndexIsStoredAtTheNextSave) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ALT")}, {"NAME1", Value("Alt GmbH")}});
+    addRecord("ANGEBOT.DBF", {{"MATNR", Value("VORHER")},
+                              {"LIEFNAME", Value("ALT")},
+                              {"MENGE_VGL", Value(10)},
+                              {"DATUM", host::makeDate(2024, 2, 1)}});
+    auto w = openWindow<vorovoz::ANGEBOT>("ANGEBOTDLG");
+    ASSERT_TRUE(w);
+    key(0x5002D);
+    type(w->sle("Matnr"), "NEU");
+    w->sle("Menge_vgl")->SetData(500);
+    type(w->sle("Liefname"), "ALT");
+    type(w->sle("Preis"), "12");
+    ASSERT_EQ(w->GetChangeState(), 4);
+
+    ASSERT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
+    save(w);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+    EXPECT_EQ(w->GetChangeState(), 4);
+    EXPECT_FALSE(w->refusesWrites());
+
+    save(w);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(byXBase("ANGEBOT.DBF", {"MATNR", "LIEFNAME"}),
+              (std::vector<std::string>{"VORHER ALT", "NEU ALT"}));
+    EXPECT_TRUE(ends.empty());
+}
+
+// A supplier delete is committed, and the move to its neighbour meets the key index another tool
+// rewrote in place: the box says the supplier was deleted, and the window shows the supplier after
+// it, as the table now holds them.
+TEST_F(GoingOnAfterFileErrors, ADeleteDoneBeforeTheErrorIsToldAsDone) {
+    for (const char* name : {"A", "B", "C"})
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(std::string("Firma ") + name)}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    w->Skip();
+    host::test::settle();
+    ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "B");
+
+    ASSERT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
+    boxes.clear();
+    answers = {1};  // "Ja"
+    key(0x5002E);   // Alt+Del
+
+    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"A", "*B", "C"}));
+    EXPECT_EQ(boxesSaying("Der Lieferant wurde gelöscht."), 1) << allBoxes();
+    EXPECT_EQ(boxesSaying("abgebrochen"), 0) << allBoxes();
+    EXPECT_EQ(boxesSaying("sichern Sie"), 0) << allBoxes();
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_FALSE(w->refusesWrites());
+}
+
+// Another program (Perl's XBase) appends a supplier without its index entry while the window is
+// open: the header shows the other program's write, and the short name is refused as taken.
+TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefused) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ALT")}, {"NAME1", Value("Alt GmbH")}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    host::ProgramResult appended = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+         "$t->set_record($t->last_record + 1, 'ZZLIVE', 'Live GmbH', '', '', 'D', '', '') or die $t->errstr;"
+         "$t->close;",
+         dir + "/LIEF.DBF"});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+
+    key(0x5002D);
+    type(w->sle("Liefname"), "ZZLIVE");
+    type(w->sle("Name1"), "Noch einmal");
+    save(w);
+    EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!") << allBoxes();
+    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE"}));
+    // A name nobody has is still free.
+    w->sle("Liefname")->SetData(Value("FREI"));
+    save(w);
+    EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
+    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
+}
+
+}  // namespace
