@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
+#include "platform/db/ntx_format.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/sleep.h"
 #include "platform/threads/thread.h"
@@ -221,6 +223,32 @@ public:
         codes.push_back(code);
     }
     std::vector<int> codes;
+};
+
+// Another tool writes the index over in place, as a repair tool does: the version moved by one, the
+// bytes it knows nothing of kept. The next move of an area that has it open is refused.
+inline void rewriteIndexInPlace(const std::string& path) {
+    namespace ntx = host::db::ntx;
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    char version[2];
+    ASSERT_TRUE(file.seekg(ntx::kVersionAt).read(version, 2));
+    ntx::put16(version, uint16_t(ntx::get16(version) + 1));
+    ASSERT_TRUE(file.seekp(ntx::kVersionAt).write(version, 2));
+}
+
+// An error handler, while it lives, that notes each error's description and lets it fail.
+class ErrorsNoted {
+public:
+    ErrorsNoted()
+        : previous_(host::setErrorHandler([this](const host::Error& e) {
+              errors.push_back(e.description);
+              return false;
+          })) {}
+    ~ErrorsNoted() { host::setErrorHandler(previous_); }
+    std::vector<std::string> errors;
+
+private:
+    host::ErrorHandler previous_;
 };
 
 }  // namespace data_test

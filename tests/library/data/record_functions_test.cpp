@@ -11,6 +11,7 @@ using data_test::DataTest;
 using data_test::LockHolder;
 using data_test::NotifyProbe;
 using data_test::recordLock;
+using data_test::rewriteIndexInPlace;
 using host::Value;
 
 std::string msg(int n) {
@@ -282,6 +283,25 @@ TEST_F(RecordChangeTest, DeleteExFollowsTheActiveOrder) {
     Value neighbour;
     EXPECT_TRUE(DBRECDELETEEX(neighbour));
     EXPECT_EQ(neighbour.number(), 2);
+}
+
+// The move to the neighbour meets an index another tool wrote over in place: it stays where it was,
+// and would name the record itself its neighbour. Nothing is deleted, and no question is asked.
+TEST_F(RecordChangeTest, DeleteExDeletesNothingWhenTheMoveToTheNeighbourFails) {
+    makeSuppliers({"Adler", "Bauer", "Conrad"}, "NB");
+    host::db::WorkArea& area = host::db::area();
+    ASSERT_TRUE(area.createIndex(path("NBNAME"), "NBNAME", "LIEFNAME"));
+    area.goTo(2);
+    rewriteIndexInPlace(path("NBNAME.ntx"));
+    data_test::ErrorsNoted noted;
+    Value neighbour = 99;
+    EXPECT_FALSE(DBRECDELETEEX(neighbour, true));
+    EXPECT_FALSE(noted.errors.empty());
+    EXPECT_EQ(neighbour.number(), 0);
+    EXPECT_EQ(area.recno(), 2u);
+    EXPECT_FALSE(area.isDeleted());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(area.notificationsSuspended());
 }
 
 TEST_F(RecordChangeTest, WriteDataLocksWritesCommitsAndReleases) {

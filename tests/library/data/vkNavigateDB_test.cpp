@@ -99,6 +99,18 @@ TEST_F(NavigatorTest, SkipPastTheLastRecord) {
     EXPECT_TRUE(statuses.empty());
 }
 
+// A skip that meets an index another tool wrote over in place stays where it was: no move went
+// through, and a caller walking on learns so.
+TEST_F(NavigatorTest, ASkipThatFailsIsNoMove) {
+    ASSERT_TRUE(area().createIndex(path("LIEFNAME"), "LIEFNAME", "LIEFNAME"));
+    nav_->GoTop();
+    data_test::rewriteIndexInPlace(path("LIEFNAME.ntx"));
+    data_test::ErrorsNoted noted;
+    EXPECT_FALSE(nav_->Skip());
+    EXPECT_FALSE(noted.errors.empty());
+    EXPECT_EQ(nav_->Recno(), 1);
+}
+
 TEST_F(NavigatorTest, SkipBeforeTheFirstRecordStaysThere) {
     EXPECT_FALSE(nav_->Skip(-1));
     EXPECT_EQ(nav_->Recno(), 1);
