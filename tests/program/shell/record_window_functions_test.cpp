@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "data_dir_fixture.h"
+#include "platform/core/settings.h"
+#include "platform/sys/program_run.h"
 #include "program/services/search_definitions.h"
 #include "program/shell/check_index.h"
 
@@ -157,6 +159,46 @@ TEST_F(RecordWindowFunctionsTest, AKeyIsNotFreeWhenTheIndexCannotBeAsked) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front().genCode, host::gen::kRead);
     EXPECT_TRUE(a.eof());
+}
+
+// An index that could not be added to the area (its order is not there) tells nothing of the keys:
+// none is free.
+TEST_F(RecordWindowFunctionsTest, NoKeyIsFreeInAnOrderTheAreaHasNot) {
+    host::db::WorkArea& a = openWith("USER", "USER", 0, {{{"NAME", "MEIER"}}});
+    a.goTo(1);
+    EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("BECKER" + std::string(14, ' '))));
+    EXPECT_EQ(a.order(), 0);
+    EXPECT_EQ(a.recno(), 1u);
+}
+
+// Another program (Perl's XBase) appends a user without the index entry while the table is open
+// here: the header shows its write, and the key check looks for the key in the table as well. A
+// record this station deleted holds no key.
+TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedWithoutItsIndexIsTaken) {
+    host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "WEG"}}});
+    a.setOrder(0);
+    a.goTo(2);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.deleteMark());
+    a.unlockAll();
+    host::ProgramResult appended = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+         "$t->set_record($t->last_record + 1, 'FREMD', '', '', '', '') or die $t->errstr; $t->close;",
+         path("USER.DBF")});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+    auto key = [](const char* name) {
+        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"FREMD", false}, {"MEIER", false}, {"WEG", true}, {"BECKER", true}};
+    a.goTo(1);
+    for (const auto& [name, free] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ISINDEXUNIQUE(1, key(name)), free);
+        EXPECT_EQ(a.order(), 0);
+        EXPECT_EQ(a.recno(), 1u);
+    }
 }
 
 TEST_F(RecordWindowFunctionsTest, TwoRecordsWithOneKeyTakeItFromEachOther) {
