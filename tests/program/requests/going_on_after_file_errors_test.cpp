@@ -4,11 +4,7 @@
 // delete done before the error is told as done; a key another program appended without its index
 // entry is not taken a second time. The program's own error handler shows the boxes, as at a desk.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "library/controls/vkCheckBox.h"
 #include "platform/sys/program_run.h"
@@ -71,29 +67,6 @@ protected:
         return area > 0 && host::db::used(area)
                    ? fs::path(host::db::area(area).fileName()).filename().string()
                    : std::string("(none)");
-    }
-
-    // Perl's XBase: the named fields of every record, deleted ones marked "*", one line each.
-    std::vector<std::string> byXBase(const std::string& table, const std::vector<std::string>& fields) {
-        static const char kScript[] = R"PERL(
-use strict; use XBase;
-my ($file, @fields) = @ARGV;
-my $t = XBase->new($file) or die XBase->errstr;
-for my $i (0 .. $t->last_record) {
-    my ($deleted, @values) = $t->get_record($i, @fields);
-    s/\s+$// for @values;
-    print(($deleted ? '*' : '') . join(' ', @values) . "\n");
-}
-)PERL";
-        std::vector<std::string> argv{"perl", "-e", kScript, dir + "/" + table};
-        argv.insert(argv.end(), fields.begin(), fields.end());
-        host::ProgramResult r = host::runProgram(argv);
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        std::vector<std::string> lines;
-        std::istringstream out(r.output);
-        for (std::string line; std::getline(out, line);)
-            lines.push_back(line);
-        return lines;
     }
 };
 
@@ -219,9 +192,9 @@ TEST_F(GoingOnAfterFileErrors, AWindowThatCannotOpenItsTableAgainWritesNowhere) 
     EXPECT_EQ(boxesSaying("schließen Sie das Fenster und öffnen es wieder"), 1) << allBoxes();
     EXPECT_EQ(request->sle("Matnr")->text(), typed);
     EXPECT_TRUE(ends.empty());
-    EXPECT_EQ(byXBase("USER.DBF", {"NAME"}), (std::vector<std::string>{"Huber", "Maier"}));
-    EXPECT_EQ(byXBase("VOROVOZ.DBF", {"ANFRNR", "MATNR", "NAME"}),
-              (std::vector<std::string>{"000001 ALT Huber"}));
+    EXPECT_EQ(xbase::records(dir + "/USER.DBF", {"NAME"}), (std::vector<std::string>{"Huber", "Maier"}));
+    EXPECT_EQ(xbase::records(dir + "/VOROVOZ.DBF", {"ANFRNR", "MATNR", "NAME"}),
+              (std::vector<std::string>{"000001|ALT|Huber"}));
 }
 
 // A save meets a damaged key index, and the index cannot be built again while another station
@@ -252,7 +225,7 @@ TEST_F(GoingOnAfterFileErrors, AnIndexThatCannotBeAddedAgainKeepsTheWindowFromWr
     host::test::settle();
     save(w);
     EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
-    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER"}));
 
     answers = {2};  // "Nein": close without saving
     EXPECT_TRUE(w->CloseDialog());
@@ -268,7 +241,7 @@ TEST_F(GoingOnAfterFileErrors, AnIndexThatCannotBeAddedAgainKeepsTheWindowFromWr
     w->sle("Liefname")->SetData(Value("NEU"));
     save(w);
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
-    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER", "NEU"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER", "NEU"}));
     EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
     EXPECT_TRUE(ends.empty());
 }
@@ -300,8 +273,8 @@ TEST_F(GoingOnAfterFileErrors, AnOfferWhoseSupplierLookupMetARewrittenIndexIsSto
     save(w);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(w->GetChangeState(), 0);
-    EXPECT_EQ(byXBase("ANGEBOT.DBF", {"MATNR", "LIEFNAME"}),
-              (std::vector<std::string>{"VORHER ALT", "NEU ALT"}));
+    EXPECT_EQ(xbase::records(dir + "/ANGEBOT.DBF", {"MATNR", "LIEFNAME"}),
+              (std::vector<std::string>{"VORHER|ALT", "NEU|ALT"}));
     EXPECT_TRUE(ends.empty());
 }
 
@@ -322,7 +295,7 @@ TEST_F(GoingOnAfterFileErrors, ADeleteDoneBeforeTheErrorIsToldAsDone) {
     answers = {1};  // "Ja"
     key(0x5002E);   // Alt+Del
 
-    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"A", "*B", "C"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"A", "*B", "C"}));
     EXPECT_EQ(boxesSaying("Der Lieferant wurde gelöscht."), 1) << allBoxes();
     EXPECT_EQ(boxesSaying("abgebrochen"), 0) << allBoxes();
     EXPECT_EQ(boxesSaying("sichern Sie"), 0) << allBoxes();
@@ -350,12 +323,12 @@ TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefuse
     type(w->sle("Name1"), "Noch einmal");
     save(w);
     EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!") << allBoxes();
-    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE"}));
     // A name nobody has is still free.
     w->sle("Liefname")->SetData(Value("FREI"));
     save(w);
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
-    EXPECT_EQ(byXBase("LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
 }
 
 }  // namespace

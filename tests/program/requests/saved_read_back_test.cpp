@@ -3,14 +3,13 @@
 // window with its edits.
 
 #include <fstream>
-#include <sstream>
 
 #include "library/controls/edit_reports.h"
 
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
-#include "tests/platform/db/db_test_support.h"
 #include "tests/program/requests/requests_fixture.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace {
 
@@ -21,23 +20,7 @@ protected:
     // Every record of the table as XBase reads it, "*" before a deleted one, the fields trimmed and
     // separated by "|".
     std::vector<std::string> byXBase(const std::string& table, const std::vector<std::string>& fields) {
-        static const char kScript[] = R"PERL(
-use strict; use XBase;
-my ($file, @fields) = @ARGV;
-my $t = XBase->new($file) or die XBase->errstr;
-for my $i (0 .. $t->last_record) {
-    my ($deleted, @v) = $t->get_record($i, @fields);
-    s/\s+$// for @v;
-    print(($deleted ? "*" : "") . join("|", @v) . "\n");
-}
-)PERL";
-        std::vector<std::string> argv{"perl", "-e", kScript, dir + "/" + table};
-        argv.insert(argv.end(), fields.begin(), fields.end());
-        std::istringstream out(host::db::test::runProgram(argv));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);)
-            lines.push_back(line);
-        return lines;
+        return xbase::records(dir + "/" + table, fields);
     }
     static void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
         w->button("PBSave")->Activate().block()();

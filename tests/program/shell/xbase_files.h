@@ -1,9 +1,11 @@
 #pragma once
-// Tables written and indexes checked by Perl's XBase, which nobody here wrote: a data directory
-// prepared before the program starts, and an index compared key by key with its table afterwards.
+// Tables written, read and indexes checked by Perl's XBase, which nobody here wrote: a data directory
+// prepared before the program starts, what the program stored, and an index compared key by key with
+// its table afterwards.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,30 @@ rename("$base.dbf", $file) or die "$file: $!" unless "$base.dbf" eq $file;
         args.insert(args.end(), row.begin(), row.end());
     host::ProgramResult r = host::runProgram(args);
     ASSERT_EQ(r.exitCode, 0) << r.errors;
+}
+
+// Every record of the table as XBase reads it, one line each: "*" before a deleted one, the named
+// fields with their trailing blanks cut, separated by "|".
+inline std::vector<std::string> records(const std::string& table, const std::vector<std::string>& fields) {
+    static const char kScript[] = R"PERL(
+use strict; use XBase;
+my ($file, @fields) = @ARGV;
+my $t = XBase->new($file) or die XBase->errstr;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @values) = $t->get_record($i, @fields);
+    s/\s+$// for @values;
+    print(($deleted ? '*' : '') . join('|', @values) . "\n");
+}
+)PERL";
+    std::vector<std::string> args{"perl", "-e", kScript, table};
+    args.insert(args.end(), fields.begin(), fields.end());
+    host::ProgramResult r = host::runProgram(args);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    std::vector<std::string> lines;
+    std::istringstream out(r.output);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 // Compares an index with its table: one entry per record, deleted ones included, under the key
