@@ -54,11 +54,11 @@ void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table, const std::string& p
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
     noteWhenToBuildAgain(order->index(), table(), order->path());
-    order->index().setRecordKeyHook([this, keys = order.get(), record = std::string()](
-                                        uint32_t recno, std::string& key) mutable {
-        table().readRecord(recno, record);
-        keys->keyOf(record, key);
-    });
+    order->index().setRecordKeyHook(
+        [this, keys = order.get(), record = std::string()](uint32_t recno, std::string& key) mutable {
+            table().readRecord(recno, record);
+            keys->keyOf(record, key);
+        });
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
     // The count the table's header holds, without the records a unit of this area appends and has
@@ -125,6 +125,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
         if (firstControls)
             table.adviseRecord(recno);
     });
+    uint32_t known = table.recordCount();
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
@@ -140,11 +141,17 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             noteWhenToBuildAgain(o.order->index(), table, o.path);
-            o.fault = o.order->index().quickCheck([&] {
-                DbfTable::HeadState head = table.headState();
-                o.unsettled = head.incomplete;
-                return head.count;
-            });
+            // Checked against the count this station knows, which asks nothing of the file: only a
+            // fault found so is worth a look at the header as it is now, under the index's lock
+            // again (another station may have appended since). The header is read for the few
+            // indexes that need it instead of for each.
+            o.fault = o.order->index().quickCheck([&] { return known; });
+            if (!o.fault.empty())
+                o.fault = o.order->index().quickCheck([&] {
+                    DbfTable::HeadState head = table.headState();
+                    o.unsettled = head.incomplete;
+                    return head.count;
+                });
         } catch (...) {
             o.error = std::current_exception();
             break;
@@ -508,7 +515,8 @@ std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
                     // Found by a check of every key, which no open or seek makes: whoever adds the
                     // index next would take it as it is.
                     if (!fault.empty())
-                        o->index().unfit("index does not fit its table (" + fault + "); create the index again");
+                        o->index().unfit("index does not fit its table (" + fault +
+                                         "); create the index again");
                     faults.push_back(std::move(fault));
                 }
                 if (own == OwnHeader::whenAllFit &&
