@@ -119,13 +119,12 @@ int openLeased(const std::string& path, int flags) {
 }  // namespace
 
 int openWithoutHanging(const std::string& path, int flags) {
+    // The flag stays on the description: a regular file, the only kind every caller goes on with,
+    // is read, written, locked, synced and mapped alike with it (only an open or a truncation by its
+    // name, which waits for another's lease, heeds it), and clearing it cost a call for each file.
     int fd = ::open(path.c_str(), flags | O_NONBLOCK);
     if (fd < 0 && errno == EWOULDBLOCK)
         return openLeased(path, flags);
-    // The open set no other status flag than the non-blocking one, so clearing them all clears it
-    // without a call to ask for them first.
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 

@@ -123,7 +123,8 @@ std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
 // name leads to: a pipe or a device answers at once (its caller refuses it), and a table whose lease
 // another station holds (sole_opener_lease.h) is waited for at most lockWaitLimit(), then refused
 // with the retryable sharing error (71, OS code EAGAIN) naming that station. The descriptor answered
-// is blocking. Answers -1 with errno for any other failure of the open.
+// may keep the non-blocking flag, which a regular file does not heed in what the engine does with it.
+// Answers -1 with errno for any other failure of the open.
 int openWithoutHanging(const std::string& path, int flags);
 
 // Calls the test hook (below) for a step that writes nothing, such as "opened" between an open and
