@@ -18,9 +18,19 @@ namespace {
     fail("refused: " + why, path, check.refusal, osCode);
 }
 
+// A link, a folder or a pipe another user laid at the name: refused, and told with whose it is, as in
+// a folder with the sticky bit only its owner (or whoever keeps the folder) can take it away.
+[[noreturn]] void refuseLaid(const std::string& why, const std::string& path, const FileCheck& check,
+                             int osCode) {
+    std::string laid = laidByAnother(path);
+    refuse(why + (laid.empty() ? "" : " (" + laid + "); its owner, or whoever keeps the data directory, must remove it"),
+           path, check, osCode);
+}
+
 void checkStat(const struct stat& st, const std::string& path, const FileCheck& check) {
     if (!S_ISREG(st.st_mode))
-        refuse("no regular file stands where a file of the table belongs", path, check, 0);
+        refuseLaid("no regular file stands where a file of the table belongs", path, check,
+                   S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (st.st_nlink > 1)
         refuse("the file has " + std::to_string(st.st_nlink) +
                    " names (hard links), so it may be another user's file laid here under a name of the "
@@ -64,7 +74,9 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
     if (fd < 0 && errno == ENOENT)
         return false;
     if (fd < 0 && errno == ELOOP)
-        refuse("a link stands where a file of the table belongs, and it is not followed", path, check, ELOOP);
+        refuseLaid("a link stands where a file of the table belongs, and it is not followed", path, check, ELOOP);
+    if (fd < 0 && errno == EISDIR)
+        refuseLaid("no regular file stands where a file of the table belongs", path, check, EISDIR);
     if (fd < 0)
         failAccess("cannot open file", path, check.refusal == gen::kCorruption ? gen::kOpen : check.refusal,
                    errno, !readOnly);

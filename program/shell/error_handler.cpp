@@ -64,8 +64,12 @@ std::string laidAtLogName(const host::Error& error) {
     for (char& c : name)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     struct stat st {};
-    if (!name.ends_with("-log") || (error.osCode != EACCES && error.osCode != EPERM) ||
-        ::lstat(error.fileName.c_str(), &st) != 0 || st.st_uid == ::geteuid())
+    // Refused for want of a permission, or as a link, a folder or a pipe nothing is written through.
+    bool denied = error.osCode == EACCES || error.osCode == EPERM;
+    bool noFile = error.genCode == host::gen::kCorruption &&
+                  (error.osCode == ELOOP || error.osCode == EISDIR || error.osCode == EINVAL);
+    if (!name.ends_with("-log") || !(denied || noFile) || ::lstat(error.fileName.c_str(), &st) != 0 ||
+        st.st_uid == ::geteuid() || (noFile && S_ISREG(st.st_mode)))
         return {};
     const passwd* owner = ::getpwuid(st.st_uid);
     std::string who = owner && owner->pw_name ? host::cp850::fromUtf8(owner->pw_name) : std::to_string(st.st_uid);

@@ -254,6 +254,56 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
     }
 }
 
+// What else a member may lay at the log's name in a folder with the sticky bit, which the other
+// member may not remove: a link, a folder, a pipe. Each is refused, nothing is written, and the
+// refusal says whose it is and that its owner must remove it.
+TEST_F(SharedDirectoryTest, ALinkAFolderOrAPipeAMemberLaidAtTheLogsNameIsToldWithItsOwner) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> lay;
+    };
+    const Case cases[] = {
+        {"a link to a file of hers", [](const std::string& log) {
+             return ::symlink("LIEF.dbf", log.c_str()) == 0;
+         }},
+        {"a folder open to all", [](const std::string& log) {
+             return ::mkdir(log.c_str(), 0777) == 0 && ::chmod(log.c_str(), 0777) == 0;
+         }},
+        {"a pipe open to all", [](const std::string& log) {
+             return ::mkfifo(log.c_str(), 0666) == 0 && ::chmod(log.c_str(), 0666) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(03770);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        const std::string log = data_ + "/LIEF.dbf-log";
+        ASSERT_TRUE(as(kBernd, [&] { return c.lay(log); }));
+        Pipe said;
+        as(kAnna, [&] {
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            bool done = false;
+            try {
+                done = open("LIEF") && area().goTo(1) && area().lockRecord() &&
+                       area().fieldPut("NAME", Value("Anna2")) && area().commit();
+            } catch (const Error& e) {
+                errors.errors.push_back(e);
+            }
+            said.putLine(!errors.errors.empty() ? std::to_string(errors.errors[0].genCode) + " " +
+                                                      errors.errors[0].description
+                                                : done ? "written" : "failed");
+            return true;
+        });
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        EXPECT_NE(line.find("owner 61002, group 61000"), std::string::npos) << line;
+        EXPECT_NE(line.find("must remove it"), std::string::npos) << line;
+        EXPECT_EQ(readFile(data_ + "/LIEF.dbf").find("Anna2"), std::string::npos) << "the change was written";
+        std::filesystem::remove_all(data_);
+    }
+}
+
 // A member of the group who may rewrite the table's log (it is the group's, as the table) makes it
 // name a file of another member as the table's index: the other's next open, the first after a
 // writer died in the middle of a unit, must not write into a file that not everyone who may write

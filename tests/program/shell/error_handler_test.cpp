@@ -4,10 +4,12 @@
 #include "program/shell/error_handler.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "data_dir_fixture.h"
@@ -336,6 +338,44 @@ TEST(ErrorText, NamesWhoLaidAFileAtALogsNameAndWhatToDo) {
                   log + ";Fehlercode: 21;Systemfehler: 13;" + kGoesOn +
                   ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann die "
                   "Tabelle wieder benutzt werden."_cp);
+}
+
+// A link, a folder or a pipe another user laid at the log's name is refused as damage by the engine:
+// the box names its owner and that it must be removed, and never sends the user to a backup of the
+// table. Another station's log found damaged is what it is.
+TEST(ErrorText, NamesWhoLaidALinkOrAFolderAtALogsName) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs the superuser";
+    struct Case {
+        const char* what;
+        int osCode;
+        std::function<bool(const std::string&)> lay;
+        bool named;
+    };
+    const Case cases[] = {
+        {"a link", ELOOP, [](const std::string& log) { return ::symlink("LIEF.DBF", log.c_str()) == 0; }, true},
+        {"a folder", EISDIR, [](const std::string& log) { return ::mkdir(log.c_str(), 0777) == 0; }, true},
+        {"a pipe", EINVAL, [](const std::string& log) { return ::mkfifo(log.c_str(), 0666) == 0; }, true},
+        {"another station's damaged log", 0,
+         [](const std::string& log) { return bool(std::ofstream(log) << "VOROLOG4 damaged"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_files::ScratchDir dir;
+        const std::string log = dir / "LIEF.DBF-log";
+        ASSERT_TRUE(c.lay(log));
+        ASSERT_EQ(::lchown(log.c_str(), 61002, 61000), 0);
+        const std::string text = errorText(host::Error("refused", log, 32, c.osCode));
+        EXPECT_EQ(text.starts_with(
+                      "An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 (Rechte "_cp),
+                  c.named)
+            << text;
+        EXPECT_EQ(text.find("Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen"_cp) !=
+                      std::string::npos,
+                  c.named)
+            << text;
+        EXPECT_EQ(text.find("Sicherung"_cp) == std::string::npos, c.named) << text;
+    }
 }
 
 TEST(CommandLine, HelpUsageAndAClearErrorForAnythingElse) {
