@@ -15,6 +15,7 @@
 #include "platform/sys/access_list.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/own_links.h"
+#include "platform/sys/settled_name.h"
 
 namespace host::files {
 
@@ -185,7 +186,8 @@ bool writeAt(int fd, std::string_view content) {
 // Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
 // (disk full) puts the old content back, so the file is the old one or the new one. Written only
 // through the description checked here: a file with a second name may be another user's file laid
-// under this one; and one marked to run is written only once it no longer is.
+// under this one, also while that name is being taken away; and one marked to run is written only
+// once it no longer is.
 bool writeInPlace(const OwnPlace& place, std::string_view content) {
     int fd = ::openat(place.folder(), place.name().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -195,6 +197,7 @@ bool writeInPlace(const OwnPlace& place, std::string_view content) {
                : !S_ISREG(st.st_mode)           ? EINVAL
                : st.st_nlink != 1               ? EMLINK
                : !stillNamedAlone(place, st)    ? tLastError
+               : !settledOnName(fd, place.folder(), place.name()) ? errno
                : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
                                                 : 0;
     if (code != 0) {
