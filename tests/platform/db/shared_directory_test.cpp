@@ -32,6 +32,24 @@ bool makeTableAndIndex() {
            area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
 }
 
+// What a station says of opening the table, only to read or to save "Anna2" into record 1: the
+// first error's code and description, else "done" or "failed".
+std::string openAndChangeTheFirstRecord(bool readOnly) {
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    bool done = false;
+    try {
+        done = open("LIEF", OpenOptions().setReadOnly(readOnly)) && area().goTo(1) &&
+               (readOnly ||
+                (area().lockRecord() && area().fieldPut("NAME", Value("Anna2")) && area().commit()));
+    } catch (const Error& e) {
+        errors.errors.push_back(e);
+    }
+    return !errors.errors.empty() ? std::to_string(errors.errors[0].genCode) + " " + errors.errors[0].description
+           : done                 ? "done"
+                                  : "failed";
+}
+
 // What the second user does: work on the table and build its index again, as the program does with
 // a damaged one at start.
 bool workAndRebuildIndex() {
@@ -220,25 +238,13 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
         }));
         Pipe said;
         as(kAnna, [&] {
-            ErrorLog errors;
-            setErrorHandler(errors.handler());
-            bool done = false;
-            try {
-                done = open("LIEF", OpenOptions().setReadOnly(c.readOnly)) && area().goTo(1) &&
-                       (c.readOnly || (area().lockRecord() && area().fieldPut("NAME", Value("Anna2")) &&
-                                       area().commit()));
-            } catch (const Error& e) {
-                errors.errors.push_back(e);
-            }
-            said.putLine(!errors.errors.empty() ? std::to_string(errors.errors[0].genCode) + " " +
-                                                      errors.errors[0].description
-                                                : done ? "opened" : "failed");
+            said.putLine(openAndChangeTheFirstRecord(c.readOnly));
             return true;
         });
         said.closeWrite();
         std::string line = said.getLine().value_or("");
         if (!c.told) {
-            EXPECT_EQ(line, "opened");
+            EXPECT_EQ(line, "done");
         } else {
             EXPECT_NE(line.find("another user's file stands at the name of the table's log"), std::string::npos)
                 << line;
@@ -281,18 +287,7 @@ TEST_F(SharedDirectoryTest, ALinkAFolderOrAPipeAMemberLaidAtTheLogsNameIsToldWit
         ASSERT_TRUE(as(kBernd, [&] { return c.lay(log); }));
         Pipe said;
         as(kAnna, [&] {
-            ErrorLog errors;
-            setErrorHandler(errors.handler());
-            bool done = false;
-            try {
-                done = open("LIEF") && area().goTo(1) && area().lockRecord() &&
-                       area().fieldPut("NAME", Value("Anna2")) && area().commit();
-            } catch (const Error& e) {
-                errors.errors.push_back(e);
-            }
-            said.putLine(!errors.errors.empty() ? std::to_string(errors.errors[0].genCode) + " " +
-                                                      errors.errors[0].description
-                                                : done ? "written" : "failed");
+            said.putLine(openAndChangeTheFirstRecord(false));
             return true;
         });
         said.closeWrite();
