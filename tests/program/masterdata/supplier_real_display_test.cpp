@@ -63,8 +63,26 @@ protected:
         // The probe knows the dialog's controls by name only once it has named its forms.
         p.ask("forms");
         // Typing waits for the entry's focus: the move into it discards keys typed ahead.
-        s = p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; });
-        ASSERT_EQ(s["focus"], "Suche/sleSeek") << s.line;
+        waitFocus(p, "sleSeek");
+    }
+    // Waits until the focus is on the dialog's control: a key is for the window that has the focus
+    // as the program takes it in, so the key after one that moves the focus waits for the move.
+    static void waitFocus(display_test::Program& p, const std::string& control) {
+        const std::string focus = "Suche/" + control;
+        display_test::State s =
+            p.waitUntil([&](const display_test::State& s) { return s["focus"] == focus; });
+        ASSERT_EQ(s["focus"], focus) << s.line;
+    }
+    // Clicks into the search entry and waits for its focus.
+    static void clickIntoEntry(display_test::Program& p) {
+        ASSERT_TRUE(p.click("sleSeek", 4, 4));
+        waitFocus(p, "sleSeek");
+    }
+    // A search started: Return takes the first row found, once the search has put the focus on
+    // the list.
+    static void takeFirstRow(display_test::Program& p) {
+        waitFocus(p, "ListBox");
+        p.key({"Return"});
     }
     // The search ended and the window shows the supplier taken.
     static void expectShown(display_test::Program& p, const std::string& shortName) {
@@ -104,20 +122,22 @@ TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThrough
         openSearch(p);
         p.type("MUE");
         p.key({"Return"});
-        p.key({"Return"});
+        takeFirstRow(p);
         expectShown(p, "MUELLER");
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
         // By the supplier's name, an umlaut in the key: the order box is chosen by its label's
         // letter, the search started by the search button's.
         openSearch(p);
-        p.key({"alt+t", "Down"});
+        p.key({"alt+t"});
+        waitFocus(p, "ComboBox");
+        p.key({"Down"});
         ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
-        p.click("sleSeek", 4, 4);
+        clickIntoEntry(p);
         p.type("Mü");
         p.key({"alt+s"});
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-        p.key({"Return"});
+        takeFirstRow(p);
         expectShown(p, "MUELLER");
 
         // By full text, back from the first supplier to the second.
@@ -125,9 +145,10 @@ TEST_F(SupplierRealDisplayTest, SuppliersTypedByKeyboardAreStoredAndFoundThrough
         openSearch(p);
         ASSERT_NE(p.ask("forms").find("Suche"), std::string::npos);  // names its controls
         ASSERT_TRUE(p.click("volltext", 4, 4));
-        p.click("sleSeek", 4, 4);
+        clickIntoEntry(p);
         p.type("BE");
-        p.key({"alt+s", "Return"});
+        p.key({"alt+s"});
+        takeFirstRow(p);
         expectShown(p, "ABEL");
     }
     EXPECT_EQ(readSuppliers(), "MUELLER|Müller und Söhne|Große Straße 5||53111|Bonn\nABEL|Abel||D||\n");
