@@ -32,7 +32,8 @@ private:
 // The records a database skipper moves through: the current work area, or a navigation object.
 class Rows {
 public:
-    virtual void skip(long n) = 0;
+    // Answers false when the move failed on an error (a damaged index page): the pointer stays.
+    virtual bool skip(long n) = 0;
     virtual bool eof() = 0;
     virtual bool bof() = 0;
     virtual long recno() = 0;
@@ -45,7 +46,7 @@ protected:
 class AreaRows final : public Rows {
 public:
     explicit AreaRows(host::db::WorkArea& area) : area_(area) {}
-    void skip(long n) override { area_.skip(n); }
+    bool skip(long n) override { return area_.skip(n); }
     bool eof() override { return area_.eof(); }
     bool bof() override { return area_.bof(); }
     long recno() override { return long(area_.recno()); }
@@ -58,7 +59,11 @@ private:
 class ServerRows final : public Rows {
 public:
     explicit ServerRows(vkBrowseServer& server) : server_(server) {}
-    void skip(long n) override { server_.Skip(n); }
+    // The object's Skip answers nothing: its move is taken as made.
+    bool skip(long n) override {
+        server_.Skip(n);
+        return true;
+    }
     bool eof() override { return server_.Eof(); }
     bool bof() override { return server_.Bof(); }
     long recno() override { return server_.Recno(); }
@@ -81,7 +86,9 @@ long skipThrough(Rows& rows, long nWanted, bool enableAppend, bool& appendMode) 
     } else if (nWanted > 0 && rows.recno() != rows.lastRec() + 1) {
         appendMode = false;
         while (counter < nWanted) {
-            rows.skip(1);
+            // A move that failed ends the rows here: the next one would meet the same error.
+            if (!rows.skip(1))
+                break;
             if (rows.eof()) {
                 if (enableAppend) {
                     appendMode = true;
@@ -96,8 +103,7 @@ long skipThrough(Rows& rows, long nWanted, bool enableAppend, bool& appendMode) 
     } else if (nWanted < 0) {
         appendMode = false;
         while (counter > nWanted) {
-            rows.skip(-1);
-            if (rows.bof())
+            if (!rows.skip(-1) || rows.bof())
                 break;
             --counter;
         }

@@ -6,6 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "tests/library/browse/browse_fixture.h"
+#include "tests/platform/db/damaged_leaf.h"
 
 namespace {
 
@@ -187,6 +188,59 @@ TEST_F(TableBrowseTest, AMoveByAnotherShowsAtTheNextPaint) {
     EXPECT_EQ(current(), "Zander");
 }
 
+// A page of rows read over a damaged index page: a move that meets the damage fails and stays, and
+// the rows end there. Each key the user presses meets the damage a few times (the move, the rows
+// read again), never once for every row of the page; the cursor stays on the record pointer.
+TEST_F(TableBrowseTest, PagingOverADamagedIndexPageMeetsTheDamageOncePerKey) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Kunde %03d", i);
+        names.push_back(name);
+    }
+    struct Case {
+        const char* what;
+        int start;
+        int key;
+    };
+    const Case cases[] = {
+        {"down from the first record", host::key::ctrl(host::key::kHome), host::key::kPgDn},
+        {"up from the last record", host::key::ctrl(host::key::kEnd), host::key::kPgUp},
+    };
+    showDialog();
+    finishDialog();
+    makeNames(names);
+    host::db::close(1);
+    ASSERT_NO_FATAL_FAILURE(damageMiddleLeaf(dir.path() + "/NAMEN1.ntx"));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("NAMEN", host::db::OpenOptions().setNewArea(false)));
+    ASSERT_TRUE(area().addIndex("NAMEN1"));
+    browse = newBrowse();
+    browse->ConnectDB(1);
+    browse->AddColumn(host::db::fieldBlock("NAME", 1), host::Value(), host::Value("Name"));
+    showBrowse(browse);
+    ASSERT_GE(browse->pageRows(), 8);
+    int errors = 0;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error&) {
+        ++errors;
+        return false;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(c.start);
+        int met = 0;
+        for (int page = 0; page < 20; ++page) {
+            errors = 0;
+            press(c.key);
+            EXPECT_LT(errors, browse->pageRows() / 2) << "page " << page;
+            met += errors;
+            EXPECT_EQ(current(), cursorName()) << "page " << page;
+        }
+        EXPECT_GT(met, 0);
+    }
+    host::setErrorHandler(previous);
+}
+
 class SkipperTest : public TableBrowseTest {
 protected:
     void SetUp() override {
@@ -312,3 +366,4 @@ TEST_F(TableBrowseTest, ConnectionsAnswerWhatTheyHeldAndConnectOnce) {
 }
 
 }  // namespace
+

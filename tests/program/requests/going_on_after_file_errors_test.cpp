@@ -14,7 +14,7 @@
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
 #include "program/shell/error_handler.h"
-#include "tests/program/damaged_leaf.h"
+#include "tests/platform/db/damaged_leaf.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 #include "tests/program/shell/xbase_files.h"

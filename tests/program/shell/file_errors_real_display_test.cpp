@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program/damaged_leaf.h"
+#include "tests/platform/db/damaged_leaf.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 #include "tests/program/shell/xbase_files.h"
 
