@@ -38,6 +38,13 @@ inline constexpr uint32_t kMutableHeaderSize = 12;
 // take a file changed 65,536 times for the one it read (the version above has 16 bits). Other tools
 // leave it alone; their changes still move the version.
 inline constexpr uint32_t kChangeCountAt = 1016;
+// Beside it, this engine's identity of the file (uint32, never 0), new at every build of the file, and
+// the header's stamp (uint32, headerStamp below), written with every header this engine writes. A
+// version and a change count another writer can land on again identify no file: another program that
+// writes the file in place moves the version and leaves these bytes or writes them anew (zeros), and
+// the stamp then no longer fits.
+inline constexpr uint32_t kIdentityAt = 1008;
+inline constexpr uint32_t kStampAt = 1012;
 
 // The write lock of the sharing convention: one byte far beyond any data.
 inline constexpr uint64_t kLockOffset = 1'000'000'000;
@@ -90,6 +97,40 @@ inline void put16(char* p, uint16_t v) {
 }
 inline void put32(char* p, uint32_t v) {
     std::memcpy(p, &v, 4);
+}
+
+// The stamp of a header of this version, identity and change count: a hash of them, never 0.
+inline uint32_t headerStamp(uint16_t version, uint32_t identity, uint32_t changes) {
+    uint32_t h = 2166136261u;
+    auto mix = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            h = (h ^ ((v >> (8 * i)) & 0xFF)) * 16777619u;
+    };
+    mix(version, 2);
+    mix(identity, 4);
+    mix(changes, 4);
+    return h == 0 ? 1 : h;
+}
+
+// The identity when this engine wrote a header of these fields last: its stamp fits; else 0, the
+// header another program's.
+inline uint32_t ownIdentity(uint16_t version, uint32_t identity, uint32_t stamp, uint32_t changes) {
+    return identity != 0 && stamp == headerStamp(version, identity, changes) ? identity : 0;
+}
+// The same of a header's bytes (up to the change count).
+inline uint32_t ownIdentity(const char* h) {
+    return ownIdentity(get16(h + kVersionAt), get32(h + kIdentityAt), get32(h + kStampAt),
+                       get32(h + kChangeCountAt));
+}
+
+// Moves the header's version and change count; the stamp with them where it fitted, so that a header
+// another program wrote stays one, whoever moves it.
+inline void putCounts(char* h, uint16_t version, uint32_t changes) {
+    bool own = ownIdentity(h) != 0;
+    put16(h + kVersionAt, version);
+    put32(h + kChangeCountAt, changes);
+    if (own)
+        put32(h + kStampAt, headerStamp(version, get32(h + kIdentityAt), changes));
 }
 
 }  // namespace host::db::ntx

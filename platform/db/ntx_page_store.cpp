@@ -12,6 +12,7 @@
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/mapped_read.h"
+#include "platform/db/ntx_header.h"
 
 namespace host::db {
 
@@ -123,6 +124,8 @@ std::unique_ptr<NtxPageStore> NtxPageStore::create(DbFile file, const NtxOptions
     char header[kPageSize] = {};
     put16(header + kSignatureAt, kSignature);
     put16(header + kVersionAt, 1);
+    put32(header + kIdentityAt, newIndexIdentity());
+    put32(header + kStampAt, headerStamp(1, get32(header + kIdentityAt), 0));
     put32(header + kRootAt, kPageSize);
     put32(header + kFreeListAt, 0);
     put16(header + kItemSizeAt, uint16_t(l.itemSize));
@@ -240,28 +243,40 @@ void NtxPageStore::mapFile() {
 
 namespace {
 
-uint64_t versionOf(const char* version, const char* changeCount) {
-    return uint64_t(get32(changeCount)) << 16 | get16(version);
+// The mark of a version and of the bytes from the identity to the change count (tail).
+NtxPageStore::HeaderMark markOf(const char* version, const char* tail) {
+    const char* stamp = tail + (kStampAt - kIdentityAt);
+    const char* changes = tail + (kChangeCountAt - kIdentityAt);
+    return {uint64_t(get32(changes)) << 16 | get16(version), uint64_t(get32(stamp)) << 32 | get32(tail)};
 }
 
 }  // namespace
 
-uint64_t NtxPageStore::mappedVersion() {
+NtxPageStore::HeaderMark NtxPageStore::markOf(const char* header) {
+    return db::markOf(header + kVersionAt, header + kIdentityAt);
+}
+
+uint32_t NtxPageStore::HeaderMark::own() const {
+    return ownIdentity(uint16_t(counts), uint32_t(identity), uint32_t(identity >> 32), changes());
+}
+
+NtxPageStore::HeaderMark NtxPageStore::mappedMark() {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
     if (!mapTried_ && lock_ == LockState::None && ++unmappedVersionReads_ > kVersionReadsBeforeMapping)
         mapFile();
-    char v[2], c[4];
+    constexpr size_t kTail = kChangeCountAt + 4 - kIdentityAt;
+    char v[2], tail[kTail];
     if (map_) {
-        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, c, map_ + kChangeCountAt, sizeof c))
+        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, tail, map_ + kIdentityAt, sizeof tail))
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
                         gen::kRead, EIO);
-        return versionOf(v, c);
+        return db::markOf(v, tail);
     }
     char h[kChangeCountAt + 4];
     if (file_.readAt(0, {h, sizeof h}) < sizeof h)
         damaged("shorter than its header");
-    return versionOf(h + kVersionAt, h + kChangeCountAt);
+    return markOf(h);
 }
 
 // Reads version, root and free list again and drops every cached page when they moved.
@@ -272,24 +287,34 @@ void NtxPageStore::reloadState() {
     if (std::exchange(endFromOpen_, false))
         fileEnd_ = std::max(fileEnd_, file_.size());
     // Every change moves the version, so an unchanged version means the cached state still holds.
-    if (!stale_ && mappedVersion() == version_)
+    if (!stale_ && mappedMark() == mark_)
         return;
     if (followReplacement())
         return;
     char h[kPageSize];
     if (file_.readAt(0, {h, kPageSize}) < kPageSize)
         damaged("shorter than its header");
-    // Every change this engine makes to the file moves its change count on; another program that
-    // wrote the file in place (built it again into the same file, or changed keys) leaves the count
-    // as it was or writes it anew. The pages this station cached, and the units of its table's log,
-    // belong to the file before: it is told instead of reading on in a file that is no longer what it
-    // took it for. (After a failure of its own the cached state is not the file's: no comparison.)
-    if (!stale_ && versionOf(h + kVersionAt, h + kChangeCountAt) != version_ &&
-        int32_t(get32(h + kChangeCountAt) - uint32_t(version_ >> 16)) <= 0)
-        refuse(Error("the index was written by another program while in use; open the table again", file_.path(),
-                     gen::kRead, ESTALE),
+    // The pages this station cached, and the units of its table's log, belong to the file it knew: it
+    // is told instead of reading on in a file that is no longer what it took it for, and it stays
+    // told (a failure of its own on the way, which makes it read the header afresh, included).
+    if (writtenInPlaceByAnother(h))
+        refuse(Error("the index was written by another program while in use; open the table again",
+                     file_.path(), gen::kRead, ESTALE),
                true);
     adoptHeader(h);
+}
+
+bool NtxPageStore::writtenInPlaceByAnother(const char* h) const {
+    HeaderMark now = markOf(h);
+    if (now == known_)
+        return false;
+    // Every change this engine makes to the file moves its change count on and keeps its identity,
+    // stamped. Another program that wrote the file in place (built it again into the same file,
+    // changed a key, copied an older copy of it over it) moves the version and leaves the count as it
+    // was, or writes it anew, and leaves a stamp that no longer fits (zeros, or the bytes as they were).
+    if (uint32_t identity = known_.own(); identity != 0 && now.own() != identity)
+        return true;
+    return int32_t(now.changes() - known_.changes()) <= 0;
 }
 
 std::string NtxPageStore::lengthFault(uint64_t size) {
@@ -318,7 +343,7 @@ void NtxPageStore::adoptHeader(const char* h) {
     if (freeList % kPageSize != 0 || freeList >= size)
         damaged("free list offset " + std::to_string(freeList) + " outside the file");
     dropCache();
-    version_ = versionOf(h + kVersionAt, h + kChangeCountAt);
+    mark_ = known_ = markOf(h);
     std::memcpy(header_, h, sizeof header_);
     root_ = root;
     freeList_ = freeList;
@@ -388,7 +413,7 @@ void NtxPageStore::beginRead() {
     if (lock_ != LockState::None)
         return;
     try {
-        if (stale_ || mappedVersion() != version_) {
+        if (stale_ || mappedMark() != mark_) {
             lockShared();
             if (waitedForUnfinishedUnit())
                 lockShared();
@@ -537,6 +562,9 @@ void NtxPageStore::logUnit(UnitLog& log) {
     // Readers let go of the pages before any of them changes on disk (a bounded wait).
     if (lock_ != LockState::Exclusive)
         lockExclusive();
+    bool writesHeader = headerDue();
+    if (writesHeader)
+        takeUp();
     int file = log.addFile(file_, LogFile::Index, unitSize_);
     log.keep(file, 0, {header_, sizeof header_});
     for (auto& [offset, bytes] : preImages_)
@@ -547,7 +575,7 @@ void NtxPageStore::logUnit(UnitLog& log) {
     writeNewPagesDirectly(log);
     for (uint32_t n : dirty_)
         log.add(file, uint64_t(n) * kPageSize, {cache_.find(n)->data, kPageSize});
-    unitHeader_ = headerDue();
+    unitHeader_ = writesHeader;
     if (unitHeader_) {
         advanceHeader();
         log.add(file, 0, {header_, sizeof header_});
@@ -585,8 +613,10 @@ void NtxPageStore::writeNewPagesDirectly(UnitLog& log) {
 
 void NtxPageStore::writeUnit() {
     writePages();
-    if (unitHeader_)
+    if (unitHeader_) {
         file_.writeAt(0, {header_, sizeof header_});
+        known_ = mark_;
+    }
     unitHeader_ = false;
 }
 
@@ -615,6 +645,7 @@ void NtxPageStore::flush() {
         return;
     advanceHeader();
     file_.writeAt(0, {header_, sizeof header_});
+    known_ = mark_;
 }
 
 void NtxPageStore::writePages() {
@@ -647,10 +678,33 @@ void NtxPageStore::writePages() {
     ++generation_;
 }
 
+void NtxPageStore::takeUp() {
+    if (ownIdentity(header_) != 0)
+        return;
+    // Moved on, so that a station that knew the other program's header takes this one for a change
+    // of this engine's, and durable before the unit's record: a header a crash of the machine leaves
+    // under the log's units then carries their identity, and one without it is another file.
+    uint16_t version = uint16_t(get16(header_ + kVersionAt) + 1);
+    uint32_t identity = newIndexIdentity();
+    uint32_t changes = get32(header_ + kChangeCountAt) + 1;
+    put16(header_ + kVersionAt, version);
+    put32(header_ + kIdentityAt, identity);
+    put32(header_ + kChangeCountAt, changes);
+    put32(header_ + kStampAt, headerStamp(version, identity, changes));
+    file_.writeAt(0, {header_, sizeof header_});
+    file_.sync();
+    mark_ = known_ = markOf(header_);
+}
+
 void NtxPageStore::advanceHeader() {
     moveVersion_ = false;
     // Both counters move; the header's other fields lie between them and are written as they are.
     char* h = header_;
+    // A header another program wrote (or an engine before this one) gets an identity with this
+    // engine's first change of the file (a unit's, takeUp): what this station writes from here on
+    // belongs to the file as it found it, never to the one before another program's rewrite.
+    if (ownIdentity(h) == 0)
+        put32(h + kIdentityAt, newIndexIdentity());
     uint16_t version = uint16_t(get16(h + kVersionAt) + 1);
     uint32_t changes = get32(h + kChangeCountAt) + 1;
     put16(h + kSignatureAt, signature_);
@@ -658,7 +712,8 @@ void NtxPageStore::advanceHeader() {
     put32(h + kRootAt, root_);
     put32(h + kFreeListAt, freeList_);
     put32(h + kChangeCountAt, changes);
-    version_ = versionOf(h + kVersionAt, h + kChangeCountAt);
+    put32(h + kStampAt, headerStamp(version, get32(h + kIdentityAt), changes));
+    mark_ = markOf(h);
     headerChanged_ = false;
 }
 
@@ -671,8 +726,8 @@ NtxPage* NtxPageStore::loadPage(uint32_t offset) {
         lockShared();
         if (waitedForUnfinishedUnit())
             throw NtxRestart{};
-        // Pages cached so far belong to version_; a newer file would mix two trees.
-        if (mappedVersion() != version_) {
+        // Pages cached so far belong to mark_; a newer file would mix two trees.
+        if (mappedMark() != mark_) {
             reloadState();
             throw NtxRestart{};
         }
@@ -792,8 +847,9 @@ void NtxPageStore::checkKeyOrder(const char* data, uint32_t offset) {
     for (int i = 0; i < k; ++i) {
         const char* key = data + get16(data + kOffsetsAt + 2 * i) + kItemKeyAt;
         if (previous && collation_->compare(previous, key, n) > 0)
-            damaged("keys out of order for this station in page at " + std::to_string(offset) +
-                    " (built under another collation, or changed by another program); create the index again");
+            damaged(
+                "keys out of order for this station in page at " + std::to_string(offset) +
+                " (built under another collation, or changed by another program); create the index again");
         previous = key;
     }
 }

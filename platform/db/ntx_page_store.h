@@ -185,6 +185,18 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // What tells one state of the file's header from another: version and change count, identity and
+    // stamp (ntx_format.h).
+    struct HeaderMark {
+        uint64_t counts = 0;    // change count << 16 | version
+        uint64_t identity = 0;  // stamp << 32 | identity
+        uint32_t changes() const { return uint32_t(counts >> 16); }
+        // The identity when the stamp fits (ntx::ownIdentity), else 0.
+        uint32_t own() const;
+        friend bool operator==(const HeaderMark&, const HeaderMark&) = default;
+    };
+    static HeaderMark markOf(const char* header);
+
     // Set by the work area: whether a unit of the table is unfinished, and the wait for it to be
     // finished or completed. A reader that is about to read pages from the file asks, holding the
     // shared lock: a writer killed while it wrote this index's pages has left them half written, and
@@ -262,8 +274,11 @@ private:
     void adoptHeader(const char* header);
     // Maps the file read-only with room to grow; pages past the mapped length map again.
     void mapFile();
-    // The version and the change count together, from the mapped header (see ntx_format.h).
-    uint64_t mappedVersion();
+    // The header's mark, from the mapped header.
+    HeaderMark mappedMark();
+    // Whether the header read from the file (h) is not the file this station knew: another program
+    // wrote it in place since (built it again, changed a key, put an older copy over it).
+    bool writtenInPlaceByAnother(const char* h) const;
     void reloadState();
     // Under the lock the caller holds (or none): when the path no longer names this description's
     // file (another station built the index again, another program renamed a rebuilt one into
@@ -316,8 +331,13 @@ private:
     // Whether the next flush writes the header: not while the write lock is held between changes
     // and neither root nor free list moved, as no reader can look before the hold ends.
     bool headerDue() const { return !holding_ || headerChanged_ || moveVersion_; }
-    // Moves version and change count in header_ (and version_), with root and free list.
+    // Moves version and change count in header_ (and mark_), with root and free list; gives a header
+    // this engine did not write last an identity.
     void advanceHeader();
+    // Before the first unit that writes a header another program wrote (or an engine before this
+    // one): gives the file an identity, moves version and change count on and writes the header
+    // durably.
+    void takeUp();
     void lockShared();
     void lockExclusive();
     void unlock();
@@ -350,7 +370,10 @@ private:
     int unmappedVersionReads_ = 0;  // versions read so (kVersionReadsBeforeMapping)
 
     // Header state the cached pages belong to.
-    uint64_t version_ = 0;                       // change count << 16 | version
+    HeaderMark mark_;
+    // The header as the file held it last to this station's knowledge: read from it, or written into
+    // it (mark_ runs ahead of it while a change is being made).
+    HeaderMark known_;
     char header_[ntx::kChangeCountAt + 4] = {};  // the header as last read or written, up to the change count
     bool stale_ = false;                         // the header must be read again before the next use
     std::string head_;                           // see headUnderLock; cleared with the lock

@@ -12,6 +12,7 @@
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
+#include "platform/db/ntx_header.h"
 #include "platform/db/ntx_page_store.h"
 
 namespace host::db {
@@ -40,12 +41,8 @@ void NtxPageStore::retire(DbFile& old) noexcept {
     }
     try {
         char h[kChangeCountAt + 4];
-        if (old.readAt(0, {h, sizeof h}) == sizeof h) {
-            put16(h + kVersionAt, uint16_t(get16(h + kVersionAt) + 1));
-            put32(h + kChangeCountAt, get32(h + kChangeCountAt) + 1);
-            old.writeAt(kVersionAt, {h + kVersionAt, 2});
-            old.writeAt(kChangeCountAt, {h + kChangeCountAt, 4});
-        }
+        if (old.readAt(0, {h, sizeof h}) == sizeof h)
+            moveIndexCounts(old, h, uint16_t(get16(h + kVersionAt) + 1), get32(h + kChangeCountAt) + 1);
     } catch (const Error&) {
     }
     old.unlock(kLockOffset, kLockLength);

@@ -20,11 +20,11 @@ namespace {
 // process doing it ended first.
 constexpr uint32_t kWritingsAgain = 64;
 
-// Whether the unit after follows on from the unit before in one file: its change count moved on.
-// (By any amount: a writing of the units again between them moves it by one a record, the version by
-// one or two.)
+// Whether the unit after follows on from the unit before in one file: the same identity, its change
+// count moved on. (By any amount: a writing of the units again between them moves it by one a record,
+// the version by one or two.)
 bool follows(const IndexStamp& before, const IndexStamp& after) {
-    return int32_t(after.changes - before.changes) > 0;
+    return after.identity == before.identity && int32_t(after.changes - before.changes) > 0;
 }
 
 // Whether every page the records from the first-th on wrote into the index still holds, in file, one
@@ -53,7 +53,7 @@ bool holdsLoggedPages(const DbFile& file, const std::string& name, size_t first,
 }  // namespace
 
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes,
+                                         uint16_t version, uint32_t changes, uint32_t identity,
                                          const std::function<bool(size_t first)>& pagesAsLogged) {
     if (stamps.empty())
         return 0;
@@ -63,6 +63,11 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
             from = j;
     const IndexStamp& first = stamps[from];
     size_t firstRecord = from == 0 ? 0 : first.record;
+    // Every unit from the break on wrote the file of this identity, our own moves keep it, and the
+    // header before the first of them had it too (a station gives a file another program wrote its
+    // identity durably before its first unit): another identity is another file.
+    if (identity != first.identity)
+        return std::nullopt;
     // Each sector as one of the units (or the header before the first of them) left it.
     bool versionOfOurs = version == uint16_t(first.version - 1);
     bool countOfOurs = changes == first.changes - 1;
@@ -96,7 +101,8 @@ void ReplayFit::namesIndex(const std::string& name) {
 void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::string_view header) {
     if (header.size() >= ntx::kChangeCountAt + 4)
         plans_[name].stamps.push_back({record, ntx::get16(header.data() + ntx::kVersionAt),
-                                       ntx::get32(header.data() + ntx::kChangeCountAt)});
+                                       ntx::get32(header.data() + ntx::kChangeCountAt),
+                                       ntx::get32(header.data() + ntx::kIdentityAt)});
 }
 
 void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
@@ -290,9 +296,9 @@ std::vector<const DbFile*> ReplayFit::judgeIndexes(
         if (!file || file->readAt(0, h) < sizeof h)
             continue;  // not written here at all, or nothing of an index: the writing finds it so too
         auto pagesAsLogged = [&](size_t first) { return holdsLoggedPages(*file, name, first, pages); };
-        std::optional<size_t> first =
-            firstRecordToWrite(plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt),
-                               ntx::get32(h + ntx::kChangeCountAt), pagesAsLogged);
+        std::optional<size_t> first = firstRecordToWrite(
+            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt),
+            ntx::get32(h + ntx::kIdentityAt), pagesAsLogged);
         plan.refused = !first;
         plan.from = first.value_or(0);
         if (plan.refused)

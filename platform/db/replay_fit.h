@@ -5,12 +5,14 @@
 // (unit_log.h) reads the records, opens the files and writes what these rules let through.
 //
 // An index: every change this engine makes to it moves its change count on (a unit, a rollback, a
-// writing again, a retirement), and each unit's record holds the header it wrote. Another program
-// that wrote the file in place leaves the count as it was or writes it anew. A table: each unit's
-// record holds the header it wrote, with its tag and record count, and, of every other range it
-// wrote, what the bytes it changed held before. A crash of the machine keeps each 512-byte sector of
-// the disk as it was at one moment since the last flush: a sector that no moment explains, or a
-// header that this engine cannot have written, was written by another program since.
+// writing again, a retirement) and keeps its identity, and each unit's record holds the header it
+// wrote. Another program that wrote the file in place leaves the count as it was or writes it anew,
+// and its header is no header of this engine's: a station gives the file a new identity, durably,
+// before its first unit. A table: each unit's record holds the header it wrote, with its tag and
+// record count, and, of every other range it wrote, what the bytes it changed held before. A crash
+// of the machine keeps each 512-byte sector of the disk as it was at one moment since the last
+// flush: a sector that no moment explains, or a header that this engine cannot have written, was
+// written by another program since.
 
 #include <bitset>
 #include <cstddef>
@@ -28,34 +30,38 @@
 
 namespace host::db {
 
-// The version and change count an index's header had after a unit of the log, the unit being the
-// record-th of those written again.
+// The version, change count and identity an index's header had after a unit of the log, the unit
+// being the record-th of those written again.
 struct IndexStamp {
     size_t record = 0;
     uint16_t version = 0;
     uint32_t changes = 0;
+    uint32_t identity = 0;
 };
 
 // Of the units that wrote an index (stamps, in the log's order; records is how many of the log's
 // records name it at all), the number of the first record that may be written into a file whose
-// header now holds version and changes; nothing when the file is not as any of them left it.
+// header now holds version, changes and identity; nothing when the file is not as any of them left
+// it.
 //
-// The units after a break (the change count not moved on from the unit before: another program wrote
-// the file between them, a station took up its file) belong to that file, those before it to a file
-// that is no more. The file fits when its version is one of theirs (or the one before the first of
+// The units after a break (another identity, or the change count not moved on from the unit before:
+// another program wrote the file between them, a station took up its file) belong to that file,
+// those before it to a file that is no more. The file fits when its identity is theirs (the header
+// before the first of them had it too), its version one of theirs (or the one before the first of
 // them) and its change count one of theirs (or the one before the first): as a unit left it, or a
-// header a crash of the machine kept one sector of and lost the other (the version lies in the first
-// 512 bytes, the count in the second).
+// header a crash of the machine kept one sector of and lost the other (the version lies in the
+// first 512 bytes, identity and count in the second).
 //
-// A header our own writing again, rollback or retirement may have left (the version one or two past
-// one of theirs with that unit's count: a move ended between its two writes; or the count moved on
-// by one a record, at most a few times over, the version one or two past one of theirs) is also what
-// another program leaves that rebuilt the file in place or changed a key, moving the version and
-// not knowing the count. Such a header fits only when pagesAsLogged(first) says that every page the
-// units from that record on wrote into the file still holds one of the images they wrote there:
-// our own moves write no page, another program's rewrite leaves pages no unit wrote.
+// A header our own writing again, rollback or retirement may have left (their identity, the version
+// one or two past one of theirs with that unit's count: a move ended between its two writes; or the
+// count moved on by one a record, at most a few times over, the version one or two past one of
+// theirs) is also what another program leaves that rebuilt the file in place or changed a key,
+// moving the version and leaving the bytes it does not know. Such a header fits only when
+// pagesAsLogged(first) says that every page the units from that record on wrote into the file still
+// holds one of the images they wrote there: our own moves write no page, another program's rewrite
+// leaves pages no unit wrote.
 std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, size_t records,
-                                         uint16_t version, uint32_t changes,
+                                         uint16_t version, uint32_t changes, uint32_t identity,
                                          const std::function<bool(size_t first)>& pagesAsLogged);
 
 // What a unit's table range held before the unit wrote it: its first `held` bytes were in the file

@@ -20,6 +20,7 @@
 #include "platform/db/file_access.h"
 #include "platform/db/log_writers.h"
 #include "platform/db/ntx_format.h"
+#include "platform/db/ntx_header.h"
 #include "platform/db/own_units.h"
 #include "platform/db/replay_fit.h"
 #include "platform/db/stale_indexes.h"
@@ -573,10 +574,7 @@ void moveVersion(ReplayIndex& index) {
     uint16_t next = uint16_t(ntx::get16(h + ntx::kVersionAt) + 1);
     if (next == version)
         ++next;
-    ntx::put16(h + ntx::kVersionAt, next);
-    ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
-    f.writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
-    f.writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
+    moveIndexCounts(f, h, next, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
 }
 
 bool isTableHeader(const ParsedFile& f, const ParsedEntry& e) {
@@ -1038,10 +1036,8 @@ void UnitLog::rollBack(bool table) {
         char h[ntx::kChangeCountAt + 4] = {};
         open[i]->readAt(0, h);
         auto [version, changes] = versions[i];
-        ntx::put16(h + ntx::kVersionAt, uint16_t(version + 1));
-        ntx::put32(h + ntx::kChangeCountAt, std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
-        open[i]->writeAt(ntx::kVersionAt, {h + ntx::kVersionAt, 2});
-        open[i]->writeAt(ntx::kChangeCountAt, {h + ntx::kChangeCountAt, 4});
+        moveIndexCounts(*open[i], h, uint16_t(version + 1),
+                        std::max(changes, ntx::get32(h + ntx::kChangeCountAt)) + 1);
     }
     // The table's records, then the record out of the log, then the table's header, whose cleared
     // mark ends the unit: until then the next locker completes it from the log instead.

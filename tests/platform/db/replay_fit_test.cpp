@@ -29,6 +29,14 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
     // A station wrote the units again between units 0 and 1 (after a writer died in its unit), which
     // moved the change count by one a record, the version by one.
     const std::vector<IndexStamp> writtenAgain = {{0, 10, 20}, {1, 12, 31}};
+    // Units of a file of identity 7; then another program built it again in place after unit 1,
+    // leaving the bytes it does not know as they were (version 12, identity 7, count 21, a stamp that
+    // no longer fits), and a station that took up its file gave it identity 9 before its first unit,
+    // moving version and count on (13, 22): the identity did not stay.
+    const std::vector<IndexStamp> identified = {{0, 10, 20, 7}, {1, 11, 21, 7}, {3, 13, 23, 7}};
+    // A file another program wrote with a header of its own (version 1, the rest zeros), taken up.
+    const std::vector<IndexStamp> zeroTakenUp = {{0, 3, 2, 5}, {1, 4, 3, 5}};
+    const std::vector<IndexStamp> takenUp = {{0, 10, 20, 7}, {1, 11, 21, 7}, {3, 14, 23, 9}, {4, 15, 24, 9}};
     struct Case {
         const char* what;
         const std::vector<IndexStamp>* stamps;
@@ -38,6 +46,7 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
         // Whether the file's pages hold images the units wrote (asked only where the header alone
         // cannot tell our own moves from another program's).
         bool pagesAsLogged = true;
+        uint32_t identity = 0;  // the file's
     };
     const std::vector<IndexStamp> none;
     const Case cases[] = {
@@ -64,6 +73,23 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
         {"written again between units, as the last unit left it", &writtenAgain, 12, 31, 0},
         {"written again between units, as the unit before left it", &writtenAgain, 10, 20, 0},
         {"written again since the last unit", &writtenAgain, 13, 40, 0},
+        {"identified, as the last unit left it", &identified, 13, 23, 0, false, 7},
+        {"identified, torn by a crash", &identified, 11, 23, 0, false, 7},
+        {"identified, moved on by writing the units again", &identified, 14, 26, 0, true, 7},
+        {"another identity with a count of theirs", &identified, 13, 23, std::nullopt, true, 5},
+        {"another identity with the header before the first unit", &identified, 9, 19, std::nullopt, true, 5},
+        {"another identity moved on as a writing again would", &identified, 14, 26, std::nullopt, true, 5},
+        {"built again in place, the bytes it does not know zeroed", &identified, 1, 0, std::nullopt, true, 0},
+        {"taken up after another program, as the last unit left it", &takenUp, 15, 24, 3, false, 9},
+        {"taken up after another program, as the taking up left it", &takenUp, 13, 22, 3, false, 9},
+        {"taken up, torn by a crash: a unit's version, the taking up's count", &takenUp, 14, 22, 3, false, 9},
+        {"taken up, the other program's header written over it again", &takenUp, 12, 21, std::nullopt, true,
+         7},
+        {"taken up, a header of its own written over it (version 1, the rest zeros)", &takenUp, 1, 0,
+         std::nullopt, true, 0},
+        {"taken up, a unit before it written over it", &takenUp, 11, 21, std::nullopt, true, 7},
+        {"a file taken up from a count of zeros, that program's header written again", &zeroTakenUp, 1, 0,
+         std::nullopt, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,7 +98,7 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
             askedFrom = first;
             return c.pagesAsLogged;
         };
-        EXPECT_EQ(firstRecordToWrite(*c.stamps, 5, c.version, c.changes, pages), c.first);
+        EXPECT_EQ(firstRecordToWrite(*c.stamps, 5, c.version, c.changes, c.identity, pages), c.first);
         if (askedFrom != 99 && c.first) {
             EXPECT_EQ(askedFrom, *c.first);
         }

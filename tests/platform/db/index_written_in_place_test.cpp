@@ -1,0 +1,315 @@
+// Another tool builds an index again into the same file while stations of several processes have it
+// open and go on working: each station that knew the file is refused at its next read or write of
+// the index, and stays refused, a station that opened the file after the tool goes on in the tool's
+// file, and whatever writes the log's units again next (the last close, the first open after the
+// stations were killed, a third station's checkpoint) writes none of the old file's pages into the
+// tool's. The index is left noted, refused until it is built again, and never a mix of two trees.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+#include "platform/db/ntx_format.h"
+#include "platform/db/ntx_index.h"
+#include "platform/db/stale_indexes.h"
+#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A station in a process of its own: it opens the table with the index, says "open", and then does
+// what each command line asks, answering "done" or the first error's generic and OS code:
+// "save R NAME" (record R renamed NAME and a record NAMEX appended, committed), "rename R NAME" (the
+// first alone, one change of the index), "walk" (every record
+// along the index), "seek NAME", "close"; a
+// kill ends it.
+class Station {
+public:
+    Station(const std::string& table, const std::string& index) {
+        pid_ = spawn([&] {
+            commands_.closeWrite();
+            answers_.closeRead();
+            ErrorLog log;
+            setErrorHandler(log.handler());
+            if (!open(table) || !area().addIndex(index)) {
+                answers_.putLine("not open");
+                return false;
+            }
+            answers_.putLine("open");
+            while (std::optional<std::string> line = commands_.getLine()) {
+                std::istringstream words(*line);
+                std::string command, name;
+                uint32_t recno = 0;
+                words >> command;
+                log.errors.clear();
+                if (command == "save") {
+                    words >> recno >> name;
+                    WorkArea& a = area();
+                    if (a.goTo(recno) && a.lockRecord(recno) && a.fieldPut("LIEFNAME", name) && a.commit())
+                        a.appendBlank() && a.fieldPut("LIEFNAME", name + "X") && a.commit();
+                    a.unlockAll();
+                } else if (command == "rename") {
+                    words >> recno >> name;
+                    WorkArea& a = area();
+                    a.goTo(recno) && a.lockRecord(recno) && a.fieldPut("LIEFNAME", name) && a.commit();
+                    a.unlockAll();
+                } else if (command == "walk") {
+                    for (area().goTop(); log.errors.empty() && !area().eof(); area().skip()) {
+                    }
+                } else if (command == "seek") {
+                    words >> name;
+                    area().seek(Value(name));
+                } else if (command == "close") {
+                    close();
+                }
+                answers_.putLine(log.errors.empty() ? "done"
+                                                    : std::to_string(log.errors.front().genCode) + " " +
+                                                          std::to_string(log.errors.front().osCode));
+                if (command == "close")
+                    return true;
+            }
+            return true;
+        });
+        commands_.closeRead();
+        answers_.closeWrite();
+        opened_ = answers_.getLine().value_or("gone") == "open";
+    }
+
+    bool opened() const { return opened_; }
+    // The station's answer to the command.
+    std::string ask(const std::string& command) {
+        commands_.putLine(command);
+        return answers_.getLine().value_or("gone");
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        waitForChild(pid_);
+    }
+    int end() { return exitStatus(pid_); }
+
+private:
+    Pipe commands_, answers_;
+    pid_t pid_ = -1;
+    bool opened_ = false;
+};
+
+class IndexWrittenInPlaceTest : public DbTest {
+protected:
+    // SUPPLIER with 300 records of names in no order and BYNAME.ntx on LIEFNAME beside it, closed.
+    void makeTable() {
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        fs::remove_all(path("tool"));
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "S" + std::to_string(i * 7919 % 1000)));
+        }
+        ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+
+    // Another tool builds the index from the table as it stands, filing the keys one by one from the
+    // last record to the first (its pages laid out otherwise than this engine's build lays them), and
+    // writes it over the index in place: with a header of its own (version 1, the bytes it does not
+    // know zeroed, as a tool that writes its header anew), or leaving the bytes it does not know as
+    // they were and moving the version on by one. Answers what it wrote.
+    std::string rewriteAsATool(bool keepsUnknownBytes) {
+        std::vector<std::string> names;
+        int station = selected();
+        selectFree();
+        EXPECT_TRUE(open(path("SUPPLIER.dbf"), OpenOptions().setReadOnly(true)));
+        for (uint32_t r = 1; r <= area().lastRec(); ++r) {
+            area().goTo(r);
+            names.push_back(std::string(area().fieldGet("LIEFNAME").text()));
+        }
+        EXPECT_TRUE(close());
+        select(station);
+        fs::create_directories(path("tool"));
+        {
+            auto tool =
+                NtxIndex::create(path("tool/BYNAME.ntx"), {"LIEFNAME", 10, 0, false, Collation::German});
+            for (uint32_t r = uint32_t(names.size()); r >= 1; --r)
+                tool->insert(names[r - 1], r);
+        }
+        std::string before = readFile(index_);
+        std::string built = readFile(path("tool/BYNAME.ntx"));
+        if (keepsUnknownBytes) {
+            ntx::put16(&built[ntx::kVersionAt], uint16_t(ntx::get16(&before[ntx::kVersionAt]) + 1));
+            std::copy(before.begin() + ntx::kIdentityAt, before.begin() + ntx::kChangeCountAt + 4,
+                      built.begin() + ntx::kIdentityAt);
+        } else {
+            ntx::put16(&built[ntx::kVersionAt], 1);
+            std::fill(built.begin() + ntx::kIdentityAt, built.begin() + ntx::kChangeCountAt + 4, '\0');
+        }
+        writeFile(index_, built);
+        return built;
+    }
+
+    // What is wrong with the index against its table as Perl's XBase reads both: every record once,
+    // under its name, in order; "" when nothing. The walk stops past twice the keys there should be:
+    // a mix of two trees may lead it round in a circle.
+    std::string disagreement() {
+        static const char kScript[] = R"PERL(
+use strict; use XBase; use XBase::Index;
+my ($table, $index) = @ARGV;
+my $t = XBase->new($table) or die XBase->errstr;
+my %name;
+for my $i (0 .. $t->last_record) {
+    my (undef, $n) = $t->get_record($i, "LIEFNAME");
+    ($name{$i + 1} = $n) =~ s/ +$//;
+}
+my $x = XBase::Index->new($index, type => 'C') or die XBase::Index->errstr;
+$x->prepare_select or die $x->errstr;
+my (%seen, $last, $walked);
+while (my ($k, $n) = $x->fetch) {
+    $k =~ s/ +$//;
+    if (++$walked > 2 * keys(%name) + 10) { print "a walk that goes round"; exit; }
+    if ($seen{$n}++) { print "record $n twice"; exit; }
+    if (!defined $name{$n} || $name{$n} ne $k) { print "record $n under '$k'"; exit; }
+    if (defined $last && sprintf("%-10s", $k) lt sprintf("%-10s", $last)) { print "'$k' after '$last'"; exit; }
+    $last = $k;
+}
+my $missing = grep { !$seen{$_} } keys %name;
+print "$missing records without a key" if $missing;
+)PERL";
+        return runProgram({"perl", "-e", kScript, path("SUPPLIER.dbf"), index_});
+    }
+
+    const std::string index_ = path("BYNAME.ntx");
+};
+
+TEST_F(IndexWrittenInPlaceTest, StationsThatGoOnAreRefusedAndNothingOfTheOldFileGoesIntoTheTools) {
+    enum class Then { Close, Kill, Checkpoint };
+    const std::pair<Then, const char*> thens[] = {
+        {Then::Close, "the stations close"},
+        {Then::Kill, "the stations are killed, then the table is opened"},
+        {Then::Checkpoint, "a third station checkpoints, then the stations close"}};
+    for (bool keeps : {false, true})
+        for (bool savedBefore : {false, true})
+            for (bool lateStation : {false, true})
+                for (auto [then, what] : thens) {
+                    SCOPED_TRACE(
+                        std::string(what) +
+                        (keeps ? "; the tool keeps the bytes it does not know"
+                               : "; the tool writes a header of its own") +
+                        (savedBefore ? "; the stations saved before" : "; the stations only read before") +
+                        (lateStation ? "; a station opened after the tool goes on too" : ""));
+                    ASSERT_NO_FATAL_FAILURE(makeTable());
+                    Station a(path("SUPPLIER.dbf"), index_), b(path("SUPPLIER.dbf"), index_);
+                    ASSERT_TRUE(a.opened() && b.opened());
+                    // Read only, the stations hold the header as the build left it, the very one a station
+                    // that moves the tool's header of its own on by one change writes.
+                    if (savedBefore) {
+                        EXPECT_EQ(a.ask("save 1 ANNA"), "done");
+                        EXPECT_EQ(b.ask("save 2 BERT"), "done");
+                    }
+                    EXPECT_EQ(a.ask("walk"), "done");
+                    EXPECT_EQ(b.ask("walk"), "done");
+
+                    std::string tools = rewriteAsATool(keeps);
+                    std::unique_ptr<Station> late;
+                    if (lateStation) {
+                        late = std::make_unique<Station>(path("SUPPLIER.dbf"), index_);
+                        ASSERT_TRUE(late->opened());
+                        // One change: the tool's header moved on by one, as the stations' own
+                        // change would have moved the header they hold when they only read.
+                        EXPECT_EQ(late->ask("rename 3 CARL"), "done");
+                    }
+                    // Each station that knew the file, at each read and write, again and again.
+                    for (Station* s : {&a, &b}) {
+                        EXPECT_NE(s->ask("save 4 DORA"), "done");
+                        EXPECT_NE(s->ask("save 5 EMIL"), "done");
+                        EXPECT_NE(s->ask("seek ANNA"), "done");
+                    }
+                    if (late) {
+                        EXPECT_EQ(late->ask("save 6 FRIDA"), "done");
+                        EXPECT_EQ(late->ask("seek CARL"), "done");
+                    }
+                    std::vector<Station*> stations{&a, &b};
+                    if (late)
+                        stations.push_back(late.get());
+                    if (then == Then::Checkpoint) {
+                        uint64_t size = setLogCheckpointSize(1);
+                        ASSERT_TRUE(open("SUPPLIER"));
+                        WorkArea& third = area();
+                        // A price, which no index holds: its unit asks for the checkpoint.
+                        EXPECT_TRUE(third.goTo(7) && third.lockRecord(7) &&
+                                    third.fieldPut("PREIS", Value(Number{5, 2})) && third.commit());
+                        third.unlockAll();
+                        setLogCheckpointSize(size);
+                        ASSERT_TRUE(close());
+                    }
+                    for (Station* s : stations) {
+                        if (then == Then::Kill) {
+                            s->kill();
+                        } else {
+                            s->ask("close");
+                            EXPECT_EQ(s->end(), 0);
+                        }
+                    }
+                    if (then == Then::Kill) {
+                        ErrorLog log;
+                        setErrorHandler(log.handler());
+                        EXPECT_TRUE(open("SUPPLIER"));
+                        setErrorHandler({});
+                        closeAll();
+                    }
+                    if (late) {
+                        EXPECT_EQ(disagreement(), "") << "the tool's file with the late station's changes";
+                    } else {
+                        EXPECT_TRUE(readFile(index_) == tools) << "written into the tool's file";
+                    }
+                    EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")),
+                              std::vector<std::string>{"BYNAME.ntx"});
+                    ErrorLog log;
+                    setErrorHandler(log.handler());
+                    ASSERT_TRUE(open("SUPPLIER"));
+                    EXPECT_FALSE(area().addIndex(index_));
+                    setErrorHandler({});
+                    ASSERT_FALSE(log.errors.empty());
+                    EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+                    ASSERT_TRUE(area().createIndex(index_, "BYNAME", "LIEFNAME"));
+                    ASSERT_TRUE(close());
+                    EXPECT_EQ(disagreement(), "");
+                    if (HasFailure())
+                        return;
+                }
+}
+
+// The tool writes a header of its own (version 1, the rest zeros) twice: a station that opened the
+// file between takes the first one up and changes it, and is killed after the second. The log's
+// units belong to the file the station took up, which is no more: the next open writes none of
+// them into the tool's second file and notes the index.
+TEST_F(IndexWrittenInPlaceTest, AFileTakenUpAndThenWrittenOverAgainGetsNothingOfTheLog) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    rewriteAsATool(false);
+    Station station(path("SUPPLIER.dbf"), index_);
+    ASSERT_TRUE(station.opened());
+    EXPECT_EQ(station.ask("save 3 CARL"), "done");
+    std::string second = rewriteAsATool(false);
+    station.kill();
+
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_TRUE(open("SUPPLIER"));
+    setErrorHandler({});
+    closeAll();
+    EXPECT_TRUE(readFile(index_) == second) << "written into the tool's second file";
+    EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+}
+
+}  // namespace
+}  // namespace host::db::test
