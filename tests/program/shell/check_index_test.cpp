@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
 #include "platform/db/db_file.h"
+#include "platform/db/stale_indexes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/static.h"
@@ -55,6 +57,17 @@ std::vector<host::BoxRequest> checkIndexShowingBoxes() {
     CHECKINDEX();
     host::setBoxAnswerer(previous);
     return boxes;
+}
+
+std::string readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// As a program that opens the file and writes it does: the same file, not a new one.
+void writeFileInPlace(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 TEST_F(CheckIndexTest, EmptyDirectoryGetsEveryTableAndIndexWithOneBlankCounterRecord) {
@@ -224,6 +237,75 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
                 << i;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
+    }
+}
+
+// An older copy of an index written back over it in place (a backup restored) looks sound at an open:
+// the engine finds it at the first save that misses a key and notes it to be built again, refusing
+// it from then on. The next start builds it and names it, or, where the start came before, the next
+// window of the table builds it without a box; either way it holds every record once, as Perl's
+// XBase reads it, and no longer noted.
+TEST_F(CheckIndexTest, AnIndexNotedToBeBuiltAgainIsBuiltByTheNextStartOrTheNextWindow) {
+    for (bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "the next start" : "the next window");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        CHECKINDEX();
+        auto openWithIndexes = [&] {
+            host::db::selectFree();
+            EXPECT_TRUE(host::db::open("LIEF.DBF"));
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
+            return host::db::selected();
+        };
+        auto append = [](const std::string& name, const std::string& name1) {
+            host::db::WorkArea& a = host::db::area();
+            return a.appendBlank() && a.fieldPut("LIEFNAME", name) && a.fieldPut("NAME1", name1) && a.commit();
+        };
+        int number = openWithIndexes();
+        ASSERT_TRUE(append("MEIER", "Meier KG") && append("ALPHA", "Alpha GmbH"));
+        host::db::close(number);
+        const std::string older = readFile(path("LIEF2.NTX"));
+        number = openWithIndexes();
+        ASSERT_TRUE(append("ZETA", "Zeta AG"));
+        host::db::close(number);
+        writeFileInPlace(path("LIEF2.NTX"), older);
+
+        number = openWithIndexes();
+        host::db::WorkArea& a = host::db::area(number);
+        errors.clear();
+        EXPECT_FALSE(a.goTo(3) && a.lockRecord(3) && a.fieldPut("NAME1", std::string("Zeta KG")) && a.commit());
+        a.unlockAll();
+        EXPECT_FALSE(errors.empty());
+        host::db::close(number);
+        ASSERT_EQ(host::db::StaleIndexes::read(path("LIEF.DBF")), std::vector<std::string>{"LIEF2.NTX"});
+
+        std::vector<host::BoxRequest> boxes;
+        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        errors.clear();
+        if (atStart) {
+            CHECKINDEX();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text,
+                      "Die Indexdatei LIEF2.NTX war beschädigt und ist aus LIEF.DBF neu aufgebaut worden."_cp);
+        } else {
+            host::db::selectFree();
+            ASSERT_TRUE(host::db::open("LIEF.DBF"));
+            number = host::db::selected();
+            EXPECT_TRUE(addTableIndexes(tableIndexFiles("LIEF.DBF")));
+            EXPECT_EQ(host::db::area(number).orderCount(), 4);
+            host::db::close(number);
+            EXPECT_TRUE(boxes.empty());
+        }
+        host::setBoxAnswerer(previous);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(host::db::StaleIndexes::read(path("LIEF.DBF")).empty());
+        EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF2.NTX"), {"NAME1"}), "sound");
+        if (HasFailure())
+            return;
     }
 }
 
