@@ -127,5 +127,47 @@ TEST_F(NtxOpenPrefetchTest, TheLeftPathOfABulkBuiltIndexIsWhereTheOpenAsksForIt)
     }
 }
 
+// The open asks for the left path from the file's size alone, before it reads the header: with the
+// header's root damaged, so that no page of the file is read, the pages of that path deep in a bulk
+// built file are in memory afterwards, and no other page there is.
+TEST_F(NtxOpenPrefetchTest, TheLeftPathIsAskedForFromTheFilesPagesAlone) {
+    std::string built = path("built.ntx");
+    {
+        auto index = NtxIndex::create(built, {"KEY", 20, 0, false, Collation::Bytes});
+        std::vector<IndexEntry> entries;
+        for (uint32_t r = 1; r <= 200000; ++r) {
+            std::string key = std::to_string(r * 2654435761u % 99999989u);
+            key.resize(20, 'K');
+            entries.push_back({key, r});
+        }
+        index->build(std::move(entries));
+    }
+    std::string bytes = readFile(built);
+    std::vector<uint32_t> left;
+    for (uint32_t at = get32(bytes.data() + kRootAt);;) {
+        const char* p = bytes.data() + at;
+        at = get32(p + get16(p + kOffsetsAt) + kItemChildAt);
+        if (at == 0)
+            break;
+        left.push_back(at);
+    }
+    ASSERT_GE(left.size(), 3u) << "a tree of four levels";
+    ASSERT_GE(left.front(), 512u << 10) << "the root's first child far past the file's head";
+    put32(bytes.data() + kRootAt, 0);
+    writeFile(built, bytes);
+    writeFile(path("other.ntx"), std::string(8192, '\xff'));
+
+    std::vector<DbFile> files;
+    for (const char* name : {"built.ntx", "other.ntx"}) {
+        evict(path(name));
+        files.push_back(DbFile::open(path(name), OpenMode::ReadOnly));
+    }
+    if (inMemory(built, 0))
+        GTEST_SKIP() << "the file system keeps the files in memory";
+    prefetchIndexOpens(files, 200000);
+    EXPECT_TRUE(inMemory(built, left.front())) << "page at " << left.front();
+    EXPECT_FALSE(inMemory(built, left.front() + 64 * kPageSize)) << "a page nobody asked for";
+}
+
 }  // namespace
 }  // namespace host::db::test
