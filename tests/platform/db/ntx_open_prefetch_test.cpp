@@ -54,6 +54,31 @@ std::vector<uint32_t> innerOuterPages(const std::string& file) {
     return pages;
 }
 
+// A new index of keys keys of keyLength bytes, in no order, built in one pass.
+void buildIndex(const std::string& file, uint32_t keys, int keyLength) {
+    auto index = NtxIndex::create(file, {"KEY", keyLength, 0, false, Collation::Bytes});
+    std::vector<IndexEntry> entries;
+    for (uint32_t r = 1; r <= keys; ++r) {
+        std::string key = std::to_string(r * 2654435761u % 99999989u);
+        key.resize(size_t(keyLength), 'K');
+        entries.push_back({key, r});
+    }
+    index->build(std::move(entries));
+}
+
+// The offsets of the pages below the root on the index's left path, down to its leftmost leaf.
+std::vector<uint32_t> leftPath(const std::string& b) {
+    std::vector<uint32_t> left;
+    for (uint32_t at = get32(b.data() + kRootAt);;) {
+        const char* p = b.data() + at;
+        at = get32(p + get16(p + kOffsetsAt) + kItemChildAt);
+        if (at == 0)
+            break;
+        left.push_back(at);
+    }
+    return left;
+}
+
 TEST_F(NtxOpenPrefetchTest, ThePagesAnOpenReadsAreInMemoryAfterwardsWhateverTheOtherFilesHold) {
     std::string sound = path("sound.ntx");
     {
@@ -103,25 +128,9 @@ TEST_F(NtxOpenPrefetchTest, TheLeftPathOfABulkBuiltIndexIsWhereTheOpenAsksForIt)
         SCOPED_TRACE(std::to_string(c.keys) + " keys of " + std::to_string(c.keyLength) + " bytes");
         std::string file = path("built.ntx");
         std::filesystem::remove(file);
-        {
-            auto index = NtxIndex::create(file, {"KEY", c.keyLength, 0, false, Collation::Bytes});
-            std::vector<IndexEntry> entries;
-            for (uint32_t r = 1; r <= c.keys; ++r) {
-                std::string key = std::to_string(r * 2654435761u % 99999989u);
-                key.resize(size_t(c.keyLength), 'K');
-                entries.push_back({key, r});
-            }
-            index->build(std::move(entries));
-        }
+        buildIndex(file, c.keys, c.keyLength);
         std::string b = readFile(file);
-        std::vector<uint32_t> left;
-        for (uint32_t at = get32(b.data() + kRootAt);;) {
-            const char* p = b.data() + at;
-            at = get32(p + get16(p + kOffsetsAt) + kItemChildAt);
-            if (at == 0)
-                break;
-            left.push_back(at);
-        }
+        std::vector<uint32_t> left = leftPath(b);
         std::vector<uint32_t> asked = NtxTree::bulkBuiltLeftPath(c.keys, b.size() / kPageSize - 1);
         EXPECT_EQ(NtxTree::bulkBuiltLeftPath(c.keys, b.size() / kPageSize - 1), left);
     }
@@ -132,25 +141,9 @@ TEST_F(NtxOpenPrefetchTest, TheLeftPathOfABulkBuiltIndexIsWhereTheOpenAsksForIt)
 // built file are in memory afterwards, and no other page there is.
 TEST_F(NtxOpenPrefetchTest, TheLeftPathIsAskedForFromTheFilesPagesAlone) {
     std::string built = path("built.ntx");
-    {
-        auto index = NtxIndex::create(built, {"KEY", 20, 0, false, Collation::Bytes});
-        std::vector<IndexEntry> entries;
-        for (uint32_t r = 1; r <= 200000; ++r) {
-            std::string key = std::to_string(r * 2654435761u % 99999989u);
-            key.resize(20, 'K');
-            entries.push_back({key, r});
-        }
-        index->build(std::move(entries));
-    }
+    buildIndex(built, 200000, 20);
     std::string bytes = readFile(built);
-    std::vector<uint32_t> left;
-    for (uint32_t at = get32(bytes.data() + kRootAt);;) {
-        const char* p = bytes.data() + at;
-        at = get32(p + get16(p + kOffsetsAt) + kItemChildAt);
-        if (at == 0)
-            break;
-        left.push_back(at);
-    }
+    std::vector<uint32_t> left = leftPath(bytes);
     ASSERT_GE(left.size(), 3u) << "a tree of four levels";
     ASSERT_GE(left.front(), 512u << 10) << "the root's first child far past the file's head";
     put32(bytes.data() + kRootAt, 0);

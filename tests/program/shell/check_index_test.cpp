@@ -16,7 +16,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,6 +37,7 @@
 #include "program/services/table_indexes.h"
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/stopped_station.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/shell/xbase_files.h"
@@ -57,17 +57,6 @@ std::vector<host::BoxRequest> checkIndexShowingBoxes() {
     CHECKINDEX();
     host::setBoxAnswerer(previous);
     return boxes;
-}
-
-std::string readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// As a program that opens the file and writes it does: the same file, not a new one.
-void writeFileInPlace(const std::string& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 TEST_F(CheckIndexTest, EmptyDirectoryGetsEveryTableAndIndexWithOneBlankCounterRecord) {
@@ -265,11 +254,11 @@ TEST_F(CheckIndexTest, AnIndexNotedToBeBuiltAgainIsBuiltByTheNextStartOrTheNextW
         int number = openWithIndexes();
         ASSERT_TRUE(append("MEIER", "Meier KG") && append("ALPHA", "Alpha GmbH"));
         host::db::close(number);
-        const std::string older = readFile(path("LIEF2.NTX"));
+        const std::string older = host::db::test::readFile(path("LIEF2.NTX"));
         number = openWithIndexes();
         ASSERT_TRUE(append("ZETA", "Zeta AG"));
         host::db::close(number);
-        writeFileInPlace(path("LIEF2.NTX"), older);
+        host::db::test::writeFile(path("LIEF2.NTX"), older);
 
         number = openWithIndexes();
         host::db::WorkArea& a = host::db::area(number);
