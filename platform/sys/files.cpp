@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,6 @@
 #include "platform/sys/access_list.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/own_links.h"
-#include "platform/sys/settled_name.h"
 
 namespace host::files {
 
@@ -176,6 +176,25 @@ bool stillNamedAlone(const OwnPlace& place, const struct stat& st) {
     return now.st_nlink == 1 || failed(EMLINK);
 }
 
+// Whether the open file fd is still reached by the place's name once the folder has settled. A name
+// being removed still leads to its file for a moment after the file's count of names has dropped: a
+// second name of another file of the user's, laid at the name and taken away over and over, can show
+// there as the file's only name, at the open file and at the name alike. Every change of a name holds
+// its folder until it is done, and a look-up of a name the folder has never had waits for it; after
+// that, a name that was being removed is gone, and the system's entry of the open file says so with
+// " (deleted)" after the name it was opened by.
+bool settledOnName(int fd, const OwnPlace& place) {
+    struct stat st;
+    std::string unused = ".settle-" + std::to_string(::getpid()) + "-" + randomLetters(16);
+    ::fstatat(place.folder(), unused.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    char target[PATH_MAX + 16];
+    ssize_t length = ::readlink(self.c_str(), target, sizeof target - 1);
+    if (length < 0)
+        return failed(errno);
+    return std::string_view(target, size_t(length)).ends_with("/" + place.name()) || failed(ESTALE);
+}
+
 bool writeAt(int fd, std::string_view content) {
     size_t written = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
@@ -197,7 +216,7 @@ bool writeInPlace(const OwnPlace& place, std::string_view content) {
                : !S_ISREG(st.st_mode)           ? EINVAL
                : st.st_nlink != 1               ? EMLINK
                : !stillNamedAlone(place, st)    ? tLastError
-               : !settledOnName(fd, place.folder(), place.name()) ? errno
+               : !settledOnName(fd, place)      ? tLastError
                : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
                                                 : 0;
     if (code != 0) {
