@@ -14,9 +14,19 @@ int highestRequestNumber(host::db::WorkArea& requests) {
         bool filter = host::settings::setDeleted(false);
         ~AllRecords() { host::settings::setDeleted(filter); }
     } allRecords;
+    auto number = [&] { return std::atoi(requests.fieldGet("ANFRNR").text().c_str()); };
+    // Without the order the last record is only the last one appended, which two stations saving at
+    // once append in either order of their numbers.
+    if (requests.order() == 0) {
+        int highest = 0;
+        for (uint32_t r = 1, n = requests.lastRec(); r <= n; ++r)
+            if (requests.goTo(r))
+                highest = std::max(highest, number());
+        return highest;
+    }
     if (!requests.goBottom() || requests.eof())
         return 0;
-    return std::atoi(requests.fieldGet("ANFRNR").text().c_str());
+    return number();
 }
 
 CounterDraw drawFromCounter(host::db::WorkArea& counter, host::db::WorkArea& requests) {

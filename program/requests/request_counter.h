@@ -19,9 +19,10 @@ struct CounterDraw {
     std::string title;
 };
 
-// The highest request number of the requests open in `requests` in the order of their numbers
-// (VOROVOZ1.NTX controlling), deleted requests included (offers may still name them); 0 for none.
-// Reads the last key's record alone, whatever the number of requests; moves that area's pointer.
+// The highest request number of the requests open in `requests`, deleted requests included (offers
+// may still name them); 0 for none. In the order of their numbers (VOROVOZ1.NTX controlling) it reads
+// the last key's record alone, whatever the number of requests; with no order, every record. Moves
+// that area's pointer.
 int highestRequestNumber(host::db::WorkArea& requests);
 
 // Draws the next request number from the counter open in `counter`: finds the highest number in

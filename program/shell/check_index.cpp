@@ -24,6 +24,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
+#include "program/requests/request_counter.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -414,17 +415,11 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
     return lines;
 }
 
-// The highest request number given so far, deleted requests included. Every record is read: the
-// table is open without its indexes, and its last record is only the last one appended, which two
-// stations saving at once append in either order of their numbers.
+// The highest request number given so far, deleted requests included.
 int requestsHighestNumber() {
     int highest = 0;
-    withTable(programTable("VOROVOZ"), [&](host::db::WorkArea& area, int) {
-        for (uint32_t r = 1, n = area.lastRec(); r <= n; ++r) {
-            area.goTo(r);
-            highest = std::max(highest, std::atoi(area.fieldGet("ANFRNR").text().c_str()));
-        }
-    });
+    withTable(programTable("VOROVOZ"),
+              [&](host::db::WorkArea& area, int) { highest = highestRequestNumber(area); });
     return highest;
 }
 
