@@ -114,6 +114,9 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
 // Alt+"." as Alt+Del, Alt+"%" as Alt+Left, Alt+"¢" as Alt+"-" and Alt+"¥" as Alt+".". The keys of "+", ",", "-" and "." and the keypad's
 // come as keys; another such character is not seen. The keys they stood for keep their codes.
 TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
+    // Where code page 850 has the two characters.
+    constexpr int kCent = 189;
+    constexpr int kYen = 190;
     ensureApplication();
     const KeyCase cases[] = {
         {Qt::Key_Minus, Qt::AltModifier, "-", key::kAltMinus},
@@ -137,9 +140,9 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
         {Qt::Key_Minus, Qt::KeypadModifier, "-", '-'},
         {Qt::Key_Period, Qt::NoModifier, ".", '.'},
         {Qt::Key_Percent, Qt::ShiftModifier, "%", '%'},
-        {Qt::Key_cent, Qt::NoModifier, "\xC2\xA2", 0xBD},
-        {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "\xC2\xA2", 0xBD},  // AltGr+C, reported so
-        {Qt::Key_yen, Qt::ShiftModifier, "\xC2\xA5", 0xBE},
+        {Qt::Key_cent, Qt::NoModifier, "\xC2\xA2", kCent},
+        {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "\xC2\xA2", kCent},  // AltGr+C, reported so
+        {Qt::Key_yen, Qt::ShiftModifier, "\xC2\xA5", kYen},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)
