@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,6 +224,60 @@ TEST_F(PlantedFilesTest, ASecondNameOfTheUsersFileAtALogIsNotWrittenAndIsNamed) 
               "Verwalter der Daten: die Datei muss vielleicht aus einer Sicherung wiederhergestellt werden.");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fingerprintOf(notes), before);
+}
+
+// In a data directory with the sticky bit nobody may remove another's file: a link, a folder or a
+// pipe Bernd laid at the name of the suppliers' log stops the suppliers' writes until he, or whoever
+// keeps the data, removes it. The box Anna reads says whose it is and that, and never sends her to a
+// backup of a table nothing is wrong with.
+TEST_F(PlantedFilesTest, ALinkAFolderOrAPipeAtALogsNameIsNamedWithItsOwner) {
+    if (!twoUsers)
+        GTEST_SKIP() << "playing two users needs the superuser";
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> lay;
+        const char* rights;
+        int osCode;
+    };
+    const Case cases[] = {
+        {"a link to Anna's notes",
+         [this](const std::string& log) { return ::symlink(notes.c_str(), log.c_str()) == 0; }, "rwxrwxrwx",
+         ELOOP},
+        {"a folder",
+         [](const std::string& log) {
+             return ::mkdir(log.c_str(), 0777) == 0 && ::chmod(log.c_str(), 0777) == 0;
+         },
+         "rwxrwxrwx", EISDIR},
+        {"a pipe",
+         [](const std::string& log) {
+             return ::mkfifo(log.c_str(), 0666) == 0 && ::chmod(log.c_str(), 0666) == 0;
+         },
+         "rw-rw-rw-", EINVAL},
+    };
+    ASSERT_NO_FATAL_FAILURE(firstStart());
+    ASSERT_EQ(::chmod(data.c_str(), 03770), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string log = data + "/LIEF.DBF-log";
+        ASSERT_TRUE(asBernd([&] { return c.lay(log); }));
+        Fingerprint before = fingerprintOf(notes);
+        auto [box, status] = startAndReadTheBox(dir);
+        EXPECT_EQ(
+            box,
+            "[Fehler] An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 "
+            "(Rechte " +
+                std::string(c.rights) +
+                "), die das Programm nicht öffnen oder ersetzen darf. Nichts darin wird übernommen, und "
+                "keine Änderung der Tabelle wird geschrieben, solange sie dort steht.|Datei: "
+                "./data/LIEF.DBF-log|Fehlercode: 32|Systemfehler: " +
+                std::to_string(c.osCode) +
+                "|Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern "
+                "noch nicht gesichert ist, bleibt dort stehen.|Der Besitzer der Datei oder der "
+                "Verwalter der Daten muss sie entfernen| danach kann die Tabelle wieder benutzt werden.");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fingerprintOf(notes), before);
+        fs::remove(log);
+    }
 }
 
 }  // namespace
