@@ -79,6 +79,14 @@ protected:
         return true;
     }
 
+    static bool appendName(const std::string& name) {
+        WorkArea& a = area();
+        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", name) || !a.commit())
+            return false;
+        a.unlockAll();
+        return true;
+    }
+
     static bool setPrice(uint32_t r, double price, bool commit) {
         WorkArea& a = area();
         if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})) ||
@@ -1107,13 +1115,7 @@ TEST_F(OfficeRecoveryTest, AnotherProgramsPackAfterAStationWasKilledIsNeverWritt
     ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
     ASSERT_TRUE(area().goTo(3) && area().deleteMark());
     ASSERT_TRUE(close());
-    ASSERT_NO_FATAL_FAILURE(killAfter([] {
-        WorkArea& a = area();
-        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("NEW")) || !a.commit())
-            return false;
-        a.unlockAll();
-        return commitName(7, "CHANGED");
-    }));
+    ASSERT_NO_FATAL_FAILURE(killAfter([] { return appendName("NEW") && commitName(7, "CHANGED"); }));
     std::string bytes = readFile(path("SUPPLIER.dbf"));
     size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
     size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
@@ -1136,10 +1138,7 @@ TEST_F(OfficeRecoveryTest, ACountAnotherProgramWroteShortOfTheLastUnitsIsRefused
     makeTable();
     ASSERT_NO_FATAL_FAILURE(killAfter([] {
         WorkArea& a = area();
-        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("ONE")) || !a.commit())
-            return false;
-        a.unlockAll();
-        if (!a.lockFile())
+        if (!appendName("ONE") || !a.lockFile())
             return false;
         for (const char* name : {"TWO", "THREE", "FOUR"})
             if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string(name)))
@@ -1161,13 +1160,7 @@ TEST_F(OfficeRecoveryTest, ACountAnotherProgramWroteShortOfTheLastUnitsIsRefused
 // next opener writes it again past the file's end.
 TEST_F(OfficeRecoveryTest, TheEndOfFileByteIsWrittenAgainWhereTheFileEndsRightBeforeIt) {
     makeTable();
-    ASSERT_NO_FATAL_FAILURE(killAfter([] {
-        WorkArea& a = area();
-        if (!a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("APPENDED")) || !a.commit())
-            return false;
-        a.unlockAll();
-        return true;
-    }));
+    ASSERT_NO_FATAL_FAILURE(killAfter([] { return appendName("APPENDED"); }));
     std::string bytes = readFile(path("SUPPLIER.dbf"));
     ASSERT_EQ(bytes.back(), dbf::kEndOfFile);
     bytes.pop_back();
