@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "platform/db/checked_file.h"
@@ -148,6 +149,35 @@ Note find(const std::string& tablePath, bool forWriting) {
     note.endsWhole = bytes.empty() || bytes.back() == '\0';
     note.entries = entriesOf(bytes, note.folder);
     return note;
+}
+
+// Which names of a note stand for an index: the name it is noted by, and, where another path to the
+// table's folder led to it, its file name there when that leads to the same file.
+struct Naming {
+    std::string noted;
+    std::string sameFile;  // empty unless reached by another path
+
+    bool operator()(const Entry& e) const {
+        return e.name == noted || (!sameFile.empty() && e.name == sameFile);
+    }
+};
+
+// The naming of the index reached by path; its file (identity) asked for, and its name in the table's
+// folder looked up, only where the note holds that name.
+Naming namingOf(const Note& note, const std::string& path,
+                const std::function<std::pair<uint64_t, uint64_t>()>& identity) {
+    fs::path reached = absoluteName(path);
+    std::string name = reached.filename().string();
+    if (reached.parent_path() == note.folder)
+        return {name, {}};
+    Naming naming{reached.string(), {}};
+    if (std::any_of(note.entries.begin(), note.entries.end(),
+                    [&](const Entry& e) { return e.name == name; })) {
+        std::pair<uint64_t, uint64_t> file = identity();
+        if (file.second != 0 && fileAt(note.folder + "/" + name) == file)
+            naming.sameFile = name;
+    }
+    return naming;
 }
 
 // A file at the note's name this station may neither write nor replace: who laid it, and what its
@@ -291,41 +321,19 @@ bool StaleIndexes::holds(const std::string& tablePath, const DbFile& index) {
     Note note = find(tablePath, false);
     if (note.entries.empty())
         return false;
-    fs::path opened = absoluteName(index.path());
-    std::string name = opened.filename().string();
-    bool beside = opened.parent_path() == note.folder;
-    std::string noted = beside ? name : opened.string();
-    bool sameFile = false;  // reached by another path to the table's folder: asked once, when needed
-    for (const Entry& e : note.entries) {
-        if (e.name == noted)
-            return true;
-        if (!beside && e.name == name && !sameFile)
-            sameFile = fileAt(note.folder + "/" + name) == index.identity();
-        if (sameFile)
-            return true;
-    }
-    return false;
+    Naming naming = namingOf(note, index.path(), [&] { return index.identity(); });
+    return std::any_of(note.entries.begin(), note.entries.end(), naming);
 }
 
 void StaleIndexes::forget(const std::string& tablePath, const std::string& indexPath) {
     Note note = find(tablePath, true);
     if (note.entries.empty())
         return;
-    fs::path built = absoluteName(indexPath);
-    std::string name = built.filename().string();
-    bool beside = built.parent_path() == note.folder;
-    std::string noted = beside ? name : built.string();
-    // Built by another path to the table's folder: its name there leads to the file built.
-    bool sameFile = false;
-    if (!beside && std::any_of(note.entries.begin(), note.entries.end(),
-                               [&](const Entry& e) { return e.name == name; })) {
-        std::pair<uint64_t, uint64_t> file = fileAt(built.string());
-        sameFile = file.second != 0 && fileAt(note.folder + "/" + name) == file;
-    }
+    Naming naming = namingOf(note, indexPath, [&] { return fileAt(absoluteName(indexPath).string()); });
     std::vector<Entry> forgotten;
     std::vector<std::string> kept;
     for (const Entry& e : note.entries) {
-        if (e.name == noted || (sameFile && e.name == name))
+        if (naming(e))
             forgotten.push_back(e);
         else
             kept.push_back(e.name);
