@@ -8,7 +8,6 @@
 #include "library/bars/vkTextItem.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
-#include "platform/core/cp850.h"
 #include "platform/db/database.h"
 #include "program/services/action_registry.h"
 #include "program/services/list_option_dialog.h"
@@ -132,20 +131,10 @@ void LISTE(const host::ObjectRef& oWindow) {
 
 namespace {
 
-// The program's index definition of order n of the area, else null.
-const IndexDefinition* definitionOfOrder(host::db::WorkArea& area, int order) {
-    std::string file = host::cp850::upper(std::filesystem::path(area.orderFile(order)).filename().string());
-    for (const TableDefinition& table : programTables())
-        for (const IndexDefinition& index : table.indexes)
-            if (host::cp850::upper(index.file) == file)
-                return &index;
-    return nullptr;
-}
-
 // Whether a record of the table itself, walked in the order of its records, has the key of the
 // order: for a table another program wrote, which may have appended records without their keys.
 bool keyInTable(host::db::WorkArea& area, int order, const std::string& key) {
-    const IndexDefinition* index = definitionOfOrder(area, order);
+    const IndexDefinition* index = indexDefinition(std::filesystem::path(area.orderFile(order)).filename().string());
     if (!index)
         return false;
     bool found = false;

@@ -1,7 +1,6 @@
 #include "program/services/table_indexes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
 #include "library/application/message_boxes.h"
@@ -13,21 +12,6 @@
 
 namespace vorovoz {
 namespace {
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The definition of an index file of the program's tables ("LIEF1.NTX", any case), else null.
-const IndexDefinition* definitionOf(const std::string& file) {
-    for (const TableDefinition& table : programTables())
-        for (const IndexDefinition& index : table.indexes)
-            if (upperAscii(index.file) == upperAscii(file))
-                return &index;
-    return nullptr;
-}
 
 const TableDefinition* tableOf(const IndexDefinition& index) {
     for (const TableDefinition& table : programTables())
@@ -68,7 +52,7 @@ bool addTableIndexes(const std::vector<std::string>& files) {
         if (added)
             break;
         std::size_t failed = std::min(std::size_t(area.orderCount()) - had, files.size() - 1);
-        const IndexDefinition* index = definitionOf(files[failed]);
+        const IndexDefinition* index = indexDefinition(files[failed]);
         const TableDefinition* table = index ? tableOf(*index) : nullptr;
         bool mendable = table && !met.empty() && buildMends(met.front());
         // Under the table's file lock, so the build holds every record, and no other station's

@@ -95,6 +95,15 @@ std::vector<std::string> tableIndexFiles(std::string_view tableFile, const std::
     return files;
 }
 
+const IndexDefinition* indexDefinition(std::string_view file) {
+    std::string wanted = host::cp850::upper(file);
+    for (const TableDefinition& table : programTables())
+        for (const IndexDefinition& index : table.indexes)
+            if (index.file == wanted)
+                return &index;
+    return nullptr;
+}
+
 std::string indexKey(const IndexDefinition& index, int areaNumber) {
     host::db::WorkArea& area = host::db::area(areaNumber);
     std::string key;
