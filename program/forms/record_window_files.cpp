@@ -2,13 +2,13 @@
 // again, or no more writes taken. The one place that decides it; every command, save, delete and
 // lookup of a record window runs through onFiles.
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 
 #include "library/application/message_boxes.h"
 #include "library/data/table_open.h"
 #include "library/dialogs/form_state.h"
+#include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
 #include "platform/db/database.h"
@@ -21,10 +21,7 @@ namespace vorovoz {
 namespace {
 
 std::string upperName(const std::string& path) {
-    std::string name = std::filesystem::path(path).filename().string();
-    for (char& c : name)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return host::cp850::upper(std::filesystem::path(path).filename().string());
 }
 
 // A file's error that the table opened again gets past: another program put a file in place of the
