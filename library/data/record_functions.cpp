@@ -214,19 +214,12 @@ bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk, const host:
     // A move that meets a damaged index stays where it was and would name the record itself as its
     // neighbour: nothing is deleted then (the error handler told the user).
     bool moved = area.skip(1);
-    if (moved && !area.eof()) {
-        nNeighbour = area.recno();
-    } else if (moved) {
+    if (moved && area.eof())
         moved = area.skip(-2);
-        if (moved && !area.bof())
-            nNeighbour = area.recno();
-    }
+    if (moved && !area.eof() && !area.bof())
+        nNeighbour = area.recno();
     area.goTo(recno);
-    if (!moved) {
-        nNeighbour = 0;
-        return false;
-    }
-    return DBRECDELETE(lAsk, nWait);
+    return moved && DBRECDELETE(lAsk, nWait);
 }
 
 bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue) {
