@@ -265,17 +265,15 @@ void setKeyRoute(KeyRoute route) {
     keyRoute() = std::move(route);
 }
 
-bool moveKeysBehind(const std::function<bool(const Event&)>& ends) {
+void moveKeysBehind(const std::function<bool(const Event&)>& ends) {
     std::lock_guard lk(stateMutex());
     auto& events = queue().events;
     auto end = std::find_if(events.begin(), events.end(), ends);
     if (end == events.end())
-        return false;
-    auto behindEnd = std::next(end);
-    auto keys = std::stable_partition(events.begin(), behindEnd, [](const Event& e) {
+        return;
+    std::stable_partition(events.begin(), std::next(end), [](const Event& e) {
         return !(e.fromInput && e.code == event::kKeyboard);
     });
-    return keys != behindEnd;
 }
 
 void queuePaint(const std::shared_ptr<EventTarget>& target) {

@@ -72,11 +72,11 @@ bool dispatchingInput();
 bool dispatchingPaint();
 
 // Moves the input layer's keys queued before the first event that `ends` holds for to just behind
-// it, keeping their order and that of the other events; answers whether it moved any. For a modal
-// loop whose end waits in the queue (a button's activation posted by the Return pressed on it):
-// the keys queued before that event were typed after what posted it, for the window below. `ends`
-// runs under the queue's lock and must only read the event.
-bool moveKeysBehind(const std::function<bool(const Event&)>& ends);
+// it, keeping their order and that of the other events. For a modal loop whose end waits in the
+// queue (a button's activation posted by the Return pressed on it): the keys queued before that
+// event were typed after what posted it, for the window below. `ends` runs under the queue's lock
+// and must only read the event.
+void moveKeysBehind(const std::function<bool(const Event&)>& ends);
 
 // Queues a paint for the target, moving an already queued paint of it to the end, so that windows
 // painted over others are painted after them.
