@@ -27,6 +27,20 @@ std::shared_ptr<vkDialog> modeless(double w = 300, double h = 200) {
 class LifeTest : public DialogTest {
 protected:
     ~LifeTest() override { host::test::setIdleHook({}); }
+
+    // A modeless window with an entry, shown, that notes in `passedOn` the keys that reached it and
+    // that nothing in it used: the window a modal dialog's keys go to after it.
+    static std::shared_ptr<vkDialog> shownOwner(std::vector<int>& passedOn) {
+        auto owner = modeless();
+        place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+        owner->XKeyboard(host::Block([&passedOn](const host::Args& a) {
+            passedOn.push_back(int(host::arg(a, 0).number()));
+            return host::Value();
+        }));
+        owner->Show();
+        drain();
+        return owner;
+    }
 };
 
 TEST_F(LifeTest, ModalDialogReturnsItsResultAndGivesTheOwnerBackItsFocus) {
@@ -59,15 +73,8 @@ TEST_F(LifeTest, ModalDialogReturnsItsResultAndGivesTheOwnerBackItsFocus) {
 // A key typed as a modal box closes reaches the window that opened it: the display hands it over
 // while the events the box's end left waiting are handled, before the focus is given back.
 TEST_F(LifeTest, AKeyTypedAsTheModalDialogClosesReachesTheWindowThatOpenedIt) {
-    auto owner = modeless();
-    place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
-    std::vector<int> passedOn;  // keys that reached the owner and that nothing there used
-    owner->XKeyboard(host::Block([&](const host::Args& a) {
-        passedOn.push_back(int(host::arg(a, 0).number()));
-        return host::Value();
-    }));
-    owner->Show();
-    drain();
+    std::vector<int> passedOn;
+    auto owner = shownOwner(passedOn);
 
     auto box = host::make<vkDialog>();
     box->SetModal();
@@ -102,15 +109,8 @@ TEST_F(LifeTest, AKeyTypedAsTheModalDialogClosesReachesTheWindowThatOpenedIt) {
 // the dialog's loop takes the Return: they reach the window that opened the dialog, in their order.
 // They went to the button, whose activation waited behind them, and were lost with the dialog.
 TEST_F(LifeTest, KeysTypedWithTheReturnThatEndsTheModalDialogReachTheWindowThatOpenedIt) {
-    auto owner = modeless();
-    place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
-    std::vector<int> passedOn;  // keys that reached the owner and that nothing there used
-    owner->XKeyboard(host::Block([&](const host::Args& a) {
-        passedOn.push_back(int(host::arg(a, 0).number()));
-        return host::Value();
-    }));
-    owner->Show();
-    drain();
+    std::vector<int> passedOn;
+    auto owner = shownOwner(passedOn);
 
     auto box = host::make<vkDialog>();
     box->SetModal();

@@ -381,14 +381,7 @@ TEST_F(TypedInputTest, ADoubleClickLeftOfAPriceTakesTheAmountTyped) {
 // typed, with the tone, and the record saved is what the form showed, read back in the table's own
 // code page without a substitute for either.
 TEST_F(TypedInputTest, ACharacterTheTablesCodePageLacksIsRefusedWhereItIsTyped) {
-    {
-        display_test::Program p({VOROVOZ_PROBED});
-        ASSERT_TRUE(p.ready());
-        EXPECT_EQ(p.ask("idle"), "idle");
-        fileMenu(p, "e");
-        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-        ASSERT_EQ(confirmUntilExit(p), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
     {
         std::fstream file(dir + "/data/LIEF.DBF", std::ios::binary | std::ios::in | std::ios::out);
         file.seekp(29);
