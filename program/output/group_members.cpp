@@ -1,11 +1,11 @@
 #include "program/output/group_members.h"
-#include "program/services/table_walk.h"
 
 #include <optional>
 
 #include "platform/db/database.h"
 #include "program/output/list_frame.h"
 #include "program/output/output_values.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
