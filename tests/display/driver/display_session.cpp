@@ -366,8 +366,13 @@ void Program::key(const std::vector<std::string>& keys) {
 void Program::keyWhileBusy(const std::vector<std::string>& keys) {
     waitKeyboard();
     siginfo_t stopped{};
-    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0 ||
-        ::waitid(P_PID, id_t(pid_), &stopped, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) {
+        ADD_FAILURE() << "display test: the program could not be stopped";
+        return;
+    }
+    if (::waitid(P_PID, id_t(pid_), &stopped, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+        // Stopped, maybe: let it run on, or every later wait of the case reaches its bound.
+        ::kill(pid_, SIGCONT);
         ADD_FAILURE() << "display test: the program could not be stopped";
         return;
     }
