@@ -289,26 +289,117 @@ TEST_F(IndexWrittenInPlaceTest, StationsThatGoOnAreRefusedAndNothingOfTheOldFile
                 }
 }
 
-// The tool writes a header of its own (version 1, the rest zeros) twice: a station that opened the
-// file between takes the first one up and changes it, and is killed after the second. The log's
-// units belong to the file the station took up, which is no more: the next open writes none of
-// them into the tool's second file and notes the index.
-TEST_F(IndexWrittenInPlaceTest, AFileTakenUpAndThenWrittenOverAgainGetsNothingOfTheLog) {
-    ASSERT_NO_FATAL_FAILURE(makeTable());
-    rewriteAsATool(false);
-    Station station(path("SUPPLIER.dbf"), index_);
-    ASSERT_TRUE(station.opened());
-    EXPECT_EQ(station.ask("save 3 CARL"), "done");
-    std::string second = rewriteAsATool(false);
-    station.kill();
+// A tool writes the index back in place with a header that a station's cache would take for one it
+// knows, were one of the rules about identity and change count missing: the station that read the
+// file before is refused at its next read and write all the same, and the index is noted.
+TEST_F(IndexWrittenInPlaceTest, AStationIsRefusedWhateverOfTheHeaderTheToolKeeps) {
+    enum class Before { Ours, ToolsOwn };
+    struct Case {
+        const char* what;
+        Before before;
+        // What the tool does to the header it read, in place.
+        void (*tool)(std::string& header);
+    };
+    const Case cases[] = {
+        // Another station changed the index since the first read it: the count moved on past the
+        // one the first knew. The tool keeps that count, zeros identity and stamp, moves the version.
+        {"identity and stamp gone, the newer count kept", Before::Ours,
+         [](std::string& h) {
+             ntx::put16(&h[ntx::kVersionAt], uint16_t(ntx::get16(&h[ntx::kVersionAt]) + 1));
+             std::fill(h.begin() + ntx::kIdentityAt, h.begin() + ntx::kChangeCountAt, '\0');
+         }},
+        // The station knew the tool's own header (no identity, count 0); the tool changes a key in
+        // place and moves the version alone, as it does.
+        {"a tool's header moved by its version alone", Before::ToolsOwn,
+         [](std::string& h) {
+             ntx::put16(&h[ntx::kVersionAt], uint16_t(ntx::get16(&h[ntx::kVersionAt]) + 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        if (c.before == Before::ToolsOwn)
+            rewriteAsATool(false);
+        Station a(path("SUPPLIER.dbf"), index_);
+        ASSERT_TRUE(a.opened());
+        EXPECT_EQ(a.ask("walk"), "done");
+        if (c.before == Before::Ours) {
+            Station b(path("SUPPLIER.dbf"), index_);
+            ASSERT_TRUE(b.opened());
+            EXPECT_EQ(b.ask("rename 3 CARL"), "done");
+            b.ask("close");
+            EXPECT_EQ(b.end(), 0);
+        }
+        std::string bytes = readFile(index_);
+        c.tool(bytes);
+        writeFile(index_, bytes);
+        EXPECT_NE(a.ask("walk"), "done");
+        EXPECT_NE(a.ask("seek S7"), "done");
+        EXPECT_NE(a.ask("rename 4 DORA"), "done");
+        a.ask("close");
+        EXPECT_EQ(a.end(), 0);
+        EXPECT_TRUE(readFile(index_) == bytes) << "written into the tool's file";
+        EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+        if (HasFailure())
+            return;
+    }
+}
 
-    ErrorLog log;
-    setErrorHandler(log.handler());
-    EXPECT_TRUE(open("SUPPLIER"));
-    setErrorHandler({});
-    closeAll();
-    EXPECT_TRUE(readFile(index_) == second) << "written into the tool's second file";
-    EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+// The tool writes a header of its own (version 1, the rest zeros); a station that opened the file
+// after it takes it up and changes it, and is killed; then the file is written over in place, by
+// the tool again, or by the same index of a copy of the folder taken (cp -r) while the tool's file
+// lay there, which a station there took up with an identity of its own and changed no further (the
+// power went right after the take-up): that header carries the very version and change count this
+// station's take-up wrote. The log's units belong to the file this station took up, which is no
+// more: the next open writes none of them into the file now there and notes the index.
+TEST_F(IndexWrittenInPlaceTest, AFileTakenUpAndThenWrittenOverAgainGetsNothingOfTheLog) {
+    enum class Over { ToolAgain, CopysTakeUp };
+    for (Over over : {Over::ToolAgain, Over::CopysTakeUp}) {
+        SCOPED_TRACE(over == Over::ToolAgain ? "the tool again" : "the copy's file, taken up there");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        rewriteAsATool(false);
+        const std::string copy = path("copy");
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        fs::copy_file(path("SUPPLIER.dbf"), copy + "/SUPPLIER.dbf");
+        fs::copy_file(index_, copy + "/BYNAME.ntx");
+        if (over == Over::CopysTakeUp) {
+            const std::string copyIndex = copy + "/BYNAME.ntx";
+            pid_t there = spawn([&] {
+                if (!open(copy + "/SUPPLIER.dbf") || !area().addIndex(copyIndex))
+                    return false;
+                // The take-up's header is written before its sync: the power goes there.
+                setFaultInjector([&](const char* op, const std::string& file) {
+                    if (std::string(op) == "sync" && file == copyIndex)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                WorkArea& a = area();
+                return a.goTo(3) && a.lockRecord(3) && a.fieldPut("LIEFNAME", std::string("THERE")) && a.commit();
+            });
+            EXPECT_NE(exitStatus(there), 0);
+        }
+        Station station(path("SUPPLIER.dbf"), index_);
+        ASSERT_TRUE(station.opened());
+        EXPECT_EQ(station.ask("save 3 CARL"), "done");
+        std::string written =
+            over == Over::ToolAgain ? rewriteAsATool(false) : readFile(copy + "/BYNAME.ntx");
+        if (over == Over::CopysTakeUp) {
+            ASSERT_NE(ntx::get32(&written[ntx::kIdentityAt]), 0u) << "the copy's station took nothing up";
+            writeFile(index_, written);
+        }
+        station.kill();
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_TRUE(open("SUPPLIER"));
+        setErrorHandler({});
+        closeAll();
+        EXPECT_TRUE(readFile(index_) == written) << "written into the file now at the index's name";
+        EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace

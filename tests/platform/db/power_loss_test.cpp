@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_dump.h"
@@ -930,6 +931,48 @@ TEST_F(PowerLossTest, AToldChangeAfterAWriteInPlaceOfTheSameRecordIsCompletedWhe
         if (HasFailure())
             return;
     }
+}
+
+// Another program built BYNAME again into the same file (a header of its own: version 1, the bytes it
+// does not know zeroed). A station's first commit into it, a change of a name, is told; then the
+// machine loses every write since the last flush. The file's new identity, which the log's unit
+// carries, reached the disk before the unit's record: the told commit is completed into the index,
+// which is not refused, and Perl reads the name under its key.
+TEST_F(PowerLossTest, AFirstCommitIntoAnIndexAnotherProgramWroteIsCompletedAfterThePowerWent) {
+    makeSuppliersAndNoCopies();
+    std::string tools = readFile(path("BYNAME.ntx"));
+    ntx::put16(&tools[ntx::kVersionAt], 1);
+    std::fill(tools.begin() + ntx::kIdentityAt, tools.begin() + ntx::kChangeCountAt + 4, '\0');
+    writeFile(path("BYNAME.ntx"), tools);
+    flushed_["BYNAME.ntx"] = tools;
+    Pipe told;
+    pid_t child = spawn([&] {
+        told.closeRead();
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        keepCopiesAndDieAt(kNever);
+        WorkArea& a = area();
+        if (!a.goTo(7) || !a.lockRecord(7) || !a.fieldPut("LIEFNAME", std::string("TOLD")) || !a.commit())
+            return false;
+        told.putLine("told");
+        ::raise(SIGKILL);
+        return false;
+    });
+    told.closeWrite();
+    ASSERT_EQ(told.getLine().value_or("gone"), "told");
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+    loseUnflushedWrites(loseAll);
+    ErrorLog log;
+    ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+    WorkArea& a = area();
+    a.setOrder(1);
+    EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
+    EXPECT_EQ(a.recno(), 7u);
+    EXPECT_EQ(a.checkOrders(), "");
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+    setErrorHandler({});
+    expectPerlReadsTheSame();
+    ASSERT_TRUE(close());
 }
 
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint

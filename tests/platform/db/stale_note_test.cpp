@@ -237,6 +237,28 @@ TEST_F(StaleNoteTest, ANoteOfAnEarlierBuildIsHonouredByItsPath) {
     EXPECT_FALSE(fs::exists(path("LIEF.dbf-stale")));
 }
 
+using StaleNoteFoldersTest = DbTest;
+
+// The table's own LIEFNAME is noted; an index of that file name in another folder, for the same
+// table, is another file: it is added and built like any index, and its build leaves the note of
+// the table's own, which stays refused until it is built itself.
+TEST_F(StaleNoteFoldersTest, AnIndexOfTheNotedNameInAnotherFolderIsNotTheNotedOne) {
+    ASSERT_TRUE(makeTable());
+    const std::string other = path("other/LIEFNAME.ntx");
+    fs::create_directories(path("other"));
+    ASSERT_TRUE(open("LIEF") && area().createIndex(other, "N", "NAME") && close());
+    StaleIndexes::add(path("LIEF.dbf"), {path("LIEFNAME.ntx")});
+    EXPECT_EQ(outcome([&] { return addIndex(other.c_str()); }), "done");
+    EXPECT_EQ(outcome([&] {
+                  bool ok = open("LIEF") && area().createIndex(other, "N", "NAME");
+                  closeAll();
+                  return ok;
+              }),
+              "done");
+    EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"LIEFNAME.ntx"});
+    EXPECT_TRUE(outcome([] { return addIndex("LIEFNAME"); }).starts_with(kRefused));
+}
+
 using StaleNoteMembersTest = GroupUsersTest;
 
 // Bernd lays a file of his own at the note's name in a folder with the sticky bit, where nobody but

@@ -208,6 +208,26 @@ TEST_F(UnfitIndexTest, AnIndexFileMadeHugeIsRefusedNeverAllocatedFor) {
     EXPECT_EQ(fs::file_size(index_), size) << "the log's entry was written";
 }
 
+// The file made longer than its page offsets reach while no station had the table open (another
+// program, a copy gone wrong): nothing noted it, and the next open finds it by its length alone,
+// refusing it with the damage error whether or not the open's check reads a page near the end.
+TEST_F(UnfitIndexTest, AnIndexMadeLongerThanFourGigabytesWhileTheTableWasClosedIsRefusedAtTheOpen) {
+    testing_files::ScratchDir memory("dbtest", "/dev/shm");
+    std::string folder = roomForTerabytes(memory);
+    if (folder.empty())
+        GTEST_SKIP() << "no file system here keeps a sparse file of 177 TB";
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers(folder, 300));
+    const std::string built = readFile(index_);
+    for (uint64_t size : {(uint64_t(1) << 32) + ntx::kPageSize, uint64_t(177) << 40}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        writeFile(index_, built);
+        ASSERT_EQ(::truncate(index_.c_str(), off_t(size)), 0);
+        ASSERT_TRUE(noted().empty());
+        EXPECT_EQ(firstError([&] { EXPECT_FALSE(openIndexed()); }), std::to_string(gen::kCorruption) + " " + index_);
+        closeAll();
+    }
+}
+
 // Every kind of damage a page can show, in a page no open reads (the outer paths look sound): a key
 // count or an item past the page, a child page unaligned or past the file, a page cut short by the
 // file's end, a key twice, keys out of order. The walk that meets it is told the damage error naming
