@@ -362,9 +362,10 @@ bool DbFile::tryLock(uint64_t offset, uint64_t length, bool exclusive) {
     failOs("cannot lock file", path_, gen::kSharing, errno);
 }
 
-bool DbFile::heldByOthers(uint64_t offset, uint64_t length) const {
+bool DbFile::heldByOthers(uint64_t offset, uint64_t length, bool exclusive) const {
+    // A shared lock asked for meets only the exclusive locks of others; an exclusive one meets all.
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = exclusive ? F_RDLCK : F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(offset);
     fl.l_len = off_t(length);

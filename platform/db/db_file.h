@@ -89,8 +89,9 @@ public:
     // (generic code 71).
     void lock(uint64_t offset, uint64_t length, bool exclusive = true);
     void unlock(uint64_t offset, uint64_t length);
-    // Whether another holder (another description) has any lock in the range; takes none.
-    bool heldByOthers(uint64_t offset, uint64_t length) const;
+    // Whether another holder (another description) has any lock in the range, or with exclusive an
+    // exclusive one; takes none.
+    bool heldByOthers(uint64_t offset, uint64_t length, bool exclusive = false) const;
 
     int fd() const { return fd_; }
 

@@ -71,10 +71,14 @@ inline constexpr uint64_t kExclusiveLength = kPresenceLock + 1 - kLockBase;
 // until it has written the log's units again if it is the first: one opener does that, the others
 // wait for it.
 inline constexpr uint64_t kReplayLock = kPresenceLock + 1;
-// Held shared by a station from its first record written in place after a flush of the table until
-// the next: a unit another station logs over bytes written in place and not yet flushed is not made
-// durable without a flush of the table (a crash could keep the sector from before that write).
+// Held by a station from its first record written in place after a flush of the table until the
+// next: a unit another station logs over bytes written in place and not yet flushed is not made
+// durable without a flush of the table (a crash could keep the sector from before that write). Each
+// station holds one byte of these exclusively, the first no other holder has: an exclusive lock needs
+// a description that may write the table, so a reader's lock here (which needs none) is no station's
+// and costs nobody's commit a flush.
 inline constexpr uint64_t kInPlaceLock = kReplayLock + 1;
+inline constexpr uint64_t kInPlaceLocks = 64;
 
 inline constexpr uint64_t recordLock(uint32_t recno) {
     return kLockBase + recno;

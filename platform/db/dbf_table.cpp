@@ -1114,15 +1114,25 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         if (!withinOnePage(at + first, end - first))
             return false;
         // Known to the other stations before the write is: a unit of theirs over these bytes is then
-        // made durable with a flush of the table.
-        if (!writtenInPlace_)
-            file_.lock(dbf::kInPlaceLock, 1, false);
+        // made durable with a flush of the table. Where no lock of the kind is free (readers holding
+        // them all), the change goes through a unit, which the log keeps.
+        if (!writtenInPlace_ && !takeInPlaceLock())
+            return false;
         writtenInPlace_ = true;
         if (!writtenOftenSinceFlush(at + first) || !storeInPlace(at, first, end, now, old))
             file_.writeAt(at + first, {now + first, end - first});
     }
     clearStaged();
     return true;
+}
+
+bool DbfTable::takeInPlaceLock() {
+    for (uint64_t byte = dbf::kInPlaceLock; byte < dbf::kInPlaceLock + dbf::kInPlaceLocks; ++byte)
+        if (file_.tryLock(byte, 1)) {
+            inPlaceLock_ = byte;
+            return true;
+        }
+    return false;
 }
 
 bool DbfTable::writtenOftenSinceFlush(uint64_t offset) {
@@ -1182,8 +1192,8 @@ void DbfTable::makeInPlaceWritesDurable() {
     // since its last unit has them in the file nobody opens any more. One call beside the flush.
     requireInPlaceWritesNamed();
     // Another station's, unless this one is alone with the table (its lease held).
-    bool others =
-        unitsSinceFlush_ && !exclusive_ && !lease_.held() && file_.heldByOthers(dbf::kInPlaceLock, 1);
+    bool others = unitsSinceFlush_ && !exclusive_ && !lease_.held() &&
+                  file_.heldByOthers(dbf::kInPlaceLock, dbf::kInPlaceLocks, true);
     if (!writtenInPlace_ && !others)
         return;
     // The log holds no older image of records written in place (no unit in it had written them),
@@ -1191,7 +1201,7 @@ void DbfTable::makeInPlaceWritesDurable() {
     file_.sync();
     unitsSinceFlush_ = false;
     if (std::exchange(writtenInPlace_, false))
-        file_.unlock(dbf::kInPlaceLock, 1);
+        file_.unlock(inPlaceLock_, 1);
     // The flush took the pages' write access from the mapping.
     writesSinceFlush_.clear();
 }

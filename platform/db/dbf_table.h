@@ -120,14 +120,14 @@ public:
     bool canWriteInPlace(uint32_t recno);
     // Writes the bytes of the staged record that differ from `old` (the record as the file holds it)
     // in place, in one write, and drops the record from the staged changes. False, writing nothing,
-    // when those bytes do not lie within one page of memory.
+    // when those bytes do not lie within one page of memory, or no lock of dbf::kInPlaceLock's is free.
     bool writeInPlace(uint32_t recno, std::string_view old);
     // After a commit or another durable unit: records written in place since the last flush reach
     // the disk, this station's own, and another station's where this station's units since its last
-    // flush may have changed their bytes again (it holds dbf::kInPlaceLock while it has any). A
-    // crash that kept such a record's sector from before the write in place would leave bytes a told
-    // unit changed holding a value that no moment of the log explains, which the next replay takes
-    // for another program's write.
+    // flush may have changed their bytes again (it holds a lock of dbf::kInPlaceLock's while it has
+    // any). A crash that kept such a record's sector from before the write in place would leave bytes
+    // a told unit changed holding a value that no moment of the log explains, which the next replay
+    // takes for another program's write.
     void makeInPlaceWritesDurable();
     // Before a close tells the records written in place since the last commit done: a copy renamed
     // over the table since has them in the file nobody opens any more, the read error (ESTALE),
@@ -304,6 +304,8 @@ private:
     bool storeInPlace(uint64_t at, size_t first, size_t end, const char* now, std::string_view old);
     // Whether the page of offset has had enough writes in place since the table's last flush that a
     // store's write fault costs less than write calls; counts this write.
+    // Takes a lock of dbf::kInPlaceLock's no other holder has; false where none is free.
+    bool takeInPlaceLock();
     bool writtenOftenSinceFlush(uint64_t offset);
     // Empties the log (under the header lock) and clears the header's position of the last unit;
     // writeAgain: first writes the log's units again, unless this process wrote them all.
@@ -331,6 +333,7 @@ private:
     bool exclusive_ = false;
     bool fileLocked_ = false;                // this table's description holds the file lock
     bool writtenInPlace_ = false;            // records written in place since the last flush
+    uint64_t inPlaceLock_ = 0;               // the byte of dbf::kInPlaceLock's held meanwhile
     bool unitsSinceFlush_ = false;           // units written since the last flush
     std::vector<uint8_t> writesSinceFlush_;  // writes in place since the last flush, by page
     char today_[3] = {};                     // the date bytes for today, as last asked

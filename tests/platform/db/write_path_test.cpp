@@ -1,6 +1,7 @@
 // What the write path does to the files, seen through the file seam's hook: what a commit writes and
 // flushes, that reading writes nothing, and how the log grows and is emptied.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/core/dates.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -259,6 +262,157 @@ TEST_F(WritePathTest, WhileTheLogHoldsUnitsOnlyTheRecordsTheyWroteGoThroughAUnit
     }
     ASSERT_TRUE(close());
     settings::setDefaultPath(dir_);
+}
+
+// Another process holding a lock of `type` on `length` bytes of the file from `start`, through a
+// description opened with `flags`, until the end of its scope: a station of another build, or a
+// reader of the table.
+class LockHolder {
+public:
+    LockHolder(const std::string& file, int flags, short type, uint64_t start, uint64_t length) {
+        pid_ = spawn([&] {
+            int fd = ::open(file.c_str(), flags | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = off_t(start);
+            fl.l_len = off_t(length);
+            bool held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+            held_.put(held ? 'y' : 'n');
+            release_.get();
+            return held;
+        });
+        held = held_.get() == 'y';
+    }
+    ~LockHolder() {
+        release_.put('x');
+        exitStatus(pid_);
+    }
+    bool held = false;
+
+private:
+    Pipe held_;
+    Pipe release_;
+    pid_t pid_ = -1;
+};
+
+// The kind of lock another description of the file meets on its byte: F_WRLCK, F_RDLCK or F_UNLCK.
+short lockMetAt(const std::string& file, uint64_t byte) {
+    int fd = openWithoutHanging(file, O_RDONLY | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(byte);
+    fl.l_len = 1;
+    bool asked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
+    ::close(fd);
+    return asked ? fl.l_type : -1;
+}
+
+constexpr uint64_t kWrittenInPlaceByte = 2'000'000'003;
+
+// A station that writes a record in place tells every other station so by an exclusive lock on a
+// byte of the table, 2,000,000,003 or the first one free after it, from that write until its next
+// flush. Stations of any build meet there: each takes the byte it finds free.
+TEST_F(WritePathTest, AStationWritingInPlaceHoldsTheFirstFreeByteFrom2000000003) {
+    makeSuppliers(30);
+    const std::string table = path("SUPPLIER.dbf");
+    struct Case {
+        const char* what;
+        uint64_t takenBefore;  // a byte another station holds already; 0: none
+        uint64_t held;
+    };
+    double price = 7;
+    for (const Case& c : {Case{"no other station writes in place", 0, kWrittenInPlaceByte},
+                          Case{"another station writes in place", kWrittenInPlaceByte, kWrittenInPlaceByte + 1}}) {
+        SCOPED_TRACE(c.what);
+        ++price;
+        std::optional<LockHolder> other;
+        if (c.takenBefore != 0) {
+            other.emplace(table, O_RDWR, F_WRLCK, c.takenBefore, 1);
+            ASSERT_TRUE(other->held);
+        }
+        openWithIndexes(true);
+        ASSERT_TRUE(area().goTo(7));
+        ASSERT_TRUE(area().lockRecord());
+        ASSERT_TRUE(area().fieldPut("PREIS", Value(Number{price, 2})));
+        EXPECT_EQ(lockMetAt(table, c.held), F_UNLCK) << "before the write";
+        countOperations();
+        area().unlockRecord(7);
+        EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}})) << "written in place";
+        EXPECT_EQ(lockMetAt(table, c.held), F_WRLCK);
+        ASSERT_TRUE(area().commit());
+        EXPECT_EQ(lockMetAt(table, c.held), F_UNLCK) << "after the flush";
+        setFaultInjector({});
+        ASSERT_TRUE(close());
+    }
+}
+
+// A unit a station makes durable flushes the table first where another station holds a lock of
+// those bytes (it wrote records in place that no flush has reached), so that a crash cannot keep
+// their older sectors under the unit's bytes. A reader's lock there needs no write access to the
+// table, writes nothing, and costs no commit a flush.
+TEST_F(WritePathTest, ACommitFlushesTheTableWhereAnotherStationHoldsAWrittenInPlaceLock) {
+    makeSuppliers(30);
+    const std::string table = path("SUPPLIER.dbf");
+    struct Case {
+        const char* what;
+        int flags;
+        short type;
+        uint64_t start;
+        uint64_t length;  // 0: no holder
+        int tableFlushes;
+    };
+    const Case cases[] = {
+        {"nobody", O_RDWR, F_WRLCK, 0, 0, 0},
+        {"a station at the first byte", O_RDWR, F_WRLCK, kWrittenInPlaceByte, 1, 1},
+        {"a station at a later byte", O_RDWR, F_WRLCK, kWrittenInPlaceByte + 5, 1, 1},
+        {"a reader at the first byte", O_RDONLY, F_RDLCK, kWrittenInPlaceByte, 1, 0},
+        {"a reader at every byte", O_RDONLY, F_RDLCK, kWrittenInPlaceByte, 1000, 0},
+        {"a station at the byte before", O_RDWR, F_WRLCK, kWrittenInPlaceByte - 1, 1, 0},
+    };
+    double price = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++price;
+        std::optional<LockHolder> holder;
+        if (c.length != 0) {
+            holder.emplace(table, c.flags, c.type, c.start, c.length);
+            ASSERT_TRUE(holder->held);
+        }
+        openWithIndexes(true);
+        ASSERT_TRUE(area().goTo(9));
+        ASSERT_TRUE(area().lockRecord());
+        ASSERT_TRUE(area().fieldPut("PREIS", Value(Number{price, 2})));
+        countOperations();
+        ASSERT_TRUE(area().commit());
+        EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 1);
+        EXPECT_EQ(count("sync SUPPLIER.dbf"), c.tableFlushes);
+        setFaultInjector({});
+        ASSERT_TRUE(close());
+    }
+}
+
+// Readers holding every byte a station could tell its writes in place by leave it none: its change
+// goes through a unit, which the log keeps, and is neither refused nor left unknown to the others.
+TEST_F(WritePathTest, AChangeGoesThroughAUnitWhereReadersHoldEveryWrittenInPlaceByte) {
+    makeSuppliers(30);
+    LockHolder readers(path("SUPPLIER.dbf"), O_RDONLY, F_RDLCK, kWrittenInPlaceByte, 0);
+    ASSERT_TRUE(readers.held);
+    openWithIndexes(true);
+    ASSERT_TRUE(area().goTo(11));
+    ASSERT_TRUE(area().lockRecord());
+    ASSERT_TRUE(area().fieldPut("PREIS", Value(Number{11.5, 2})));
+    countOperations();
+    area().unlockRecord(11);
+    EXPECT_EQ(count("write SUPPLIER.dbf"), 2) << "the record and the header of a unit";
+    EXPECT_GT(count("write SUPPLIER.dbf-log"), 0);
+    setFaultInjector({});
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER"));
+    ASSERT_TRUE(area().goTo(11));
+    EXPECT_EQ(area().fieldGet("PREIS").number(), 11.5);
+    ASSERT_TRUE(close());
 }
 
 // A record that crosses a page of memory: a change whose bytes lie within one page is still one write
