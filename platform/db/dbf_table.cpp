@@ -930,9 +930,10 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     markWritten_ = false;
     headerWritten_ = false;
     // How far back a crash of the machine may take the table: to the last durable unit. Made durable
-    // when the count would not fit its two bytes.
+    // when the count would not fit its two bytes, and when it appends: a disk may keep the header
+    // that counts the new records and lose their bytes, which only the log then holds.
     uint16_t since = dbf::get16(head_ + dbf::kOffSinceDurable);
-    durable = durable || since == UINT16_MAX;
+    durable = durable || since == UINT16_MAX || firstAppended_ != 0;
     dbf::put16(head_ + dbf::kOffSinceDurable, durable ? 0 : uint16_t(since + 1));
     unitsSinceFlush_ = true;
     // Only an append keeps what lies past the records (a rolled-back append's bytes).

@@ -1,11 +1,9 @@
 #include "platform/db/replay_fit.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
@@ -111,135 +109,24 @@ void ReplayFit::wroteTableHeader(uint32_t tag, std::string_view header) {
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     headerLength_ = dbf::get16(header.data() + dbf::kOffHeaderLength);
     recordLength_ = dbf::get16(header.data() + dbf::kOffRecordLength);
+    uint16_t stamp = dbf::get16(header.data() + dbf::kOffWriterStamp);
     if (!firstTag_) {
         firstTag_ = tag;
         // A unit writes 0 there when it found a stamp that did not fit: the header before it was
         // another program's already.
-        firstStampFits_ = dbf::get16(header.data() + dbf::kOffWriterStamp) != 0;
+        firstStampFits_ = stamp != 0;
     }
     lastTag_ = tag;
-    headers_[tag] = {count, std::string(header.substr(0, dbf::kOffSinceDurable))};
+    headers_[tag] = {count, std::string(header.substr(0, dbf::kOffSinceDurable)), stamp};
     ends_[tag] = headerLength_ + uint64_t(count) * recordLength_;
 }
 
-void ReplayFit::wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
-                                const std::optional<FoundBefore>& before, const DbFile& table) {
+void ReplayFit::wroteTableRange(uint32_t tag, uint64_t offset, uint64_t length) {
     // Where the first unit's appended records begin (a range of other than one record's length)
     // tells the count before it.
-    if (tag == firstTag_ && !countBefore_ && recordLength_ > 0 && bytes.size() != recordLength_ &&
+    if (tag == firstTag_ && !countBefore_ && recordLength_ > 0 && length != recordLength_ &&
         offset >= headerLength_ && (offset - headerLength_) % recordLength_ == 0)
         countBefore_ = uint32_t((offset - headerLength_) / recordLength_);
-    for (uint64_t at = offset; at < offset + bytes.size();) {
-        auto [sector, fresh] = sectors_.try_emplace(at / kSector);
-        TableSector& s = sector->second;
-        if (fresh) {
-            s.held.resize(kSector);
-            s.held.resize(table.readAt(sector->first * kSector, s.held));
-        }
-        uint64_t end = std::min(offset + bytes.size(), (sector->first + 1) * kSector);
-        SectorWrite w{uint16_t(at % kSector), std::vector<uint8_t>(size_t(end - at))};
-        for (uint8_t& fit : w.fit) {
-            size_t i = size_t(at % kSector);
-            size_t n = size_t(at++ - offset);
-            // Nothing there: nothing another program wrote to keep.
-            bool absent = i >= s.held.size();
-            char now = absent ? 0 : s.held[i];
-            fit = absent || now == bytes[n] ? kWritten : 0;
-            // What the unit found there: unknown to a log of the format before (not judged), past
-            // the file's end (the unit grew it: a crash may keep the length, not the bytes), or the
-            // bytes it changed as they were and every other byte as it wrote it.
-            std::optional<char> found;
-            if (before && n < before->held) {
-                size_t k = n - before->from;
-                found = n >= before->from && k < before->bytes.size() ? before->bytes[k] : bytes[n];
-            }
-            if (!before || found == bytes[n])
-                fit |= kUnchanged;
-            if (s.seen[i])
-                continue;
-            s.seen[i] = true;
-            fit |= kFirst;
-            if (absent || !before || now == found.value_or(0))
-                fit |= kFound;
-        }
-        s.writes.push_back(std::move(w));
-    }
-}
-
-std::pair<uint64_t, uint64_t> ReplayFit::recordAround(uint64_t at) const {
-    if (recordLength_ == 0 || at < headerLength_)
-        return {at, at + 1};
-    uint64_t record = headerLength_ + (at - headerLength_) / recordLength_ * recordLength_;
-    return {record, record + recordLength_};
-}
-
-void ReplayFit::judgeSector(uint64_t number, const TableSector& s, ByteRanges& foreign) {
-    // What each byte the units wrote holds at the moment looked at: no image of that moment, its
-    // image, or a value only a write lost with the machine explains, where the unit did not change
-    // the byte: before the first unit that wrote it, a write in place no log holds (older than what
-    // the unit found); after the last, a unit whose log record the machine lost (a change of records
-    // only, not synced). Each record's bytes are judged on their own: a replay that ended early left
-    // some records with their newest image beside older moments of others.
-    enum Holds : uint8_t { kNone, kImage, kLostWrite };
-    std::array<std::optional<Holds>, kSector> holds{};
-    std::array<const SectorWrite*, kSector> last{};
-    struct Record {
-        int none = 0;
-        int lost = 0;
-        bool fits = false;
-        bool fitsWithoutLostWrites = false;
-    };
-    std::map<uint64_t, Record> records;
-    auto hold = [&](size_t i, Holds h) {
-        Record& r = records[recordAround(number * kSector + i).first];
-        if (holds[i]) {
-            r.none -= *holds[i] == kNone;
-            r.lost -= *holds[i] == kLostWrite;
-        }
-        holds[i] = h;
-        r.none += h == kNone;
-        r.lost += h == kLostWrite;
-        return &r;
-    };
-    auto look = [](Record& r) {
-        r.fits = r.fits || r.none == 0;
-        r.fitsWithoutLostWrites = r.fitsWithoutLostWrites || (r.none == 0 && r.lost == 0);
-    };
-    auto unchangedOrNone = [](uint8_t fit) { return fit & kUnchanged ? kLostWrite : kNone; };
-    // Before every range: what the first range that wrote each byte found there.
-    for (const SectorWrite& w : s.writes)
-        for (size_t k = 0; k < w.fit.size(); ++k) {
-            last[w.from + k] = &w;
-            if (uint8_t fit = w.fit[k]; fit & kFirst)
-                hold(w.from + k, fit & kFound ? kImage : unchangedOrNone(fit));
-        }
-    for (auto& [begin, r] : records)
-        look(r);
-    // Then after each range in turn.
-    for (const SectorWrite& w : s.writes) {
-        std::set<Record*> touched;
-        for (size_t k = 0; k < w.fit.size(); ++k) {
-            uint8_t fit = w.fit[k];
-            touched.insert(hold(w.from + k, fit & kWritten           ? kImage
-                                            : last[w.from + k] == &w ? unchangedOrNone(fit)
-                                                                     : kNone));
-        }
-        for (Record* r : touched)
-            look(*r);
-    }
-    for (const auto& [begin, r] : records) {
-        if (!r.fits)
-            foreign.add(begin, recordAround(begin).second);
-        else if (!r.fitsWithoutLostWrites)
-            lostWrites_ = true;
-    }
-}
-
-ByteRanges ReplayFit::foreignTableBytes() {
-    ByteRanges foreign;
-    for (const auto& [number, s] : sectors_)
-        judgeSector(number, s, foreign);
-    return foreign;
 }
 
 ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
@@ -250,36 +137,33 @@ ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const st
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     uint32_t first = headers_.at(*firstTag_).count;
     uint32_t last = headers_.at(*lastTag_).count;
-    bool unitsCount =
-        std::any_of(headers_.begin(), headers_.end(), [&](const auto& h) { return h.second.count == count; });
-    // A header this engine wrote: its stamp fits, or one of the units wrote its bytes (with 0 as the
-    // stamp where it found another program's), or it is the one before them, another program's
-    // already.
+    // Bytes 0-11 alone are no unit's header: another program that writes a count and a date one of
+    // them wrote (a pack on the same day) leaves the stamp of another.
     std::string_view stamped = header.substr(0, dbf::kOffSinceDurable);
+    uint16_t stamp = dbf::get16(header.data() + dbf::kOffWriterStamp);
     bool ours = dbf::ownStamp(header.data()) ||
                 std::any_of(headers_.begin(), headers_.end(),
-                            [&](const auto& h) { return h.second.stamped == stamped; }) ||
+                            [&](const auto& h) { return h.second.stamped == stamped && h.second.stamp == stamp; }) ||
                 (!firstStampFits_ && count == countBefore_.value_or(first));
-    // Another program's header that counts what the last unit left changed records in place at
-    // most: those are judged by their bytes.
-    if (ours ? count <= first || unitsCount : count == last)
+    if (ours)
         return TableFit::AsLeft;
-    if (!incomplete && count > last && holdsEveryUnit())
-        return TableFit::AppendedAfter;
-    fail("the table was written by another program after the changes " + logName + " holds (it counts " +
-             std::to_string(count) + " records, the last of them left " + std::to_string(last) +
-             "); nothing was written. Remove " + logName +
-             " to keep the table as that program left it, or restore the table from a backup",
+    if (!incomplete && count >= last && holdsEveryUnit())
+        return TableFit::WrittenAfter;
+    fail("the table was written by another program after the " + std::to_string(headers_.size()) +
+             " changes " + logName + " holds (it counts " + std::to_string(count) +
+             " records, the last of those changes left " + std::to_string(last) +
+             "), and the table lacks some of them; nothing was written. Either remove " + logName +
+             " to keep the table as that program left it, losing what the table lacks of those changes, "
+             "or put back the table as it was before that program wrote it (a copy taken since the "
+             "stations last all closed it, not an older backup) and open it again: the log then "
+             "completes it",
          tablePath, gen::kCorruption);
 }
 
-bool ReplayFit::keepsEndOfFileByte(uint32_t tag) const {
+bool ReplayFit::keepsEndOfFileByte(uint32_t tag, const DbFile& table) const {
     auto end = ends_.find(tag);
-    if (end == ends_.end())
-        return false;
-    auto sector = sectors_.find(end->second / kSector);
-    size_t i = size_t(end->second % kSector);
-    return sector != sectors_.end() && i < sector->second.held.size() && sector->second.held[i] != 0;
+    char held = 0;
+    return end != ends_.end() && table.readAt(end->second, {&held, 1}) == 1 && held != 0;
 }
 
 std::optional<uint64_t> ReplayFit::endOfFileByte(uint32_t tag) const {

@@ -1,20 +1,20 @@
 #pragma once
 // Whether a file is still as the log's units left it, before they are written into it again
-// (docs/database-files.md, "Recovery"): a file another program changed in place since is never
-// written over with older images. Every rule of what a replay may write where lies here; the log
-// (unit_log.h) reads the records, opens the files and writes what these rules let through.
+// (docs/database-files.md, "Recovery"): a file another program wrote since is never written over
+// with older images. Every rule of what a replay may write where lies here; the log (unit_log.h)
+// reads the records, opens the files and writes what these rules let through.
 //
 // An index: every change this engine makes to it moves its change count on (a unit, a rollback, a
 // writing again, a retirement) and keeps its identity, and each unit's record holds the header it
 // wrote. Another program that wrote the file in place leaves the count as it was or writes it anew,
 // and its header is no header of this engine's: a station gives the file a new identity, durably,
-// before its first unit. A table: each unit's record holds the header it wrote, with its tag and
-// record count, and, of every other range it wrote, what the bytes it changed held before. A crash
-// of the machine keeps each 512-byte sector of the disk as it was at one moment since the last
-// flush: a sector that no moment explains, or a header that this engine cannot have written, was
-// written by another program since.
+// before its first unit. A table: each unit's record holds the header it wrote. A crash of the
+// machine keeps the header's sector whole, from one moment, and every header this engine writes
+// carries a writer stamp that fits it (or the one a unit wrote): a header whose stamp does not fit
+// and that no unit wrote is another program's. Nothing of the records is judged: no record a unit of
+// the log wrote is written in place while it is there, so whatever a crash kept of it, the log's
+// newest image is the told one.
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,10 +22,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
 
 namespace host::db {
@@ -64,16 +62,6 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
                                          uint16_t version, uint32_t changes, uint32_t identity,
                                          const std::function<bool(size_t first)>& pagesAsLogged);
 
-// What a unit's table range held before the unit wrote it: its first `held` bytes were in the file
-// (the rest lay past the file's end), and of those the bytes from `from` on (relative to the range)
-// were `bytes`; every other held byte was what the unit wrote there. The writer has them in memory
-// (it keeps them for its rollback) and logs only those its unit changes, a field or two a record.
-struct FoundBefore {
-    uint32_t held = 0;
-    uint32_t from = 0;
-    std::string_view bytes;
-};
-
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
 // what each unit wrote into the headers; then asked, before anything is written, whether the table
 // and each index are still as the units left them, and which records go into which index.
@@ -85,45 +73,31 @@ public:
     void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
     // Its unit (tag) wrote this header into the table; told before the unit's other table ranges.
     void wroteTableHeader(uint32_t tag, std::string_view header);
-    // Its unit (tag) wrote these bytes at offset of the table, finding there what before tells (a log
-    // of the format before this one tells nothing: what such a unit wrote first is not judged). Told
-    // before anything is written, in the log's order; compared with what table holds now.
-    void wroteTableBytes(uint32_t tag, uint64_t offset, std::string_view bytes,
-                         const std::optional<FoundBefore>& before, const DbFile& table);
+    // Its unit (tag) wrote length bytes at offset of the table (other than its header).
+    void wroteTableRange(uint32_t tag, uint64_t offset, uint64_t length);
 
     // What the table's header (header: its first 32 bytes as the file holds them now) says of the
     // units.
     enum class TableFit {
-        AsLeft,         // as one of them left it, or a crash of the machine: they are written again
-        AppendedAfter,  // records another program appended after all of them, which the table holds
+        AsLeft,        // this engine's, whatever a crash of the machine kept: they are written again
+        WrittenAfter,  // another program's, written after all of them, which the table holds
     };
-    // Refuses (damage, nothing written) a table another program wrote since the units where writing
-    // them again would take its count back or leave a unit out: a header whose writer stamp does not
-    // fit and that none of them wrote (a crash keeps the header's sector whole, from one moment, and
-    // cannot make a stamp that does not fit), counting other than the last of them; or a count no unit
-    // left that is higher than the first of them left. Unless the count is past the last of theirs,
-    // no unit is left unfinished and holdsEveryUnit() finds every byte they wrote in the table: then
-    // another program appended records after them, and nothing of the log is missing from the table.
-    // logName names the log.
+    // A header this engine wrote (its writer stamp fits, or a unit wrote its bytes 0-11 and its stamp,
+    // or it is the one before the first unit, another program's already) is one a crash may have
+    // kept, whatever it counts: every unit is written again, and the last one's header. Any other is
+    // another program's, written after the units (a crash cannot make a stamp that does not fit). When
+    // it counts at least what the last of them left, no unit is left unfinished and holdsEveryUnit()
+    // finds every byte they wrote in the table, nothing of the log is missing: the table is kept as it
+    // is. Otherwise writing the units again would put their images and counts over that program's
+    // write (a record packed away back, an append twice), and leaving them out would lose them: the
+    // open is refused (damage, nothing written, the log kept), naming both ways on. logName names the
+    // log.
     TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::string_view header,
                         bool incomplete, const std::function<bool()>& holdsEveryUnit);
-    // The records of the table that another program wrote since the units (nothing of the log goes
-    // there): those holding, in a sector of the disk, bytes that no moment since the last flush
-    // explains. At a moment, a byte a unit wrote before it holds the image the last of them wrote; one
-    // only later units wrote holds what the first of them found, or, where that unit found the file's
-    // end, a zero. Where a unit changed nothing, a write the machine lost may explain another value:
-    // before the first unit, a write in place no log holds; after the last, a unit not yet synced
-    // whose log record the machine lost (a change of records only).
-    ByteRanges foreignTableBytes();
-    // Whether some record the units wrote is explained only by such a lost write, which may as well
-    // have been another program's write of a field the units did not change, which writing the units
-    // again takes back (after foreignTableBytes).
-    bool tookLostWrites() const { return lostWrites_; }
-    // Whether the unit's (tag) end-of-file byte, written after its last record, is left as the file
-    // holds it: a byte there other than zero may be the first byte of a record another program
-    // appended since; one past the file's end, or a zero (a crash kept the growth, not its bytes) is
-    // written.
-    bool keepsEndOfFileByte(uint32_t tag) const;
+    // Whether the unit's (tag) end-of-file byte, written after its last record, is left as table holds
+    // it: a byte there other than zero may be the first byte of a record another program appended
+    // since; one past the file's end, or a zero (a crash kept the growth, not its bytes) is written.
+    bool keepsEndOfFileByte(uint32_t tag, const DbFile& table) const;
     // Where the unit (tag) wrote that byte, if it appended.
     std::optional<uint64_t> endOfFileByte(uint32_t tag) const;
     // The pages (offset past the header, bytes) the log's records from the record-th on wrote into the
@@ -147,37 +121,13 @@ private:
         bool refused = false;            // another program wrote it in place since: nothing is
     };
     std::map<std::string, IndexPlan> plans_;
-    // The table's bytes the units wrote, judged a sector of the disk at a time: how the file holds
-    // each byte a unit's range wrote into the sector, against the images the units explain there.
-    static constexpr uint64_t kSector = 512;
-    enum ByteFit : uint8_t {
-        kWritten = 1,    // holds what this range wrote (or lies past the file's end)
-        kFirst = 2,      // no range before this one wrote it
-        kFound = 4,      // (first) holds what the range found there (a zero where the file ended)
-        kUnchanged = 8,  // the range found there what it wrote
-    };
-    // A range's bytes in one sector: from where in the sector, and how the file holds each.
-    struct SectorWrite {
-        uint16_t from;
-        std::vector<uint8_t> fit;  // ByteFit
-    };
-    struct TableSector {
-        std::string held;  // the sector as the file holds it now: shorter at the file's end
-        std::bitset<kSector> seen;
-        std::vector<SectorWrite> writes;  // in the log's order
-    };
-    // The sector's records (the records' bytes in it) that no moment explains, added to foreign.
-    void judgeSector(uint64_t number, const TableSector& s, ByteRanges& foreign);
-    // The record a byte of the table lies in (begin, end); a byte of no record alone.
-    std::pair<uint64_t, uint64_t> recordAround(uint64_t at) const;
-    std::map<uint64_t, TableSector> sectors_;
-    bool lostWrites_ = false;
     uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say
     uint64_t recordLength_ = 0;
     // What each unit's header says, by its tag, and the count before the first of them.
     struct UnitHeader {
         uint32_t count = 0;
         std::string stamped;  // bytes 0-11, over which the writer stamp is taken
+        uint16_t stamp = 0;
     };
     std::map<uint32_t, UnitHeader> headers_;
     std::optional<uint32_t> firstTag_;

@@ -254,8 +254,6 @@ struct ParsedEntry {
     uint32_t file;
     uint64_t offset;
     std::string_view bytes;
-    // Of a table entry: what the range held before its unit wrote it (not told by the log before).
-    std::optional<FoundBefore> before;
 };
 
 // Reads the body as far as it goes; false when it ends early.
@@ -297,7 +295,7 @@ bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
 }
 
 // told: the log's table entries tell what they found (how many bytes the file held, where the bytes
-// the unit changed begin and how many, and those).
+// the unit changed begin and how many, and those), which a replay reads past: it judges no record.
 bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, std::vector<ParsedEntry>& entries) {
     char count[4];
     if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 16)
@@ -311,15 +309,11 @@ bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, s
         e.offset = get64(fixed + 4);
         if (e.file >= files.size())
             return false;
-        e.before.reset();
         if (told && files[e.file].kind == LogFile::Table) {
             char found[12];
-            FoundBefore before;
-            if (!in.take(found, sizeof found) || !in.view(before.bytes, dbf::get32(found + 8)))
+            std::string_view changed;
+            if (!in.take(found, sizeof found) || !in.view(changed, dbf::get32(found + 8)))
                 return false;
-            before.held = dbf::get32(found);
-            before.from = dbf::get32(found + 4);
-            e.before = before;
         }
         if (!in.view(e.bytes, dbf::get32(fixed + 12)))
             return false;
@@ -1160,7 +1154,7 @@ struct TablePart {
 };
 
 // Tells the fit what the record-th record of the log wrote into the files' headers.
-void noteFit(const Record& r, uint32_t tag, size_t record, const DbFile& table, ReplayFit& fit) {
+void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
     for (const ParsedFile& f : r.files)
         if (f.kind == LogFile::Index)
             fit.namesIndex(f.path);
@@ -1174,7 +1168,7 @@ void noteFit(const Record& r, uint32_t tag, size_t record, const DbFile& table, 
     // After the header, which tells where the unit's records lie and its end-of-file byte.
     for (const ParsedEntry& e : r.entries)
         if (r.files[e.file].kind == LogFile::Table && e.offset != 0)
-            fit.wroteTableBytes(tag, e.offset, e.bytes, e.before, table);
+            fit.wroteTableRange(tag, e.offset, e.bytes.size());
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
@@ -1255,15 +1249,6 @@ std::vector<std::vector<TablePart>> newestTableParts(const std::vector<std::vect
             later.add(t.begin, t.end);
     }
     return parts;
-}
-
-// Takes the bytes in `left` out of a record's table parts.
-void leaveOut(std::vector<TablePart>& parts, const ByteRanges& left) {
-    std::vector<TablePart> kept;
-    for (const TablePart& p : parts)
-        left.forEachGap(p.offset, p.offset + p.length,
-                        [&](uint64_t from, uint64_t to) { kept.push_back({p.entry, from, to - from}); });
-    parts = std::move(kept);
 }
 
 // Takes the byte at offset out of a record's table parts.
@@ -1347,7 +1332,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         requirePlaces(tablePath, r.files, path, known, &outside);
         openIndexes(tablePath, r.files, path, known, indexes);
         writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
-        noteFit(r, last + 1, records.size(), tableFile, fit);
+        noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
         at += r.length;
@@ -1367,7 +1352,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // holds there now (a record another program appended, or the byte itself).
     std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
     for (size_t i = 0; i < parts.size(); ++i)
-        if (uint32_t tag = h.baseTag + uint32_t(i) + 1; fit.keepsEndOfFileByte(tag))
+        if (uint32_t tag = h.baseTag + uint32_t(i) + 1; fit.keepsEndOfFileByte(tag, tableFile))
             leaveOut(parts[i], *fit.endOfFileByte(tag));
     auto holdsEveryUnit = [&] {
         std::string held;
@@ -1385,21 +1370,12 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         }
         return true;
     };
-    // Records another program appended after every unit: the table holds all of them, and its header
-    // counts the other program's records; the indexes lack their keys.
+    // Another program wrote the table after every unit, which it holds: its header counts that
+    // program's records, and the indexes lack whatever keys it changed.
     char header[dbf::kHeaderSize] = {};
     tableFile.readAt(0, header);
-    bool appendedAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete,
-                                        holdsEveryUnit) == ReplayFit::TableFit::AppendedAfter;
-    // Records another program changed in place since the units (a key, the way dBASE tools do: the
-    // header's bytes left as they were) keep its bytes; the indexes, written from our units, then
-    // hold keys the table no longer gives.
-    ByteRanges foreign;
-    if (!appendedAfter)
-        foreign = fit.foreignTableBytes();
-    if (!foreign.empty())
-        for (std::vector<TablePart>& p : parts)
-            leaveOut(p, foreign);
+    bool writtenAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete,
+                                       holdsEveryUnit) == ReplayFit::TableFit::WrittenAfter;
     bool tableLeft = writers.leave(indexes, outside);
     auto fileOf = [&](const std::string& recorded) -> const DbFile* {
         auto x = indexes.find(recorded);
@@ -1418,7 +1394,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     };
     for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
         outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
-    if (appendedAfter || !foreign.empty())
+    if (writtenAfter)
         for (const auto& [recorded, x] : indexes)
             if (!x.missing)
                 outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
@@ -1441,7 +1417,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         char mark = 1;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
     }
-    if (appendedAfter || tableLeft)
+    if (writtenAfter || tableLeft)
         parts.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
@@ -1459,19 +1435,9 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
-    if (!tableHeader.empty() && !appendedAfter && !tableLeft) {
-        // A header another program wrote since the units (a key changed in place, its own date), or
-        // records it changed in place leaving the header as it was, stay told, as a unit that finds
-        // the header so writes 0: the start walks the table only when told. So do records completed
-        // over a byte their unit did not change that only a write lost with the machine explains:
-        // it may as well have been another program's, which the units' images now replace.
-        char now[dbf::kHeaderSize];
-        if (tableHeader.size() >= dbf::kHeaderSize &&
-            (!foreign.empty() || fit.tookLostWrites() || t.readAt(0, {now, sizeof now}) < sizeof now ||
-             !dbf::ownStamp(now)))
-            dbf::put16(tableHeader.data() + dbf::kOffWriterStamp, 0);
+    if (!tableHeader.empty() && !writtenAfter && !tableLeft)
         t.writeAt(0, tableHeader);
-    } else if (table.incomplete || (!records.empty() && !tableLeft)) {
+    else if (table.incomplete || (!records.empty() && !tableLeft)) {
         char cleared = 0;
         t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }

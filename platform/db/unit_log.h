@@ -31,6 +31,17 @@ namespace host::db {
 
 enum class LogFile : uint8_t { Table = 0, Index = 1 };
 
+// What a unit's table range held before the unit wrote it: its first `held` bytes were in the file
+// (the rest lay past its end), and of those the bytes from `from` on (relative to the range) were
+// `bytes`; every other held byte was what the unit wrote there. Part of each table entry of the log,
+// as stations of the build before judged the table's records by it; this one writes it for them and
+// reads past it.
+struct FoundBefore {
+    uint32_t held = 0;
+    uint32_t from = 0;
+    std::string_view bytes;
+};
+
 // How far a table's log grows before a unit ends with a checkpoint (default 32 MB: a checkpoint
 // writes every page changed since the last one, so many small units, say updates of records all
 // over a table, each write most of the table again when the log is short). Tests shorten it;

@@ -86,8 +86,12 @@ inline std::vector<std::string> unitsWriting(const std::string& log, uint64_t of
             uint64_t where = 0;
             std::memcpy(&where, &body[p + 4], 8);
             uint32_t n = dbf::get32(&body[p + 12]);
-            std::string_view bytes = body.substr(p + 16, n);
-            p += 16 + n;
+            p += 16;
+            // A table entry tells first what its range held before: 12 bytes, then the bytes changed.
+            if (file < table.size() && table[file])
+                p += 12 + dbf::get32(&body[p + 8]);
+            std::string_view bytes = body.substr(p, n);
+            p += n;
             if (file >= table.size() || !table[file] || where + n <= offset || where >= offset + length)
                 continue;
             std::string what = "unit " + std::to_string(tag) + ": ";

@@ -907,13 +907,16 @@ std::string namesAsPythonReadsThem(const std::string& table) {
                        table});
 }
 
-// Two stations save changes of keys; another tool then changes the name of a record they changed,
-// in place in the table (the header's bytes as they were), alone or with the index built again into
-// the same file. The stations close, or are killed and the table is opened again, or a third
-// station's checkpoint writes their units again: the tool's record is kept byte for byte, every
-// change of the stations is there, and the index, whose keys the table no longer gives, is refused
-// until it is built again; built, it finds the tool's name.
-TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBuiltAgain) {
+// Two stations save changes of keys; another tool then changes, in place in the table (the header's
+// bytes as they were), the name of a record they changed and the price of one they did not, alone or
+// with the index built again into the same file. A crash of the machine can leave a told commit's
+// record as it was before the commit, which these bytes cannot be told from: the told commit comes
+// first. Whoever writes the stations' units again (their close, the open after both were killed, a
+// third station's checkpoint) writes their record over the tool's name and leaves the tool's price,
+// which no unit wrote; every change of the stations is there. The index the tool built again into the
+// same file gets none of the log and is refused until it is built again; built, it finds the
+// stations' names.
+TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitWroteAndStaysElsewhere) {
     for (bool indexToo : {false, true})
         for (auto [then, what] : kThens) {
             SCOPED_TRACE(std::string(what) +
@@ -928,7 +931,9 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
                 return commitName(uint32_t(1 + 2 * n), names[n][0]) &&
                        commitName(uint32_t(2 + 2 * n), names[n][1]);
             }));
-            std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+            std::string told = recordBytes(path("SUPPLIER.dbf"), 2);
+            changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+            std::string price = changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 7, 16, "   777.00");
             std::string built;
             // Built from the table as the tool left it, into the same file.
             if (indexToo) {
@@ -936,29 +941,36 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
             }
             if (then == Then::Checkpoint) {
                 ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
-                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
-                    << "the checkpoint wrote the log over the tool's record";
+                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the checkpoint left the tool's name";
             }
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
-            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
-                << "the log was written over the tool's record";
+            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the tool's name was left";
+            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 7), price) << "the tool's price was written over";
             if (indexToo) {
                 EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
+                const std::vector<Error> errors = openIndexedRefused();
+                ASSERT_TRUE(used());
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors.front().genCode, gen::kCorruption) << errors.front().description;
+                EXPECT_EQ(errors.front().fileName, index_);
+            } else {
+                ASSERT_TRUE(openIndexed());
+                // The third station appended without the index.
+                if (then != Then::Checkpoint) {
+                    EXPECT_EQ(area().checkOrders(), "");
+                }
             }
-            const std::vector<Error> errors = openIndexedRefused();
-            ASSERT_TRUE(used());
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors.front().genCode, gen::kCorruption) << errors.front().description;
-            EXPECT_EQ(errors.front().fileName, index_);
             EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 11u : 10u);
             expectName(1, "ANNA");
-            expectName(2, "ZORRO");
+            expectName(2, "BERT");
             expectName(3, "CARL");
             expectName(4, "DORA");
-            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA", "CARL", "DORA"}));
+            ASSERT_TRUE(area().goTo(7));
+            EXPECT_EQ(area().fieldGet("PREIS").number(), 777);
+            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ANNA", "BERT", "CARL", "DORA"}));
             std::string read = namesAsPythonReadsThem(path("SUPPLIER.dbf"));
-            EXPECT_EQ(read.substr(0, read.find("INIT")), "ANNA\nZORRO\nCARL\nDORA\n");
+            EXPECT_EQ(read.substr(0, read.find("INIT")), "ANNA\nBERT\nCARL\nDORA\n");
             if (HasFailure())
                 return;
         }
@@ -967,9 +979,10 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherToolChangedInPlaceIsKeptAndTheIndexIsBu
 // A station saves a change of record 10, whose bytes cross a sector of the disk, and one of record
 // 2, and is killed; its machine then crashes: every write in place lost, or record 10 torn at the
 // sector (one part new, the other as before), or nothing lost. Another tool then changes record 2
-// in place. The next opener completes record 10 from the log, whatever the disk kept of it, and
-// keeps the tool's record 2.
-TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherToolChanged) {
+// in place, the header's bytes as they were. The next opener completes both told commits from the
+// log: record 10 whatever the disk kept of it, record 2 over the tool's bytes (a crash may leave a
+// told commit's record as before it, which they cannot be told from); table and index agree.
+TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedWhateverTheDiskAndAToolLeftOfItsSectors) {
     struct Case {
         const char* what;
         // The table as the disk kept it, from the table the killed station left and the one last
@@ -1022,17 +1035,22 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
         writeFile(path("SUPPLIER.dbf"), c.kept(left, flushedTable_, first, end));
         if (std::string(c.what) == "every write in place lost")
             writeFile(index_, flushedIndex_);
-        std::string tools = changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
-        const std::vector<Error> errors = openIndexedRefused();
+        std::string told = left.substr(header + length, length);
+        changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_TRUE(openIndexed());
+        setErrorHandler({});
         ASSERT_TRUE(used());
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors.front().fileName, index_);
-        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), tools)
-            << "the log was written over the tool's record";
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the tool's bytes were left";
         expectName(10, "ANNA");
         EXPECT_EQ(std::string(area().fieldGet("PLZ").text()), "12345");
-        expectName(2, "ZORRO");
-        ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ZORRO", "ANNA"}));
+        expectName(2, "BERT");
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_TRUE(area().seek(Value(std::string("ANNA"))));
+        EXPECT_EQ(area().recno(), 10u);
+        ASSERT_TRUE(close());
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
         if (HasFailure())
             return;
@@ -1040,13 +1058,12 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedBesideARecordAnotherT
 }
 
 // A station commits changes of a field of record 5 and is killed; another tool then writes the field
-// in place the way dBASE tools do, with a value each of whose characters is, at its place, one the
-// station's units found there or wrote (a price 12 -> 34 and the tool's 14; 10 -> 25 -> 30 and 20; a
-// name A00000045 -> A00000067 and A00000047). A crash of the machine keeps a sector of the disk whole
-// from one moment, never part from before a unit and part from after it: only another program makes
-// such a value. It is kept and the start told (the writer stamp); where the units changed the
-// index's key, the index is noted to be built again, and built it finds the tool's name.
-TEST_F(OfficeRecoveryTest, AnotherProgramsValueMixedFromAUnitsOldAndNewCharactersIsKept) {
+// in place the way dBASE tools do (the header's bytes as they were), with a value each of whose
+// characters is, at its place, one the station's units found there or wrote (a price 12 -> 34 and the
+// tool's 14; 10 -> 25 -> 30 and 20; a name A00000045 -> A00000067 and A00000047). The bytes of a
+// record a unit of the log wrote are no judge of who wrote them last: the told commit comes first,
+// and the next opener writes the last commit's value over the tool's; table and index agree.
+TEST_F(OfficeRecoveryTest, AValueAnotherProgramWroteWhereAToldCommitWroteGivesWayToTheCommit) {
     struct Case {
         const char* what;
         bool name;                        // LIEFNAME, else PREIS
@@ -1078,55 +1095,85 @@ TEST_F(OfficeRecoveryTest, AnotherProgramsValueMixedFromAUnitsOldAndNewCharacter
             }
             return true;
         }));
+        std::string told = recordBytes(path("SUPPLIER.dbf"), 5);
         std::string field = c.tools;
         field.resize(c.name ? 10 : 9, ' ');
         if (!c.name)
             std::snprintf(field.data(), 10, "%9.2f", std::stod(c.tools));
-        std::string tools = changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 5, c.name ? 1 : 16, field);
+        changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 5, c.name ? 1 : 16, field);
         ErrorLog log;
         setErrorHandler(log.handler());
-        EXPECT_EQ(openIndexed(), !c.name);
+        EXPECT_TRUE(openIndexed());
         setErrorHandler({});
         ASSERT_TRUE(used());
-        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 5), tools) << "the log was written over the tool's value";
-        EXPECT_TRUE(area().writtenByOthers());
-        if (c.name) {
-            ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_EQ(log.errors.front().fileName, index_);
-            ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({c.tools.c_str()}));
-        } else {
-            EXPECT_TRUE(log.errors.empty());
-            ASSERT_TRUE(close());
-        }
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 5), told) << "the tool's value was left";
+        EXPECT_FALSE(area().writtenByOthers());
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
         if (HasFailure())
             return;
     }
 }
 
-// A station appends a record and changes another, each with a commit, and is killed; another program
-// then packs the table: record 3, deleted before, goes, the records after it move up, and the
-// program writes its header with the count one less (the stamp of this engine no longer fitting) and
-// cuts the file. Writing the log's units again would put the old count and the append back over the
-// packed records (a record twice, or one packed away back): the open is refused, saying that another
-// program wrote the table, and nothing is written.
+// A station appends five records, a commit each, and is killed; another program then packs the table:
+// record 3, deleted before, goes, the records after it move up, the file is cut, and the program
+// writes its header with the count one less: dated today, so that its bytes 0-11 are those the
+// fourth unit left, with the writer stamp's bytes as they were (the fifth unit's) or zeros; or dated
+// another day. Writing the log's units again would put the fifth append back over the packed records
+// (its record twice): the open is refused, naming both ways on (the log removed, or the table put
+// back as it was), the table and the log kept byte for byte.
 TEST_F(OfficeRecoveryTest, AnotherProgramsPackAfterAStationWasKilledIsNeverWrittenOver) {
-    makeTable();
-    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
-    ASSERT_TRUE(area().goTo(3) && area().deleteMark());
-    ASSERT_TRUE(close());
-    ASSERT_NO_FATAL_FAILURE(killAfter([] { return appendName("NEW") && commitName(7, "CHANGED"); }));
-    std::string bytes = readFile(path("SUPPLIER.dbf"));
-    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
-    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
-    uint32_t count = dbf::get32(&bytes[dbf::kOffCount]);
-    ASSERT_EQ(count, 11u);
-    bytes.erase(header + 2 * length, length);
-    bytes.resize(header + (count - 1) * length);
-    bytes.push_back(dbf::kEndOfFile);
-    dbf::put32(&bytes[dbf::kOffCount], count - 1);
-    writeFile(path("SUPPLIER.dbf"), bytes);
-    expectRefusedAndUnwritten(bytes, "another program");
+    struct Case {
+        const char* what;
+        bool today;
+        bool stampZero;
+    };
+    const Case cases[] = {
+        {"dated today, the stamp's bytes as they were", true, false},
+        {"dated today, the stamp's bytes zeros", true, true},
+        {"dated another day", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTableFiles();
+        makeTable();
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().goTo(3) && area().deleteMark());
+        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(killAfter([] {
+            for (const char* name : {"NEW1", "NEW2", "NEW3", "NEW4", "NEW5"})
+                if (!appendName(name))
+                    return false;
+            return true;
+        }));
+        std::string log = readFile(path("SUPPLIER.dbf-log"));
+        std::string bytes = readFile(path("SUPPLIER.dbf"));
+        size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
+        size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
+        uint32_t count = dbf::get32(&bytes[dbf::kOffCount]);
+        ASSERT_EQ(count, 15u);
+        bytes.erase(header + 2 * length, length);
+        bytes.resize(header + (count - 1) * length);
+        bytes.push_back(dbf::kEndOfFile);
+        dbf::put32(&bytes[dbf::kOffCount], count - 1);
+        if (!c.today)
+            bytes[dbf::kOffDate + 2] = char(bytes[dbf::kOffDate + 2] == 1 ? 2 : 1);
+        if (c.stampZero)
+            dbf::put16(&bytes[dbf::kOffWriterStamp], 0);
+        writeFile(path("SUPPLIER.dbf"), bytes);
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAndUnwritten(bytes, "another program"));
+        const std::vector<Error> errors = openIndexedRefused();
+        closeAll();
+        ASSERT_FALSE(errors.empty());
+        const std::string& says = errors.front().description;
+        EXPECT_NE(says.find("remove SUPPLIER.dbf-log"), std::string::npos) << says;
+        EXPECT_NE(says.find("open it again"), std::string::npos) << says;
+        EXPECT_TRUE(readFile(path("SUPPLIER.dbf-log")) == log) << "the log was changed";
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station appends a record with a commit, then three in one commit (its file lock held), and is

@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/ntx_format.h"
@@ -30,10 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 20;
+// Enough records that some cross a sector of 4096 bytes: records of 34 bytes after a header of 193.
+constexpr int kRecords = 240;
 // A file operation the child never reaches: it dies by its own kill.
 constexpr int kNever = 1 << 30;
-const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx", "BYPLZ.ntx"};
+const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx", "BYPLZ.ntx",
+                              "TORN.dbf",     "TORN.dbf-log"};
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -64,6 +67,15 @@ private:
     std::string dir_;
     int seq_ = 0;
 };
+
+// The record the i-th change of a round goes to: every fifth one a record that crosses a sector of
+// the disk inside the fields the rounds change (record 10 inside PLZ across 512, 25 across 1024,
+// 40 inside PREIS across 1536, 236 inside LIEFNAME across 8192 and so across a 4096-byte sector),
+// the others spread over the table.
+uint32_t changedRecord(int i, int spread) {
+    static constexpr uint32_t kCrossing[] = {10, 25, 40, 236};
+    return i % 5 == 0 ? kCrossing[(i / 5) % 4] : uint32_t(1 + i * spread % kRecords);
+}
 
 bool tracked(const std::string& file) {
     std::string name = fs::path(file).filename().string();
@@ -164,9 +176,9 @@ protected:
         });
     }
 
-    // The child: commits changes of keys and appends, announcing each before its commit ("T") and
-    // acknowledging it after ("A recno name", after "C" for a commit); dies at its killAt-th file
-    // operation. With withoutCommits, two changes in three end with the unlock alone: a change of
+    // The child: commits changes of keys (and of the price, announced "P recno price") and appends,
+    // announcing each before its commit ("T") and acknowledging it after ("A recno name", after "C"
+    // for a commit); dies at its killAt-th file operation. With withoutCommits, two changes in three end with the unlock alone: a change of
     // keys, acknowledged after the unlock as a commit is, and a change of the price alone, announced
     // ("P recno price") and never acknowledged.
     bool commits(Pipe& acks, int killAt, uint64_t checkpointSize, bool withoutCommits = false) {
@@ -181,7 +193,7 @@ protected:
             std::string name = "P" + std::to_string(i);
             bool commit = !withoutCommits || i % 3 == 0;
             if (withoutCommits && i % 3 == 2) {
-                uint32_t r = uint32_t(1 + i * 11 % kRecords);
+                uint32_t r = changedRecord(i, 11);
                 acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
                 if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{double(i), 2})))
                     return false;
@@ -194,10 +206,15 @@ protected:
                     !a.fieldPut("PLZ", std::to_string(i)))
                     return false;
             } else {
-                uint32_t r = uint32_t(1 + i * 7 % kRecords);
+                uint32_t r = changedRecord(i, 7);
+                // A commit changes the price too, so that a later price ended by the unlock changes
+                // bytes a told unit wrote.
+                if (commit)
+                    acks.putLine("P " + std::to_string(r) + " " + std::to_string(1000 + i));
                 acks.putLine("T " + std::to_string(r) + " " + name);
                 if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", name) ||
-                    !a.fieldPut("PLZ", std::to_string(20000 + i)))
+                    !a.fieldPut("PLZ", std::to_string(20000 + i)) ||
+                    (commit && !a.fieldPut("PREIS", Value(Number{double(1000 + i), 2}))))
                     return false;
             }
             if (commit && !a.commit())
@@ -228,7 +245,7 @@ protected:
         WorkArea& second = area(2);
         keepCopiesAndDieAt(killAt);
         for (int i = 1; i <= 60; ++i) {
-            uint32_t r = uint32_t(1 + i * 7 % kRecords);
+            uint32_t r = changedRecord(i, 7);
             std::string name = "P" + std::to_string(i);
             acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
             if (!first.goTo(r) || !first.lockRecord(r) ||
@@ -249,6 +266,41 @@ protected:
             }
             uint32_t recno = a.recno();
             a.unlockAll();
+            acks.putLine("A " + std::to_string(recno) + " " + name);
+        }
+        setFaultInjector({});
+        return close(2) && close(1);
+    }
+
+    // Two stations of the child: the first, with both indexes, changes prices in place, ended by the
+    // unlock alone (announced "P r price", never acknowledged); the second, without an index (so that
+    // its appends change no key), appends records under its file lock, each ended by the unlock alone
+    // or, one in three, by a commit, and acknowledged after either: an append is as durable as a
+    // commit. The indexes lack the second's keys: the check builds them again.
+    bool appendsWithoutIndexes(Pipe& acks, int killAt, uint64_t checkpointSize) {
+        setLogCheckpointSize(checkpointSize);
+        if (!select(1) || !open("SUPPLIER", OpenOptions().setNewArea(false)) || !area().addIndex("BYNAME") ||
+            !area().addIndex("BYPLZ") || !select(2) || !open("SUPPLIER", OpenOptions().setNewArea(false)))
+            return false;
+        WorkArea& first = area(1);
+        WorkArea& second = area(2);
+        keepCopiesAndDieAt(killAt);
+        for (int i = 1; i <= 60; ++i) {
+            if (i % 2 == 1) {
+                uint32_t r = changedRecord(i, 11);
+                acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
+                if (!first.goTo(r) || !first.lockRecord(r) || !first.fieldPut("PREIS", Value(Number{double(i), 2})))
+                    return false;
+                first.unlockAll();
+                continue;
+            }
+            std::string name = "P" + std::to_string(i);
+            acks.putLine("T 0 " + name);
+            if (!second.lockFile() || !second.appendBlank() || !second.fieldPut("LIEFNAME", name) ||
+                !second.fieldPut("PLZ", std::to_string(i)) || (i % 3 == 0 && !second.commit()))
+                return false;
+            uint32_t recno = second.recno();
+            second.unlockAll();
             acks.putLine("A " + std::to_string(recno) + " " + name);
         }
         setFaultInjector({});
@@ -321,21 +373,21 @@ protected:
     }
 
     // Which of a file's images since its last flush (moments: 0 as flushed, then after each write) a
-    // disk kept of a 512-byte sector, or (sector kLength) of the file's length.
+    // disk kept of a sector (its number), or (sector kLength) of the file's length.
     using Moment = std::function<size_t(const std::string& file, size_t sector, size_t moments)>;
     static constexpr size_t kLength = SIZE_MAX;
 
-    // Puts every file back as a disk keeps it through a power cut: each 512-byte sector whole as it
-    // was at one moment since the file's last flush, the sectors of a file each from its own moment,
-    // and the file's length from one moment too (a length kept past the bytes written there reads as
-    // zeros).
-    void keepSectorsFromMoments(const Moment& moment) {
+    // Puts every file back as a disk keeps it through a power cut: each sector (of `sector` bytes,
+    // 512 or 4096) whole as it was at one moment since the file's last flush, the sectors of a file
+    // each from its own moment, and the file's length from one moment too (a length kept past the
+    // bytes written there reads as zeros).
+    void keepSectorsFromMoments(const Moment& moment, size_t sector = 512) {
         for (auto& [f, images] : imagesSinceFlush()) {
             std::string disk(images[moment(f, kLength, images.size())].size(), '\0');
-            for (size_t at = 0; at < disk.size(); at += 512) {
-                const std::string& kept = images[moment(f, at / 512, images.size())];
+            for (size_t at = 0; at < disk.size(); at += sector) {
+                const std::string& kept = images[moment(f, at / sector, images.size())];
                 if (at < kept.size())
-                    for (size_t i = at; i < std::min({at + 512, kept.size(), disk.size()}); ++i)
+                    for (size_t i = at; i < std::min({at + sector, kept.size(), disk.size()}); ++i)
                         disk[i] = kept[i];
             }
             writeFile(path(f), disk);
@@ -370,11 +422,24 @@ protected:
                 ++indexesBuiltAgain_;
             }
         WorkArea& a = area();
+        if (indexesLackAppends_) {
+            ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+            ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "PLZ"));
+        }
         EXPECT_EQ(a.checkOrders(), "");
         uint32_t known = expected_.rbegin()->first;
         uint32_t count = a.lastRec();
         EXPECT_TRUE(count == known || (count == known + 1 && inFlightRecno == 0 && !inFlight.empty()))
             << count << " records, " << known << " acknowledged";
+        // Every record counted is one a writer wrote: none of zero bytes, or of the end-of-file byte.
+        std::string table = readFile(path("SUPPLIER.dbf"));
+        size_t header = dbf::get16(&table[dbf::kOffHeaderLength]);
+        size_t length = dbf::get16(&table[dbf::kOffRecordLength]);
+        for (uint32_t r = 1; r <= count && header + r * length <= table.size(); ++r) {
+            std::string record = table.substr(header + (r - 1) * length, length);
+            EXPECT_TRUE((record[0] == ' ' || record[0] == '*') && record.find('\0') == std::string::npos)
+                << "record " << r << " is no record a writer wrote";
+        }
         std::string dump;
         for (uint32_t r = 1; r <= count; ++r) {
             ASSERT_TRUE(a.goTo(r));
@@ -474,11 +539,11 @@ protected:
     }
 
     // What the child does until it is killed.
-    enum class Work { Commits, UnlockedChanges, TwoStationsWritingInPlace };
+    enum class Work { Commits, UnlockedChanges, TwoStationsWritingInPlace, AppendsWithoutIndexes };
 
     // Rounds killed at a random operation up to lastOperation, each sector of each file kept from a
-    // random moment since its last flush, the log checkpointed small and large in turn;
-    // VOROVOZ_CRASH_ROUNDS sets how many (12).
+    // random moment since its last flush, the log checkpointed small and large in turn, the disk's
+    // sectors of 512 bytes and of 4096 in turn; VOROVOZ_CRASH_ROUNDS sets how many (12).
     void randomRounds(unsigned seed, int lastOperation, Work work) {
         std::mt19937 random(seed);
         const char* v = std::getenv("VOROVOZ_CRASH_ROUNDS");
@@ -486,13 +551,15 @@ protected:
         for (int r = 0; r < rounds; ++r) {
             int killAt = 1 + int(random() % unsigned(lastOperation));
             uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
-            SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt));
+            size_t sector = r % 4 < 2 ? 512 : 4096;
+            SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt) +
+                         ", sectors of " + std::to_string(sector) + " bytes");
             bool ranThrough = false;
             round(
                 killAt, checkpointSize,
                 [&] {
-                    keepSectorsFromMoments(
-                        [&](const std::string&, size_t, size_t n) { return random() % n; });
+                    keepSectorsFromMoments([&](const std::string&, size_t, size_t n) { return random() % n; },
+                                           sector);
                 },
                 ranThrough, work);
             if (HasFailure())
@@ -508,8 +575,11 @@ protected:
         prices_.clear();
         committedPrices_.clear();
         Pipe acks;
+        indexesLackAppends_ = work == Work::AppendsWithoutIndexes;
         pid_t child = spawn([&] {
             acks.closeRead();
+            if (work == Work::AppendsWithoutIndexes)
+                return appendsWithoutIndexes(acks, killAt, checkpointSize);
             return work == Work::TwoStationsWritingInPlace
                        ? stationsWritingInPlace(acks, killAt, checkpointSize)
                        : commits(acks, killAt, checkpointSize, work == Work::UnlockedChanges);
@@ -634,6 +704,8 @@ protected:
     }
 
     bool everyRunAlike_ = false;
+    // Whether the round's appends went into no index, which the check then builds again.
+    bool indexesLackAppends_ = false;
     // Whether the check takes an index noted to be built again, and how many it built.
     bool indexMayBeBuiltAgain_ = false;
     int indexesBuiltAgain_ = 0;
@@ -975,6 +1047,210 @@ TEST_F(PowerLossTest, AFirstCommitIntoAnIndexAnotherProgramWroteIsCompletedAfter
     ASSERT_TRUE(close());
 }
 
+// TORN: a name of nameWidth, a number N of four digits and a code S (129 bytes of header, records
+// of nameWidth + 7 bytes), so that one record crosses `boundary`, the end of a sector of the disk,
+// inside its number; closed and flushed, no log.
+class TornSectorTest : public PowerLossTest {
+protected:
+    static constexpr uint64_t kTornHeader = 129;
+
+    // The crossing record's number; `before` records precede the first the test writes (it, or the
+    // appends that end with it).
+    uint32_t makeTorn(uint32_t nameWidth, uint64_t boundary, uint32_t before) {
+        length_ = nameWidth + 7;
+        uint32_t crossing = uint32_t((boundary - kTornHeader) / length_) + 1;
+        uint64_t inRecord = boundary - offsetOf(crossing);
+        // The sector's end splits the number: its first digits in one sector, its last in the next.
+        EXPECT_GE(inRecord, nameWidth + 2u);
+        EXPECT_LE(inRecord, nameWidth + 4u);
+        EXPECT_TRUE(createTable("TORN", {{"NAME", 'C', nameWidth, 0}, {"N", 'N', 4, 0}, {"S", 'C', 2, 0}}));
+        EXPECT_TRUE(open("TORN", OpenOptions().setShared(false)));
+        for (uint32_t i = 1; i <= crossing - before; ++i)
+            EXPECT_TRUE(area().appendBlank() && area().fieldPut("NAME", "R" + std::to_string(i)));
+        EXPECT_TRUE(close());
+        EXPECT_EQ(offsetOf(1), uint64_t(dbf::get16(&readFile(path("TORN.dbf"))[dbf::kOffHeaderLength])));
+        flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
+        fs::remove_all(path("copies"));
+        fs::create_directories(path("copies"));
+        return crossing;
+    }
+
+    uint64_t offsetOf(uint32_t recno) const { return kTornHeader + uint64_t(recno - 1) * length_; }
+
+    // The files a case before left.
+    void removeTorn() {
+        for (const char* f : {"TORN.dbf", "TORN.dbf-log"})
+            fs::remove(path(f));
+    }
+
+    // Two stations have TORN open (work areas 1 and 2, each its own description and locks); the first
+    // does `work`, keeping copies of the files from its start, and is killed.
+    void stationsWorkAndDie(const std::function<bool(WorkArea&)>& work) {
+        pid_t child = spawn([&] {
+            for (int n : {1, 2})
+                if (!select(n) || !open("TORN", OpenOptions().setNewArea(false)))
+                    return false;
+            keepCopiesAndDieAt(kNever);
+            if (!work(area(1)))
+                return false;
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+    }
+
+    // The table opens without an error; every record it counts is whole (a flag of ' ' or '*', no
+    // zero byte: a record nobody wrote is never counted), and `expected` names the records from the
+    // first the test wrote on as (name, number, code); with lastMayBeBlank, the last may also be the
+    // blank record its append wrote first (its fields, a change of records only, lost).
+    void expectOpened(uint32_t from, const std::vector<std::tuple<std::string, double, std::string>>& expected,
+                      bool lastMayBeBlank = false) {
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+        WorkArea& a = area();
+        EXPECT_EQ(a.lastRec(), from + expected.size() - 1);
+        std::string bytes = readFile(path("TORN.dbf"));
+        for (uint32_t r = 1; r <= a.lastRec(); ++r) {
+            std::string record = bytes.substr(offsetOf(r), length_);
+            EXPECT_TRUE(record[0] == ' ' || record[0] == '*') << "record " << r << " has the flag " << int(record[0]);
+            EXPECT_EQ(record.find('\0'), std::string::npos) << "record " << r << " holds zero bytes";
+            ASSERT_TRUE(a.goTo(r));
+            std::string name = trimmed(std::string(a.fieldGet("NAME").text()));
+            if (r < from) {
+                EXPECT_EQ(name, "R" + std::to_string(r));
+                continue;
+            }
+            if (r - from >= expected.size())
+                continue;
+            const auto& [n, number, code] = expected[r - from];
+            if (lastMayBeBlank && r - from + 1 == expected.size() && record.substr(1) == std::string(length_ - 1, ' '))
+                continue;
+            EXPECT_EQ(name, n) << "record " << r;
+            EXPECT_EQ(a.fieldGet("N").number(), number) << "record " << r;
+            EXPECT_EQ(std::string(a.fieldGet("S").text()), code) << "record " << r;
+        }
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        EXPECT_FALSE(fs::exists(path("TORN.dbf-log")));
+    }
+
+    uint32_t length_ = 0;
+};
+
+// The disk's sector sizes, with a table each whose crossing record's number the sector's end splits:
+// records of 25 bytes, record 36 at bytes 1004-1028 across 1024; of 19, record 209 across 4096.
+struct SectorOfDisk {
+    size_t bytes;
+    uint32_t nameWidth;
+    uint64_t boundary;
+};
+constexpr SectorOfDisk kSectors[] = {{512, 18, 1024}, {4096, 12, 4096}};
+
+// A station commits a change of a record that crosses a sector of the disk (its number and its code,
+// told), then changes the number again ended by the unlock (a change of records only, never synced),
+// while another station has the table open; the machine loses its power. The disk keeps one of the
+// record's two sectors as flushed before the commit and the other as last written, the log as its
+// last flush left it. The next open completes the told commit: the record is the commit's image,
+// never a number nobody wrote.
+TEST_F(TornSectorTest, AToldCommitOfARecordAcrossASectorIsCompletedWhicheverMomentEachSectorKept) {
+    for (const SectorOfDisk& sector : kSectors)
+        for (bool firstSectorOld : {true, false}) {
+            SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, the record's " +
+                         (firstSectorOld ? "first" : "second") + " sector as flushed before the commit");
+            removeTorn();
+            uint32_t r = makeTorn(sector.nameWidth, sector.boundary, 0);
+            ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("N", Value(Number{1234, 0})) ||
+                    !a.fieldPut("S", std::string("XX")) || !a.commit())
+                    return false;
+                a.unlockAll();
+                if (!a.lockRecord(r) || !a.fieldPut("N", Value(Number{5678, 0})))
+                    return false;
+                a.unlockAll();
+                return true;
+            }));
+            size_t low = size_t(offsetOf(r) / sector.bytes);
+            keepSectorsFromMoments(
+                [&](const std::string& file, size_t s, size_t moments) -> size_t {
+                    if (file != "TORN.dbf")
+                        return 0;
+                    if (s == low || s == low + 1)
+                        return (s == low) == firstSectorOld ? 0 : moments - 1;
+                    return moments - 1;
+                },
+                sector.bytes);
+            ASSERT_NO_FATAL_FAILURE(expectOpened(r, {{"R" + std::to_string(r), 1234, "XX"}}));
+            if (HasFailure())
+                return;
+        }
+}
+
+// A station appends records to a table another station has open, without an index (so that no key
+// changes): one ended by the unlock alone, or a first one committed and a second ended by the unlock.
+// The machine then loses its power, the last appended record crossing a sector of the disk: the
+// table's first sector kept as last written (counting the appends) with its length as flushed, or
+// the length kept and the bytes written into the growth lost (zeros), or only one of the last
+// record's sectors kept. The table opens, with every append, each record whole: nothing refused, no
+// record of zero bytes or of the end-of-file byte counted, and no message about another program. (An
+// append outside the file lock writes its blank record, synced as every append is, then its fields
+// at the unlock, a change of records only: the last may be found blank.)
+TEST_F(TornSectorTest, AppendsWhoseHeaderTheDiskKeptWithoutTheirGrowthOpenWhole) {
+    struct Disk {
+        const char* what;
+        bool header;  // the first sector as last written
+        bool length;  // the length as last written
+        int parts;    // of the last record's two sectors, kept as last written: 0 none, 1 the first, 2 the second
+    };
+    const Disk disks[] = {
+        {"the header kept, the length as flushed", true, false, 0},
+        {"the length kept, the growth's bytes lost", false, true, 0},
+        {"header and length kept, the growth's bytes lost", true, true, 0},
+        {"header and length kept, the last record's first sector kept", true, true, 1},
+        {"header and length kept, the last record's second sector kept", true, true, 2},
+    };
+    for (const SectorOfDisk& sector : kSectors)
+        for (int appends : {1, 2})
+            for (const Disk& disk : disks) {
+                SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, " + std::to_string(appends) +
+                             " appends, " + disk.what);
+                removeTorn();
+                uint32_t last = makeTorn(sector.nameWidth, sector.boundary, uint32_t(appends));
+                ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+                    for (int i = 1; i <= appends; ++i) {
+                        if (!a.appendBlank() || !a.fieldPut("NAME", "B" + std::to_string(i)) ||
+                            !a.fieldPut("N", Value(Number{double(i), 0})) || !a.fieldPut("S", std::string("AP")) ||
+                            (i < appends && !a.commit()))
+                            return false;
+                        a.unlockAll();
+                    }
+                    return true;
+                }));
+                size_t low = size_t(offsetOf(last) / sector.bytes);
+                keepSectorsFromMoments(
+                    [&](const std::string& file, size_t s, size_t moments) -> size_t {
+                        size_t lastWritten = moments - 1;
+                        if (file != "TORN.dbf")
+                            return 0;
+                        if (s == kLength)
+                            return disk.length ? lastWritten : 0;
+                        if (s == 0)
+                            return disk.header ? lastWritten : 0;
+                        if (s == low || s == low + 1)
+                            return disk.parts == int(s - low + 1) ? lastWritten : 0;
+                        return 0;
+                    },
+                    sector.bytes);
+                std::vector<std::tuple<std::string, double, std::string>> expected;
+                for (int i = 1; i <= appends; ++i)
+                    expected.emplace_back("B" + std::to_string(i), i, "AP");
+                ASSERT_NO_FATAL_FAILURE(expectOpened(last - uint32_t(appends) + 1, expected, true));
+                if (HasFailure())
+                    return;
+            }
+}
+
 // Killed at every operation of the first commits (the log's flush, the writes in place, the checkpoint
 // that a small log limit brings after every second commit): with every unflushed write lost; with
 // the writes to the table's header sector kept and every other lost (the header counts records
@@ -1062,6 +1338,14 @@ TEST_F(PowerLossTest, TwoStationsWritingInPlaceBeforeCommitsOfTheSameRecordsLose
     // move of an index's version without the pages it wrote: that index is built again.
     indexMayBeBuiltAgain_ = true;
     randomRounds(20261215, 1200, Work::TwoStationsWritingInPlace);
+}
+
+// A station appends to a table without an index, beside another that writes prices in place: each
+// append, ended by the unlock alone or by a commit, is there after the power cut, whole, and no
+// record of zero bytes or of the end-of-file byte is counted, whichever moment the disk kept of each
+// sector (of 512 or 4096 bytes) and of the table's length.
+TEST_F(PowerLossTest, AppendsWithoutAnIndexEndedByTheUnlockSurviveAndNoRecordNobodyWroteIsCounted) {
+    randomRounds(20261216, 900, Work::AppendsWithoutIndexes);
 }
 
 }  // namespace

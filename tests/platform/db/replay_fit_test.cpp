@@ -1,6 +1,6 @@
 // Which of the log's units may be written again into an index, from the headers the units wrote and
-// the header the file holds now; and which of the table's records a crash of the machine could have
-// left as the file holds them, from what each unit found and wrote.
+// the header the file holds now; and whether the table's header is one a crash of the machine may
+// have kept, or another program's.
 
 #include "platform/db/replay_fit.h"
 
@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -105,7 +104,7 @@ TEST(ReplayFitTest, UnitsAreWrittenOnlyIntoTheFileTheyLeftAndFromTheLastBreakOn)
     }
 }
 
-// A table of 40-byte records after a header of 64 bytes: record 12 crosses the first sector's end.
+// A table of 40-byte records after a header of 64 bytes.
 constexpr uint32_t kHeader = 64;
 constexpr uint32_t kLength = 40;
 constexpr uint64_t at(uint32_t recno) {
@@ -133,55 +132,6 @@ std::string header(uint32_t count, bool stamped = true, char day = 1) {
     return h;
 }
 
-// A unit's range as the log tells it: where, what it wrote, and what it found there (the bytes it
-// changed, from the first that differs to the last; the rest held as written, or past the file's
-// end from `held` on).
-struct Range {
-    uint64_t offset;
-    std::string found;
-    std::string written;
-};
-
-struct Unit {
-    uint32_t count;
-    std::vector<Range> ranges;
-};
-
-// The records the fit takes for another program's, told the units and the table as held.
-struct Judged {
-    std::set<uint64_t> foreign;  // their offsets
-    bool older = false;
-    ReplayFit fit;
-};
-
-void judge(const std::vector<Unit>& units, const std::string& held, Judged& judged) {
-    testing_files::ScratchDir dir("replay-fit");
-    std::string table = dir.path() + "/T.dbf";
-    std::ofstream(table, std::ios::binary) << held;
-    DbFile file = DbFile::open(table, OpenMode::ReadOnly);
-    uint32_t tag = 0;
-    for (const Unit& u : units) {
-        ++tag;
-        judged.fit.wroteTableHeader(tag, header(u.count));
-        for (const Range& r : u.ranges) {
-            size_t from = 0;
-            size_t to = std::min(r.found.size(), r.written.size());
-            while (from < to && r.found[from] == r.written[from])
-                ++from;
-            while (to > from && r.found[to - 1] == r.written[to - 1])
-                --to;
-            FoundBefore before{uint32_t(r.found.size()), uint32_t(from),
-                               std::string_view(r.found).substr(from, to - from)};
-            judged.fit.wroteTableBytes(tag, r.offset, r.written, before, file);
-        }
-    }
-    ByteRanges foreign = judged.fit.foreignTableBytes();
-    for (uint32_t recno = 1; recno <= 20; ++recno)
-        if (foreign.overlaps(at(recno), at(recno + 1)))
-            judged.foreign.insert(recno);
-    judged.older = judged.fit.tookLostWrites();
-}
-
 // The table's bytes: a header's 64 bytes, then the records given, then the end-of-file byte.
 std::string tableOf(const std::vector<std::string>& records, bool endOfFile = true) {
     std::string t = header(uint32_t(records.size()));
@@ -193,151 +143,51 @@ std::string tableOf(const std::vector<std::string>& records, bool endOfFile = tr
     return t;
 }
 
-std::vector<std::string> initial(uint32_t n) {
-    std::vector<std::string> records;
-    for (uint32_t i = 1; i <= n; ++i)
-        records.push_back(record("INIT" + std::to_string(i) + "    00000012"));
-    return records;
-}
-
-TEST(ReplayFitTableTest, WhatACrashLeavesIsOursAndWhatNoMomentExplainsIsAnotherProgramsRecord) {
-    const std::vector<std::string> before = initial(14);
-    auto with = [&](std::vector<std::pair<uint32_t, std::string>> changed) {
-        std::vector<std::string> records = before;
-        for (auto& [recno, r] : changed)
-            records[recno - 1] = r;
-        return records;
-    };
-    const std::string priceA = record("INIT3    00000034");
-    const std::string priceB = record("INIT3    00000050");
-    const std::string mixed = record("INIT3    00000014");  // 12 found, 34 written
-    const std::string named = record("NEW3     00000012");
-    const std::string olderName = record("OLD3     00000012");
-    // Record 12 crosses the first sector: its name's first bytes before the sector's end, its price
-    // after it.
-    const std::string crossing = record("NEWX12    00000077");
-    const size_t sectorEnd = 512 - at(12);
-    ASSERT_EQ(before[11].substr(0, 5), " INIT");
-    ASSERT_EQ(before[11].substr(17, 2), "12");
-    std::string torn = before[11].substr(0, sectorEnd) + crossing.substr(sectorEnd);
-    std::string tornBack = crossing.substr(0, sectorEnd) + before[11].substr(sectorEnd);
-    std::string tornMixed = before[11].substr(0, 18) + crossing.substr(18);  // price 17
-    const Unit price{14, {{at(3), before[2], priceA}}};
-    const Unit priceAgain{14, {{at(3), priceA, priceB}}};
-    const Unit name{14, {{at(3), before[2], named}}};
-    const Unit priceOfNamed{14, {{at(3), named, record("NEW3     00000034")}}};
-    // The unit found a price written in place before it, which the machine may have lost.
-    const Unit nameAfterWriteInPlace{14, {{at(3), record("INIT3    00000099"), record("NEW3     00000099")}}};
-    const Unit cross{14, {{at(12), before[11], crossing}}};
-    struct Case {
-        const char* what;
-        std::vector<Unit> units;
-        std::vector<std::string> held;
-        std::set<uint64_t> foreign;
-        bool older = false;
-    };
-    const Case cases[] = {
-        {"as the unit left it", {price}, with({{3, priceA}}), {}},
-        {"as before the unit: the machine lost its write", {price}, before, {}},
-        {"part of what the unit found and part of what it wrote", {price}, with({{3, mixed}}), {3}},
-        {"between two units of the record", {price, priceAgain}, with({{3, priceA}}), {}},
-        {"after two units of the record", {price, priceAgain}, with({{3, priceB}}), {}},
-        {"part of the first unit's image and part of the second's",
-         {price, priceAgain},
-         with({{3, record("INIT3    00000030")}}),
-         {3}},
-        {"a value no unit found or wrote where the unit changed the record",
-         {name},
-         with({{3, record("ZORRO    00000012")}}),
-         {3}},
-        {"an older value where the unit changed nothing: a write in place lost",
-         {nameAfterWriteInPlace},
-         with({{3, record("INIT3    00000012")}}),
-         {},
-         true},
-        {"another value beside the unit's written name: a later unit's, its log record lost",
-         {nameAfterWriteInPlace},
-         with({{3, record("NEW3     00000012")}}),
-         {},
-         true},
-        {"another value where the last unit changed the byte",
-         {price, priceAgain},
-         with({{3, record("INIT3    00000077")}}),
-         {3}},
-        {"another value where the first of two units changed nothing and the second did",
-         {name, priceOfNamed},
-         with({{3, record("NEW3     00000077")}}),
-         {3}},
-        {"a record torn at the sector: before it old, after it new", {cross}, with({{12, torn}}), {}},
-        {"a record torn at the sector: before it new, after it old", {cross}, with({{12, tornBack}}), {}},
-        {"a record mixed within the second sector", {cross}, with({{12, tornMixed}}), {12}},
-        {"another record of the sector changed by no unit", {price}, with({{3, priceA}, {4, olderName}}), {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Judged judged;
-        judge(c.units, tableOf(c.held), judged);
-        EXPECT_EQ(judged.foreign, c.foreign);
-        EXPECT_EQ(judged.older, c.older);
-    }
-}
-
 // Appends: each unit writes its records and the end-of-file byte after them, where the next one's
-// first record begins, finding there the byte the one before wrote. A crash may keep the file's
-// length and lose the bytes written into its growth: zeros from the first appended record on.
-TEST(ReplayFitTableTest, ZerosWhereTheFileGrewAreTheCrashsAndARecordAppendedOverAnEndOfFileByteIsNot) {
-    const std::vector<std::string> before = initial(10);
-    std::string end(1, dbf::kEndOfFile);
-    std::vector<Unit> appends;
-    for (uint32_t n = 11; n <= 15; ++n)
-        appends.push_back({n, {{at(n), end, record("B" + std::to_string(n)) + end}}});
-    std::string grown = tableOf(before);
-    std::string zeros = grown + std::string(5 * kLength, '\0');
-    std::string lengthOfThree = grown + std::string(3 * kLength, '\0');
+// first record begins. The last one's end-of-file byte is written again where the file ends before
+// it or holds a zero there (a crash kept the length, not the bytes), never over another byte: the
+// first byte of a record another program appended after the units.
+TEST(ReplayFitTableTest, TheEndOfFileByteIsWrittenOnlyWhereTheFileEndsOrHoldsAZero) {
+    std::vector<std::string> before;
+    for (uint32_t i = 1; i <= 10; ++i)
+        before.push_back(record("INIT" + std::to_string(i)));
     std::string all = tableOf(before, false);
     for (uint32_t n = 11; n <= 15; ++n)
         all += record("B" + std::to_string(n));
-    all += end;
-    // Another program appended a record where the first unit's end-of-file byte lay, then the others
-    // appended after it: the program's record is its own.
-    std::string appendedOver = all;
-    appendedOver.replace(at(12), kLength, record("TOOL"));
+    std::string withEnd = all + dbf::kEndOfFile;
     struct Case {
         const char* what;
         std::string held;
-        std::set<uint64_t> foreign;
+        bool kept;
     };
     const Case cases[] = {
-        {"every append written", all, {}},
-        {"the length kept, every byte lost", zeros, {}},
-        {"the length of three appends kept, their bytes lost", lengthOfThree, {}},
-        {"the file as before the appends", grown, {}},
-        {"another program's record over a unit's record", appendedOver, {12}},
+        {"every append written", withEnd, true},
+        {"the length kept, the bytes lost", tableOf(before) + std::string(5 * kLength + 1, '\0'), false},
+        {"the file ending right before the byte", all, false},
+        {"another program's record appended there", all + record("TOOL") + char(dbf::kEndOfFile), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Judged judged;
-        judge(appends, c.held, judged);
-        EXPECT_EQ(judged.foreign, c.foreign);
-        EXPECT_FALSE(judged.older);
+        testing_files::ScratchDir dir("replay-fit");
+        std::string table = dir.path() + "/T.dbf";
+        std::ofstream(table, std::ios::binary) << c.held;
+        DbFile file = DbFile::open(table, OpenMode::ReadOnly);
+        ReplayFit fit;
+        for (uint32_t n = 11; n <= 15; ++n) {
+            fit.wroteTableHeader(n - 10, header(n));
+            fit.wroteTableRange(n - 10, at(n), kLength + 1);
+        }
+        ASSERT_EQ(fit.endOfFileByte(5), at(16));
+        EXPECT_EQ(fit.keepsEndOfFileByte(5, file), c.kept);
     }
-    // The end-of-file byte is written again where the file ends before it or holds a zero there.
-    Judged judged;
-    judge(appends, zeros, judged);
-    EXPECT_FALSE(judged.fit.keepsEndOfFileByte(5));
-    Judged shorter;
-    judge(appends, all.substr(0, all.size() - 1), shorter);
-    EXPECT_FALSE(shorter.fit.keepsEndOfFileByte(5));
-    Judged whole;
-    judge(appends, all, whole);
-    EXPECT_TRUE(whole.fit.keepsEndOfFileByte(5));
 }
 
-// What the table's header tells of the units: the count one of them left, or the header before the
-// first of them, is theirs (a crash may keep any unit's header); a header whose writer stamp does not
-// fit and that no unit wrote is another program's, and its count stands: the units are written again
-// only where it counts what the last of them left, and the table is kept as it is where it counts
-// records appended after all of them; any other count is refused.
+// What the table's header tells of the units. One this engine wrote (its stamp fitting, or a unit's
+// bytes 0-11 and stamp, or the header before the first of them) is one a crash may have kept, whatever
+// it counts: the units are written again. One whose writer stamp does not fit and that no unit wrote
+// is another program's: the table is kept as it is where it counts at least what the last of them
+// left and holds every byte they wrote; any other is refused, also where its bytes 0-11 are a unit's
+// (a pack on the same day) beside another unit's stamp.
 TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProgramsAndItsCountStands) {
     // Three units: 11 (changes), 11, 13 (two appends).
     auto units = [](ReplayFit& fit, bool firstStamped) {
@@ -351,8 +201,11 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         h[dbf::kOffDate + 2] = day;  // another program's date; the stamp left as it was
         return h;
     };
-    std::string replayed = header(13, false);  // the last unit's, written back with the stamp 0
-    enum Outcome { kAsLeft, kAppendedAfter, kRefused };
+    // Another program's count and date a unit wrote, beside the last unit's stamp, or beside zeros.
+    std::string packedToday = header(11);
+    std::copy_n(&header(13)[dbf::kOffWriterStamp], 2, &packedToday[dbf::kOffWriterStamp]);
+    std::string packedTodayWithoutStamp = header(11, false);
+    enum Outcome { kAsLeft, kWrittenAfter, kRefused };
     struct Case {
         const char* what;
         std::string now;
@@ -365,18 +218,25 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         {"the last unit's header", header(13), kAsLeft},
         {"an earlier unit's header: the crash lost the later ones", header(11), kAsLeft},
         {"the header before the units", header(11, true, 0), kAsLeft},
-        {"the last unit's written back with the stamp 0", replayed, kAsLeft},
-        {"another program's date on the last unit's count", foreign(13), kAsLeft},
+        {"the first unit's header with the stamp 0 it wrote", header(11, false), kAsLeft, true, false},
+        {"this engine's header counting fewer than the units: a crash kept the one before", header(10),
+         kAsLeft},
+        {"this engine's header counting what no unit left: a later unit's, its log record lost", header(12),
+         kAsLeft},
+        {"this engine's header counting past the units, a unit unfinished", header(20), kAsLeft, false, true,
+         true},
+        {"another program's date on the last unit's count", foreign(13), kWrittenAfter},
+        {"another program's date on the last unit's count, a unit's bytes missing", foreign(13), kRefused,
+         false},
         {"another program's pack: fewer records", foreign(12, 3), kRefused},
+        {"another program's pack on the same day, the last unit's stamp left", packedToday, kRefused},
+        {"another program's pack on the same day, the stamp's bytes zeros", packedTodayWithoutStamp, kRefused},
         {"another program's count of the first unit", foreign(11), kRefused},
         {"another program's count below the units'", foreign(10), kRefused},
-        {"another program's records appended after every unit", foreign(14), kAppendedAfter},
+        {"another program's records appended after every unit", foreign(14), kWrittenAfter},
         {"appended after, a unit's bytes missing", foreign(14), kRefused, false},
         {"appended after, a unit unfinished", foreign(14), kRefused, true, true, true},
         {"the header before the units, already another program's", foreign(11), kAsLeft, true, false},
-        {"this engine's header counting fewer than the units: a crash kept the one before", header(10),
-         kAsLeft},
-        {"this engine's header counting between the units", header(12), kRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,9 +247,11 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
             outcome = fit.judgeTable("T.dbf", "T.dbf-log", c.now, c.incomplete,
                                      [&] { return c.holdsEveryUnit; }) == ReplayFit::TableFit::AsLeft
                           ? kAsLeft
-                          : kAppendedAfter;
+                          : kWrittenAfter;
         } catch (const Error& e) {
             EXPECT_EQ(e.genCode, gen::kCorruption);
+            EXPECT_NE(e.description.find("remove T.dbf-log"), std::string::npos) << e.description;
+            EXPECT_NE(e.description.find("open it again"), std::string::npos) << e.description;
             outcome = kRefused;
         }
         EXPECT_EQ(outcome, c.outcome);

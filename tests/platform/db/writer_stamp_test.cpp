@@ -234,9 +234,11 @@ TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) 
 }
 
 // A station commits and is killed, its log left; then a tool that knows nothing of the engine
-// changes a key in place and writes the header with its own date, the stamp bytes as they were. The
-// next opener writes the log's units again, and with them the last unit's header: that header must
-// not hide the tool's write from the start, which walks the table only when it is told.
+// changes a key in place (of a record no unit wrote) and writes the header with its own date, the
+// stamp bytes as they were. The table holds every unit of the log, so the next opener keeps the
+// table as the tool left it, the tool's header with it, and empties the log: the tool's write stays
+// told to the start, which walks the table only when it is told, and the index, whose keys the tool
+// did not change, is noted to be built again.
 TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     makeSuppliers();
     closeAll();
@@ -264,13 +266,23 @@ TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     ASSERT_EQ(::pwrite(fd, date, 3, dbf::kOffDate), 3);
     ::close(fd);
 
+    ErrorLog log;
+    setErrorHandler(log.handler());
     ASSERT_TRUE(open(path("SUPPLIER.dbf")));
     EXPECT_TRUE(area().writtenByOthers());
-    ASSERT_TRUE(area().addIndex(path("BYNAME.ntx")));
-    ASSERT_TRUE(area().goTo(2));
-    EXPECT_EQ(area().fieldGet("LIEFNAME").text(), "BETA      ");
-    EXPECT_FALSE(allFit(area().checkEachOrder()));
+    EXPECT_FALSE(area().addIndex(path("BYNAME.ntx")));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_TRUE(log.errors.front().description.ends_with("create the index again"))
+        << log.errors.front().description;
+    setErrorHandler({});
+    for (auto [recno, expected] : {std::pair{1u, "OMEGA     "}, std::pair{2u, "BETA      "}}) {
+        ASSERT_TRUE(area().goTo(recno));
+        EXPECT_EQ(area().fieldGet("LIEFNAME").text(), expected);
+    }
+    ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+    EXPECT_TRUE(area().seek(Value(std::string("OMEGA"))));
     closeAll();
+    EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
     ASSERT_TRUE(open(path("SUPPLIER.dbf")));
     EXPECT_TRUE(area().writtenByOthers());
 }
