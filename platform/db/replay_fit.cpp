@@ -141,10 +141,11 @@ ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const st
     // them wrote (a pack on the same day) leaves the stamp of another.
     std::string_view stamped = header.substr(0, dbf::kOffSinceDurable);
     uint16_t stamp = dbf::get16(header.data() + dbf::kOffWriterStamp);
-    bool ours = dbf::ownStamp(header.data()) ||
-                std::any_of(headers_.begin(), headers_.end(),
-                            [&](const auto& h) { return h.second.stamped == stamped && h.second.stamp == stamp; }) ||
-                (!firstStampFits_ && count == countBefore_.value_or(first));
+    bool ours =
+        dbf::ownStamp(header.data()) ||
+        std::any_of(headers_.begin(), headers_.end(),
+                    [&](const auto& h) { return h.second.stamped == stamped && h.second.stamp == stamp; }) ||
+        (!firstStampFits_ && count == countBefore_.value_or(first));
     if (ours)
         return TableFit::AsLeft;
     if (!incomplete && count >= last && holdsEveryUnit())

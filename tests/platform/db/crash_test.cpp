@@ -898,91 +898,104 @@ TEST_F(CrashTest, AReaderWaitsForAUnitAnotherStationCompletesInsteadOfReadingItH
 // A change of one record and no key goes to the table in one write in place: without the log and
 // the header lock when it ends with the unlock, without the incomplete mark when it is committed
 // (through the log); and a station that wrote the table's last unit finds the log's end without
-// reading it. A writer of such a change killed at each of its file operations in turn, while another
-// station writes before and after it: the record is as before or as after, the other station's next
-// unit lands in the log where the table's header says (the log holds it, whole), and a new opener and
-// Perl read the same.
+// reading it. Bytes that change across a page of memory go through a unit with the incomplete mark
+// instead (a kill may stop a write between two pages). A writer of such a change killed at each of
+// its file operations in turn, while another station writes before and after it: the record is as
+// before or as after, the other station's next unit lands in the log where the table's header says
+// (the log holds it, whole), and a new opener and Perl read the same.
 TEST_F(CrashTest, AChangeOfOneRecordKilledAtEachOperationLeavesItWholeAndTheLogSound) {
-    for (bool committed : {false, true}) {
-        for (int killAt = 1;; ++killAt) {
-            SCOPED_TRACE(std::string(committed ? "committed" : "unlocked") + ", killed at operation " +
-                         std::to_string(killAt));
-            makeTable();
-            ASSERT_TRUE(openIndexed());
-            const int survivor = selected();
-            auto setPrice = [](uint32_t r, double price, bool commit) {
-                WorkArea& a = area();
-                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})) ||
-                    (commit && !a.commit()))
-                    return false;
-                a.unlockRecord(r);
-                return true;
-            };
-            ASSERT_TRUE(setPrice(1, 1, committed));
-            pid_t victim = spawn([&] {
-                if (!openIndexed())
-                    return false;
-                setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
-                    if (++seen == killAt)
-                        ::raise(SIGKILL);
+    struct Change {
+        const char* what;
+        uint32_t records;
+        uint32_t recno;
+        double price;
+    };
+    // Records of 34 bytes after a header of 193: record 597 lies at bytes 20,457-20,490, its price
+    // (bytes 16-24 of it) across the page end at 20,480.
+    const Change changes[] = {{"a record within a page", kInitialRecords, 3, 2},
+                              {"a price across a page", 600, 597, 123456.78}};
+    for (const Change& change : changes)
+        for (bool committed : {false, true}) {
+            for (int killAt = 1;; ++killAt) {
+                SCOPED_TRACE(std::string(change.what) + ", " + (committed ? "committed" : "unlocked") +
+                             ", killed at operation " + std::to_string(killAt));
+                makeTable(int(change.records));
+                ASSERT_TRUE(openIndexed());
+                const int survivor = selected();
+                auto setPrice = [](uint32_t r, double price, bool commit) {
+                    WorkArea& a = area();
+                    if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("PREIS", Value(Number{price, 2})) ||
+                        (commit && !a.commit()))
+                        return false;
+                    a.unlockRecord(r);
                     return true;
+                };
+                ASSERT_TRUE(setPrice(1, 1, committed));
+                pid_t victim = spawn([&] {
+                    if (!openIndexed())
+                        return false;
+                    setFaultInjector([seen = 0, killAt](const char*, const std::string&) mutable {
+                        if (++seen == killAt)
+                            ::raise(SIGKILL);
+                        return true;
+                    });
+                    return setPrice(change.recno, change.price, committed);
                 });
-                return setPrice(3, 2, committed);
-            });
-            int status = waitForChild(victim);
-            bool killed = WIFSIGNALED(status);
-            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-            ASSERT_TRUE(select(survivor));
-            ASSERT_TRUE(setPrice(4, 3, false));
-            // A change of a key, unlocked: a unit through the log.
-            ASSERT_TRUE(area().goTo(5));
-            ASSERT_TRUE(area().lockRecord());
-            ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string("AFTER")));
-            area().unlockAll();
-            // The header names the survivor's last unit, and the log holds it under that tag.
-            std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
-            EXPECT_EQ(header[dbf::kOffIncomplete], 0);
-            std::string log = readFile(path("CRASH.dbf-log"));
-            size_t at = dbf::get32(&header[dbf::kOffUnitAt]);
-            ASSERT_GE(at, 512u);
-            ASSERT_LE(at + 40, log.size());
-            auto word = [&](size_t offset) {
-                uint64_t w = 0;
-                std::memcpy(&w, &log[offset], 8);
-                return w;
-            };
-            EXPECT_EQ(log.substr(at, 4), "UNIT");
-            EXPECT_EQ(dbf::get32(&log[at + 4]), dbf::get32(&header[dbf::kOffUnitTag]));
-            EXPECT_EQ(word(at + 8), word(8)) << "not of the log's salt";
-            EXPECT_EQ(word(at + 32), logChecksum(std::string_view(log).substr(at, 32)));
-            ASSERT_LE(at + 40 + word(at + 16), log.size());
-            EXPECT_EQ(word(at + 24), logChecksum(std::string_view(log).substr(at + 40, word(at + 16))));
-            EXPECT_TRUE(area().commit());
-            EXPECT_EQ(area().checkOrders(), "");
-            close();
+                int status = waitForChild(victim);
+                bool killed = WIFSIGNALED(status);
+                ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+                ASSERT_TRUE(select(survivor));
+                ASSERT_TRUE(setPrice(4, 3, false));
+                // A change of a key, unlocked: a unit through the log.
+                ASSERT_TRUE(area().goTo(5));
+                ASSERT_TRUE(area().lockRecord());
+                ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string("AFTER")));
+                area().unlockAll();
+                // The header names the survivor's last unit, and the log holds it under that tag.
+                std::string header = readFile(path("CRASH.dbf")).substr(0, 32);
+                EXPECT_EQ(header[dbf::kOffIncomplete], 0);
+                std::string log = readFile(path("CRASH.dbf-log"));
+                size_t at = dbf::get32(&header[dbf::kOffUnitAt]);
+                ASSERT_GE(at, 512u);
+                ASSERT_LE(at + 40, log.size());
+                auto word = [&](size_t offset) {
+                    uint64_t w = 0;
+                    std::memcpy(&w, &log[offset], 8);
+                    return w;
+                };
+                EXPECT_EQ(log.substr(at, 4), "UNIT");
+                EXPECT_EQ(dbf::get32(&log[at + 4]), dbf::get32(&header[dbf::kOffUnitTag]));
+                EXPECT_EQ(word(at + 8), word(8)) << "not of the log's salt";
+                EXPECT_EQ(word(at + 32), logChecksum(std::string_view(log).substr(at, 32)));
+                ASSERT_LE(at + 40 + word(at + 16), log.size());
+                EXPECT_EQ(word(at + 24), logChecksum(std::string_view(log).substr(at + 40, word(at + 16))));
+                EXPECT_TRUE(area().commit());
+                EXPECT_EQ(area().checkOrders(), "");
+                close();
 
-            ASSERT_TRUE(openIndexed());
-            WorkArea& a = area();
-            EXPECT_EQ(a.checkOrders(), "");
-            double expected[] = {1, 0, killed ? -1.0 : 2.0, 3};
-            for (uint32_t r = 1; r <= 4; ++r) {
-                ASSERT_TRUE(a.goTo(r));
-                double price = a.fieldGet("PREIS").number();
-                if (expected[r - 1] < 0)
-                    EXPECT_TRUE(price == 0 || price == 2) << r << ": " << price;
-                else
-                    EXPECT_EQ(price, expected[r - 1]) << r;
+                ASSERT_TRUE(openIndexed());
+                WorkArea& a = area();
+                EXPECT_EQ(a.checkOrders(), "");
+                std::map<uint32_t, double> expected = {{1, 1}, {2, 0}, {3, 0}, {4, 3}};
+                expected[change.recno] = killed ? -1.0 : change.price;
+                for (auto [r, price] : expected) {
+                    ASSERT_TRUE(a.goTo(r));
+                    double held = a.fieldGet("PREIS").number();
+                    if (price < 0)
+                        EXPECT_TRUE(held == 0 || held == change.price) << r << ": " << held;
+                    else
+                        EXPECT_EQ(held, price) << r;
+                }
+                ASSERT_TRUE(a.goTo(5));
+                EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
+                EXPECT_EQ(perlDump(), engineDump());
+                close();
+                if (HasFailure())
+                    return;
+                if (!killed)
+                    break;
             }
-            ASSERT_TRUE(a.goTo(5));
-            EXPECT_EQ(trimmed(a.fieldGet("LIEFNAME").text()), "AFTER");
-            EXPECT_EQ(perlDump(), engineDump());
-            close();
-            if (HasFailure())
-                return;
-            if (!killed)
-                break;
         }
-    }
 }
 
 }  // namespace

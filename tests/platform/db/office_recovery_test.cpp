@@ -941,7 +941,8 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
             }
             if (then == Then::Checkpoint) {
                 ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
-                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the checkpoint left the tool's name";
+                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told)
+                    << "the checkpoint left the tool's name";
             }
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));

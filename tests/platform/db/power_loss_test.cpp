@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 constexpr int kRecords = 240;
 // A file operation the child never reaches: it dies by its own kill.
 constexpr int kNever = 1 << 30;
-const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx", "BYPLZ.ntx",
-                              "TORN.dbf",     "TORN.dbf-log"};
+const char* const kFiles[] = {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "BYNAME.ntx",
+                              "BYPLZ.ntx",    "TORN.dbf",         "TORN.dbf-log"};
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -178,9 +178,9 @@ protected:
 
     // The child: commits changes of keys (and of the price, announced "P recno price") and appends,
     // announcing each before its commit ("T") and acknowledging it after ("A recno name", after "C"
-    // for a commit); dies at its killAt-th file operation. With withoutCommits, two changes in three end with the unlock alone: a change of
-    // keys, acknowledged after the unlock as a commit is, and a change of the price alone, announced
-    // ("P recno price") and never acknowledged.
+    // for a commit); dies at its killAt-th file operation. With withoutCommits, two changes in three
+    // end with the unlock alone: a change of keys, acknowledged after the unlock as a commit is, and a
+    // change of the price alone, announced ("P recno price") and never acknowledged.
     bool commits(Pipe& acks, int killAt, uint64_t checkpointSize, bool withoutCommits = false) {
         setLogCheckpointSize(checkpointSize);
         if (!open("SUPPLIER"))
@@ -289,7 +289,8 @@ protected:
             if (i % 2 == 1) {
                 uint32_t r = changedRecord(i, 11);
                 acks.putLine("P " + std::to_string(r) + " " + std::to_string(i));
-                if (!first.goTo(r) || !first.lockRecord(r) || !first.fieldPut("PREIS", Value(Number{double(i), 2})))
+                if (!first.goTo(r) || !first.lockRecord(r) ||
+                    !first.fieldPut("PREIS", Value(Number{double(i), 2})))
                     return false;
                 first.unlockAll();
                 continue;
@@ -1103,7 +1104,8 @@ protected:
     // zero byte: a record nobody wrote is never counted), and `expected` names the records from the
     // first the test wrote on as (name, number, code); with lastMayBeBlank, the last may also be the
     // blank record its append wrote first (its fields, a change of records only, lost).
-    void expectOpened(uint32_t from, const std::vector<std::tuple<std::string, double, std::string>>& expected,
+    void expectOpened(uint32_t from,
+                      const std::vector<std::tuple<std::string, double, std::string>>& expected,
                       bool lastMayBeBlank = false) {
         ErrorLog log;
         setErrorHandler(log.handler());
@@ -1113,7 +1115,8 @@ protected:
         std::string bytes = readFile(path("TORN.dbf"));
         for (uint32_t r = 1; r <= a.lastRec(); ++r) {
             std::string record = bytes.substr(offsetOf(r), length_);
-            EXPECT_TRUE(record[0] == ' ' || record[0] == '*') << "record " << r << " has the flag " << int(record[0]);
+            EXPECT_TRUE(record[0] == ' ' || record[0] == '*')
+                << "record " << r << " has the flag " << int(record[0]);
             EXPECT_EQ(record.find('\0'), std::string::npos) << "record " << r << " holds zero bytes";
             ASSERT_TRUE(a.goTo(r));
             std::string name = trimmed(std::string(a.fieldGet("NAME").text()));
@@ -1124,7 +1127,8 @@ protected:
             if (r - from >= expected.size())
                 continue;
             const auto& [n, number, code] = expected[r - from];
-            if (lastMayBeBlank && r - from + 1 == expected.size() && record.substr(1) == std::string(length_ - 1, ' '))
+            if (lastMayBeBlank && r - from + 1 == expected.size() &&
+                record.substr(1) == std::string(length_ - 1, ' '))
                 continue;
             EXPECT_EQ(name, n) << "record " << r;
             EXPECT_EQ(a.fieldGet("N").number(), number) << "record " << r;
@@ -1201,7 +1205,7 @@ TEST_F(TornSectorTest, AppendsWhoseHeaderTheDiskKeptWithoutTheirGrowthOpenWhole)
         const char* what;
         bool header;  // the first sector as last written
         bool length;  // the length as last written
-        int parts;    // of the last record's two sectors, kept as last written: 0 none, 1 the first, 2 the second
+        int parts;    // of the last record's sectors kept as last written: 0 none, 1 the first, 2 the second
     };
     const Disk disks[] = {
         {"the header kept, the length as flushed", true, false, 0},
@@ -1220,8 +1224,8 @@ TEST_F(TornSectorTest, AppendsWhoseHeaderTheDiskKeptWithoutTheirGrowthOpenWhole)
                 ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
                     for (int i = 1; i <= appends; ++i) {
                         if (!a.appendBlank() || !a.fieldPut("NAME", "B" + std::to_string(i)) ||
-                            !a.fieldPut("N", Value(Number{double(i), 0})) || !a.fieldPut("S", std::string("AP")) ||
-                            (i < appends && !a.commit()))
+                            !a.fieldPut("N", Value(Number{double(i), 0})) ||
+                            !a.fieldPut("S", std::string("AP")) || (i < appends && !a.commit()))
                             return false;
                         a.unlockAll();
                     }
