@@ -21,6 +21,11 @@ inline constexpr char kTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kLive = ' ';
 inline constexpr char kDeleted = '*';
+// Whether a record's first byte is a deletion flag: any other byte there (zeros where no record was
+// ever written, an end-of-file byte) makes the bytes no record.
+inline constexpr bool isDeletionFlag(char byte) {
+    return byte == kLive || byte == kDeleted;
+}
 
 // Header fields.
 inline constexpr uint32_t kOffVersion = 0;

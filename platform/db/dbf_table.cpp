@@ -493,10 +493,11 @@ void DbfTable::checkLength() {
     if (file_.readAt(recordOffset(first), records) < records.size())
         shrunk();
     for (uint32_t recno = first; recno <= count_; ++recno)
-        if (records[size_t(recordOffset(recno) - recordOffset(first))] == 0)
-            cutWrittenPast(recno);
+        if (char flag = records[size_t(recordOffset(recno) - recordOffset(first))]; !dbf::isDeletionFlag(flag))
+            notARecord(recno, flag);
     // Further in, what no write reached since the cut is a hole of the file system, which it names
-    // without a read (one that keeps none answers the file's end). A flag in a hole is 0.
+    // without a read (one that keeps none answers the file's end). A flag in a hole is 0. Zeros in a
+    // block some write reached, or on a file system without holes, are found where they are read.
     for (uint64_t at = headerLength_; at < recordOffset(first);) {
         off_t hole = ::lseek(file_.fd(), off_t(at), SEEK_HOLE);
         if (hole < 0 || uint64_t(hole) >= recordOffset(first))
@@ -504,16 +505,19 @@ void DbfTable::checkLength() {
         uint32_t recno = uint32_t((uint64_t(hole) - headerLength_ + recordLength_ - 1) / recordLength_) + 1;
         char flag = 0;
         readMapped(recordOffset(recno), &flag, 1);
-        if (flag == 0)
-            cutWrittenPast(recno);
+        if (!dbf::isDeletionFlag(flag))
+            notARecord(recno, flag);
         at = recordOffset(recno + 1);
     }
 }
 
-void DbfTable::cutWrittenPast(uint32_t recno) {
-    damaged(path(), "record " + std::to_string(recno) +
-                        " holds zero bytes where its deletion flag belongs: the file was cut short by "
-                        "another program and written past the cut");
+void DbfTable::notARecord(uint32_t recno, char flag) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", unsigned(uint8_t(flag)));
+    damaged(path(), "record " + std::to_string(recno) + " holds the byte " + byte +
+                        " where its deletion flag belongs (a blank or \"*\"): its bytes are no record's, "
+                        "as where the file was cut short and written past the cut, or where a crash kept "
+                        "the file's length without the bytes written into it");
 }
 
 void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
@@ -573,6 +577,8 @@ void DbfTable::noteHead() {
 }
 
 void DbfTable::requireNoForeignChange() const {
+    if (noRecordFound_)
+        throw *noRecordFound_;
     if (foreignChange_.empty())
         return;
     if (foreignCut_)
@@ -716,6 +722,27 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
 }
 
 void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
+    copyFileRecord(recno, bytes);
+    if (!dbf::isDeletionFlag(bytes[0])) [[unlikely]]
+        noRecordRead(recno, bytes[0]);
+}
+
+void DbfTable::noRecordRead(uint32_t recno, char flag) {
+    // The mapping reads zeros past the file's end within its last page: a cut under the station.
+    if (file_.size() < recordOffset(recno + 1))
+        cutFound();
+    // Bytes that are no record are never shown, keyed or changed as one, and the table takes no
+    // write of this station until it is opened again: what else of it holds such bytes is unknown.
+    try {
+        notARecord(recno, flag);
+    } catch (const Error& e) {
+        if (foreignChange_.empty())
+            noRecordFound_ = e;
+        throw;
+    }
+}
+
+void DbfTable::copyFileRecord(uint32_t recno, std::string& bytes) {
     bytes.resize(recordLength_);
     uint64_t offset = recno < 1 ? 0 : recordOffset(recno);
     if (recno < 1)
@@ -951,8 +978,6 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
             return;  // not in the file: a record appended by a unit that failed
         firstWritten = std::min(firstWritten, recno);
         readFileRecord(recno, bytes);
-        if (bytes[0] == 0)
-            cutFound();  // the file cut below the record and written past the cut
         log.keep(file, recordOffset(recno), bytes);
         log.add(file, recordOffset(recno), record);
     });
@@ -1104,9 +1129,6 @@ void DbfTable::requireRecordInFile(uint32_t recno, uint32_t count) {
 bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
     // Only the bytes that change: the record is old or new whatever instant the writer dies, as long
     // as they lie within one page, also when the record crosses a page.
-    // A record of zeros where the file was cut below it and written past the cut.
-    if (old[0] == 0)
-        cutFound();
     const char* now = staged_.find(recno);
     size_t first = firstDifference(now, old.data(), recordLength_);
     if (first < recordLength_) {
@@ -1240,7 +1262,7 @@ void DbfTable::writeStagedRecords() {
         if (first != 0 && uint64_t(recno - last - 1) * recordLength_ <= longestGap &&
             run.size() < kLongestWrite) {
             for (uint32_t r = last + 1; r < recno; ++r) {
-                readFileRecord(r, between);
+                copyFileRecord(r, between);
                 run += between;
             }
         } else {

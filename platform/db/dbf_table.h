@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/db/append_buffer.h"
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
@@ -68,7 +69,7 @@ public:
 
     // The record's bytes (deletion flag first), from the shared mapping of the file, which shows
     // other processes' writes as soon as they are made. Throws when the file is shorter than the
-    // header says.
+    // header says, or holds no record there (readFileRecord).
     void readRecord(uint32_t recno, std::string& bytes);
     // Asks the processor to fetch the record's bytes from the mapping ahead of a read that will
     // follow soon. Never reads, faults or fails.
@@ -92,6 +93,9 @@ public:
     // Forgets the staged changes, after a write of them failed.
     void dropStaged() { clearStaged(); }
     // The record as the file holds it, staged changes left out.
+    // readRecord and readFileRecord throw the damage error (32) for bytes whose first is no deletion
+    // flag (' ' or '*'), and every later write of this station to the table is refused with it until
+    // the table is opened again.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
     // Whether a program other than this engine wrote the header since this engine last wrote it
@@ -282,8 +286,13 @@ private:
     // At open, once the log's units are back: the records the header counts lie within the file,
     // and none of them is zeros where another program cut the file short and a write went past it.
     void checkLength();
-    // Refuses the table, whose record holds 0 where its deletion flag belongs (' ' or '*').
-    [[noreturn]] void cutWrittenPast(uint32_t recno);
+    // The damage error of a record whose first byte is no deletion flag (' ' or '*').
+    [[noreturn]] void notARecord(uint32_t recno, char flag);
+    // Throws for a record read whose first byte is no deletion flag: the read error of a cut when
+    // the file ends before the record's end, else the damage error, latched (noRecordFound_).
+    [[noreturn]] void noRecordRead(uint32_t recno, char flag);
+    // The record's bytes as the file holds them, whatever they are.
+    void copyFileRecord(uint32_t recno, std::string& bytes);
     // What the header read last says of the units.
     TableUnits units() const;
     // Gives the table the identity its log will carry, on disk before the log's first record.
@@ -370,6 +379,9 @@ private:
     // nothing found).
     std::string foreignChange_;
     bool foreignCut_ = false;
+    // The error of bytes read where a record belongs that are no record's (readFileRecord), unless
+    // another program's change was found before: the first refusal holds.
+    std::optional<Error> noRecordFound_;
     StagedRecords staged_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
     AppendBuffer appended_;       // the records appended by the unit, one after the other

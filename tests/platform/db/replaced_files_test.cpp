@@ -761,7 +761,8 @@ TEST_F(ReplacedFilesTest, ACopyRenamedOverTheTableRefusesEveryLaterWriteOfTheSta
 // Another program cuts the table to half while two stations work, and a write already in flight
 // makes the file long again, with zeros between. After an append past the cut no station writes
 // anything, whatever it writes; after the last record written again past it, no station writes a
-// record of zeros. Either way no open takes the zeros for records.
+// record of zeros: its read is refused as no record (32) before anything is written. Either way no
+// open takes the zeros for records.
 TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
     auto changeRecord = [](uint32_t recno, const char* field, const char* value) {
         return [=] {
@@ -844,15 +845,16 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
                   ssize_t(record.size()));
         ::close(fd);
         const std::string cut = readFile(table);
+        auto refusal = [](const Write& w) { return w.ofZeros ? "error 32 " : "error 23 "; };
         for (const Write& w : writes)
             if (flight.allRefused || w.ofZeros) {
-                EXPECT_TRUE(tried(w).starts_with("error 23 ")) << "this station: " << w.what;
+                EXPECT_TRUE(tried(w).starts_with(refusal(w))) << "this station: " << w.what;
             }
         go.put('G');
         for (const Write& w : writes) {
             std::string line = said.getLine().value_or("gone");
             if (flight.allRefused || w.ofZeros) {
-                EXPECT_TRUE(line.starts_with(std::string(w.what) + ": error 23 ")) << "the other: " << line;
+                EXPECT_TRUE(line.starts_with(std::string(w.what) + ": " + refusal(w))) << "the other: " << line;
             }
         }
         EXPECT_EQ(exitStatus(second), 0);
