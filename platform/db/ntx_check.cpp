@@ -226,6 +226,13 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
         uint32_t at[2] = {root, root};
         int depths[2] = {1, 1};
         bool reached[2] = {false, false};
+        // Each page below the root against the parent's key beside its link (fitParent): the last
+        // key of the left path's page is no greater than its parent's first, the first key of the
+        // right path's no less than its parent's last.
+        uint32_t parent[2] = {0, 0};  // 0: none to check against
+        int link[2] = {0, 0};
+        char bound[2][kMaxKeyLength];
+        const size_t n = size_t(keyLength_);
         while (!reached[0] || !reached[1]) {
             for (int side = 0; side < 2; ++side) {
                 if (reached[side])
@@ -233,13 +240,22 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
                 const char* p = pages.page(at[side]);
                 if (std::string fault = recnosFit(p, at[side]); !fault.empty())
                     return fault;
+                int keys = get16(p + kCountAt);
+                if (parent[side] != 0 && keys > 0 &&
+                    (side == 0 ? store_->collation().compare(item(p, keys - 1) + kItemKeyAt, bound[0], n) > 0
+                               : store_->collation().compare(bound[1], item(p, 0) + kItemKeyAt, n) > 0))
+                    return linkFault(at[side], parent[side], link[side]);
                 if (get32(item(p, 0) + kItemChildAt) == 0) {
                     reached[side] = true;
                     continue;
                 }
                 if (++depths[side] > kMaxDepth)
                     return "tree deeper than " + std::to_string(kMaxDepth) + " levels";
-                at[side] = get32(item(p, side == 0 ? 0 : get16(p + kCountAt)) + kItemChildAt);
+                link[side] = side == 0 ? 0 : keys;
+                parent[side] = keys > 0 ? at[side] : 0;
+                if (keys > 0)
+                    std::memcpy(bound[side], item(p, side == 0 ? 0 : keys - 1) + kItemKeyAt, n);
+                at[side] = get32(item(p, link[side]) + kItemChildAt);
                 if (side == 1)
                     pages.prefetch(at[side]);
             }

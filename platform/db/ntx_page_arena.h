@@ -21,6 +21,7 @@ struct alignas(64) NtxPage {
     bool dirty = false;
     bool fresh = false;        // allocated by the change being written; nothing points to it yet on disk
     bool checked = false;      // passed the structural checks of one page
+    bool fitsParent = false;   // its keys lie between its parent's on either side of it (NtxTree)
     int64_t subtreeCount = 0;  // keys in the subtree below, valid at countGeneration
     uint64_t countGeneration = 0;
     char data[ntx::kPageSize];

@@ -957,6 +957,8 @@ NtxPage& NtxPageStore::allocate() {
         put16(p.data + kOffsetsAt + 2 * i, uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
     p.offset = offset;
     p.checked = true;
+    // The tree's change puts keys into it that lie between its parent's.
+    p.fitsParent = true;
     p.fresh = true;
     if (!p.dirty) {
         p.dirty = true;

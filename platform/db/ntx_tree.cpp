@@ -46,6 +46,42 @@ int NtxTree::compareEntry(const char* keyA, uint32_t recnoA, const char* keyB, u
     return recnoA < recnoB ? -1 : recnoA > recnoB ? 1 : 0;
 }
 
+void NtxTree::fitParent(NtxPage& child, const NtxPage& parent, int pos) {
+    // The key-order check of a page sees its own keys alone: two pages of one parent swapped, or a
+    // page of another part of the tree linked in its place, pass it, and a seek there misses its
+    // key while an insert files one into a page where no seek finds it. The page's outer keys tell
+    // it against the parent's keys around the link. Equal keys may stand on either side of a link
+    // (other tools do not all order them by record number), so the keys alone are compared.
+    View c{child.data};
+    View p{const_cast<char*>(parent.data)};
+    int k = c.count();
+    const CollationTable& coll = store_->collation();
+    size_t n = size_t(keyLength_);
+    if (k > 0 && ((pos > 0 && coll.compare(p.key(pos - 1), c.key(0), n) > 0) ||
+                  (pos < p.count() && coll.compare(c.key(k - 1), p.key(pos), n) > 0)))
+        store_->damaged(linkFault(child.offset, parent.offset, pos));
+    child.fitsParent = true;
+}
+
+std::string NtxTree::linkFault(uint32_t child, uint32_t parent, int pos) {
+    return "keys of page at " + std::to_string(child) + " outside those around its link " + std::to_string(pos) +
+           " in page at " + std::to_string(parent) + " (pages swapped or linked from elsewhere)";
+}
+
+NtxPage& NtxTree::pageBelow(const Path& path, uint32_t offset) {
+    NtxPage& page = store_->page(offset);
+    if (!page.fitsParent && path.depth > 0)
+        fitParent(page, store_->page(path.page[path.depth - 1]), path.pos[path.depth - 1]);
+    return page;
+}
+
+NtxPage& NtxTree::child(NtxPage& parent, int pos) {
+    NtxPage& page = store_->page(view(parent).child(pos));
+    if (!page.fitsParent)
+        fitParent(page, parent, pos);
+    return page;
+}
+
 void NtxTree::push(Path& path, uint32_t page, int pos) {
     if (path.depth == kMaxDepth)
         store_->damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (pages pointing back)");
@@ -64,7 +100,7 @@ bool NtxTree::lowerBound(Path& path, Before before, bool toLeaf) {
     int found = -1;
     for (;;) {
         store_->prefetchCached(offset);
-        View v = view(store_->page(offset));
+        View v = view(pageBelow(path, offset));
         int k = v.count();
         if (k == 0 && path.depth > 0)
             store_->damaged("empty page at " + std::to_string(offset) + " inside the tree");
@@ -92,7 +128,7 @@ bool NtxTree::lowerBound(Path& path, Before before, bool toLeaf) {
 
 bool NtxTree::leftmost(Path& path, uint32_t offset) {
     for (;;) {
-        View v = view(store_->page(offset));
+        View v = view(pageBelow(path, offset));
         if (v.count() == 0) {
             if (path.depth > 0)
                 store_->damaged("empty page at " + std::to_string(offset) + " inside the tree");
@@ -107,7 +143,7 @@ bool NtxTree::leftmost(Path& path, uint32_t offset) {
 
 bool NtxTree::rightmost(Path& path, uint32_t offset) {
     for (;;) {
-        View v = view(store_->page(offset));
+        View v = view(pageBelow(path, offset));
         int k = v.count();
         if (k == 0) {
             if (path.depth > 0)
@@ -295,10 +331,9 @@ bool NtxTree::locate(Path& path, const char* key, uint32_t recno) {
     return false;
 }
 
-int64_t NtxTree::countSubtree(uint32_t offset, int depth) {
+int64_t NtxTree::countSubtree(NtxPage& page, int depth) {
     if (depth >= kMaxDepth)
         store_->damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (pages pointing back)");
-    NtxPage& page = store_->page(offset);
     if (page.countGeneration == store_->generation())
         return page.subtreeCount;
     View v = view(page);
@@ -306,14 +341,14 @@ int64_t NtxTree::countSubtree(uint32_t offset, int depth) {
     int64_t total = k;
     if (!v.leaf())
         for (int i = 0; i <= k; ++i)
-            total += countSubtree(v.child(i), depth + 1);
+            total += countSubtree(child(page, i), depth + 1);
     page.subtreeCount = total;
     page.countGeneration = store_->generation();
     return total;
 }
 
 uint32_t NtxTree::count() {
-    int64_t n = countSubtree(store_->root(), 0);
+    int64_t n = countSubtree(store_->page(store_->root()), 0);
     return n > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(n);
 }
 
@@ -323,7 +358,8 @@ uint32_t NtxTree::keyNo(const char* key, uint32_t recno) {
         return 0;
     int64_t rank = 0;
     for (int l = 0; l < path.depth; ++l) {
-        View v = view(store_->page(path.page[l]));
+        NtxPage& page = store_->page(path.page[l]);
+        View v = view(page);
         int c = path.pos[l];
         rank += c;
         if (v.leaf())
@@ -331,7 +367,7 @@ uint32_t NtxTree::keyNo(const char* key, uint32_t recno) {
         // At the entry's own level its left child precedes it too.
         int children = l == path.depth - 1 ? c + 1 : c;
         for (int j = 0; j < children; ++j)
-            rank += countSubtree(v.child(j), l + 1);
+            rank += countSubtree(child(page, j), l + 1);
     }
     return uint32_t(rank + 1);
 }
@@ -501,7 +537,8 @@ void NtxTree::rebalance(Path& path, int level) {
         if (k >= halfPage_)
             return;
         uint32_t parentOffset = path.page[level - 1];
-        View parent = view(store_->page(parentOffset));
+        NtxPage& parentPage = store_->page(parentOffset);
+        View parent = view(parentPage);
         int c = path.pos[level - 1];
         int parentKeys = parent.count();
         if (parentKeys == 0)
@@ -510,6 +547,8 @@ void NtxTree::rebalance(Path& path, int level) {
         int s = c > 0 ? c - 1 : 0;
         uint32_t leftOffset = c > 0 ? parent.child(c - 1) : offset;
         uint32_t rightOffset = c > 0 ? offset : parent.child(1);
+        // The sibling may not have been read before: keys moved into the short page must be its.
+        child(parentPage, c > 0 ? c - 1 : 1);
         Items left = readItems(view(store_->page(leftOffset)), itemSize_);
         Items right = readItems(view(store_->page(rightOffset)), itemSize_);
         const char* separator = parent.item(s);

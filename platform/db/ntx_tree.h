@@ -72,6 +72,17 @@ private:
     template <class Before>
     bool lowerBound(Path& path, Before before, bool toLeaf = false);
     bool locate(Path& path, const char* key, uint32_t recno);
+    // Damage, unless the keys of the page the parent page links to at pos lie between the parent's
+    // keys on either side of that link; marks the page so checked. Each page is checked once a
+    // reading (on its first use after it entered the cache): two key comparisons.
+    void fitParent(NtxPage& child, const NtxPage& parent, int pos);
+    // What fitParent finds wrong, also for the open's check.
+    static std::string linkFault(uint32_t child, uint32_t parent, int pos);
+    // The page at offset, which the path's last page links to at its last position (the root when
+    // the path is empty), checked against that page (fitParent).
+    NtxPage& pageBelow(const Path& path, uint32_t offset);
+    // The page the parent links to at pos, checked against it (fitParent).
+    NtxPage& child(NtxPage& parent, int pos);
     void push(Path& path, uint32_t page, int pos);
     bool leftmost(Path& path, uint32_t page);
     bool rightmost(Path& path, uint32_t page);
@@ -86,7 +97,7 @@ private:
     void insertItem(Path& path, int level, int pos, uint32_t child, const char* key, uint32_t recno);
     void removeItem(uint32_t page, int pos);
     void rebalance(Path& path, int level);
-    int64_t countSubtree(uint32_t page, int depth);
+    int64_t countSubtree(NtxPage& page, int depth);
 
     bool empty();
     // Writes the sorted keys as a balanced tree of nearly full pages; place puts a page's bytes in
