@@ -55,6 +55,35 @@ bool accessOf(const std::string& path, bool followLink, const std::string& what,
     return true;
 }
 
+// Gives the file just made on fd the access wanted (a list of the owner and group it is for), as
+// far as its maker may: the group it is for where the maker may give it (a member), and then a list
+// with no more reach than wanted for every entry of it, the group it could not give named in it (a
+// new file would otherwise give the rights meant for that group to the one it has). No right beyond
+// reading and writing. Throws (create failed), the group named where it could not be given and
+// the list to stand in for it could not be either (a file system that keeps no lists).
+void giveMadeFile(int fd, const std::string& path, const AccessList& wanted, const std::string& from) {
+    // Only a member may hand a file to a group; any other maker keeps its own.
+    [[maybe_unused]] int grouped = ::fchown(fd, uid_t(-1), wanted.group());
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        fail(std::string("cannot read the new file's owner and group: ") + std::strerror(errno), path,
+             gen::kCreate, errno);
+    AccessList given = wanted.forOwner(made.st_uid, made.st_gid);
+    // A file the engine makes is never to run, nor to be made to run by a change of its mask.
+    given.limitTo(AccessList::kRead | AccessList::kWrite);
+    if (given.giveTo(fd))
+        return;
+    int err = errno;
+    std::string group = made.st_gid == wanted.group()
+                            ? std::string()
+                            : ", whose group " + groupName(wanted.group()) + " user " + userName(made.st_uid) +
+                                  " cannot give a file (not a member), so that only an access list naming it "
+                                  "could let that group in";
+    fail("cannot give the new file the access of " + from + group + " (permission bits, access list): " +
+             std::strerror(err) + "; nothing was written",
+         path, gen::kCreate, err);
+}
+
 }  // namespace
 
 std::string modeText(mode_t mode) {
@@ -75,45 +104,30 @@ std::string userName(uid_t uid) {
 }
 
 void giveAccess(int fd, const std::string& path, const std::string& model) {
-    struct stat made {};
-    if (::fstat(fd, &made) != 0)
-        fail(std::string("cannot read the new file's permissions: ") + std::strerror(errno), path,
-             gen::kCreate, errno);
     // What the file would have got made with 0666: the folder's list for new files, else 0666 less
     // the umask. It was made for its maker alone, so that nobody opens it before it has its access.
-    AccessList own;
-    if (!AccessList::madeIn(directoryOf(path), 0666, fd, own))
+    AccessList wanted;
+    if (!AccessList::madeIn(directoryOf(path), 0666, fd, wanted))
         fail(std::string("cannot read what the folder gives a new file: ") + std::strerror(errno), path,
              gen::kCreate, errno);
-    AccessList wanted = own;
-    gid_t group = made.st_gid;
     std::string from = "the folder";
     struct stat dir {};
     // A link at path is replaced by the rename, never followed: its target is not the file replaced.
     if (accessOf(path, false, "the file it replaces", wanted)) {
         from = "the file it replaces";
-        group = wanted.group();
     } else if (!model.empty() && accessOf(model, true, model, wanted)) {
         from = model;
-        group = wanted.group();
     } else if (::stat(directoryOf(path).c_str(), &dir) == 0) {
-        mode_t mode = own.mode();
+        mode_t mode = wanted.mode();
         if (dir.st_mode & S_IWGRP) {
             mode |= S_IRGRP | S_IWGRP;
-            group = dir.st_gid;
+            wanted.setGroup(dir.st_gid);
         }
         // Whoever may read the file may hold its locks and so stop the group's writes.
         mode &= ~((S_IROTH | S_IWOTH) & ~dir.st_mode);
         wanted.setMode(mode);
     }
-    // A file the engine makes is never to run, nor to be made to run by a change of its mask.
-    wanted.limitTo(AccessList::kRead | AccessList::kWrite);
-    if (group != made.st_gid && ::fchown(fd, uid_t(-1), group) != 0)
-        wanted.setMode(wanted.mode() & own.mode());  // the rights were meant for another group
-    if (!wanted.giveTo(fd))
-        fail("cannot give the new file the access of " + from + " (permission bits, access list): " +
-                 std::strerror(errno) + "; nothing was written",
-             path, gen::kCreate, errno);
+    giveMadeFile(fd, path, wanted, from);
 }
 
 std::string refusedAccess(const std::string& path, bool write) {
@@ -156,7 +170,6 @@ bool createLike(const std::string& path, const DbFile& like, DbFile& file) {
         fail("cannot read the access (permission bits, access list) of " + like.path() +
                  ", which the new file is to have: " + std::strerror(errno),
              path, gen::kCreate, errno);
-    access.limitTo(AccessList::kRead | AccessList::kWrite);
     // For its maker alone until it has the access of the file it belongs to: whoever opened it in
     // between would keep the descriptor, whatever its bits became.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -165,17 +178,12 @@ bool createLike(const std::string& path, const DbFile& like, DbFile& file) {
     if (fd < 0)
         failAccess("cannot create file", path, gen::kCreate, errno, true);
     DbFile made = DbFile::adopt(fd, path, false);
-    // A folder without the set-group bit gave the maker's group. A member of the group may hand the
-    // file to it; anything else keeps the maker's group, and the rights still say what the group
-    // may do.
-    [[maybe_unused]] int grouped = ::fchown(fd, uid_t(-1), access.group());
-    if (!access.giveTo(fd)) {
-        int err = errno;
+    try {
+        giveMadeFile(fd, path, access, like.path());
+    } catch (...) {
         if (made.stillNamedByPath())
             ::unlink(path.c_str());
-        fail("cannot give the new file the access of " + like.path() + " (permission bits, access list): " +
-                 std::strerror(err),
-             path, gen::kCreate, err);
+        throw;
     }
     file = std::move(made);
     return true;

@@ -19,10 +19,12 @@ namespace host::db {
 //  - else what a file made with 0666 gets there (the folder's list for new files, else 0666 less
 //    the umask), with the directory's group and read and write for the group where the directory
 //    is group-writable, and no read or write for others the directory does not grant them.
-// Where the group cannot be given (the maker is not in it), the bits are no more than the maker's
-// own. An access list is kept as it is, never read as permission bits. Throws host::Error (create
-// failed) when the access cannot be read or given (a list on a file system that keeps none):
-// nothing is then to be written.
+// Where the group cannot be given (the maker is not in it), the group the file has gets nothing
+// and its access list names the group it could not have: for no entry does the file reach further
+// than the file whose access it takes, and everyone that file lets in keeps it
+// (files::AccessList::forOwner). An access list is kept as it is, never read as permission bits.
+// Throws host::Error (create failed) when the access cannot be read or given (a list on a file
+// system that keeps none): nothing is then to be written.
 void giveAccess(int fd, const std::string& path, const std::string& model);
 
 // What a refused access (EACCES, EPERM) to path lacks, for an error's description: which user was
@@ -52,10 +54,11 @@ std::string userName(uid_t uid);
 bool locksMayStayOnThisMount(const std::string& path);
 
 // Creates path (nothing may be there, not even a link) with the access of the file open on like: its
-// permission bits (no more than reading and writing), its access list and its group, whatever the
-// process's umask. Nobody but its maker may open it before it has that access. False when something
-// appeared there first; throws host::Error (create failed) when the access cannot be given (the file
-// made is then removed again).
+// permission bits (no more than reading and writing), its access list and its group (or, where the
+// maker may not give it, a list that names it: giveAccess), whatever the process's umask. Nobody but
+// its maker may open it before it has that access. False when something appeared there first;
+// throws host::Error (create failed) when the access cannot be given (the file made is then removed
+// again).
 bool createLike(const std::string& path, const DbFile& like, DbFile& file);
 
 }  // namespace host::db

@@ -3,10 +3,8 @@
 // named groups and everyone else, the named entries and the group held to the list's mask. A file
 // without a list of its own is said all about by its permission bits, and reads as the list of the
 // three entries they make. A file with one shows its mask where the group's bits stand: those bits
-// never say what the group may. The system keeps a file's list as its extended attribute
-// "system.posix_acl_access", and a folder's list for the files made in it as
-// "system.posix_acl_default", in the layout the kernel documents for them (a version word, then
-// one tag, permission and id for each entry); both are read and written here directly.
+// never say what the group may. The lists are read and written through the system's library for
+// them (libacl), which knows every kind of entry and the mask.
 //
 // Safe to use from any thread; every call that fails answers false with errno set.
 
@@ -38,11 +36,12 @@ public:
     static constexpr uint16_t kWrite = 2;
     static constexpr uint16_t kExecute = 1;
 
-    // The list of the open file, with its owner and group. A list in a form not known here (another
-    // version, an entry of a kind unknown) fails with EINVAL: it cannot be judged, nor kept.
+    // The list of the open file, with its owner and group. A list the library cannot read (a form
+    // not known to it) fails: it cannot be judged, nor kept.
     static bool ofFile(int fd, AccessList& list);
     // The same for the file at path, a link at its last component followed or not; st gets the
-    // state of what the name led to (a caller checks that it is a regular file).
+    // state of what the name led to (a caller checks that it is a regular file). State and list are
+    // of one file, whatever the name leads to meanwhile.
     static bool ofPath(const std::string& path, bool followLink, AccessList& list, struct stat& st);
     // What a file made with mode in folder (a path that leads to it, "/proc/self/fd/N" too) would
     // get from the system, for the new file open on fd (its owner and group): the folder's list for
@@ -52,9 +51,13 @@ public:
     AccessList() = default;
     // The three entries the permission bits of mode make, for a file of this owner and group.
     AccessList(uid_t owner, gid_t group, mode_t mode);
+    // These entries, for a file of this owner and group.
+    AccessList(uid_t owner, gid_t group, std::vector<Entry> entries);
 
     uid_t owner() const { return owner_; }
     gid_t group() const { return group_; }
+    // The group the entry for the file's group stands for: the group the list is to have.
+    void setGroup(gid_t group) { group_ = group; }
     const std::vector<Entry>& entries() const { return entries_; }
     // Whether it says more than permission bits can: named users or groups, and a mask.
     bool extended() const;
@@ -68,16 +71,24 @@ public:
     void limitTo(uint16_t perms);
     // What the entry grants in effect: a named entry and the group's no more than the mask grants.
     uint16_t granted(const Entry& entry) const;
+    // The list a file of another owner and group needs so that every user and group gets no more
+    // from it than from this one, and everyone this one names keeps what it grants them: this list's
+    // owner, where it is not the new one, is named with its rights unless the group it counts as a
+    // member of gets them already (only a member hands a file to a group); this list's group, where
+    // it is not the new one, is named with the group's rights, and the new group gets only what this
+    // list names it with (nothing where it does not name it). The list itself where owner and group
+    // are its own.
+    AccessList forOwner(uid_t owner, gid_t group) const;
 
     // Makes the list the open file's own; its permission bits follow (an extended list shows its
     // mask as the group's bits). The file's owner and group are not changed.
     bool giveTo(int fd) const;
 
 private:
-    // Takes the entries from an attribute's bytes; false (EINVAL) for a form not known here.
-    bool parsed(const std::string& bytes);
     const Entry* find(Kind kind) const;
     Entry* find(Kind kind);
+    // Orders the entries as the system keeps them, by kind and then by id.
+    void sort();
 
     uid_t owner_ = 0;
     gid_t group_ = 0;

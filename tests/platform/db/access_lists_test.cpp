@@ -72,16 +72,28 @@ TEST_F(AccessListsTest, AFileMadeInPlaceOfOneOrForATableTakesItsAccessList) {
 }
 
 // Where the data folder gives new files a list of its own, a new table gets what the folder gives,
-// as any file made there, with read and write for the group as the engine gives its tables, and no
-// right to run it for anyone.
+// as any file made there, with read and write for the group as the engine gives its tables where
+// the folder lets the group write, and no right to run it for anyone. The mask, not the group's
+// entry, is what the file's bits show: in a folder the group may not write the named colleague
+// keeps the mask's rights.
 TEST_F(AccessListsTest, ANewTableGetsTheListTheFolderGivesNewFiles) {
-    const std::string folder = path("daten");
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
-    ::chmod(folder.c_str(), 0770);
-    access_lists::setListForNewFiles(folder, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---");
-    ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
-    EXPECT_EQ(accessListOf(folder + "/NEU.dbf"),
-              "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n");
+    struct Case {
+        mode_t folder;
+        const char* made;
+    };
+    const Case cases[] = {
+        {0770, "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+        {0750, "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder == 0770 ? "a folder the group may write" : "a folder the group may not write");
+        const std::string folder = path(c.folder == 0770 ? "daten" : "eigen");
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ::chmod(folder.c_str(), c.folder);
+        access_lists::setListForNewFiles(folder, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---");
+        ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
+        EXPECT_EQ(accessListOf(folder + "/NEU.dbf"), c.made);
+    }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ inline constexpr gid_t kBuyers = 61000;
 struct User {
     uid_t uid;
     gid_t ownGroup;
-    bool buyer;  // a member of kBuyers
+    bool buyer;          // a member of kBuyers
+    gid_t project = 0;   // a group of a project the user is in too; 0: none
 };
 inline constexpr User kAnna{61001, 61001, true};
 inline constexpr User kBernd{61002, 61002, true};
@@ -55,8 +56,12 @@ protected:
     // Makes this process user, in its own group and kBuyers where it is a buyer; false where it
     // cannot.
     static bool become(const User& user) {
-        gid_t groups[] = {user.ownGroup, kBuyers};
-        return ::setgroups(user.buyer ? 2 : 1, groups) == 0 &&
+        std::vector<gid_t> groups{user.ownGroup};
+        if (user.buyer)
+            groups.push_back(kBuyers);
+        if (user.project != 0)
+            groups.push_back(user.project);
+        return ::setgroups(groups.size(), groups.data()) == 0 &&
                ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) == 0 &&
                ::setresuid(user.uid, user.uid, user.uid) == 0;
     }

@@ -1,0 +1,215 @@
+// A table a colleague keeps in a group of a project and shares with one member of the data
+// directory's group by an access list (setfacl -m u:<member>:rw on the table and its index). The
+// member may not hand a file to the project's group: what its station makes for the table (the log,
+// an index built again) must still reach no further than the table for any entry of its list, and
+// leave the table usable for everyone the list names. Three users no user database names: the
+// colleague (in the directory's group and the project's), the member (in the directory's group only)
+// and a third member of the directory's group.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/access_lists.h"
+#include "tests/platform/db/group_users.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+constexpr gid_t kProject = 61010;
+constexpr User kColleague{61005, 61005, true, kProject};
+constexpr User kMember = kBernd;
+constexpr User kThird = kAnna;
+
+// The colleague's table and index, and a record.
+bool makeTable() {
+    return createTable("PROJ", {{"NAME", 'C', 10, 0}}) && open("PROJ") &&
+           area().createIndex("PROJNAME", "N", "NAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+}
+
+// Changes record 1's name (its key) and commits.
+bool renameFirst(const char* name) {
+    return area().goTo(1) && area().lockRecord(1) && area().fieldPut("NAME", Value(name)) && area().commit();
+}
+
+// Opens the table with its index, appends a record named name and commits.
+bool openAndAppend(const char* name) {
+    return open("PROJ") && area().addIndex("PROJNAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value(name)) && area().commit();
+}
+
+// The first error of body as "code oscode description", or "done" when it answered true without one.
+template <class F>
+std::string outcome(F body) {
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    bool done = false;
+    try {
+        done = body();
+    } catch (const Error& e) {
+        errors.errors.push_back(e);
+    }
+    if (!errors.errors.empty())
+        return std::to_string(errors.errors[0].genCode) + " " + std::to_string(errors.errors[0].osCode) + " " +
+               errors.errors[0].description;
+    return done ? "done" : "failed without an error";
+}
+
+class ColleagueListTest : public GroupUsersTest {
+protected:
+    // The data folder as the README sets it up (or without its set-group bit), the colleague's table
+    // in it, in the project's group, the member named in its list.
+    void setUpTable(mode_t folder) {
+        makeDataDirectory(folder);
+        ASSERT_TRUE(as(kColleague, makeTable));
+        for (const char* file : {"PROJ.dbf", "PROJNAME.ntx"}) {
+            ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+            access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---");
+        }
+    }
+
+    std::string path(const std::string& name) const { return data_ + "/" + name; }
+
+    // The outcome of body run as user, in a child.
+    template <class F>
+    static std::string outcomeAs(const User& user, F body, mode_t umask = 022) {
+        Pipe said;
+        as(
+            user,
+            [&] {
+                said.putLine(outcome(body));
+                return true;
+            },
+            umask);
+        said.closeWrite();
+        return said.getLine().value_or("no answer");
+    }
+
+    // The files of the table the third member may open to read, by name: none.
+    std::string readByTheThird() const {
+        std::string read;
+        for (const char* name : {"PROJ.dbf", "PROJNAME.ntx", "PROJ.dbf-log"}) {
+            if (!std::filesystem::exists(path(name)))
+                continue;
+            if (as(kThird, [&] {
+                    int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                    ::close(fd);
+                    return fd >= 0;
+                }))
+                read += std::string(read.empty() ? "" : " ") + name;
+        }
+        return read;
+    }
+
+    // Whether the colleague finds record 1 named name and a record named each of others, by the
+    // index, which agrees with the table.
+    bool colleagueFinds(const std::string& name, const std::string& other) {
+        return outcomeAs(kColleague, [&] {
+                   return open("PROJ") && area().addIndex("PROJNAME") && area().seek(Value(name)) &&
+                          area().recno() == 1 && (other.empty() || area().seek(Value(other))) &&
+                          area().checkOrders().empty() && close();
+               }) == "done";
+    }
+};
+
+// The member changes a record while the colleague edits the table too and leaves first: the log
+// the member's station made takes the colleague's units and, once the member closes last, is
+// emptied and removed. Every later open goes on. With the folder's set-group bit and without it (the
+// log then gets the member's own group).
+TEST_F(ColleagueListTest, TheOwnersEditWhileTheMemberWorksLeavesTheTableUsableForBoth) {
+    for (mode_t folder : {mode_t(02770), mode_t(0770)}) {
+        SCOPED_TRACE(folder == 02770 ? "the folder's set-group bit" : "no set-group bit");
+        setUpTable(folder);
+        Pipe changed, leave, said;
+        pid_t member = spawn([&] {
+            if (!become(kMember))
+                return false;
+            ::umask(022);
+            std::string result = outcome([] { return open("PROJ") && area().addIndex("PROJNAME") && renameFirst("Bernd"); });
+            changed.putLine(result);
+            leave.get();
+            said.putLine(result == "done" ? outcome([] { return close(); }) : result);
+            return true;
+        });
+        ASSERT_EQ(changed.getLine().value_or(""), "done");
+        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_EQ(statOf("PROJ.dbf-log").st_uid, kMember.uid);
+        // The project's rights stay the project's: no group the member's file has gets them.
+        const std::string list = access_lists::accessListOf(path("PROJ.dbf-log"));
+        EXPECT_NE(list.find("group::---"), std::string::npos) << list;
+        EXPECT_NE(list.find("group:61010:rw-"), std::string::npos) << list;
+        EXPECT_EQ(readByTheThird(), "");
+
+        EXPECT_EQ(outcomeAs(kColleague, [] { return openAndAppend("Carla") && close(); }), "done");
+        leave.put('c');
+        EXPECT_EQ(said.getLine().value_or("no answer"), "done") << "the member's close";
+        exitStatus(member);
+        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_TRUE(colleagueFinds("Bernd", "Carla"));
+        EXPECT_EQ(outcomeAs(kMember, [] { return openAndAppend("Dora") && close(); }), "done");
+        EXPECT_EQ(readByTheThird(), "");
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// The member's station is killed after its commit was told, or in the middle of the commit's
+// writes: the colleague's next open completes it from the member's log, and nothing stops the table.
+TEST_F(ColleagueListTest, AMembersStationKilledAfterACommitIsCompletedByTheOwner) {
+    struct Case {
+        const char* what;
+        bool told;  // the commit returned before the kill
+    };
+    for (const Case& c : {Case{"killed after the commit was told", true}, Case{"killed in the commit's writes", false}}) {
+        SCOPED_TRACE(c.what);
+        setUpTable(02770);
+        Pipe said;
+        pid_t member = spawn([&] {
+            if (!become(kMember) || !open("PROJ") || !area().addIndex("PROJNAME"))
+                return false;
+            ::umask(022);
+            if (c.told) {
+                said.putLine(renameFirst("Bernd") ? "told" : "failed");
+                ::raise(SIGKILL);
+            }
+            dieInAChange("Bernd");
+            return false;
+        });
+        exitStatus(member);
+        said.closeWrite();
+        if (c.told) {
+            ASSERT_EQ(said.getLine().value_or(""), "told");
+        }
+        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_EQ(readByTheThird(), "");
+        EXPECT_TRUE(colleagueFinds("Bernd", ""));
+        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_EQ(outcomeAs(kMember, [] { return openAndAppend("Dora") && close(); }), "done");
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// The member builds the index again under umask 022, as a start does with a damaged one: the file
+// is the member's now, its list reaches no further than the one it replaces, and the colleague
+// writes it as before.
+TEST_F(ColleagueListTest, AnIndexTheMemberBuildsAgainStaysTheOwnersToWriteAndNoOtherMembersToRead) {
+    setUpTable(02770);
+    EXPECT_EQ(outcomeAs(kMember, [] { return open("PROJ") && area().createIndex("PROJNAME", "N", "NAME") && close(); }),
+              "done");
+    EXPECT_EQ(statOf("PROJNAME.ntx").st_uid, kMember.uid);
+    EXPECT_EQ(access_lists::accessListOf(path("PROJNAME.ntx")),
+              "user::rw-\ngroup::---\ngroup:61010:rw-\nmask::rw-\nother::---\n\n");
+    EXPECT_EQ(readByTheThird(), "");
+    EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && area().addIndex("PROJNAME") && renameFirst("Carla") && close(); }),
+              "done");
+    EXPECT_TRUE(colleagueFinds("Carla", ""));
+}
+
+}  // namespace
+}  // namespace host::db::test
