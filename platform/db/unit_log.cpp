@@ -1272,6 +1272,40 @@ bool openLog(const std::string& path, DbFile& log) {
     return openLogFile(path, OpenMode::ReadOnly, log) && log.size() > 0;
 }
 
+// Whether a log (log: open, or none) holds nothing a flush reached: no file, an empty one, or zeros
+// where its header belongs (the length kept, the bytes lost).
+bool neverFlushed(const DbFile* log) {
+    char header[kHeaderSize] = {};
+    if (log)
+        log->readAt(0, header);
+    return std::all_of(std::begin(header), std::end(header), [](char c) { return c == 0; });
+}
+
+// The table through the description the opener checked and locked, never again by its name, which
+// another may have renamed a link over meanwhile; a reader's made from its descriptor into writable.
+DbFile& writableTable(DbFile& tableFile, DbFile& writable) {
+    if (!tableFile.readOnly()) {
+        checkOpened(tableFile);
+        return tableFile;
+    }
+    writable = reopenForWriting(tableFile);
+    return writable;
+}
+
+// A unit left unfinished that the table's header counts among those since the last durable one,
+// beside a log that holds nothing a flush reached: a crash of the machine lost its log record, the
+// only one of a log made for it. Such a unit changed records only (one that changes keys or appends
+// is synced before its first write in place), each of them found as before or as after, and nothing
+// told is missing: its mark is cleared. Answers whether it was so.
+bool clearMarkLostWithItsLog(DbFile& tableFile, const TableUnits& table, const DbFile* log) {
+    if (!table.incomplete || table.sinceDurable == 0 || !neverFlushed(log))
+        return false;
+    DbFile writable;
+    char cleared = 0;
+    writableTable(tableFile, writable).writeAt(dbf::kOffIncomplete, {&cleared, 1});
+    return true;
+}
+
 // Whether the log holds a unit after its base: the table's tag alone does not tell, as a crash of a
 // machine may have lost the table's header that counted it.
 bool unitsFollow(const DbFile& log, const LogHeader& h) {
@@ -1304,6 +1338,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     std::string name = std::filesystem::path(path).filename().string();
     DbFile log;
     if (!openLog(path, log)) {
+        if (clearMarkLostWithItsLog(tableFile, table, nullptr))
+            return true;
         if (table.incomplete)
             cannotRecover(tablePath, "a change was left unfinished and " + name + " is missing");
         return false;
@@ -1313,6 +1349,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     if (!readLogHeader(log, h) || h.identity != table.identity || int32_t(table.tag - h.baseTag) < 0) {
         // Not this table's log (or older than the table): none of its units is written here. A
         // unit left unfinished then has nothing to complete it.
+        if (clearMarkLostWithItsLog(tableFile, table, &log))
+            return true;
         if (table.incomplete)
             cannotRecover(tablePath, "a change was left unfinished and " + name +
                                          " is damaged or belongs to another table");
@@ -1398,14 +1436,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         for (const auto& [recorded, x] : indexes)
             if (!x.missing)
                 outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
-    // The table through the description the opener checked and locked, never again by its name,
-    // which another may have renamed a link over meanwhile.
     DbFile writable;
-    if (tableFile.readOnly())
-        writable = reopenForWriting(tableFile);
-    else
-        checkOpened(tableFile);
-    DbFile& t = tableFile.readOnly() ? writable : tableFile;
+    DbFile& t = writableTable(tableFile, writable);
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
         StaleIndexes::add(tablePath, outside);

@@ -1191,6 +1191,51 @@ TEST_F(TornSectorTest, AToldCommitOfARecordAcrossASectorIsCompletedWhicheverMome
         }
 }
 
+// A station changes two records, a field of each that is no key, ended by one unlock (a unit of
+// records only, never synced, its incomplete mark set: it writes more than one record), the first
+// unit of a log made for it, while another station has the table open; the machine loses its power.
+// The disk keeps the table's first sector from any moment of the unit (the mark set among them), the
+// rest as flushed, and the log as its last flush left it: nothing of it. The unit was never told, and
+// the table opens with both records as they were or as the unit wrote them.
+TEST_F(TornSectorTest, AnUnfinishedUnitNeverSyncedWhoseLogThePowerCutLostLocksNoTableOut) {
+    for (bool logLength : {false, true})
+        for (size_t kept = 0; kept < 8; ++kept) {
+            SCOPED_TRACE("the first sector from moment " + std::to_string(kept) +
+                         (logLength ? ", the log's length kept" : ", the log empty"));
+            removeTorn();
+            uint32_t r = makeTorn(18, 1024, 0);
+            ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+                for (uint32_t recno : {uint32_t(1), r})
+                    if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
+                        return false;
+                a.unlockAll();
+                return true;
+            }));
+            bool reached = true;
+            keepSectorsFromMoments([&](const std::string& file, size_t s, size_t moments) -> size_t {
+                if (file != "TORN.dbf")
+                    return logLength && s == kLength ? moments - 1 : 0;
+                reached = reached && kept < moments;
+                return s == 0 ? std::min(kept, moments - 1) : 0;
+            });
+            if (!reached)
+                break;
+            ErrorLog log;
+            setErrorHandler(log.handler());
+            ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+            setErrorHandler({});
+            for (uint32_t recno : {uint32_t(1), r}) {
+                ASSERT_TRUE(area().goTo(recno));
+                std::string code(area().fieldGet("S").text());
+                EXPECT_TRUE(code == "  " || code == "ZZ") << recno << ": " << code;
+            }
+            ASSERT_TRUE(close());
+            EXPECT_FALSE(fs::exists(path("TORN.dbf-log")));
+            if (HasFailure())
+                return;
+        }
+}
+
 // A station appends records to a table another station has open, without an index (so that no key
 // changes): one ended by the unlock alone, or a first one committed and a second ended by the unlock.
 // The machine then loses its power, the last appended record crossing a sector of the disk: the
