@@ -176,7 +176,11 @@ bool vkDataDialog::appendData(const host::Value& lAsk) {
         }
     }
     vkDialog::SetFocus(GetFirstFocusCtrl());
-    SetChangeState(change_state::kNewRecord);
+    // A move to the new-record position that failed left the dialog on the record it read again
+    // above, in that record's state: announced as new, the record would take the next save meant as
+    // a new one, written over it.
+    if (lAppendMode)
+        SetChangeState(change_state::kNewRecord);
     return lAppendMode;
 }
 

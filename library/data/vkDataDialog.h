@@ -60,7 +60,8 @@ public:
     // 3 at the new-record position (append mode), 0 otherwise; reported once the dialog is built.
     vkDataDialog& readData();
     // Starts a new record (after the question when lAsk is true); nothing is stored until writeData.
-    // Answers the append mode afterwards: false unbound, after No, or read-only.
+    // Answers the append mode afterwards: false unbound, after No, or read-only, and when the move to
+    // the new-record position failed (the record read again then, in its own state).
     bool appendData(const host::Value& lAsk = {});
     bool Append() override { return appendData(); }
     bool Append(const host::Value& lAsk) { return appendData(lAsk); }

@@ -163,7 +163,8 @@ public:
     bool WriteData(const host::Value& lValidate = {}, const host::Value& nUnused = {},
                    const host::Value& lUnused = {});
     // Shows a new, empty record (after the question when lAsk is true); nothing is stored until
-    // WriteData. False unbound, already in append mode, after No, or read-only; else true.
+    // WriteData. False unbound, already in append mode, after No, or read-only, and when the move to
+    // the new-record position failed (the record read again then, in its own state); else true.
     bool AppendData(const host::Value& lAsk = {});
     // Append takes the navigator's place: the new-record move is reached only as the base's own,
     // so that whoever asks the view for a new record gets the view's whole record cycle.

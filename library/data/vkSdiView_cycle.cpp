@@ -45,6 +45,10 @@ bool vkSdiView::AppendData(const host::Value& lAsk) {
         return false;
     cycle().startNewRecord([this] { ReadData(); });
     SetFocus(1);
+    // A move to the new-record position that failed left the view on the record it read again, in
+    // that record's state (see vkDataDialog::appendData).
+    if (!lAppendMode)
+        return false;
     SetChangeState(change_state::kNewRecord);
     return true;
 }

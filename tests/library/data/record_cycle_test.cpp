@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "library/base/messages.h"
@@ -107,6 +108,32 @@ TYPED_TEST(RecordCycleTest, AppendingShowsAnEmptyRecordThatIsStoredOnlyBySaving)
     this->typeInto(form.plz, "1");
     EXPECT_TRUE(form.write());
     EXPECT_TRUE(this->boxes.empty());
+}
+
+// A move to the new-record position that fails (here a skip the form's skip callable refuses)
+// leaves the form on its record, read again in that record's state: announced as new, the record
+// would take the next save, meant as a new record, written over it.
+TYPED_TEST(RecordCycleTest, AnAppendThatCannotReachTheNewRecordPositionLeavesTheRecordAsItIs) {
+    auto& form = this->form;
+    this->openForm();
+    form.navigator().SkipBlock(host::Value(host::Block([](const host::Args& a) {
+        return host::arg(a, 1) == host::Value(4) && host::arg(a, 2).number() > 0 ? host::Value(false)
+                                                                                : host::Value();
+    })));
+    this->states.clear();
+    EXPECT_FALSE(form.append());
+    EXPECT_FALSE(form.appendMode());
+    EXPECT_EQ(form.changeState(), 0);
+    EXPECT_EQ(std::count(this->states.begin(), this->states.end(), 3), 0);
+    EXPECT_EQ(this->shown(form.name), "Alpha");
+    EXPECT_EQ(host::db::area(1).recno(), 1u);
+
+    this->typeInto(form.plz, "4711");
+    EXPECT_EQ(form.changeState(), 2);
+    ASSERT_TRUE(form.write());
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+    EXPECT_EQ(this->storedText(1, "LIEFNAME"), "Alpha");
+    EXPECT_EQ(this->storedText(1, "PLZ"), "4711");
 }
 
 TYPED_TEST(RecordCycleTest, AppendQuestionAnsweredNoChangesNothing) {

@@ -116,6 +116,7 @@ struct DialogForm {
         return sle;
     }
     host::ObjectRef object() const { return host::ObjectRef(dialog); }
+    vkNavigateDB& navigator() { return *dialog; }
 
     bool write(bool validate = true) { return dialog->writeData(validate); }
     bool append() { return dialog->appendData(); }
@@ -177,6 +178,7 @@ struct ViewForm {
         return sle;
     }
     host::ObjectRef object() const { return host::ObjectRef(view); }
+    vkNavigateDB& navigator() { return *view; }
 
     bool write(bool validate = true) { return view->WriteData(validate); }
     bool append() { return view->AppendData(); }
