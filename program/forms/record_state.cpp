@@ -40,6 +40,10 @@ void RecordWindow::editingSteps() {
 }
 
 void RecordWindow::DlgStatusHandler(int nState) {
+    // Any state but the edited one comes from a record read again or a new one started: the
+    // edits of a record that is gone are no more.
+    if (nState != change_state::kEdited)
+        editedRecordGone_ = false;
     auto save = button("PBSave");
     auto cancel = button("PBCancel");
     host::Block undo = command([](RecordWindow& w) { w.UndoAll(); });

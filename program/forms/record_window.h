@@ -20,12 +20,14 @@
 // GUI thread only. Made by New (or openRecordWindow); the callables the window installs on itself,
 // its menu, tool bar and keys hold it weakly.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/dialogs/message_table.h"
+#include "platform/db/work_area.h"
 #include "program/forms/form_layout.h"
 #include "program/forms/record_command.h"
 #include "program/services/file_operation.h"
@@ -98,8 +100,11 @@ public:
     // program replaced or wrote, or an index found damaged, that the operation met in the window's
     // own table or one of its lookups is opened again (in a work area of its own, with every index
     // file, a damaged one built again where it can be) and takes the old one's place; the window
-    // keeps what the user typed and stands on its record, or on the record after it when that one
-    // is gone. When any of them cannot be opened again, the window keeps working on the files it
+    // keeps what the user typed and stands on the record it read, found by its key where the table
+    // now holds it under another number. Where the table holds it no more, the window stands on the
+    // record after its number (never on the new-record position), and edits of it are refused
+    // by every save with a box that says why, until the window reads a record again. When any of
+    // them cannot be opened again, the window keeps working on the files it
     // has and takes no more writes: every save, new record and delete is refused with a box that
     // says to close it and open it again. A write refused so runs nothing. The error handler told
     // the user of the error, once for the operation. Answers the operation's answer.
@@ -181,9 +186,19 @@ private:
     void goOnAfter(const std::vector<host::Error>& errors);
     // Opens the table again in a work area of its own and puts it in the old one's place, the
     // record pointer on the same record; false when it cannot (the user was told), the old one kept.
-    bool openAgain(WindowTable& table);
+    // With `shownFound` (the window's own table) the record is the one the window shows, found as
+    // findShownRecord finds it, and `shownFound` says whether it was; where it is gone the pointer
+    // stands on the record after its number, or the last one, never on the new-record position.
+    bool openAgain(WindowTable& table, bool* shownFound = nullptr);
+    // Puts the area on the record the window read (its read buffer, every field alike, not marked
+    // deleted): at its number where that is still the record, else among the records of its key in
+    // order 1. False when the table holds it no more.
+    bool findShownRecord(host::db::WorkArea& area, uint32_t recno);
     // The box of a write refused because a table could not be opened again.
     void tellWritesRefused();
+    // The box of a save refused because the record the user edited is not in the table opened
+    // again: saved, the edits would go into another record or a new one.
+    void tellEditedRecordGone();
 
     const RecordWindowSettings& settings_;
     host::ArrayRef aSuchen_ = std::make_shared<host::Array>();
@@ -191,6 +206,9 @@ private:
     std::vector<WindowTable> lookups_;
     // The table the window could not open again: no write is taken from then on.
     std::string lostTable_;
+    // The record the user is editing was not found in the window's table opened again: no save is
+    // taken until the window reads a record again (an undo, the close without saving).
+    bool editedRecordGone_ = false;
 };
 
 // The record window's class descriptor: named as its settings say, on its layout's class.

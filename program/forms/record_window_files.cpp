@@ -15,6 +15,7 @@
 #include "platform/db/db_error.h"
 #include "program/forms/record_window.h"
 #include "program/services/table_indexes.h"
+#include "program/services/table_walk.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -103,6 +104,10 @@ bool RecordWindow::onFiles(FileOperation::Kind kind, const std::function<bool()>
         tellWritesRefused();
         return false;
     }
+    if (kind == FileOperation::Kind::save && editedRecordGone_) {
+        tellEditedRecordGone();
+        return false;
+    }
     bool answer;
     std::vector<host::Error> met;
     {
@@ -128,12 +133,13 @@ void RecordWindow::goOnAfter(const std::vector<host::Error>& errors) {
     if (again.empty())
         return;
     bool lost = false;
+    bool shownFound = true;
     {
         // What the opening meets is told by its own boxes (the open's, the index's), whatever the
         // operation around this one has told already.
         FileOperation opening(FileOperation::Kind::look);
         for (WindowTable& table : again)
-            if (!openAgain(table)) {
+            if (!openAgain(table, table.area == &nDbSelect ? &shownFound : nullptr)) {
                 lostTable_ = table.table;
                 lost = true;
             }
@@ -143,15 +149,57 @@ void RecordWindow::goOnAfter(const std::vector<host::Error>& errors) {
         tellWritesRefused();
         return;
     }
-    // A window showing a record shows it as the table now holds it; edits stay in the window.
+    // A window showing a record shows it as the table now holds it; edits stay in the window, and
+    // are saved only into the record they were made on.
     int state = GetChangeState();
     if (state == change_state::kUnchanged || state == change_state::kReadOnly) {
         readData();
         afterMove();
+    } else if (state == change_state::kEdited && !shownFound) {
+        editedRecordGone_ = true;
     }
 }
 
-bool RecordWindow::openAgain(WindowTable& table) {
+bool RecordWindow::findShownRecord(host::db::WorkArea& area, uint32_t recno) {
+    // The record as the window read it: another program's table may hold it under another number
+    // (a pack, a copy sorted otherwise) or no more (an older copy), and another record under its
+    // number, which a save must not take for it.
+    const host::Array& read = *aReadBuffer;
+    auto isShown = [&] {
+        if (area.eof() || area.isDeleted() || int(read.size()) != area.fieldCount())
+            return false;
+        for (int i = 1; i <= area.fieldCount(); ++i)
+            if (area.fieldGet(i) != read[std::size_t(i - 1)])
+                return false;
+        return true;
+    };
+    area.goTo(recno);
+    if (isShown())
+        return true;
+    // Order 1 is the table's first index file: the window adds them in the order of their number.
+    std::vector<std::string> files = tableIndexFiles(settings_.table);
+    const IndexDefinition* first = files.empty() ? nullptr : indexDefinition(files.front());
+    if (!first || area.orderCount() < 1)
+        return false;
+    const int order = area.order();
+    area.setOrder(1);
+    const std::string key = indexKey(*first, [&](std::string_view field) {
+        int pos = area.fieldPos(field);
+        return pos >= 1 && std::size_t(pos) <= read.size() ? read[std::size_t(pos - 1)] : host::Value();
+    });
+    bool found = false;
+    if (area.seek(host::Value(key)))
+        walkRecords(area, [&] {
+            if (indexKey(*first, area.number()) != key)
+                return false;
+            found = isShown();
+            return !found;
+        });
+    area.setOrder(order);
+    return found;
+}
+
+bool RecordWindow::openAgain(WindowTable& table, bool* shownFound) {
     int old = *table.area;
     host::db::WorkArea& before = host::db::area(old);
     const int order = before.order();
@@ -169,13 +217,23 @@ bool RecordWindow::openAgain(WindowTable& table) {
     host::db::WorkArea& area = host::db::area(number);
     area.suspendNotifications();
     area.setOrder(order);
-    area.goTo(atEnd ? 0 : recno);
-    // The record is gone (deleted by this operation or another program): the one after it, or the
-    // one before it at the end.
-    if (!atEnd && host::settings::deleted() && area.isDeleted()) {
-        area.skip(1);
+    bool found = atEnd || (shownFound ? findShownRecord(area, recno) : area.goTo(recno));
+    if (shownFound)
+        *shownFound = found;
+    if (atEnd) {
+        area.goTo(0);
+    } else if (!found || (host::settings::deleted() && area.isDeleted())) {
+        // The record is gone (deleted by this operation or another program, or not in the table
+        // put in place of the window's): the one after its number, or the last one, never the end
+        // position, where a save would append.
+        area.goTo(recno);
         if (area.eof())
-            area.skip(-1);
+            area.goBottom();
+        else if (host::settings::deleted() && area.isDeleted()) {
+            area.skip(1);
+            if (area.eof())
+                area.skip(-1);
+        }
     }
     area.resumeNotifications();
     *table.area = number;
@@ -188,6 +246,14 @@ bool RecordWindow::openAgain(WindowTable& table) {
     }
     host::db::select(selected == old ? number : selected);
     return true;
+}
+
+void RecordWindow::tellEditedRecordGone() {
+    ERRORBOX("Der Datensatz, den Sie ändern, steht nicht mehr so in "_cp + settings_.table +
+                 ", wie Sie ihn gelesen haben: ein anderes Programm hat die Tabelle ersetzt oder geändert."
+                 ";Ihre Änderungen bleiben im Fenster stehen, werden aber nicht gesichert, auch nicht als "
+                 "neuer Datensatz. Mit Rückgängig zeigt das Fenster die Tabelle, wie sie jetzt ist."_cp,
+             "Fehler");
 }
 
 void RecordWindow::tellWritesRefused() {

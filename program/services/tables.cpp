@@ -104,8 +104,7 @@ const IndexDefinition* indexDefinition(std::string_view file) {
     return nullptr;
 }
 
-std::string indexKey(const IndexDefinition& index, int areaNumber) {
-    host::db::WorkArea& area = host::db::area(areaNumber);
+std::string indexKey(const IndexDefinition& index, const std::function<host::Value(std::string_view)>& field) {
     std::string key;
     std::string_view rest = index.expression;
     while (!rest.empty()) {
@@ -113,12 +112,16 @@ std::string indexKey(const IndexDefinition& index, int areaNumber) {
         std::string part = host::text::trim(rest.substr(0, plus));
         rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
         if (host::cp850::upper(part).starts_with("DTOS(") && part.ends_with(")"))
-            key += host::dtos(
-                area.fieldGet(host::text::trim(std::string_view(part).substr(5, part.size() - 6))).date());
+            key += host::dtos(field(host::text::trim(std::string_view(part).substr(5, part.size() - 6))).date());
         else
-            key += area.fieldGet(part).text();
+            key += field(part).text();
     }
     return key;
+}
+
+std::string indexKey(const IndexDefinition& index, int areaNumber) {
+    host::db::WorkArea& area = host::db::area(areaNumber);
+    return indexKey(index, [&](std::string_view name) { return area.fieldGet(name); });
 }
 
 host::Block indexKeyBlock(const IndexDefinition& index, int areaNumber) {

@@ -2,6 +2,7 @@
 // The program's data model: seven tables and their twenty index files, side by side in the data
 // directory. Names are plain file names; the database engine finds them in the default path.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ const IndexDefinition* indexDefinition(std::string_view file);
 // The key of an index expression for the current record of work area `areaNumber`: the named fields'
 // raw values joined (text keeps its trailing blanks), a date through dtos (eight blanks when empty).
 std::string indexKey(const IndexDefinition& index, int areaNumber);
+// The same of a record given by its fields' values, `field` answering a field's value by its name.
+std::string indexKey(const IndexDefinition& index, const std::function<host::Value(std::string_view)>& field);
 // The same as a callable for the engine's index creation.
 host::Block indexKeyBlock(const IndexDefinition& index, int areaNumber);
 

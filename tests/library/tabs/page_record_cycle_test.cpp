@@ -1,6 +1,8 @@
 // One tab page's own record cycle on real tables: read, write under the record lock, a new record,
 // delete and undo, with the change state the dialog is told.
 
+#include <cstdio>
+
 #include "library/base/messages.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 
@@ -164,6 +166,37 @@ TEST_F(PageRecordCycleTest, ARecordHeldByAnotherProcessKeepsTheEditsForALaterSav
     other.release();
     ASSERT_TRUE(pages[1]->WriteData());
     EXPECT_EQ(onDisk("KUNDE"), "Alpha|Zell\nBeta|Bremen\n");
+}
+
+// Another program puts a shorter copy of the customers in place while the page edits the last
+// one: the save meets the file renamed over the page's, and every save after it is refused too,
+// the edits kept in the page; the edit never becomes a new record of the copy.
+TEST_F(PageRecordCycleTest, AnEditOfARecordTheShorterTableLacksIsNeverAppended) {
+    openForm();
+    host::db::test::ErrorLog log;
+    host::setErrorHandler(log.handler());
+    host::db::area(1).goTo(2);
+    host::test::settle();
+    typeOn(1, "Zell      ");
+    static const char* kMake = R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1], 'NAME C(10); ORT C(10)', codepage='cp850')
+t.open(dbf.READ_WRITE)
+t.append(('Alpha', 'Ahrensburg'))
+t.close()
+)";
+    host::db::test::runProgram({"/usr/bin/python3", "-c", kMake, path("COPY.DBF")});
+    ASSERT_EQ(std::rename(path("COPY.DBF").c_str(), file("KUNDE").c_str()), 0);
+
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_FALSE(pages[1]->WriteData());
+        EXPECT_EQ(shown(1), "Zell");
+        EXPECT_EQ(dialog->GetChangeState(), 2);
+        EXPECT_FALSE(pages[1]->IsAppendMode());
+    }
+    EXPECT_FALSE(log.errors.empty());
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\n");
+    host::setErrorHandler({});
 }
 
 TEST_F(PageRecordCycleTest, DeletingTheLastRecordShowsTheOneBefore) {

@@ -13,62 +13,16 @@
 #include "program/masterdata/user_window.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
-#include "program/shell/error_handler.h"
 #include "tests/platform/db/damaged_leaf.h"
 #include "tests/program/masterdata/lock_holder.h"
-#include "tests/program/requests/requests_fixture.h"
+#include "tests/program/requests/file_errors_fixture.h"
 #include "tests/program/shell/xbase_files.h"
 
 namespace {
 
 using host::Value;
 namespace fs = std::filesystem;
-
-class GoingOnAfterFileErrors : public requests_test::RecordWindowTest {
-protected:
-    std::vector<int> ends;
-
-    GoingOnAfterFileErrors() {
-        vorovoz::installStandardErrorHandler([this](int status) { ends.push_back(status); });
-    }
-
-    void save(const std::shared_ptr<vorovoz::RecordWindow>& w) {
-        boxes.clear();
-        host::input::click(w->button("PBSave"), {5, 5});
-        host::test::settle();
-    }
-
-    // How many boxes hold the text.
-    int boxesSaying(const std::string& utf8) const {
-        return int(std::count_if(boxes.begin(), boxes.end(), [&](const std::string& box) {
-            return box.find(host::cp850::fromUtf8(utf8)) != std::string::npos;
-        }));
-    }
-    std::string allBoxes() const {
-        std::string all;
-        for (const std::string& box : boxes)
-            all += host::cp850::toUtf8(box) + "\n";
-        return all;
-    }
-
-    // Another program copies the table, gives the copy a second name beside it and renames it over
-    // the table's name: the station's open file is no longer the one at the name, and the one at the
-    // name has two names, which the engine refuses to open.
-    void renameATwiceNamedCopyOver(const std::string& table) {
-        fs::create_directories(dir + "/tool");
-        fs::copy_file(dir + "/" + table, dir + "/tool/" + table);
-        fs::create_hard_link(dir + "/tool/" + table, dir + "/tool/SECOND.DBF");
-        ASSERT_EQ(std::rename((dir + "/tool/" + table).c_str(), (dir + "/" + table).c_str()), 0);
-    }
-
-    // The table's file, in the area the window works on.
-    std::string tableOf(const vorovoz::RecordWindow& w) const {
-        int area = w.dbSelect();
-        return area > 0 && host::db::used(area)
-                   ? fs::path(host::db::area(area).fileName()).filename().string()
-                   : std::string("(none)");
-    }
-};
+using requests_test::GoingOnAfterFileErrors;
 
 // Clerks enough for USER1.NTX to have leaves between its two outer paths (which the open checks),
 // and one of those leaves damaged: its key count beyond what a page holds.
@@ -302,6 +256,49 @@ TEST_F(GoingOnAfterFileErrors, ADeleteDoneBeforeTheErrorIsToldAsDone) {
     EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
     EXPECT_EQ(w->GetChangeState(), 0);
     EXPECT_FALSE(w->refusesWrites());
+}
+
+// A new supplier asked for (Alt+Ins) meets the key index another tool rewrote in place: the box says
+// to try again, and the window stays on the supplier it showed, unchanged, its short name fixed, as
+// the table holds it: no "[neu]" over a record that a save would then write over. Asked again, the
+// new supplier is one, and it is appended beside the others, read back by Perl's XBase.
+TEST_F(GoingOnAfterFileErrors, ANewRecordThatMeetsAnErrorStartsNoneAndTheNextIsAppended) {
+    for (const char* name : {"L0006", "L0007", "L0008"})
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(std::string("Firma ") + name)},
+                               {"STRASSE", Value(std::string("Weg ") + name)}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    w->Skip();
+    host::test::settle();
+    ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "L0007");
+
+    ASSERT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
+    boxes.clear();
+    key(0x5002D);  // Alt+Ins
+    EXPECT_EQ(boxesSaying("bitte versuchen Sie es noch einmal"), 1) << allBoxes();
+    EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
+    EXPECT_EQ(w->title(), "Lieferanten");
+    EXPECT_FALSE(w->IsAppendMode());
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "L0007");
+    EXPECT_FALSE(w->sle("Liefname")->isEnabled());
+    EXPECT_FALSE(w->refusesWrites());
+
+    boxes.clear();
+    key(0x5002D);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ASSERT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(w->title(), "Lieferanten [neu]");
+    type(w->sle("Liefname"), "L0099");
+    type(w->sle("Name1"), "Neue GmbH");
+    type(w->sle("Strasse"), "Neuer Weg");
+    save(w);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(w->GetChangeState(), 0);
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "STRASSE"}),
+              (std::vector<std::string>{"L0006|Firma L0006|Weg L0006", "L0007|Firma L0007|Weg L0007",
+                                        "L0008|Firma L0008|Weg L0008", "L0099|Neue GmbH|Neuer Weg"}));
+    EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
+    EXPECT_TRUE(ends.empty());
 }
 
 // Another program (Perl's XBase) appends a supplier without its index entry while the window is

@@ -1,0 +1,196 @@
+// A record edited while another program puts a shorter table in place of the window's (an older
+// copy written back, a pack): the save meets the replaced file, and the window opens its table
+// again. It goes on with the record it read wherever the new table holds it, and never takes the
+// edits for a new record: where the table holds the record no more, every save is refused with a
+// box that says why, the edits stay in the window, and nothing is appended. What the tables hold
+// afterwards is read back by Perl's XBase.
+
+#include <filesystem>
+#include <functional>
+
+#include "program/masterdata/group_window.h"
+#include "program/masterdata/supplier_window.h"
+#include "program/masterdata/user_window.h"
+#include "program/requests/offer_window.h"
+#include "program/requests/request_window.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/program/requests/file_errors_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using host::Value;
+namespace fs = std::filesystem;
+using Fields = std::vector<std::pair<std::string, Value>>;
+
+class ReplacedTableEdits : public requests_test::GoingOnAfterFileErrors {
+public:
+    template <class W>
+    std::shared_ptr<vorovoz::RecordWindow> windowInFront() {
+        return frontWindow<W>();
+    }
+
+protected:
+    // Another program puts these bytes in place of the table: written beside it, renamed over it.
+    void putInPlace(const std::string& table, const std::string& bytes) {
+        fs::create_directories(dir + "/tool");
+        host::db::test::writeFile(dir + "/tool/" + table, bytes);
+        ASSERT_EQ(std::rename((dir + "/tool/" + table).c_str(), (dir + "/" + table).c_str()), 0);
+    }
+};
+
+// The table of each record window: three records, the last one edited in a field of its own; the
+// copy put in place holds the first two. The offers name the supplier the suppliers' case leaves.
+struct WindowCase {
+    const char* opener;
+    const char* table;
+    std::function<std::shared_ptr<vorovoz::RecordWindow>(ReplacedTableEdits&)> frontWindow;
+    std::vector<Fields> rows;
+    const char* edited;  // the control typed into
+    std::vector<std::string> readBack;  // the fields XBase reads back
+    std::vector<std::string> before;    // what it reads of the two records left
+    const char* keyControl;  // shows the record's key
+    const char* lastKey;     // of the record the undo shows: the last one the table holds
+};
+
+template <class W>
+std::function<std::shared_ptr<vorovoz::RecordWindow>(ReplacedTableEdits&)> front() {
+    return [](ReplacedTableEdits& t) { return t.windowInFront<W>(); };
+}
+
+Fields request(const char* number, const char* material) {
+    return {{"ANFRNR", Value(number)},
+            {"MATNR", Value(material)},
+            {"MENGE_VGL", Value(100)},
+            {"DATUM", host::makeDate(2024, 2, 1)},
+            {"TERMIN", host::makeDate(2024, 3, 1)}};
+}
+
+Fields offer(const char* request, const char* material) {
+    return {{"ANFRNR", Value(request)},
+            {"MATNR", Value(material)},
+            {"LIEFNAME", Value("L0001")},
+            {"MENGE_VGL", Value(10)},
+            {"DATUM", host::makeDate(2024, 2, 1)}};
+}
+
+TEST_F(ReplacedTableEdits, AnEditedRecordTheShorterTableLacksIsNeverAppended) {
+    const WindowCase cases[] = {
+        {"USERDLG", "USER.DBF", front<vorovoz::USER>(),
+         {{{"NAME", Value("Alt")}}, {{"NAME", Value("Berg")}}, {{"NAME", Value("Conrad")}}},
+         "Telefon", {"NAME", "TELEFON"}, {"Alt|", "Berg|"}, "Name", "Berg"},
+        {"LIEFDLG", "LIEF.DBF", front<vorovoz::LIEF>(),
+         {{{"LIEFNAME", Value("L0001")}}, {{"LIEFNAME", Value("L0002")}}, {{"LIEFNAME", Value("L0003")}}},
+         "Name1", {"LIEFNAME", "NAME1"}, {"L0001|", "L0002|"}, "Liefname", "L0002"},
+        {"LIEFGRPDLG", "LIEFGRP1.DBF", front<vorovoz::LIEFGRP>(),
+         {{{"CODE", Value("G1")}}, {{"CODE", Value("G2")}}, {{"CODE", Value("G3")}}},
+         "Ben1", {"CODE", "BEN1"}, {"G1|", "G2|"}, "Code", "G2"},
+        {"VOROVOZDLG", "VOROVOZ.DBF", front<vorovoz::VOROVOZ>(),
+         {request("000001", "M1"), request("000002", "M2"), request("000003", "M3")},
+         "Projekt", {"ANFRNR", "PROJEKT"}, {"000001|", "000002|"}, "Anfrnr", "000002"},
+        {"ANGEBOTDLG", "ANGEBOT.DBF", front<vorovoz::ANGEBOT>(),
+         {offer("000001", "M1"), offer("000002", "M2"), offer("000003", "M3")},
+         "Bem", {"MATNR", "BEM"}, {"M1|", "M2|"}, "Matnr", "M2"},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const std::string table = c.table;
+        addRecord(table, c.rows[0]);
+        addRecord(table, c.rows[1]);
+        const std::string older = host::db::test::readFile(dir + "/" + table);
+        addRecord(table, c.rows[2]);
+
+        vorovoz::runAction(c.opener);
+        host::test::settle();
+        auto w = c.frontWindow(*this);
+        ASSERT_TRUE(w);
+        w->GoBottom();
+        host::test::settle();
+        type(w->sle(c.edited), "Neu");
+        ASSERT_EQ(w->GetChangeState(), 2);
+
+        ASSERT_NO_FATAL_FAILURE(putInPlace(table, older));
+        save(w);
+        EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+        EXPECT_FALSE(w->refusesWrites());
+        // However often it is saved, the edit goes nowhere.
+        for (int again = 0; again < 2; ++again) {
+            save(w);
+            EXPECT_EQ(boxesSaying("steht nicht mehr so in " + table), 1) << allBoxes();
+            EXPECT_EQ(w->GetChangeState(), 2);
+            EXPECT_EQ(host::text::trimRight(w->sle(c.edited)->text()), "Neu");
+        }
+        EXPECT_EQ(xbase::records(dir + "/" + table, c.readBack), c.before);
+
+        // The undo shows the table as it is now, and a save works again.
+        host::input::click(w->button("PBCancel"), {5, 5});
+        host::test::settle();
+        EXPECT_EQ(w->GetChangeState(), 0);
+        EXPECT_EQ(host::text::trimRight(w->sle(c.keyControl)->text()), c.lastKey);
+        type(w->sle(c.edited), "Neu");
+        save(w);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(w->GetChangeState(), 0);
+        std::vector<std::string> after = c.before;
+        after.back() += "Neu";
+        EXPECT_EQ(xbase::records(dir + "/" + table, c.readBack), after);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
+// Another program packs the suppliers while the last of them is edited: the record moves up by the
+// one deleted before it, and another record may come to lie at its number. The window finds the
+// record it read by its key, and the save after the box writes the edit into it, beside nothing else.
+TEST_F(ReplacedTableEdits, AnEditedRecordAPackMovedIsFoundByItsKeyAndSaved) {
+    const std::vector<std::string> kFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                              "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+    struct Case {
+        const char* what;
+        std::vector<const char*> names;  // the table's suppliers; "B" is deleted before the edit
+        std::vector<std::string> packed;
+    } cases[] = {
+        {"moved up to the end", {"A", "B", "C"}, {"A|", "C|Neu"}},
+        {"another one at its number", {"A", "B", "C", "D"}, {"A|", "C|Neu", "D|"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::db::closeAll();
+        fs::remove(dir + "/LIEF.DBF");
+        vorovoz::CHECKINDEX();
+        std::vector<std::vector<std::string>> kept;
+        for (const char* name : c.names) {
+            addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}});
+            if (std::string(name) != "B")
+                kept.push_back({name, "", "", "", "", "", ""});
+        }
+        auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        w->Skip();
+        host::test::settle();
+        ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "B");
+        answers = {1};  // "Ja"
+        key(0x5002E);   // Alt+Del: B goes
+        ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
+        type(w->sle("Name1"), "Neu");
+        ASSERT_EQ(w->GetChangeState(), 2);
+
+        ASSERT_NO_FATAL_FAILURE(xbase::writeTable(dir + "/tool.dbf", kFields, kept));
+        ASSERT_NO_FATAL_FAILURE(putInPlace("LIEF.DBF", host::db::test::readFile(dir + "/tool.dbf")));
+        save(w);
+        EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+        EXPECT_EQ(w->GetChangeState(), 2);
+        save(w);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(w->GetChangeState(), 0);
+        EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1"}), c.packed);
+        EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
+}  // namespace
