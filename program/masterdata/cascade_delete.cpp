@@ -2,14 +2,17 @@
 
 #include <vector>
 
+#include "program/services/file_operation.h"
 #include "program/services/table_walk.h"
 
 namespace vorovoz {
 
 bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, std::string_view field,
                         const host::Value& value) {
+    // A seek that failed found nothing for all anyone knows: the rows it did not see would outlive
+    // what they belong to.
     if (!rows.seek(seekKey))
-        return true;
+        return !FileOperation::metError();
     // Exactly the rows locked are deleted: a row another station adds between the two passes is
     // neither locked by us nor ours to delete.
     std::vector<std::uint32_t> locked;

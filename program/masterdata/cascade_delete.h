@@ -10,8 +10,8 @@ namespace vorovoz {
 
 // From the seek of seekKey on, the rows whose field equals value exactly (they follow each other in
 // the controlling order) are locked, then those locked are deleted and committed, then unlocked. False when a
-// row could not be locked or a move to the next met an error (the error handler told the user): every
-// lock taken is released and nothing is deleted.
+// row could not be locked or the seek or a move to the next met an error (the error handler told the
+// user): every lock taken is released and nothing is deleted.
 bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, std::string_view field,
                         const host::Value& value);
 

@@ -301,6 +301,69 @@ TEST_F(GoingOnAfterFileErrors, ANewRecordThatMeetsAnErrorStartsNoneAndTheNextIsA
     EXPECT_TRUE(ends.empty());
 }
 
+// A supplier delete takes the supplier's memberships with it, all or nothing: where the walk over
+// them, or the seek of the first, meets a damaged page of LGRP22.NTX, nothing is deleted, neither
+// the supplier nor any of its memberships, and the box says that the delete was stopped. Perl's
+// XBase reads the tables back.
+TEST_F(GoingOnAfterFileErrors, ASupplierDeleteWhoseMembershipsMeetADamagedPageDeletesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> memberships;  // supplier, how many groups
+        const char* deleted;
+        void (*damage)(const std::string& index, const std::string& supplier);
+    } cases[] = {
+        {"the walk over the memberships", {{"S", 200}}, "S",
+         [](const std::string& index, const std::string&) { damageMiddleLeaf(index); }},
+        {"the seek of the first membership", {{"A", 100}, {"M", 1}, {"Z", 100}}, "M",
+         [](const std::string& index, const std::string& supplier) { damageLeafSoughtFor(index, supplier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::db::closeAll();
+        for (const char* table : {"LIEF.DBF", "LIEFGRP2.DBF"})
+            fs::remove(dir + "/" + table);
+        vorovoz::CHECKINDEX();
+        std::vector<std::string> suppliers, memberships;
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("LIEFGRP2.DBF"));
+        int rows = host::db::selected();
+        ASSERT_TRUE(host::db::area().addIndexes({"LGRP21.NTX", "LGRP22.NTX"}));
+        for (const auto& [supplier, groups] : c.memberships) {
+            suppliers.push_back(supplier);
+            for (int g = 0; g < groups; ++g) {
+                char code[16];
+                std::snprintf(code, sizeof code, "%04d", g);
+                ASSERT_TRUE(host::db::area(rows).appendBlank());
+                ASSERT_TRUE(host::db::area(rows).fieldPut("CODE", Value(code)));
+                ASSERT_TRUE(host::db::area(rows).fieldPut("LIEFNAME", Value(supplier)));
+                memberships.push_back(std::string(code) + "|" + supplier);
+            }
+        }
+        host::db::area(rows).commit();
+        host::db::close(rows);
+        for (const std::string& supplier : suppliers)
+            addRecord("LIEF.DBF", {{"LIEFNAME", Value(supplier)}});
+        ASSERT_NO_FATAL_FAILURE(c.damage(dir + "/LGRP22.NTX", c.deleted));
+
+        auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        while (host::text::trimRight(w->sle("Liefname")->text()) != c.deleted)
+            ASSERT_TRUE(w->Skip());
+        host::test::settle();
+        boxes.clear();
+        answers = {1};  // "Ja"
+        key(0x5002E);   // Alt+Del
+        EXPECT_EQ(boxesSaying("Der Vorgang wurde abgebrochen"), 1) << allBoxes();
+        EXPECT_EQ(boxesSaying("Der Lieferant wurde gelöscht."), 0) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), suppliers);
+        EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), memberships);
+        EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), c.deleted);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
 // Another program (Perl's XBase) appends a supplier without its index entry while the window is
 // open: the header shows the other program's write, and the short name is refused as taken.
 TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefused) {
