@@ -108,6 +108,12 @@ public:
     // Drops the changes of the current record that this area holds and has not written yet: its
     // buffer is the record as last read or written again (a save refused after some fields).
     void discardChanges();
+    // Drops everything a batch gathered since it began (the area holds the file lock, or the table
+    // is open exclusively): appended records, record changes and key changes, none of them written.
+    // The pointer stays on its record, read as the file holds it, or goes to the end position from
+    // a record the batch appended. Outside a batch it is discardChanges: what a unit wrote is
+    // written.
+    void discardBatch();
     // Every field's value of the current record, in field order (the read buffer of a record form).
     std::vector<Value> values() const;
 

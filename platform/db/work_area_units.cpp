@@ -185,6 +185,15 @@ void WorkArea::closeUnit(bool durable) {
     t.endUnit();
 }
 
+void WorkArea::discardBatch() {
+    discardChanges();
+    if (!used() || !batching())
+        return;
+    abandonUnit();
+    table().dropStaged();
+    rereadCurrent();
+}
+
 void WorkArea::abandonUnit() {
     if (!unitOpen_)
         return;

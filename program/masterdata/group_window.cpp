@@ -207,41 +207,58 @@ void LIEFGRP::Auswahl() {
     std::vector<std::string> names;
     for (const host::Value& entry : *result.array())
         names.push_back(entry.text().substr(0, 10));
-    auto chosenNow = [&](const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
     host::db::select(membersArea);
-    // Removals first, then additions, of what the user changed against the lists shown: a row that
-    // another station wrote for this group meanwhile stays. A row whose supplier record is gone
-    // could not be shown and goes.
-    // A seek that failed found nothing for all anyone knows: its row is not taken for gone.
-    if (members.seek(code))
-        walkRecords(members, [&] {
-            if (members.fieldGet("CODE") != code)
-                return false;
-            std::string name = members.fieldGet("LIEFNAME").text();
-            bool gone = !suppliers.seek(host::Value(name));
-            if (FileOperation::metError())
-                return false;
-            if ((membersShown.count(name) && !chosenNow(name)) || gone)
-                DBRECDELETE();
-            return true;
-        });
-    for (const std::string& name : names) {
-        if (FileOperation::metError())
-            break;
-        if (!membersShown.count(name) && !members.seek(host::Value(code.text() + name)) &&
-            !FileOperation::metError() && DBRECAPPEND())
-            DBRECWRITEDATA(host::Value::array({"CODE", "LIEFNAME"}),
-                           host::Value::array({code, host::Value(name)}));
+    // Stored whole or not at all: under the memberships' file lock the removals and additions
+    // gather into one unit, which the commit writes; an error met on the way drops them all, and
+    // the box that the choice was stopped is true. A lock another station holds keeps it from
+    // being stored (the lock's box says so).
+    if (lockFileForAppend()) {
+        if (applyChoice(code, names, membersShown))
+            members.commit();
+        else
+            members.discardBatch();
+        members.unlockAll();
     }
-    // The row appended last would stay locked until the next append in this area, and another
-    // station could then delete neither the group nor that supplier.
-    members.unlockAll();
     host::db::select(dbSelect());
     LiefList();
     if (progress)
         progress->Stop();
+}
+
+bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string>& names,
+                          const std::set<std::string>& membersShown) {
+    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
+    host::db::WorkArea& members = host::db::area(membersArea);
+    auto chosenNow = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // Removals first, then additions, of what the user changed against the lists shown: a row that
+    // another station wrote for this group meanwhile stays. A row whose supplier record is gone
+    // could not be shown and goes.
+    // A seek that failed found nothing for all anyone knows: its row is not taken for gone.
+    bool walked = !members.seek(code) ||
+                  walkRecords(members, [&] {
+                      if (members.fieldGet("CODE") != code)
+                          return false;
+                      std::string name = members.fieldGet("LIEFNAME").text();
+                      bool gone = !suppliers.seek(host::Value(name));
+                      if (FileOperation::metError())
+                          return false;
+                      if ((membersShown.count(name) && !chosenNow(name)) || gone)
+                          members.deleteMark();
+                      return true;
+                  });
+    for (const std::string& name : names) {
+        if (!walked || FileOperation::metError())
+            return false;
+        if (membersShown.count(name) || members.seek(host::Value(code.text() + name)) ||
+            FileOperation::metError())
+            continue;
+        if (!members.appendBlank() || !members.fieldPut("CODE", code) ||
+            !members.fieldPut("LIEFNAME", host::Value(name)))
+            return false;
+    }
+    return walked && !FileOperation::metError();
 }
 
 void LIEFGRPDLG(const host::Value& nDlgMode) {

@@ -4,6 +4,10 @@
 // LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
 // the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "program/forms/record_window.h"
 #include "program/output/group_work_areas.h"
 
@@ -20,7 +24,8 @@ public:
     void LiefList();
     // Deletes the group and its membership rows after a question, all or nothing.
     void LiefDel();
-    // The members chosen in the two-list selection; removals first, then additions.
+    // The members chosen in the two-list selection; removals first, then additions, stored whole
+    // or not at all.
     void Auswahl();
 
     // The work areas of LIEF.DBF (order LIEF1.NTX) and LIEFGRP2.DBF (order LGRP21.NTX) this window
@@ -41,6 +46,11 @@ private:
     int membersArea = 0;
     // A supplier line: short name, NAME1, NAME2, PLZ and ORT at full width, joined by blanks.
     std::string supplierLine(const host::Value& shortName);
+    // The group's rows brought in line with the chosen short names, against the members shown, in
+    // the memberships' area under its file lock, nothing written yet: false when an error stopped
+    // it (the error handler told the user), and what it changed must then be dropped.
+    bool applyChoice(const host::Value& code, const std::vector<std::string>& names,
+                     const std::set<std::string>& membersShown);
 };
 
 // _LIEFGRP: the supplier-group form.

@@ -247,6 +247,49 @@ TEST_F(WorkAreaTest, DiscardedChangesNeverReachTheFile) {
     EXPECT_EQ(a.fieldGet("PLZ"), Value("10001"));
 }
 
+// A batch under the file lock dropped whole: its deletion, its change of a key and its appended
+// records reach neither the table nor its index, by any commit or unlock after it, and the area
+// stands on the record it stood on, as the file holds it, or at the end position from one appended.
+TEST_F(WorkAreaTest, ADiscardedBatchNeverReachesTheFiles) {
+    for (bool onAppended : {false, true}) {
+        SCOPED_TRACE(onAppended ? "standing on an appended record" : "standing on a changed record");
+        closeAll();
+        std::filesystem::remove(path("SUPPLIER.DBF"));
+        std::filesystem::remove(path("SUPPLIER.NTX"));
+        WorkArea& a = openSuppliers(3);
+        ASSERT_TRUE(a.createIndex("SUPPLIER", "SUPPLIER", "LIEFNAME"));
+        ASSERT_TRUE(a.lockFile());
+        a.goTo(2);
+        ASSERT_TRUE(a.deleteMark());
+        a.goTo(3);
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "Z3"));
+        ASSERT_TRUE(a.appendBlank());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "A4"));
+        ASSERT_TRUE(a.appendBlank());
+        ASSERT_TRUE(a.fieldPut("LIEFNAME", "A5"));
+        if (!onAppended)
+            a.goTo(3);
+        a.discardBatch();
+        EXPECT_EQ(a.eof(), onAppended);
+        if (!onAppended) {
+            EXPECT_EQ(a.recno(), 3u);
+            EXPECT_EQ(a.fieldGet("LIEFNAME"), Value("A3        "));
+        }
+        EXPECT_TRUE(a.commit());
+        a.unlockAll();
+        EXPECT_EQ(a.lastRec(), 3u);
+        EXPECT_EQ(names(a), "A1 A2 A3 ");
+        EXPECT_EQ(a.checkOrders(), "");
+        int other = selected();
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setAlias("CHECK")));
+        EXPECT_EQ(area().lastRec(), 3u);
+        area().goTo(2);
+        EXPECT_FALSE(area().isDeleted());
+        close();
+        select(other);
+    }
+}
+
 // Another area saves a change of the record this area read before: the record lock reads the record
 // again, so that a deletion changes the deletion flag alone and never brings the old values back.
 TEST_F(WorkAreaTest, ALockTakesTheRecordAsAnotherAreaSavedItAndADeleteKeepsThatChange) {

@@ -5,11 +5,14 @@
 #include "program/masterdata/group_window.h"
 #include "library/controls/vkListBox.h"
 #include "platform/events/key_codes.h"
+#include "platform/db/db_file.h"
 #include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
+#include "program/shell/error_handler.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace {
 
@@ -121,6 +124,68 @@ TEST_F(GroupWindow, AMemberAddedElsewhereWhileTheListsAreOpenStays) {
     // saw as a member, stays.
     EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
                                                        "CODE=G1 LIEFNAME=ABEL"}));
+}
+
+// The choice of the button (an operation of the window) meets a failed write of the memberships
+// after its first removal: nothing of it is stored, neither that removal nor the others nor the
+// addition, the one box says that it was stopped, and no row stays locked. Chosen again, it is
+// stored whole. Perl's XBase reads the memberships back.
+TEST_F(GroupWindow, AChoiceThatMeetsAnErrorAfterItsFirstRemovalStoresNothing) {
+    std::vector<int> ends;
+    vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    const std::vector<std::string> before = xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"});
+    ASSERT_EQ(before, (std::vector<std::string>{"G1|ZINK", "G1|BAUER", "G2|ABEL", "G1|GONE"}));
+    // ABEL alone: BAUER and ZINK moved out, GONE (no supplier record) goes too.
+    auto chooseAbelAlone = [&] {
+        std::size_t steps = 0;
+        host::test::setIdleHook([&] {
+            auto d = selection();
+            if (!d)
+                return;
+            switch (steps++) {
+                case 0:
+                    list(*d, "lbWahl")->setData(Value::array({1, 2}), true);
+                    host::input::click(d->button("PBEntf"), {5, 5});
+                    break;
+                case 1:
+                    list(*d, "lbRest")->setData(Value::array({1}), true);  // ABEL
+                    host::input::click(d->button("PBHinz"), {5, 5});
+                    break;
+                case 2:
+                    host::input::click(d->button("PBSave"), {5, 5});
+                    break;
+                default:
+                    d->EndDialog();
+            }
+        });
+        host::input::click(window->button("PBLief"), {5, 5});
+        host::test::settle();
+        host::test::setIdleHook({});
+        EXPECT_EQ(steps, 3u);
+    };
+    // The second write of the memberships' table fails: in a choice stored row by row, the write of
+    // its second removal.
+    int writes = 0;
+    host::db::setFaultInjector([&](const char* operation, const std::string& path) {
+        return !(std::string(operation) == "write" && path.ends_with("LIEFGRP2.DBF") && ++writes == 2);
+    });
+    boxes.clear();
+    chooseAbelAlone();
+    host::db::setFaultInjector({});
+    EXPECT_GE(writes, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Der Vorgang wurde abgebrochen"), std::string::npos) << boxes[0];
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), before);
+    // The file lock the choice took is given back with every record lock.
+    EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP2.DBF", 2));
+    EXPECT_TRUE(ends.empty());
+
+    boxes.clear();
+    chooseAbelAlone();
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "*G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+    EXPECT_EQ(window->mle("mleLief")->text().substr(0, 10), "ABEL      ");
 }
 
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
