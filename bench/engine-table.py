@@ -19,7 +19,8 @@ BUSY_MARK = " beside busy processes"
 
 PEERS = ["eng-shr", "eng-exc", "sqlite", "floor"]
 RATIOS = ["shr/sql", "exc/sql", "shr/flr", "exc/flr"]
-UNITS = {"f1": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms", "b MB": "MB"}
+UNITS = {"f1": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms",
+         "o-each-reopen": "ms", "b MB": "MB"}
 
 
 def parse(lines):

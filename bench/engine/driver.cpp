@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kPeers = {"engine-shared", "engine-exclusive", "sqlite", "floor"};
 // In the order they run: c-g read what a wrote, b works on a copy of a table without indexes.
-const std::vector<std::string> kWorkloads = {"a",  "c", "d",      "e",      "b",           "f",
-                                             "f1", "g", "o-cold", "o-warm", "o-each-cold", "o-each-warm"};
+const std::vector<std::string> kWorkloads = {"a",      "c",      "d",           "e",           "b",
+                                             "f",      "f1",     "g",           "o-cold",      "o-warm",
+                                             "o-each-cold", "o-each-warm", "o-each-reopen"};
 
 struct Run {
     double seconds = 0;
@@ -129,11 +130,11 @@ private:
             freshDir(where);
             copyFiles(dir("source-" + family(peer)), where);
         } else if (workload.starts_with("o-")) {
-            w = workload.starts_with("o-each") ? "o-each" : "o";
+            w = workload == "o-each-reopen" ? workload : workload.starts_with("o-each") ? "o-each" : "o";
             where = dir(peer == "sqlite" ? "o-sqlite" : "o-engine");
             if (workload.ends_with("-cold"))
                 evict(where);
-            else
+            else if (workload.ends_with("-warm"))
                 child(peer, w, where);  // warms what this peer's open reads, untimed
         }
         Run r = child(peer, w, where);
@@ -210,7 +211,7 @@ private:
             "milliseconds)\n",
             static_cast<unsigned long long>(o_.n), o_.repetitions, o_.repetitions * o_.openRuns,
             static_cast<unsigned long long>(o_.appends));
-        std::printf("%-11s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc",
+        std::printf("%-13s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc",
                     "sqlite", "floor", "shr/sql", "exc/sql", "shr/flr", "exc/flr", "checksums");
         for (const std::string& w : workloads_) {
             double scale = w == "f1" || w.starts_with("o-") ? 1000 : 1;
@@ -218,7 +219,7 @@ private:
             for (size_t k = 0; k < 4; ++k)
                 t[k] = medianSeconds(w, kPeers[k]) * scale;
             auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-            std::printf("%-11s %10.3f %10.3f %10.3f %10.3f | %9.2f %9.2f | %9.2f %9.2f | %s\n", w.c_str(),
+            std::printf("%-13s %10.3f %10.3f %10.3f %10.3f | %9.2f %9.2f | %9.2f %9.2f | %s\n", w.c_str(),
                         t[0], t[1], t[2], t[3], ratio(t[0], t[2]), ratio(t[1], t[2]), ratio(t[0], t[3]),
                         ratio(t[1], t[3]), agree(w) ? "equal" : "DIFFER");
             if (!agree(w))
@@ -233,7 +234,7 @@ private:
                 peaks.push_back(double(r.peakKb) / 1024);
             mb[k] = median(peaks);
         }
-        std::printf("%-11s %10.1f %10.1f %10.1f %10.1f | %9.2f %9.2f | %9.2f %9.2f | peak MB of b (VmHWM)\n",
+        std::printf("%-13s %10.1f %10.1f %10.1f %10.1f | %9.2f %9.2f | %9.2f %9.2f | peak MB of b (VmHWM)\n",
                     "b MB", mb[0], mb[1], mb[2], mb[3], mb[0] / mb[2], mb[1] / mb[2], mb[0] / mb[3],
                     mb[1] / mb[3]);
     }

@@ -238,14 +238,19 @@ Outcome appends(const Job& job, const Table& table) {
     return {secondsSince(start), count};
 }
 
-// The open stands on the first record of the first index; reading it is part of the open.
-Outcome openMany(const Job& job, Adding adding) {
+// The open stands on the first record of the first index; reading it is part of the open. The timed
+// region alone, so that a profile can be asked of it by name.
+Outcome standOnFirstRecord(const Job& job, Adding adding) {
     auto start = Clock::now();
     openTable(job, openKeys().size(), adding);
     uint64_t sum = fold(uint64_t(db::area().orderCount()), readRecord(db::area()));
-    double seconds = secondsSince(start);
+    return {secondsSince(start), sum};
+}
+
+Outcome openMany(const Job& job, Adding adding) {
+    Outcome opened = standOnFirstRecord(job, adding);
     closeTable();
-    return {seconds, sum};
+    return opened;
 }
 
 }  // namespace

@@ -295,18 +295,24 @@ Outcome appends(const Job& job, const Table& table) {
 }
 
 // Opened and stood on the first row in MATNR+ANFRNR order, as the engine's open stands on the first
-// record of its first index.
-Outcome openMany(const Job& job) {
+// record of its first index. The timed region alone, so that a profile can be asked of it by name;
+// the connection is closed after it, as the engine's table is.
+Outcome standOnFirstRow(const Job& job, std::unique_ptr<Connection>& c) {
     auto start = Clock::now();
-    Connection c(dbPath(job));
-    Statement count(c, "SELECT count(*) FROM sqlite_master WHERE type = 'index'");
+    c = std::make_unique<Connection>(dbPath(job));
+    Statement count(*c, "SELECT count(*) FROM sqlite_master WHERE type = 'index'");
     count.row();
     uint64_t indexes = uint64_t(sqlite3_column_int64(count.get(), 0));
-    Statement first(c, select("ORDER BY matnr, anfrnr LIMIT 1").c_str());
+    Statement first(*c, select("ORDER BY matnr, anfrnr LIMIT 1").c_str());
     if (!first.row())
         failRun("sqlite: no first row");
     uint64_t sum = fold(indexes, readRow(first.get()));
     return {secondsSince(start), sum};
+}
+
+Outcome openMany(const Job& job) {
+    std::unique_ptr<Connection> c;
+    return standOnFirstRow(job, c);
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ void failRun(const std::string& what) {
     std::exit(2);
 }
 
+Outcome reopenEach(const Job& job, const PeerWorkloads& peer) {
+    // A program that closes a window and opens it again: whatever the process keeps from the first
+    // open (code and data touched, the peer's own caches) helps the second.
+    auto open = peer.openEach ? peer.openEach : peer.openMany;
+    open(job);
+    return open(job);
+}
+
 Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
     Table table(job.seed, job.n);
     const std::string& w = job.workload;
@@ -70,6 +78,8 @@ Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
         return peer.openMany(job);
     if (w == "o-each")
         return peer.openEach ? peer.openEach(job) : peer.openMany(job);
+    if (w == "o-each-reopen")
+        return reopenEach(job, peer);
     failRun(std::string(peer.peer) + ": no workload " + w);
 }
 

@@ -12,7 +12,7 @@
 namespace offers {
 
 struct Job {
-    std::string workload;  // a b c d e f f1 g o o-each, or a preparation: fill, indexes
+    std::string workload;  // a b c d e f f1 g o o-each o-each-reopen, or a preparation: fill, indexes
     std::string dir;       // the peer's files
     uint64_t n = 0;
     uint64_t seed = 0;
@@ -48,6 +48,8 @@ struct PeerWorkloads {
     Outcome (*openMany)(const Job&);                     // o
     Outcome (*openEach)(const Job&);  // o-each: the indexes opened one call each; null: as o
 };
+// o-each-reopen: o-each (untimed, then closed) and o-each again in the same process, which is timed.
+Outcome reopenEach(const Job& job, const PeerWorkloads& peer);
 // Runs the job's workload with the peer's function for it.
 Outcome runWorkload(const Job& job, const PeerWorkloads& peer);
 
