@@ -1,5 +1,6 @@
 #include "platform/core/cp850.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host::cp850 {
@@ -97,6 +98,9 @@ bool holdsAll(std::string_view utf8) {
 }
 
 std::string toUtf8(std::string_view text) {
+    // Code page 850 is ASCII below 0x80, as most names and paths are: those are copied whole.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (unsigned char c : text)

@@ -1,8 +1,6 @@
 #include "platform/db/collation.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <type_traits>
 
 namespace host::db {
@@ -52,30 +50,6 @@ CollationTable::CollationTable(Collation collation, const CodePage& codePage) : 
     for (unsigned b = 128; b < 256; ++b)
         if (!isFollower(codePage.to850(uint8_t(b))))
             place(b);
-}
-
-int CollationTable::compare(const char* a, const char* b, size_t n) const {
-    // The weights are a permutation of the bytes, so the first differing byte decides, and only
-    // its weight needs looking up. Equal bytes are skipped eight at a time: keys of one group
-    // share long prefixes.
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (uint64_t diff = x ^ y) {
-            // The first byte in memory is the lowest on a little-endian machine, the highest else.
-            if constexpr (std::endian::native == std::endian::little)
-                i += size_t(std::countr_zero(diff)) / 8;
-            else
-                i += size_t(std::countl_zero(diff)) / 8;
-            return int(weight_[uint8_t(a[i])]) - int(weight_[uint8_t(b[i])]);
-        }
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i])
-            return int(weight_[uint8_t(a[i])]) - int(weight_[uint8_t(b[i])]);
-    return 0;
 }
 
 int CollationTable::compare(std::string_view a, std::string_view b) const {

@@ -1,5 +1,6 @@
 #include "platform/db/key_expression.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/core/cp850.h"
@@ -177,8 +178,14 @@ private:
     }
 
     std::unique_ptr<Node> field(const std::string& name) {
+        // Compared letter by letter: an upper-cased copy of every field name made a string each.
+        auto named = [&](const std::string& field) {
+            return field.size() == name.size() &&
+                   std::equal(field.begin(), field.end(), name.begin(),
+                              [](char f, char n) { return char(cp850::toUpper(uint8_t(f))) == n; });
+        };
         for (size_t i = 0; i < fields_.size(); ++i) {
-            if (cp850::upper(fields_[i].name) != name)
+            if (!named(fields_[i].name))
                 continue;
             const FieldInfo& f = fields_[i];
             if (f.type != 'C' && f.type != 'N' && f.type != 'D')

@@ -199,8 +199,16 @@ std::string NtxTree::quickCheck(uint32_t recordCount) {
         CheckPages pages(*store_);
         auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };
         auto recnosFit = [&](const char* d, uint32_t offset) -> std::string {
+            // Every key's, without a branch each (0 wraps past every count); one by one only to
+            // name the fault.
+            int k = get16(d + kCountAt);
+            bool outside = false;
+            for (int i = 0; i < k; ++i)
+                outside |= get32(item(d, i) + kItemRecnoAt) - 1 >= recordCount;
+            if (!outside)
+                return {};
             bool leaf = get32(item(d, 0) + kItemChildAt) == 0;
-            for (int i = 0, k = get16(d + kCountAt); i < k; ++i) {
+            for (int i = 0; i < k; ++i) {
                 uint32_t r = get32(item(d, i) + kItemRecnoAt);
                 if (r == 0 || r > recordCount)
                     return "key of record " + std::to_string(r) + " in a table of " +

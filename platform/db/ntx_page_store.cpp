@@ -221,6 +221,9 @@ NtxPageStore::Layout NtxPageStore::layoutOf(const char* h) const {
 
 void NtxPageStore::takeHeader(const char* h) {
     layout_ = layoutOf(h);
+    slotOrder_.resize(2 * size_t(layout_.maxKeys + 1));
+    for (int i = 0; i <= layout_.maxKeys; ++i)
+        put16(&slotOrder_[2 * size_t(i)], uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
     signature_ = get16(h + kSignatureAt);
     adoptHeader(h);
 }
@@ -873,16 +876,20 @@ std::string NtxPageStore::pageFault(const char* data, uint32_t offset) const {
     int k = get16(data + kCountAt);
     if (k > l.maxKeys)
         return std::to_string(k) + " keys" + where() + ", at most " + std::to_string(l.maxKeys) + " fit";
-    // Every page read passes here: the items are summed up without a branch each, and looked at one
-    // by one only to name a fault.
+    // Every page read passes here. A page as a build or a split wrote it holds its item offsets in
+    // slot order, all within the page, as one comparison tells; others are summed up without a
+    // branch each, and looked at one by one only to name a fault.
     uint32_t low = itemsAt(l.maxKeys);
     uint32_t high = kPageSize - uint32_t(l.itemSize);
     uint16_t lowest = UINT16_MAX, highest = 0;
-    for (int i = 0; i <= l.maxKeys; ++i) {
-        uint16_t off = get16(data + kOffsetsAt + 2 * i);
-        lowest = std::min(lowest, off);
-        highest = std::max(highest, off);
-    }
+    if (std::memcmp(data + kOffsetsAt, slotOrder_.data(), slotOrder_.size()) == 0)
+        lowest = highest = uint16_t(low);
+    else
+        for (int i = 0; i <= l.maxKeys; ++i) {
+            uint16_t off = get16(data + kOffsetsAt + 2 * i);
+            lowest = std::min(lowest, off);
+            highest = std::max(highest, off);
+        }
     if (lowest < low || highest > high) {
         for (int i = 0; i <= l.maxKeys; ++i) {
             uint32_t off = get16(data + kOffsetsAt + 2 * i);

@@ -362,6 +362,7 @@ private:
     void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
     Layout layout_;
+    std::string slotOrder_;  // the item offsets of a page whose items lie in slot order
     uint16_t signature_ = ntx::kSignature;
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
     uint64_t mapLength_ = 0;

@@ -348,7 +348,8 @@ private:
     // Whether the record read for the entry (candidate_) gives the entry's key.
     bool candidateFits(const Order& order, const IndexEntry& entry);
 
-    // Adds an opened index to the order list.
+    // Adds an opened index to the order list; its damage is noted to be built again once it was
+    // given the hook for it (noteWhenToBuildAgain).
     void adopt(std::unique_ptr<Order> order);
     // Every record once in the order, under the key its record gives; empty when so.
     std::string verify(Order& order);

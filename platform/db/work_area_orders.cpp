@@ -53,7 +53,6 @@ void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table, const std::string& p
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
-    noteWhenToBuildAgain(order->index(), table(), order->path());
     order->index().setRecordKeyHook(
         [this, keys = order.get(), record = std::string()](uint32_t recno, std::string& key) mutable {
             table().readRecord(recno, record);
@@ -272,7 +271,9 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         table().indexBuiltAgain(path, outsideTableFolder(path, table().path()));
         // This area's own order on the replaced file goes with it.
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
-        adopt(Order::open(path, table(), false));
+        std::unique_ptr<Order> built = Order::open(path, table(), false);
+        noteWhenToBuildAgain(built->index(), table(), built->path());
+        adopt(std::move(built));
         order_ = int(orders_.size());
     });
     goTop();
