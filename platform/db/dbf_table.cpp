@@ -321,8 +321,11 @@ void DbfTable::closeLog() {
     try {
         recoverLocked();
         readHead();
-        checkpointLog();
-        log_.remove();
+        // Another user's file at the log's name that holds nothing of the table's stays as it is.
+        if (!log_.laidByAnother(units().identity)) {
+            checkpointLog();
+            log_.remove();
+        }
     } catch (...) {
         unlockHeader();
         throw;
@@ -356,7 +359,11 @@ void DbfTable::replayLog() {
         fileSize_ = file_.size();
         recoverLocked();
         readHead();
-        checkpointLog(false);
+        // Another file at the log's name (a member's, in a folder with the sticky bit that this
+        // station may not replace) holds nothing to write again nor to empty: the table is read as
+        // it is, and the first unit replaces that file, or is refused where it may not.
+        if (!log_.laidByAnother(units().identity))
+            checkpointLog(false);
     } catch (...) {
         unlockHeader();
         throw;

@@ -1584,6 +1584,14 @@ bool UnitLog::exists() const {
     return ::lstat(path_.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
+bool UnitLog::laidByAnother(uint32_t identity) const {
+    if (db::laidByAnother(path_).empty())
+        return false;
+    DbFile log;
+    LogHeader h;
+    return !(openLog(path_, log) && readLogHeader(log, h, true) && h.identity == identity);
+}
+
 void UnitLog::remove() {
     file_.close();
     ::unlink(path_.c_str());

@@ -186,6 +186,12 @@ public:
     // Whether the log file exists and holds anything (something may be left to replay or to clear
     // away).
     bool exists() const;
+    // Whether what stands at the log's name is another user's file that holds no log of the table
+    // of this identity (in any format this engine reads), told by reading it: one a member laid
+    // there, which the open and the last close leave as it is (the first unit replaces it, or is
+    // refused where it may not). One this station may not read is refused (21, naming who laid it):
+    // nothing tells what it holds.
+    bool laidByAnother(uint32_t identity) const;
     // Removes the log file (a checkpoint before: nothing left in it).
     void remove();
 

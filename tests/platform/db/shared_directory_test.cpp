@@ -32,16 +32,23 @@ bool makeTableAndIndex() {
            area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
 }
 
-// What a station says of opening the table, only to read or to save "Anna2" into record 1: the
-// first error's code and description, else "done" or "failed".
-std::string openAndChangeTheFirstRecord(bool readOnly) {
+// What a station does with the table: opens it only to read and reads record 1, opens it to write
+// and only reads record 1 (and closes it), or saves "Anna2" into record 1.
+enum class Work { Read, LookAt, Change };
+
+// What a station says of that work: the first error's code and description, else "done" or
+// "failed".
+std::string openAndChangeTheFirstRecord(Work work) {
     ErrorLog errors;
     setErrorHandler(errors.handler());
     bool done = false;
     try {
-        done = open("LIEF", OpenOptions().setReadOnly(readOnly)) && area().goTo(1) &&
-               (readOnly ||
-                (area().lockRecord() && area().fieldPut("NAME", Value("Anna2")) && area().commit()));
+        done = open("LIEF", OpenOptions().setReadOnly(work == Work::Read)) && area().goTo(1) &&
+               area().fieldGet("NAME").text().starts_with("Anna") &&
+               (work == Work::Read || work == Work::LookAt ? close()
+                                                          : area().lockRecord() &&
+                                                                area().fieldPut("NAME", Value("Anna2")) &&
+                                                                area().commit());
     } catch (const Error& e) {
         errors.errors.push_back(e);
     }
@@ -212,20 +219,23 @@ TEST_F(SharedDirectoryTest, NotesLaidAtTheLogsNameOverAndOverAreNeverWritten) {
 // In a folder with the sticky bit nobody may remove or replace another's file. A file a member laid
 // at the name of the log of Anna's table, which her station may not open, or which is no log and
 // which it may not replace, stops her writes: she is told who laid it and what to do, and nothing in
-// it is obeyed. A reader who may read it finds no log in it, and reads.
+// it is obeyed. One she may read and finds no log of the table in stops none of her reads, also
+// where she opens the table to write, as the program does; her close leaves it as it is.
 TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNotObeyed) {
     struct Case {
         const char* what;
         mode_t mode;
-        bool readOnly;
-        const char* told;  // what the refusal says she may not do, nullptr: the table opens
+        Work work;
+        const char* told;  // what the refusal says she may not do, nullptr: the work is done
     };
     const Case cases[] = {
-        {"a file she may not read, opened to write", 0600, false, "may not read it"},
-        {"a file she may not read, opened to read", 0600, true, "may not read it"},
-        {"a file she may read but not write, opened to write", 0644, false, "may not write it"},
-        {"a file she may read but not write, opened to read", 0644, true, nullptr},
-        {"a file she may write but not replace", 0666, false, "may not replace it"},
+        {"a file she may not read, a change", 0600, Work::Change, "may not read it"},
+        {"a file she may not read, opened to read", 0600, Work::Read, "may not read it"},
+        {"a file she may read but not write, a change", 0644, Work::Change, "may not write it"},
+        {"a file she may read but not write, opened to read", 0644, Work::Read, nullptr},
+        {"a file she may read but not write, opened to write and read", 0644, Work::LookAt, nullptr},
+        {"a file she may write but not replace, a change", 0666, Work::Change, "may not replace it"},
+        {"a file she may write but not replace, opened to write and read", 0666, Work::LookAt, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +248,7 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
         }));
         Pipe said;
         as(kAnna, [&] {
-            said.putLine(openAndChangeTheFirstRecord(c.readOnly));
+            said.putLine(openAndChangeTheFirstRecord(c.work));
             return true;
         });
         said.closeWrite();
@@ -287,7 +297,7 @@ TEST_F(SharedDirectoryTest, ALinkAFolderOrAPipeAMemberLaidAtTheLogsNameIsToldWit
         ASSERT_TRUE(as(kBernd, [&] { return c.lay(log); }));
         Pipe said;
         as(kAnna, [&] {
-            said.putLine(openAndChangeTheFirstRecord(false));
+            said.putLine(openAndChangeTheFirstRecord(Work::Change));
             return true;
         });
         said.closeWrite();
