@@ -18,6 +18,11 @@ std::string fileRefusalReason(int osCode) {
             return german ? "Die Datei hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines "
                             "anderen Benutzers sein."_cp
                           : "The file has more than one name (hard links) and may be another user's file.";
+        case ESTALE:
+            return german ? "Unter diesem Namen steht nicht mehr die Datei, die das Programm gelesen hat; "
+                            "sie wird nicht überschrieben."_cp
+                          : "The file at this name is no longer the one the program read; it is not "
+                            "overwritten.";
         case ENOLINK:
             return german ? "Die Datei wird über eine Verknüpfung erreicht, auf deren Weg ein Ordner liegt, den "
                             "ein anderer Benutzer umbenennen oder ersetzen kann; das Programm folgt ihr nicht."_cp

@@ -120,7 +120,8 @@ std::map<std::string, int>& refusalsTold() {
 // (a link only where nobody but the user could have laid it, a regular file no larger than a
 // settings file may be) and read through that open file, so that a name changed meanwhile leads
 // nowhere else.
-std::vector<std::string> readLines(const std::string& name, int* refusal) {
+std::vector<std::string> readLines(const std::string& name, int* refusal,
+                                   std::optional<host::files::FileIdentity>* read) {
     int handle = host::files::openOwn(name, vkInifile::kMostBytes);
     if (handle < 0) {
         *refusal = host::files::lastError();
@@ -132,6 +133,9 @@ std::vector<std::string> readLines(const std::string& name, int* refusal) {
     }
     *refusal = 0;
     refusalsTold().erase(name);
+    host::files::FileIdentity identity;
+    if (host::files::identityOf(handle, identity))
+        *read = identity;
     std::vector<std::string> lines = AFILEREAD({}, handle);
     host::files::close(handle);
     return lines;
@@ -186,13 +190,14 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
         if (host::files::exists(resolved))
             File(resolved);
     }
+    fileRead.reset();
     if (isBlank(cFile) || !host::files::exists(cFile)) {
         readRefusal = 0;  // no content to lose
         if (nLines)
             *nLines = -1;
         return *this;
     }
-    aLines = readLines(cFile, &readRefusal);
+    aLines = readLines(cFile, &readRefusal, &fileRead);
     // Entries are code page 850 like every text inside; a file in UTF-8 is taken as such, so that a
     // path with an umlaut names the directory it names on the disk.
     lUtf8 = isUtf8BeyondAscii(aLines);
@@ -213,10 +218,27 @@ vkInifile& vkInifile::Write(const host::Value& cName, int64_t* nResult) {
     if (readRefusal != 0 && target == cFile)
         tellFileFailure(15, target, writeRefusalReason(readRefusal));
     else if (!isBlank(target))
-        result = AFILEWRITE(target, fileLines(), false);
+        result = writeLines(target, target == cFile ? fileRead : std::nullopt);
     if (nResult)
         *nResult = result;
     return *this;
+}
+
+int64_t vkInifile::writeLines(const std::string& target, std::optional<host::files::FileIdentity> read) {
+    std::string content;
+    for (std::string line : fileLines()) {
+        if (line.empty() || line.back() != '\n')
+            line += "\r\n";
+        content += line;
+    }
+    if (!host::files::writeWhole(target, content, read)) {
+        tellFileFailure(15, target, fileRefusalReason(host::files::lastError()));
+        return -1;
+    }
+    // The file written is the one the held name leads to now.
+    if (target == cFile)
+        fileRead = read;
+    return int64_t(content.size());
 }
 
 std::vector<std::string> vkInifile::fileLines() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "library/base/vkBaseFile.h"
+#include "platform/sys/files.h"
 
 // The settings file to use for cFile: a name with a colon unchanged; an existing file under its
 // own name (a bare name then prefixed with the current directory); else the first of the current,
@@ -101,6 +102,10 @@ private:
     void setLine(const std::string& sectionName, std::string_view key, const std::string& line, bool replace);
     // The lines as the file is to hold them: in UTF-8 again when it was read so.
     std::vector<std::string> fileLines() const;
+    // Writes the lines to target as Write does, in place (where its folder takes no new file) only
+    // into the file read, the one a read of target found (none: nothing was there); -1 after the
+    // box that says why where nothing was written, else the bytes written.
+    int64_t writeLines(const std::string& target, std::optional<host::files::FileIdentity> read);
 
     // A file read in UTF-8 is written back in UTF-8; each line read keeps its own bytes while it is
     // unchanged (a character code page 850 lacks included), also where two lines read alike in code
@@ -109,6 +114,9 @@ private:
     std::vector<std::optional<std::string>> linesRead;
     // The error code of the held file's last refused Read; 0 when it was read or not there.
     int readRefusal = 0;
+    // The file the held name led to at the last Read; none when nothing was there. Only it is ever
+    // written in place.
+    std::optional<host::files::FileIdentity> fileRead;
 };
 
 // The class object of vkInifile, made on the first call (after vkBaseFile's).

@@ -205,15 +205,17 @@ bool writeAt(int fd, std::string_view content) {
 // Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
 // (disk full) puts the old content back, so the file is the old one or the new one. Written only
 // through the description checked here: a file with a second name may be another user's file laid
-// under this one, also while that name is being taken away; and one marked to run is written only
-// once it no longer is.
-bool writeInPlace(const OwnPlace& place, std::string_view content) {
+// under this one, also while that name is being taken away; one other than the file a read found
+// (read, where the caller read it) may have been exchanged into the name; and one marked to run is
+// written only once it no longer is.
+bool writeInPlace(const OwnPlace& place, std::string_view content, const std::optional<FileIdentity>* read) {
     int fd = ::openat(place.folder(), place.name().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
     struct stat st;
     int code = ::fstat(fd, &st) != 0            ? errno
                : !S_ISREG(st.st_mode)           ? EINVAL
+               : read && *read != FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)} ? ESTALE
                : st.st_nlink != 1               ? EMLINK
                : !stillNamedAlone(place, st)    ? tLastError
                : !settledOnName(fd, place)      ? tLastError
@@ -409,7 +411,9 @@ void setLastError(int code) {
     tLastError = code;
 }
 
-bool writeWhole(std::string_view name, std::string_view content) {
+namespace {
+
+bool writeWholeChecked(std::string_view name, std::string_view content, std::optional<FileIdentity>* read) {
     if (name.empty())
         return failed(ENOENT);
     OwnPlace place;
@@ -438,7 +442,7 @@ bool writeWhole(std::string_view name, std::string_view content) {
     if (fd < 0) {
         // A file we may write in a folder we may not: the file itself is all there is to write.
         if (replaces && (tLastError == EACCES || tLastError == EPERM))
-            return writeInPlace(place, content);
+            return writeInPlace(place, content, read);
         return false;
     }
     // The old file's group before its access: a change of group may clear the setgid bit. A group
@@ -447,7 +451,7 @@ bool writeWhole(std::string_view name, std::string_view content) {
     if (replaces && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         ::close(fd);
         ::unlinkat(dir, tempName.c_str(), 0);
-        return writeInPlace(place, content);
+        return writeInPlace(place, content, read);
     }
     // The old file's access list, or what a new file gets in the folder; no right but to read and
     // write in any entry of it.
@@ -458,6 +462,9 @@ bool writeWhole(std::string_view name, std::string_view content) {
     if (ok && !access.giveTo(fd))
         ok = failed(errno);
     if (ok && ::fsync(fd) != 0)
+        ok = failed(errno);
+    struct stat made;
+    if (ok && ::fstat(fd, &made) != 0)
         ok = failed(errno);
     if (::close(fd) != 0 && ok)
         ok = failed(errno);
@@ -475,6 +482,28 @@ bool writeWhole(std::string_view name, std::string_view content) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (read)
+        *read = FileIdentity{uint64_t(made.st_dev), uint64_t(made.st_ino)};
+    succeed();
+    return true;
+}
+
+}  // namespace
+
+bool writeWhole(std::string_view name, std::string_view content) {
+    return writeWholeChecked(name, content, nullptr);
+}
+
+bool writeWhole(std::string_view name, std::string_view content, std::optional<FileIdentity>& read) {
+    return writeWholeChecked(name, content, &read);
+}
+
+bool identityOf(int handle, FileIdentity& identity) {
+    auto file = lookup(handle);
+    struct stat st;
+    if (!file || ::fstat(file->fd, &st) != 0)
+        return !file ? false : failed(errno);
+    identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
     succeed();
     return true;
 }

@@ -10,6 +10,7 @@
 // Safe to call from any thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,26 @@ void setLastError(int code);
 // written: ENOEXEC). An access list that cannot be read or kept fails the write. False on failure,
 // with lastError set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
+
+// Which file a name led to when it was opened: its device and inode.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file open on handle; false (EBADF) where the handle is not open.
+bool identityOf(int handle, FileIdentity& identity);
+
+// writeWhole for a file the caller read before (a settings file), where what is written in place
+// (a folder that takes no new file) is only the file that read found, `read` (none: nothing was
+// there); any other file at the name is left as it is (ESTALE). Once written, `read` is the file
+// written, the one the name then leads to. Who may rename entries in that
+// folder could have exchanged another file into the name since the read (renameat2 with
+// RENAME_EXCHANGE): a private file of the user's, whose content the save would replace, or the
+// user's own settings file after a file of theirs was read in its place, whose bytes the save would
+// then make the user's.
+bool writeWhole(std::string_view name, std::string_view content, std::optional<FileIdentity>& read);
 
 // Opens an existing file to read that holds the user's own settings, in a folder others may share:
 // a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), no link laid at

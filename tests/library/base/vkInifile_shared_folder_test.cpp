@@ -1,12 +1,16 @@
 // The settings file in a start folder other users may write, and a settings file far too large:
 // what the user is told, and that no file of the user's is read or written through another's link.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "library/base/messages.h"
 #include "library/base/vkInifile.h"
@@ -173,4 +177,96 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
     EXPECT_NE(
         boxes.boxes()[0].text.find("Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp),
         std::string::npos);
+}
+
+// Anna's settings file lies in Bernd's start folder, where she may not add a file (her saves write
+// it in place) and he may rename any entry, hers too. Between her read and her save he exchanges
+// (renameat2 with RENAME_EXCHANGE) another file into the settings file's name: her save writes in
+// place only the file her read found, and is told why it wrote nothing else. Exchanged away and
+// back, the file she read is written.
+TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIsNotWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs the superuser";
+    struct Case {
+        const char* what;
+        const char* before;  // exchanged with VOROVOZ.INI before her read; nullptr: none
+        std::vector<const char*> after;  // exchanged with VOROVOZ.INI between her read and her save
+        bool written;
+    };
+    const Case cases[] = {
+        {"her private table exchanged in after the read", nullptr, {"PRIVAT.DBF"}, false},
+        {"his file read in her file's place, hers exchanged back", "KNIFF.INI", {"KNIFF.INI"}, false},
+        {"the file read, exchanged away and back", nullptr, {"PRIVAT.DBF", "PRIVAT.DBF"}, true},
+    };
+    const std::string table = "Annas Tabelle, nur ihre\n";
+    const std::string settings = "[OPTIONS]\r\nSOUND=ON\r\n";
+    // A log of a table of hers as Bernd would craft it: one line, no carriage return or line feed.
+    const std::string crafted = "VOROLOG4 crafted, one line of bytes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ::chmod(dir.path().c_str(), 0711);
+        const std::string start = dir / "start";
+        ASSERT_EQ(::mkdir(start.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(start.c_str(), kBernd, kBernd), 0);
+        dir.write("start/VOROVOZ.INI", settings);
+        dir.write("start/PRIVAT.DBF", table);
+        dir.write("start/KNIFF.INI", crafted);
+        for (const char* name : {"start/VOROVOZ.INI", "start/PRIVAT.DBF"}) {
+            ASSERT_EQ(::chown((dir / name).c_str(), kAnna, kAnna), 0);
+            ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
+        }
+        ASSERT_EQ(::chown((dir / "start/KNIFF.INI").c_str(), kBernd, kBuyers), 0);
+        ASSERT_EQ(::chmod((dir / "start/KNIFF.INI").c_str(), 0664), 0);
+        auto exchange = [&](const char* other) {
+            return asBuyer(kBernd, [&] {
+                return ::renameat2(AT_FDCWD, (start + "/" + other).c_str(), AT_FDCWD, (start + "/VOROVOZ.INI").c_str(),
+                                   RENAME_EXCHANGE) == 0;
+            });
+        };
+        if (c.before) {
+            ASSERT_TRUE(exchange(c.before));
+        }
+        int read[2], save[2];
+        ASSERT_EQ(::pipe(read), 0);
+        ASSERT_EQ(::pipe(save), 0);
+        pid_t anna = ::fork();
+        if (anna == 0) {
+            if (!testing_files::becomeBuyer(kAnna))
+                ::_exit(100);
+            host::MessageBoxRecorder boxes;
+            Ini ini(start + "/VOROVOZ.INI");
+            char go = 0;
+            if (::write(read[1], "r", 1) != 1 || ::read(save[0], &go, 1) != 1)
+                ::_exit(101);
+            ini.SetEntry("OPTIONS", "SOUND", "OFF");
+            int64_t written = 0;
+            ini.Write({}, &written);
+            bool told = boxes.boxes().size() == 1 &&
+                        boxes.boxes()[0].text.find("no longer the one the program read") != std::string::npos;
+            ::_exit(c.written ? (written > 0 && boxes.boxes().empty() ? 0 : 1) : (written == -1 && told ? 0 : 1));
+        }
+        char r = 0;
+        ASSERT_EQ(::read(read[0], &r, 1), 1);
+        for (const char* other : c.after)
+            EXPECT_TRUE(exchange(other));
+        ASSERT_EQ(::write(save[1], "s", 1), 1);
+        int status = 0;
+        ::waitpid(anna, &status, 0);
+        for (int fd : {read[0], read[1], save[0], save[1]})
+            ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "what Anna's save did and was told";
+        // Wherever each file lies now, none holds what it did not hold before but the settings read.
+        std::string atName = dir.read("start/VOROVOZ.INI");
+        for (const char* name : {"start/VOROVOZ.INI", "start/PRIVAT.DBF", "start/KNIFF.INI"}) {
+            std::string now = dir.read(name);
+            EXPECT_TRUE(now == table || now == settings || now == crafted ||
+                        (c.written && name == std::string("start/VOROVOZ.INI") &&
+                         now == "[OPTIONS]\r\nSOUND=OFF\r\n"))
+                << name << ": " << now;
+        }
+        if (c.written) {
+            EXPECT_EQ(atName, "[OPTIONS]\r\nSOUND=OFF\r\n");
+        }
+    }
 }

@@ -19,6 +19,7 @@
 #include "buyers_group.h"
 #include "tests/platform/access_lists.h"
 #include "tests/platform/file_racers.h"
+#include "tests/platform/held_open.h"
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
 #include "unprivileged_run.h"
@@ -429,4 +430,54 @@ TEST(OwnFiles, NotesLaidAtTheSettingsFilesNameOverAndOverAreNeverWrittenInPlace)
         }));
     }
     EXPECT_EQ(root.read("anna/notes.txt"), mine) << "Anna's notes were written through the settings file's name";
+}
+
+// The same, every time: Anna's save opens the settings file by its name, a second name of her notes,
+// and is held there (the system's open notification asks the test for leave). Meanwhile that name is
+// taken away and her notes' own name moved to it: the file then has one name and the settings file's
+// name leads to it, as in the instant while a second name is taken away, and only the name the file
+// was opened by is gone. The save lets the folder settle and finds that: her notes are not written.
+TEST(OwnFiles, ASettingsFileWhoseOpeningNameWentIsNeverWrittenInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users and holding an open needs the superuser";
+    ScratchDir root;
+    ::chmod(root.path().c_str(), 0711);
+    const std::string start = root / "start";
+    const std::string own = root / "anna";
+    const std::string settings = start + "/VOROVOZ.INI";
+    const std::string notes = own + "/notes.txt";
+    const std::string mine = "Annas Notizen\n";
+    ASSERT_EQ(::mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(own.c_str(), kAnna, kAnna), 0);
+    ASSERT_TRUE(asBuyer(kAnna, [&] {
+        std::ofstream(notes, std::ios::binary) << mine;
+        return ::chmod(notes.c_str(), 0600) == 0;
+    }));
+    ASSERT_EQ(::link(notes.c_str(), settings.c_str()), 0);
+    held_open::HeldOpen hold(notes);
+    if (!hold.started())
+        GTEST_SKIP() << "the system tells no opens to ask for leave (fanotify permission events)";
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    pid_t anna = ::fork();
+    if (anna == 0) {
+        int error = testing_files::becomeBuyer(kAnna) &&
+                            !files::writeWhole(settings, "[EXE]\r\nEDITOR=/usr/bin/mousepad\r\n")
+                        ? files::lastError()
+                        : 0;
+        ssize_t n = ::write(said[1], &error, sizeof error);
+        ::_exit(n == sizeof error ? 0 : 1);
+    }
+    ASSERT_TRUE(hold.waitForTheOpen());
+    EXPECT_EQ(::unlink(settings.c_str()), 0);
+    EXPECT_EQ(::rename(notes.c_str(), settings.c_str()), 0);
+    hold.letGo();
+    int error = -1;
+    EXPECT_EQ(::read(said[0], &error, sizeof error), ssize_t(sizeof error));
+    ::waitpid(anna, nullptr, 0);
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(error, ESTALE);
+    EXPECT_EQ(root.read("start/VOROVOZ.INI"), mine) << "Anna's notes were written through the settings file's name";
 }
