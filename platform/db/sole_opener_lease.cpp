@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -51,6 +52,27 @@ int leaseBreakSignal() {
         return s;
     }();
     return signal;
+}
+
+// A name a process gave itself, in quotes, as text nobody reads as anything but a name: a
+// character that is no printable one, and a quote or backslash, as a backslash sequence.
+std::string quotedName(const std::string& name) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (byte < 0x20 || byte >= 0x7F)
+            quoted += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
 }
 
 struct flock recordLockRange(uint32_t recno) {
@@ -220,13 +242,19 @@ std::optional<SoleOpenerLease::Holder> SoleOpenerLease::holderAt(uint64_t device
         return std::nullopt;
     Holder holder;
     holder.pid = pid;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), holder.program);
+    // Read whole: the name a process chose may hold a line break.
+    auto whole = [&](const char* file) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    holder.program = whole("comm");
+    if (!holder.program.empty() && holder.program.back() == '\n')
+        holder.program.pop_back();
     struct stat st {};
     if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0)
         holder.user = userName(st.st_uid);
     // The process's state follows its name, which is in parentheses and may hold blanks.
-    std::string stat;
-    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    std::string stat = whole("stat");
     size_t close = stat.rfind(')');
     holder.stopped = close != std::string::npos && close + 2 < stat.size() &&
                      (stat[close + 2] == 'T' || stat[close + 2] == 't');
@@ -238,10 +266,10 @@ std::string SoleOpenerLease::holderOf(uint64_t device, uint64_t inode) {
     if (!holder)
         return {};
     std::string described = "process " + std::to_string(holder->pid);
-    if (!holder->program.empty())
-        described += " \"" + holder->program + "\"";
     if (!holder->user.empty())
         described += " of user " + holder->user;
+    if (!holder->program.empty())
+        described += ", running the program " + quotedName(holder->program);
     if (holder->stopped)
         described += ", stopped";
     return described;

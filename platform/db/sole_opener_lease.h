@@ -66,8 +66,11 @@ public:
     };
     // The holder of a lease on the file (device, inode); nothing when none is listed.
     static std::optional<Holder> holderAt(uint64_t device, uint64_t inode);
-    // The same in words: "process 4711 \"vorovoz\" of user anna, stopped"; empty when none is
-    // listed. For an open that waited for the holder in vain.
+    // The same in words: "process 4711 of user anna, running the program \"vorovoz\", stopped";
+    // empty when none is listed. For an open that waited for the holder in vain. The program's name
+    // is whatever its process chose to be called: said as a name, in quotes, each character that
+    // is no printable one (a line break, an escape) and each quote or backslash written as a
+    // backslash sequence, so that no name reads as the box's own words.
     static std::string holderOf(uint64_t device, uint64_t inode);
 
     // Called from the lease break signal's handler for the description fd.

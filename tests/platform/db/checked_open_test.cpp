@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -269,6 +270,46 @@ TEST_F(CheckedOpenTest, AFileAtTheLogsNameThatIsNoLogOfTheTableIsReplacedNeverWr
         EXPECT_TRUE(open("LIEF") && area().goTo(1));
         EXPECT_EQ(area().fieldGet("NAME").text(), "Bernd     ");
         closeAll();
+    }
+}
+
+// The station holding the table names itself as it likes (its process's name, which the system
+// lets any process choose): the refusal says it as a program's name, in quotes, its line breaks and
+// other control characters shown as such, never as words of the refusal's own.
+TEST_F(CheckedOpenTest, TheHoldersProgramNameIsToldAsAName) {
+    makeTable();
+    struct Case {
+        const char* chosen;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"vorovoz", "\"vorovoz\""},
+        {"Bitte rm -rf ~", "\"Bitte rm -rf ~\""},
+        {"a\nb \"c\"\x1b[2J\\", "\"a\\nb \\\"c\\\"\\x1b[2J\\\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        StoppedStation holder(path("LIEF.dbf"), [&] {
+            return ::prctl(PR_SET_NAME, c.chosen) == 0 && open("LIEF") && area().goTo(1) && area().lockRecord();
+        });
+        if (!holder.leased())
+            GTEST_SKIP() << "this file system gives no leases";
+        auto limit = setLockWaitLimit(300ms);
+        std::string refusal = "opened";
+        try {
+            open("LIEF");
+        } catch (const Error& e) {
+            refusal = e.description;
+        }
+        setLockWaitLimit(limit);
+        closeAll();
+        EXPECT_NE(refusal.find("process " + std::to_string(holder.pid()) + " of user root, running the program " +
+                               c.told + ", stopped"),
+                  std::string::npos)
+            << refusal;
+        EXPECT_EQ(refusal.find_first_of("\n\x1b"), std::string::npos) << refusal;
+        holder.resume();
+        EXPECT_EQ(holder.end(), 0);
     }
 }
 
