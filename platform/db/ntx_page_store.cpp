@@ -221,9 +221,8 @@ NtxPageStore::Layout NtxPageStore::layoutOf(const char* h) const {
 
 void NtxPageStore::takeHeader(const char* h) {
     layout_ = layoutOf(h);
-    slotOrder_.resize(2 * size_t(layout_.maxKeys + 1));
     for (int i = 0; i <= layout_.maxKeys; ++i)
-        put16(&slotOrder_[2 * size_t(i)], uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
+        put16(slotOrder_ + 2 * i, uint16_t(itemsAt(layout_.maxKeys) + i * layout_.itemSize));
     signature_ = get16(h + kSignatureAt);
     adoptHeader(h);
 }
@@ -882,7 +881,7 @@ std::string NtxPageStore::pageFault(const char* data, uint32_t offset) const {
     uint32_t low = itemsAt(l.maxKeys);
     uint32_t high = kPageSize - uint32_t(l.itemSize);
     uint16_t lowest = UINT16_MAX, highest = 0;
-    if (std::memcmp(data + kOffsetsAt, slotOrder_.data(), slotOrder_.size()) == 0)
+    if (std::memcmp(data + kOffsetsAt, slotOrder_, 2 * size_t(l.maxKeys + 1)) == 0)
         lowest = highest = uint16_t(low);
     else
         for (int i = 0; i <= l.maxKeys; ++i) {

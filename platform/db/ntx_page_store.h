@@ -362,7 +362,9 @@ private:
     void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
     Layout layout_;
-    std::string slotOrder_;  // the item offsets of a page whose items lie in slot order
+    // The item offsets of a page whose items lie in slot order, as many as the layout has (they lie
+    // within a page after its key count, as the layout's check makes sure).
+    char slotOrder_[ntx::kPageSize - ntx::kOffsetsAt] = {};
     uint16_t signature_ = ntx::kSignature;
     const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
     uint64_t mapLength_ = 0;

@@ -37,12 +37,13 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 // Notes the index to be built again, so that no station adds it until createIndex builds it anew.
 // The station that found it refuses it anyway: a note that cannot be written (a read-only open, the
 // header lock's wait ran out) leaves the others to find the same fault.
-void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table, const std::string& path) {
-    index.setBuildAgainHook([&table, path] {
+void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
+    // The index owns the hook, and a hook of two references is held without an allocation.
+    index.setBuildAgainHook([&table, &index] {
         if (table.readOnly())
             return;
         try {
-            table.noteIndexToBuildAgain(path);
+            table.noteIndexToBuildAgain(index.path());
         } catch (const std::exception&) {
         }
     });
@@ -139,7 +140,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                     o.path, gen::kCorruption);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
-            noteWhenToBuildAgain(o.order->index(), table, o.path);
+            noteWhenToBuildAgain(o.order->index(), table);
             // Checked against the count this station knows, which asks nothing of the file: only a
             // fault found so is worth a look at the header as it is now, under the index's lock
             // again (another station may have appended since). The header is read for the few
@@ -272,7 +273,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // This area's own order on the replaced file goes with it.
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         std::unique_ptr<Order> built = Order::open(path, table(), false);
-        noteWhenToBuildAgain(built->index(), table(), built->path());
+        noteWhenToBuildAgain(built->index(), table());
         adopt(std::move(built));
         order_ = int(orders_.size());
     });
