@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +211,45 @@ TEST_F(ColleagueListTest, AnIndexTheMemberBuildsAgainStaysTheOwnersToWriteAndNoO
     EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && area().addIndex("PROJNAME") && renameFirst("Carla") && close(); }),
               "done");
     EXPECT_TRUE(colleagueFinds("Carla", ""));
+}
+
+// On a file system that keeps no access lists (ramfs here) nothing can name the table's group in
+// the log of a member who may not give the log that group: the member's first change is refused
+// before anything is written, the reason naming the group, and no log is left. The colleague's table
+// is one the member may write by its bits for others, as no list can name the member there either.
+TEST_F(ColleagueListTest, WhereNoListCanNameTheTablesGroupTheFirstChangeIsRefusedNamingIt) {
+    makeDataDirectory(02770);
+    Pipe said;
+    pid_t inside = spawn([&] {
+        said.closeRead();
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("ramfs", data_.c_str(), "ramfs", 0, "mode=2770") != 0 || ::chown(data_.c_str(), 0, kBuyers) != 0 ||
+            ::chmod(data_.c_str(), 02770) != 0) {
+            said.putLine("no mounts of its own");
+            return false;
+        }
+        if (!as(kColleague, makeTable) || ::chown(path("PROJ.dbf").c_str(), kColleague.uid, kProject) != 0 ||
+            ::chmod(path("PROJ.dbf").c_str(), 0666) != 0)
+            return false;
+        said.putLine(outcomeAs(kMember, [] { return open("PROJ") && renameFirst("Bernd") && close(); }));
+        said.putLine(std::filesystem::exists(path("PROJ.dbf-log")) ? "a log" : "no log");
+        said.putLine(outcomeAs(kColleague, [] {
+            return open("PROJ") && area().goTo(1) && area().fieldGet("NAME").text().starts_with("Anna") && close();
+        }));
+        return true;
+    });
+    said.closeWrite();
+    std::optional<std::string> first = said.getLine();
+    exitStatus(inside);
+    if (first == "no mounts of its own")
+        GTEST_SKIP() << "no mount of a file system without access lists here";
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->rfind("20 ", 0), 0u) << *first;
+    EXPECT_NE(first->find("whose group 61010 user 61002 cannot give a file (not a member)"), std::string::npos)
+        << *first;
+    EXPECT_NE(first->find("nothing was written"), std::string::npos) << *first;
+    EXPECT_EQ(said.getLine().value_or(""), "no log");
+    EXPECT_EQ(said.getLine().value_or(""), "done") << "the colleague's table as it was";
 }
 
 }  // namespace
