@@ -454,14 +454,15 @@ public:
             loop.run(
                 *box_, [this] { return state_->exit; },
                 [this](const host::Event& event) { pressHotKey(event); });
+            // Still application-modal: keys typed while the box ends were typed at it, and the next
+            // box must wait for its own answer instead of taking a second Return meant for this one.
+            host::ClearTypeAhead();
         }
         std::erase_if(openBoxes(), [this](const OpenBox& b) { return b.box.lock() == box_; });
         return state_->chosen;
     }
 
-    // Drops the recorded text and the window. The keys still queued stay: the loop has handled
-    // every key typed before the one that ended it, so they were typed after it, for the window
-    // below (a key typed with the Return that closes the box).
+    // Drops the recorded text and the window.
     void close() {
         if (record_->segment)
             ps_->releaseSegment(record_->segment);

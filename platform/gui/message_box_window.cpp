@@ -131,6 +131,9 @@ int MessageBoxWindow::exec() {
         ModalLoop loop([this](int state) { setModalState(state); }, kApplicationModal);
         SetAppFocus(first);
         loop.run(*this, [this] { return answer_ >= 0; });
+        // Keys typed while the box ends were typed at it: a second Return must not answer the box
+        // the program shows next unread.
+        ClearTypeAhead();
     }
     // A box destroyed from outside was closed, not answered.
     if (answer_ < 0)

@@ -3,7 +3,8 @@
 //
 // alertBox shows a text (";" breaks lines) with one push button per caption and waits, running the
 // event queue, until the user presses a button (answers its 1-based number) or closes the box
-// (answers 0). Enter presses the focused button, Esc closes. While an answerer is installed (tests)
+// (answers 0). Enter presses the focused button, Esc closes. Keys still queued when it ends are
+// dropped, so that the box shown next waits for its own answer. While an answerer is installed (tests)
 // no window is made: the answerer gets the box and its answer is returned.
 //
 // installMessageBoxWindow() makes the plain message box (platform/sys/message_box.h) show this

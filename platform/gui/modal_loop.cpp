@@ -17,9 +17,13 @@ ModalLoop::~ModalLoop() {
 
 namespace {
 
-// A button of the window activated or the window closed: what ends a modal loop when it comes.
+// A button of the window activated or the window closed by what the program did with an input
+// event (the Return on a button, Esc, a hot key): what ends a modal loop when it comes, posted
+// behind the keys typed after that input. A close the input layer queued itself (a click on the
+// title bar's close button) stands in the queue in the order of the user's input: keys ahead of it
+// were typed before it, at the window.
 bool endsTheLoop(const Event& e, const Window& window) {
-    if (e.code != event::kActivate && e.code != event::kClose)
+    if ((e.code != event::kActivate && e.code != event::kClose) || e.fromInput)
         return false;
     auto* target = dynamic_cast<const Window*>(e.target.get());
     return target && (target == &window || window.isAncestorOf(target));

@@ -23,8 +23,10 @@ public:
 
     // Fetches and dispatches events until `done()` answers true or `window` is no longer created
     // (destroyed from outside, which sets no flag). `afterEvent` sees each event once its target
-    // had it. Keys typed after what posted the activation of one of the window's buttons, or its
-    // close, wait behind that event: when it ends the loop they go to the window below.
+    // had it. Keys typed after the input whose handling posted the activation of one of the
+    // window's buttons, or its close, wait behind that event: when it ends the loop they go to the
+    // window below, unless the window drops them as it ends. A close the input layer queued (the
+    // title bar's close button) moves no key: those ahead of it were typed before it.
     void run(const Window& window, const std::function<bool()>& done,
              const std::function<void(const Event&)>& afterEvent = {});
 

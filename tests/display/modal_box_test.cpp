@@ -55,4 +55,52 @@ TEST_F(DemoTest, TheDeleteBoxButtonsStandClearOfTheBottomBorder) {
     demo->key({"Escape"});
 }
 
+// Two boxes in a row ("Fragen": an error box, then a question), at the real display: keys the
+// program takes in together with the Return that answers the error box go with that box, and the
+// question waits for an answer of its own. A second Return, or a "j", answered the question unread.
+TEST_F(DemoTest, TheQuestionAfterAnErrorBoxWaitsForItsOwnAnswer) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    const std::vector<std::vector<std::string>> typed = {{"Return", "Return"}, {"Return", "j"}};
+    for (const auto& keys : typed) {
+        SCOPED_TRACE(keys[1]);
+        demo->key({"alt+d"});
+        demo->key({"f"});
+        ASSERT_EQ(demo->waitUntil([](const State& s) { return s["modal"] == "Fehler"; })["modal"], "Fehler");
+        demo->keyWhileBusy(keys);
+        State s = demo->waitUntil([](const State& s) { return s["modal"] != "Fehler"; });
+        EXPECT_EQ(s["modal"], "Frage") << "the question was answered by the key typed for the error box";
+        if (s["modal"] == "Frage")
+            demo->key({"n"});
+        s = demo->waitUntil([](const State& s) { return s["modal"].empty(); });
+        EXPECT_EQ(s["modal"], "");
+    }
+    EXPECT_EQ(demo->ask("answers"), "22");
+    EXPECT_EQ(focusOn("Artikel 1/name")["focus"], "Artikel 1/name");
+}
+
+// Letters typed on a box and then a click on its close button, taken in together by the program:
+// the letters were typed at the box and go with it; the entry the box was shown over does not get
+// them, nor does the question after it. They came into the entry once both boxes had gone.
+TEST_F(DemoTest, LettersTypedOnABoxBeforeItsCloseClickDoNotReachTheWindowBelow) {
+    ASSERT_EQ(demo->ask("open"), "Artikel 1");
+    focusOn("Artikel 1/name");
+    demo->key({"alt+d"});
+    demo->key({"f"});
+    ASSERT_EQ(demo->waitUntil([](const State& s) { return s["modal"] == "Fehler"; })["modal"], "Fehler");
+    int x = 0, y = 0;
+    // The title bar is shown once the window system has exposed the box.
+    std::string at = demo->askUntil("framebutton close Fehler", [](const std::string& a) { return a != "none"; });
+    ASSERT_EQ(std::sscanf(at.c_str(), "%d %d", &x, &y), 2) << at;
+    demo->keyAndClickWhileBusy({"x", "y"}, x, y);
+    State s = demo->waitUntil([](const State& s) { return s["modal"] != "Fehler"; });
+    EXPECT_EQ(s["modal"], "Frage");
+    demo->key({"Escape"});
+    s = demo->waitUntil([](const State& s) { return s["modal"].empty(); });
+    EXPECT_EQ(s["modal"], "");
+    EXPECT_EQ(demo->ask("answers"), "2");
+    EXPECT_EQ(focusOn("Artikel 1/name")["focus"], "Artikel 1/name");
+    EXPECT_EQ(demo->ask("text Artikel 1/name"), "");
+}
+
 }  // namespace

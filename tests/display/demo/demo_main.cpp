@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "library/application/app_services.h"
+#include "library/application/message_boxes.h"
 #include "library/application/vkApp.h"
 #include "library/bars/dialog_bars.h"
 #include "library/bars/vkMenu.h"
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
     auto menu = std::dynamic_pointer_cast<vkMenu>(
         app->CreateMenu(Value::array({Value::array({100, "~Datei"}), Value::array({200, "~Fenster"})})));
     menu->AddItem(100, 1001, "~Neu", action([] { demo::openRecordWindow(); }), "Neuer Artikel");
+    // Two boxes in a row, as a program shows them after a file's error; the question's answers
+    // (1 yes, 2 no or closed) are noted for the probe command "answers".
+    static std::string answers;
+    menu->AddItem(100, 1002, "~Fragen", action([] {
+                      ERRORBOX("Die Datei ist belegt.", "Fehler");
+                      answers += std::to_string(QUESTIONBOX("Trotzdem speichern?", "Frage"));
+                  }));
     menu->AddItem(100, -2);
     menu->AddItem(100, 1003, "~Ende", action([app] { app->AppClose(); }));
     menu->AddItem(200, 2001, "~Überlappend"_cp, action([app] { app->Cascade(); }));
@@ -224,6 +232,8 @@ int main(int argc, char** argv) {
         auto entry = std::dynamic_pointer_cast<host::Sle>(display_probe::find(name));
         return entry ? host::text::trimRight(entry->text()) : std::string("none");
     });
+    // The answers given to the question of "Fragen", one digit each, in their order.
+    display_probe::addCommand("answers", [](const std::string&) { return answers; });
     // The article table's record count, as the program's engine sees it.
     display_probe::addCommand("records", [](const std::string&) {
         return std::to_string(host::db::area(host::db::areaOf("ARTIKEL")).lastRec());

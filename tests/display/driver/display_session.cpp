@@ -364,6 +364,19 @@ void Program::key(const std::vector<std::string>& keys) {
 }
 
 void Program::keyWhileBusy(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"key", "--clearmodifiers"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    xdotoolWhileStopped(args);
+}
+
+void Program::keyAndClickWhileBusy(const std::vector<std::string>& keys, int x, int y) {
+    std::vector<std::string> args{"key", "--clearmodifiers"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    args.insert(args.end(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    xdotoolWhileStopped(args);
+}
+
+void Program::xdotoolWhileStopped(const std::vector<std::string>& args) {
     waitKeyboard();
     siginfo_t stopped{};
     if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) {
@@ -376,8 +389,6 @@ void Program::keyWhileBusy(const std::vector<std::string>& keys) {
         ADD_FAILURE() << "display test: the program could not be stopped";
         return;
     }
-    std::vector<std::string> args{"key", "--clearmodifiers"};
-    args.insert(args.end(), keys.begin(), keys.end());
     xdotool(args);
     ::kill(pid_, SIGCONT);
 }

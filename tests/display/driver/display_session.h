@@ -102,6 +102,8 @@ public:
     // together in its connection to the X server and come in at once when it goes on, as keys typed
     // while a program is busy for a moment do.
     void keyWhileBusy(const std::vector<std::string>& keys);
+    // The same for keys and then a click of button 1 at a point of the screen.
+    void keyAndClickWhileBusy(const std::vector<std::string>& keys, int x, int y);
     // Waits until the X server gives the keyboard to a window of the program; answers its title
     // ("none" after the bound).
     std::string waitKeyboard();
@@ -133,6 +135,8 @@ private:
     // The program left `command` unanswered at the bound: tells where it stands and fails the case.
     void reportSilence(const std::string& command);
     void xdotool(std::vector<std::string> args);
+    // Runs xdotool with args while the program is stopped, once it has the keyboard.
+    void xdotoolWhileStopped(const std::vector<std::string>& args);
 
     std::string display_;
     pid_t pid_ = -1;

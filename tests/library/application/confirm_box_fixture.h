@@ -24,6 +24,11 @@ protected:
     }
     ~BoxTest() override {
         host::test::setIdleHook({});
+        // A window a case made stays on the desktop otherwise, with the focus or with callables
+        // that hold the case's locals, for the cases after it.
+        for (const auto& top : host::AppDesktop()->childList())
+            top->destroy();
+        drain();
         SETLANGUAGE(1);
     }
 

@@ -3,6 +3,7 @@
 
 #include "library/application/vkConfirmBox.h"
 
+#include <functional>
 #include <string>
 
 #include "library/application/vkConfirmBox_layout.h"
@@ -22,7 +23,15 @@ int alt(char c) {
     return 0x50000 + c;
 }
 
-class ConfirmBoxTest : public BoxTest {};
+// The steps also answer the runtime's alert box, which the program's error handler shows.
+class ConfirmBoxTest : public BoxTest {
+protected:
+    std::shared_ptr<host::Dialog> openBox() override {
+        if (auto box = ConfirmBoxWindow())
+            return box;
+        return host::MessageBoxWindow::current();
+    }
+};
 
 TEST_F(ConfirmBoxTest, AnswersOfTheStylesByKeyAndClose) {
     struct Case {
@@ -201,10 +210,11 @@ TEST_F(ConfirmBoxTest, TheFocusGoesBackToTheWindowThatHadIt) {
 }
 
 // Keys typed together with the one that ends the box, all queued before the box's loop takes the
-// first (a program busy for a moment while the user types on): the box ends as by that key alone,
-// and the keys after it go, in their order, to the window below. The keys went to the box's button
-// whose activation waited behind them, or were dropped with the box.
-TEST_F(ConfirmBoxTest, KeysTypedWithTheOneThatEndsTheBoxGoToTheWindowBelow) {
+// first (a program busy for a moment while the user types on), and letters typed before a click on
+// the title bar's close button: the box ends as by that key or click alone, and the keys are
+// dropped with it. They went to the window below, whose entry took the letters as the user's
+// edit.
+TEST_F(ConfirmBoxTest, KeysTypedWhileTheBoxEndsAreDropped) {
     auto owner = host::make<vkDialog>();
     owner->EnableAutoScroll(false);
     owner->Create(Value(), Value(), Value::array({50, 50}), Value::array({300, 200}));
@@ -220,13 +230,16 @@ TEST_F(ConfirmBoxTest, KeysTypedWithTheOneThatEndsTheBoxGoToTheWindowBelow) {
     struct Case {
         const char* name;
         int style;
-        std::vector<int> keys;  // the first ends the box
+        std::vector<int> keys;  // typed in this order; without a closeClick the first ends the box
+        bool closeClick;        // then the title bar's close button is clicked
         int expected;
     } cases[] = {
-        {"Enter on Ok", 0, {kEnter, f10}, 2},
-        {"Esc", 0, {kEsc, f10}, 2},
-        {"a hot key", 4, {'n', f10}, 7},
-        {"Enter and two keys", 4, {kEnter, f10, f11}, 6},
+        {"Enter on Ok", 0, {kEnter, f10}, false, 2},
+        {"Esc", 0, {kEsc, 'x'}, false, 2},
+        {"a hot key", 4, {'n', f10, 'x'}, false, 7},
+        {"Enter and two keys", 4, {kEnter, f10, f11}, false, 6},
+        {"letters before the close click", 0, {'x', 'y'}, true, 2},
+        {"letters before the close click on a question", 4, {'x', 'y'}, true, 5},
     };
     for (const Case& c : cases) {
         host::SetAppFocus(field);
@@ -235,11 +248,57 @@ TEST_F(ConfirmBoxTest, KeysTypedWithTheOneThatEndsTheBoxGoToTheWindowBelow) {
         then([&] {
             for (int key : c.keys)
                 host::input::key(key);
+            if (c.closeClick)
+                host::input::close(ConfirmBoxWindow());
         });
         EXPECT_EQ(VKCONFIRMBOX({}, "Weiter?", "", c.style), c.expected) << c.name;
         drain();
         EXPECT_EQ(focus(), host::ObjectRef(field)) << c.name;
-        EXPECT_EQ(passedOn, std::vector<int>(c.keys.begin() + 1, c.keys.end())) << c.name;
+        EXPECT_EQ(passedOn, std::vector<int>{}) << c.name;
+        EXPECT_EQ(field->text, "") << c.name;
+        steps.clear();
+    }
+    owner->Destroy();
+}
+
+// Two boxes in a row, as the program shows them after a file's error (its own error alert, then
+// the library's boxes): keys typed on the first together with the one that answers it do not answer
+// the second, which waits for its own answer. A second Return closed the next box unread, and a "j"
+// typed with the Return on an error box answered the question after it with Yes.
+TEST_F(ConfirmBoxTest, TheNextBoxWaitsForItsOwnAnswer) {
+    const std::function<int()> errorBox = [] { return VKCONFIRMBOX({}, "Die Datei ist belegt.", "Fehler", 0); };
+    const std::function<int()> question = [] { return VKCONFIRMBOX({}, "Trotzdem?", "Frage", 4); };
+    const std::function<int()> errorAlert = [] {
+        return host::alertBox(nullptr, "Die Datei ist beschädigt."_cp, {"OK"}, "Fehler");
+    };
+    struct Case {
+        const char* name;
+        const std::function<int()>& first;
+        std::vector<int> keys;  // typed at once on the first box; the first of them answers it
+        int firstExpected;
+    } cases[] = {
+        {"two Returns", errorBox, {kEnter, kEnter}, 2},
+        {"Return and j", errorBox, {kEnter, 'j'}, 2},
+        {"Esc and j", errorBox, {kEsc, 'j'}, 2},
+        {"n and j", question, {'n', 'j'}, 7},
+        {"Return typed thrice", question, {kEnter, kEnter, kEnter}, 6},
+        {"two Returns on the error alert", errorAlert, {kEnter, kEnter}, 1},
+        {"Return and j on the error alert", errorAlert, {kEnter, 'j'}, 1},
+    };
+    for (const Case& c : cases) {
+        then([&] {
+            for (int key : c.keys)
+                host::input::key(key);
+        });
+        bool secondWaited = false;
+        then([&] {
+            secondWaited = true;
+            host::input::key('n');
+        });
+        EXPECT_EQ(c.first(), c.firstExpected) << c.name;
+        EXPECT_EQ(VKCONFIRMBOX({}, "Trotzdem speichern?", "Frage", 4), 7) << c.name;
+        EXPECT_TRUE(secondWaited) << c.name;
+        EXPECT_TRUE(steps.empty()) << c.name;
         steps.clear();
     }
 }

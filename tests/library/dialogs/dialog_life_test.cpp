@@ -26,7 +26,12 @@ std::shared_ptr<vkDialog> modeless(double w = 300, double h = 200) {
 
 class LifeTest : public DialogTest {
 protected:
-    ~LifeTest() override { host::test::setIdleHook({}); }
+    ~LifeTest() override {
+        host::test::setIdleHook({});
+        // An owner left standing keeps the keyboard callable that notes into the case's local.
+        for (const auto& top : host::AppDesktop()->childList())
+            top->destroy();
+    }
 
     // A modeless window with an entry, shown, that notes in `passedOn` the keys that reached it and
     // that nothing in it used: the window a modal dialog's keys go to after it.
@@ -134,6 +139,37 @@ TEST_F(LifeTest, KeysTypedWithTheReturnThatEndsTheModalDialogReachTheWindowThatO
     drain();
     ASSERT_TRUE(typed);
     EXPECT_EQ(passedOn, (std::vector<int>{host::key::f(10), host::key::f(11)}));
+}
+
+// Letters typed on a modal dialog before a click on its title bar's close button, taken in together:
+// they were typed at the dialog and go to its field before the close, not to the window that opened
+// it once the dialog has gone.
+TEST_F(LifeTest, LettersTypedBeforeTheCloseClickStayWithTheModalDialog) {
+    std::vector<int> passedOn;
+    auto owner = shownOwner(passedOn);
+    auto ownerField = std::dynamic_pointer_cast<TestEntry>(owner->drawingArea()->childList().front());
+    ASSERT_TRUE(ownerField);
+
+    auto box = host::make<vkDialog>();
+    box->SetModal();
+    box->EnableAutoScroll(false);
+    box->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({200, 100}));
+    auto boxField = place<TestEntry>(box->drawingArea(), 10, 10, 100, 20);
+    bool typed = false;
+    host::test::setIdleHook([&] {
+        if (std::exchange(typed, true))
+            return;
+        host::input::key('x');
+        host::input::key('y');
+        host::input::close(box);
+    });
+    box->ShowModal();
+    drain();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(boxField->text, "xy");
+    EXPECT_EQ(ownerField->text, "");
+    EXPECT_FALSE(ownerField->changed);
+    EXPECT_EQ(passedOn, std::vector<int>{});
 }
 
 TEST_F(LifeTest, NestedModalDialogsEndFromTheInsideOut) {

@@ -1,5 +1,5 @@
-// A key typed in the same instant as the Return that closes a box reaches the window below, in the
-// real program on a real X server: the user does not wait for a box to go before typing on.
+// Keys typed in the same instant as the Return that closes a box go with the box, in the real
+// program on a real X server: the window below, or the next box, waits for keys of its own.
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ protected:
 };
 
 // The list dialog's "Editor" with no editor in the settings tells in a box where the list went.
-// Return closes the box and Alt+B, typed with it, leaves the list dialog, also when the program
-// takes in both keys at once (busy for a moment as they come). Alt+B went to the box's button
-// instead, or was dropped with the box: the list dialog stayed.
-TEST_F(KeysAsBoxesCloseTest, AKeyTypedWithTheReturnClosingTheEditorBoxLeavesTheListDialog) {
+// Return closes the box, and Alt+B, typed with it and taken in by the program together with it
+// (busy for a moment as they come), is dropped with the box: the list dialog stays until Alt+B is
+// pressed on it. Alt+B reached the list dialog and left it, unseen by the user.
+TEST_F(KeysAsBoxesCloseTest, AKeyTypedWithTheReturnClosingTheEditorBoxIsDroppedWithTheBox) {
     struct Case {
         const char* menuLetter;
         const char* window;  // the list dialog is titled as its record window
@@ -43,31 +43,29 @@ TEST_F(KeysAsBoxesCloseTest, AKeyTypedWithTheReturnClosingTheEditorBoxLeavesTheL
     EXPECT_EQ(p.ask("idle"), "idle");
     for (const Case& c : cases) {
         const std::string list = c.window;
+        SCOPED_TRACE(list);
         fileMenu(p, c.menuLetter);
         ASSERT_EQ(waitActive(p, c.window)["active"], c.window);
-        for (bool busy : {false, true}) {
-            SCOPED_TRACE(list + (busy ? ", both keys taken in at once" : ""));
-            p.key({"F4"});
-            ASSERT_EQ(waitModal(p, list)["modal"], list);
-            p.ask("forms");
-            // The button has no hot key: Tab goes round the dialog's few controls to it.
-            for (int tabs = 0; tabs < 12 && p.state()["focus"] != list + "/PBEdit"; ++tabs)
-                p.keyMovingFocus({"Tab"});
-            ASSERT_EQ(p.state()["focus"], list + "/PBEdit");
-            p.key({"Return"});
-            ASSERT_EQ(waitModal(p, "Information")["modal"], "Information");
-            EXPECT_NE(p.ask("boxtext").find("Kein Editor eingestellt"), std::string::npos);
-            if (busy)
-                p.keyWhileBusy({"Return", "alt+b"});
-            else
-                p.key({"--delay", "0", "Return", "alt+b"});
-            // The record window is in front again once the list dialog has gone.
-            display_test::State s = p.waitUntil([&](const display_test::State& s) {
-                return s["modal"].empty() && s["active"] == c.window;
-            });
-            EXPECT_EQ(s["modal"], "") << "Alt+B was lost";
-            EXPECT_EQ(s["active"], c.window);
-        }
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, list)["modal"], list);
+        p.ask("forms");
+        // The button has no hot key: Tab goes round the dialog's few controls to it.
+        for (int tabs = 0; tabs < 12 && p.state()["focus"] != list + "/PBEdit"; ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], list + "/PBEdit");
+        p.key({"Return"});
+        ASSERT_EQ(waitModal(p, "Information")["modal"], "Information");
+        EXPECT_NE(p.ask("boxtext").find("Kein Editor eingestellt"), std::string::npos);
+        p.keyWhileBusy({"Return", "alt+b"});
+        display_test::State s = waitModal(p, list);
+        EXPECT_EQ(s["modal"], list) << "Alt+B typed with the Return left the list dialog";
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(p.state()["modal"], list) << "Alt+B typed with the Return left the list dialog";
+        // Pressed on the list dialog itself, it leaves it.
+        p.key({"alt+b"});
+        s = p.waitUntil([&](const display_test::State& s) { return s["modal"].empty() && s["active"] == c.window; });
+        EXPECT_EQ(s["modal"], "");
+        EXPECT_EQ(s["active"], c.window);
         closeWindow(p, c.window);
     }
 }
