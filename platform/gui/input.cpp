@@ -166,13 +166,16 @@ void releaseAt(PointF desktop, Button b, Timestamp t) {
     mouse().pressed.reset();
     if (pressed)
         pressed->nativeMouse(MouseAction::up, int(b), toLocal(pressed, desktop));
-    auto target = mouseTarget(desktop);
+    auto over = mouseTarget(desktop);
+    // A press on a text part that slipped off it before the release still ends there: the focus the
+    // press gave it leaves the cursor to the release.
+    auto target = b == Button::left && pressed && pressed->keepsTheRelease() && allowed(pressed) ? pressed : over;
     if (!allowed(target) || pressedBeforeEnable(target, t))
         return;
     Value pos = posValue(toLocal(target, desktop));
     if (b == Button::left) {
         detail::postInput(event::kLeftUp, pos, Value(), target);
-        if (target == pressed)
+        if (over == pressed)
             detail::postInput(event::kLeftClick, Value(), Value(), target);
     } else if (b == Button::right) {
         detail::postInput(event::kRightUp, pos, Value(), target);

@@ -60,6 +60,7 @@ public:
     std::shared_ptr<ScrollBar> horizBar() const { return horizScroll_ ? hBar_ : nullptr; }
 
     bool takesFocusOnClick() const override { return true; }
+    bool keepsTheRelease() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
     // Scrolls the lines shown, as the scroll bar does; the caret stays.
     bool nativeWheel(int notches, PointF local) override;

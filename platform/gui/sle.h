@@ -73,6 +73,7 @@ public:
     bool editKey(int key);
 
     bool takesFocusOnClick() const override { return focusProxy_.expired(); }
+    bool keepsTheRelease() const override { return true; }
     bool nativeMouse(MouseAction action, int button, PointF local) override;
     void handleEvent(int code, const Value& mp1, const Value& mp2) override;
 

@@ -210,6 +210,10 @@ public:
     virtual bool mouseTransparent() const { return false; }
     // Whether a click gives this window the input focus.
     virtual bool takesFocusOnClick() const { return false; }
+    // Whether the left button's release comes to this window when the button went down on it,
+    // wherever the pointer is then: a text part follows the gesture to mark with the mouse, and
+    // places its cursor where it ends.
+    virtual bool keepsTheRelease() const { return false; }
     // True for dialogs (frames): the end of the key chain and the unit of display focus.
     virtual bool isFrame() const { return false; }
     // Parts that live in a frame's own strip (a menu bar) hear of what the frame did not use.

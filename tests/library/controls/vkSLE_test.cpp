@@ -370,9 +370,11 @@ TEST_F(SleCasesTest, ADoubleClickInANumberLeavesItForTheAmountTyped) {
 // in after the amount as on a calculator, so that a corrected price or quantity grew (12, then
 // 7,25 gave 127,25 without a tone; 30000, then 40000 gave 3.000.040.000), and one left behind its
 // decimals refused the amount. Left by Tab and gained by Shift+Tab, by the program (a save refused
-// puts the focus back), or by a click off the amount; in insert and overstrike mode.
+// puts the focus back), by a click off the amount, or by a press there that slips off the entry
+// before the release (whose cursor was left to a release that went to the entry below); in insert
+// and overstrike mode.
 TEST_F(SleCasesTest, ANumberTypedLeftAndTypedAgainIsReplaced) {
-    enum class Back { shiftTab, program, clickOff };
+    enum class Back { shiftTab, program, clickOff, slippedClick };
     struct Case {
         const char* picture;
         host::Number start;
@@ -389,9 +391,9 @@ TEST_F(SleCasesTest, ANumberTypedLeftAndTypedAgainIsReplaced) {
         {"@K 99999.99", {0, 2}, "12", "7,25", "    7,25", 0},
     };
     for (const Case& c : cases) {
-        for (Back back : {Back::shiftTab, Back::program, Back::clickOff}) {
+        for (Back back : {Back::shiftTab, Back::program, Back::clickOff, Back::slippedClick}) {
             // A click into an "@K" entry marks from the editor's cursor on, as its focus gain does.
-            if (back == Back::clickOff && std::string(c.picture).starts_with("@K"))
+            if ((back == Back::clickOff || back == Back::slippedClick) && std::string(c.picture).starts_with("@K"))
                 continue;
             for (bool insert : {true, false}) {
                 const std::string what = std::string(c.picture) + " " + c.first + ", back " +
@@ -416,6 +418,11 @@ TEST_F(SleCasesTest, ANumberTypedLeftAndTypedAgainIsReplaced) {
                     case Back::clickOff:
                         host::input::click(field, {2, 10});
                         break;
+                    case Back::slippedClick:
+                        host::input::press(field, {2, 10});
+                        host::input::move(next, {2, 10});
+                        host::input::release(next, {2, 10});
+                        break;
                 }
                 drain();
                 ASSERT_TRUE(field->hasInputFocus()) << what;
@@ -432,22 +439,33 @@ TEST_F(SleCasesTest, ANumberTypedLeftAndTypedAgainIsReplaced) {
 }
 
 // A click that gives a number the focus puts the cursor on the digit clicked, as a click into the
-// number holding the focus does, so that one digit can be corrected where it stands.
+// number holding the focus does, so that one digit can be corrected where it stands. So does a press
+// on the digit that slips off the number, down onto the entry below, before the release: the release
+// ends the press where it began.
 TEST_F(SleCasesTest, AClickOnADigitOfANumberNotFocusedPutsTheCursorThere) {
-    for (bool insert : {true, false}) {
-        remake("999,999.99", host::Value(host::Number{1234.5, 2}), insert);
-        next->SetFocus();
-        drain();
-        ASSERT_EQ(field->text(), "  1.234,50");
-        double x = 0;
-        while (field->positionAt(x) < 5 && x < 300)
-            ++x;
-        host::input::click(field, {x, 10});
-        drain();
-        ASSERT_TRUE(field->hasInputFocus());
-        EXPECT_EQ(field->oGet->pos(), 5) << insert;
-        type("9");
-        EXPECT_EQ(field->text(), insert ? " 19.234,50" : "  1.934,50") << insert;
+    for (bool slipped : {false, true}) {
+        for (bool insert : {true, false}) {
+            remake("999,999.99", host::Value(host::Number{1234.5, 2}), insert);
+            next->SetFocus();
+            drain();
+            ASSERT_EQ(field->text(), "  1.234,50");
+            double x = 0;
+            while (field->positionAt(x) < 5 && x < 300)
+                ++x;
+            if (slipped) {
+                host::input::press(field, {x, 10});
+                host::input::move(next, {x, 10});
+                host::input::release(next, {x, 10});
+            } else {
+                host::input::click(field, {x, 10});
+            }
+            drain();
+            ASSERT_TRUE(field->hasInputFocus());
+            EXPECT_EQ(field->oGet->pos(), 5) << insert << slipped;
+            type("9");
+            EXPECT_EQ(field->text(), insert ? " 19.234,50" : "  1.934,50") << insert << slipped;
+            EXPECT_EQ(next->text().find('9'), std::string::npos) << insert << slipped;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gui/sle.h"
 
+#include "platform/gui/mle.h"
+
 #include "platform/core/get.h"
 #include "tests/platform/gui/parts_test_support.h"
 
@@ -119,6 +121,35 @@ TEST_F(SleTest, MouseDragMarksAndDoubleClickMarksAWord) {
     input::doubleClick(sle, {double(xBeta), 12});
     EXPECT_EQ(sle->queryMarked(), (std::array<int, 2>{7, 11}));
     run();
+}
+
+// A press on a text part that slips off it before the release: the release still ends the press
+// there (the part places its cursor at it), and nothing is clicked; the part below the pointer gets
+// no release that it had no press for. A push button's release stays where the pointer is.
+TEST_F(SleTest, APressThatSlipsOffATextPartEndsThereWithoutAClick) {
+    auto button = make<TracedButton>("button", &trace);
+    button->init(d->drawingArea(), {}, {220, 100}, {80, 24});
+    button->create();
+    auto below = make<Traced<Sle>>("below", &trace);
+    below->init(d->drawingArea(), {}, {10, 60}, {200, 24});
+    below->create();
+    auto traced = make<Traced<Mle>>("mle", &trace);
+    traced->init(d->drawingArea(), {}, {220, 10}, {150, 60});
+    traced->create();
+    struct Case {
+        std::shared_ptr<Window> pressed;
+        const char* endsAt;  // the part whose release it is
+    } cases[] = {{sle, "lbUp(sle"}, {traced, "lbUp(mle"}, {button, "lbUp(below"}};
+    for (const Case& c : cases) {
+        run();
+        input::press(c.pressed, {5, 12});
+        input::move(below, {5, 12});
+        input::release(below, {5, 12});
+        std::string t = run();
+        EXPECT_NE(t.find(c.endsAt), std::string::npos) << t;
+        EXPECT_EQ(t.find("lbUp", t.find("lbUp") + 1), std::string::npos) << t;
+        EXPECT_EQ(t.find("click("), std::string::npos) << t;
+    }
 }
 
 TEST_F(SleTest, CutCopyPasteConvertBetweenCodePage850AndUnicode) {

@@ -376,6 +376,39 @@ TEST_F(TypedInputTest, ADoubleClickLeftOfAPriceTakesTheAmountTyped) {
     EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS"), "000001|ABEL|12.34\n");
 }
 
+// A price corrected after a click that slipped: Preis 12, Tab; the button pressed on the blanks
+// left of the price, the pointer moved off the field and the button released below it; 7,25
+// typed. The amount typed replaces the old one: the focus the press gave the field left the cursor
+// to the release, which went to the window below, and 127,25 was stored without a tone.
+TEST_F(TypedInputTest, APriceTypedAfterAClickThatSlippedOffItReplacesTheOldOne) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
+        const std::string price = offer + "/Preis";
+        auto slippedPress = [&](int dx) {
+            p.ask("forms");
+            display_test::ScreenRect r = p.where(price);
+            ASSERT_TRUE(r.valid());
+            p.moveTo(r.x + dx, r.y + r.height / 2);
+            p.mouseDown();
+            p.moveTo(r.x + dx, r.y + r.height + 40);
+            p.mouseUp();
+            EXPECT_EQ(p.waitUntil([&](const display_test::State& s) { return s["focus"] == price; })["focus"],
+                      price);
+        };
+        EXPECT_EQ(clickAndType(p, price, "12", "12,00", 0), "12,00");
+        p.keyMovingFocus({"Tab"});
+        ASSERT_NO_FATAL_FAILURE(slippedPress(6));
+        EXPECT_EQ(typeExpecting(p, price, "7,25", "7,25", 0), "7,25");
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + price, "7,25"), "7,25");
+        saveAsShown(p, "Angebote");
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS"), "000001|ABEL|7.25\n");
+}
+
 // A supplier table another tool made in code page 437, which has "Ä" but no "ø" and no "§": the
 // buyer typing a name with them into the supplier form sees each of the two refused where it is
 // typed, with the tone, and the record saved is what the form showed, read back in the table's own
