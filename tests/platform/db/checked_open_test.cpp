@@ -200,8 +200,9 @@ TEST_F(CheckedOpenTest, ASecondNameLaidAtTheLogAndRemovedAroundItsOpenIsNeverWri
                 ++around;
                 if (c.then == Then::PutAnother)
                     writeFile(log, "another file");
-                if (c.then == Then::LayAgain)
+                if (c.then == Then::LayAgain) {
                     EXPECT_EQ(::link(secret.c_str(), log.c_str()), 0);
+                }
             }
             return true;
         });

@@ -192,8 +192,9 @@ TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseName
         }));
         said.closeWrite();
         EXPECT_EQ(said.getLine().value_or(""), "done");
-        if (c.forNewFiles)
+        if (c.forNewFiles) {
             EXPECT_NE(access_lists::accessListOf(data_ + "/LIEF.dbf").find("group:61000:rw-"), std::string::npos);
+        }
         std::filesystem::remove_all(data_);
     }
 }
