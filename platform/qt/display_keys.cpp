@@ -61,12 +61,20 @@ int operatorKey(int qtKey, bool keypad) {
 }
 
 // Whether the runtime's code of Alt with this upper-case character is that of a key without a
-// character (Alt+"%" would be Alt+Left, Alt+"{" Alt+F12): the page keys, the arrows, Insert and
-// Delete and the numbers between them, the function keys, and the keys of "+", ",", "-" and ".",
-// whose numbers are the code page 850 codes of "╗", "╝", "¢" and "¥" (Alt+"¢" would be Alt+"-").
+// character (Alt+"%" would be Alt+Left, Alt+"{" Alt+F12, Alt+"É" Alt+NumLock): the page keys, the
+// arrows, Insert and Delete and the numbers between them; the Windows and menu keys; the keypad's
+// keys and the function keys F1 to F24 (Alt+"Ç" would be Alt+F17); NumLock and ScrollLock; the
+// left and right Shift, Ctrl and Alt keys and the browser and media keys (Alt+"Ñ" would be the
+// right Alt key); and the keys of "+", ",", "-" and ".", whose numbers are the code page 850 codes
+// of "╗", "╝", "¢" and "¥" (Alt+"¢" would be Alt+"-"). The numbers no key has keep their
+// characters: Alt+"Ä", Alt+"Ö" and Alt+"Ü".
 bool namesAnotherKey(int upperChar) {
+    constexpr int kWindowsKeys = 0x5B, kSleep = 0x5F, kKeypad0 = 0x60, kF24 = 0x87;
+    constexpr int kNumLock = 0x90, kScrollLock = 0x91, kLeftShift = 0xA0, kLaunchApp2 = 0xB7;
     return (upperChar >= key::vk::kPgUp && upperChar <= 0x2F) ||
-           (upperChar >= key::vk::kF1 && upperChar < key::vk::kF1 + 12) ||
+           (upperChar >= kWindowsKeys && upperChar <= kSleep) || (upperChar >= kKeypad0 && upperChar <= kF24) ||
+           upperChar == kNumLock || upperChar == kScrollLock ||
+           (upperChar >= kLeftShift && upperChar <= kLaunchApp2) ||
            (upperChar >= key::vk::kPlusKey && upperChar <= key::vk::kPeriodKey);
 }
 

@@ -24,8 +24,14 @@ enum Key : int {
     Key_S = 0x53,
     Key_V = 0x56,
     Key_BraceLeft = 0x7b,
+    Key_Bar = 0x7c,
     Key_cent = 0xa2,
     Key_yen = 0xa5,
+    Key_Adiaeresis = 0xc4,
+    Key_Ccedilla = 0xc7,
+    Key_Eacute = 0xc9,
+    Key_Ntilde = 0xd1,
+    Key_Odiaeresis = 0xd6,
     Key_Udiaeresis = 0xdc,
     Key_Lstroke = 0x1a3,
     Key_Escape = 0x01000000,
@@ -111,7 +117,8 @@ TEST(DisplayKeys, QtKeysBecomeTheRuntimesCodes) {
 
 // Alt with a character whose code would be that of a key without one: Alt+"-" came as Alt+Ins
 // (0x5002D, a new record in every record window) and never opened a child window's system menu,
-// Alt+"." as Alt+Del, Alt+"%" as Alt+Left, Alt+"¢" as Alt+"-" and Alt+"¥" as Alt+".". The keys of "+", ",", "-" and "." and the keypad's
+// Alt+"." as Alt+Del, Alt+"%" as Alt+Left, Alt+"¢" as Alt+"-", Alt+"¥" as Alt+"." and Alt+"É" as
+// Alt+NumLock. The keys of "+", ",", "-" and "." and the keypad's
 // come as keys; another such character is not seen. The keys they stood for keep their codes.
 TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
     // Where code page 850 has the two characters.
@@ -130,6 +137,17 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
         // Code page 850 has "¢" and "¥" at the numbers of the minus and period keys.
         {Qt::Key_cent, Qt::AltModifier, "\xC2\xA2", 0},
         {Qt::Key_yen, Qt::AltModifier | Qt::ShiftModifier, "\xC2\xA5", 0},
+        // Letters whose upper case code page 850 has at the numbers of NumLock ("É"), F17 ("Ç"),
+        // the right Alt key ("Ñ"), and a character at F13's ("|").
+        {Qt::Key_Eacute, Qt::AltModifier | Qt::ShiftModifier, "\xC3\x89", 0},
+        {Qt::Key_Eacute, Qt::AltModifier, "\xC3\xA9", 0},
+        {Qt::Key_Ccedilla, Qt::AltModifier, "\xC3\xA7", 0},
+        {Qt::Key_Ntilde, Qt::AltModifier, "\xC3\xB1", 0},
+        {Qt::Key_Bar, Qt::AltModifier | Qt::ShiftModifier, "|", 0},
+        // The umlauts lie at numbers of no key: Alt with them comes as it is.
+        {Qt::Key_Adiaeresis, Qt::AltModifier, "\xC3\xA4", key::alt(0x8E)},
+        {Qt::Key_Odiaeresis, Qt::AltModifier, "\xC3\xB6", key::alt(0x99)},
+        {Qt::Key_Udiaeresis, Qt::AltModifier, "\xC3\xBC", key::alt(0x9A)},
         // The keys whose codes they took, as the record windows know them.
         {Qt::Key_Insert, Qt::AltModifier, "", 327725},
         {Qt::Key_Delete, Qt::AltModifier, "", 327726},
@@ -143,6 +161,7 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
         {Qt::Key_cent, Qt::NoModifier, "\xC2\xA2", kCent},
         {Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, "\xC2\xA2", kCent},  // AltGr+C, reported so
         {Qt::Key_yen, Qt::ShiftModifier, "\xC2\xA5", kYen},
+        {Qt::Key_Eacute, Qt::ShiftModifier, "\xC3\x89", 0x90},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(runtimeKeyCode(c.qtKey, c.mods, c.text), c.expected)
