@@ -262,7 +262,7 @@ std::vector<std::string> createMissingIndexes(const TableDefinition& table, bool
             if (locked)
                 area.createIndex(index->file, index->tag, index->expression, indexKeyBlock(*index, number));
             else
-                lines.push_back("Die Indexdatei "_cp + index->file + " fehlt; sie wird angelegt, sobald ein "
+                lines.push_back("Die Indexdatei "_cp + index->file + " fehlt. Sie wird angelegt, sobald ein "
                                 "Fenster von "_cp + table.file + " geöffnet wird, während keine andere "
                                 "Station einen Satz dieser Tabelle gesperrt hält."_cp);
         }
@@ -333,11 +333,11 @@ std::string rebuiltLine(const TableDefinition& table, const CheckedIndex& checke
             return "Die Indexdatei "_cp + index + " war beschädigt und ist"_cp + rebuilt;
         case IndexFit::linked:
             return "An der Stelle der Indexdatei "_cp + index +
-                   " stand eine Verknüpfung, der das Programm nicht folgt; die Indexdatei ist"_cp + rebuilt;
+                   " stand eine Verknüpfung, der das Programm nicht folgt. Die Indexdatei ist"_cp + rebuilt;
         case IndexFit::secondName:
             return "Die Indexdatei "_cp + index +
                    " hatte mehrere Namen (harte Verknüpfungen) und kann die Datei eines anderen Benutzers "
-                   "sein; sie ist nicht beschrieben, sondern"_cp +
+                   "sein. Sie ist nicht beschrieben, sondern"_cp +
                    rebuilt;
         default:
             return "Die Indexdatei "_cp + index + " stimmte nicht mit "_cp + table.file +
@@ -347,23 +347,24 @@ std::string rebuiltLine(const TableDefinition& table, const CheckedIndex& checke
 
 std::string leftLine(const TableDefinition& table, const CheckedIndex& checked) {
     const std::string& index = checked.index->file;
-    const std::string later =
-        " neu aufgebaut, sobald keine Station mehr mit "_cp + table.file + " arbeitet."_cp;
+    // Built by the first window of the table that can take the table's lock, as a missing index is.
+    const std::string later = " neu aufgebaut, sobald ein Fenster von "_cp + table.file +
+                              " geöffnet wird, während keine andere Station einen Satz dieser Tabelle "
+                              "gesperrt hält."_cp;
     switch (checked.fit) {
         case IndexFit::damaged:
-            return "Die Indexdatei "_cp + index + " ist beschädigt; sie wird"_cp + later;
+            return "Die Indexdatei "_cp + index + " ist beschädigt. Sie wird"_cp + later;
         case IndexFit::linked:
             return "An der Stelle der Indexdatei "_cp + index +
-                   " steht eine Verknüpfung, der das Programm nicht folgt; die Indexdatei wird"_cp + later;
+                   " steht eine Verknüpfung, der das Programm nicht folgt. Die Indexdatei wird"_cp + later;
         case IndexFit::secondName:
             return "Die Indexdatei "_cp + index +
                    " hat mehrere Namen (harte Verknüpfungen) und kann die Datei eines anderen Benutzers "
-                   "sein; "
-                   "sie wird nicht beschrieben und"_cp +
+                   "sein. Sie wird nicht beschrieben und"_cp +
                    later;
         default:
             return "Die Indexdatei "_cp + index + " stimmt nicht mit "_cp + table.file +
-                   " überein; sie wird"_cp + later;
+                   " überein. Sie wird"_cp + later;
     }
 }
 

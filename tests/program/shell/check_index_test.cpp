@@ -29,6 +29,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
 #include "platform/db/db_file.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/stale_indexes.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/message_box_window.h"
@@ -323,9 +324,9 @@ TEST_F(CheckIndexTest, ALinkOrASecondNameAtAnIndexIsNotWrittenAndTheIndexBuiltAg
     EXPECT_EQ(boxes[0].title, "Indexdateien");
     EXPECT_EQ(
         boxes[0].text,
-        "An der Stelle der Indexdatei LIEF1.NTX stand eine Verknüpfung, der das Programm nicht folgt; die "
+        "An der Stelle der Indexdatei LIEF1.NTX stand eine Verknüpfung, der das Programm nicht folgt. Die "
         "Indexdatei ist aus LIEF.DBF neu aufgebaut worden.;Die Indexdatei LIEF2.NTX hatte mehrere Namen "
-        "(harte Verknüpfungen) und kann die Datei eines anderen Benutzers sein; sie ist nicht beschrieben, "
+        "(harte Verknüpfungen) und kann die Datei eines anderen Benutzers sein. Sie ist nicht beschrieben, "
         "sondern aus LIEF.DBF neu aufgebaut worden."_cp);
     EXPECT_EQ(contentOf(elsewhere + "/linked.txt"), "reached through a link\n");
     EXPECT_EQ(contentOf(elsewhere + "/named.txt"), "reached through a second name\n");
@@ -637,7 +638,7 @@ TEST_F(CheckIndexLockTest, AnIndexLeftMissingForAnotherStationsLockIsNamedAndBui
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Indexdateien");
     EXPECT_EQ(boxes[0].text,
-              "Die Indexdatei LIEF3.NTX fehlt; sie wird angelegt, sobald ein Fenster von LIEF.DBF geöffnet "
+              "Die Indexdatei LIEF3.NTX fehlt. Sie wird angelegt, sobald ein Fenster von LIEF.DBF geöffnet "
               "wird, während keine andere Station einen Satz dieser Tabelle gesperrt hält."_cp);
 
     // A window's way to its indexes, under the program's own handler.
@@ -673,6 +674,69 @@ TEST_F(CheckIndexLockTest, AnIndexLeftMissingForAnotherStationsLockIsNamedAndBui
     EXPECT_TRUE(ends.empty());
     host::setBoxAnswerer(previous);
     expectDataModel(describeDirectory(dir));
+}
+
+// A start beside a station that has the table open cannot build an index that does not fit the
+// table: its box says so in lines of their own, none beginning with a blank, and that the first
+// window of the table that can take the table's lock builds it. That window, opened while the
+// station still works with the table, builds it without a box. The box said it waited until no
+// station worked with the table, and broke its lines at a ";" in the middle of a sentence.
+TEST_F(CheckIndexLockTest, AnIndexTheStartLeavesBesideAnOpenStationIsBuiltByTheNextWindow) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string line;  // the start's line, up to its part on the rebuild
+    } cases[] = {
+        {"an index damaged", [&] { host::db::test::writeFile(path("LIEF2.NTX"), std::string(2048, 'x')); },
+         "Die Indexdatei LIEF2.NTX ist beschädigt. Sie wird"_cp},
+        {"a key changed by another program",
+         [&] { changeSuppliersElsewhere(path("LIEF.DBF"), "$t->update_record_hash(1, NAME1 => 'Beta') or die $t->errstr"); },
+         "Die Indexdatei LIEF2.NTX stimmt nicht mit LIEF.DBF überein. Sie wird"_cp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        CHECKINDEX();
+        ASSERT_TRUE(errors.empty());
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
+        for (const char* name : {"MEIER", "ALPHA"}) {
+            ASSERT_TRUE(host::db::area().appendBlank());
+            host::db::area().fieldPut("LIEFNAME", std::string(name));
+            host::db::area().fieldPut("NAME1", std::string(name));
+        }
+        ASSERT_TRUE(host::db::area().commit());
+        host::db::close();
+        c.spoil();
+        auto station = LockHolder::openStation(path("LIEF.DBF"), long(host::db::dbf::kPresenceLock));
+
+        std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Indexdateien");
+        EXPECT_EQ(boxes[0].text, c.line + " neu aufgebaut, sobald ein Fenster von LIEF.DBF geöffnet wird, während "
+                                          "keine andere Station einen Satz dieser Tabelle gesperrt hält."_cp);
+        EXPECT_EQ(boxes[0].text.find("; "), std::string::npos);
+
+        std::vector<host::BoxRequest> shown;
+        host::BoxAnswerer previous = host::setBoxAnswerer([&](const host::BoxRequest& box) {
+            shown.push_back(box);
+            return 1;
+        });
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        int number = host::db::selected();
+        EXPECT_TRUE(addTableIndexes(tableIndexFiles("LIEF.DBF")));
+        EXPECT_EQ(host::db::area(number).orderCount(), 4);
+        host::db::close(number);
+        host::setBoxAnswerer(previous);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF2.NTX"), {"NAME1"}), "sound");
+        errors.clear();
+        if (HasFailure())
+            return;
+    }
 }
 
 // A colleague's program that has a table alone is stopped (Ctrl+Z, a debugger): the start waits for

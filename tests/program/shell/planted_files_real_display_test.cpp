@@ -177,7 +177,7 @@ TEST_F(PlantedFilesTest, ALinkAtAnIndexIsReplacedByTheRebuiltIndexAndNamed) {
     auto [box, status] = startAndReadTheBox(dir);
     EXPECT_EQ(box,
               "[Indexdateien] An der Stelle der Indexdatei LIEF1.NTX stand eine Verknüpfung, der das "
-              "Programm nicht folgt| die Indexdatei ist aus LIEF.DBF neu aufgebaut worden.");
+              "Programm nicht folgt. Die Indexdatei ist aus LIEF.DBF neu aufgebaut worden.");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fingerprintOf(notes), before);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/LIEF1.NTX")));
