@@ -232,9 +232,15 @@ std::shared_ptr<W> newRecordWindow(const DialogArgs& args) {
 void openRecordWindow(const std::function<std::shared_ptr<RecordWindow>(const DialogArgs&)>& make,
                       host::ArrayRef searchDefinitions, const host::Value& nDlgMode);
 
+// Who tells the user that a table could not be opened: the library's table open, in a box of its
+// own, or the program's error handler, as a part of the operation under way (a delete, a window's
+// files opened again after an error), whose box says what became of it.
+enum class OpenFailure { toldByTheOpen, toldByTheOperation };
+
 // Opens a table shared in a new work area and adds its index files, those named first in that
 // order; answers the area's number, or 0 when anything failed (the user has been told and nothing
 // stays open). For a table the window keeps open, RecordWindow::openLookup.
-int openLookupTable(const std::string& table, const std::vector<std::string>& indexFiles);
+int openLookupTable(const std::string& table, const std::vector<std::string>& indexFiles,
+                    OpenFailure told = OpenFailure::toldByTheOpen);
 
 }  // namespace vorovoz

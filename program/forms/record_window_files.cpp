@@ -62,9 +62,17 @@ void silently(Fn&& fn) {
 
 }  // namespace
 
-int openLookupTable(const std::string& table, const std::vector<std::string>& indexFiles) {
-    if (!DBOPEN(host::Value(), host::Value(), host::Value(table)))
+int openLookupTable(const std::string& table, const std::vector<std::string>& indexFiles, OpenFailure told) {
+    // Within an operation the table is opened under the program's own error handler, which tells a
+    // failure once, in its words, with what became of the operation: the library's table open told it
+    // first in an English box of its own, and the operation's box followed.
+    const int before = host::db::selected();
+    const bool opened = told == OpenFailure::toldByTheOpen ? DBOPEN(host::Value(), host::Value(), host::Value(table))
+                                                            : host::db::open(table);
+    if (!opened) {
+        host::db::select(before);
         return 0;
+    }
     int number = host::db::selected();
     if (!addTableIndexes(tableIndexFiles(table, indexFiles))) {
         host::db::close(number);
@@ -209,7 +217,7 @@ bool RecordWindow::openAgain(WindowTable& table, bool* shownFound) {
     // The old area may hold a lock from the failed operation, which would keep the new one from
     // building an index under the table's lock.
     silently([&] { before.unlockAll(); });
-    int number = openLookupTable(table.table, table.indexFiles);
+    int number = openLookupTable(table.table, table.indexFiles, OpenFailure::toldByTheOperation);
     if (number == 0) {
         host::db::select(selected);
         return false;

@@ -79,7 +79,7 @@ void LIEF::LiefDel() {
     }
     const host::Value name = supplier.fieldGet("LIEFNAME");
     // Order 1 of the membership area is LGRP22.NTX, keyed by the supplier's short name.
-    int members = openLookupTable("LIEFGRP2.DBF", {"LGRP22.NTX", "LGRP21.NTX"});
+    int members = openLookupTable("LIEFGRP2.DBF", {"LGRP22.NTX", "LGRP21.NTX"}, OpenFailure::toldByTheOperation);
     if (members == 0) {
         // The user has been told that the table could not be opened: nothing is deleted.
         host::db::select(own);

@@ -130,6 +130,10 @@ TEST_F(GoingOnAfterFileErrors, AWindowThatCannotOpenItsTableAgainWritesNowhere) 
     save(request);
     EXPECT_GE(boxesSaying("ersetzt oder in sie geschrieben"), 1) << allBoxes();
     EXPECT_EQ(boxesSaying("Dieses Fenster sichert nichts mehr"), 1) << allBoxes();
+    // Why the table cannot be opened again is told in the program's words, not in the library's
+    // English box of a table open.
+    EXPECT_EQ(boxesSaying("Fehler|Die Datei wird nicht beschrieben: sie hat mehrere Namen"), 1) << allBoxes();
+    EXPECT_EQ(boxesSaying("Error|"), 0) << allBoxes();
     EXPECT_EQ(request->GetChangeState(), 2);
     EXPECT_EQ(request->sle("Matnr")->text(), typed);
     EXPECT_TRUE(request->refusesWrites());
@@ -362,6 +366,28 @@ TEST_F(GoingOnAfterFileErrors, ASupplierDeleteWhoseMembershipsMeetADamagedPageDe
         w->EndDialog();
         host::test::settle();
     }
+}
+
+// A supplier delete whose membership table cannot be opened (another program put a file with a
+// second name at its name) deletes nothing and says why in one box, in the program's words. The
+// library's table open showed its English box first, "Error" with the engine's description.
+TEST_F(GoingOnAfterFileErrors, ADeleteWhoseMembershipsCannotBeOpenedDeletesNothingAndSaysWhyOnce) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("A")}, {"NAME1", Value("Firma A")}});
+    addRecord("LIEFGRP2.DBF", {{"CODE", Value("G1")}, {"LIEFNAME", Value("A")}});
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    ASSERT_NO_FATAL_FAILURE(renameATwiceNamedCopyOver("LIEFGRP2.DBF"));
+    boxes.clear();
+    answers = {1};  // "Ja"
+    key(0x5002E);   // Alt+Del
+    EXPECT_EQ(boxesSaying("Error|"), 0) << allBoxes();
+    EXPECT_EQ(boxesSaying("Fehler|Die Datei wird nicht beschrieben: sie hat mehrere Namen"), 1) << allBoxes();
+    EXPECT_EQ(boxes.size(), 2u) << allBoxes();  // the question and the error
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), (std::vector<std::string>{"G1|A"}));
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "A");
+    EXPECT_TRUE(lockableFromOutside(dir + "/LIEF.DBF", 1));
+    EXPECT_TRUE(ends.empty());
 }
 
 // Another program (Perl's XBase) appends a supplier without its index entry while the window is

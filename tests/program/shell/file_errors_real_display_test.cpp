@@ -22,13 +22,14 @@ const std::vector<std::string> kUserFields = {"NAME C 20", "ANREDE C 4", "TELEFO
 
 class FileErrorsRealDisplayTest : public ClerkDayTest {
 protected:
-    // The box in front, of that title, says the text; Enter answers it.
+    // The box in front, of that title, says the text; Enter answers it. Boxes of one title may follow
+    // each other: the one answered has gone once the box in front says something else.
     static void answerBox(display_test::Program& p, const std::string& title, const std::string& says) {
         ASSERT_EQ(waitModal(p, title)["modal"], title);
-        std::string text = p.ask("boxtext");
+        std::string text = p.askUntil("boxtext", [&](const std::string& t) { return t.find(says) != std::string::npos; });
         EXPECT_NE(text.find(says), std::string::npos) << text;
         p.key({"Return"});
-        p.waitUntil([&](const display_test::State& s) { return s["modal"] != title; });
+        p.askUntil("boxtext", [&](const std::string& t) { return t != text; });
     }
 };
 
@@ -55,8 +56,9 @@ TEST_F(FileErrorsRealDisplayTest, ARequestWindowWhoseTableCannotBeOpenedAgainRef
 
         p.key({"alt+s"});
         answerBox(p, "Fehler", "ersetzt oder in sie geschrieben");
-        // The open of the file now at the name says why it cannot be opened.
-        answerBox(p, "Error", "VOROVOZ.DBF");
+        // The open of the file now at the name says why it cannot be opened, in the program's words:
+        // the library's table open said it in English first.
+        answerBox(p, "Fehler", "Die Datei wird nicht beschrieben: sie hat mehrere Namen");
         answerBox(p, "Fehler", "Dieses Fenster sichert nichts mehr");
         ASSERT_EQ(waitActive(p, "Vorovozn [geändert]")["active"], "Vorovozn [geändert]");
         EXPECT_EQ(p.askUntil("text Vorovozn [geändert]/Projekt", "P1"), "P1");
