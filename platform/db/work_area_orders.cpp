@@ -137,7 +137,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
                     "index does not hold changes of the table's log, which could not be written into it (it "
                     "lies outside the table's folder, or another program wrote it since); create the index "
                     "again",
-                    o.path, gen::kCorruption);
+                    o.path, gen::kCorruption, ESTALE);
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             noteWhenToBuildAgain(o.order->index(), table);

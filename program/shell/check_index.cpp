@@ -273,7 +273,9 @@ std::vector<std::string> createMissingIndexes(const TableDefinition& table, bool
 
 // linked, secondName: the engine refused the file at the index's name unread, a link or a file with
 // a second name (hard link) that may be another user's; a rebuild puts a new file in its place and
-// writes nothing through it.
+// writes nothing through it. stale: the index does not hold the table as it is, found by a walk of
+// every key, or refused by the engine for a write of another program (another file at its name, or
+// an index noted to be built again), which is no damage.
 enum class IndexFit { sound, damaged, linked, secondName, stale, unknown };
 
 struct CheckedIndex {
@@ -305,6 +307,7 @@ std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
                                       ? (errors.empty() ? IndexFit::sound : IndexFit::unknown)
                                   : damage->osCode == ELOOP  ? IndexFit::linked
                                   : damage->osCode == EMLINK ? IndexFit::secondName
+                                  : damage->osCode == ESTALE ? IndexFit::stale
                                                              : IndexFit::damaged});
     }
     bool everyOneAdded = added.size() == indexes.size();

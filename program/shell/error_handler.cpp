@@ -121,6 +121,10 @@ std::string plainReason(const host::Error& error) {
                "schreiben."_cp;
     if (refused)
         return "Die Datei wird nicht beschrieben: " + systemReason(error.osCode) + ".";
+    // Another program put another file at the name, or wrote into an index since the table's
+    // changes, which it lacks now: the engine refuses the file for what it knows of it, no damage.
+    if (error.genCode == host::gen::kCorruption && error.osCode == ESTALE)
+        return "Die Datei wird nicht benutzt: " + systemReason(error.osCode) + ".";
     bool withSystemReason = error.osCode != 0 && error.genCode != host::gen::kSharing;
     return reason + (withSystemReason ? ": " + systemReason(error.osCode) : std::string()) + ".";
 }

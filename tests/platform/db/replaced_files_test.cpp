@@ -431,7 +431,8 @@ TEST_F(ReplacedFilesTest, AStationWhoseOwnKeyAnOlderIndexLacksSaysSoAndTheIndexI
         EXPECT_EQ(outcome([&] { return area().seek(Value(c.own)) && area().found(); }), kReplaced);
         outcome([] { return close(); });
         ASSERT_TRUE(open("LIEF"));
-        EXPECT_EQ(outcome([] { return area().addIndex("LIEFNAME"); }), "error 32 0");
+        // Noted to be built again: refused for the other program's file, with the stale file's code.
+        EXPECT_EQ(outcome([] { return area().addIndex("LIEFNAME"); }), "error 32 " + std::to_string(ESTALE));
         EXPECT_TRUE(readFile(index) == older) << "the refused index was written";
         ASSERT_TRUE(area().createIndex("LIEFNAME", "N", "NAME"));
         EXPECT_TRUE(area().seek(Value(c.own)) && area().found());

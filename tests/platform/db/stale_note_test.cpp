@@ -6,6 +6,7 @@
 // after, which that build must clear even where only the note's maker may replace it.
 
 #include <fcntl.h>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
@@ -69,7 +70,7 @@ bool buildNamesAgain() {
     return ok;
 }
 
-const std::string kRefused = "32 0 index does not hold changes";
+const std::string kRefused = "32 " + std::to_string(ESTALE) + " index does not hold changes";
 const std::string kNameNoted = std::string("LIEFNAME.ntx") + '\0';
 
 // Waits for the child to end, at most the bound; answers whether it ended.

@@ -280,7 +280,8 @@ TEST_F(CheckIndexTest, AnIndexNotedToBeBuiltAgainIsBuiltByTheNextStartOrTheNextW
             CHECKINDEX();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text,
-                      "Die Indexdatei LIEF2.NTX war beschädigt und ist aus LIEF.DBF neu aufgebaut worden."_cp);
+                      "Die Indexdatei LIEF2.NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu "
+                      "aufgebaut worden."_cp);
         } else {
             host::db::selectFree();
             ASSERT_TRUE(host::db::open("LIEF.DBF"));

@@ -175,6 +175,14 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
          "in sie geschrieben.;Datei: /d/LIEF.DBF;Fehlercode: 23;Systemfehler: "_cp +
              std::to_string(ESTALE) + ";" + kGoesOn +
              ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
+        // Another program's file at an index's name, or an index noted to be built again since
+        // another program wrote it: refused for what the engine knows, and no damage.
+        {host::Error("refused: the name now leads to another file than the one opened before", "/d/LIEF1.NTX",
+                     32, ESTALE),
+         "Die Datei wird nicht benutzt: ein anderes Programm hat sie während der Arbeit ersetzt oder in sie "
+         "geschrieben.;Datei: /d/LIEF1.NTX;Fehlercode: 32;Systemfehler: "_cp +
+             std::to_string(ESTALE) + ";" + kGoesOn +
+             ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
