@@ -111,14 +111,22 @@ for my $i (0 .. $t->last_record) {
         p.key({letter});
     }
 
+    // Clicks into a control ("title/name") near its top-left corner and waits until it has the focus
+    // with nothing left to handle: a focus the program moves on its own meanwhile (a window just
+    // opened puts it on its first control) discards the keys typed ahead of the move, as a Tab does.
+    static void clickInto(display_test::Program& p, const std::string& control) {
+        p.ask("forms");
+        EXPECT_TRUE(p.click(control, 4, 4)) << control;
+        EXPECT_EQ(p.waitUntil([&](const display_test::State& s) { return s["focus"] == control; })["focus"],
+                  control);
+    }
     // Clicks into a control of the form of that title and types there; answers the control's text
     // once it is the one expected (the text typed unless given), in the form as titled after the
     // typing (the same unless given).
     static std::string typeInto(display_test::Program& p, const std::string& form, const std::string& control,
                                 const std::string& text, std::string expected = {},
                                 std::string formAfter = {}) {
-        p.ask("forms");
-        EXPECT_TRUE(p.click(form + "/" + control, 4, 4)) << form << "/" << control;
+        clickInto(p, form + "/" + control);
         p.type(text);
         return p.askUntil("text " + (formAfter.empty() ? form : formAfter) + "/" + control,
                           expected.empty() ? text : expected);

@@ -89,7 +89,7 @@ protected:
     // Clicks into the control near its left edge and types there.
     static std::string clickAndType(display_test::Program& p, const std::string& control,
                                     const std::string& keys, const std::string& shown, int refused) {
-        EXPECT_TRUE(p.click(control, 4, 4)) << control;
+        clickInto(p, control);
         return typeExpecting(p, control, keys, shown, refused);
     }
     // Types an amount into a number (clicked into near its left edge), leaves it by Tab, comes back
