@@ -46,7 +46,7 @@ protected:
     // name has two names, which the engine refuses to open.
     void renameATwiceNamedCopyOver(const std::string& table) {
         std::filesystem::create_directories(dir + "/tool");
-        std::filesystem::copy_file(dir + "/" + table, dir + "/tool/" + table);
+        ASSERT_NO_FATAL_FAILURE(copyAsAnotherProgram(dir + "/" + table, dir + "/tool/" + table));
         std::filesystem::create_hard_link(dir + "/tool/" + table, dir + "/tool/SECOND.DBF");
         ASSERT_EQ(std::rename((dir + "/tool/" + table).c_str(), (dir + "/" + table).c_str()), 0);
     }

@@ -55,7 +55,7 @@ for my $file (@indexes) {
     // Another program's work on the requests' files, with the station's window open on them.
     static void renameACopyOverTheTable(const std::string& dir) {
         std::filesystem::create_directories(dir + "/tool");
-        std::filesystem::copy_file(dir + "/VOROVOZ.DBF", dir + "/tool/VOROVOZ.DBF");
+        ASSERT_NO_FATAL_FAILURE(copyAsAnotherProgram(dir + "/VOROVOZ.DBF", dir + "/tool/VOROVOZ.DBF"));
         ASSERT_EQ(std::rename((dir + "/tool/VOROVOZ.DBF").c_str(), (dir + "/VOROVOZ.DBF").c_str()), 0);
     }
     static void cutTheFirstIndex(const std::string& dir) {

@@ -49,6 +49,7 @@
 #include "program/services/action_registry.h"
 #include "program/services/tables.h"
 #include "program/shell/check_index.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/platform/sys/scratch_dir.h"
 
 namespace requests_test {
@@ -282,13 +283,21 @@ protected:
         return out;
     }
 
+    // Copies a file as another program does, one of a table this process has open too: read without
+    // waiting for this process's own answer to the break of its lease on the table, which a thread
+    // sanitizer's runtime gives only after the kernel's lease break time (host::db::test::readFile).
+    static void copyAsAnotherProgram(const std::string& from, const std::string& to) {
+        const std::string bytes = host::db::test::readFile(from);
+        ASSERT_FALSE(bytes.empty()) << from;
+        host::db::test::writeFile(to, bytes);
+    }
     // The first index of `table` (a program table's name) built anew by another program from a copy
     // of the table in `dir`/tool: answers where it lies.
     static void buildFirstIndexAside(const std::string& dir, const std::string& table, std::string& built) {
         const vorovoz::IndexDefinition& first = vorovoz::programTable(table).indexes.front();
         const std::string tool = dir + "/tool";
         std::filesystem::create_directories(tool);
-        std::filesystem::copy_file(dir + "/" + table + ".DBF", tool + "/" + table + ".DBF");
+        ASSERT_NO_FATAL_FAILURE(copyAsAnotherProgram(dir + "/" + table + ".DBF", tool + "/" + table + ".DBF"));
         int station = host::db::selected();
         host::db::selectFree();
         ASSERT_TRUE(host::db::open(tool + "/" + table + ".DBF"));
