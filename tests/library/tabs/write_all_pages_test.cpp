@@ -3,6 +3,7 @@
 
 #include "library/base/messages.h"
 #include "tests/library/tabs/tab_record_fixture.h"
+#include "tests/platform/db/db_test_support.h"
 
 namespace {
 
@@ -428,7 +429,9 @@ TEST_F(WriteAllPagesTest, APageWhoseCommitFailsKeepsItsEditsOnTheScreen) {
     });
     Value cut(host::Block([&](const host::Args& a) {
         if (host::arg(a, 0).object() == host::ObjectRef(pages[2]))
-            std::filesystem::resize_file(file("NOTIZ"), 65);  // the header of its one field
+            // Cut to the header of its one field as another program cuts it: the form holds the
+            // table's lease.
+            host::db::test::cutByAnotherProgram(file("NOTIZ"), 65);
         return Value();
     }));
     EXPECT_FALSE(tabs->WriteData(Value(), Value(), Value(), cut));

@@ -282,8 +282,8 @@ TEST_F(ReplacedFilesTest, AnIndexAnotherProgramWroteInPlaceIsToldAtTheNextReadAn
         {"built again into the same file",
          [&](std::string& bytes) {
              std::filesystem::create_directories(copy);
-             std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf",
-                                        std::filesystem::copy_options::overwrite_existing);
+             // Read as another program reads it: the station holds the table's lease.
+             writeFile(copy + "/LIEF.dbf", readFile(path("LIEF.dbf")));
              int station = selected();
              selectFree();
              ASSERT_TRUE(open(copy + "/LIEF.dbf"));
@@ -346,7 +346,8 @@ TEST_F(ReplacedFilesTest, AnIndexRenamedIntoPlaceThatDoesNotFitTheStationIsRefus
 
         std::filesystem::remove_all(copy);
         std::filesystem::create_directories(copy);
-        std::filesystem::copy_file(path("LIEF.dbf"), copy + "/LIEF.dbf");
+        // Read as another program reads it: the station holds the table's lease.
+        writeFile(copy + "/LIEF.dbf", readFile(path("LIEF.dbf")));
         if (c.older) {
             ASSERT_TRUE(append("Dora"));
             ASSERT_TRUE(area().seek(Value("Dora")) && area().found());
@@ -839,7 +840,7 @@ TEST_F(ReplacedFilesTest, ATableCutUnderTwoStationsRefusesBothAndTheNextOpen) {
         ASSERT_EQ(::truncate(table.c_str(), off_t(headerLength + 10 * recordLength)), 0);
         const std::string record = " Zeta      Zeitz     ";
         ASSERT_EQ(record.size(), recordLength);
-        int fd = ::open(table.c_str(), O_WRONLY | O_CLOEXEC);
+        int fd = openWithoutHanging(table, O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         EXPECT_EQ(::pwrite(fd, record.data(), record.size(),
                            off_t(headerLength + (flight.recno - 1) * recordLength)),
@@ -945,7 +946,7 @@ TEST_F(ReplacedFilesTest, AUnitAfterARecordOfZerosIsRefused) {
                    "Lena", "Mia", "Nora", "Otto", "Paul"});
         ASSERT_TRUE(open("LIEF"));
         ASSERT_TRUE(area().addIndex("LIEFNAME"));
-        int fd = ::open(table.c_str(), O_WRONLY | O_CLOEXEC);
+        int fd = openWithoutHanging(table, O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         const std::string zeros(recordLength, '\0');
         EXPECT_EQ(::pwrite(fd, zeros.data(), zeros.size(), off_t(headerLength + 13 * recordLength)),
