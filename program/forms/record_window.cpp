@@ -10,6 +10,7 @@
 #include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
+#include "library/dialogs/window_access.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
@@ -84,7 +85,7 @@ bool RecordWindow::init() {
     icon(settings_.icon);
     configureFields();
     EnableFocusFrame(lFocusFrame);
-    setButton("PBSave", command([](RecordWindow& w) { w.saveRecord(); }), picture::kSave,
+    setButton("PBSave", command([](RecordWindow& w) { w.saveFromButton(); }), picture::kSave,
               "Änderungen sichern"_cp);
     setButton("PBCancel", command([](RecordWindow& w) { w.EndDialog(); }), picture::kCancel,
               "Abbrechen ohne Sichern");
@@ -122,6 +123,28 @@ bool RecordWindow::saveRecord() {
     return saved;
 }
 
+void RecordWindow::rememberFocus(const host::ObjectRef& oCtrl) {
+    for (const EditPair& pair : aEditControls)
+        if (pair.control == oCtrl)
+            lastField_ = oCtrl;
+    vkDataDialog::rememberFocus(oCtrl);
+}
+
+bool RecordWindow::saveFromButton() {
+    bool saved = saveRecord();
+    if (saved || lDestroyed)
+        return saved;
+    // A failed validation put the focus on the failing field already.
+    host::ObjectRef last = GetLastFocusCtrl();
+    for (const EditPair& pair : aEditControls)
+        if (pair.control == last)
+            return false;
+    host::ObjectRef field = lastField_.lock();
+    if (field && windowEnabled(field) && windowVisible(field))
+        vkDialog::SetFocus(field);
+    return false;
+}
+
 void RecordWindow::deleteRecord() {
     deleteData(true);
     afterMove();
@@ -138,7 +161,7 @@ bool RecordWindow::saveBeforeClose() {
     // changed the record meanwhile, or holds its lock) may leave the window unchanged, showing the
     // record as stored, and the user must see that before anything closes.
     if (answer == confirm_box::kYes)
-        return saveRecord();
+        return saveFromButton();
     return answer == confirm_box::kNo;
 }
 

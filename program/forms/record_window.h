@@ -154,6 +154,8 @@ protected:
     void setButton(std::string_view name, host::Block action, int bitmap, const std::string& tooltip);
     // Whether [OPTIONS] FOCUSFRAME was "ON" when init began.
     bool focusFrame() const { return lFocusFrame; }
+    // Notes the field the user is in: each edit control that gains the focus.
+    void rememberFocus(const host::ObjectRef& oCtrl) override;
 
 private:
     // Every command of a record window with duplication, in the order of their groups' members.
@@ -196,6 +198,10 @@ private:
     bool findShownRecord(host::db::WorkArea& area, uint32_t recno);
     // The box of a write refused because a table could not be opened again.
     void tellWritesRefused();
+    // The save button's part (also the close question's): the window's save, after which a save that
+    // stored nothing gives the focus back to the field the user was in, and the keys typed next
+    // reach it, not the button that was clicked.
+    bool saveFromButton();
     // The box of a save refused because the record the user edited is not in the table opened
     // again: saved, the edits would go into another record or a new one.
     void tellEditedRecordGone();
@@ -209,6 +215,8 @@ private:
     // The record the user is editing was not found in the window's table opened again: no save is
     // taken until the window reads a record again (an undo, the close without saving).
     bool editedRecordGone_ = false;
+    // The edit control that had the focus last (saveFromButton).
+    std::weak_ptr<host::Object> lastField_;
 };
 
 // The record window's class descriptor: named as its settings say, on its layout's class.
