@@ -9,6 +9,7 @@
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
 #include "program/services/action_registry.h"
+#include "program/services/file_operation.h"
 
 namespace vorovoz {
 namespace {
@@ -68,7 +69,10 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
     }
     if (message.empty())
         return true;
-    SETSTATUSMESSAGE(message, 10, 400, false);
+    // A seek that failed found nothing for all anyone knows: the error's box told the user to try
+    // again, and the record is not said to be missing.
+    if (!FileOperation::metError())
+        SETSTATUSMESSAGE(message, 10, 400, false);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "program/requests/remark_wrap.h"
 #include "program/requests/request_offer_layouts.h"
 #include "program/services/action_registry.h"
+#include "program/services/file_operation.h"
 #include "program/services/pictures.h"
 #include "program/services/table_walk.h"
 
@@ -153,7 +154,11 @@ bool VOROVOZ::PostValid(const host::ObjectRef& oCtrl) {
             showGroup(true);
             return true;
         }
-        refuse("Lieferantengruppe nicht vorhanden!");
+        // The name of the group the code stood for before must not stand beside it. A seek that
+        // failed found nothing for all anyone knows: the error's box told the user to try again.
+        showGroup(false);
+        if (!FileOperation::metError())
+            refuse("Lieferantengruppe nicht vorhanden!");
         return false;
     }
     if (oCtrl == control("mleBem")) {
