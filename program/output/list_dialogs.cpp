@@ -6,6 +6,7 @@
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/forms/layout_rows.h"
+#include "program/forms/record_window.h"
 #include "program/output/output_functions.h"
 #include "program/output/output_values.h"
 #include "program/services/action_registry.h"
@@ -137,7 +138,15 @@ void ListDialog::setActions() {
         b->Bitmap(a.bitmap);
         auto run = a.run;
         b->Activate(host::Value(host::Block([self, run](const host::Args&) {
-            if (auto d = std::dynamic_pointer_cast<ListDialog>(self.lock()))
+            auto d = std::dynamic_pointer_cast<ListDialog>(self.lock());
+            if (!d)
+                return host::Value();
+            // Each output is an operation of the record window it lists from: a file it meets
+            // replaced or damaged is opened again before the user tries again in this dialog, as the
+            // box says, not only once the dialog has ended.
+            if (auto window = std::dynamic_pointer_cast<RecordWindow>(d->dataDialog()))
+                window->onFiles(FileOperation::Kind::look, [&] { return run(d), true; });
+            else
                 run(d);
             return host::Value();
         })));
