@@ -10,7 +10,7 @@
 //                    layout names, to be reached as "title/name"; answers the titles, "|" between
 //   text <name>      the text of a named entry in UTF-8, without the blanks around it (a multi-line
 //                    one without its trailing blanks, line ends shown as "|"; of a combo box the
-//                    text its entry part shows), or "none"
+//                    text its entry part shows; of a static its caption), or "none"
 //   clipboard        the text on the display's clipboard, line ends shown as "|", or "none"
 //   clearclipboard   empties the display's clipboard, so that the next copy is told from the last
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
@@ -61,6 +61,7 @@
 #include "platform/gui/mle.h"
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/sle.h"
+#include "platform/gui/static.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
 #include "platform/threads/host_lock.h"
@@ -254,6 +255,9 @@ int main() {
                 return oneLine(host::cp850::toUtf8(host::text::trimRight(entry->text())));
             if (auto box = std::dynamic_pointer_cast<host::ComboBox>(window))
                 return host::cp850::toUtf8(host::text::trim(box->entry()->text()));
+            if (auto label = std::dynamic_pointer_cast<host::Static>(window))
+                return label->caption().isText() ? host::cp850::toUtf8(host::text::trim(label->caption().text()))
+                                                 : std::string();
             return std::string("none");
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });

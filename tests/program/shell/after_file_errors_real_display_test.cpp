@@ -1,0 +1,156 @@
+// What a clerk does next after the box of a file's error, at the real program on a real X server:
+// types on after a refused save (the keys reach the field she was in), prints the list again in the
+// still open list dialog (it prints), and leaves the group code whose lookup met the error (the name
+// of the group the code stood for before is gone, and no "nicht vorhanden" is said of a group that
+// exists; left again, the code finds its group). Another program replaces the table or rewrites an
+// index in place meanwhile; what the program stored and printed is read back by Perl's XBase and
+// pdftotext.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/program/index_rewritten_in_place.h"
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+const std::vector<std::string> kSupplierFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                                  "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+
+class AfterFileErrorsTest : public ClerkDayTest {
+protected:
+    // The box in front, of that title, says the text; Enter answers it.
+    static void answerBox(display_test::Program& p, const std::string& title, const std::string& says) {
+        ASSERT_EQ(waitModal(p, title)["modal"], title);
+        std::string text = p.ask("boxtext");
+        EXPECT_NE(text.find(says), std::string::npos) << text;
+        p.key({"Return"});
+        p.waitUntil([&](const display_test::State& s) { return s["modal"] != title; });
+    }
+
+    // Another program puts a copy of the table in place of the one the program has open.
+    void renameACopyOver(const std::string& table) {
+        std::filesystem::create_directories(dir + "/tool");
+        std::filesystem::copy_file(dir + "/data/" + table, dir + "/tool/" + table,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(std::rename((dir + "/tool/" + table).c_str(), (dir + "/data/" + table).c_str()), 0);
+    }
+};
+
+TEST_F(AfterFileErrorsTest, KeysTypedAfterTheBoxOfARefusedSaveReachTheFieldTheUserWasIn) {
+    struct Case {
+        const char* save;
+        std::function<void(display_test::Program&)> press;
+        const char* control;  // an empty field, typed into
+        const char* field;
+    } cases[] = {
+        {"a click on the save button",
+         [](display_test::Program& p) { EXPECT_TRUE(p.click("Lieferanten [geändert]/PBSave", 5, 5)); },
+         "Name2", "NAME2"},
+        {"its key", [](display_test::Program& p) { p.key({"alt+s"}); }, "Strasse", "STRASSE"},
+    };
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                      {{"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        const std::string control = c.control;
+        EXPECT_EQ(typeInto(p, "Lieferanten", control, "Werk", "Werk", "Lieferanten [geändert]"), "Werk");
+        ASSERT_NO_FATAL_FAILURE(renameACopyOver("LIEF.DBF"));
+        c.press(p);
+        answerBox(p, "Fehler", "bitte sichern Sie noch einmal");
+        ASSERT_EQ(waitActive(p, "Lieferanten [geändert]")["active"], "Lieferanten [geändert]");
+        EXPECT_EQ(p.state()["focus"], "Lieferanten [geändert]/" + control);
+        p.type("X");
+        std::string typed = askUntilHolding(p, "text Lieferanten [geändert]/" + control, "X");
+        EXPECT_NE(typed.find("Werk"), std::string::npos) << typed;
+        p.key({"alt+s"});
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        EXPECT_EQ(readTable("LIEF.DBF", std::string("LIEFNAME ") + c.field), "ALPHA|" + typed + "\n");
+    }
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+TEST_F(AfterFileErrorsTest, APrintThatMetARewrittenIndexPrintsWhenTriedAgainInTheOpenListDialog) {
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                      {{"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+                       {"BETA", "Beta KG", "", "", "D", "20095", "Hamburg"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.key({"F4"});
+    ASSERT_EQ(waitModal(p, "Lieferanten")["modal"], "Lieferanten");
+
+    ASSERT_NO_FATAL_FAILURE(index_tool::rewriteFirstIndexInPlace(dir + "/data", "LIEF"));
+    p.key({"alt+d"});
+    answerBox(p, "Fehler", "bitte versuchen Sie es noch einmal");
+    ASSERT_EQ(waitModal(p, "Lieferanten")["modal"], "Lieferanten");
+    EXPECT_TRUE(printedFiles().empty());
+
+    p.key({"alt+d"});
+    waitPrinted(p);
+    std::string text = pdfText();
+    EXPECT_NE(text.find("Alpha GmbH"), std::string::npos) << text;
+    EXPECT_NE(text.find("Beta KG"), std::string::npos) << text;
+    EXPECT_EQ(p.state()["modal"], "Lieferanten");
+    EXPECT_TRUE(leaveListDialog(p));
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+TEST_F(AfterFileErrorsTest, AGroupLookupThatMetAnErrorNamesNoGroupAndFindsItWhenLeftAgain) {
+    xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                      {{"G1", "Schrauben", ""}, {"G2", "Muttern", ""}});
+    xbase::writeTable(dir + "/data/VOROVOZ.DBF",
+                      {"ANFRNR C 6", "DATUM D 8", "NAME C 20", "PROJEKT C 10", "TERMIN D 8", "MATNR C 10",
+                       "BEN C 40", "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4", "BEM C 294"},
+                      {{"000001", "20240201", "", "", "20240301", "M1", "", "", "", "100", "G1", ""}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Vorovozn/LiefGrpBen", "Schrauben"), "Schrauben");
+
+    ASSERT_NO_FATAL_FAILURE(index_tool::rewriteFirstIndexInPlace(dir + "/data", "LIEFGRP1"));
+    p.ask("forms");
+    ASSERT_TRUE(p.click("Vorovozn/Code", 4, 4));
+    p.key({"Home", "Delete", "Delete"});
+    p.type("G2");
+    EXPECT_EQ(p.askUntil("text Vorovozn [geändert]/Code", "G2"), "G2");
+    p.ask("clearstatus");
+    p.key({"Tab"});
+    answerBox(p, "Fehler", "bitte versuchen Sie es noch einmal");
+    ASSERT_EQ(waitActive(p, "Vorovozn [geändert]")["active"], "Vorovozn [geändert]");
+    EXPECT_EQ(p.ask("text Vorovozn [geändert]/LiefGrpBen"), "");
+    EXPECT_EQ(p.ask("status").find("nicht vorhanden"), std::string::npos);
+
+    // Back to the code and on again: the lookup, opened again, finds the group.
+    p.keyMovingFocus({"shift+Tab"});
+    ASSERT_EQ(p.state()["focus"], "Vorovozn [geändert]/Code");
+    p.keyMovingFocus({"Tab"});
+    EXPECT_EQ(p.askUntil("text Vorovozn [geändert]/LiefGrpBen", "Muttern"), "Muttern");
+    EXPECT_EQ(p.state()["modal"], "");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR CODE"), "000001|G2\n");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+}  // namespace
