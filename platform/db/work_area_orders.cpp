@@ -447,20 +447,25 @@ std::string WorkArea::verify(Order& order) {
     if (std::string s = index.check(); !s.empty())
         return order.tag() + ": " + s;
     uint32_t count = table().refreshCount();
+    // The keys alone first: a record another program appended or removed shows in them without a
+    // record read, and an index it leaves unfit is then built again without a walk that reads
+    // every record in the order of its keys, as long as the build.
     std::vector<char> seen(count + 1, 0);
-    std::string bytes;
     for (auto e = index.first(); e; e = index.next(*e)) {
         if (e->recno < 1 || e->recno > count)
             return order.tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
         if (seen[e->recno]++)
             return order.tag() + ": record " + std::to_string(e->recno) + " has two keys";
-        table().readRecord(e->recno, bytes);
-        if (order.keyOf(bytes) != e->key)
-            return order.tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
     }
     for (uint32_t r = 1; r <= count; ++r)
         if (!seen[r])
             return order.tag() + ": record " + std::to_string(r) + " has no key";
+    std::string bytes;
+    for (auto e = index.first(); e; e = index.next(*e)) {
+        table().readRecord(e->recno, bytes);
+        if (order.keyOf(bytes) != e->key)
+            return order.tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
+    }
     return {};
 }
 

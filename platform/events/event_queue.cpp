@@ -54,6 +54,21 @@ bool takeLocked(Event& out) {
     return true;
 }
 
+// Takes every queued event of the code out of the queue, in their order.
+std::deque<Event> takeEveryLocked(int code) {
+    std::deque<Event> taken;
+    auto& events = queue().events;
+    for (auto it = events.begin(); it != events.end();) {
+        if (it->code == code) {
+            taken.push_back(std::move(*it));
+            it = events.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 void recordFetchLocked(int thread, const Event& e) {
     queue().last[thread] = {e.code, e.mp1, e.mp2, e.target};
     // Neither a repaint nor a message the program sends itself is something the user did.
@@ -185,15 +200,7 @@ void ClearTypeAhead() {
     // Released after the lock: the last reference to a target may go with its event.
     std::deque<Event> keep;
     std::lock_guard lk(detail::stateMutex());
-    auto& events = queue().events;
-    for (auto it = events.begin(); it != events.end();) {
-        if (it->code == event::kKeyboard) {
-            keep.push_back(std::move(*it));
-            it = events.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    keep = takeEveryLocked(event::kKeyboard);
 }
 
 int DispatchQueuedEvents() {
@@ -216,6 +223,27 @@ int DispatchQueuedEvents() {
         DispatchAppEvent(e);
     }
     return done;
+}
+
+void ShowPaintedNow() {
+    const int thread = currentThreadId();
+    std::deque<Event> paints;
+    std::function<void()> showNow;
+    {
+        std::lock_guard lk(detail::stateMutex());
+        paints = takeEveryLocked(event::kPaint);
+        if (queue().displayThread == std::this_thread::get_id())
+            showNow = queue().display.showNow;
+    }
+    for (const Event& e : paints) {
+        {
+            std::lock_guard lk(detail::stateMutex());
+            recordFetchLocked(thread, e);
+        }
+        DispatchAppEvent(e);
+    }
+    if (showNow)
+        showNow();
 }
 
 namespace {

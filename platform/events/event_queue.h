@@ -61,6 +61,13 @@ void ClearTypeAhead();
 // Fetches and dispatches every event queued at this moment, without waiting; answers how many.
 int DispatchQueuedEvents();
 
+// Before a long piece of work on the GUI thread that dispatches nothing (the start's check of the
+// indexes): dispatches the paints queued at this moment, and nothing else, then has the display show
+// the windows so painted, waiting (a second at the most) for the window system to put on the screen
+// those it is just showing, so that the user sees them and not an empty frame meanwhile. Input and
+// every other event stay queued for the loop. Without a display only the paints run.
+void ShowPaintedNow();
+
 namespace detail {
 
 // Queues an event of the input layer (Event::fromInput): parts apply native effects of keys only
@@ -107,6 +114,7 @@ struct DisplayLoop {
     std::function<void()> flush;
     std::function<void()> waitForInput;  // called without the host lock
     std::function<void()> wake;          // any thread
+    std::function<void()> showNow;       // what ShowPaintedNow asks of the display after the paints
 };
 void installDisplayLoop(DisplayLoop loop);
 void removeDisplayLoop();

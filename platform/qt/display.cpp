@@ -169,6 +169,13 @@ bool windowExposed(const std::shared_ptr<Window>& top) {
     return it != state().windows.end() && it->second->isExposed();
 }
 
+bool everyShowingWindowExposed() {
+    for (auto& top : AppDesktop()->zOrder())
+        if (top->isShowing() && !windowExposed(top))
+            return false;
+    return true;
+}
+
 int windowManagerFrameTop(const std::shared_ptr<Window>& top) {
     auto it = state().windows.find(top.get());
     return it == state().windows.end() ? 0 : it->second->frameMargins().top();

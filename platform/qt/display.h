@@ -59,6 +59,8 @@ std::shared_ptr<Window> keyboardWindow();
 
 // Whether the window system shows the Qt window of a top-level window (mapped and exposed).
 bool windowExposed(const std::shared_ptr<Window>& top);
+// Whether it shows those of every showing top-level window.
+bool everyShowingWindowExposed();
 
 // The part of a top-level window's own frame that the window system's frame replaces: the
 // application window with a title bar is shown in a frame of the window manager (its title, its

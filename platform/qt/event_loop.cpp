@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 #include "platform/events/event_queue.h"
@@ -40,6 +41,19 @@ void joinEventLoops() {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             },
         .wake = wake,
+        .showNow =
+            [] {
+                flushDisplay();
+                // The window system maps a new window and then asks for its pixels: shown at once, it
+                // stays empty as long as the work after this keeps Qt from answering. Input waits.
+                QTimer bound;
+                bound.setSingleShot(true);
+                bound.start(1000);
+                while (bound.isActive() && !everyShowingWindowExposed())
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                                    QEventLoop::WaitForMoreEvents);
+                flushDisplay();
+            },
     });
     detail::setCanvasChangedHook(wake);
     // A long loop on the GUI thread shows its progress: what other threads drew is painted, but no

@@ -21,6 +21,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
 #include "platform/db/lock_wait.h"
+#include "platform/events/event_queue.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
@@ -497,6 +498,9 @@ void CHECKINDEX() {
         progress->Start();
         progress->SetMessage("Indizierung läuft"_cp);
     }
+    // The work below dispatches nothing: the main window is shown painted first, not as an empty
+    // frame with the progress item alone.
+    host::ShowPaintedNow();
     std::string directory = dataDirectory();
     std::vector<std::string> lines;
     if (!directoryExists(directory)) {

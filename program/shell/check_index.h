@@ -4,15 +4,17 @@
 
 namespace vorovoz {
 
-// Runs the main status bar's "ProgressBar" meanwhile (when the application has one). Failures go to
-// the error handler; a table that exists is never replaced, and a file whose state cannot be read (an
-// I/O error, a broken link) is reported and left as it is, never taken for missing. Beyond what is
-// missing it
+// Shows the windows painted first (the main window, which the work would otherwise leave an empty
+// frame) and runs the main status bar's "ProgressBar" meanwhile (when the application has one).
+// Failures go to the error handler; a table that exists is never replaced, and a file whose state
+// cannot be read (an I/O error, a broken link) is reported and left as it is, never taken for
+// missing. Beyond what is missing it
 // - builds every index of a table it had to create again, so that index files left over from an
 //   earlier table do not point at records that are gone;
 // - builds an index file again from its table that the database engine finds damaged or that does
 //   not fit its table (another program changed the table without it, which the table's header
-//   tells in one read: only then is every record compared with its key), and names each one so
+//   tells in one read: only then are the index's keys counted against the table's records, and
+//   where they all are, every record compared with its key), and names each one so
 //   rebuilt to the user in one box at the end; a rebuild is made only with the table opened
 //   exclusively, as a station that has the table open would have its next save refused by the new
 //   file: beside such a station the index is left as it is, and the box says so;

@@ -189,11 +189,19 @@ std::string compare() {
 // window (under the window manager's frame, or off the window) counts. "none" when the window is
 // not on the screen.
 std::string shows(const std::string& name) {
-    auto w = findWindow(name);
+    long count = display_probe::shownOtherwise(findWindow(name), display_probe::Flush::first);
+    return count < 0 ? "none" : std::to_string(count);
+}
+
+}  // namespace
+
+long shownOtherwise(const std::shared_ptr<host::Window>& w, Flush flush) {
     if (!w || !w->topLevel() || !host::qt::windowExposed(w->topLevel()))
-        return "none";
-    host::caret::delayNextChange();
-    host::qt::flushDisplay();
+        return -1;
+    if (flush == Flush::first) {
+        host::caret::delayNextChange();
+        host::qt::flushDisplay();
+    }
     host::Image screen = host::qt::grabScreen();
     host::Image top = host::qt::render(w->topLevel())->toImage();
     host::qt::ScreenRect at = host::qt::screenRectOf(w->topLevel()), r = host::qt::screenRectOf(w);
@@ -207,8 +215,10 @@ std::string shows(const std::string& name) {
             std::uint32_t drawn = top.pixels[std::size_t(row) * top.width + col] & 0xFFFFFF;
             count += !onScreen || (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) != drawn;
         }
-    return std::to_string(count);
+    return count;
 }
+
+namespace {
 
 std::string shot() {
     host::caret::delayNextChange();

@@ -71,6 +71,13 @@ void name(const std::shared_ptr<host::Window>& window, const std::string& name);
 std::string describe(const std::shared_ptr<host::Window>& window);
 // The showing window of that name (as `where` takes it), nullptr when there is none.
 std::shared_ptr<host::Window> find(const std::string& name);
+// How many pixels of the window's rectangle the screen shows otherwise than the model's render of
+// its top-level window (the `shows` command's count); -1 while that window is not shown. With
+// Flush::first the display is made to show the model first, as every command does; with
+// Flush::no the screen is taken as it is, for what the program has left the user to see (asked
+// on the GUI thread in the middle of its own work).
+enum class Flush { first, no };
+long shownOtherwise(const std::shared_ptr<host::Window>& window, Flush flush);
 // How many distinct colours the screen shows inside the window (a tip's text against its face).
 int distinctColours(const std::shared_ptr<host::Window>& window);
 // The contrast of the two colours the screen shows most inside a window (its face and what is

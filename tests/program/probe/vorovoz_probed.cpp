@@ -33,6 +33,10 @@
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
 //                    from its face (the colour its rectangle shows most), or "none": a caption cut
 //                    off at the part's edge leaves some there
+//   buildshown       how many pixels of the main tool bar the screen showed otherwise than the
+//                    model draws it when the program first began to build an index file (the start
+//                    building the indexes another program's write left unfit): "none" while the
+//                    window was not on the screen then, "unbuilt" when nothing was built
 // It takes no options. A run whose exit handlers start without the host lock ends with status 3 and
 // says so on the error stream.
 
@@ -53,6 +57,7 @@
 #include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
+#include "platform/db/db_file.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/dialog.h"
@@ -222,6 +227,9 @@ std::string edge(const std::string& name) {
     return std::to_string(differing);
 }
 
+// What `buildshown` answers, once the first index build has begun.
+std::string buildShown;
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -331,6 +339,22 @@ int main() {
             return std::string("placed");
         });
         display_probe::addCommand("tools", [](const std::string&) { return recordTools(); });
+        // The screen at the first index build, taken as the program left it, not made to show the
+        // model first: the build holds the GUI thread, and what the user sees then is what was shown
+        // before it began.
+        host::db::setFaultInjector([](const char* operation, const std::string& path) {
+            if (buildShown.empty() && std::string(operation) == "create" &&
+                host::cp850::upper(path).find(".NTX") != std::string::npos) {
+                auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
+                auto toolbar = app ? std::dynamic_pointer_cast<host::Window>(app->Toolbar()) : nullptr;
+                long differing = display_probe::shownOtherwise(toolbar, display_probe::Flush::no);
+                buildShown = differing < 0 ? "none" : std::to_string(differing);
+            }
+            return true;
+        });
+        display_probe::addCommand("buildshown", [](const std::string&) {
+            return buildShown.empty() ? std::string("unbuilt") : buildShown;
+        });
         SetToneSink([](double frequency, double duration) {
             ++tonesSounded;
             host::playTone(frequency, duration);
