@@ -831,6 +831,16 @@ DbfTable::HeadState DbfTable::headState() const {
             head[dbf::kOffIncomplete] != 0};
 }
 
+TableMark DbfTable::tableMark() const {
+    char head[dbf::kOffLogIdentity + 4];
+    if (map_)
+        readMapped(0, head, sizeof head);
+    else if (file_.readAt(0, head) != sizeof head)
+        shrunk();
+    return {dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag),
+            head[dbf::kOffIncomplete] != 0};
+}
+
 void DbfTable::recoverLocked() {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
     // write, so a unit without the mark finished (or never wrote a byte in place). So does writing

@@ -19,6 +19,7 @@
 #include "platform/db/append_buffer.h"
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
+#include "platform/db/index_binding.h"
 #include "platform/db/prefetch.h"
 #include "platform/db/sole_opener_lease.h"
 #include "platform/db/staged_records.h"
@@ -185,6 +186,9 @@ public:
         bool incomplete = false;
     };
     HeadState headState() const;
+    // The identity, the last unit's tag and the incomplete mark as the file holds them now, which an
+    // index holding the table's last state carries (index_binding.h). Changes nothing.
+    TableMark tableMark() const;
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).

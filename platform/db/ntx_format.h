@@ -45,6 +45,12 @@ inline constexpr uint32_t kChangeCountAt = 1016;
 // the stamp then no longer fits.
 inline constexpr uint32_t kIdentityAt = 1008;
 inline constexpr uint32_t kStampAt = 1012;
+// Before them, what ties the file to its table's last state (index_binding.h): the table's identity,
+// the tag of the table's unit that wrote it last, that unit's mark and the mark before it. In the
+// header's second sector with identity and change count, so that a crash of the machine keeps all of
+// them from one moment.
+inline constexpr uint32_t kBindingAt = 992;
+inline constexpr uint32_t kBindingSize = 16;
 
 // The write lock of the sharing convention: one byte far beyond any data.
 inline constexpr uint64_t kLockOffset = 1'000'000'000;

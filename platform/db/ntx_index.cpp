@@ -230,8 +230,28 @@ void NtxIndex::setBuildAgainHook(std::function<void()> note) {
     tree_->store().setBuildAgainHook(std::move(note));
 }
 
-void NtxIndex::unfit(const std::string& what) {
-    tree_->store().unfit(what);
+void NtxIndex::unfit(const std::string& what, int osCode) {
+    tree_->store().unfit(what, osCode);
+}
+
+void NtxIndex::setTableMarkHook(std::function<TableMark()> mark) {
+    tree_->store().setTableMarkHook(std::move(mark));
+}
+
+void NtxIndex::bindUnit(UnitLog& log, const IndexBinding& binding, const TableMark& before) {
+    tree_->store().bindUnit(log, binding, before);
+}
+
+void NtxIndex::writeBinding() {
+    tree_->store().writeBinding();
+}
+
+void NtxIndex::bind(const IndexBinding& binding) {
+    tree_->store().bind(binding);
+}
+
+std::string NtxIndex::tableStateFault(const TableMark& before, const TableMark& after, bool afresh) {
+    return tree_->store().tableStateFault(before, after, afresh);
 }
 
 void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/db/index_binding.h"
 #include "platform/db/ntx_build_keys.h"
 
 namespace host::db {
@@ -161,10 +162,22 @@ public:
     // put in its place does not fit the table (NtxPageStore).
     void setBuildAgainHook(std::function<void()> note);
     // What the table found wrong with the index (a key its record does not give, a key of record 0, a
-    // fault of checkOrders): every later operation is refused with the damage error saying so, until
-    // the index is opened again, and the index is noted to be built again. The caller tells its own
-    // caller.
-    void unfit(const std::string& what);
+    // fault of checkOrders, a file that does not hold the table's last state: osCode ESTALE): every
+    // later operation is refused with the damage error saying so, until the index is opened again,
+    // and the index is noted to be built again. The caller tells its own caller.
+    void unfit(const std::string& what, int osCode = 0);
+    // How the table's header stands, read without a lock: the index is used only while it holds the
+    // table's last state (NtxPageStore::setTableMarkHook).
+    void setTableMarkHook(std::function<TableMark()> mark);
+    // The binding a unit of the table gives the index, and its write (NtxPageStore::bindUnit).
+    void bindUnit(UnitLog& log, const IndexBinding& binding, const TableMark& before);
+    void writeBinding();
+    // Gives the index, just built, the binding to its table's state (before its sync).
+    void bind(const IndexBinding& binding);
+    // Why the index, just opened (afresh: as the file holds it now, under the table's header lock),
+    // does not hold the last state of the table, whose header was read as before and after around
+    // it; empty when it does, or when nothing tells (NtxPageStore::tableStateFault).
+    std::string tableStateFault(const TableMark& before, const TableMark& after, bool afresh = false);
     // The key the table's record gives, for a file put in place of this one (NtxPageStore).
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 

@@ -71,8 +71,8 @@ void NtxPageStore::damaged(const std::string& what) {
     refuse(Error("damaged index file: " + what, file_.path(), gen::kCorruption), true);
 }
 
-void NtxPageStore::unfit(const std::string& what) {
-    latch(Error(what, file_.path(), gen::kCorruption), true);
+void NtxPageStore::unfit(const std::string& what, int osCode) {
+    latch(Error(what, file_.path(), gen::kCorruption, osCode), true);
     tellBuildAgain();
 }
 
@@ -262,23 +262,36 @@ uint32_t NtxPageStore::HeaderMark::own() const {
     return ownIdentity(uint16_t(counts), uint32_t(identity), uint32_t(identity >> 32), changes());
 }
 
-NtxPageStore::HeaderMark NtxPageStore::mappedMark() {
+NtxPageStore::HeaderMark NtxPageStore::mappedMark(IndexBinding* binding) {
     // Mapped on first need without a lock: an index opened, checked under its lock and closed
     // (opening a table with many indexes) maps nothing.
     if (!mapTried_ && lock_ == LockState::None && ++unmappedVersionReads_ > kVersionReadsBeforeMapping)
         mapFile();
-    constexpr size_t kTail = kChangeCountAt + 4 - kIdentityAt;
+    // From the binding on: it lies just before the identity.
+    constexpr size_t kTail = kChangeCountAt + 4 - kBindingAt;
     char v[2], tail[kTail];
     if (map_) {
-        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, tail, map_ + kIdentityAt, sizeof tail))
+        if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, tail, map_ + kBindingAt, sizeof tail))
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
                         gen::kRead, EIO);
-        return db::markOf(v, tail);
+        if (binding)
+            *binding = IndexBinding::at(tail);
+        return db::markOf(v, tail + (kIdentityAt - kBindingAt));
     }
     char h[kChangeCountAt + 4];
     if (file_.readAt(0, {h, sizeof h}) < sizeof h)
         damaged("shorter than its header");
+    if (binding)
+        *binding = IndexBinding::of(h);
     return markOf(h);
+}
+
+bool NtxPageStore::holdsTableState(const IndexBinding& binding) {
+    if (std::exchange(tableStateSeen_, false) || !tableMark_)
+        return true;
+    TableMark table = tableMark_();
+    // Only a header this engine wrote carries a binding it keeps up.
+    return db::holdsTableState(binding, table, table) || mark_.own() == 0;
 }
 
 // Reads version, root and free list again and drops every cached page when they moved.
@@ -288,14 +301,16 @@ void NtxPageStore::reloadState() {
     // the end for the place of a new page.
     if (std::exchange(endFromOpen_, false))
         fileEnd_ = std::max(fileEnd_, file_.size());
-    // Every change moves the version, so an unchanged version means the cached state still holds.
-    if (!stale_ && mappedMark() == mark_)
+    // Every change moves the version, so an unchanged version means the cached state still holds,
+    // as long as the file holds the table's last state: an older copy put back in place may carry
+    // the very header this station read last.
+    IndexBinding binding;
+    if (!stale_ && mappedMark(&binding) == mark_ && holdsTableState(binding))
         return;
     if (followReplacement())
         return;
     char h[kPageSize];
-    if (file_.readAt(0, {h, kPageSize}) < kPageSize)
-        damaged("shorter than its header");
+    std::string fault = lockedTableStateFault(h);
     // The pages this station cached, and the units of its table's log, belong to the file it knew: it
     // is told instead of reading on in a file that is no longer what it took it for, and it stays
     // told (a failure of its own on the way, which makes it read the header afresh, included).
@@ -303,7 +318,28 @@ void NtxPageStore::reloadState() {
         refuse(Error("the index was written by another program while in use; open the table again",
                      file_.path(), gen::kRead, ESTALE),
                true);
+    if (!fault.empty())
+        refuse(Error("the index no longer holds the table's last state: " + fault + "; open the table again",
+                     file_.path(), gen::kRead, ESTALE),
+               true);
     adoptHeader(h);
+}
+
+std::string NtxPageStore::lockedTableStateFault(char* h) {
+    for (bool waited = false;; waited = true) {
+        TableMark before = tableMark_ ? tableMark_() : TableMark{};
+        if (file_.readAt(0, {h, kPageSize}) < kPageSize)
+            damaged("shorter than its header");
+        if (!tableMark_ || ownIdentity(h) == 0)
+            return {};
+        TableMark after = tableMark_();
+        std::string fault = db::tableStateFault(IndexBinding::of(h), before, after);
+        // Only a reader waits: a writer holds the table's header lock, and nobody else writes a unit.
+        if (fault.empty() || waited || !(before.incomplete || after.incomplete) ||
+            lock_ != LockState::Shared || !waitedForUnfinishedUnit())
+            return fault;
+        lockShared();
+    }
 }
 
 bool NtxPageStore::writtenInPlaceByAnother(const char* h) const {
@@ -415,7 +451,8 @@ void NtxPageStore::beginRead() {
     if (lock_ != LockState::None)
         return;
     try {
-        if (stale_ || mappedMark() != mark_) {
+        IndexBinding binding;
+        if (stale_ || mappedMark(&binding) != mark_ || !holdsTableState(binding)) {
             lockShared();
             if (waitedForUnfinishedUnit())
                 lockShared();
@@ -568,6 +605,7 @@ void NtxPageStore::logUnit(UnitLog& log) {
     if (writesHeader)
         takeUp();
     int file = log.addFile(file_, LogFile::Index, unitSize_);
+    unitLogFile_ = file;
     log.keep(file, 0, {header_, sizeof header_});
     for (auto& [offset, bytes] : preImages_)
         log.keep(file, offset, bytes);
@@ -624,6 +662,8 @@ void NtxPageStore::writeUnit() {
 
 void NtxPageStore::endUnit() {
     unit_ = false;
+    unitLogFile_ = -1;
+    bindingDue_ = false;
     unitHeader_ = false;
     preImages_.clear();
     updateDepth_ = 0;
@@ -693,6 +733,8 @@ void NtxPageStore::takeUp() {
     put32(header_ + kIdentityAt, identity);
     put32(header_ + kChangeCountAt, changes);
     put32(header_ + kStampAt, headerStamp(version, identity, changes));
+    // Another program's file holds no binding of this engine's, whatever lies in those bytes.
+    IndexBinding{}.put(header_);
     file_.writeAt(0, {header_, sizeof header_});
     file_.sync();
     mark_ = known_ = markOf(header_);

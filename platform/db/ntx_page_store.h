@@ -18,6 +18,7 @@
 #include "platform/core/error.h"
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
+#include "platform/db/index_binding.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
@@ -221,6 +222,26 @@ public:
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
         recordKey_ = std::move(keyOf);
     }
+    // How the table's header stands (index_binding.h), read without a lock: an index whose header
+    // this engine wrote is used only while it holds the table's last state. Found otherwise (an older
+    // copy written back, the table written without it), it is refused like a file another program
+    // wrote in place, and noted to be built again.
+    void setTableMarkHook(std::function<TableMark()> mark) { tableMark_ = std::move(mark); }
+
+    // Inside a unit of the table, under its header lock and after logUnit: the unit's binding
+    // (table, tag and mark; the mark before it is the file's) goes to the log and, with
+    // writeBinding, into the file. A file of this engine's that did not hold the table's state before
+    // the unit (before: its header then) is refused and noted instead: the unit fails when it changes
+    // the index (logUnit logged it), and leaves it out otherwise. A file another program wrote last is
+    // bound by the unit that takes it up, else left as it is.
+    void bindUnit(UnitLog& log, IndexBinding binding, const TableMark& before);
+    void writeBinding();
+    // Gives a file being built the binding, before its sync.
+    void bind(const IndexBinding& binding);
+    // What holds this index, just opened (or afresh, read from the file now: under the table's
+    // header lock), from the table's last state, the table's header read as before ahead of its own
+    // and as after behind it (tableStateFault); empty for a header another program wrote.
+    std::string tableStateFault(const TableMark& before, const TableMark& after, bool afresh);
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -257,7 +278,7 @@ public:
     [[noreturn]] void damaged(const std::string& what);
     // The same for what the index's owner found (a key that does not fit its record, a key to change
     // that is not there): refused and noted, without a throw; the owner tells the caller.
-    void unfit(const std::string& what);
+    void unfit(const std::string& what, int osCode = 0);
     // What is wrong with an index file of size bytes for its length alone; empty when nothing.
     static std::string lengthFault(uint64_t size);
 
@@ -274,8 +295,18 @@ private:
     void adoptHeader(const char* header);
     // Maps the file read-only with room to grow; pages past the mapped length map again.
     void mapFile();
-    // The header's mark, from the mapped header.
-    HeaderMark mappedMark();
+    // The header's mark, from the mapped header; with its binding into binding, when given.
+    HeaderMark mappedMark(IndexBinding* binding = nullptr);
+    // Whether the binding read from the header, which carries the cached state's mark, holds the
+    // table's last state, as far as one look at the table's header tells (a unit completed between
+    // the two looks sends the caller to the lock, where reloadState tells for sure). The first look
+    // after the open's own (tableStateFault) is that one.
+    bool holdsTableState(const IndexBinding& binding);
+    // Under the index's lock, the header read afresh as h, the table's header read as before ahead of
+    // it: why it does not hold the table's last state, or empty. A unit unfinished meanwhile (a
+    // writing again of the log's units puts older tags in place on its way) is waited for once it
+    // comes to that, and the header read again.
+    std::string lockedTableStateFault(char* h);
     // Whether the header read from the file (h) is not the file this station knew: another program
     // wrote it in place since (built it again, changed a key, put an older copy over it).
     bool writtenInPlaceByAnother(const char* h) const;
@@ -361,6 +392,13 @@ private:
     // Calls the hook once the operation that found the fault holds no lock of the index any more.
     void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
+    std::function<TableMark()> tableMark_;
+    bool tableStateSeen_ = false;  // by the open, for the first look after it (holdsTableState)
+    // The binding a unit gives the file (bindUnit), written by writeBinding; the number of the file
+    // in the unit's log record once logUnit or bindUnit gave it one.
+    char binding_[ntx::kBindingSize] = {};
+    bool bindingDue_ = false;
+    int unitLogFile_ = -1;
     Layout layout_;
     // The item offsets of a page whose items lie in slot order, as many as the layout has (they lie
     // within a page after its key count, as the layout's check makes sure).

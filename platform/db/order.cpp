@@ -109,9 +109,9 @@ std::string Order::tag() const {
     return cp850::upper(name);
 }
 
-void Order::unfit(const std::string& what) const {
-    index_->unfit(what);
-    throw Error(what, path(), gen::kCorruption);
+void Order::unfit(const std::string& what, int osCode) const {
+    index_->unfit(what, osCode);
+    throw Error(what, path(), gen::kCorruption, osCode);
 }
 
 std::string Order::keyOf(const std::string& record) const {

@@ -59,9 +59,10 @@ public:
     std::string tag() const;
     const KeyExpression& expression() const { return expression_; }
 
-    // Found unfit for its table (what: the damage error's description): the index refuses every
-    // later operation and is noted to be built again (NtxIndex::unfit); throws the damage error.
-    [[noreturn]] void unfit(const std::string& what) const;
+    // Found unfit for its table (what: the damage error's description, osCode its OS code): the
+    // index refuses every later operation and is noted to be built again (NtxIndex::unfit); throws
+    // the damage error.
+    [[noreturn]] void unfit(const std::string& what, int osCode = 0) const;
 
     // The key of a record given by its bytes (deletion flag first).
     std::string keyOf(const std::string& record) const;

@@ -7,6 +7,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/index_binding.h"
 #include "platform/db/ntx_format.h"
 
 namespace host::db {
@@ -92,8 +93,27 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
     return firstRecord;
 }
 
-void ReplayFit::namesIndex(const std::string& name) {
-    ++plans_[name].records;
+bool carriesMarkOfUnits(const std::vector<BindingMarks>& bindings, size_t first, uint32_t mark) {
+    auto from = std::find_if(bindings.begin(), bindings.end(), [&](const BindingMarks& b) { return b.record >= first; });
+    if (from == bindings.end())
+        return true;
+    return mark == from->previous ||
+           std::any_of(from, bindings.end(), [&](const BindingMarks& b) { return b.mark == mark; });
+}
+
+void ReplayFit::changesIndex(const std::string& name, size_t record) {
+    IndexPlan& plan = plans_[name];
+    if (plan.changes.empty() || plan.changes.back() != record)
+        plan.changes.push_back(record);
+    plan.last = std::max(plan.last, record);
+}
+
+void ReplayFit::boundIndex(const std::string& name, size_t record, std::string_view binding) {
+    IndexPlan& plan = plans_[name];
+    plan.last = std::max(plan.last, record);
+    // A header of an engine before this one binds nothing.
+    if (IndexBinding b = IndexBinding::at(binding.data()); b.mark != 0)
+        plan.bindings.push_back({record, b.mark, b.previous});
 }
 
 void ReplayFit::wroteIndexHeader(const std::string& name, size_t record, std::string_view header) {
@@ -182,8 +202,11 @@ std::vector<const DbFile*> ReplayFit::judgeIndexes(
             continue;  // not written here at all, or nothing of an index: the writing finds it so too
         auto pagesAsLogged = [&](size_t first) { return holdsLoggedPages(*file, name, first, pages); };
         std::optional<size_t> first = firstRecordToWrite(
-            plan.stamps, plan.records, ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt),
-            ntx::get32(h + ntx::kIdentityAt), pagesAsLogged);
+            plan.stamps, plan.changes.size(), ntx::get16(h + ntx::kVersionAt),
+            ntx::get32(h + ntx::kChangeCountAt), ntx::get32(h + ntx::kIdentityAt), pagesAsLogged);
+        // The index of a copy of the folder, whose units took the same turns.
+        if (first && !carriesMarkOfUnits(plan.bindings, *first, IndexBinding::of(h).mark))
+            first.reset();
         plan.refused = !first;
         plan.from = first.value_or(0);
         if (plan.refused)
@@ -194,7 +217,12 @@ std::vector<const DbFile*> ReplayFit::judgeIndexes(
 
 bool ReplayFit::writes(const std::string& name, size_t record) const {
     auto plan = plans_.find(name);
-    return plan == plans_.end() || (!plan->second.refused && record >= plan->second.from);
+    if (plan == plans_.end())
+        return true;
+    const IndexPlan& p = plan->second;
+    // A binding alone is written over by the next record that names the index.
+    return !p.refused && record >= p.from &&
+           (record == p.last || std::binary_search(p.changes.begin(), p.changes.end(), record));
 }
 
 }  // namespace host::db

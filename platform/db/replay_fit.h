@@ -62,13 +62,31 @@ std::optional<size_t> firstRecordToWrite(const std::vector<IndexStamp>& stamps, 
                                          uint16_t version, uint32_t changes, uint32_t identity,
                                          const std::function<bool(size_t first)>& pagesAsLogged);
 
+// The marks a unit gave an index's binding to its table (index_binding.h), the unit being the
+// record-th of those written again: its own, and the one the file held before it.
+struct BindingMarks {
+    size_t record = 0;
+    uint32_t mark = 0;
+    uint32_t previous = 0;
+};
+
+// Whether a file whose binding carries mark is as one of the units from the first-th record on
+// (bindings: those that bound the index, in the log's order) left it, or as the first of them found
+// it. The folders of a copy share identities, versions and change counts; each unit's mark is its
+// own. True when none of them bound it (a log of an engine before this one).
+bool carriesMarkOfUnits(const std::vector<BindingMarks>& bindings, size_t first, uint32_t mark);
+
 // The fit of a table's files to the units of its log: told, record by record as the log is read,
 // what each unit wrote into the headers; then asked, before anything is written, whether the table
 // and each index are still as the units left them, and which records go into which index.
 class ReplayFit {
 public:
-    // The record-th record of the log names the index the records call `name`.
-    void namesIndex(const std::string& name);
+    // The record-th record of the log changes the index the records call `name` (its pages or header).
+    void changesIndex(const std::string& name, size_t record);
+    // It gave that index this binding (its kBindingSize bytes) to the table's state, in the header
+    // it wrote, or alone where it changes nothing else: then written again only by the last record
+    // that names the index.
+    void boundIndex(const std::string& name, size_t record, std::string_view binding);
     // It wrote this header (at least up to the change count) into that index.
     void wroteIndexHeader(const std::string& name, size_t record, std::string_view header);
     // Its unit (tag) wrote this header into the table; told before the unit's other table ranges.
@@ -115,10 +133,12 @@ public:
 
 private:
     struct IndexPlan {
-        std::vector<IndexStamp> stamps;  // the headers the units wrote into it, in order
-        size_t records = 0;              // how many records name it
-        size_t from = 0;                 // the first record written into it
-        bool refused = false;            // another program wrote it in place since: nothing is
+        std::vector<IndexStamp> stamps;     // the headers the units wrote into it, in order
+        std::vector<size_t> changes;        // the records that change it
+        std::vector<BindingMarks> bindings;  // the bindings the units gave it, in order
+        size_t last = 0;                    // the last record that names it
+        size_t from = 0;                    // the first record written into it
+        bool refused = false;               // another program wrote it in place since: nothing is
     };
     std::map<std::string, IndexPlan> plans_;
     uint64_t headerLength_ = 0;  // where the records lie, as the units' headers say

@@ -472,6 +472,7 @@ struct ReplayIndex {
     // nothing of it is written.
     bool missing = false;
     std::pair<uint16_t, uint32_t> versions;  // before the record being written
+    bool changed = false;                    // by the record being written, beyond its binding
 };
 using ReplayIndexes = std::map<std::string, ReplayIndex>;
 
@@ -1154,16 +1155,26 @@ struct TablePart {
 };
 
 // Tells the fit what the record-th record of the log wrote into the files' headers.
+// Whether the entry gives an index its binding to the table (index_binding.h), and nothing else.
+bool isBinding(const ParsedFile& f, const ParsedEntry& e) {
+    return f.kind == LogFile::Index && e.offset == ntx::kBindingAt && e.bytes.size() == ntx::kBindingSize;
+}
+
 void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
-    for (const ParsedFile& f : r.files)
-        if (f.kind == LogFile::Index)
-            fit.namesIndex(f.path);
     for (const ParsedEntry& e : r.entries) {
         const ParsedFile& f = r.files[e.file];
-        if (f.kind == LogFile::Index && e.offset == 0)
-            fit.wroteIndexHeader(f.path, record, e.bytes);
-        else if (f.kind == LogFile::Table && e.offset == 0)
+        if (isBinding(f, e)) {
+            fit.boundIndex(f.path, record, e.bytes);
+        } else if (f.kind == LogFile::Index) {
+            fit.changesIndex(f.path, record);
+            if (e.offset == 0)
+                fit.wroteIndexHeader(f.path, record, e.bytes);
+            // A unit that writes the header writes its binding there.
+            if (e.offset == 0 && e.bytes.size() >= ntx::kBindingAt + ntx::kBindingSize)
+                fit.boundIndex(f.path, record, e.bytes.substr(ntx::kBindingAt, ntx::kBindingSize));
+        } else if (e.offset == 0) {
             fit.wroteTableHeader(tag, e.bytes);
+        }
     }
     // After the header, which tells where the unit's records lie and its end-of-file byte.
     for (const ParsedEntry& e : r.entries)
@@ -1188,6 +1199,7 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
         if (!x || std::find(index.begin(), index.end(), x) != index.end())
             continue;
         index[i] = x;
+        x->changed = false;
         // Readers read pages under the shared lock: none sees a page half written.
         if (lockIndexes)
             x->file.lock(ntx::kLockOffset, 1);
@@ -1197,8 +1209,12 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
     }
     for (const ParsedEntry& e : r.entries)
         if (r.files[e.file].kind == LogFile::Index)
-            if (ReplayIndex* x = writable(r.files[e.file].path))
+            if (ReplayIndex* x = writable(r.files[e.file].path)) {
                 x->file.writeAt(e.offset, e.bytes);
+                // Beyond its binding to the table's state: its version moves on, as caches of its
+                // pages must not match.
+                x->changed = x->changed || !isBinding(r.files[e.file], e);
+            }
     for (size_t i = 0; i < r.entries.size(); ++i)
         if (isTableHeader(r.files[r.entries[i].file], r.entries[i]))
             tableHeader = std::string(r.entries[i].bytes);
@@ -1209,7 +1225,8 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
     for (ReplayIndex* x : index) {
         if (!x)
             continue;
-        moveVersion(*x);
+        if (x->changed)
+            moveVersion(*x);
         if (lockIndexes)
             x->file.unlock(ntx::kLockOffset, 1);
     }
@@ -1426,7 +1443,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
             if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
                 cannotRecover(tablePath, name + " changed while it was read");
             for (const ParsedEntry& e : r.entries)
-                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded && e.offset != 0)
+                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded &&
+                    e.offset >= ntx::kPageSize)
                     page(e.offset, e.bytes);
         }
     };

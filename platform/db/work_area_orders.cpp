@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,7 @@ void WorkArea::adopt(std::unique_ptr<Order> order) {
         });
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
+    order->index().setTableMarkHook([this] { return table().tableMark(); });
     // The count the table's header holds, without the records a unit of this area appends and has
     // not written yet (their keys are not in any file either).
     order->index().setRecordCountHook([this] {
@@ -101,6 +103,7 @@ struct OpenedOrder {
     std::unique_ptr<Order> order;
     std::string fault;       // what the quick check found wrong
     bool unsettled = false;  // a unit was being written while it looked
+    std::string stateFault;  // why it does not hold the table's last state (index_binding.h)
     std::exception_ptr error;
 };
 
@@ -126,6 +129,10 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             table.adviseRecord(recno);
     });
     uint32_t known = table.recordCount();
+    // The table's header read before every index's: a unit writes the indexes before the table's
+    // header, so an index that holds its state carries its tag or the next one's. Read again only
+    // where one carries neither, as units may have ended meanwhile.
+    TableMark before = table.tableMark();
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
@@ -157,6 +164,16 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             break;
         }
     }
+    std::optional<TableMark> after;
+    for (OpenedOrder& o : opened)
+        if (o.order && !o.error) {
+            o.stateFault = o.order->index().tableStateFault(before, before);
+            if (!o.stateFault.empty() && !after)
+                after = table.tableMark();
+            if (!o.stateFault.empty())
+                o.stateFault = o.order->index().tableStateFault(before, *after);
+            o.unsettled = o.unsettled || (!o.stateFault.empty() && (before.incomplete || after->incomplete));
+        }
     return opened;
 }
 
@@ -177,12 +194,18 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
-            if (!o.fault.empty() && o.unsettled) {
-                // A unit was being written, or another station was rolling one back: its keys may
-                // not be counted yet. Check again once it is done, under the header lock.
+            if ((!o.fault.empty() || !o.stateFault.empty()) && o.unsettled) {
+                // A unit was being written, or another station was rolling one back or writing the
+                // log's units again: its keys may not be counted yet, its tags not be the last.
+                // Check again once it is done, under the header lock.
                 table().beginUnit();
                 try {
-                    o.fault = o.order->index().quickCheck([&] { return table().refreshCount(); });
+                    if (!o.fault.empty())
+                        o.fault = o.order->index().quickCheck([&] { return table().refreshCount(); });
+                    if (!o.stateFault.empty()) {
+                        TableMark now = table().tableMark();
+                        o.stateFault = o.order->index().tableStateFault(now, now, true);
+                    }
                 } catch (...) {
                     table().endUnit();
                     throw;
@@ -191,6 +214,10 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
             }
             if (!o.fault.empty())
                 o.order->unfit("index does not fit its table (" + o.fault + "); create the index again");
+            if (!o.stateFault.empty())
+                o.order->unfit("index does not hold its table's last state (" + o.stateFault +
+                                   "); create the index again",
+                               ESTALE);
             adopt(std::move(o.order));
             added = true;
             if (order_ == 0)
@@ -264,6 +291,9 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
                                    unique,     settings::collation(), &table().codePage()};
                 std::unique_ptr<NtxIndex> index = NtxIndex::create(std::move(file), options);
                 index->build(std::move(keys));
+                // Of the table's state now: the file lock keeps every other station's unit out.
+                TableMark state = table().tableMark();
+                index->bind({state.identity, state.tag, newUnitMark(), 0});
                 index->sync();
             },
             false, table().path());

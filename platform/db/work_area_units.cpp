@@ -140,6 +140,9 @@ void WorkArea::closeUnit(bool durable) {
     DbfTable& t = table();
     try {
         UnitLog& log = t.log();
+        // The table's state the unit starts from, which every index of the area must hold: its
+        // identity as before the unit gives it one.
+        TableMark before = t.tableMark();
         // The commit: once the record is on disk, the unit survives any crash, also of the machine;
         // the writes in place that follow need no flush of their own. A unit that changes index
         // pages is flushed so even when it is no commit: the disk may keep some of its pages and
@@ -147,11 +150,18 @@ void WorkArea::closeUnit(bool durable) {
         durable = t.logUnit(log, durable || !unitOrders_.empty());
         for (Order* o : unitOrders_)
             o->index().logUnit(log);
+        // Every index of the area, changed or not, holds the table's state the unit leaves
+        // (index_binding.h); the tags run on one a unit.
+        IndexBinding binding{t.tableMark().identity, log.tag(), newUnitMark(), 0};
+        for (auto& o : orders_)
+            o->index().bindUnit(log, binding, before);
         log.write(durable);
         try {
             t.writeUnit(!unitOrders_.empty());
             for (Order* o : unitOrders_)
                 o->index().writeUnit();
+            for (auto& o : orders_)
+                o->index().writeBinding();
             t.finishUnit();
         } catch (...) {
             // Should the rollback fail too, the record stays for the next locker, who completes

@@ -284,7 +284,9 @@ struct CheckedIndex {
     IndexFit fit;
 };
 
-// How the table's indexes stand to it. Adding an index, the engine finds a damaged file at once.
+// How the table's indexes stand to it. Adding an index, the engine finds a damaged file at once, and
+// one that does not hold the table's last state (an older copy put back, the table written without
+// it).
 // What another program did to the table without the indexes (records appended, changed, or the
 // whole table written anew by a spreadsheet) shows only when every record is compared with its
 // keys, a walk as long as the table: it is made only when the table's header says that a program

@@ -235,7 +235,8 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
 // an index only the log's owner may write, by its bits or by its access list (which shows its mask
 // where the group's bits stand: "-rw-rw----+"): the index is left as it is and noted to be built
 // again, the rest completed. The owner's own units into it are its own: they leave it as they wrote
-// it.
+// it. Such an index lacks the other member's record all the same, which no station of his could
+// write into it: the owner's next save refuses it, noted, and it is refused until she builds it.
 TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWrite) {
     struct Case {
         const char* unit;
@@ -269,14 +270,15 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
                 said.putLine(ok ? "written" : "not written");
                 if (go.get() != 'a')
                     return false;
-                ok = write("Anna2");
-                said.putLine(ok ? "written" : "not written");
+                said.putLine(outcome([&] { return write("Anna2"); }));
                 if (go.get() != 'c')
                     return false;
                 said.putLine(outcome([] { return close(); }));
                 return true;
             });
         });
+        said.closeWrite();
+        go.closeRead();
         ASSERT_EQ(said.getLine().value_or(""), "written");
         std::string log = data_ + "/LIEF.dbf-log";
         ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
@@ -291,7 +293,9 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
             }));
         }
         go.put('a');
-        ASSERT_EQ(said.getLine().value_or(""), "written");
+        std::string second = said.getLine().value_or("");
+        EXPECT_TRUE(second.starts_with("23 " + std::to_string(ESTALE) + " the index no longer holds the table's last state"))
+            << second;
         std::string index = readFile(data_ + "/ANNAPRIV.ntx");
         go.put('c');
         std::string closed = said.getLine().value_or("");
@@ -299,17 +303,23 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         EXPECT_EQ(readFile(data_ + "/ANNAPRIV.ntx"), index) << "Anna's own index was written at her close";
         EXPECT_EQ(closed, "done");
         EXPECT_FALSE(std::filesystem::exists(log));
-        EXPECT_EQ(notedToBuildAgain("LIEF.dbf", "ANNAPRIV.ntx"), c.forged)
-            << "whether Anna's own index is noted to be built again";
-        EXPECT_TRUE(as(kAnna, [] {
-            return open("LIEF") && area().addIndex("LIEFNAME") && area().seek(Value(std::string("Bernd"))) &&
-                   area().lastRec() == 4;
+        EXPECT_TRUE(notedToBuildAgain("LIEF.dbf", "ANNAPRIV.ntx")) << "Anna's own index, which lacks Bernd's key";
+        // Forged, the log no longer names Bernd's change of the group's index, which his station
+        // wrote in place: the close cannot tell it from another program's, and notes the index.
+        EXPECT_EQ(notedToBuildAgain("LIEF.dbf", "LIEFNAME.ntx"), c.forged);
+        EXPECT_TRUE(as(kAnna, [&] {
+            return open("LIEF") &&
+                   (c.forged ? area().createIndex("LIEFNAME", "N", "NAME") : area().addIndex("LIEFNAME")) &&
+                   area().seek(Value(std::string("Bernd"))) && area().lastRec() == 3;
         })) << "the group's index lacks Bernd's key";
-        if (!c.forged) {
-            EXPECT_TRUE(as(kAnna, [] {
-                return open("LIEF") && area().addIndex("ANNAPRIV") && area().seek(Value(std::string("Anna2")));
-            })) << "Anna's index lacks her own key";
-        }
+        EXPECT_TRUE(as(kAnna, [] {
+            ErrorLog log;
+            setErrorHandler(log.handler());
+            bool refused = open("LIEF") && !area().addIndex("ANNAPRIV") && !log.errors.empty() &&
+                           log.errors[0].genCode == gen::kCorruption;
+            return refused && area().createIndex("ANNAPRIV", "N", "NAME") &&
+                   area().seek(Value(std::string("Bernd"))) && area().seek(Value(std::string("Anna1")));
+        })) << "Anna's own index, refused until she built it again";
         std::filesystem::remove_all(data_);
     }
 }

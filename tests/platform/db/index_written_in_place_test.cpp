@@ -21,88 +21,13 @@
 #include "platform/db/stale_indexes.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/index_station.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A station in a process of its own: it opens the table with the index, says "open", and then does
-// what each command line asks, answering "done" or the first error's generic and OS code:
-// "save R NAME" (record R renamed NAME and a record NAMEX appended, committed), "rename R NAME" (the
-// first alone, one change of the index), "walk" (every record
-// along the index), "seek NAME", "close"; a
-// kill ends it.
-class Station {
-public:
-    Station(const std::string& table, const std::string& index) {
-        pid_ = spawn([&] {
-            commands_.closeWrite();
-            answers_.closeRead();
-            ErrorLog log;
-            setErrorHandler(log.handler());
-            if (!open(table) || !area().addIndex(index)) {
-                answers_.putLine("not open");
-                return false;
-            }
-            answers_.putLine("open");
-            while (std::optional<std::string> line = commands_.getLine()) {
-                std::istringstream words(*line);
-                std::string command, name;
-                uint32_t recno = 0;
-                words >> command;
-                log.errors.clear();
-                if (command == "save") {
-                    words >> recno >> name;
-                    WorkArea& a = area();
-                    if (a.goTo(recno) && a.lockRecord(recno) && a.fieldPut("LIEFNAME", name) && a.commit())
-                        a.appendBlank() && a.fieldPut("LIEFNAME", name + "X") && a.commit();
-                    a.unlockAll();
-                } else if (command == "rename") {
-                    words >> recno >> name;
-                    WorkArea& a = area();
-                    a.goTo(recno) && a.lockRecord(recno) && a.fieldPut("LIEFNAME", name) && a.commit();
-                    a.unlockAll();
-                } else if (command == "walk") {
-                    for (area().goTop(); log.errors.empty() && !area().eof(); area().skip()) {
-                    }
-                } else if (command == "seek") {
-                    words >> name;
-                    area().seek(Value(name));
-                } else if (command == "close") {
-                    close();
-                }
-                answers_.putLine(log.errors.empty() ? "done"
-                                                    : std::to_string(log.errors.front().genCode) + " " +
-                                                          std::to_string(log.errors.front().osCode));
-                if (command == "close")
-                    return true;
-            }
-            return true;
-        });
-        commands_.closeRead();
-        answers_.closeWrite();
-        opened_ = answers_.getLine().value_or("gone") == "open";
-    }
-
-    bool opened() const { return opened_; }
-    // The station's answer to the command.
-    std::string ask(const std::string& command) {
-        commands_.putLine(command);
-        return answers_.getLine().value_or("gone");
-    }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        waitForChild(pid_);
-    }
-    int end() { return exitStatus(pid_); }
-
-private:
-    Pipe commands_, answers_;
-    pid_t pid_ = -1;
-    bool opened_ = false;
-};
 
 class IndexWrittenInPlaceTest : public DbTest {
 protected:
@@ -158,35 +83,7 @@ protected:
         return built;
     }
 
-    // What is wrong with the index against its table as Perl's XBase reads both: every record once,
-    // under its name, in order; "" when nothing. The walk stops past twice the keys there should be:
-    // a mix of two trees may lead it round in a circle.
-    std::string disagreement() {
-        static const char kScript[] = R"PERL(
-use strict; use XBase; use XBase::Index;
-my ($table, $index) = @ARGV;
-my $t = XBase->new($table) or die XBase->errstr;
-my %name;
-for my $i (0 .. $t->last_record) {
-    my (undef, $n) = $t->get_record($i, "LIEFNAME");
-    ($name{$i + 1} = $n) =~ s/ +$//;
-}
-my $x = XBase::Index->new($index, type => 'C') or die XBase::Index->errstr;
-$x->prepare_select or die $x->errstr;
-my (%seen, $last, $walked);
-while (my ($k, $n) = $x->fetch) {
-    $k =~ s/ +$//;
-    if (++$walked > 2 * keys(%name) + 10) { print "a walk that goes round"; exit; }
-    if ($seen{$n}++) { print "record $n twice"; exit; }
-    if (!defined $name{$n} || $name{$n} ne $k) { print "record $n under '$k'"; exit; }
-    if (defined $last && sprintf("%-10s", $k) lt sprintf("%-10s", $last)) { print "'$k' after '$last'"; exit; }
-    $last = $k;
-}
-my $missing = grep { !$seen{$_} } keys %name;
-print "$missing records without a key" if $missing;
-)PERL";
-        return runProgram({"perl", "-e", kScript, path("SUPPLIER.dbf"), index_});
-    }
+    std::string disagreement() { return perlDisagreement(path("SUPPLIER.dbf"), index_); }
 
     const std::string index_ = path("BYNAME.ntx");
 };

@@ -948,8 +948,12 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the tool's name was left";
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 7), price) << "the tool's price was written over";
-            if (indexToo) {
-                EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
+            // The third station appended without the index, which then does not hold the table's last
+            // state.
+            if (indexToo || then == Then::Checkpoint) {
+                if (indexToo) {
+                    EXPECT_TRUE(readFile(index_) == built) << "the log was written over the tool's index";
+                }
                 const std::vector<Error> errors = openIndexedRefused();
                 ASSERT_TRUE(used());
                 ASSERT_EQ(errors.size(), 1u);
@@ -957,10 +961,7 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
                 EXPECT_EQ(errors.front().fileName, index_);
             } else {
                 ASSERT_TRUE(openIndexed());
-                // The third station appended without the index.
-                if (then != Then::Checkpoint) {
-                    EXPECT_EQ(area().checkOrders(), "");
-                }
+                EXPECT_EQ(area().checkOrders(), "");
             }
             EXPECT_EQ(area().lastRec(), then == Then::Checkpoint ? 11u : 10u);
             expectName(1, "ANNA");
@@ -1140,8 +1141,9 @@ TEST_F(OfficeRecoveryTest, AnotherProgramsPackAfterAStationWasKilledIsNeverWritt
         SCOPED_TRACE(c.what);
         removeTableFiles();
         makeTable();
-        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
-        ASSERT_TRUE(area().goTo(3) && area().deleteMark());
+        // With its index, which holds the table's state only where every write of the table kept it.
+        ASSERT_TRUE(openIndexed());
+        ASSERT_TRUE(area().goTo(3) && area().lockRecord(3) && area().deleteMark() && area().commit());
         ASSERT_TRUE(close());
         ASSERT_NO_FATAL_FAILURE(killAfter([] {
             for (const char* name : {"NEW1", "NEW2", "NEW3", "NEW4", "NEW5"})

@@ -415,12 +415,15 @@ protected:
             if (!area().addIndex(index)) {
                 // Noted to be built again, which loses nothing: a crash while a checkpoint wrote
                 // the units again kept its move of the index's version and lost the pages it wrote.
-                ASSERT_TRUE(indexMayBeBuiltAgain_ && log.errors.back().genCode == gen::kCorruption &&
+                // Or, where the appends went into no index, one that does not hold the table's last
+                // state, which the check builds again anyway.
+                ASSERT_TRUE((indexMayBeBuiltAgain_ || indexesLackAppends_) &&
+                            log.errors.back().genCode == gen::kCorruption &&
                             log.errors.back().description.ends_with("create the index again"))
                     << log.errors.back().description;
                 log.errors.clear();
                 ASSERT_TRUE(area().createIndex(index, index, key));
-                ++indexesBuiltAgain_;
+                indexesBuiltAgain_ += indexesLackAppends_ ? 0 : 1;
             }
         WorkArea& a = area();
         if (indexesLackAppends_) {

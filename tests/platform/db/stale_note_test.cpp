@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -150,14 +151,16 @@ TEST_F(StaleNoteTest, TheNoteIsFoundByAnotherPathToTheFolder) {
 // A path in a note (an earlier build's, or one a member wrote) or in a log (a member may rewrite one)
 // leads into a file system in user space whose program has stopped: any look at a name there waits
 // until it answers. No station's open, add or build looks there: the index of that path is not this
-// folder's, and it is noted by that path alone.
+// folder's, and it is noted by that path alone. Where the log's unit named that path in place of
+// this folder's index, this folder's lacks the unit's key: it does not hold the table's last state,
+// and is refused for that until it is built.
 TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
     const std::string stopped = dir_ + "/stopped";
     struct Case {
         const char* what;
         std::function<void()> lay;
-        std::vector<std::string> expected;
-        std::vector<std::string> noted;  // afterwards
+        std::vector<std::string> expected;  // how each line begins
+        std::vector<std::string> noted;     // afterwards
     };
     const Case cases[] = {
         {"a note",
@@ -178,7 +181,8 @@ TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
                  renameFirstIndex(body, stopped + "/LIEFNAME.ntx");
              });
          },
-         {"open: done", "add: done", "build: done"},
+         {"open: done", "add: 32 " + std::to_string(ESTALE) + " index does not hold its table's last state",
+          "build: done"},
          {stopped + "/LIEFNAME.ntx"}},
     };
     for (const Case& c : cases) {
@@ -220,7 +224,8 @@ TEST_F(StaleNoteTest, APathIntoAMountThatNeverAnswersHoldsUpNoStation) {
         std::vector<std::string> lines = linesOf(said);
         EXPECT_EQ(exitStatus(mounter), 0);
         ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
-        EXPECT_EQ(lines, c.expected);
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].starts_with(c.expected[i])) << lines[i];
         EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), c.noted);
         if (HasFailure())
             return;

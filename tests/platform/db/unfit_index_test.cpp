@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -323,11 +324,11 @@ TEST_F(UnfitIndexTest, EachKindOfDamageInAPageIsNotedRefusedAndBuiltAgain) {
 }
 
 // An older copy of the index written back over it in place (a backup restored), after a station
-// changed a name and added a record: with no station running, the next open cannot tell it from the
-// current one by its outer pages, and the first save that misses the key its record had refuses the
-// save (nothing written, no key filed twice) and notes the index; with a station running, its next
-// save finds the header gone back and does the same. Built again, it holds every record once.
-TEST_F(UnfitIndexTest, AnOlderCopyWrittenBackInPlaceIsNotedAtTheLatestByTheFirstSaveThatMissesItsKey) {
+// changed a name and added a record. With no station running, the next open finds that it does not
+// hold the table's last state and refuses it (the damage error, OS code ESTALE), noted, before any
+// key is looked up in it; with a station running, that station's next save is refused (nothing
+// written, no key filed twice) and the index noted. Built again, it holds every record once.
+TEST_F(UnfitIndexTest, AnOlderCopyWrittenBackInPlaceIsRefusedBeforeAnyKeyIsLookedUpInIt) {
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "while a station has it open" : "while no station runs");
         closeAll();
@@ -339,24 +340,29 @@ TEST_F(UnfitIndexTest, AnOlderCopyWrittenBackInPlaceIsNotedAtTheLatestByTheFirst
         ASSERT_TRUE(saveName(3, "BERTA"));
         ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string("CARLA")) && area().commit());
         area().unlockAll();
+        ErrorLog log;
         if (!running) {
             ASSERT_TRUE(close());
             writeFile(index_, older);
-            ASSERT_TRUE(openIndexed()) << "its outer pages look sound";
+            setErrorHandler(log.handler());
+            EXPECT_FALSE(openIndexed());
+            setErrorHandler({});
+            ASSERT_FALSE(log.errors.empty());
+            EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+            EXPECT_EQ(log.errors.front().osCode, ESTALE);
         } else {
             ASSERT_TRUE(area().seek(Value(std::string("BERTA"))));
             writeFile(index_, older);
+            setErrorHandler(log.handler());
+            EXPECT_FALSE(saveName(3, "DORA"));
+            setErrorHandler({});
+            ASSERT_FALSE(log.errors.empty());
+            EXPECT_EQ(nameInFile(3), "BERTA");
         }
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        EXPECT_FALSE(saveName(3, "DORA"));
-        setErrorHandler({});
-        ASSERT_FALSE(log.errors.empty());
         EXPECT_EQ(log.errors.front().fileName, index_);
-        EXPECT_EQ(nameInFile(3), "BERTA");
         EXPECT_TRUE(readFile(index_) == older) << "written into the older copy";
         EXPECT_EQ(noted(), std::vector<std::string>{"BYNAME.ntx"});
-        ASSERT_TRUE(close());
+        closeAll();
 
         EXPECT_EQ(firstError([&] { EXPECT_FALSE(openIndexed()); }), std::to_string(gen::kCorruption) + " " + index_);
         ASSERT_NO_FATAL_FAILURE(buildAgainFindingEveryRecord());

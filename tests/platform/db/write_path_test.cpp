@@ -83,7 +83,8 @@ TEST_F(WritePathTest, ATableThatIsOnlyReadWritesAndFlushesNothing) {
 }
 
 // One committed change: the log is flushed once, and nothing else; the indexes the change touched
-// are written, the others not at all.
+// are written, the others only where they carry the unit's tag (one write of their header's binding
+// to the table), so that each holds the table's last state.
 TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
     makeSuppliers(300);
     struct Case {
@@ -114,8 +115,10 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             EXPECT_EQ(count("sync SUPPLIER.dbf"), 0);
             EXPECT_EQ(count("sync BYNAME.ntx"), 0);
             EXPECT_EQ(count("sync BYPLZ.ntx"), 0);
-            EXPECT_EQ(count("write BYNAME.ntx") > 0, c.byNameWritten);
-            EXPECT_EQ(count("write BYPLZ.ntx") > 0, c.byPlzWritten);
+            EXPECT_EQ(count("write BYNAME.ntx") > 1, c.byNameWritten);
+            EXPECT_EQ(count("write BYPLZ.ntx") > 1, c.byPlzWritten);
+            EXPECT_GE(count("write BYNAME.ntx"), 1);
+            EXPECT_GE(count("write BYPLZ.ntx"), 1);
             // With keys: the mark with the unit's tag, the record, the header that clears the mark.
             // A single record and no key: the record and the header, no mark.
             EXPECT_EQ(count("write SUPPLIER.dbf"), c.byNameWritten || c.byPlzWritten ? 3 : 2);
@@ -128,8 +131,8 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             countOperations();
             ASSERT_TRUE(close());
             EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
-            EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
-            EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzWritten ? 1 : 0);
+            EXPECT_EQ(count("sync BYNAME.ntx"), 1);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), 1);
             setFaultInjector({});
             EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
             openWithIndexes(true);
@@ -165,8 +168,10 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
         countOperations();
         a.unlockRecord(17);
         if (unitsInTheLog) {
-            EXPECT_EQ(operations_,
-                      (std::map<std::string, int>{{"write SUPPLIER.dbf", 2}, {"write SUPPLIER.dbf-log", 1}}));
+            EXPECT_EQ(operations_, (std::map<std::string, int>{{"write BYNAME.ntx", 1},
+                                                               {"write BYPLZ.ntx", 1},
+                                                               {"write SUPPLIER.dbf", 2},
+                                                               {"write SUPPLIER.dbf-log", 1}}));
         } else {
             EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
         }
@@ -213,7 +218,11 @@ TEST_F(WritePathTest, WhileTheLogHoldsUnitsOnlyTheRecordsTheyWroteGoThroughAUnit
         setFaultInjector({});
     };
     const std::map<std::string, int> inPlace{{"write SUPPLIER.dbf", 1}};
-    const std::map<std::string, int> throughAUnit{{"write SUPPLIER.dbf", 2}, {"write SUPPLIER.dbf-log", 1}};
+    // A unit writes the indexes' bindings to the table's state too.
+    const std::map<std::string, int> throughAUnit{{"write BYNAME.ntx", 1},
+                                                  {"write BYPLZ.ntx", 1},
+                                                  {"write SUPPLIER.dbf", 2},
+                                                  {"write SUPPLIER.dbf-log", 1}};
     change(writer, 17, "LIEFNAME", Value(std::string("OWN")));
     change(other, 19, "LIEFNAME", Value(std::string("OTHER")));
     struct Case {

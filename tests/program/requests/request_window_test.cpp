@@ -189,8 +189,7 @@ TEST_F(RequestWindowTest, TheHighestNumberIsFoundWithOneMoveWhileTheCounterIsFre
     addRequest("000057", "OLD");
     addRequest("000003", "OLD");
     {
-        host::db::selectFree();
-        ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+        ASSERT_NO_FATAL_FAILURE(openIndexed("VOROVOZ.DBF"));
         host::db::WorkArea& a = host::db::area();
         ASSERT_TRUE(a.goTo(a.lastRec() - 1) && a.lockRecord() && a.deleteMark() && a.commit());
         host::db::close();
@@ -260,8 +259,7 @@ TEST_F(RequestWindowTest, ACounterBehindTheRequestsDrawsAfterTheHighestNumber) {
         for (const auto& [number, deleted] : c.requests) {
             addRequest(number, "OLD");
             if (deleted) {
-                host::db::selectFree();
-                ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+                ASSERT_NO_FATAL_FAILURE(openIndexed("VOROVOZ.DBF"));
                 host::db::WorkArea& a = host::db::area();
                 ASSERT_TRUE(a.goTo(a.lastRec()) && a.lockRecord() && a.deleteMark() && a.commit());
                 host::db::close();

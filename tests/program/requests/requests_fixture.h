@@ -145,14 +145,20 @@ protected:
     }
 
     // Appends a record with these field values to a table, through a work area of its own.
-    void addRecord(const std::string& table, const std::vector<std::pair<std::string, host::Value>>& fields) {
-        int before = host::db::selected();
+    // Opens the table in a free work area with every index file of it, as a record window does, and
+    // selects it: a write without them would leave them behind the table.
+    static void openIndexed(const std::string& table) {
         host::db::selectFree();
         ASSERT_TRUE(host::db::open(table));
-        int number = host::db::selected();
         for (const vorovoz::IndexDefinition& index :
              vorovoz::programTable(table.substr(0, table.find('.'))).indexes)
             ASSERT_TRUE(host::db::area().addIndex(index.file));
+    }
+
+    void addRecord(const std::string& table, const std::vector<std::pair<std::string, host::Value>>& fields) {
+        int before = host::db::selected();
+        ASSERT_NO_FATAL_FAILURE(openIndexed(table));
+        int number = host::db::selected();
         host::db::WorkArea& area = host::db::area();
         ASSERT_TRUE(area.appendBlank());
         for (const auto& [field, value] : fields)

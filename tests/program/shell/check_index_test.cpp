@@ -35,6 +35,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/static.h"
 #include "platform/sys/files.h"
+#include "program/services/record_window_functions.h"
 #include "program/services/table_indexes.h"
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
@@ -230,11 +231,57 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
     }
 }
 
-// An older copy of an index written back over it in place (a backup restored) looks sound at an open:
-// the engine finds it at the first save that misses a key and notes it to be built again, refusing
-// it from then on. The next start builds it and names it, or, where the start came before, the next
-// window of the table builds it without a box; either way it holds every record once, as Perl's
-// XBase reads it, and no longer noted.
+// Suppliers saved while the program ran; then, the program ended, older copies of LIEF1.NTX and
+// LIEF2.NTX are copied back from a backup taken before the last of them was saved. The next start
+// finds that they do not hold the table's last state and builds both again, with a box naming them;
+// a new supplier with the short name of the one saved after the backup is then refused as taken, and
+// Perl's XBase reads every key of both.
+TEST_F(CheckIndexTest, OlderIndexesCopiedBackWhileTheProgramWasEndedAreBuiltAgainAtTheStart) {
+    CHECKINDEX();
+    auto openSuppliers = [&] {
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("LIEF.DBF"));
+        EXPECT_TRUE(addTableIndexes(tableIndexFiles("LIEF.DBF")));
+        return host::db::selected();
+    };
+    auto append = [](const std::string& name, const std::string& name1) {
+        host::db::WorkArea& a = host::db::area();
+        return a.appendBlank() && a.fieldPut("LIEFNAME", name) && a.fieldPut("NAME1", name1) && a.commit();
+    };
+    int number = openSuppliers();
+    ASSERT_TRUE(append("MEIER", "Meier KG") && append("ALPHA", "Alpha GmbH"));
+    host::db::close(number);
+    const std::string backup1 = host::db::test::readFile(path("LIEF1.NTX"));
+    const std::string backup2 = host::db::test::readFile(path("LIEF2.NTX"));
+    number = openSuppliers();
+    ASSERT_TRUE(append("ZETA", "Zeta AG"));
+    host::db::close(number);
+    host::db::test::writeFile(path("LIEF1.NTX"), backup1);
+    host::db::test::writeFile(path("LIEF2.NTX"), backup2);
+
+    std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Indexdateien");
+    EXPECT_EQ(boxes[0].text,
+              "Die Indexdatei LIEF1.NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu aufgebaut "
+              "worden.;Die Indexdatei LIEF2.NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu "
+              "aufgebaut worden."_cp);
+    number = openSuppliers();
+    host::db::area(number).goTo(1);
+    EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("ZETA      "))) << "the short name saved after the backup";
+    EXPECT_TRUE(ISINDEXUNIQUE(1, host::Value("NEU       ")));
+    host::db::close(number);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF1.NTX"), {"LIEFNAME"}), "sound");
+    EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF2.NTX"), {"NAME1"}), "sound");
+}
+
+// An older copy of an index written back over it in place (a backup restored) while a station has
+// the table open: the station's next use of the index finds that it does not hold the table's last
+// state, refuses it and notes it to be built again. The next start builds it and names it, or, where
+// the start came before, the next window of the table builds it without a box; either way it holds
+// every record once, as Perl's XBase reads it, and no longer noted.
 TEST_F(CheckIndexTest, AnIndexNotedToBeBuiltAgainIsBuiltByTheNextStartOrTheNextWindow) {
     for (bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "the next start" : "the next window");
@@ -258,10 +305,8 @@ TEST_F(CheckIndexTest, AnIndexNotedToBeBuiltAgainIsBuiltByTheNextStartOrTheNextW
         const std::string older = host::db::test::readFile(path("LIEF2.NTX"));
         number = openWithIndexes();
         ASSERT_TRUE(append("ZETA", "Zeta AG"));
-        host::db::close(number);
         host::db::test::writeFile(path("LIEF2.NTX"), older);
 
-        number = openWithIndexes();
         host::db::WorkArea& a = host::db::area(number);
         errors.clear();
         EXPECT_FALSE(a.goTo(3) && a.lockRecord(3) && a.fieldPut("NAME1", std::string("Zeta KG")) && a.commit());

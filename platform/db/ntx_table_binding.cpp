@@ -1,0 +1,84 @@
+// An index's binding to its table's last state, as the units write it (index_binding.h,
+// docs/database-files.md, "Index (NTX)").
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/db/db_error.h"
+#include "platform/db/mapped_read.h"
+#include "platform/db/ntx_page_store.h"
+
+namespace host::db {
+
+using namespace ntx;
+
+void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark& before) {
+    bool changed = unitLogFile_ >= 0;
+    int file = std::exchange(unitLogFile_, -1);
+    bindingDue_ = false;
+    if (refusal_) {
+        if (changed)
+            throw *refusal_;
+        return;
+    }
+    // As the file holds it: another station's unit wrote the binding since this one read the header
+    // last, without moving the mark. From the mapping where there is one: no call.
+    char h[kChangeCountAt + 4];
+    if (!map_ || !copyFromMapping(h, map_, sizeof h))
+        if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+            damaged("shorter than its header");
+    bool own = ownIdentity(h) != 0;
+    if (!own && !changed)
+        return;
+    IndexBinding now = IndexBinding::of(h);
+    if (std::string fault = db::tableStateFault(now, before, before); own && !fault.empty()) {
+        // Written into, it would pass for holding the table's last state from then on.
+        latch(Error("the index no longer holds the table's last state: " + fault + "; open the table again",
+                    file_.path(), gen::kRead, ESTALE),
+              true);
+        tellBuildAgain();
+        if (changed)
+            throw *refusal_;
+        return;
+    }
+    binding.previous = now.mark;
+    binding.putAt(binding_);
+    // The header the unit writes (logged already, not copied) carries it: nothing more to log or
+    // write. The header written stays the header kept for a rollback.
+    if (changed)
+        std::memcpy(header_ + kBindingAt, binding_, kBindingSize);
+    if (changed && unitHeader_)
+        return;
+    if (!changed)
+        file = log.addFile(file_, LogFile::Index, UINT64_MAX);
+    log.keep(file, kBindingAt, {h + kBindingAt, kBindingSize});
+    log.add(file, kBindingAt, {binding_, kBindingSize});
+    bindingDue_ = true;
+}
+
+void NtxPageStore::writeBinding() {
+    if (std::exchange(bindingDue_, false))
+        file_.writeAt(kBindingAt, {binding_, kBindingSize});
+}
+
+void NtxPageStore::bind(const IndexBinding& binding) {
+    binding.put(header_);
+    file_.writeAt(kBindingAt, {header_ + kBindingAt, kBindingSize});
+}
+
+std::string NtxPageStore::tableStateFault(const TableMark& before, const TableMark& after, bool afresh) {
+    char h[kChangeCountAt + 4];
+    const char* header = header_;
+    if (afresh) {
+        if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+            damaged("shorter than its header");
+        header = h;
+    }
+    IndexBinding binding = IndexBinding::of(header);
+    // Only a header this engine wrote carries a binding it keeps up.
+    bool holds = db::holdsTableState(binding, before, after) || ownIdentity(header) == 0;
+    tableStateSeen_ = holds && !afresh;
+    return holds ? std::string() : db::tableStateFault(binding, before, after);
+}
+
+}  // namespace host::db
