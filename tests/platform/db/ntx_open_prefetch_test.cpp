@@ -6,11 +6,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/uio.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "ntx_test_support.h"
 #include "platform/db/ntx_format.h"
@@ -23,13 +26,33 @@ namespace {
 using namespace ntx;
 using NtxOpenPrefetchTest = NtxTest;
 
+// Whether the page holding the byte at offset is in memory, read in whole. Asked through a mapping
+// that is never touched: a read that may not wait still starts the disk on the page it misses, and
+// would bring the very page whose asking for is tested.
 bool inMemory(const std::string& file, uint64_t offset) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    char b;
-    iovec v{&b, 1};
-    bool in = ::preadv2(fd, &v, 1, off_t(offset), RWF_NOWAIT) == 1;
+    const size_t length = size_t(offset) + 1;
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
+    if (map == MAP_FAILED)
+        return false;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    bool in = ::mincore(map, length, resident.data()) == 0 && (resident.back() & 1) != 0;
+    ::munmap(map, length);
     return in;
+}
+
+// Whether the byte at offset comes into memory: a page asked for ahead arrives once the disk has read
+// it, after the asking call returned. The bound is far beyond any disk's read of one page.
+bool arrives(const std::string& file, uint64_t offset) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!inMemory(file, offset)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void evict(const std::string& file) {
@@ -158,7 +181,7 @@ TEST_F(NtxOpenPrefetchTest, TheLeftPathIsAskedForFromTheFilesPagesAlone) {
     if (inMemory(built, 0))
         GTEST_SKIP() << "the file system keeps the files in memory";
     prefetchIndexOpens(files, 200000);
-    EXPECT_TRUE(inMemory(built, left.front())) << "page at " << left.front();
+    EXPECT_TRUE(arrives(built, left.front())) << "page at " << left.front();
     EXPECT_FALSE(inMemory(built, left.front() + 64 * kPageSize)) << "a page nobody asked for";
 }
 
