@@ -65,6 +65,8 @@ TEST_F(DemoTest, TheQuestionAfterAnErrorBoxWaitsForItsOwnAnswer) {
     for (const auto& keys : typed) {
         SCOPED_TRACE(keys[1]);
         demo->key({"alt+d"});
+        // The letter only once the menu is open: typed sooner it goes to the entry.
+        ASSERT_EQ(demo->askUntil("menus", "1 ~Datei"), "1 ~Datei");
         demo->key({"f"});
         ASSERT_EQ(demo->waitUntil([](const State& s) { return s["modal"] == "Fehler"; })["modal"], "Fehler");
         demo->keyWhileBusy(keys);
@@ -86,6 +88,7 @@ TEST_F(DemoTest, LettersTypedOnABoxBeforeItsCloseClickDoNotReachTheWindowBelow) 
     ASSERT_EQ(demo->ask("open"), "Artikel 1");
     focusOn("Artikel 1/name");
     demo->key({"alt+d"});
+    ASSERT_EQ(demo->askUntil("menus", "1 ~Datei"), "1 ~Datei");
     demo->key({"f"});
     ASSERT_EQ(demo->waitUntil([](const State& s) { return s["modal"] == "Fehler"; })["modal"], "Fehler");
     int x = 0, y = 0;
