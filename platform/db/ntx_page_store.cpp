@@ -319,9 +319,7 @@ void NtxPageStore::reloadState() {
                      file_.path(), gen::kRead, ESTALE),
                true);
     if (!fault.empty())
-        refuse(Error("the index no longer holds the table's last state: " + fault + "; open the table again",
-                     file_.path(), gen::kRead, ESTALE),
-               true);
+        refuse(notTheTablesState(fault), true);
     adoptHeader(h);
 }
 

@@ -385,6 +385,8 @@ private:
     void latch(Error error, bool buildAgain);
     // latch, then throws the refusal kept.
     [[noreturn]] void refuse(Error error, bool buildAgain);
+    // The refusal of a file that does not hold the table's last state, for the reason fault.
+    Error notTheTablesState(const std::string& fault) const;
     // A note that the index is to be built again is due (buildAgainHook_).
     bool buildAgainDue_ = false;
     std::function<void()> buildAgainHook_;

@@ -33,9 +33,7 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     IndexBinding now = IndexBinding::of(h);
     if (std::string fault = db::tableStateFault(now, before, before); own && !fault.empty()) {
         // Written into, it would pass for holding the table's last state from then on.
-        latch(Error("the index no longer holds the table's last state: " + fault + "; open the table again",
-                    file_.path(), gen::kRead, ESTALE),
-              true);
+        latch(notTheTablesState(fault), true);
         tellBuildAgain();
         if (changed)
             throw *refusal_;
@@ -64,6 +62,12 @@ void NtxPageStore::writeBinding() {
 void NtxPageStore::bind(const IndexBinding& binding) {
     binding.put(header_);
     file_.writeAt(kBindingAt, {header_ + kBindingAt, kBindingSize});
+}
+
+Error NtxPageStore::notTheTablesState(const std::string& fault) const {
+    // Told as a file another program wrote in place: the table is to be opened again.
+    return Error("the index no longer holds the table's last state: " + fault + "; open the table again",
+                 file_.path(), gen::kRead, ESTALE);
 }
 
 std::string NtxPageStore::tableStateFault(const TableMark& before, const TableMark& after, bool afresh) {

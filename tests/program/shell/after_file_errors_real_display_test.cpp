@@ -114,9 +114,7 @@ TEST_F(AfterFileErrorsTest, APrintThatMetARewrittenIndexPrintsWhenTriedAgainInTh
 TEST_F(AfterFileErrorsTest, AGroupLookupThatMetAnErrorNamesNoGroupAndFindsItWhenLeftAgain) {
     xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
                       {{"G1", "Schrauben", ""}, {"G2", "Muttern", ""}});
-    xbase::writeTable(dir + "/data/VOROVOZ.DBF",
-                      {"ANFRNR C 6", "DATUM D 8", "NAME C 20", "PROJEKT C 10", "TERMIN D 8", "MATNR C 10",
-                       "BEN C 40", "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4", "BEM C 294"},
+    xbase::writeTable(dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
                       {{"000001", "20240201", "", "", "20240301", "M1", "", "", "", "100", "G1", ""}});
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     display_test::Program p({VOROVOZ_PROBED});

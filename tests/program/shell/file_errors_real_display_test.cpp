@@ -26,7 +26,8 @@ protected:
     // each other: the one answered has gone once the box in front says something else.
     static void answerBox(display_test::Program& p, const std::string& title, const std::string& says) {
         ASSERT_EQ(waitModal(p, title)["modal"], title);
-        std::string text = p.askUntil("boxtext", [&](const std::string& t) { return t.find(says) != std::string::npos; });
+        std::string text =
+            p.askUntil("boxtext", [&](const std::string& t) { return t.find(says) != std::string::npos; });
         EXPECT_NE(text.find(says), std::string::npos) << text;
         p.key({"Return"});
         p.askUntil("boxtext", [&](const std::string& t) { return t != text; });
@@ -36,9 +37,7 @@ protected:
 TEST_F(FileErrorsRealDisplayTest, ARequestWindowWhoseTableCannotBeOpenedAgainRefusesEverySave) {
     xbase::writeTable(dir + "/data/USER.DBF", kUserFields,
                       {{"Huber", "Herr", "", "", ""}, {"Maier", "Frau", "", "", ""}});
-    xbase::writeTable(dir + "/data/VOROVOZ.DBF",
-                      {"ANFRNR C 6", "DATUM D 8", "NAME C 20", "PROJEKT C 10", "TERMIN D 8", "MATNR C 10",
-                       "BEN C 40", "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4", "BEM C 294"},
+    xbase::writeTable(dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
                       {{"000001", "20240201", "Huber", "", "20240301", "ALT", "", "", "", "100", "", ""}});
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     {

@@ -15,16 +15,15 @@ protected:
         if (IsSkipped())
             return;
         // A record in each table whose list dialog is opened: the list command needs one shown.
-        xbase::writeTable(dir + "/data/VOROVOZ.DBF",
-                          {"ANFRNR C 6", "DATUM D 8", "NAME C 20", "PROJEKT C 10", "TERMIN D 8", "MATNR C 10",
-                           "BEN C 40", "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4", "BEM C 294"},
-                          {{"000001", "20261212", "", "", "20270108", "M-4711", "Deckel", "", "", "1000", "", ""}});
+        xbase::writeTable(
+            dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+            {{"000001", "20261212", "", "", "20270108", "M-4711", "Deckel", "", "", "1000", "", ""}});
         xbase::writeTable(dir + "/data/ANGEBOT.DBF",
                           {"ANFRNR C 6", "MATNR C 10", "BEN C 40", "MENGE_VGL N 10", "LIEFNAME C 10",
                            "DATUM D 8", "PREIS N 9 2", "MENGE N 10", "WKZKOST N 10 2", "WKZFACH N 3",
                            "BEDZAHL C 10", "BEDLIEF C 10", "TERMIN D 8", "BEM C 40"},
-                          {{"000001", "M-4711", "Deckel", "1000", "ALPHA", "20261214", "12.5", "5000", "0", "0",
-                            "", "", "", ""}});
+                          {{"000001", "M-4711", "Deckel", "1000", "ALPHA", "20261214", "12.5", "5000", "0",
+                            "0", "", "", "", ""}});
     }
 };
 
@@ -63,7 +62,8 @@ TEST_F(KeysAsBoxesCloseTest, AKeyTypedWithTheReturnClosingTheEditorBoxIsDroppedW
         EXPECT_EQ(p.state()["modal"], list) << "Alt+B typed with the Return left the list dialog";
         // Pressed on the list dialog itself, it leaves it.
         p.key({"alt+b"});
-        s = p.waitUntil([&](const display_test::State& s) { return s["modal"].empty() && s["active"] == c.window; });
+        s = p.waitUntil(
+            [&](const display_test::State& s) { return s["modal"].empty() && s["active"] == c.window; });
         EXPECT_EQ(s["modal"], "");
         EXPECT_EQ(s["active"], c.window);
         closeWindow(p, c.window);

@@ -13,6 +13,11 @@
 
 namespace xbase {
 
+// The fields of the program's request table (VOROVOZ.DBF), for writeTable.
+inline const std::vector<std::string> kRequestFields = {
+    "ANFRNR C 6", "DATUM D 8",      "NAME C 20",  "PROJEKT C 10",   "TERMIN D 8", "MATNR C 10",
+    "BEN C 40",   "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4",   "BEM C 294"};
+
 // Writes a new table: fields as "NAME C 10" (name, type, length, decimals optional), rows of
 // values in UTF-8, stored in code page 850.
 inline void writeTable(const std::string& file, const std::vector<std::string>& fields,
