@@ -322,7 +322,7 @@ void DbfTable::closeLog() {
         recoverLocked();
         readHead();
         // Another user's file at the log's name that holds nothing of the table's stays as it is.
-        if (!log_.laidByAnother(units().identity)) {
+        if (!log_.laidByAnother(units())) {
             checkpointLog();
             log_.remove();
         }
@@ -362,7 +362,7 @@ void DbfTable::replayLog() {
         // Another file at the log's name (a member's, in a folder with the sticky bit that this
         // station may not replace) holds nothing to write again nor to empty: the table is read as
         // it is, and the first unit replaces that file, or is refused where it may not.
-        if (!log_.laidByAnother(units().identity))
+        if (!log_.laidByAnother(units()))
             checkpointLog(false);
     } catch (...) {
         unlockHeader();

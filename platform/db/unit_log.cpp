@@ -688,7 +688,7 @@ bool UnitLog::readHeader(Header& header) {
     return true;
 }
 
-void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
+void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace) {
     Header old;
     bool had = readHeader(old);
     LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, identity,
@@ -700,7 +700,7 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable) {
     // Written into only where it is a log of this table, or a file this process made for one: what
     // else the open found at the name (a file another user laid there, one of another table) is
     // replaced, never written.
-    if (!made_ && !(had && old.identity == identity)) {
+    if (!made_ && (replace || !(had && old.identity == identity))) {
         startAnew(encodeLogHeader(h), durable);
     } else {
         try {
@@ -743,9 +743,12 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     Header h;
     bool valid = readHeader(h);
     requireNoOlderUnits(log, lastTag, false);
-    if (!valid || h.identity != identity) {
-        // No log yet, or one of another table (left beside a table replaced since).
-        writeHeader(lastTag, identity, false);
+    bool laid = valid && h.identity == identity && h.baseTag != lastTag &&
+                laidByAnother(TableUnits{identity, lastTag, lastAt, 0, false});
+    if (!valid || h.identity != identity || laid) {
+        // No log yet, one of another table (left beside a table replaced since), or another user's
+        // copy of an earlier one, which nothing may write into.
+        writeHeader(lastTag, identity, false, laid);
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag && !h.previous) {
         header_ = h;
@@ -1330,6 +1333,27 @@ bool unitsFollow(const DbFile& log, const LogHeader& h) {
     return readRecordHeader(log, kRecordsAt, h.salt, h.baseTag + 1, r);
 }
 
+// Whether the log's units end before the last one the table's header names that a log made
+// durable (a table with no unfinished unit): every unit in it reached the files before the table's
+// state, which writing them again would set back.
+bool olderThanTable(const DbFile& log, const LogHeader& h, const TableUnits& table) {
+    if (table.incomplete || int32_t(table.tag - h.baseTag) <= 0)
+        return false;
+    uint32_t last = h.baseTag;
+    uint64_t at = kRecordsAt;
+    for (RecordHeader r; readRecordHeader(log, at, h.salt, last + 1, r); ++last)
+        at += kRecordHeaderSize + r.bodyLength;
+    uint32_t durable = table.tag - std::min(table.sinceDurable, table.tag - h.baseTag);
+    return int32_t(last - durable) < 0;
+}
+
+// Whether the log is another user's copy of an earlier log of the table, laid at its name: no log
+// to replay, nor a reason to stop a read. This user's own log that ends so early is damaged.
+bool laidCopy(const DbFile& log, const LogHeader& h, const TableUnits& table) {
+    struct stat st {};
+    return ::fstat(log.fd(), &st) == 0 && st.st_uid != ::geteuid() && !h.older && olderThanTable(log, h, table);
+}
+
 uint32_t tagOfTable(const DbFile& table) {
     char tag[4] = {};
     table.readAt(dbf::kOffUnitTag, tag);
@@ -1343,7 +1367,7 @@ bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) 
     if (!openLog(pathFor(tablePath), log))
         return table.incomplete;
     LogHeader h;
-    if (!readLogHeader(log, h, true) || h.identity != table.identity)
+    if (!readLogHeader(log, h, true) || h.identity != table.identity || laidCopy(log, h, table))
         return table.incomplete;
     return h.baseTag != table.tag || table.incomplete || unitsFollow(log, h);
 }
@@ -1363,9 +1387,11 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     }
     requireNoOlderUnits(log, table.tag, table.incomplete);
     LogHeader h;
-    if (!readLogHeader(log, h) || h.identity != table.identity || int32_t(table.tag - h.baseTag) < 0) {
-        // Not this table's log (or older than the table): none of its units is written here. A
-        // unit left unfinished then has nothing to complete it.
+    if (!readLogHeader(log, h) || h.identity != table.identity || int32_t(table.tag - h.baseTag) < 0 ||
+        laidCopy(log, h, table)) {
+        // Not this table's log (or one of a later state than the table's, or another user's copy of
+        // an earlier one): none of its units is written here. A unit left unfinished then has
+        // nothing to complete it.
         if (clearMarkLostWithItsLog(tableFile, table, &log))
             return true;
         if (table.incomplete)
@@ -1602,12 +1628,13 @@ bool UnitLog::exists() const {
     return ::lstat(path_.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
-bool UnitLog::laidByAnother(uint32_t identity) const {
+bool UnitLog::laidByAnother(const TableUnits& table) const {
     if (db::laidByAnother(path_).empty())
         return false;
     DbFile log;
     LogHeader h;
-    return !(openLog(path_, log) && readLogHeader(log, h, true) && h.identity == identity);
+    return !(openLog(path_, log) && readLogHeader(log, h, true) && h.identity == table.identity &&
+             !laidCopy(log, h, table));
 }
 
 void UnitLog::remove() {

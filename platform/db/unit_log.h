@@ -187,11 +187,12 @@ public:
     // away).
     bool exists() const;
     // Whether what stands at the log's name is another user's file that holds no log of the table
-    // of this identity (in any format this engine reads), told by reading it: one a member laid
+    // (in any format this engine reads) as it is now, told by reading it: none of its identity, or
+    // one whose units end before the table's state (a copy of an earlier log). One a member laid
     // there, which the open and the last close leave as it is (the first unit replaces it, or is
     // refused where it may not). One this station may not read is refused (21, naming who laid it):
     // nothing tells what it holds.
-    bool laidByAnother(uint32_t identity) const;
+    bool laidByAnother(const TableUnits& table) const;
     // Removes the log file (a checkpoint before: nothing left in it).
     void remove();
 
@@ -228,8 +229,9 @@ private:
     const std::string& recordedName(const DbFile& file, LogFile kind);
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
-    // Starts an empty log of the table `identity` whose records follow the unit `baseTag`.
-    void writeHeader(uint32_t baseTag, uint32_t identity, bool durable);
+    // Starts an empty log of the table `identity` whose records follow the unit `baseTag`; with
+    // replace, a new file in place of the one at the name, which is not written into.
+    void writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace = false);
     // Puts a new log holding header (synced when durable), made beside it with the table's access,
     // in place of whatever stands at the log's name, and keeps it open.
     void startAnew(const std::string& header, bool durable);

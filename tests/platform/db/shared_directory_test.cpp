@@ -270,6 +270,75 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
     }
 }
 
+// A member who may read the log of Anna's table keeps a copy of it while she works, and once her
+// close has taken the log away lays the copy at its name, in a folder with the sticky bit where she
+// can neither remove nor replace it. Its units are of the table, but older than what the table holds
+// now: nothing is to be written again from it, so it stops none of her reads; her change is refused
+// as for any other file a member laid there, and nothing of the copy is written over her records.
+TEST_F(SharedDirectoryTest, AMembersCopyOfAnEarlierLogInAStickyFolderStopsNoRead) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        Work work;
+        const char* told;  // what the refusal says she may not do, nullptr: the work is done
+    };
+    const Case cases[] = {
+        {"a copy she may read, opened to read", 0644, Work::Read, nullptr},
+        {"a copy she may read, opened to write and read", 0644, Work::LookAt, nullptr},
+        {"a copy she may read, a change", 0644, Work::Change, "may not write it"},
+        {"a copy she may write, opened to write and read", 0666, Work::LookAt, nullptr},
+        {"a copy she may write, a change", 0666, Work::Change, "may not replace it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(03770);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        const std::string log = data_ + "/LIEF.dbf-log";
+        const std::string copy = data_ + "/kopie";
+        Pipe changed, copied;
+        pid_t anna = spawn([&] {
+            auto rename = [](const char* name) {
+                return area().goTo(1) && area().lockRecord() && area().fieldPut("NAME", Value(name)) &&
+                       area().commit();
+            };
+            if (!become(kAnna) || !open("LIEF") || !area().addIndex("LIEFNAME") || !rename("Anna1"))
+                return false;
+            changed.put('c');
+            copied.get();
+            return rename("Anna") && close();
+        });
+        ASSERT_EQ(changed.get(), 'c');
+        ASSERT_TRUE(as(kBernd, [&] {
+            writeFile(copy, readFile(log));
+            return ::chmod(copy.c_str(), c.mode) == 0;
+        }));
+        copied.put('c');
+        ASSERT_EQ(exitStatus(anna), 0);
+        ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
+        ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
+        const std::string laid = readFile(log);
+        Pipe said;
+        as(kAnna, [&] {
+            said.putLine(openAndChangeTheFirstRecord(c.work));
+            return true;
+        });
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        if (!c.told) {
+            EXPECT_EQ(line, "done");
+        } else {
+            EXPECT_NE(line.find("another user's file stands at the name of the table's log"), std::string::npos)
+                << line;
+            EXPECT_NE(line.find(std::string("user 61001 (uid 61001) ") + c.told), std::string::npos) << line;
+        }
+        const std::string table = readFile(data_ + "/LIEF.dbf");
+        EXPECT_EQ(table.find("Anna1"), std::string::npos) << "the copy's units were written again";
+        EXPECT_EQ(table.find("Anna2"), std::string::npos) << "the change was written";
+        EXPECT_TRUE(readFile(log) == laid) << "the member's copy was written into";
+        std::filesystem::remove_all(data_);
+    }
+}
+
 // What else a member may lay at the log's name in a folder with the sticky bit, which the other
 // member may not remove: a link, a folder, a pipe. Each is refused, nothing is written, and the
 // refusal says whose it is and that its owner must remove it.
