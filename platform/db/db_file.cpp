@@ -425,7 +425,7 @@ std::string temporaryNameBeside(const std::string& path) {
 
 void replaceWhole(const std::string& path, const std::string& what,
                   const std::function<void(DbFile& temp)>& fill, bool keepExisting,
-                  const std::string& model) {
+                  const files::AccessList* model) {
     // Made exclusively under a name nobody can lay a link for beforehand: a link laid there would
     // have this write into the link's target and then put the link in place of the shared file.
     DbFile file;

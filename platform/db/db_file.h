@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace host::files {
+class AccessList;
+}
+
 namespace host::db {
 
 enum class OpenMode { ReadOnly, ReadWrite };
@@ -149,14 +153,14 @@ std::string temporaryNameBeside(const std::string& path);
 // Makes a new file appear under path whole or not at all: fill writes the temporary file it is given,
 // made beside path under a name nobody can foresee and that did not exist before, and a rename then
 // puts it in place, and the directory is synced. The file is open to its maker alone until it has
-// the access giveAccess gives it (the replaced file's, else model's, else the directory's), which
-// it gets before fill writes a byte. When fill throws, or the rename fails (a
+// the access giveAccess gives it (model's for a file made for another, else the replaced file's,
+// else the directory's), which it gets before fill writes a byte. When fill throws, or the rename fails (a
 // host::Error with the description what), the temporary file is removed. With keepExisting a file of
 // that name, even one that appeared while fill ran, is left alone and the call fails with the OS
 // code EEXIST.
 void replaceWhole(const std::string& path, const std::string& what,
                   const std::function<void(DbFile& temp)>& fill, bool keepExisting = false,
-                  const std::string& model = {});
+                  const files::AccessList* model = nullptr);
 
 // Flushes the directory holding path, so that a name created or renamed there survives a crash.
 void syncDirectoryOf(const std::string& path);

@@ -36,13 +36,13 @@ std::string groupName(gid_t gid) {
     return std::to_string(gid);
 }
 
-// The access of the regular file at path for a new file to take; false where no regular file is
-// there. A list that cannot be read is no list to
-// leave off: the write is refused.
-bool accessOf(const std::string& path, bool followLink, const std::string& what, AccessList& list) {
+// The access of the regular file at path (a link there not followed) for a new file to take; false
+// where no regular file is there. A list that cannot be read is no list to leave off: the write is
+// refused.
+bool accessAt(const std::string& path, const std::string& what, AccessList& list) {
     AccessList found;
     struct stat st {};
-    if (!AccessList::ofPath(path, followLink, found, st)) {
+    if (!AccessList::ofPath(path, false, found, st)) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
         fail("cannot read the access (permission bits, access list) of " + what +
@@ -103,7 +103,12 @@ std::string userName(uid_t uid) {
     return std::to_string(uid);
 }
 
-void giveAccess(int fd, const std::string& path, const std::string& model) {
+void giveAccess(int fd, const std::string& path, const AccessList* model) {
+    // What stands at the name says nothing of a file made for another: any member may have laid it.
+    if (model) {
+        giveMadeFile(fd, path, *model, "the file it is made for");
+        return;
+    }
     // What the file would have got made with 0666: the folder's list for new files, else 0666 less
     // the umask. It was made for its maker alone, so that nobody opens it before it has its access.
     AccessList wanted;
@@ -113,10 +118,8 @@ void giveAccess(int fd, const std::string& path, const std::string& model) {
     std::string from = "the folder";
     struct stat dir {};
     // A link at path is replaced by the rename, never followed: its target is not the file replaced.
-    if (accessOf(path, false, "the file it replaces", wanted)) {
+    if (accessAt(path, "the file it replaces", wanted)) {
         from = "the file it replaces";
-    } else if (!model.empty() && accessOf(model, true, model, wanted)) {
-        from = model;
     } else if (::stat(directoryOf(path).c_str(), &dir) == 0) {
         mode_t mode = wanted.mode();
         if (dir.st_mode & S_IWGRP) {
@@ -164,12 +167,17 @@ bool locksMayStayOnThisMount(const std::string& path) {
     return ::statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kUserSpaceFileSystem;
 }
 
-bool createLike(const std::string& path, const DbFile& like, DbFile& file) {
+AccessList accessToGive(const DbFile& file) {
     AccessList access;
-    if (!AccessList::ofFile(like.fd(), access))
-        fail("cannot read the access (permission bits, access list) of " + like.path() +
-                 ", which the new file is to have: " + std::strerror(errno),
-             path, gen::kCreate, errno);
+    if (!AccessList::ofFile(file.fd(), access))
+        fail("cannot read the access (permission bits, access list) of " + file.path() +
+                 ", which a new file is to have: " + std::strerror(errno),
+             file.path(), gen::kCreate, errno);
+    return access;
+}
+
+bool createLike(const std::string& path, const DbFile& like, DbFile& file) {
+    AccessList access = accessToGive(like);
     // For its maker alone until it has the access of the file it belongs to: whoever opened it in
     // between would keep the descriptor, whatever its bits became.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

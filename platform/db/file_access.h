@@ -8,14 +8,16 @@
 #include <string>
 
 #include "platform/db/db_file.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
 // Gives the file just made on fd, which only its maker may open yet, the access it must have as
 // path (its permission bits, its access list, its group), its rights never more than reading and
 // writing:
+//  - a file made for another (model: an index or a note for its table): that file's access,
+//    whatever stood at path (a member of a group-writable folder may rename any file there);
 //  - a file that replaces another (a regular file at path): that file's access;
-//  - a new file beside a model (an index beside its table): the model's access;
 //  - else what a file made with 0666 gets there (the folder's list for new files, else 0666 less
 //    the umask), with the directory's group and read and write for the group where the directory
 //    is group-writable, and no read or write for others the directory does not grant them.
@@ -25,7 +27,11 @@ namespace host::db {
 // (files::AccessList::forOwner). An access list is kept as it is, never read as permission bits.
 // Throws host::Error (create failed) when the access cannot be read or given (a list on a file
 // system that keeps none): nothing is then to be written.
-void giveAccess(int fd, const std::string& path, const std::string& model);
+void giveAccess(int fd, const std::string& path, const files::AccessList* model);
+
+// The access of the open file, for a file made for it to take; throws host::Error (create failed)
+// when it cannot be read.
+files::AccessList accessToGive(const DbFile& file);
 
 // What a refused access (EACCES, EPERM) to path lacks, for an error's description: which user was
 // refused, and the file's (or, for a file that is not there, its directory's) owner, group and

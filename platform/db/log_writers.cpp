@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/db/db_error.h"
@@ -30,24 +31,30 @@ bool allLetWrite(const AccessList& file, std::initializer_list<Kind> kinds) {
     return true;
 }
 
-// Whether the user may write the file whatever groups it is in. Named, its entry alone decides;
-// else it is held to the entries of any groups it may be in (each must let it write), or to others'
-// where it is in none of them.
-bool userMayWrite(const AccessList& file, uid_t user) {
-    if (user == 0 || user == file.owner())
+// Whether the log says of the user by an entry of its own, apart from any group and everyone else:
+// its owner, or a user its list names. Such a user may write the log only where that entry lets it,
+// and is judged so, alone; the log's groups and others stand for nobody it names.
+bool namedApart(const AccessList& log, uid_t user) {
+    if (user == log.owner())
         return true;
-    for (const AccessList::Entry& e : file.entries())
+    for (const AccessList::Entry& e : log.entries())
         if (e.kind == Kind::User && e.id == user)
-            return grantsWrite(file, e);
-    return allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
+            return true;
+    return false;
 }
 
-// Whether every member of the group may write the file, whoever each is: a member may be a user the
-// list names (whose entry alone decides), so every named user must be let write; the others are let
-// by the group's own entry, or else, whatever other groups they are in, by every group's and others'.
-bool membersMayWrite(const AccessList& file, gid_t group) {
-    if (!allLetWrite(file, {Kind::User}))
-        return false;
+// Whether every user the file's list names lets write, but those the log names apart: any of the
+// others may be one of whoever the file is judged for.
+bool namedLetWrite(const AccessList& file, const AccessList& log) {
+    for (const AccessList::Entry& e : file.entries())
+        if (e.kind == Kind::User && !namedApart(log, e.id) && !grantsWrite(file, e))
+            return false;
+    return true;
+}
+
+// Whether a member of the group the file's list does not name may write it, whatever other groups
+// it is in: by the group's own entry, or else by every group's and others'.
+bool unnamedMemberMayWrite(const AccessList& file, gid_t group) {
     for (const AccessList::Entry& e : file.entries()) {
         bool theGroups = (e.kind == Kind::OwningGroup && file.group() == group) || (e.kind == Kind::Group && e.id == group);
         if (theGroups && grantsWrite(file, e))
@@ -56,8 +63,29 @@ bool membersMayWrite(const AccessList& file, gid_t group) {
     return allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
 }
 
-bool anyoneMayWrite(const AccessList& file) {
-    return allLetWrite(file, {Kind::User, Kind::OwningGroup, Kind::Group, Kind::Others});
+// Whether the user may write the file whatever groups it is in (but the one given, where it is known
+// to be a member of it: group, else none). Named, its entry alone decides; else it is held to the
+// entries of any groups it may be in (each must let it write), or to others' where it is in none of
+// them.
+bool userMayWrite(const AccessList& file, uid_t user, std::optional<gid_t> group = std::nullopt) {
+    if (user == 0 || user == file.owner())
+        return true;
+    for (const AccessList::Entry& e : file.entries())
+        if (e.kind == Kind::User && e.id == user)
+            return grantsWrite(file, e);
+    return group ? unnamedMemberMayWrite(file, *group) : allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
+}
+
+// Whether every member of the group may write the file, whoever each is, but those the log names
+// apart: a member may be a user the file's list names (whose entry alone decides), so every such
+// user must be let write.
+bool membersMayWrite(const AccessList& file, gid_t group, const AccessList& log) {
+    return namedLetWrite(file, log) && unnamedMemberMayWrite(file, group);
+}
+
+// Whether everyone but those the log names apart may write the file.
+bool anyoneMayWrite(const AccessList& file, const AccessList& log) {
+    return namedLetWrite(file, log) && allLetWrite(file, {Kind::OwningGroup, Kind::Group, Kind::Others});
 }
 
 AccessList accessOf(const DbFile& file) {
@@ -86,15 +114,18 @@ LogWriters::LogWriters(AccessList log) : log_(std::move(log)) {}
 bool LogWriters::mayWrite(const AccessList& file) const {
     uid_t me = ::geteuid();
     auto user = [&](uid_t u) { return u == me || userMayWrite(file, u); };
-    if (!user(log_.owner()) && !membersMayWrite(file, log_.group()))
+    // The owner counts as a member of its log's group.
+    if (log_.owner() != me && !userMayWrite(file, log_.owner(), log_.group()))
         return false;
+    // Only who may write the log: a user the list names to read it alone (an auditor whom the
+    // table's list, and so the log's, lets read) writes none of its units.
     for (const AccessList::Entry& e : log_.entries()) {
         if (!grantsWrite(log_, e))
             continue;
         bool let = e.kind == Kind::User          ? user(e.id)
-                   : e.kind == Kind::OwningGroup ? membersMayWrite(file, log_.group())
-                   : e.kind == Kind::Group       ? membersMayWrite(file, e.id)
-                   : e.kind == Kind::Others      ? anyoneMayWrite(file)
+                   : e.kind == Kind::OwningGroup ? membersMayWrite(file, log_.group(), log_)
+                   : e.kind == Kind::Group       ? membersMayWrite(file, e.id, log_)
+                   : e.kind == Kind::Others      ? anyoneMayWrite(file, log_)
                                                  : true;
         if (!let)
             return false;

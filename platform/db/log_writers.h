@@ -26,8 +26,10 @@ public:
     // Whether all of them may write a file of this access. The log's owner counts as a member of the
     // log's group (only a member hands a file to a group; a folder's set-group bit aside), and as
     // one who may write anything where it is the superuser or this process's own user (the system
-    // checks this process's opens), as does a user the log's list names. A file's owner may give
-    // itself any rights; the superuser may write anything.
+    // checks this process's opens), as does a user the log's list names. A user the log's list names
+    // may write it by that entry alone: one it lets read only (a reader the table's list names) is
+    // none of them, whatever groups it is in. A file's owner may give itself any rights; the
+    // superuser may write anything.
     bool mayWrite(const files::AccessList& file) const;
     // The same for the open file; one whose access list cannot be read is refused.
     bool mayWrite(const DbFile& file) const;

@@ -204,13 +204,21 @@ Naming namingOf(const Note& note, const std::string& path,
 
 const char* const kCannotNote = "cannot note an index to build again";
 
-// Puts a note with the names given whole under its name: a new one with the table's access
-// (keepExisting: none may be there), else with the access of the note it replaces. Answers the OS code
-// of a refusal of this station (EACCES, EPERM; EEXIST where keepExisting found a file there), 0 when
-// done; throws any other failure.
+// Puts a note with the names given whole under its name, with the table's access, whatever stood
+// there (keepExisting: nothing may). Answers the OS code of a refusal of this station (EACCES, EPERM;
+// EEXIST where keepExisting found a file there), 0 when done; throws any other failure.
 int placeNote(const std::string& tablePath, const Note& note, const std::vector<std::string>& names,
               const std::string& what, bool keepExisting) {
     std::string bytes = joined(names);
+    files::AccessList table;
+    struct stat tableState {};
+    // Never a link's target: what another user laid at the table's name is no table of theirs.
+    int err = files::AccessList::ofPath(tablePath, false, table, tableState) ? S_ISREG(tableState.st_mode) ? 0 : ELOOP
+                                                                             : errno;
+    if (err != 0)
+        fail(std::string("cannot read the access (permission bits, access list) of the table, which the note is "
+                         "to have: ") + std::strerror(err),
+             tablePath, gen::kCreate, err);
     try {
         replaceWhole(
             note.path, what,
@@ -218,7 +226,7 @@ int placeNote(const std::string& tablePath, const Note& note, const std::vector<
                 file.writeAt(0, bytes);
                 file.sync();
             },
-            keepExisting, tablePath);
+            keepExisting, &table);
         return 0;
     } catch (const Error& e) {
         if (e.osCode == EACCES || e.osCode == EPERM || (keepExisting && e.osCode == EEXIST))

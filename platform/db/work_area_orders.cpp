@@ -17,6 +17,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/db_path.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/file_access.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/ntx_page_store.h"
@@ -283,7 +284,9 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // The index appears whole under its name or not at all.
         // Stations that have the index open go on using it; they must learn that it was replaced.
         DbFile old = NtxPageStore::openToRetire(path);
-        // Made like the index it replaces, else like its table.
+        // With its table's reach, read from the description the table was opened by: whatever
+        // stands at either name may be another user's file laid there.
+        files::AccessList reach = accessToGive(table().file());
         replaceWhole(
             path, "cannot create index file",
             [&](DbFile& file) {
@@ -296,7 +299,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
                 index->bind({state.identity, state.tag, newUnitMark(), 0});
                 index->sync();
             },
-            false, table().path());
+            false, &reach);
         if (old.isOpen())
             NtxPageStore::retire(old);
         table().indexBuiltAgain(path, outsideTableFolder(path, table().path()));

@@ -36,10 +36,10 @@ protected:
     }
 };
 
-// A file written whole (an index built again), or made for a table (a new index beside it, its
-// log), keeps the list it takes: the group is not given the mask's rights, nor the named
-// colleague's taken away.
-TEST_F(AccessListsTest, AFileMadeInPlaceOfOneOrForATableTakesItsAccessList) {
+// A file made for a table (an index built again, a new index beside it, its log) takes the table's
+// list: the group is not given the mask's rights, nor the named colleague's taken away. What the
+// index it replaces carried is not kept.
+TEST_F(AccessListsTest, AFileMadeForATableTakesItsAccessList) {
     struct Case {
         const char* what;
         const char* listed;  // the file that carries the list
@@ -47,8 +47,7 @@ TEST_F(AccessListsTest, AFileMadeInPlaceOfOneOrForATableTakesItsAccessList) {
         std::function<bool()> make;
     };
     const Case cases[] = {
-        {"an index built again", "LIEFNAME.ntx", "LIEFNAME.ntx",
-         [] { return area().createIndex("LIEFNAME", "N", "NAME"); }},
+        {"an index built again", "LIEF.dbf", "LIEFNAME.ntx", [] { return area().createIndex("LIEFNAME", "N", "NAME"); }},
         {"a new index beside its table", "LIEF.dbf", "NEU.ntx", [] { return area().createIndex("NEU", "N", "NAME"); }},
         {"the table's log", "LIEF.dbf", "LIEF.dbf-log",
          [] { return area().goTop() && area().lockRecord() && area().fieldPut("NAME", Value("Bernd")) && area().commit(); }},

@@ -47,23 +47,6 @@ bool openAndAppend(const char* name) {
            area().fieldPut("NAME", Value(name)) && area().commit();
 }
 
-// The first error of body as "code oscode description", or "done" when it answered true without one.
-template <class F>
-std::string outcome(F body) {
-    ErrorLog errors;
-    setErrorHandler(errors.handler());
-    bool done = false;
-    try {
-        done = body();
-    } catch (const Error& e) {
-        errors.errors.push_back(e);
-    }
-    if (!errors.errors.empty())
-        return std::to_string(errors.errors[0].genCode) + " " + std::to_string(errors.errors[0].osCode) + " " +
-               errors.errors[0].description;
-    return done ? "done" : "failed without an error";
-}
-
 class ColleagueListTest : public GroupUsersTest {
 protected:
     // The data folder as the README sets it up (or without its set-group bit), the colleague's table
@@ -78,21 +61,6 @@ protected:
     }
 
     std::string path(const std::string& name) const { return data_ + "/" + name; }
-
-    // The outcome of body run as user, in a child.
-    template <class F>
-    static std::string outcomeAs(const User& user, F body, mode_t umask = 022) {
-        Pipe said;
-        as(
-            user,
-            [&] {
-                said.putLine(outcome(body));
-                return true;
-            },
-            umask);
-        said.closeWrite();
-        return said.getLine().value_or("no answer");
-    }
 
     // The files of the table the third member may open to read, by name: none.
     std::string readByTheThird() const {

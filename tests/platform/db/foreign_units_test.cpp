@@ -89,6 +89,14 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
          "u::rw-,u:61002:rw-,g::r--,m::rw-,o::---", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---", false},
         {"a log a named group may write, the file its group's", kAnna.uid, "u::rw-,g::r--,g:61000:rw-,m::rw-,o::---",
          "u::rw-,g::rw-,o::---", true},
+        {"the table's list naming a reader, on the log the owner's station made", kAnna.uid,
+         "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---", "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---", true},
+        {"the table's list naming a reader, on the log a member's station made", kColleague,
+         "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---", "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---", true},
+        {"a reader named on the file alone", kColleague, "u::rw-,g::rw-,o::---",
+         "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---", false},
+        {"the log's owner named on the file to read alone", kColleague, "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---",
+         "u::rw-,u:61002:r--,u:61004:r--,g::rw-,m::rw-,o::---", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

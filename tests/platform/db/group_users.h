@@ -21,6 +21,23 @@
 
 namespace host::db::test {
 
+// The first error of body as "code oscode description", or "done" when it answered true without one.
+template <class F>
+std::string outcome(F body) {
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    bool done = false;
+    try {
+        done = body();
+    } catch (const Error& e) {
+        errors.errors.push_back(e);
+    }
+    if (!errors.errors.empty())
+        return std::to_string(errors.errors[0].genCode) + " " + std::to_string(errors.errors[0].osCode) + " " +
+               errors.errors[0].description;
+    return done ? "done" : "failed without an error";
+}
+
 // Ids no account on a test machine uses.
 inline constexpr gid_t kBuyers = 61000;
 struct User {
@@ -76,6 +93,21 @@ protected:
                    ::umask(umask);
                    return body();
                })) == 0;
+    }
+
+    // The outcome of body run as user, in a child.
+    template <class F>
+    static std::string outcomeAs(const User& user, F body, mode_t umask = 022) {
+        Pipe said;
+        as(
+            user,
+            [&] {
+                said.putLine(outcome(body));
+                return true;
+            },
+            umask);
+        said.closeWrite();
+        return said.getLine().value_or("no answer");
     }
 
     struct stat statOf(const std::string& name) const {

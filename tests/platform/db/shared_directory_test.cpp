@@ -103,11 +103,13 @@ TEST_F(SharedDirectoryTest,
     }
 }
 
-TEST_F(SharedDirectoryTest, AnIndexRebuiltByAnotherUserKeepsItsPermissionsAndGroup) {
+TEST_F(SharedDirectoryTest, AnIndexRebuiltByAnotherUserTakesItsTablesPermissionsAndGroup) {
     makeDataDirectory(02775);
     ASSERT_TRUE(as(kAnna, makeTableAndIndex));
-    // Set by whoever keeps the folder: stricter than the defaults, and kept so by a rebuild.
-    ASSERT_EQ(::chmod((data_ + "/LIEFNAME.ntx").c_str(), 0660), 0);
+    // Set by whoever keeps the folder: the table stricter than the defaults, which a rebuild gives
+    // its index, whatever the index had.
+    ASSERT_EQ(::chmod((data_ + "/LIEF.dbf").c_str(), 0660), 0);
+    ASSERT_EQ(::chmod((data_ + "/LIEFNAME.ntx").c_str(), 0664), 0);
     ASSERT_TRUE(as(kBernd, workAndRebuildIndex));
     struct stat index = statOf("LIEFNAME.ntx");
     EXPECT_EQ(index.st_mode & 07777, 0660u);

@@ -1,0 +1,215 @@
+// A table's own access (its owner, group, mode and access list) is the whole truth about who may
+// read and write what the stations make for it (its log, an index built again, a note of indexes to
+// build again), and about whose changes one station's log may make another station write: whatever
+// another member laid at those names, whoever the list names to read only, however the list changed
+// while a station worked. Users no user database names: Anna and Bernd of the directory's group, a
+// colleague in that group and in a group of a project, and one outside.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "platform/db/stale_indexes.h"
+#include "tests/platform/access_lists.h"
+#include "tests/platform/db/group_users.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+constexpr gid_t kProject = 61010;
+constexpr User kColleague{61005, 61005, true, kProject};
+
+// Makes the table name with its index (named as the table) and a record "Anna".
+bool makeTable(const std::string& name) {
+    return createTable(name, {{"NAME", 'C', 10, 0}}) && open(name) && area().createIndex(name, "N", "NAME") &&
+           area().appendBlank() && area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+}
+
+// Opens the table with its index.
+bool openIndexed(const std::string& name, bool readOnly = false) {
+    return open(name, OpenOptions().setReadOnly(readOnly)) && area().addIndex(name);
+}
+
+// Changes record 1's name (its key) and commits.
+bool renameFirst(const char* name) {
+    return area().goTo(1) && area().lockRecord(1) && area().fieldPut("NAME", Value(name)) && area().commit();
+}
+
+// Whether the open table's index finds a record named each of names, and agrees with the table.
+bool findsAll(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (!area().seek(Value(name)))
+            return false;
+    return area().checkOrders().empty();
+}
+
+class TableReachTest : public GroupUsersTest {
+protected:
+    std::string path(const std::string& name) const { return data_ + "/" + name; }
+
+    // Whether user may open the file at name to read.
+    bool mayRead(const User& user, const std::string& name) const {
+        const std::string file = path(name);
+        return as(user, [&] {
+            int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            ::close(fd);
+            return fd >= 0;
+        });
+    }
+
+    // Lays a file of user's with these bytes and mode at name, as a member may in a folder of the
+    // group without the sticky bit: made under another name and renamed over it.
+    void lay(const User& user, const std::string& name, const std::string& bytes, mode_t mode) {
+        const std::string laid = path("gelegt");
+        const std::string at = path(name);
+        ASSERT_TRUE(as(user, [&] {
+            writeFile(laid, bytes);
+            return ::chmod(laid.c_str(), mode) == 0 && ::rename(laid.c_str(), at.c_str()) == 0;
+        }));
+    }
+};
+
+// Anna's table names Bernd as one who may read it (an auditor), and nothing more. Whatever ends her
+// station, and whoever else works with the table, the log the stations share has the table's list,
+// and Bernd, who may write neither, is no writer of it: the owner's next open completes every told
+// change, and Bernd reads.
+TEST_F(TableReachTest, AReaderTheTablesListNamesStopsNoStation) {
+    struct Case {
+        const char* what;
+        std::function<void(TableReachTest&)> work;  // leaves record 1 named "Anna1"
+    };
+    const Case cases[] = {
+        {"her station killed after its commit was told",
+         [](TableReachTest&) {
+             Pipe said;
+             pid_t anna = spawn([&] {
+                 if (!become(kAnna) || !openIndexed("LIEF"))
+                     return false;
+                 said.putLine(renameFirst("Anna1") ? "told" : "failed");
+                 ::raise(SIGKILL);
+                 return false;
+             });
+             exitStatus(anna);
+             said.closeWrite();
+             EXPECT_EQ(said.getLine().value_or(""), "told");
+         }},
+        {"her station killed in the commit's writes",
+         [](TableReachTest&) {
+             exitStatus(spawn([&] {
+                 if (become(kAnna) && openIndexed("LIEF"))
+                     dieInAChange("Anna1");
+                 return false;
+             }));
+         }},
+        {"her change while a colleague's station appends, the colleague's log",
+         [](TableReachTest&) {
+             Pipe appended, leave, said;
+             pid_t colleague = spawn([&] {
+                 if (!become(kColleague))
+                     return false;
+                 std::string result = outcome([] {
+                     return openIndexed("LIEF") && area().appendBlank() && area().fieldPut("NAME", Value("Carla")) &&
+                            area().commit();
+                 });
+                 appended.putLine(result);
+                 leave.get();
+                 said.putLine(outcome([] { return close(); }));
+                 return true;
+             });
+             EXPECT_EQ(appended.getLine().value_or(""), "done");
+             Pipe changed, finish;
+             pid_t anna = spawn([&] {
+                 if (!become(kAnna))
+                     return false;
+                 changed.putLine(outcome([] { return openIndexed("LIEF") && renameFirst("Anna1"); }));
+                 finish.get();
+                 said.putLine(outcome([] { return close(); }));
+                 return true;
+             });
+             EXPECT_EQ(changed.getLine().value_or(""), "done");
+             leave.put('c');
+             EXPECT_EQ(said.getLine().value_or(""), "done") << "the colleague's close";
+             finish.put('c');
+             EXPECT_EQ(said.getLine().value_or(""), "done") << "her close, the last";
+             exitStatus(colleague);
+             exitStatus(anna);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(02770);
+        ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF"); }));
+        for (const char* file : {"LIEF.dbf", "LIEF.ntx"})
+            access_lists::setAccessList(path(file), "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---");
+        c.work(*this);
+        EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("LIEF") && findsAll({"Anna1"}) && close(); }), "done");
+        EXPECT_FALSE(std::filesystem::exists(path("LIEF.dbf-log")));
+        EXPECT_EQ(outcomeAs(kBernd, [] { return openIndexed("LIEF", true) && findsAll({"Anna1"}) && close(); }),
+                  "done");
+        EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("LIEF") && renameFirst("Anna2") && close(); }), "done");
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// In the group's folder any member may rename files. Bernd lays a file of his own at the name of the
+// index of Anna's private table (or of its note of indexes to build again), and her station builds
+// the index again (the program does so by itself with an index it finds damaged) or notes it: what
+// it makes has her table's access, never the laid file's, so neither Bernd nor anyone else may read
+// her keys.
+TEST_F(TableReachTest, WhatAStationMakesForAPrivateTableIsHersWhateverAMemberLaidAtItsName) {
+    struct Case {
+        const char* what;
+        const char* name;  // where Bernd lays his file
+        mode_t mode;
+        std::string bytes;
+        std::function<bool()> make;
+    };
+    auto rebuild = [] { return open("GEHEIM") && area().createIndex("GEHEIM", "N", "NAME") && close(); };
+    auto damagedThenRebuilt = [rebuild] {
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        bool added = open("GEHEIM") && area().addIndex("GEHEIM");
+        closeAll();
+        setErrorHandler({});
+        return !added && !errors.errors.empty() && rebuild();
+    };
+    auto note = [this] {
+        StaleIndexes::add(path("GEHEIM.dbf"), {path("GEHEIM.ntx")});
+        return true;
+    };
+    const Case cases[] = {
+        {"his file only he may read at the index's name", "GEHEIM.ntx", 0600, "Bernds", rebuild},
+        {"his file everyone may read at the index's name", "GEHEIM.ntx", 0644, "Bernds", rebuild},
+        {"his file of zeros everyone may write at the index's name, found damaged", "GEHEIM.ntx", 0666,
+         std::string(1024, '\0'), damagedThenRebuilt},
+        {"his file everyone may read at the note's name", "GEHEIM.dbf-stale", 0644, "Bernds", note},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(02770);
+        ASSERT_TRUE(as(kAnna, [this] {
+            return makeTable("GEHEIM") && open("GEHEIM") && renameFirst("SECRET-P1") && close() &&
+                   ::chmod(path("GEHEIM.dbf").c_str(), 0600) == 0 && ::chmod(path("GEHEIM.ntx").c_str(), 0600) == 0;
+        }));
+        lay(kBernd, c.name, c.bytes, c.mode);
+        EXPECT_EQ(outcomeAs(kAnna, c.make), "done");
+        struct stat st = statOf(c.name);
+        EXPECT_EQ(st.st_uid, kAnna.uid);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(access_lists::accessListOf(path(c.name)), "user::rw-\ngroup::---\nother::---\n\n");
+        EXPECT_FALSE(mayRead(kBernd, c.name));
+        EXPECT_FALSE(mayRead(kColleague, c.name));
+        std::filesystem::remove_all(data_);
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
