@@ -253,8 +253,18 @@ AccessList AccessList::forOwner(uid_t owner, gid_t group) const {
             made.push_back({e.kind, granted(e), e.id});
     const uint16_t ownGroup = rights(Kind::OwningGroup, kNoId);
     const uint16_t namedToo = rights(Kind::Group, group_);
-    // The new group gets what this list names it with: nothing where it does not name it.
-    made.push_back({Kind::OwningGroup, sameGroup ? ownGroup : rights(Kind::Group, group), kNoId});
+    // The new group gets what this list names it with. Where it does not name it, those of its
+    // members this list names nowhere got what everyone else gets, and the others of them what a
+    // group of this list they are in gets: no more than both.
+    bool namesNewGroup = false;
+    uint16_t unnamed = rights(Kind::Others, kNoId);
+    for (const Entry& e : entries_) {
+        namesNewGroup = namesNewGroup || (e.kind == Kind::Group && e.id == group);
+        if (e.kind == Kind::OwningGroup || e.kind == Kind::Group)
+            unnamed &= granted(e);
+    }
+    const uint16_t newGroup = namesNewGroup ? rights(Kind::Group, group) : unnamed;
+    made.push_back({Kind::OwningGroup, sameGroup ? ownGroup : newGroup, kNoId});
     if (!sameGroup) {
         // Named with its entry; where this list names it too, a member may use either entry: the
         // one that includes the other stands for both.

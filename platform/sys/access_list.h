@@ -76,8 +76,9 @@ public:
     // owner, where it is not the new one, is named with its rights unless the group it counts as a
     // member of gets them already (only a member hands a file to a group); this list's group, where
     // it is not the new one, is named with the group's rights, and the new group gets only what this
-    // list names it with (nothing where it does not name it). The list itself where owner and group
-    // are its own.
+    // list names it with, or, where it does not name it, what everyone else gets and no more than
+    // any group of this list (a member of the new group may be in any of them). The list itself
+    // where owner and group are its own.
     AccessList forOwner(uid_t owner, gid_t group) const;
 
     // Makes the list the open file's own; its permission bits follow (an extended list shows its

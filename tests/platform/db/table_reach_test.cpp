@@ -211,5 +211,50 @@ TEST_F(TableReachTest, WhatAStationMakesForAPrivateTableIsHersWhateverAMemberLai
     }
 }
 
+// In a folder others may read (2775), the colleague's table of the project's group names Bernd to
+// write it and lets everyone else read it, Anna of the directory's group among them. Bernd may not
+// give the project's group what his station makes for the table: the directory's group it has then
+// gets what the table gives everyone else, so that Anna, who matches that group first, reads it as
+// she reads the table, and writes it no more than the table.
+TEST_F(TableReachTest, WhatAMemberMakesForATableOthersMayReadLetsTheOtherMembersReadIt) {
+    makeDataDirectory(02775);
+    ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
+    for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
+        ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+        access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::r--");
+    }
+    const std::string made = "user::rw-\ngroup::r--\ngroup:61010:rw-\nmask::rw-\nother::r--\n\n";
+    auto readByAnna = [] { return openIndexed("PROJ", true) && findsAll({"Anna"}) && close(); };
+
+    SCOPED_TRACE("the index Bernd built again");
+    EXPECT_EQ(outcomeAs(kBernd, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
+              "done");
+    EXPECT_EQ(statOf("PROJ.ntx").st_gid, kBuyers);
+    EXPECT_EQ(access_lists::accessListOf(path("PROJ.ntx")), made);
+    EXPECT_EQ(outcomeAs(kAnna, readByAnna), "done");
+    const std::string index = path("PROJ.ntx");
+    EXPECT_FALSE(as(kAnna, [&] { return ::open(index.c_str(), O_WRONLY | O_CLOEXEC) >= 0; }));
+
+    SCOPED_TRACE("the log of Bernd's station, killed after its commit was told");
+    Pipe said;
+    pid_t bernd = spawn([&] {
+        if (!become(kBernd) || !openIndexed("PROJ"))
+            return false;
+        said.putLine(renameFirst("Bernd") ? "told" : "failed");
+        ::raise(SIGKILL);
+        return false;
+    });
+    exitStatus(bernd);
+    said.closeWrite();
+    ASSERT_EQ(said.getLine().value_or(""), "told");
+    EXPECT_EQ(access_lists::accessListOf(path("PROJ.dbf-log")), made);
+    EXPECT_TRUE(mayRead(kAnna, "PROJ.dbf-log"));
+    // She may not complete Bernd's change, and is told to open the table where it may be written.
+    const std::string told = outcomeAs(kAnna, readByAnna);
+    EXPECT_NE(told.find("a station ended without closing the table"), std::string::npos) << told;
+    EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd"}) && close(); }), "done");
+    EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("PROJ", true) && findsAll({"Bernd"}) && close(); }), "done");
+}
+
 }  // namespace
 }  // namespace host::db::test

@@ -104,8 +104,9 @@ TEST(AccessListTest, TheBitsOfAListAreTheBitsTheSystemShows) {
 // A list for a file of another owner and group (a file a member makes for a colleague's table)
 // gives every user and group no more than the list it came from, and keeps what it grants everyone
 // it names: the old owner named where its group's rights do not cover it, the old group named where
-// the new file cannot have it, the new group only what the old list named it with, each right held
-// to the old mask; the mask made again. Given to a file, the list is what the system then keeps.
+// the new file cannot have it, the new group only what the old list named it with, or else what it
+// gave everyone else, no more than any group it names; each right held to the old mask; the mask
+// made again. Given to a file, the list is what the system then keeps.
 TEST(AccessListTest, AListForAnotherOwnerAndGroupReachesNoFurther) {
     struct Case {
         const char* what;
@@ -126,7 +127,11 @@ TEST(AccessListTest, AListForAnotherOwnerAndGroupReachesNoFurther) {
         {"an owner its group does not cover", "u::rw-,g::r--,o::---", 61002, 61010,
          "u::rw-,u:61005:rw-,g::r--,m::rw-,o::---"},
         {"rights beyond the mask", "u::rw-,u:61004:rwx,g::rw-,m::r--,o::r--", 61002, 61000,
-         "u::rw-,u:61004:r--,u:61005:rw-,g::---,g:61010:r--,m::rw-,o::r--"},
+         "u::rw-,u:61004:r--,u:61005:rw-,g::r--,g:61010:r--,m::rw-,o::r--"},
+        {"a named member who may not give the group, others let read", "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::r--",
+         61002, 61000, "u::rw-,g::r--,g:61010:rw-,m::rw-,o::r--"},
+        {"others let read, a named group kept out", "u::rw-,g::rw-,g:61001:---,m::rw-,o::r--", 61002, 61000,
+         "u::rw-,g::---,g:61001:---,g:61010:rw-,m::rw-,o::r--"},
     };
     testing_files::ScratchDir dir;
     for (const Case& c : cases) {
