@@ -112,25 +112,29 @@ LogWriters LogWriters::of(const DbFile& log) {
 LogWriters::LogWriters(AccessList log) : log_(std::move(log)) {}
 
 bool LogWriters::mayWrite(const AccessList& file) const {
+    return whoMayNot(file).empty();
+}
+
+std::string LogWriters::whoMayNot(const AccessList& file) const {
     uid_t me = ::geteuid();
-    auto user = [&](uid_t u) { return u == me || userMayWrite(file, u); };
     // The owner counts as a member of its log's group.
     if (log_.owner() != me && !userMayWrite(file, log_.owner(), log_.group()))
-        return false;
+        return "user " + std::to_string(log_.owner()) + ", the log's owner,";
     // Only who may write the log: a user the list names to read it alone (an auditor whom the
     // table's list, and so the log's, lets read) writes none of its units.
     for (const AccessList::Entry& e : log_.entries()) {
         if (!grantsWrite(log_, e))
             continue;
-        bool let = e.kind == Kind::User          ? user(e.id)
-                   : e.kind == Kind::OwningGroup ? membersMayWrite(file, log_.group(), log_)
-                   : e.kind == Kind::Group       ? membersMayWrite(file, e.id, log_)
-                   : e.kind == Kind::Others      ? anyoneMayWrite(file, log_)
-                                                 : true;
-        if (!let)
-            return false;
+        if (e.kind == Kind::User && e.id != me && !userMayWrite(file, e.id))
+            return "user " + std::to_string(e.id) + ", whom the log's list lets write it,";
+        if (e.kind == Kind::OwningGroup && !membersMayWrite(file, log_.group(), log_))
+            return "the members of group " + std::to_string(log_.group()) + ", the log's group,";
+        if (e.kind == Kind::Group && !membersMayWrite(file, e.id, log_))
+            return "the members of group " + std::to_string(e.id) + ", whom the log's list lets write it,";
+        if (e.kind == Kind::Others && !anyoneMayWrite(file, log_))
+            return "everyone else, as the log lets everyone write it,";
     }
-    return true;
+    return {};
 }
 
 bool LogWriters::mayWrite(const DbFile& file) const {
@@ -140,12 +144,16 @@ bool LogWriters::mayWrite(const DbFile& file) const {
 
 void LogWriters::require(const DbFile& file) const {
     AccessList list = accessOf(file);
-    if (mayWrite(list))
+    std::string who = whoMayNot(list);
+    if (who.empty())
         return;
     fail("refused: a change of the log that this program did not write would go into this file (" +
              accessText(list) + "), and not everyone who may write the log (" + accessText(log_) +
-             ") may write it: a log that one member of the group wrote must never make another member's "
-             "program change what the first could not; nothing was written",
+             ") may write it: " + who +
+             " may not. A log that one member of the group wrote must never make another member's program "
+             "change what the first could not; nothing was written. Whoever keeps the data may let them "
+             "write this file again, and the next open completes the log's changes; or remove the log, and "
+             "its changes that this file lacks are lost",
          file.path(), gen::kCorruption, EPERM);
 }
 

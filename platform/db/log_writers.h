@@ -31,10 +31,14 @@ public:
     // none of them, whatever groups it is in. A file's owner may give itself any rights; the
     // superuser may write anything.
     bool mayWrite(const files::AccessList& file) const;
+    // Who of them may not write a file of this access, in words ("user 61002, the log's owner,");
+    // empty where all of them may.
+    std::string whoMayNot(const files::AccessList& file) const;
     // The same for the open file; one whose access list cannot be read is refused.
     bool mayWrite(const DbFile& file) const;
 
-    // Throws the damage error (EPERM) naming file when they may not all write it.
+    // Throws the damage error (EPERM) naming file when they may not all write it, saying who may not
+    // and the two ways on.
     void require(const DbFile& file) const;
 
 private:

@@ -516,8 +516,12 @@ public:
     void judge(const Record& r, bool own, const DbFile& table, ReplayIndexes& indexes) {
         for (const ParsedFile& f : r.files) {
             if (f.kind == LogFile::Table) {
-                if (!allowed(table) && !own)
-                    writers_.require(table);
+                if (!allowed(table) && !own) {
+                    // Refused at once once settled: a record read since names it anew.
+                    if (settled_ && !tableRefused_)
+                        writers_.require(table);
+                    tableRefused_ = true;
+                }
                 tableLeft_ = tableLeft_ || !allowed(table);
                 continue;
             }
@@ -530,6 +534,17 @@ public:
                 newlyBarred_.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
             }
         }
+    }
+
+    // Once every record is judged: the table a unit of another may not write refuses the whole log,
+    // unless it holds every byte the units wrote already (holdsEveryUnit; a unit left unfinished
+    // aside): nothing is then to be written into it, and it is left as it is. So a station whose
+    // user was taken off the table's list while it worked, and that was killed after its commits,
+    // leaves the table to its owner.
+    void settle(const DbFile& table, bool incomplete, const std::function<bool()>& holdsEveryUnit) {
+        settled_ = true;
+        if (tableRefused_ && (incomplete || !holdsEveryUnit()))
+            writers_.require(table);
     }
 
     // Marks the indexes left alone as not to be written and adds those a unit of another would have
@@ -558,6 +573,8 @@ private:
     std::set<std::string> barred_;  // of those, named by a unit of another
     std::vector<std::string> newlyBarred_;
     bool tableLeft_ = false;
+    bool tableRefused_ = false;  // a unit of another names the table they may not all write
+    bool settled_ = false;
 };
 
 // Past every value a cache may hold: the one before the writes and the one they wrote.
@@ -1451,6 +1468,7 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         }
         return true;
     };
+    writers.settle(tableFile, table.incomplete, holdsEveryUnit);
     // Another program wrote the table after every unit, which it holds: its header counts that
     // program's records, and the indexes lack whatever keys it changed.
     char header[dbf::kHeaderSize] = {};
@@ -1579,7 +1597,8 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // unit brings back the newest image of what it wrote (no record a unit of the log wrote is
     // written in place while it is there), so the files hold them all before the log is emptied. Counted in
     // the log, not by the table's tag, which the crash may have set back.
-    if (ours && writeAgain && units > 0 && !(h.salt == ownSalt_ && units == ownUnits_)) {
+    const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
+    if (ours && writeAgain && units > 0 && !allOwn) {
         replayAll(*table_, table, lockIndexes, names_);
         tableTag = tagOfTable(*table_);
     }
@@ -1594,10 +1613,12 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             due.push_back(&f);
         }
     // Those of other stations by the names their records give, opened once, never through a link or
-    // waiting for a pipe; each file once, whatever path it was opened by.
+    // waiting for a pipe; each file once, whatever path it was opened by. Units of this process alone
+    // wrote only what it holds open: nothing is opened again, which its user may no longer be let do
+    // (taken off the table's access list while working).
     std::vector<DbFile> open;
     open.reserve(found.size());
-    for (const std::string& p : found) {
+    for (const std::string& p : allOwn ? std::set<std::string>{} : found) {
         DbFile f;
         if (!openChecked(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
             continue;

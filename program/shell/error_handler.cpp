@@ -218,9 +218,14 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
     if (!laidAtLogName(error).empty())
         return kept + ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann "
                       "die Tabelle wieder benutzt werden."_cp;
+    // Someone who may write the log may not write the file (a member taken off the table's list while
+    // a station of theirs worked): only whoever keeps the data can decide whether those changes count.
     if (error.genCode == host::gen::kCorruption && error.osCode == EPERM)
-        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten: die Rechte der Datei und "
-                      "des Protokolls müssen zueinander passen."_cp;
+        return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten. Erlaubt er denen, die das "
+                      "Protokoll schreiben dürfen, das Schreiben dieser Datei wieder (etwa einem Benutzer, dem "
+                      "es inzwischen entzogen wurde), übernimmt das nächste Öffnen der Tabelle die Änderungen. "
+                      "Entfernt er stattdessen das Protokoll "_cp +
+               error.fileName + "-log, gehen die Änderungen darin verloren, die der Datei noch fehlen."_cp;
     if (error.genCode == host::gen::kCorruption || error.genCode == host::gen::kRead ||
         error.genCode == host::gen::kWrite)
         return kept + ";Bitte benachrichtigen Sie den Verwalter der Daten: die Datei muss vielleicht "

@@ -256,5 +256,114 @@ TEST_F(TableReachTest, WhatAMemberMakesForATableOthersMayReadLetsTheOtherMembers
     EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("PROJ", true) && findsAll({"Bernd"}) && close(); }), "done");
 }
 
+// The colleague takes Bernd off the list of the project's table while Bernd's station has it open
+// and has written its log. Whatever that station does next (commits again and closes, or is killed
+// after a told commit), the colleague, who may write the table, opens it and finds Bernd's told
+// changes: the table holds them, and an index Bernd's units would have to be written into again is
+// built again (as the program does when a window of the table opens).
+TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
+    struct Case {
+        const char* what;
+        bool killed;  // after the second commit was told; else it closes
+    };
+    for (const Case& c : {Case{"his station commits again and closes", false},
+                          Case{"his station is killed after a told commit", true}}) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(02770);
+        ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
+        for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
+            ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+            access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---");
+        }
+        Pipe changed, goOn, said;
+        pid_t bernd = spawn([&] {
+            if (!become(kBernd))
+                return false;
+            changed.putLine(outcome([] { return openIndexed("PROJ") && renameFirst("Bernd1"); }));
+            goOn.get();
+            std::string second = outcome([] {
+                return area().appendBlank() && area().fieldPut("NAME", Value("Bernd2")) && area().commit();
+            });
+            if (c.killed) {
+                said.putLine(second == "done" ? "told" : second);
+                ::raise(SIGKILL);
+            }
+            said.putLine(second == "done" ? outcome([] { return close(); }) : second);
+            return true;
+        });
+        ASSERT_EQ(changed.getLine().value_or(""), "done");
+        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
+            access_lists::setAccessList(path(file), "u::rw-,g::rw-,o::---");
+        goOn.put('c');
+        EXPECT_EQ(said.getLine().value_or(""), c.killed ? "told" : "done");
+        exitStatus(bernd);
+        EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && close(); }), "done");
+        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_EQ(notedToBuildAgain("PROJ.dbf", "PROJ.ntx"), c.killed);
+        if (c.killed) {
+            EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
+                      "done");
+        }
+        EXPECT_EQ(outcomeAs(kColleague,
+                            [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && renameFirst("Carla") && close(); }),
+                  "done");
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// As above, but the machine lost the writes in place of Bernd's killed station: the table lacks
+// changes only Bernd's log holds, which he may still write and no longer the table. The colleague's
+// open writes nothing of it and says who may not write the table and the two ways on; given the
+// right again, the next open completes Bernd's changes.
+TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAndCompletedOnceLetIn) {
+    makeDataDirectory(02770);
+    ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
+    const char* const kList = "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---";
+    for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
+        ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+        access_lists::setAccessList(path(file), kList);
+    }
+    const std::string table = readFile(path("PROJ.dbf"));
+    const std::string index = readFile(path("PROJ.ntx"));
+    Pipe changed, goOn, said;
+    pid_t bernd = spawn([&] {
+        if (!become(kBernd))
+            return false;
+        changed.putLine(outcome([] { return openIndexed("PROJ") && renameFirst("Bernd1"); }));
+        goOn.get();
+        said.putLine(outcome([] {
+            return area().appendBlank() && area().fieldPut("NAME", Value("Bernd2")) && area().commit();
+        }));
+        ::raise(SIGKILL);
+        return false;
+    });
+    ASSERT_EQ(changed.getLine().value_or(""), "done");
+    for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
+        access_lists::setAccessList(path(file), "u::rw-,g::rw-,o::---");
+    goOn.put('c');
+    ASSERT_EQ(said.getLine().value_or(""), "done");
+    exitStatus(bernd);
+    // What the disk held before his station wrote in place.
+    writeFile(path("PROJ.dbf"), table);
+    writeFile(path("PROJ.ntx"), index);
+
+    const std::string told = outcomeAs(kColleague, [] { return openIndexed("PROJ"); });
+    EXPECT_EQ(told.rfind("32 " + std::to_string(EPERM) + " ", 0), 0u) << told;
+    EXPECT_NE(told.find("user 61002, the log's owner, may not"), std::string::npos) << told;
+    EXPECT_NE(told.find("may let them write this file again, and the next open completes the log's changes; or "
+                        "remove the log"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(readFile(path("PROJ.dbf")) == table) << "the table was written";
+    EXPECT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+
+    for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
+        access_lists::setAccessList(path(file), kList);
+    EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && close(); }),
+              "done");
+    EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+}
+
 }  // namespace
 }  // namespace host::db::test

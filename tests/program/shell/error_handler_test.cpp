@@ -73,7 +73,8 @@ TEST_F(ErrorHandlerTest, AnErrorOfAFileIsShownAndTheProgramGoesOn) {
          "neu aufgebaut, sobald ein Fenster dieser Tabelle"},
         {host::Error("damaged table", "/d/LIEF.DBF", 32), false, "Sicherung"},
         {host::Error("a log of another user's station would write", "/d/LIEF.DBF", 32, EPERM), false,
-         "Rechte der Datei und des Protokolls"},
+         "übernimmt das nächste Öffnen der Tabelle die Änderungen. Entfernt er stattdessen das Protokoll "
+         "/d/LIEF.DBF-log, gehen die Änderungen darin verloren"},
         {host::Error("not a regular file", "/d/LIEF.DBF", 21, EINVAL), false, "arbeitet weiter"},
         {host::Error("descending indexes are not supported", "/d/LIEF1.NTX", 30), false, "arbeitet weiter"},
         {host::Error("lock wait timed out: held by station 4711", "/d/LIEF.DBF", 71, EAGAIN), false,
