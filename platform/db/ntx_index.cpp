@@ -254,6 +254,10 @@ std::string NtxIndex::tableStateFault(const TableMark& before, const TableMark& 
     return tree_->store().tableStateFault(before, after, afresh);
 }
 
+void NtxIndex::endOpeningLook() {
+    tree_->store().endOpeningLook();
+}
+
 void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
     tree_->store().setRecordKeyHook(std::move(keyOf));
 }

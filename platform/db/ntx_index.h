@@ -178,6 +178,9 @@ public:
     // does not hold the last state of the table, whose header was read as before and after around
     // it; empty when it does, or when nothing tells (NtxPageStore::tableStateFault).
     std::string tableStateFault(const TableMark& before, const TableMark& after, bool afresh = false);
+    // The open's look serves the first read right after it (the area's move to its first record),
+    // nothing later: another station's unit may come between (NtxPageStore::endOpeningLook).
+    void endOpeningLook();
     // The key the table's record gives, for a file put in place of this one (NtxPageStore).
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 

@@ -242,6 +242,9 @@ public:
     // header lock), from the table's last state, the table's header read as before ahead of its own
     // and as after behind it (tableStateFault); empty for a header another program wrote.
     std::string tableStateFault(const TableMark& before, const TableMark& after, bool afresh);
+    // The look of tableStateFault stands for the first read after it only while nothing can have
+    // come between: once the opener's own first move is done, the next read looks at the table again.
+    void endOpeningLook() { tableStateSeen_ = false; }
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock

@@ -19,14 +19,38 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     if (refusal_) {
         if (changed)
             throw *refusal_;
+        // Left out, the refused file stays as it is, noted to be built again; a build holds the
+        // table's file lock, so it comes before or after this unit, never between. One built since
+        // would lack this unit's tag and be refused in turn, a second build for one fault: the unit
+        // is refused instead, until the table is opened again with the file now at the name.
+        if (!file_.stillNamedByPath())
+            throw Error("the index was built again after this station found it unfit; open the table again",
+                        file_.path(), gen::kRead, ESTALE);
         return;
     }
     // As the file holds it: another station's unit wrote the binding since this one read the header
     // last, without moving the mark. From the mapping where there is one: no call.
     char h[kChangeCountAt + 4];
-    if (!map_ || !copyFromMapping(h, map_, sizeof h))
-        if (file_.readAt(0, {h, sizeof h}) < sizeof h)
-            damaged("shorter than its header");
+    auto readHeader = [&] {
+        if (!map_ || !copyFromMapping(h, map_, sizeof h))
+            if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+                damaged("shorter than its header");
+    };
+    readHeader();
+    // A file built again in place of this one (its retirement moved the old file's counts) would miss
+    // the unit's binding, written into the old file, and be refused for it: taken up first. Its name
+    // is asked only when the file changed since this station knew it.
+    if (!changed && markOf(h) != known_) {
+        bool tookUp;
+        try {
+            tookUp = followReplacement();
+        } catch (...) {
+            tellBuildAgain();
+            throw;
+        }
+        if (tookUp)
+            readHeader();
+    }
     bool own = ownIdentity(h) != 0;
     if (!own && !changed)
         return;

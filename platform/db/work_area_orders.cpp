@@ -231,6 +231,10 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         suspendNotifications();
         goTop();
         resumeNotifications();
+        // Another station may write the table without an index this area did not read in its move:
+        // the next read of it looks at the table's state again, also the first seek.
+        for (auto& o : orders_)
+            o->index().endOpeningLook();
     }
     return ok;
 }

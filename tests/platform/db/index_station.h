@@ -21,7 +21,9 @@ namespace host::db::test {
 // "save R NAME" (record R renamed NAME and a record NAMEX appended, committed), "rename R NAME" (the
 // first alone, one change of the index), "price R" (record R's price changed, committed: no key),
 // "walk" (every record along the index), "seek NAME", "find NAME" (a seek, answering "found" or
-// "missing" when nothing went wrong), "close"; a kill ends it.
+// "missing" when nothing went wrong), "reopen" (the table closed and opened again with the index, as
+// the program opens a window's files again after an error), "build" (the index built again),
+// "close"; a kill ends it.
 class Station {
 public:
     Station(const std::string& table, const std::string& index) {
@@ -68,6 +70,11 @@ public:
                         answers_.putLine(found ? "found" : "missing");
                         continue;
                     }
+                } else if (command == "reopen") {
+                    close();
+                    open(table) && area().addIndex(index);
+                } else if (command == "build") {
+                    area().createIndex(index, "BYNAME", "LIEFNAME");
                 } else if (command == "close") {
                     close();
                 }
