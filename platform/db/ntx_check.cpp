@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -68,13 +69,16 @@ private:
                 break;
             const char* key = item(i) + kItemKeyAt;
             uint32_t recno = get32(item(i) + kItemRecnoAt);
-            if (havePrevious_) {
-                int c = store_.collation().compare(previousKey_.data(), key, size_t(keyLength_));
-                if (c > 0 || (c == 0 && previousRecno_ >= recno))
-                    return "keys out of order" + at(offset);
-            }
+            int c = havePrevious_ ? store_.collation().compare(previousKey_.data(), key, size_t(keyLength_)) : -1;
+            if (c > 0)
+                return "keys out of order" + at(offset);
+            // Equal keys in any order of their records (other tools file the last record first), but
+            // each record once.
+            if (c < 0)
+                recordsOfKey_.clear();
+            if (!recordsOfKey_.insert(recno).second)
+                return "record " + std::to_string(recno) + " twice under one key" + at(offset);
             previousKey_.assign(key, size_t(keyLength_));
-            previousRecno_ = recno;
             havePrevious_ = true;
         }
         return {};
@@ -116,7 +120,7 @@ private:
     int leafDepth_ = -1;
     bool havePrevious_ = false;
     std::string previousKey_;
-    uint32_t previousRecno_ = 0;
+    std::unordered_set<uint32_t> recordsOfKey_;  // under the previous key
 };
 
 // The pages the quick check reads, read straight from the file under the lock the check runs

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/checked_file.h"
@@ -58,7 +59,7 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
     uint64_t pages = size / kPageSize;
     std::vector<bool> seen(pages, false);
     std::string previous;
-    uint32_t previousRecno = 0;
+    std::unordered_set<uint32_t> recordsOfKey;  // under the previous key
     char data[kPageSize];
     // Depth first, each page's items in order, a child before the key that follows it.
     std::function<std::string(uint32_t, int)> walk = [&](uint32_t offset, int depth) -> std::string {
@@ -81,11 +82,15 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
                 break;
             const char* key = item + kItemKeyAt;
             uint32_t recno = get32(item + kItemRecnoAt);
-            if (!previous.empty()) {
-                int c = collation_->compare(previous.data(), key, size_t(layout_.keyLength));
-                if (c > 0 || (c == 0 && previousRecno >= recno))
-                    return "keys out of this station's order in page at " + std::to_string(offset);
-            }
+            int c = previous.empty() ? -1 : collation_->compare(previous.data(), key, size_t(layout_.keyLength));
+            if (c > 0)
+                return "keys out of this station's order in page at " + std::to_string(offset);
+            // Equal keys in any order of their records, as other tools file them, but each record once.
+            if (c < 0)
+                recordsOfKey.clear();
+            if (!recordsOfKey.insert(recno).second)
+                return "record " + std::to_string(recno) + " twice under one key in page at " +
+                       std::to_string(offset);
             if (records && recordKey_) {
                 if (recno == 0 || recno > *records)
                     return "a key of record " + std::to_string(recno) + " in a table of " +
@@ -95,7 +100,6 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
                     return "the key of record " + std::to_string(recno) + " is not the record's";
             }
             previous.assign(key, size_t(layout_.keyLength));
-            previousRecno = recno;
             ++keys;
         }
         return {};

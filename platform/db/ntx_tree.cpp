@@ -252,8 +252,9 @@ bool NtxTree::walk(const char* key, uint32_t recno, IndexEntry& to, bool forward
     hintGeneration_ = 0;
     Path& path = hint_;
     bool found;
-    if (fromHint)
+    if (fromHint || locate(path, key, recno))
         found = forward ? stepNext(path) : stepPrev(path);
+    // An entry no longer in the index: the place it would take among its neighbours.
     else if (forward)
         found =
             lowerBound(path, [&](const char* k, uint32_t r) { return compareEntry(k, r, key, recno) <= 0; });
@@ -268,9 +269,10 @@ bool NtxTree::walk(const char* key, uint32_t recno, IndexEntry& to, bool forward
     int d = path.depth - 1;
     View v = view(store_->page(path.page[d]));
     int pos = path.pos[d];
-    // Keys out of order would let a walk go round for ever; every step must move on.
-    int c = compareEntry(v.key(pos), v.recno(pos), key, recno);
-    if (forward ? c <= 0 : c >= 0)
+    // Keys out of order would let a walk go round for ever; every step must move on. Equal keys may
+    // follow one another in any order of their records (other tools file them otherwise).
+    int c = store_->collation().compare(v.key(pos), key, size_t(keyLength_));
+    if ((forward ? c < 0 : c > 0) || (c == 0 && v.recno(pos) == recno))
         store_->damaged("keys out of order in page at " + std::to_string(path.page[d]));
     // The key may be the caller's own, so it is replaced only now.
     to.key.assign(v.key(pos), size_t(keyLength_));
@@ -305,8 +307,9 @@ uint32_t NtxTree::following(int ahead) const {
     return v.leaf() && pos < v.count() ? v.recno(pos) : 0;
 }
 
-// Finds the entry. Equal keys are ordered by record number, but files written by other tools
-// may not keep that order; then the entries of the key are searched one by one.
+// Finds the entry. Equal keys are ordered by record number in the files this engine builds, but
+// other tools file them in other orders (the last record first), and an entry this engine inserts
+// among those lands anywhere among its equals; then the entries of the key are searched one by one.
 bool NtxTree::locate(Path& path, const char* key, uint32_t recno) {
     auto at = [&](const Path& p, uint32_t* r) {
         View v = view(store_->page(p.page[p.depth - 1]));

@@ -56,9 +56,11 @@ void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
 // --- Orders --------------------------------------------------------------------------------------
 
 void WorkArea::adopt(std::unique_ptr<Order> order) {
+    // The file's records, never this area's changes staged for its next unit: a file put in place of
+    // the index is taken up by that very unit, before it files their keys.
     order->index().setRecordKeyHook(
         [this, keys = order.get(), record = std::string()](uint32_t recno, std::string& key) mutable {
-            table().readRecord(recno, record);
+            table().readFileRecord(recno, record);
             keys->keyOf(record, key);
         });
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
