@@ -186,6 +186,51 @@ TEST_F(CopiedIndexTest, AnOlderCopyPutBackIsRefusedAtTheNextOpenWhetherOrNotASta
         }
 }
 
+// Folder X is copied to Y (cp -r) while no station has it open; a station in Y saves names, two
+// changes of the index or three, and closes; Y's index is then copied over X's in place, while no
+// station runs or while one holds X's index idle. The index is newer than X's table by more than the
+// one unit a reader may see between a unit's index and table writes: refused at the open before any
+// key is looked up in it (the damage error, ESTALE), and at the idle station's next seek (the read
+// error, ESTALE), never "not found"; noted, and built again it holds X's names.
+TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIsRefused) {
+    const std::string x = path("x");
+    const std::string y = path("y");
+    for (int ahead : {2, 3})
+        for (bool running : {false, true}) {
+            SCOPED_TRACE(std::to_string(ahead) + " units ahead" + (running ? ", a station holding it idle" : ""));
+            ASSERT_NO_FATAL_FAILURE(makeTable(x));
+            fs::remove_all(y);
+            fs::create_directories(y);
+            for (const auto& file : fs::directory_iterator(x))
+                writeFile(y + "/" + file.path().filename().string(), readFile(file.path().string()));
+            {
+                Station inY(y + "/SUPPLIER.dbf", y + "/BYNAME.ntx");
+                ASSERT_TRUE(inY.opened());
+                for (int i = 1; i <= ahead; ++i)
+                    EXPECT_EQ(inY.ask("rename " + std::to_string(i) + " YANNIK" + std::to_string(i)), "done");
+                EXPECT_EQ(inY.ask("close"), "done");
+                EXPECT_EQ(inY.end(), 0);
+            }
+            std::unique_ptr<Station> idle;
+            if (running) {
+                idle = std::make_unique<Station>(x + "/SUPPLIER.dbf", x + "/BYNAME.ntx");
+                ASSERT_TRUE(idle->opened());
+                EXPECT_EQ(idle->ask("walk"), "done");
+            }
+            writeFile(x + "/BYNAME.ntx", readFile(y + "/BYNAME.ntx"));
+            if (idle) {
+                EXPECT_EQ(idle->ask("find YANNIK1"), std::to_string(gen::kRead) + " " + std::to_string(ESTALE));
+                EXPECT_EQ(idle->ask("close"), "done");
+                EXPECT_EQ(idle->end(), 0);
+            }
+            EXPECT_EQ(openError(x), refusedAtTheOpen_);
+            EXPECT_EQ(StaleIndexes::read(x + "/SUPPLIER.dbf"), std::vector<std::string>{"BYNAME.ntx"});
+            ASSERT_NO_FATAL_FAILURE(buildAgainFinding(x, {"S919", "S838"}));
+            if (HasFailure())
+                return;
+        }
+}
+
 // Folder X is copied to Y (cp -r) while no station has it open, or while one works in it with units
 // in its log, which the copy takes too. In each a station saves names of its own, the same number of
 // changes, and is killed; then the two indexes are swapped. Each folder's next open writes none of its
