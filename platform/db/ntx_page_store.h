@@ -229,7 +229,8 @@ public:
     void setTableMarkHook(std::function<TableMark()> mark) { tableMark_ = std::move(mark); }
 
     // Inside a unit of the table, under its header lock and after logUnit: the unit's binding
-    // (table, tag and mark; the mark before it is the file's) goes to the log and, with
+    // (table, tag and mark; the mark before it is the file's; a mark 0: the file's marks kept, for a
+    // unit that is not synced) goes to the log and, with
     // writeBinding, into the file. A file of this engine's that did not hold the table's state before
     // the unit (before: its header then) is refused and noted instead: the unit fails when it changes
     // the index (logUnit logged it), and leaves it out otherwise. A file another program wrote last is

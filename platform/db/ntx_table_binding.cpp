@@ -63,7 +63,13 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
             throw *refusal_;
         return;
     }
-    binding.previous = now.mark;
+    if (binding.mark == 0 && now.mark != 0) {
+        binding.mark = now.mark;
+        binding.previous = now.previous;
+    } else {
+        binding.mark = binding.mark != 0 ? binding.mark : newUnitMark();
+        binding.previous = now.mark;
+    }
     binding.putAt(binding_);
     // The header the unit writes (logged already, not copied) carries it: nothing more to log or
     // write. The header written stays the header kept for a rollback.

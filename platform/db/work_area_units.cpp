@@ -151,8 +151,10 @@ void WorkArea::closeUnit(bool durable) {
         for (Order* o : unitOrders_)
             o->index().logUnit(log);
         // Every index of the area, changed or not, holds the table's state the unit leaves
-        // (index_binding.h); the tags run on one a unit.
-        IndexBinding binding{t.tableMark().identity, log.tag(), newUnitMark(), 0};
+        // (index_binding.h); the tags run on one a unit. A unit that is not synced changes no key of
+        // them (one that does is synced), and a crash of the machine may keep its binding and lose
+        // its log record: it keeps the mark the file holds, which the log's units then still explain.
+        IndexBinding binding{t.tableMark().identity, log.tag(), durable ? newUnitMark() : 0, 0};
         for (auto& o : orders_)
             o->index().bindUnit(log, binding, before);
         log.write(durable);
