@@ -35,6 +35,7 @@
 #include "program/services/action_registry.h"
 #include "program/shell/check_index.h"
 #include "program/shell/error_handler.h"
+#include "tests/program/indexes_hold_their_tables.h"
 #include "tests/platform/sys/self_run.h"
 #include "tests/program/requests/requests_fixture.h"
 
@@ -436,6 +437,7 @@ TEST_F(TwoStationsTest, EveryNumberIsIssuedOnceAndNothingIsLost) {
     EXPECT_EQ(*unique.begin(), 1);
     EXPECT_EQ(*unique.rbegin(), 2 * kEach);
     EXPECT_EQ(counter(), 2 * kEach);
+    EXPECT_EQ(indexesNotHoldingTheirTables(dir), "");
 }
 
 // A station opening its tables while another saves gets its share of numbers too, and nothing

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/program/indexes_hold_their_tables.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 
 namespace {
@@ -253,6 +254,8 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
+    // Every window that wrote a table had all of its indexes: none of them lacks a unit.
+    EXPECT_EQ(indexesNotHoldingTheirTables(dir + "/data"), "");
 }
 
 }  // namespace
