@@ -404,6 +404,7 @@ private:
     // in the unit's log record once logUnit or bindUnit gave it one.
     char binding_[ntx::kBindingSize] = {};
     bool bindingDue_ = false;
+    std::optional<HeaderMark> stillNamedAt_;  // the header a unit last found the file at its name with
     int unitLogFile_ = -1;
     Layout layout_;
     // The item offsets of a page whose items lie in slot order, as many as the layout has (they lie

@@ -39,8 +39,9 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     readHeader();
     // A file built again in place of this one (its retirement moved the old file's counts) would miss
     // the unit's binding, written into the old file, and be refused for it: taken up first. Its name
-    // is asked only when the file changed since this station knew it.
-    if (!changed && markOf(h) != known_) {
+    // is asked only when the file changed since this station knew it, and once for each header other
+    // stations' changes leave: an index this station does not read would be asked at every unit.
+    if (HeaderMark now = markOf(h); !changed && now != known_ && now != stillNamedAt_) {
         bool tookUp;
         try {
             tookUp = followReplacement();
@@ -50,6 +51,8 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
         }
         if (tookUp)
             readHeader();
+        else
+            stillNamedAt_ = now;
     }
     bool own = ownIdentity(h) != 0;
     if (!own && !changed)

@@ -82,6 +82,9 @@ TEST_F(IndexUnderStationsTest, OneForeignWriteOfAnIndexCostsOneBuild) {
     ASSERT_TRUE(a.opened() && b.opened() && c.opened());
     EXPECT_EQ(a.ask("walk"), "done");
     EXPECT_EQ(b.ask("walk"), "done");
+    // C's units meet the index changed by another station first, still at its name.
+    EXPECT_EQ(a.ask("rename 11 ADAM"), "done");
+    EXPECT_EQ(c.ask("price 12"), "done");
     ASSERT_NO_FATAL_FAILURE(changeAKeyAsATool(byName_));
     EXPECT_EQ(a.ask("find S7"), staleRead_);
     EXPECT_EQ(b.ask("find S7"), staleRead_);
@@ -107,7 +110,7 @@ TEST_F(IndexUnderStationsTest, OneForeignWriteOfAnIndexCostsOneBuild) {
     EXPECT_EQ(openError(byName_), "") << "the index built again was refused: a second build";
     ASSERT_TRUE(open(table_));
     ASSERT_TRUE(area().addIndex(byName_));
-    for (const char* name : {"CLARA", "CLARAX", "BERTA", "BERTAX", "ANTON", "ANTONX"})
+    for (const char* name : {"ADAM", "CLARA", "CLARAX", "BERTA", "BERTAX", "ANTON", "ANTONX"})
         EXPECT_TRUE(area().seek(Value(name))) << name;
     EXPECT_EQ(area().checkOrders(), "");
     ASSERT_TRUE(close());
