@@ -63,9 +63,10 @@ public:
     Value setData(const Value& rows, bool mark);
     // The cursor row, 0 when the list is empty.
     int cursor() const { return cursor_; }
-    // The first row shown.
+    // The first row shown, and how many rows the list shows at once.
     int topItem() const { return top_; }
     void setTopItem(int row);
+    int visibleRows() const;
 
     // Clicks give the focus to `proxy` and the events go to it (a combo box's list).
     void setFocusProxy(const std::shared_ptr<Window>& proxy) { focusProxy_ = proxy; }
@@ -104,7 +105,6 @@ private:
     void moveCursor(int row, int key);
     void userChanged(const std::vector<bool>& before);
     void postTo(int code);
-    int visibleRows() const;
     void ensureCursorVisible();
     // Shows the bar when the rows do not all fit and puts its slider at the first row shown.
     void syncBar();

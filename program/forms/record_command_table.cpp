@@ -3,6 +3,7 @@
 
 #include "library/data/area_bracket.h"
 #include "platform/core/literal.h"
+#include "platform/db/database.h"
 #include "platform/events/key_codes.h"
 #include "program/forms/key_names.h"
 #include "program/forms/record_window.h"
@@ -66,14 +67,17 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .bound = true,
      .picture = picture::kNewRecord,
      .groups = {kGroupChange, kGroupAdd},
-     .action = [](RecordWindow& w) { w.appendData(); },
+     .action =
+         [](RecordWindow& w) {
+             w.startNewRecord("Neu (" + keyName(key::altKey(key::kInsert)) + ")", [&w] { w.appendData(); });
+         },
      .writes = true},
     {.id = kDuplicate,
      .caption = "~Duplizieren"_cp,
      .help = "Aktuellen Datensatz duplizieren"_cp,
      .picture = picture::kDuplicateRecord,
      .groups = {kGroupChange, kGroupAdd},
-     .action = [](RecordWindow& w) { w.duplicateRecord(); },
+     .action = [](RecordWindow& w) { w.startNewRecord("Duplizieren", [&w] { w.duplicateRecord(); }); },
      .writes = true},
     {.id = kDelete,
      .caption = "~Löschen"_cp,
@@ -188,9 +192,14 @@ void RecordWindow::sortBy(const char* direction) {
 }
 
 void RecordWindow::searchRecord() {
-    AreaBracket area(dbSelect());
+    // A search tried again in the open dialog after a file's error opens the window's table again
+    // first: the selection given back is then the area the table is open in now, not the one closed.
+    const int before = host::db::selected();
+    const int own = dbSelect();
+    host::db::select(own);
     runShared("SEEKRECORD", {windowValue(*this)});
     afterMove();
+    host::db::select(before == own ? dbSelect() : before);
 }
 
 }  // namespace vorovoz

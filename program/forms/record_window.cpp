@@ -12,6 +12,7 @@
 #include "library/dialogs/form_state.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/literal.h"
+#include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/gui/dialog.h"
 #include "program/services/action_registry.h"
@@ -148,6 +149,53 @@ bool RecordWindow::saveFromButton() {
 void RecordWindow::deleteRecord() {
     deleteData(true);
     afterMove();
+}
+
+void RecordWindow::startNewRecord(const std::string& command, const std::function<void()>& start) {
+    // The window stays on the record it read, with its title and the cursor in its fields: the
+    // box that asked to try again had the user type the new record into it.
+    if (FileOperation* operation = FileOperation::current()) {
+        const std::string key = shownKey();
+        operation->ifStopped(
+            "Es wurde kein neuer Datensatz angefangen: das Fenster zeigt weiter den Datensatz" +
+            (key.empty() ? std::string() : " \"" + key + "\"") +
+            ", und was Sie eingeben, ändert ihn. Für einen neuen Datensatz drücken Sie bitte "
+            "noch einmal "_cp +
+            command + ".");
+    }
+    start();
+}
+
+std::string RecordWindow::shownKey() const {
+    std::vector<std::string> files = tableIndexFiles(settings_.table);
+    const IndexDefinition* first = files.empty() ? nullptr : indexDefinition(files.front());
+    if (!first || !aReadBuffer || nDbSelect <= 0 || !host::db::used(nDbSelect))
+        return {};
+    const host::Array& read = *aReadBuffer;
+    host::db::WorkArea& area = host::db::area(nDbSelect);
+    std::string key;
+    for (std::size_t start = 0; start <= first->expression.size();) {
+        std::size_t plus = std::min(first->expression.find('+', start), first->expression.size());
+        const int pos = area.fieldPos(host::text::trim(first->expression.substr(start, plus - start)));
+        if (pos >= 1 && std::size_t(pos) <= read.size() && read[std::size_t(pos - 1)].isText()) {
+            std::string value = host::text::trim(read[std::size_t(pos - 1)].text());
+            if (!value.empty())
+                key += (key.empty() ? "" : ", ") + value;
+        }
+        start = plus + 1;
+    }
+    return key;
+}
+
+const int* RecordWindow::areaHolder(int number) const {
+    if (number <= 0)
+        return nullptr;
+    if (nDbSelect == number)
+        return &nDbSelect;
+    for (const WindowTable& lookup : lookups_)
+        if (*lookup.area == number)
+            return lookup.area;
+    return nullptr;
 }
 
 bool RecordWindow::saveBeforeClose() {

@@ -112,6 +112,10 @@ public:
     // Whether the window refuses every write since a table or index it works on could not be opened
     // again (see onFiles).
     bool refusesWrites() const { return !lostTable_.empty(); }
+    // The window's variable that holds the number of this work area, its own table's or a lookup's,
+    // which onFiles sets anew when it opens the table again; null for an area the window does not
+    // keep. A dialog that works on the area beyond one operation (the record search) follows it so.
+    const int* areaHolder(int number) const;
 
     const RecordWindowSettings& recordSettings() const { return settings_; }
 
@@ -174,6 +178,13 @@ private:
     // The sort command with the direction, and the record search, on the window's own table.
     void sortBy(const char* direction);
     void searchRecord();
+    // A new record (Neu) or a duplicate asked for by the command of that name: when an error of a
+    // file stops it before the window reaches the new record, the box says that none was started,
+    // which record the window shows, and to ask again, as what is typed then changes that record.
+    void startNewRecord(const std::string& command, const std::function<void()>& start);
+    // The shown record's key in order 1, its fields' values without blanks around them, for the
+    // user to tell the record by.
+    std::string shownKey() const;
 
     // A table the window works on: its own (`area` the bound area's number) or a lookup.
     struct WindowTable {

@@ -16,6 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/events/key_codes.h"
 #include "program/forms/layout_rows.h"
+#include "program/forms/record_window.h"
 #include "program/masterdata/search_functions.h"
 #include "program/services/action_registry.h"
 #include "program/services/file_operation.h"
@@ -77,15 +78,15 @@ SUCHEN::SUCHEN(const DialogArgs& args) : FormLayout<vkDialog>(searchLayout(), ar
     button("PBOK")->Bitmap(picture::kOk);
     button("PBCancel")->Bitmap(picture::kCancel);
     transform = host::Value(host::Block([](const host::Args& a) { return host::arg(a, 0); }));
-    int area = nArea;
-    setSlot(host::Slot::setDisplayFocus, host::Block([area](const host::Args&) {
-                host::db::select(area);
-                return host::Value();
-            }));
 }
 
 void SUCHEN::init() {
     std::weak_ptr<host::Object> weak = weak_from_this();
+    setSlot(host::Slot::setDisplayFocus, host::Block([weak](const host::Args&) {
+                if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
+                    host::db::select(d->searchedArea());
+                return host::Value();
+            }));
     sle("sleSeek")->XKeyboard(host::Block([weak](const host::Args& a) {
         if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
             d->handleKey(int(host::arg(a, 0).number()));
@@ -110,13 +111,20 @@ const host::Class& SUCHEN::classObject() const {
 host::Block SUCHEN::action(void (SUCHEN::*method)()) {
     std::weak_ptr<host::Object> weak = weak_from_this();
     return host::Block([weak, method](const host::Args&) {
-        // One box for each search, however often its walk meets a damaged file; the window that
-        // opened the dialog opens that file again once the dialog has ended.
-        FileOperation search(FileOperation::Kind::look);
         if (auto d = std::dynamic_pointer_cast<SUCHEN>(weak.lock()))
-            ((*d).*method)();
+            d->asOperation([&] { ((*d).*method)(); });
         return host::Value();
     });
+}
+
+void SUCHEN::asOperation(const std::function<void()>& step) {
+    // One box for each search, however often its walk meets a damaged file.
+    if (auto window = std::dynamic_pointer_cast<RecordWindow>(dataDialog)) {
+        window->onFiles(FileOperation::Kind::look, [&] { return step(), true; });
+        return;
+    }
+    FileOperation search(FileOperation::Kind::look);
+    step();
 }
 
 host::ArrayRef SUCHEN::definitions() const {
@@ -127,6 +135,8 @@ host::ArrayRef SUCHEN::definitions() const {
 }
 
 void SUCHEN::create() {
+    if (auto window = std::dynamic_pointer_cast<RecordWindow>(dataDialog))
+        areaHolder = window->areaHolder(nArea);
     host::ArrayRef rows = definitions();
     if (!rows->empty())
         *orderCaption = (*rows->front().array())[0];
@@ -163,7 +173,7 @@ void SUCHEN::handleKey(int nKey) {
     if (normalMode()) {
         empty ? button("PBSeek")->Disable() : button("PBSeek")->Enable();
         if (!empty && nKey == host::key::kEnter)
-            seek();
+            asOperation([this] { seek(); });
         return;
     }
     if (empty) {
@@ -171,7 +181,7 @@ void SUCHEN::handleKey(int nKey) {
         button("PBOK")->Disable();
         return;
     }
-    seek();
+    asOperation([this] { seek(); });
 }
 
 host::Value SUCHEN::chosenDefinition() {
@@ -199,12 +209,13 @@ std::shared_ptr<vkProgressItem> SUCHEN::beginSearch() {
 
 SUCHEN::FoundRows SUCHEN::searchArea(const std::string& key,
                                      const std::shared_ptr<vkProgressItem>& progress) {
-    host::db::WorkArea& area = host::db::area(nArea);
+    const int number = searchedArea();
+    host::db::WorkArea& area = host::db::area(number);
     // The search's own area, also for the last match and the rows' texts, whichever area the
     // windows behind the dialog left selected.
-    AreaBracket selection(nArea);
+    AreaBracket selection(number);
     // The record forms of the area stay where they are while the search walks it.
-    NotificationBracket quiet(nArea);
+    NotificationBracket quiet(number);
     int order = area.order();
     std::uint32_t record = area.recno();
     bool atEnd = area.eof();
@@ -267,6 +278,11 @@ void SUCHEN::seek() {
     indexOrder = int(definition[1].number());
     transform = definition[2];
     fieldList = definition[3];
+    // A list cut short by an error of a file looks like a whole one.
+    if (FileOperation* operation = FileOperation::current())
+        operation->ifStopped(
+            "Die Suche wurde abgebrochen: die Liste zeigt nur, was vor dem Fehler gefunden "
+            "wurde, und es kann weitere Sätze geben. Bitte suchen Sie noch einmal."_cp);
     std::string key = sle("sleSeek")->text();
     if (transform.isBlock())
         key = transform.block()(host::Value(key)).text();
@@ -321,7 +337,7 @@ void SUCHEN::goTo() {
     if (!target)
         return;
     EndDialog(host::Value(true));
-    host::db::area(nArea).goTo(*target);
+    host::db::area(searchedArea()).goTo(*target);
 }
 
 host::Value SEEKRECORD(const host::ObjectRef& oCaller) {

@@ -6,6 +6,7 @@
 // else moves it: each search puts the order and record back and keeps the area's record forms
 // from following meanwhile.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,9 +65,20 @@ private:
     void arrayToListBox();
     void notFound(const std::string& caption, const std::string& key);
     host::Block action(void (SUCHEN::*method)());
+    // Runs a search, or the taking of a row, as an operation of the caller's window on its files
+    // (of its own where the caller is no record window): the first error of a file it meets is
+    // told in a box of its own, every time, and the files it met it in are opened again before
+    // the user searches again in the open dialog, as the box asks.
+    void asOperation(const std::function<void()>& step);
+    // The number of the area the search works on now (see areaHolder).
+    int searchedArea() const { return areaHolder ? *areaHolder : nArea; }
 
     FoundRows aFound;
+    // The area selected when the caller opened the dialog, and the caller's variable that holds its
+    // number where the caller keeps it: the caller opens its table again in another area after a
+    // file's error, and the search follows it there.
     int nArea = 0;
+    const int* areaHolder = nullptr;
     std::shared_ptr<host::Value> orderCaption = std::make_shared<host::Value>("");
 };
 

@@ -35,6 +35,12 @@ public:
     // undoes none of it, and the box says so instead of that the operation was stopped.
     void done(std::string what) { done_ = std::move(what); }
     const std::string& whatIsDone() const { return done_; }
+    // What a stop of the operation leaves the user with, where "Der Vorgang wurde abgebrochen." says
+    // too little to go on rightly ("Es wurde kein neuer Datensatz angefangen: das Fenster zeigt
+    // weiter ..."): it says what the window shows now and what to do, in place of the plea to try
+    // again.
+    void ifStopped(std::string what) { ifStopped_ = std::move(what); }
+    const std::string& whatIfStopped() const { return ifStopped_; }
     // The errors offered to the error handler while this was the operation under way, in order.
     const std::vector<host::Error>& errors() const { return errors_; }
     // Takes them for the caller to act on. Those not taken are the outer operation's when this one
@@ -52,6 +58,7 @@ public:
 private:
     Kind kind_;
     std::string done_;
+    std::string ifStopped_;
     std::vector<host::Error> errors_;
     bool boxTaken_ = false;
     FileOperation* outer_;

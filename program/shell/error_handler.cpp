@@ -195,9 +195,13 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
     }
     if (error.genCode == host::gen::kSharing)
         return "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp;
-    // What the operation did for good stays done; otherwise it was stopped.
+    // What the operation did for good stays done; otherwise it was stopped, in its own words where
+    // it has them, which say what to do next.
     const bool done = operation && !operation->whatIsDone().empty();
-    const std::string kept = (done ? operation->whatIsDone() : "Der Vorgang wurde abgebrochen.") +
+    const bool stoppedSaid = !done && operation && !operation->whatIfStopped().empty();
+    const std::string kept = (done          ? operation->whatIsDone()
+                              : stoppedSaid ? operation->whatIfStopped()
+                                            : std::string("Der Vorgang wurde abgebrochen.")) +
                              " Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert "
                              "ist, bleibt dort stehen."_cp;
     // Another program put a file in place of the one this station works with, or wrote into it: a
@@ -207,7 +211,8 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
         return kept + ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp;
     if (error.osCode == ESTALE)
         return kept + ";Das Fenster öffnet die Datei neu"_cp +
-               (done ? " und zeigt die Tabelle, wie sie jetzt ist."_cp
+               (done          ? " und zeigt die Tabelle, wie sie jetzt ist."_cp
+                : stoppedSaid ? std::string(".")
                 : operation->kind() == FileOperation::Kind::save ? ": bitte sichern Sie noch einmal."
                                                                  : ": bitte versuchen Sie es noch einmal.") +
                " Zeigt ein Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;

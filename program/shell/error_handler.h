@@ -28,8 +28,9 @@ bool endsTheProgram(const host::Error& error);
 // ends, or what the user may do: for the retryable sharing error that nothing changed and to try
 // again, and, when the program that has the file alone is known, whose it is and whether it is
 // stopped, so that the user knows whom to ask; else that the program goes on with the windows'
-// edits (or what the operation under way has done for good) and how the file is set right: within
-// an operation of a window, that the window opens the file again and the user saves or tries again.
+// edits (and what the operation under way has done for good, or what its stop leaves the user with
+// in its own words) and how the file is set right: within an operation of a window, that the window
+// opens the file again and the user saves or tries again.
 std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder = std::nullopt,
                       const FileOperation* operation = nullptr);
 

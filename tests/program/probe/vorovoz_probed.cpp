@@ -28,6 +28,9 @@
 //                    to the sound system)
 //   message          the text the status bar's message field shows, without the blanks around
 //                    it, in UTF-8; "none" without a status bar
+//   rows <name>      the rows a named list box shows now, as the user reads them: how many it holds,
+//                    then the first field of each row from the first shown down (the text before
+//                    the row separator, without the blanks around it), "|" between; or "none"
 //   scrollbars <title>  how many scroll bars the dialog of that title shows in its drawing area, or
 //                    "none" for no such dialog
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
@@ -62,6 +65,7 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/scroll_bar.h"
@@ -230,6 +234,20 @@ std::string edge(const std::string& name) {
 // What `buildshown` answers, once the first index build has begun.
 std::string buildShown;
 
+std::string shownRows(const std::string& name) {
+    auto list = std::dynamic_pointer_cast<host::ListBox>(display_probe::find(name));
+    if (!list)
+        return "none";
+    std::string rows = std::to_string(list->numItems());
+    const int last = std::min(list->numItems(), list->topItem() + list->visibleRows() - 1);
+    for (int row = list->topItem(); row <= last; ++row) {
+        std::string text = list->getItem(row);
+        text = text.substr(0, text.find(char(179)));
+        rows += "|" + host::cp850::toUtf8(host::text::trim(text));
+    }
+    return rows;
+}
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -264,8 +282,9 @@ int main() {
             if (auto box = std::dynamic_pointer_cast<host::ComboBox>(window))
                 return host::cp850::toUtf8(host::text::trim(box->entry()->text()));
             if (auto label = std::dynamic_pointer_cast<host::Static>(window))
-                return label->caption().isText() ? host::cp850::toUtf8(host::text::trim(label->caption().text()))
-                                                 : std::string();
+                return label->caption().isText()
+                           ? host::cp850::toUtf8(host::text::trim(label->caption().text()))
+                           : std::string();
             return std::string("none");
         });
         display_probe::addCommand("clipboard", [](const std::string&) { return clipboardText(); });
@@ -296,6 +315,7 @@ int main() {
             return std::to_string(shown);
         });
         display_probe::addCommand("edge", edge);
+        display_probe::addCommand("rows", shownRows);
         display_probe::addCommand("boxtext", [](const std::string&) {
             std::string text;
             if (auto box = host::MessageBoxWindow::current()) {

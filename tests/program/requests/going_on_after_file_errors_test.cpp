@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "library/controls/vkCheckBox.h"
+#include "library/controls/vkListBox.h"
 #include "platform/sys/program_run.h"
 #include "program/masterdata/search_dialog.h"
 #include "program/masterdata/supplier_window.h"
@@ -107,6 +108,126 @@ TEST_F(DamagedWalk, AFullTextSearchEndsAtTheDamageWithOneBox) {
     EXPECT_TRUE(ends.empty());
 }
 
+// Suppliers enough for LIEF1.NTX to have leaves between its two outer paths, and the leaf a seek
+// of L0460 reaches damaged.
+class DamagedSupplierIndex : public GoingOnAfterFileErrors {
+protected:
+    static constexpr int kSuppliers = 600;
+
+    DamagedSupplierIndex() {
+        openIndexed("LIEF.DBF");
+        int number = host::db::selected();
+        for (int i = 1; i <= kSuppliers; ++i) {
+            EXPECT_TRUE(host::db::area().appendBlank());
+            EXPECT_TRUE(host::db::area().fieldPut("LIEFNAME", Value(supplier(i))));
+        }
+        host::db::area().commit();
+        host::db::close(number);
+        damageLeafSoughtFor(dir + "/LIEF1.NTX", supplier(460));
+    }
+    static std::string supplier(int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%04d", i);
+        return name;
+    }
+};
+
+// A search, tried again in the open dialog as the box asks, by the supplier window's own search and
+// by the offer window's supplier lookup. The index search over the damaged leaf ends there, and its
+// box says that the list shows only what was found before; the search tried again finds every
+// supplier (the window opened the index again, built anew, in between). Another program then
+// writes the index in place: that search tells it in a box of its own, the next finds every
+// supplier again, and the row taken is the one the window shows.
+TEST_F(DamagedSupplierIndex, ASearchThatMeetsAnErrorSaysSoEachTimeAndTheNextFindsAll) {
+    addRecord("ANGEBOT.DBF",
+              {{"MATNR", Value("M1")}, {"LIEFNAME", Value("L0001")}, {"MENGE_VGL", Value(10)}});
+    struct Caller {
+        const char* what;
+        std::function<std::shared_ptr<vorovoz::RecordWindow>()> open;
+        std::function<void(vorovoz::RecordWindow&)> search;
+    } callers[] = {
+        {"the supplier window's search", [this] { return openWindow<vorovoz::LIEF>("LIEFDLG"); },
+         [](vorovoz::RecordWindow&) { key(0x50026); }},  // Alt+Up
+        {"the offer window's supplier lookup", [this] { return openWindow<vorovoz::ANGEBOT>("ANGEBOTDLG"); },
+         [](vorovoz::RecordWindow& w) {
+             host::input::click(w.button("pbLiefname"), {5, 5});
+             host::test::settle();
+         }},
+    };
+    for (const Caller& c : callers) {
+        SCOPED_TRACE(c.what);
+        if (c.what != callers[0].what)
+            damageLeafSoughtFor(dir + "/LIEF1.NTX", supplier(460));
+        auto w = c.open();
+        ASSERT_TRUE(w);
+        boxes.clear();
+        // What each search shows: the boxes so far, the rows listed and the last row's short name.
+        struct Search {
+            std::size_t boxes;
+            int rows;
+            std::string last;
+        };
+        std::vector<Search> searches;
+        auto shown = [&](vorovoz::SUCHEN& d) {
+            auto list = std::dynamic_pointer_cast<vkListBox>(d.control("ListBox"));
+            int rows = list->numItems();
+            searches.push_back({boxes.size(), rows, rows ? list->GetItem(Value(rows)).substr(0, 5) : ""});
+        };
+        auto searchAgain = [&](vorovoz::SUCHEN& d) {
+            host::SetAppFocus(d.sle("sleSeek"));
+            host::input::key(13);
+        };
+        withDialogSteps<vorovoz::SUCHEN>(
+            {
+                [&](vorovoz::SUCHEN& d) {
+                    d.sle("sleSeek")->SetData(Value("L0"));
+                    searchAgain(d);
+                },
+                [&](vorovoz::SUCHEN& d) { shown(d), searchAgain(d); },
+                [&](vorovoz::SUCHEN& d) {
+                    shown(d);
+                    EXPECT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
+                    searchAgain(d);
+                },
+                [&](vorovoz::SUCHEN& d) { shown(d), searchAgain(d); },
+                [&](vorovoz::SUCHEN& d) {
+                    shown(d);
+                    auto list = std::dynamic_pointer_cast<vkListBox>(d.control("ListBox"));
+                    if (list->numItems() != kSuppliers)
+                        return host::input::click(d.button("PBCancel"), {5, 5});
+                    list->SetData(list->GetItem(Value(list->numItems())));
+                    host::input::click(d.button("PBOK"), {5, 5});
+                },
+            },
+            [&] { c.search(*w); });
+        ASSERT_EQ(searches.size(), 4u) << allBoxes();
+        // Cut short at the damage, with a box that says so.
+        EXPECT_EQ(searches[0].boxes, 1u) << allBoxes();
+        EXPECT_GT(searches[0].rows, 0);
+        EXPECT_LT(searches[0].last, supplier(460));
+        EXPECT_EQ(boxesSaying("LIEF1.NTX"), 2) << allBoxes();
+        EXPECT_EQ(boxesSaying("Die Suche wurde abgebrochen: die Liste zeigt nur, was vor dem Fehler gefunden "
+                              "wurde"),
+                  2)
+            << allBoxes();
+        // Tried again: every supplier, no box.
+        EXPECT_EQ(searches[1].boxes, 1u) << allBoxes();
+        EXPECT_EQ(searches[1].rows, kSuppliers);
+        // Another program's write: a box of its own, and nothing said to be missing.
+        EXPECT_EQ(searches[2].boxes, 2u) << allBoxes();
+        EXPECT_EQ(boxesSaying("ersetzt oder in sie geschrieben"), 1) << allBoxes();
+        EXPECT_EQ(boxesSaying("nicht gefunden"), 0) << allBoxes();
+        EXPECT_EQ(searches[3].boxes, 2u) << allBoxes();
+        EXPECT_EQ(searches[3].rows, kSuppliers);
+        EXPECT_EQ(searches[3].last, supplier(kSuppliers));
+        EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), supplier(kSuppliers));
+        EXPECT_FALSE(w->refusesWrites());
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
 // A save meets a table another program renamed over the name, and the file now at the name cannot
 // be opened (it has a second name). The window keeps the table it had and takes no more writes:
 // another window opened meanwhile takes an area of its own, and the first window's next save is
@@ -199,7 +320,8 @@ TEST_F(GoingOnAfterFileErrors, AnIndexThatCannotBeAddedAgainKeepsTheWindowFromWr
     w->sle("Liefname")->SetData(Value("NEU"));
     save(w);
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
-    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "MAIER", "NEU"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}),
+              (std::vector<std::string>{"ALT", "MAIER", "NEU"}));
     EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
     EXPECT_TRUE(ends.empty());
 }
@@ -262,13 +384,16 @@ TEST_F(GoingOnAfterFileErrors, ADeleteDoneBeforeTheErrorIsToldAsDone) {
     EXPECT_FALSE(w->refusesWrites());
 }
 
-// A new supplier asked for (Alt+Ins) meets the key index another tool rewrote in place: the box says
-// to try again, and the window stays on the supplier it showed, unchanged, its short name fixed, as
-// the table holds it: no "[neu]" over a record that a save would then write over. Asked again, the
-// new supplier is one, and it is appended beside the others, read back by Perl's XBase.
+// A new supplier asked for (Alt+Ins) meets the key index another tool rewrote in place: the window
+// stays on the supplier it showed, unchanged, its short name fixed, as the table holds it: no
+// "[neu]" over a record that a save would then write over. The box says so: that no new record was
+// started, which supplier the window shows, that what is typed changes it, and to press Neu again;
+// it does not send the user back to typing. Asked again, the new supplier is one, and it is
+// appended beside the others, read back by Perl's XBase.
 TEST_F(GoingOnAfterFileErrors, ANewRecordThatMeetsAnErrorStartsNoneAndTheNextIsAppended) {
     for (const char* name : {"L0006", "L0007", "L0008"})
-        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(std::string("Firma ") + name)},
+        addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)},
+                               {"NAME1", Value(std::string("Firma ") + name)},
                                {"STRASSE", Value(std::string("Weg ") + name)}});
     auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
     ASSERT_TRUE(w);
@@ -279,7 +404,15 @@ TEST_F(GoingOnAfterFileErrors, ANewRecordThatMeetsAnErrorStartsNoneAndTheNextIsA
     ASSERT_NO_FATAL_FAILURE(rewriteFirstIndexInPlace(dir, "LIEF"));
     boxes.clear();
     key(0x5002D);  // Alt+Ins
-    EXPECT_EQ(boxesSaying("bitte versuchen Sie es noch einmal"), 1) << allBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(
+        boxesSaying("Es wurde kein neuer Datensatz angefangen: das Fenster zeigt weiter den Datensatz "
+                    "\"L0007\", und was Sie eingeben, ändert ihn. Für einen neuen Datensatz drücken Sie "
+                    "bitte noch einmal Neu (Alt+Einfg)."),
+        1)
+        << allBoxes();
+    EXPECT_EQ(boxesSaying("abgebrochen"), 0) << allBoxes();
+    EXPECT_EQ(boxesSaying("bitte versuchen Sie es noch einmal"), 0) << allBoxes();
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
     EXPECT_EQ(w->title(), "Lieferanten");
     EXPECT_FALSE(w->IsAppendMode());
@@ -316,9 +449,13 @@ TEST_F(GoingOnAfterFileErrors, ASupplierDeleteWhoseMembershipsMeetADamagedPageDe
         const char* deleted;
         void (*damage)(const std::string& index, const std::string& supplier);
     } cases[] = {
-        {"the walk over the memberships", {{"S", 200}}, "S",
+        {"the walk over the memberships",
+         {{"S", 200}},
+         "S",
          [](const std::string& index, const std::string&) { damageMiddleLeaf(index); }},
-        {"the seek of the first membership", {{"A", 100}, {"M", 1}, {"Z", 100}}, "M",
+        {"the seek of the first membership",
+         {{"A", 100}, {"M", 1}, {"Z", 100}},
+         "M",
          [](const std::string& index, const std::string& supplier) { damageLeafSoughtFor(index, supplier); }},
     };
     for (const Case& c : cases) {
@@ -384,7 +521,8 @@ TEST_F(GoingOnAfterFileErrors, ADeleteWhoseMembershipsCannotBeOpenedDeletesNothi
     EXPECT_EQ(boxesSaying("Fehler|Die Datei wird nicht beschrieben: sie hat mehrere Namen"), 1) << allBoxes();
     EXPECT_EQ(boxes.size(), 2u) << allBoxes();  // the question and the error
     EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"A"}));
-    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), (std::vector<std::string>{"G1|A"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"G1|A"}));
     EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "A");
     EXPECT_TRUE(lockableFromOutside(dir + "/LIEF.DBF", 1));
     EXPECT_TRUE(ends.empty());
@@ -414,7 +552,8 @@ TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefuse
     w->sle("Liefname")->SetData(Value("FREI"));
     save(w);
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
-    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}), (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}),
+              (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
 }
 
 }  // namespace
