@@ -4,6 +4,8 @@
 
 #include "library/bars/vkProgressItem.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,24 +331,30 @@ TEST_F(ProgressTest, StartWaitsAtMostMaxWaitForAWorkerThatNeverAdvances) {
 }
 
 TEST_F(ProgressTest, StopDoesNotWaitForEverForAWorkerThatNeverReturns) {
-    bool release = false;
-    auto stubborn = host::Block([&release](const host::Args& args) {
+    // Shared with the workers, which may outlive the case's frame: both runs' threads are let go
+    // and waited for at its end, and none reads anything of the case after it.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto stubborn = host::Block([release](const host::Args& args) {
         host::arg(args, 0).objectAs<vkProgressItem>()->Advance();
-        while (!release)
+        while (!*release)
             host::Sleep(100);
         return Value();
     });
     ASSERT_TRUE(item->Start(Value(stubborn)));
-    auto thread = item->oThread;
+    auto first = item->oThread;
     item->Stop();
     EXPECT_FALSE(item->Running());
-    EXPECT_TRUE(thread->active());
-    // A new run gets a thread of its own.
+    EXPECT_TRUE(first->active());
+    // A new run gets a thread of its own, with the same worker, which does not return either.
     ASSERT_TRUE(item->Start());
-    EXPECT_NE(item->oThread, thread);
+    auto second = item->oThread;
+    EXPECT_NE(second, first);
     item->Stop();
-    release = true;
-    EXPECT_TRUE(thread->synchronize(200));
+    EXPECT_TRUE(second->active());
+    *release = true;
+    // Bounds only a fault reaches: each thread ends within a step of its worker once let go.
+    EXPECT_TRUE(first->synchronize(6000));
+    EXPECT_TRUE(second->synchronize(6000));
 }
 
 TEST_F(ProgressTest, PropertiesStoreOnlyWhatTheyAccept) {

@@ -170,5 +170,36 @@ TEST(DisplayKeys, AltWithACharacterNeverComesAsAnotherKey) {
     EXPECT_NE(key::kAltMinus, 327725);
 }
 
+// Alt with a character is no key exactly where the character's upper case has the number of a key
+// without one: at both ends of every range of such numbers, and not just outside them. Alt+"À" has
+// the last number of the Shift, Ctrl, Alt and browser keys (0xB7).
+TEST(DisplayKeys, AltWithACharacterIsNoKeyToTheEndsOfTheKeysRanges) {
+    ensureApplication();
+    const struct {
+        const char* text;  // UTF-8
+        int upper;         // its upper case in code page 850
+        bool anotherKey;
+    } cases[] = {
+        {"!", 0x21, true},              // the first page key
+        {"/", 0x2F, true},              // the last number before the digits
+        {"[", 0x5B, true},              // the Windows keys
+        {"_", 0x5F, true},              // the sleep key
+        {"`", 0x60, true},              // the keypad's 0
+        {"\xC3\x85", 0x8F, false},      // "Å": between F24 and NumLock
+        {"\xC3\xA9", 0x90, true},       // "é": NumLock
+        {"\xC3\xA6", 0x92, false},      // "æ": after ScrollLock
+        {"\xC3\x80", 0xB7, true},       // "À": the last browser and media key
+        {"\xC3\xA0", 0xB7, true},       // "à", the same in small letters
+        {"\xC2\xA9", 0xB8, false},      // "©": after it
+        {"\xE2\x95\x91", 0xBA, false},  // "║": before the key of "+"
+        {"\xE2\x95\x97", 0xBB, true},   // "╗": the key of "+"
+        {"\xE2\x94\x90", 0xBF, false},  // "┐": after the key of "."
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runtimeKeyCode(Qt::Key_unknown, Qt::AltModifier, c.text),
+                  c.anotherKey ? 0 : key::alt(c.upper))
+            << std::hex << c.upper;
+}
+
 }  // namespace
 }  // namespace host::qt

@@ -46,11 +46,11 @@ struct WindowCase {
     const char* table;
     std::function<std::shared_ptr<vorovoz::RecordWindow>(ReplacedTableEdits&)> frontWindow;
     std::vector<Fields> rows;
-    const char* edited;  // the control typed into
+    const char* edited;                 // the control typed into
     std::vector<std::string> readBack;  // the fields XBase reads back
     std::vector<std::string> before;    // what it reads of the two records left
-    const char* keyControl;  // shows the record's key
-    const char* lastKey;     // of the record the undo shows: the last one the table holds
+    const char* keyControl;             // shows the record's key
+    const char* lastKey;                // of the record the undo shows: the last one the table holds
 };
 
 template <class W>
@@ -76,21 +76,51 @@ Fields offer(const char* request, const char* material) {
 
 TEST_F(ReplacedTableEdits, AnEditedRecordTheShorterTableLacksIsNeverAppended) {
     const WindowCase cases[] = {
-        {"USERDLG", "USER.DBF", front<vorovoz::USER>(),
+        {"USERDLG",
+         "USER.DBF",
+         front<vorovoz::USER>(),
          {{{"NAME", Value("Alt")}}, {{"NAME", Value("Berg")}}, {{"NAME", Value("Conrad")}}},
-         "Telefon", {"NAME", "TELEFON"}, {"Alt|", "Berg|"}, "Name", "Berg"},
-        {"LIEFDLG", "LIEF.DBF", front<vorovoz::LIEF>(),
+         "Telefon",
+         {"NAME", "TELEFON"},
+         {"Alt|", "Berg|"},
+         "Name",
+         "Berg"},
+        {"LIEFDLG",
+         "LIEF.DBF",
+         front<vorovoz::LIEF>(),
          {{{"LIEFNAME", Value("L0001")}}, {{"LIEFNAME", Value("L0002")}}, {{"LIEFNAME", Value("L0003")}}},
-         "Name1", {"LIEFNAME", "NAME1"}, {"L0001|", "L0002|"}, "Liefname", "L0002"},
-        {"LIEFGRPDLG", "LIEFGRP1.DBF", front<vorovoz::LIEFGRP>(),
+         "Name1",
+         {"LIEFNAME", "NAME1"},
+         {"L0001|", "L0002|"},
+         "Liefname",
+         "L0002"},
+        {"LIEFGRPDLG",
+         "LIEFGRP1.DBF",
+         front<vorovoz::LIEFGRP>(),
          {{{"CODE", Value("G1")}}, {{"CODE", Value("G2")}}, {{"CODE", Value("G3")}}},
-         "Ben1", {"CODE", "BEN1"}, {"G1|", "G2|"}, "Code", "G2"},
-        {"VOROVOZDLG", "VOROVOZ.DBF", front<vorovoz::VOROVOZ>(),
+         "Ben1",
+         {"CODE", "BEN1"},
+         {"G1|", "G2|"},
+         "Code",
+         "G2"},
+        {"VOROVOZDLG",
+         "VOROVOZ.DBF",
+         front<vorovoz::VOROVOZ>(),
          {request("000001", "M1"), request("000002", "M2"), request("000003", "M3")},
-         "Projekt", {"ANFRNR", "PROJEKT"}, {"000001|", "000002|"}, "Anfrnr", "000002"},
-        {"ANGEBOTDLG", "ANGEBOT.DBF", front<vorovoz::ANGEBOT>(),
+         "Projekt",
+         {"ANFRNR", "PROJEKT"},
+         {"000001|", "000002|"},
+         "Anfrnr",
+         "000002"},
+        {"ANGEBOTDLG",
+         "ANGEBOT.DBF",
+         front<vorovoz::ANGEBOT>(),
          {offer("000001", "M1"), offer("000002", "M2"), offer("000003", "M3")},
-         "Bem", {"MATNR", "BEM"}, {"M1|", "M2|"}, "Matnr", "M2"},
+         "Bem",
+         {"MATNR", "BEM"},
+         {"M1|", "M2|"},
+         "Matnr",
+         "M2"},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.opener);
@@ -187,6 +217,63 @@ TEST_F(ReplacedTableEdits, AnEditedRecordAPackMovedIsFoundByItsKeyAndSaved) {
         EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
         EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1"}), c.packed);
         EXPECT_EQ(xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/LIEF1.NTX", {"LIEFNAME"}), "sound");
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
+// Another program puts a table in place in which another record lies at the number of the one
+// edited, with its key and the same in every field but one, and the record read after it: the
+// window takes the other record for the one read in no field, the last one included, and the save
+// after the box writes the edit into the record read.
+TEST_F(ReplacedTableEdits, ARecordAtItsNumberThatDiffersInOneFieldAloneIsNotTakenForIt) {
+    const std::vector<std::string> kFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                              "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+    const std::vector<std::string> names = {"LIEFNAME", "NAME1", "NAME2", "STRASSE", "LKZ", "PLZ", "ORT"};
+    const std::vector<std::string> read = {"B", "Firma B", "", "Weg 1", "D", "12345", "Bonn"};
+    const std::vector<std::string> other = {"B", "Firma X", "Zweig", "Weg 2", "A", "99999", "Berg"};
+    const std::vector<std::string> blank = {"A", "", "", "", "", "", ""};
+    auto line = [](const std::vector<std::string>& fields) {
+        std::string out;
+        for (const std::string& f : fields)
+            out += (out.empty() ? "" : "|") + f;
+        return out;
+    };
+    // The short name is the key by which the record is looked for: every other field in turn.
+    for (std::size_t differing = 1; differing < names.size(); ++differing) {
+        SCOPED_TRACE(names[differing]);
+        host::db::closeAll();
+        fs::remove(dir + "/LIEF.DBF");
+        vorovoz::CHECKINDEX();
+        for (const std::vector<std::string>* values : {&blank, &read, &other}) {
+            Fields fields;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                fields.push_back(
+                    {names[i], Value(values == &other && i == 0 ? std::string("C") : (*values)[i])});
+            addRecord("LIEF.DBF", fields);
+        }
+        auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        w->Skip();
+        host::test::settle();
+        ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "B");
+        type(w->sle("Name2"), "Neu");
+        ASSERT_EQ(w->GetChangeState(), 2);
+
+        std::vector<std::string> atItsNumber = read;
+        atItsNumber[differing] = other[differing];
+        ASSERT_NO_FATAL_FAILURE(xbase::writeTable(dir + "/tool.dbf", kFields, {blank, atItsNumber, read}));
+        ASSERT_NO_FATAL_FAILURE(putInPlace("LIEF.DBF", host::db::test::readFile(dir + "/tool.dbf")));
+        save(w);
+        EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+        save(w);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(w->GetChangeState(), 0);
+        std::vector<std::string> edited = read;
+        edited[2] = "Neu";
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", names),
+                  (std::vector<std::string>{line(blank), line(atItsNumber), line(edited)}));
         EXPECT_TRUE(ends.empty());
         w->EndDialog();
         host::test::settle();
