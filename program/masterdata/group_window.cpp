@@ -108,6 +108,11 @@ void LIEFGRP::stateSteps(int nState) {
 
 namespace {
 
+// What the box of an error met after the choice says of it.
+const std::string kChoiceStored = "Die Auswahl der Lieferanten wurde gespeichert."_cp;
+const std::string kChoicePartlyStored =
+    "Die Auswahl der Lieferanten wurde nur zum Teil gespeichert: die Liste zeigt, was gespeichert ist."_cp;
+
 // The rest of a supplier line from the supplier record the area stands on.
 std::string supplierDetails(host::db::WorkArea& suppliers) {
     std::string details;
@@ -208,21 +213,105 @@ void LIEFGRP::Auswahl() {
     for (const host::Value& entry : *result.array())
         names.push_back(entry.text().substr(0, 10));
     host::db::select(membersArea);
-    // Stored whole or not at all: under the memberships' file lock the removals and additions
-    // gather into one unit, which the commit writes; an error met on the way drops them all, and
-    // the box that the choice was stopped is true. A lock another station holds keeps it from
-    // being stored (the lock's box says so).
-    if (lockFileForAppend()) {
-        if (applyChoice(code, names, membersShown))
-            members.commit();
-        else
+    FileOperation* operation = FileOperation::current();
+    // Stored whole or not at all where no other station holds a lock of the memberships: under
+    // their file lock the removals and additions gather into one unit, which the commit writes; an
+    // error of a file met on the way drops them all, and the box that the choice was stopped is
+    // true. A lock held elsewhere, of any group's row, keeps the file lock from the choice, which
+    // then goes row by row: a row locked elsewhere stays as it was, and the others are stored.
+    if (members.lockFile()) {
+        bool stored = applyChoice(code, names, membersShown) && members.commit();
+        if (!stored)
             members.discardBatch();
         members.unlockAll();
+        // What the member list meets after it is stored undoes none of it.
+        if (stored && operation)
+            operation->done(kChoiceStored);
+    } else {
+        applyChoiceRowByRow(code, names, membersShown);
     }
     host::db::select(dbSelect());
     LiefList();
     if (progress)
         progress->Stop();
+}
+
+bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
+                                  const std::set<std::string>& membersShown) {
+    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
+    host::db::WorkArea& members = host::db::area(membersArea);
+    FileOperation* operation = FileOperation::current();
+    auto chosenNow = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // The rows to remove, found before any is written; each is locked on its own (one attempt, as
+    // every lock of the choice: another station's lock is held for longer than a wait).
+    std::vector<uint32_t> removals;
+    bool walked = !members.seek(code) || walkRecords(members, [&] {
+        if (members.fieldGet("CODE") != code)
+            return false;
+        std::string name = members.fieldGet("LIEFNAME").text();
+        bool gone = !suppliers.seek(host::Value(name));
+        if (FileOperation::metError())
+            return false;
+        if ((membersShown.count(name) && !chosenNow(name)) || gone)
+            removals.push_back(members.recno());
+        return true;
+    });
+    if (!walked || FileOperation::metError())
+        return false;
+    // Each row stored stays stored, whatever stops the choice after it.
+    auto written = [&] {
+        if (operation && operation->whatIsDone().empty())
+            operation->done(kChoicePartlyStored);
+    };
+    // A lock another station holds: that row stays as it was, and the choice goes on.
+    bool refused = false;
+    auto lockRefused = [&] {
+        refused = true;
+        ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
+    };
+    for (uint32_t recno : removals) {
+        // Another station may have removed it meanwhile; the deleted filter then hides it.
+        if (!members.goTo(recno) || members.eof() || members.fieldGet("CODE") != code) {
+            if (FileOperation::metError())
+                return false;
+            continue;
+        }
+        if (!members.lockRecord(recno)) {
+            if (FileOperation::metError())
+                return false;
+            lockRefused();
+            continue;
+        }
+        bool marked = members.deleteMark();
+        members.unlockRecord(recno);
+        if (!marked || FileOperation::metError())
+            return false;
+        written();
+    }
+    for (const std::string& name : names) {
+        // Looked for again: another station may have made it a member meanwhile.
+        if (membersShown.count(name) || members.seek(host::Value(code.text() + name)))
+            continue;
+        if (FileOperation::metError())
+            return false;
+        bool appended = members.appendBlank() && members.fieldPut("CODE", code) &&
+                        members.fieldPut("LIEFNAME", host::Value(name)) && members.commit();
+        if (FileOperation::metError())
+            return false;
+        if (!appended) {
+            lockRefused();
+            continue;
+        }
+        written();
+    }
+    members.unlockAll();
+    if (!members.commit() || FileOperation::metError())
+        return false;
+    if (!refused && operation)
+        operation->done(kChoiceStored);
+    return true;
 }
 
 bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string>& names,
@@ -236,18 +325,17 @@ bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string
     // another station wrote for this group meanwhile stays. A row whose supplier record is gone
     // could not be shown and goes.
     // A seek that failed found nothing for all anyone knows: its row is not taken for gone.
-    bool walked = !members.seek(code) ||
-                  walkRecords(members, [&] {
-                      if (members.fieldGet("CODE") != code)
-                          return false;
-                      std::string name = members.fieldGet("LIEFNAME").text();
-                      bool gone = !suppliers.seek(host::Value(name));
-                      if (FileOperation::metError())
-                          return false;
-                      if ((membersShown.count(name) && !chosenNow(name)) || gone)
-                          members.deleteMark();
-                      return true;
-                  });
+    bool walked = !members.seek(code) || walkRecords(members, [&] {
+        if (members.fieldGet("CODE") != code)
+            return false;
+        std::string name = members.fieldGet("LIEFNAME").text();
+        bool gone = !suppliers.seek(host::Value(name));
+        if (FileOperation::metError())
+            return false;
+        if ((membersShown.count(name) && !chosenNow(name)) || gone)
+            members.deleteMark();
+        return true;
+    });
     for (const std::string& name : names) {
         if (!walked || FileOperation::metError())
             return false;

@@ -25,7 +25,7 @@ public:
     // Deletes the group and its membership rows after a question, all or nothing.
     void LiefDel();
     // The members chosen in the two-list selection; removals first, then additions, stored whole
-    // or not at all.
+    // or not at all where no other station holds a lock of a membership, else row by row.
     void Auswahl();
 
     // The work areas of LIEF.DBF (order LIEF1.NTX) and LIEFGRP2.DBF (order LGRP21.NTX) this window
@@ -51,6 +51,12 @@ private:
     // it (the error handler told the user), and what it changed must then be dropped.
     bool applyChoice(const host::Value& code, const std::vector<std::string>& names,
                      const std::set<std::string>& membersShown);
+    // The same where the file lock cannot be had, row by row, each row under its own lock: a row
+    // another station holds stays as it was (a box says that its lock could not be had), and
+    // what is stored stays stored. False when an error of a file stopped it (the error handler
+    // told the user what of it was stored).
+    bool applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
+                             const std::set<std::string>& membersShown);
 };
 
 // _LIEFGRP: the supplier-group form.

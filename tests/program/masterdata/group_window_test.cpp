@@ -3,9 +3,11 @@
 // with its memberships.
 
 #include "program/masterdata/group_window.h"
+
+#include <fstream>
 #include "library/controls/vkListBox.h"
-#include "platform/events/key_codes.h"
 #include "platform/db/db_file.h"
+#include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
@@ -42,13 +44,18 @@ protected:
                 return d;
         return nullptr;
     }
-    void choose(std::vector<std::function<void(vorovoz::AUSWAHL&)>> steps) {
+    // The steps in the selection, one per idle moment; by the button, the choice is an operation
+    // of the window on its files, as the user starts it.
+    void choose(std::vector<std::function<void(vorovoz::AUSWAHL&)>> steps, bool byButton = false) {
         std::size_t next = 0;
         host::test::setIdleHook([&] {
             if (auto d = selection())
                 next < steps.size() ? steps[next++](*d) : d->EndDialog();
         });
-        window->Auswahl();
+        if (byButton)
+            host::input::click(window->button("PBLief"), {5, 5});
+        else
+            window->Auswahl();
         host::test::settle();
         host::test::setIdleHook({});
         EXPECT_EQ(next, steps.size());
@@ -57,6 +64,7 @@ protected:
         return std::dynamic_pointer_cast<vkListBox>(d.control(name));
     }
     std::vector<std::string> memberships() { return records("LIEFGRP2.DBF", {"CODE", "LIEFNAME"}); }
+    std::string chooseBesideALockOf(int lockedRow);
 
     std::shared_ptr<vorovoz::LIEFGRP> window;
 };
@@ -186,6 +194,87 @@ TEST_F(GroupWindow, AChoiceThatMeetsAnErrorAfterItsFirstRemovalStoresNothing) {
     EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
               (std::vector<std::string>{"*G1|ZINK", "*G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
     EXPECT_EQ(window->mle("mleLief")->text().substr(0, 10), "ABEL      ");
+}
+
+// Another station holds a lock of a membership row past the lock wait, of another group or a row
+// the choice removes: ABEL is moved in and ZINK out while that station holds the row (1 G1 ZINK,
+// 2 G1 BAUER, 3 G2 ABEL, 4 G1 GONE). Answers the member list's short names.
+std::string GroupWindow::chooseBesideALockOf(int lockedRow) {
+    LockHolder other(dir + "/LIEFGRP2.DBF", lockedRow);
+    boxes.clear();
+    choose({
+        [](vorovoz::AUSWAHL& d) {
+            list(d, "lbRest")->SetData(list(d, "lbRest")->GetItem(Value(1)));  // ABEL
+            host::input::click(d.button("PBHinz"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(2)));  // ZINK
+            host::input::click(d.button("PBEntf"), {5, 5});
+        },
+        [](vorovoz::AUSWAHL& d) {
+            host::input::click(d.button("PBSave"), {5, 5});
+        },
+    });
+    other.kill();
+    // Nothing of the choice stays locked.
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP2.DBF", row)) << row;
+    std::string listed;
+    const std::string text = window->mle("mleLief")->text();
+    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
+        listed += (listed.empty() ? "" : " ") + host::text::trimRight(text.substr(at, 10));
+    return listed;
+}
+
+// The choice goes on past a row it cannot lock: every row it can lock is stored, the locked row
+// stays as it was (its lock's box says so), and the rebuilt list shows what is stored. GONE, whose
+// supplier record is gone, goes. Perl's XBase reads the memberships back.
+TEST_F(GroupWindow, AChoiceBesideAnotherGroupsLockedRowIsStoredWhole) {
+    EXPECT_EQ(chooseBesideALockOf(3), "ABEL BAUER");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+}
+
+TEST_F(GroupWindow, AChoiceBesideALockedRowItRemovesStoresTheOthers) {
+    EXPECT_EQ(chooseBesideALockOf(1), "ABEL BAUER ZINK");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Satzsperre|Kann Satzsperre nicht durchführen!"_cp});
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"G1|ZINK", "G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+}
+
+// Another program writes over ZINK's supplier record in place while the lists are open, so that
+// its first byte is neither a blank nor "*": the choice (ABEL in, everything else out) has marked
+// BAUER's and GONE's rows when it reads ZINK's record and meets the damage. Nothing of the batch is
+// stored, the marks of the rows before included, and the one box says that it was stopped.
+TEST_F(GroupWindow, AChoiceThatMeetsADamagedRecordAfterItsFirstRemovalsStoresNothing) {
+    std::vector<int> ends;
+    vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    const std::vector<std::string> before = xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"});
+    boxes.clear();
+    choose({
+               [](vorovoz::AUSWAHL& d) {
+                   list(d, "lbWahl")->setData(Value::array({1, 2}), true);
+                   host::input::click(d.button("PBEntf"), {5, 5});
+               },
+               [](vorovoz::AUSWAHL& d) {
+                   list(d, "lbRest")->setData(Value::array({1}), true);  // ABEL
+                   host::input::click(d.button("PBHinz"), {5, 5});
+               },
+               [this](vorovoz::AUSWAHL& d) {
+                   // ZINK is the third supplier; a record of LIEF.DBF is 129 bytes after a header of 257.
+                   std::fstream table(dir + "/LIEF.DBF", std::ios::in | std::ios::out | std::ios::binary);
+                   table.seekp(257 + 2 * 129);
+                   table.put('\x01');
+                   table.close();
+                   host::input::click(d.button("PBSave"), {5, 5});
+               },
+           },
+           true);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+    EXPECT_NE(boxes[0].find("Der Vorgang wurde abgebrochen"), std::string::npos) << boxes[0];
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), before);
+    EXPECT_TRUE(ends.empty());
 }
 
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
