@@ -5,6 +5,7 @@
 #include "program/masterdata/group_window.h"
 
 #include <fstream>
+#include <optional>
 #include "library/controls/vkListBox.h"
 #include "platform/db/db_file.h"
 #include "platform/events/key_codes.h"
@@ -65,6 +66,15 @@ protected:
     }
     std::vector<std::string> memberships() { return records("LIEFGRP2.DBF", {"CODE", "LIEFNAME"}); }
     std::string chooseBesideALockOf(int lockedRow);
+    std::string storeAChoiceWhoseListMeetsADamagedRecord(int lockedRow);
+    // The member list's short names, one blank between them.
+    std::string listedNames() const {
+        std::string listed;
+        const std::string text = window->mle("mleLief")->text();
+        for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
+            listed += (listed.empty() ? "" : " ") + host::text::trimRight(text.substr(at, 10));
+        return listed;
+    }
 
     std::shared_ptr<vorovoz::LIEFGRP> window;
 };
@@ -219,11 +229,7 @@ std::string GroupWindow::chooseBesideALockOf(int lockedRow) {
     // Nothing of the choice stays locked.
     for (int row = 1; row <= 5; ++row)
         EXPECT_TRUE(lockableFromOutside(dir + "/LIEFGRP2.DBF", row)) << row;
-    std::string listed;
-    const std::string text = window->mle("mleLief")->text();
-    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
-        listed += (listed.empty() ? "" : " ") + host::text::trimRight(text.substr(at, 10));
-    return listed;
+    return listedNames();
 }
 
 // The choice goes on past a row it cannot lock: every row it can lock is stored, the locked row
@@ -275,6 +281,65 @@ TEST_F(GroupWindow, AChoiceThatMeetsADamagedRecordAfterItsFirstRemovalsStoresNot
     EXPECT_NE(boxes[0].find("Der Vorgang wurde abgebrochen"), std::string::npos) << boxes[0];
     EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), before);
     EXPECT_TRUE(ends.empty());
+}
+
+// Another program writes over ABEL's supplier record in place while the lists are open, so that
+// its first byte is neither a blank nor "*". The choice of the button (ABEL in, ZINK out) never
+// reads that record; the member list rebuilt after it is stored does. With a row of the memberships
+// locked by another station (0: none), the choice goes row by row. Answers the one box.
+std::string GroupWindow::storeAChoiceWhoseListMeetsADamagedRecord(int lockedRow) {
+    std::vector<int> ends;
+    vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    std::optional<LockHolder> other;
+    if (lockedRow > 0)
+        other.emplace(dir + "/LIEFGRP2.DBF", lockedRow);
+    boxes.clear();
+    choose({
+               [](vorovoz::AUSWAHL& d) {
+                   list(d, "lbRest")->SetData(list(d, "lbRest")->GetItem(Value(1)));  // ABEL
+                   host::input::click(d.button("PBHinz"), {5, 5});
+               },
+               [](vorovoz::AUSWAHL& d) {
+                   list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(2)));  // ZINK
+                   host::input::click(d.button("PBEntf"), {5, 5});
+               },
+               [this](vorovoz::AUSWAHL& d) {
+                   // ABEL is the second supplier; a record of LIEF.DBF is 129 bytes after a header of 257.
+                   std::fstream table(dir + "/LIEF.DBF", std::ios::in | std::ios::out | std::ios::binary);
+                   table.seekp(257 + 1 * 129);
+                   table.put('\x01');
+                   table.close();
+                   host::input::click(d.button("PBSave"), {5, 5});
+               },
+           },
+           true);
+    other.reset();
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+    return boxes.empty() ? std::string() : boxes.back();
+}
+
+// The choice is stored whole, and the box of the error the member list met after it says that it
+// was stored, not that it was stopped. The list shows every member stored, ABEL by its short name
+// alone as a member whose supplier record cannot be read. Perl's XBase reads the memberships back.
+TEST_F(GroupWindow, AnErrorOfTheMemberListAfterTheChoiceSaysThatTheChoiceWasStored) {
+    const std::string box = storeAChoiceWhoseListMeetsADamagedRecord(0);
+    EXPECT_NE(box.find("Die Auswahl der Lieferanten wurde gespeichert."), std::string::npos) << box;
+    EXPECT_EQ(box.find("abgebrochen"), std::string::npos) << box;
+    EXPECT_NE(box.find("LIEF.DBF"), std::string::npos) << box;
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+    EXPECT_EQ(listedNames(), "ABEL BAUER");
+}
+
+// The same stored row by row beside another group's locked row.
+TEST_F(GroupWindow, AnErrorOfTheMemberListAfterAChoiceStoredRowByRowSaysThatTheChoiceWasStored) {
+    const std::string box = storeAChoiceWhoseListMeetsADamagedRecord(3);
+    EXPECT_NE(box.find("Die Auswahl der Lieferanten wurde gespeichert."), std::string::npos) << box;
+    EXPECT_EQ(box.find("abgebrochen"), std::string::npos) << box;
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+    EXPECT_EQ(listedNames(), "ABEL BAUER");
 }
 
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
