@@ -1,6 +1,7 @@
 #pragma once
 // Run-time errors of the runtime, and recovery points.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     std::string operation;
     // The field a refused field write was for; empty for every other error.
     std::string field;
+    // How many the condition concerns, where its generic code says so (the changes a log holds that
+    // a table lacks, the records a replay wrote over); 0 for every other error.
+    uint32_t count = 0;
     int genCode = 0;
     int osCode = 0;
     bool canRetry = false;

@@ -1,6 +1,8 @@
 #include "platform/db/db_error.h"
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -12,6 +14,20 @@ ErrorHandler& handlerSlot() {
     return *handler;
 }
 
+NoticeHandler& noticeSlot() {
+    static NoticeHandler* handler = new NoticeHandler;
+    return *handler;
+}
+
+// Notices kept until the outermost engine call of their thread ends. The engine runs in the GUI
+// thread; a thread of the program that calls it under the host lock keeps its own depth.
+std::mutex noticesGuard;
+std::vector<Error>& pendingNotices() {
+    static std::vector<Error>* notices = new std::vector<Error>;
+    return *notices;
+}
+thread_local int callDepth = 0;
+
 }  // namespace
 
 ErrorHandler errorHandler() {
@@ -22,12 +38,44 @@ ErrorHandler setErrorHandler(ErrorHandler handler) {
     return std::exchange(handlerSlot(), std::move(handler));
 }
 
+NoticeHandler setNoticeHandler(NoticeHandler handler) {
+    return std::exchange(noticeSlot(), std::move(handler));
+}
+
 namespace db {
 
 void fail(std::string description, std::string fileName, int genCode, int osCode) {
     Error error(std::move(description), std::move(fileName), genCode, osCode);
     error.canRetry = genCode == gen::kSharing;
     throw error;
+}
+
+void notify(Error notice) {
+    std::lock_guard lock(noticesGuard);
+    pendingNotices().push_back(std::move(notice));
+}
+
+EngineCall::EngineCall() {
+    ++callDepth;
+}
+
+EngineCall::~EngineCall() {
+    --callDepth;
+}
+
+void EngineCall::end() {
+    if (callDepth != 1)
+        return;
+    std::vector<Error> told;
+    {
+        std::lock_guard lock(noticesGuard);
+        told.swap(pendingNotices());
+    }
+    // Copied: the handler may replace itself while it runs.
+    NoticeHandler handler = noticeSlot();
+    if (handler)
+        for (const Error& notice : told)
+            handler(notice);
 }
 
 bool retryWanted(const Error& error) {

@@ -36,6 +36,14 @@ inline constexpr int kNoTable = 35;
 inline constexpr int kUnlocked = 38;
 inline constexpr int kReadOnly = 39;
 inline constexpr int kAppendLock = 40;
+// A table another program wrote after changes its log holds, which it lacks in part: the open is
+// refused and nothing written; Error::count is the number of changes the log holds. Two ways on:
+// remove the log and lose what the table lacks of them, or put back the table as it was before that
+// program wrote it, which the log then completes.
+inline constexpr int kWrittenAfterLog = 41;
+// A notice, never a failure: changes the log held as told were written again, after a station died
+// or the machine crashed, over records another program changed since (Error::count of them).
+inline constexpr int kForeignChangeReplaced = 42;
 inline constexpr int kSharing = Error::kSharingViolation;  // 71: retryable sharing and lock conditions
 inline constexpr int kExpression = 1022;  // an index key expression the engine cannot evaluate
 inline constexpr int kFull = 1023;        // a file reached the largest size its format allows
@@ -48,6 +56,14 @@ ErrorHandler errorHandler();
 // Installs a handler (empty removes it); answers the one it replaces, so a caller can put it back.
 ErrorHandler setErrorHandler(ErrorHandler handler);
 
+// What the engine tells that failed nothing (gen::kForeignChangeReplaced): heard by the notice
+// handler once the engine call that met it has ended, so that whatever the handler shows, no lock of
+// the call is held meanwhile. The error handler and the scopes that replace it never see a notice:
+// the call succeeded. With no notice handler installed a notice is dropped.
+using NoticeHandler = std::function<void(const Error&)>;
+// Installs a notice handler (empty removes it); answers the one it replaces.
+NoticeHandler setNoticeHandler(NoticeHandler handler);
+
 namespace db {
 
 [[noreturn]] void fail(std::string description, std::string fileName, int genCode, int osCode = 0);
@@ -57,18 +73,38 @@ namespace db {
 // rethrows the error when no handler is installed.
 bool retryWanted(const Error& error);
 
+// Keeps a notice until the outermost engine call (handled) of its thread ends; then the notice
+// handler hears it.
+void notify(Error notice);
+
+// One engine call of this thread while it lives: calls nest (an engine call made by a notification
+// client, or by the error handler), and end() of the outermost tells the notices kept meanwhile.
+class EngineCall {
+public:
+    EngineCall();
+    ~EngineCall();
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+    // The call ended, done or failed, and the engine holds nothing of it any more.
+    void end();
+};
+
 // Runs op; when it throws a host::Error, offers the error to the handler as described above.
 // Answers true when op completed, false when the handler chose the default handling. A template:
 // an engine call wrapped so on every record write must not allocate for its closure.
 template <class Op>
 bool handled(Op&& op) {
+    EngineCall call;
     for (;;) {
         try {
             op();
+            call.end();
             return true;
         } catch (const Error& error) {
-            if (!retryWanted(error))
+            if (!retryWanted(error)) {
+                call.end();
                 return false;
+            }
         }
     }
 }

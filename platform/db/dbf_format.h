@@ -84,6 +84,12 @@ inline constexpr uint64_t kReplayLock = kPresenceLock + 1;
 // and costs nobody's commit a flush.
 inline constexpr uint64_t kInPlaceLock = kReplayLock + 1;
 inline constexpr uint64_t kInPlaceLocks = 64;
+// A station that may write the table holds one byte of this range exclusively for as long as it has
+// the table open, at a random offset: its session lock, which the table's log names for each station
+// that wrote units into it. Free while the log still names it, its station ended without closing the
+// table (a kill, or its machine crashed), and may not have written all of its units.
+inline constexpr uint64_t kSessionLocks = uint64_t(1) << 40;
+inline constexpr uint64_t kSessionLockSpan = uint64_t(1) << 32;
 
 inline constexpr uint64_t recordLock(uint32_t recno) {
     return kLockBase + recno;

@@ -265,6 +265,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         file.lock(dbf::kPresenceLock, 1, false);
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
+    if (!readOnly)
+        table->takeSessionLock();
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
@@ -288,6 +290,19 @@ DbfTable::~DbfTable() {
     unmap();
 }
 
+void DbfTable::takeSessionLock() {
+    std::random_device random;
+    // Another holder of the same byte is one chance in four billion; a few tries, then none: the
+    // station registers in logs as one they cannot tell of.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        uint64_t at = dbf::kSessionLocks + uint64_t(random()) % dbf::kSessionLockSpan;
+        if (file_.tryLock(at, 1)) {
+            log_.setSession(at);
+            return;
+        }
+    }
+}
+
 void DbfTable::closeLog() {
     if (readOnly())
         return;
@@ -305,13 +320,22 @@ void DbfTable::closeLog() {
     // The log stays while the table is open anywhere (its units are what a crash of the machine
     // needs); the last one to close flushes the files and takes it away. Asked, not taken: a write
     // lock on the presence byte, however brief, would make a station opening the table just then take
-    // it for an exclusive holder. One that opens after the test finds no log and makes one.
+    // it for an exclusive holder. One that opens after the test finds no log and makes one. A station
+    // the log's registry names takes its entry out under the header lock, waited for: left there,
+    // with its session lock gone, it would have the next checkpoint write its units again over what
+    // another program changed since.
     if (!exclusive_) {
-        if (!file_.tryLock(dbf::kHeaderLock, 1)) {
+        if (!file_.tryLock(dbf::kHeaderLock, 1) && !waitForHeaderLockToLeave()) {
             log_.sync();
             return;
         }
         if (file_.heldByOthers(dbf::kPresenceLock, 1)) {
+            try {
+                log_.leave();
+            } catch (...) {
+                file_.unlock(dbf::kHeaderLock, 1);
+                throw;
+            }
             file_.unlock(dbf::kHeaderLock, 1);
             log_.sync();
             return;
@@ -331,6 +355,21 @@ void DbfTable::closeLog() {
         throw;
     }
     unlockHeader();
+}
+
+bool DbfTable::waitForHeaderLockToLeave() {
+    if (!log_.registered())
+        return false;
+    try {
+        file_.lock(dbf::kHeaderLock, 1);
+    } catch (const Error& e) {
+        // Held past the wait: the entry stays, and a later checkpoint writes the units again, which
+        // loses nothing.
+        if (e.genCode != gen::kSharing)
+            throw;
+        return false;
+    }
+    return true;
 }
 
 void DbfTable::replayLog() {

@@ -287,6 +287,12 @@ private:
     // At open, when nobody else has the table open: a crash of the machine may have lost writes of
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
+    // At open, for a description that may write: the session lock (dbf::kSessionLocks) the log's
+    // registry names this station by.
+    void takeSessionLock();
+    // At close, the header lock held by another: waits for it (bounded) where the log's registry
+    // names this station, which must take its entry out; false when it does not, or the wait ran out.
+    bool waitForHeaderLockToLeave();
     // At open, once the log's units are back: the records the header counts lie within the file,
     // and none of them is zeros where another program cut the file short and a write went past it.
     void checkLength();

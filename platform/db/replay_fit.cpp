@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
@@ -149,14 +150,11 @@ void ReplayFit::wroteTableRange(uint32_t tag, uint64_t offset, uint64_t length) 
         countBefore_ = uint32_t((offset - headerLength_) / recordLength_);
 }
 
-ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
-                                          std::string_view header, bool incomplete,
-                                          const std::function<bool()>& holdsEveryUnit) {
+bool ReplayFit::tableWrittenAfter(std::string_view header) const {
     if (header.size() < dbf::kHeaderSize || headers_.empty())
-        return TableFit::AsLeft;
+        return false;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
     uint32_t first = headers_.at(*firstTag_).count;
-    uint32_t last = headers_.at(*lastTag_).count;
     // Bytes 0-11 alone are no unit's header: another program that writes a count and a date one of
     // them wrote (a pack on the same day) leaves the stamp of another.
     std::string_view stamped = header.substr(0, dbf::kOffSinceDurable);
@@ -166,19 +164,30 @@ ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const st
         std::any_of(headers_.begin(), headers_.end(),
                     [&](const auto& h) { return h.second.stamped == stamped && h.second.stamp == stamp; }) ||
         (!firstStampFits_ && count == countBefore_.value_or(first));
-    if (ours)
+    return !ours;
+}
+
+ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
+                                          std::string_view header, bool incomplete,
+                                          const std::function<bool()>& holdsEveryUnit) {
+    if (!tableWrittenAfter(header))
         return TableFit::AsLeft;
+    uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
+    uint32_t last = headers_.at(*lastTag_).count;
     if (!incomplete && count >= last && holdsEveryUnit())
         return TableFit::WrittenAfter;
-    fail("the table was written by another program after the " + std::to_string(headers_.size()) +
-             " changes " + logName + " holds (it counts " + std::to_string(count) +
-             " records, the last of those changes left " + std::to_string(last) +
-             "), and the table lacks some of them; nothing was written. Either remove " + logName +
-             " to keep the table as that program left it, losing what the table lacks of those changes, "
-             "or put back the table as it was before that program wrote it (a copy taken since the "
-             "stations last all closed it, not an older backup) and open it again: the log then "
-             "completes it",
-         tablePath, gen::kCorruption);
+    Error refused("the table was written by another program after the " + std::to_string(headers_.size()) +
+                      " changes " + logName + " holds (it counts " + std::to_string(count) +
+                      " records, the last of those changes left " + std::to_string(last) +
+                      "), and the table lacks some of them; nothing was written. Either remove " + logName +
+                      " to keep the table as that program left it, losing what the table lacks of those "
+                      "changes, or put back the table as it was before that program wrote it (a copy taken "
+                      "since the stations last all closed it, not an older backup) and open it again: the "
+                      "log then completes it",
+                  tablePath, gen::kWrittenAfterLog);
+    // The program names the two ways on and the number of changes in its own words.
+    refused.count = uint32_t(headers_.size());
+    throw refused;
 }
 
 bool ReplayFit::keepsEndOfFileByte(uint32_t tag, const DbFile& table) const {
@@ -223,6 +232,53 @@ bool ReplayFit::writes(const std::string& name, size_t record) const {
     // A binding alone is written over by the next record that names the index.
     return !p.refused && record >= p.from &&
            (record == p.last || std::binary_search(p.changes.begin(), p.changes.end(), record));
+}
+
+namespace {
+
+// A crash keeps each 512 bytes of the disk from one moment.
+constexpr uint64_t kSector = 512;
+
+}  // namespace
+
+bool OverwrittenRecords::asLeft(const Entry& e, uint64_t at, std::string_view bytes) {
+    size_t start = size_t(at - e.offset);
+    if (e.image.substr(start, bytes.size()) == bytes)
+        return true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        size_t n = start + i;
+        // Past what the file held, a crash may have kept the length without the bytes: zeros.
+        char before = n >= e.held                                   ? '\0'
+                      : n >= e.from && n - e.from < e.before.size() ? e.before[n - e.from]
+                                                                    : e.image[n];
+        if (bytes[i] != before)
+            return false;
+    }
+    return true;
+}
+
+void OverwrittenRecords::look(const Entry& e, uint64_t at, std::string_view held) {
+    for (uint64_t from = at; from < at + held.size();) {
+        uint64_t to = std::min(at + held.size(), (from / kSector + 1) * kSector);
+        std::string_view bytes = held.substr(size_t(from - at), size_t(to - from));
+        if (!asLeft(e, from, bytes))
+            pieces_.push_back({from, std::string(bytes)});
+        from = to;
+    }
+}
+
+void OverwrittenRecords::explain(const Entry& e) {
+    std::erase_if(pieces_, [&](const Piece& p) {
+        return p.at >= e.offset && p.at + p.held.size() <= e.offset + e.image.size() && asLeft(e, p.at, p.held);
+    });
+}
+
+uint32_t OverwrittenRecords::records() const {
+    std::set<uint64_t> records;
+    for (const Piece& p : pieces_)
+        if (recordLength_ > 0 && p.at >= headerLength_)
+            records.insert((p.at - headerLength_) / recordLength_);
+    return uint32_t(records.size());
 }
 
 }  // namespace host::db

@@ -108,10 +108,13 @@ public:
     // finds every byte they wrote in the table, nothing of the log is missing: the table is kept as it
     // is. Otherwise writing the units again would put their images and counts over that program's
     // write (a record packed away back, an append twice), and leaving them out would lose them: the
-    // open is refused (damage, nothing written, the log kept), naming both ways on. logName names the
-    // log.
+    // open is refused (gen::kWrittenAfterLog, with the number of the log's changes; nothing written,
+    // the log kept), naming both ways on. logName names the log.
     TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::string_view header,
                         bool incomplete, const std::function<bool()>& holdsEveryUnit);
+    // Whether the table's header is another program's, written after the units (judgeTable's first
+    // question alone).
+    bool tableWrittenAfter(std::string_view header) const;
     // Whether the unit's (tag) end-of-file byte, written after its last record, is left as table holds
     // it: a byte there other than zero may be the first byte of a record another program appended
     // since; one past the file's end, or a zero (a crash kept the growth, not its bytes) is written.
@@ -155,6 +158,53 @@ private:
     bool firstStampFits_ = true;
     std::optional<uint32_t> countBefore_;
     std::map<uint32_t, uint64_t> ends_;  // where each appending unit's end-of-file byte lies, by its tag
+};
+
+// The records a replay writes a unit's table bytes over although the file holds there neither what
+// a unit of the log wrote nor what it found: another program changed them after the units (or, after
+// a crash of the machine, a later change of records only, never told, whose log record the crash lost
+// and whose write the disk kept). The told unit is written all the same; the records are counted, so
+// that the user hears which table and how many. A crash keeps each sector of the disk as it was at
+// one moment, so the bytes are judged a sector at a time (of 512 bytes, of which a larger one is
+// made): a record torn between two moments is no other program's.
+class OverwrittenRecords {
+public:
+    // Where the table's records lie (header length, record length).
+    OverwrittenRecords(uint64_t headerLength, uint64_t recordLength)
+        : headerLength_(headerLength), recordLength_(recordLength) {}
+
+    // A unit's table entry: at offset it wrote image; of its first `held` bytes the file held before
+    // it, those from `from` on were `before`, every other one what image holds (the rest lay past the
+    // file's end).
+    struct Entry {
+        uint64_t offset = 0;
+        std::string_view image;
+        uint32_t held = 0;
+        uint32_t from = 0;
+        std::string_view before;
+    };
+    // Before the entry's bytes from `at` on are written again: `held`, what the file holds there now
+    // (shorter where it ends). The pieces whose bytes are neither the entry's image nor what it found
+    // are kept for explain().
+    void look(const Entry& e, uint64_t at, std::string_view held);
+    // Whether pieces are left that no unit explained so far.
+    bool unexplained() const { return !pieces_.empty(); }
+    // Another unit's entry explains the pieces it covers whole whose bytes it wrote or found there.
+    void explain(const Entry& e);
+    // How many records hold a piece no unit explains.
+    uint32_t records() const;
+
+private:
+    struct Piece {
+        uint64_t at;
+        std::string held;
+    };
+    // Whether bytes at `at` (within e) are what e wrote there, or what it found there before.
+    static bool asLeft(const Entry& e, uint64_t at, std::string_view bytes);
+
+    uint64_t headerLength_;
+    uint64_t recordLength_;
+    std::vector<Piece> pieces_;
 };
 
 }  // namespace host::db

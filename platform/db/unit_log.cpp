@@ -43,6 +43,19 @@ constexpr char kVoidMagic[4] = {'V', 'O', 'I', 'D'};
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordHeaderSize = 40;
 constexpr uint64_t kRecordsAt = 512;
+// The header's flags, in the bytes its checksum covers; a log of the build before holds 0 there.
+constexpr uint32_t kFlagsAt = 32;
+// Every station that writes a unit into the log registers there first (its registry).
+constexpr uint32_t kKeepsSessions = 1;
+// The registry: from the header's end to the first record, an entry of 16 bytes a station that wrote
+// units since the checkpoint, the offset of its session lock in the table and a check of that offset
+// and the log's salt (a torn entry, one of the log before the checkpoint or another program's bytes
+// are no entry); the last entry's place holds the overflow mark, of a station that found no place.
+constexpr uint32_t kSessionsAt = kHeaderSize;
+constexpr uint32_t kSessionSize = 16;
+constexpr uint32_t kSessionPlaces = uint32_t(kRecordsAt - kSessionsAt) / kSessionSize - 1;
+constexpr uint32_t kOverflowAt = kSessionsAt + kSessionPlaces * kSessionSize;
+constexpr uint64_t kOverflow = ~uint64_t(0);
 // The file table of a record is read in one piece of this size when the body is larger.
 constexpr uint64_t kFileTableRead = 64 * 1024;
 
@@ -133,6 +146,7 @@ struct LogHeader {
     uint64_t run = 0;
     bool previous = false;  // its table entries do not tell what they found
     bool older = false;     // the format of the engine before that: refused while it holds units
+    bool sessions = false;  // every station that wrote a unit into it registered first
 };
 
 // A header of this format, or (when older is given) of the one before, whose checksum holds.
@@ -148,18 +162,51 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     h.baseTag = dbf::get32(b + 16);
     h.identity = dbf::get32(b + 20);
     h.run = get64(b + 24);
+    h.sessions = (dbf::get32(b + kFlagsAt) & kKeepsSessions) != 0;
     return true;
 }
 
+// The header and, after it, an empty registry of sessions.
 std::string encodeLogHeader(const LogHeader& h) {
-    std::string b(kHeaderSize, '\0');
+    std::string b(kRecordsAt, '\0');
     std::memcpy(b.data(), kMagic, sizeof kMagic);
     put64(b.data() + 8, h.salt);
     dbf::put32(b.data() + 16, h.baseTag);
     dbf::put32(b.data() + 20, h.identity);
     put64(b.data() + 24, h.run);
+    dbf::put32(b.data() + kFlagsAt, kKeepsSessions);
     put64(b.data() + 56, checksum(b.data(), 56));
     return b;
+}
+
+// The registry's entry of the session lock at `lock` (or kOverflow) in the log of salt.
+std::string sessionEntry(uint64_t salt, uint64_t lock) {
+    char checked[16];
+    put64(checked, salt);
+    put64(checked + 8, lock);
+    std::string entry(kSessionSize, '\0');
+    put64(entry.data(), lock);
+    put64(entry.data() + 8, checksum(checked, sizeof checked));
+    return entry;
+}
+
+// The session lock an entry of the log of salt names (kOverflow for the overflow mark); 0 where the
+// bytes are no entry of that log, or name no session lock.
+uint64_t sessionOf(std::string_view entry, uint64_t salt) {
+    uint64_t lock = get64(entry.data());
+    bool named = lock == kOverflow || (lock >= dbf::kSessionLocks && lock - dbf::kSessionLocks < dbf::kSessionLockSpan);
+    return named && sessionEntry(salt, lock) == entry ? lock : 0;
+}
+
+// The registry as the log holds it (zeros where the file ends before it).
+std::string readSessions(const DbFile& log) {
+    std::string sessions(kRecordsAt - kSessionsAt, '\0');
+    log.readAt(kSessionsAt, sessions);
+    return sessions;
+}
+
+std::string_view sessionPlace(const std::string& sessions, uint32_t place) {
+    return std::string_view(sessions).substr(place * kSessionSize, kSessionSize);
 }
 
 // A file another user laid at the log's name that this station may not `refused` ("read", "write",
@@ -254,7 +301,17 @@ struct ParsedEntry {
     uint32_t file;
     uint64_t offset;
     std::string_view bytes;
+    // Of a table entry of this format: what its range held before the unit (FoundBefore).
+    bool told = false;
+    uint32_t held = 0;
+    uint32_t from = 0;
+    std::string_view before;
 };
+
+// What a table entry wrote and found, as the count of another program's changes reads it.
+OverwrittenRecords::Entry overwrittenEntry(const ParsedEntry& e) {
+    return {e.offset, e.bytes, e.held, e.from, e.before};
+}
 
 // Reads the body as far as it goes; false when it ends early.
 struct Reader {
@@ -295,7 +352,8 @@ bool parseFiles(Reader& in, std::vector<ParsedFile>& files) {
 }
 
 // told: the log's table entries tell what they found (how many bytes the file held, where the bytes
-// the unit changed begin and how many, and those), which a replay reads past: it judges no record.
+// the unit changed begin and how many, and those): a replay writes those bytes alone, and tells
+// another program's change of them.
 bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, std::vector<ParsedEntry>& entries) {
     char count[4];
     if (!in.take(count, 4) || dbf::get32(count) > (in.body.size() - in.at) / 16)
@@ -309,14 +367,20 @@ bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, s
         e.offset = get64(fixed + 4);
         if (e.file >= files.size())
             return false;
-        if (told && files[e.file].kind == LogFile::Table) {
+        e.told = told && files[e.file].kind == LogFile::Table;
+        if (e.told) {
             char found[12];
-            std::string_view changed;
-            if (!in.take(found, sizeof found) || !in.view(changed, dbf::get32(found + 8)))
+            if (!in.take(found, sizeof found) || !in.view(e.before, dbf::get32(found + 8)))
                 return false;
+            e.held = dbf::get32(found);
+            e.from = dbf::get32(found + 4);
         }
         if (!in.view(e.bytes, dbf::get32(fixed + 12)))
             return false;
+        // What it found lies within what the file held, and that within the range; else it tells
+        // nothing, and the whole range is written again, as a log of the build before has it.
+        if (e.told && (e.held > e.bytes.size() || e.from > e.held || e.before.size() > e.held - e.from))
+            e.told = false;
         // No index holds a byte past what its 4-byte page offsets reach: written there, it would be
         // a sparse file of terabytes.
         if (files[e.file].kind == LogFile::Index &&
@@ -701,27 +765,31 @@ bool UnitLog::readHeader(Header& header) {
     LogHeader h;
     if (!readLogHeader(logFile(), h))
         return false;
-    header = {h.salt, h.baseTag, h.identity, h.run, h.previous};
+    header = {h.salt, h.baseTag, h.identity, h.run, h.previous, h.sessions};
     return true;
 }
 
-void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace) {
+void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace, bool registered) {
     Header old;
     bool had = readHeader(old);
     LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, identity,
                 machineRun()};
-    // A new salt voids every record of the old one.
+    // A new salt voids every record of the old one, and every entry of its registry.
     if (had && h.salt == old.salt)
         ++h.salt;
+    std::string bytes = encodeLogHeader(h);
+    // A log started for this station's unit names its session already.
+    if (registered && session_ != 0)
+        bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
     DbFile& f = logFile();
     // Written into only where it is a log of this table, or a file this process made for one: what
     // else the open found at the name (a file another user laid there, one of another table) is
     // replaced, never written.
     if (!made_ && (replace || !(had && old.identity == identity))) {
-        startAnew(encodeLogHeader(h), durable);
+        startAnew(bytes, durable);
     } else {
         try {
-            f.writeAt(0, encodeLogHeader(h));
+            f.writeAt(0, bytes);
             if (durable)
                 f.sync();
         } catch (...) {
@@ -732,7 +800,9 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
             throw;
         }
     }
-    header_ = {h.salt, h.baseTag, h.identity, h.run};
+    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true};
+    if (registered && session_ != 0)
+        registeredSalt_ = h.salt;
     if (had)
         forgetOwnUnits(old.salt);
     ownSalt_ = h.salt;
@@ -765,7 +835,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     if (!valid || h.identity != identity || laid) {
         // No log yet, one of another table (left beside a table replaced since), or another user's
         // copy of an earlier one, which nothing may write into.
-        writeHeader(lastTag, identity, false, laid);
+        writeHeader(lastTag, identity, false, laid, true);
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag && !h.previous) {
         header_ = h;
@@ -779,12 +849,80 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         // whatever it holds must reach the files before the log starts again.
         checkpoint(TableUnits{identity, lastTag, lastAt, 0, false}, false, false);
         if (header_.baseTag != lastTag || h.previous)
-            writeHeader(lastTag, identity, true);
+            writeHeader(lastTag, identity, true, true);
         end_ = kRecordsAt;
     }
+    registerSession();
     at_ = uint32_t(end_);
     tag_ = lastTag + 1;
     return at_;
+}
+
+void UnitLog::registerSession() {
+    if (registeredSalt_ == header_.salt)
+        return;
+    std::string sessions = readSessions(file_);
+    std::optional<uint32_t> free;
+    for (uint32_t place = 0; place < kSessionPlaces; ++place) {
+        uint64_t lock = sessionOf(sessionPlace(sessions, place), header_.salt);
+        if (lock != 0 && lock == session_) {
+            registeredSalt_ = header_.salt;
+            return;
+        }
+        if (lock == 0 && !free)
+            free = place;
+    }
+    // Without a place (or without a session lock of its own) the station marks the registry as one
+    // that cannot tell: every checkpoint until the next one writes the units again.
+    if (session_ != 0 && free) {
+        file_.writeAt(kSessionsAt + *free * kSessionSize, sessionEntry(header_.salt, session_));
+        registeredSalt_ = header_.salt;
+        return;
+    }
+    std::string_view overflow = std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize);
+    if (sessionOf(overflow, header_.salt) != kOverflow)
+        file_.writeAt(kOverflowAt, sessionEntry(header_.salt, kOverflow));
+    registeredSalt_ = header_.salt;
+}
+
+void UnitLog::leave() {
+    uint64_t salt = std::exchange(registeredSalt_, 0);
+    if (salt == 0 || session_ == 0)
+        return;
+    if (file_.isOpen() && file_.removed())
+        file_.close();
+    if (!file_.isOpen()) {
+        made_ = false;
+        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
+            return;
+        size_ = file_.size();
+    }
+    // A checkpoint since gave the log another salt: nothing of its registry is this station's.
+    LogHeader h;
+    if (!readLogHeader(file_, h) || h.salt != salt)
+        return;
+    std::string sessions = readSessions(file_);
+    for (uint32_t place = 0; place < kSessionPlaces; ++place)
+        if (sessionOf(sessionPlace(sessions, place), salt) == session_) {
+            file_.writeAt(kSessionsAt + place * kSessionSize, std::string(kSessionSize, '\0'));
+            return;
+        }
+}
+
+bool UnitLog::writerMayHaveLostUnits(const Header& h) {
+    // A log of the build before registers nobody.
+    if (!h.sessions)
+        return true;
+    std::string sessions = readSessions(logFile());
+    if (sessionOf(std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize), h.salt) == kOverflow)
+        return true;
+    for (uint32_t place = 0; place < kSessionPlaces; ++place) {
+        uint64_t lock = sessionOf(sessionPlace(sessions, place), h.salt);
+        // Its lock free while the entry stands: the station ended without closing the table.
+        if (lock != 0 && lock != session_ && !table_->heldByOthers(lock, 1))
+            return true;
+    }
+    return false;
 }
 
 const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
@@ -1203,10 +1341,12 @@ void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
 }
 
 // Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
-// as far as its fit lets; of the table only the parts given (tableParts); keeps the table's header,
-// which the caller writes once everything else is back.
+// as far as its fit lets; of the table only the parts given (tableParts), each looked at first for
+// another program's change (overwritten); keeps the table's header, which the caller writes once
+// everything else is back.
 void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, std::string& tableHeader,
-                 ReplayIndexes& indexes, const ReplayFit& fit, const std::vector<TablePart>& tableParts) {
+                 ReplayIndexes& indexes, const ReplayFit& fit, const std::vector<TablePart>& tableParts,
+                 OverwrittenRecords& overwritten) {
     auto writable = [&](const std::string& name) -> ReplayIndex* {
         ReplayIndex& x = indexes.at(name);
         return x.missing || !fit.writes(name, record) ? nullptr : &x;
@@ -1238,8 +1378,14 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
     for (size_t i = 0; i < r.entries.size(); ++i)
         if (isTableHeader(r.files[r.entries[i].file], r.entries[i]))
             tableHeader = std::string(r.entries[i].bytes);
+    std::string held;
     for (const TablePart& p : tableParts) {
         const ParsedEntry& e = r.entries[p.entry];
+        if (e.told) {
+            held.resize(size_t(p.length));
+            held.resize(table.readAt(p.offset, held));
+            overwritten.look(overwrittenEntry(e), p.offset, held);
+        }
         table.writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
     }
     for (ReplayIndex* x : index) {
@@ -1259,15 +1405,29 @@ struct TableRange {
     uint64_t end;
 };
 
+// Of each table entry, the bytes its unit changed: those where it found other bytes than it wrote,
+// and those past what the file held. A tool's change of any other byte of the range (another field
+// of the same record) is no write of the unit's, and stays. An entry that does not tell what it
+// found (a log of the build before) changed its whole range.
 std::vector<TableRange> tableRanges(const Record& r) {
     std::vector<TableRange> ranges;
     for (size_t n = 0; n < r.entries.size(); ++n) {
         const ParsedEntry& e = r.entries[n];
-        if (r.files[e.file].kind == LogFile::Table && !isTableHeader(r.files[e.file], e))
-            ranges.push_back({n, e.offset, e.offset + e.bytes.size()});
+        if (r.files[e.file].kind != LogFile::Table || isTableHeader(r.files[e.file], e))
+            continue;
+        uint64_t end = e.offset + e.bytes.size();
+        if (!e.told) {
+            ranges.push_back({n, e.offset, end});
+            continue;
+        }
+        if (!e.before.empty())
+            ranges.push_back({n, e.offset + e.from, e.offset + e.from + e.before.size()});
+        if (e.held < e.bytes.size())
+            ranges.push_back({n, e.offset + e.held, end});
     }
     return ranges;
 }
+
 
 // The parts of each record's table ranges that no later record writes: each byte of the table is
 // written once, with its newest image. A station reads records while units are written again (it
@@ -1391,6 +1551,15 @@ bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) 
 
 bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockIndexes,
                         const KnownFiles& known) {
+    return replay(tableFile, table, lockIndexes, known, true);
+}
+
+void UnitLog::judgeAll(DbFile& tableFile, const TableUnits& table, const KnownFiles& known) {
+    replay(tableFile, table, false, known, false);
+}
+
+bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known,
+                     bool write) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
@@ -1427,9 +1596,12 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
-        requirePlaces(tablePath, r.files, path, known, &outside);
+        // An index in another folder that this process cannot write holds the units of the stations
+        // that wrote it, where nothing is written again.
+        requirePlaces(tablePath, r.files, path, known, write ? &outside : nullptr);
         openIndexes(tablePath, r.files, path, known, indexes);
-        writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
+        if (write)
+            writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
         noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r));
@@ -1441,11 +1613,44 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     RecordHeader out;
     bool undone = table.incomplete && last + 1 == table.tag &&
                   readRecordHeader(log, at, h.salt, table.tag, out, kVoidMagic);
-    if (int32_t(last - durable) < 0 && !undone)
+    if (write && int32_t(last - durable) < 0 && !undone)
         cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
+    char header[dbf::kHeaderSize] = {};
+    tableFile.readAt(0, header);
+    auto fileOf = [&](const std::string& recorded) -> const DbFile* {
+        auto x = indexes.find(recorded);
+        return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
+    };
+    auto pages = [&](const std::string& recorded, size_t first,
+                     const std::function<void(uint64_t, std::string_view)>& page) {
+        for (size_t i = first; i < records.size(); ++i) {
+            Record r;
+            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            for (const ParsedEntry& e : r.entries)
+                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded &&
+                    e.offset >= ntx::kPageSize)
+                    page(e.offset, e.bytes);
+        }
+    };
+    // Another program's write in place of an index the units wrote, or of the table's header after
+    // them, is told as a replay tells it, also where nothing is written again: the index is noted to
+    // be built again (the table's other program may have changed keys it lacks). Nothing refused,
+    // nothing written: the files hold every unit.
+    if (!write) {
+        for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
+            outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
+        if (fit.tableWrittenAfter({header, sizeof header}))
+            for (const auto& [recorded, x] : indexes)
+                if (!x.missing)
+                    outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
+        if (!outside.empty())
+            StaleIndexes::add(tablePath, outside);
+        return false;
+    }
     // Of the table only the bytes no later unit writes; never an end-of-file byte over what the file
     // holds there now (a record another program appended, or the byte itself).
     std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
@@ -1471,27 +1676,9 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     writers.settle(tableFile, table.incomplete, holdsEveryUnit);
     // Another program wrote the table after every unit, which it holds: its header counts that
     // program's records, and the indexes lack whatever keys it changed.
-    char header[dbf::kHeaderSize] = {};
-    tableFile.readAt(0, header);
     bool writtenAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete,
                                        holdsEveryUnit) == ReplayFit::TableFit::WrittenAfter;
     bool tableLeft = writers.leave(indexes, outside);
-    auto fileOf = [&](const std::string& recorded) -> const DbFile* {
-        auto x = indexes.find(recorded);
-        return x == indexes.end() || x->second.missing ? nullptr : &x->second.file;
-    };
-    auto pages = [&](const std::string& recorded, size_t first,
-                     const std::function<void(uint64_t, std::string_view)>& page) {
-        for (size_t i = first; i < records.size(); ++i) {
-            Record r;
-            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
-                cannotRecover(tablePath, name + " changed while it was read");
-            for (const ParsedEntry& e : r.entries)
-                if (r.files[e.file].kind == LogFile::Index && r.files[e.file].path == recorded &&
-                    e.offset >= ntx::kPageSize)
-                    page(e.offset, e.bytes);
-        }
-    };
     for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
         outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
     if (writtenAfter)
@@ -1513,6 +1700,8 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
     }
     if (writtenAfter || tableLeft)
         parts.assign(records.size(), {});
+    OverwrittenRecords overwritten(dbf::get16(header + dbf::kOffHeaderLength),
+                                   dbf::get16(header + dbf::kOffRecordLength));
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, h, records[i], ++tag, r))
@@ -1524,7 +1713,17 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
         writers.leave(indexes, barred);
         if (!barred.empty())
             StaleIndexes::add(tablePath, barred);
-        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i]);
+        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i], overwritten);
+    }
+    // A sector a crash kept from before a unit that a later one wrote too holds what the earlier one
+    // wrote or found: only what no unit of the log explains is another program's.
+    for (size_t i = 0; i < records.size() && overwritten.unexplained(); ++i) {
+        Record r;
+        if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
+            cannotRecover(tablePath, name + " changed while it was read");
+        for (const ParsedEntry& e : r.entries)
+            if (e.told)
+                overwritten.explain(overwrittenEntry(e));
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
@@ -1545,6 +1744,16 @@ bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockInd
             fail("the index was replaced while the changes of " + name +
                      " were written again; open the table again",
                  x.file.path(), gen::kRead, ESTALE);
+    if (uint32_t records = overwritten.records(); records > 0) {
+        Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
+                         " of the table held what none of the changes of " + name +
+                         " wrote or found there: another program changed them after those changes were "
+                         "confirmed (or a crash of the machine lost a later change not yet confirmed). "
+                         "The confirmed changes were written again over them",
+                     tablePath, gen::kForeignChangeReplaced);
+        notice.count = records;
+        notify(std::move(notice));
+    }
     return true;
 }
 
@@ -1592,15 +1801,22 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         }
     }
     uint32_t tableTag = table.tag;
-    // The files may lack units this process did not write: another machine's station may have
-    // crashed, its writes in place lost with it, or a writer died. Written again in order, every
-    // unit brings back the newest image of what it wrote (no record a unit of the log wrote is
-    // written in place while it is there), so the files hold them all before the log is emptied. Counted in
-    // the log, not by the table's tag, which the crash may have set back.
+    // The files may lack units this process did not write only where their station ended without
+    // closing the table: a writer killed, or a machine that crashed with its writes in place (its
+    // lock ends with it). A station alive or closed completed each of its units under the header
+    // lock, and a checkpoint then writes nothing over what another program changed since. Otherwise,
+    // written again in order, every unit brings back the newest image of the bytes it changed (no
+    // record a unit of the log wrote is written in place while it is there), so the files hold them
+    // all before the log is emptied. Counted in the log, not by the table's tag, which the crash may
+    // have set back.
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
     if (ours && writeAgain && units > 0 && !allOwn) {
-        replayAll(*table_, table, lockIndexes, names_);
-        tableTag = tagOfTable(*table_);
+        if (writerMayHaveLostUnits(h)) {
+            replayAll(*table_, table, lockIndexes, names_);
+            tableTag = tagOfTable(*table_);
+        } else {
+            judgeAll(*table_, table, names_);
+        }
     }
     // The table and every file this process's units wrote, through the descriptions it holds: a name
     // may lead to another file by now (a pipe renamed over it would hold an open by name for ever).

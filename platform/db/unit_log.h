@@ -4,9 +4,11 @@
 // and nothing else; the files are written in place after it and synced only at a checkpoint. Whoever
 // next takes the table's header lock after a writer died in the middle of its in-place writes writes
 // the unit again from the log; the first to open the table writes every unit since the last
-// checkpoint again, and so does a checkpoint of a log holding units of other processes, whichever
-// machine or process may have ended: no record a unit of the log wrote is written in place while
-// that unit is in it, so page and record images make that harmless.
+// checkpoint again, and so does a checkpoint of a log holding units of a station that ended without
+// closing the table (its entry in the log's registry of sessions left, its session lock free),
+// whichever machine or process may have ended: no record a unit of the log wrote is written in place
+// while that unit is in it, so page and record images make that harmless. Of the table only the
+// bytes each unit changed are written again, and records another program changed since are told.
 //
 // A log names the table's files by their names alone (the table itself, its indexes in its folder)
 // and carries the table's identity: a copied or moved folder keeps its recovery, and no unit is ever
@@ -99,6 +101,16 @@ public:
     // The files this process's units named, by the paths it opened them by.
     const KnownFiles& known() const { return names_; }
 
+    // --- The registry of the stations that write units (docs/database-files.md, "Log") ------------
+    // The offset of this station's session lock in the table (dbf::kSessionLocks), held while the
+    // table is open; 0: none (a station without one registers as one the log cannot tell of).
+    void setSession(uint64_t lock) { session_ = lock; }
+    // Whether this station's entry stands in the registry of the log it last wrote a unit into.
+    bool registered() const { return registeredSalt_ != 0; }
+    // Under the header lock, at a clean close: takes this station's entry out of the registry, its
+    // units being in the files. Nothing when a checkpoint emptied the log since.
+    void leave();
+
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last
     // unit (lastTag, which the table's header carries, with its position lastAt). A log of another
@@ -159,7 +171,10 @@ public:
     static bool holdsUnits(const std::string& tablePath, const TableUnits& table);
     // Writes every unit of the log again, in order, as long as tags follow one another and the
     // checksums hold, then the last one's table header (which clears the incomplete mark): the files
-    // may have lost any of them with a machine, and none is older than what the files hold. The log
+    // may have lost any of them with a machine, and none is older than what the files hold. Of each
+    // of the table's entries only the bytes its unit changed are written, the newest image of each;
+    // records whose bytes there held what none of the units wrote or found there (another program
+    // changed them since) are counted and told (notify, gen::kForeignChangeReplaced). The log
     // counts only for the table it was written for, and not when the table is older than it. A log
     // that ends before a unit the table's header names, and that may have been durable, is damaged or
     // incomplete; one that names a file other than the table's (a name with a folder in it), or of
@@ -175,11 +190,19 @@ public:
     // owner could have written. Answers whether it wrote anything.
     static bool replayAll(DbFile& table, const TableUnits& units, bool lockIndexes,
                           const KnownFiles& known = {});
+    // What replayAll tells of the files, writing nothing of the log (every unit is in the files: no
+    // station that wrote them ended without closing the table): an index another program wrote in
+    // place since the units, or every index the log names where another program wrote the table's
+    // header after them, is noted to be built again. Refuses nothing.
+    static void judgeAll(DbFile& table, const TableUnits& units, const KnownFiles& known);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
-    // header makes every record in it void); the next unit's record goes to its start. Before that,
-    // with writeAgain, writes every unit again (replayAll) unless this process wrote them all. Does
-    // nothing but afterEmptying when the log holds no unit. beforeEmptying runs once the files are
-    // flushed, before the log's new header voids its records; afterEmptying once it has.
+    // header makes every record in it void, and every entry of its registry); the next unit's record
+    // goes to its start. Before that, with writeAgain, writes every unit again (replayAll) where a
+    // station that wrote units into it may have lost some: its entry left in the registry with its
+    // session lock free, or a registry that cannot tell (full, or a log of the build before); never
+    // when this process wrote them all. Does nothing but afterEmptying when the log holds no unit.
+    // beforeEmptying runs once the files are flushed, before the log's new header voids its records;
+    // afterEmptying once it has.
     void checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
                     const std::function<void()>& beforeEmptying = {},
                     const std::function<void()>& afterEmptying = {});
@@ -197,6 +220,10 @@ public:
     void remove();
 
 private:
+    // replayAll, or (without write) judgeAll.
+    static bool replay(DbFile& table, const TableUnits& units, bool lockIndexes, const KnownFiles& known,
+                       bool write);
+
     struct File {
         DbFile* file;      // this process's description, open until the unit ends
         std::string name;  // as the record names it: relative to the table
@@ -222,6 +249,7 @@ private:
         uint32_t identity = 0;
         uint64_t run = 0;
         bool previous = false;  // of the format before: no record of this one may follow its records
+        bool sessions = false;  // every station that wrote a unit into it registered first
     };
 
     DbFile& logFile();
@@ -229,9 +257,17 @@ private:
     const std::string& recordedName(const DbFile& file, LogFile kind);
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
-    // Starts an empty log of the table `identity` whose records follow the unit `baseTag`; with
-    // replace, a new file in place of the one at the name, which is not written into.
-    void writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace = false);
+    // Starts an empty log of the table `identity` whose records follow the unit `baseTag`, its
+    // registry empty, or (registered) naming this station's session alone; with replace, a new file
+    // in place of the one at the name, which is not written into.
+    void writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace = false,
+                     bool registered = false);
+    // Under the header lock, before this station's first unit in the log of header_: its entry in
+    // the registry (or the overflow mark, where none is free).
+    void registerSession();
+    // Whether a station that wrote units into the log (h: its header) may have lost some: its entry
+    // stands and its session lock is free, or the log cannot tell.
+    bool writerMayHaveLostUnits(const Header& h);
     // Puts a new log holding header (synced when durable), made beside it with the table's access,
     // in place of whatever stands at the log's name, and keeps it open.
     void startAnew(const std::string& header, bool durable);
@@ -271,6 +307,8 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
+    uint64_t session_ = 0;        // this station's session lock
+    uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
     uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint
     // The table's bytes the log's units wrote, as far as this process has read the log: through unit

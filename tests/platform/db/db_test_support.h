@@ -29,12 +29,14 @@ protected:
         settings::reset();
         settings::setDefaultPath(dir_);
         setErrorHandler({});
+        setNoticeHandler({});
         setFaultInjector({});
         select(1);
     }
     void TearDown() override {
         setFaultInjector({});
         setErrorHandler({});
+        setNoticeHandler({});
         closeAll();
         select(1);
         settings::reset();
@@ -123,6 +125,24 @@ struct ErrorLog {
             errors.push_back(e);
             return false;
         };
+    }
+};
+
+// Records every notice the engine tells while it lives (the notice handler installed, and the one
+// before put back at its end).
+struct NoticeLog {
+    std::vector<Error> notices;
+    NoticeHandler previous = setNoticeHandler([this](const Error& e) { notices.push_back(e); });
+    ~NoticeLog() { setNoticeHandler(std::move(previous)); }
+    NoticeLog() = default;
+    NoticeLog(const NoticeLog&) = delete;
+    NoticeLog& operator=(const NoticeLog&) = delete;
+    // The records the notices said were written over, in all.
+    uint32_t recordsWrittenOver() const {
+        uint32_t records = 0;
+        for (const Error& e : notices)
+            records += e.genCode == gen::kForeignChangeReplaced ? e.count : 0;
+        return records;
     }
 };
 

@@ -239,8 +239,9 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
 }
 
 // In a folder with the sticky bit a member cannot rename another's files, but may write into the
-// log of a group-writable table (it has the table's bits). A unit appended there must not go into
-// an index only the log's owner may write, by its bits or by its access list (which shows its mask
+// log of a group-writable table (it has the table's bits). A unit appended there, by a station that
+// then died (one that closed has its units written again by nobody), must not go into an index only
+// the log's owner may write, by its bits or by its access list (which shows its mask
 // where the group's bits stand: "-rw-rw----+"): the index is left as it is and noted to be built
 // again, the rest completed. The owner's own units into it are its own: they leave it as they wrote
 // it. Such an index lacks the other member's record all the same, which no station of his could
@@ -291,7 +292,16 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         std::string log = data_ + "/LIEF.dbf-log";
         ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
         size_t annas = recordOffsets(readFile(log)).size();
-        ASSERT_TRUE(as(kBernd, [&] { return open("LIEF") && area().addIndex("LIEFNAME") && write("Bernd") && close(); }));
+        // Bernd's station ends without closing the table (killed): Anna's close, the last, writes
+        // his units again, as his writes may be lost with his machine.
+        pid_t berndsStation = spawn([&] {
+            ::umask(022);
+            if (become(kBernd) && open("LIEF") && area().addIndex("LIEFNAME") && write("Bernd"))
+                ::raise(SIGKILL);
+            return false;
+        });
+        int berndEnded = waitForChild(berndsStation);
+        ASSERT_TRUE(WIFSIGNALED(berndEnded) && WTERMSIG(berndEnded) == SIGKILL) << "Bernd's station did not write";
         if (c.forged) {
             ASSERT_TRUE(as(kBernd, [&] {
                 size_t all = recordOffsets(readFile(log)).size();

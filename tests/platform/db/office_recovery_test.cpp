@@ -125,13 +125,15 @@ protected:
         killAfter([] { return commitName(1, "KEPT"); });
     }
 
-    // The open with the index is refused as damage (the first error's description holding `says`),
-    // and the table keeps the bytes it had.
-    void expectRefusedAndUnwritten(const std::string& bytes, const std::string& says) {
+    // The open with the index is refused as a table another program wrote after the log's changes
+    // (`changes` of them, the first error's description holding `says`), and the table keeps the
+    // bytes it had.
+    void expectRefusedAndUnwritten(const std::string& bytes, const std::string& says, uint32_t changes) {
         const std::vector<Error> errors = openIndexedRefused();
         closeAll();
         ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors.front().genCode, gen::kCorruption);
+        EXPECT_EQ(errors.front().genCode, gen::kWrittenAfterLog);
+        EXPECT_EQ(errors.front().count, changes);
         EXPECT_NE(errors.front().description.find(says), std::string::npos) << errors.front().description;
         EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == bytes) << "written";
     }
@@ -802,8 +804,9 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKept
         std::string table = readFile(path("SUPPLIER.dbf"));
         const std::vector<Error> errors = openIndexedRefused();
         ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors.front().genCode, gen::kCorruption);
         if (machineCrashed) {
+            EXPECT_EQ(errors.front().genCode, gen::kWrittenAfterLog);
+            EXPECT_EQ(errors.front().count, 1u);
             EXPECT_NE(errors.front().description.find("another program"), std::string::npos)
                 << errors.front().description;
             EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written over";
@@ -811,6 +814,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKept
             continue;
         }
         // The table opened, the index alone refused until it is built again.
+        EXPECT_EQ(errors.front().genCode, gen::kCorruption);
         ASSERT_TRUE(used()) << errors.front().description;
         EXPECT_EQ(errors.front().fileName, index_);
         EXPECT_EQ(area().lastRec(), 11u);
@@ -907,16 +911,18 @@ std::string namesAsPythonReadsThem(const std::string& table) {
                        table});
 }
 
-// Two stations save changes of keys; another tool then changes, in place in the table (the header's
-// bytes as they were), the name of a record they changed and the price of one they did not, alone or
-// with the index built again into the same file. A crash of the machine can leave a told commit's
-// record as it was before the commit, which these bytes cannot be told from: the told commit comes
-// first. Whoever writes the stations' units again (their close, the open after both were killed, a
-// third station's checkpoint) writes their record over the tool's name and leaves the tool's price,
-// which no unit wrote; every change of the stations is there. The index the tool built again into the
-// same file gets none of the log and is refused until it is built again; built, it finds the
-// stations' names.
-TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitWroteAndStaysElsewhere) {
+// Two stations save changes of names and postcodes; another tool then changes, in place in the
+// table (the header's bytes as they were), the postcode of a record they changed and the price of one
+// they did not, alone or with the index built again into the same file. With no station dead, nothing
+// writes their units again, neither their closes nor a third station's checkpoint: the tool's
+// postcode and price stay. With both stations killed, the next opener writes their units again: a
+// crash of the machine can leave a told commit's record as it was before the commit, which the
+// tool's bytes cannot be told from, so the told commit comes first, over the tool's postcode, and the
+// open tells that one record of the table held another program's change; the price, which no unit
+// changed, stays. Every change of the stations is there in each case. The index the tool built again
+// into the same file gets none of the log, and is refused until it is built again; built, it finds
+// the stations' names.
+TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceStaysUnlessAStationDiedThenTheToldCommitComesFirstAndIsTold) {
     for (bool indexToo : {false, true})
         for (auto [then, what] : kThens) {
             SCOPED_TRACE(std::string(what) +
@@ -928,11 +934,18 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
             Pipe says[2], go[2];
             pid_t stations[2];
             ASSERT_NO_FATAL_FAILURE(twoStationsSave(says, go, stations, [&](int n) {
-                return commitName(uint32_t(1 + 2 * n), names[n][0]) &&
-                       commitName(uint32_t(2 + 2 * n), names[n][1]);
+                for (uint32_t k = 0; k < 2; ++k) {
+                    WorkArea& a = area();
+                    uint32_t r = 1 + 2 * uint32_t(n) + k;
+                    if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("LIEFNAME", std::string(names[n][k])) ||
+                        !a.fieldPut("PLZ", std::to_string(11111 * r)) || !a.commit())
+                        return false;
+                    a.unlockAll();
+                }
+                return true;
             }));
             std::string told = recordBytes(path("SUPPLIER.dbf"), 2);
-            changeNameAsAnotherTool(path("SUPPLIER.dbf"), 2, "ZORRO");
+            std::string postcode = changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 2, 11, "99999");
             std::string price = changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 7, 16, "   777.00");
             std::string built;
             // Built from the table as the tool left it, into the same file.
@@ -941,13 +954,21 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
             }
             if (then == Then::Checkpoint) {
                 ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
-                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told)
-                    << "the checkpoint left the tool's name";
+                EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), postcode)
+                    << "the checkpoint wrote the log over the tool's postcode";
             }
+            bool died = then == Then::CrashRecovered;
+            NoticeLog notices;
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
             EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
-            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), told) << "the tool's name was left";
+            EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), died ? told : postcode);
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 7), price) << "the tool's price was written over";
+            ASSERT_EQ(notices.notices.size(), died ? 1u : 0u);
+            if (died) {
+                EXPECT_EQ(notices.notices[0].genCode, gen::kForeignChangeReplaced);
+                EXPECT_EQ(notices.notices[0].count, 1u);
+                EXPECT_EQ(notices.notices[0].fileName, path("SUPPLIER.dbf"));
+            }
             // The third station appended without the index, which then does not hold the table's last
             // state.
             if (indexToo || then == Then::Checkpoint) {
@@ -968,6 +989,8 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceGivesWayToTheToldCommitWhereAUnitW
             expectName(2, "BERT");
             expectName(3, "CARL");
             expectName(4, "DORA");
+            ASSERT_TRUE(area().goTo(4));
+            EXPECT_EQ(std::string(area().fieldGet("PLZ").text()), "44444");
             ASSERT_TRUE(area().goTo(7));
             EXPECT_EQ(area().fieldGet("PREIS").number(), 777);
             ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"ANNA", "BERT", "CARL", "DORA"}));
@@ -1166,7 +1189,8 @@ TEST_F(OfficeRecoveryTest, AnotherProgramsPackAfterAStationWasKilledIsNeverWritt
         if (c.stampZero)
             dbf::put16(&bytes[dbf::kOffWriterStamp], 0);
         writeFile(path("SUPPLIER.dbf"), bytes);
-        ASSERT_NO_FATAL_FAILURE(expectRefusedAndUnwritten(bytes, "another program"));
+        // Each append outside the file lock is two units: the blank record, then its fields.
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAndUnwritten(bytes, "another program", 10));
         const std::vector<Error> errors = openIndexedRefused();
         closeAll();
         ASSERT_FALSE(errors.empty());
@@ -1202,7 +1226,8 @@ TEST_F(OfficeRecoveryTest, ACountAnotherProgramWroteShortOfTheLastUnitsIsRefused
     ASSERT_EQ(dbf::get32(&bytes[dbf::kOffCount]), 14u);
     dbf::put32(&bytes[dbf::kOffCount], 12);
     writeFile(path("SUPPLIER.dbf"), bytes);
-    expectRefusedAndUnwritten(bytes, "another program");
+    // The first append two units (the blank record, then its fields), the batch one.
+    expectRefusedAndUnwritten(bytes, "another program", 3);
 }
 
 // A station appends a record with a commit and is killed; the table then ends right before the

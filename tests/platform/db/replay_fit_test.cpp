@@ -250,7 +250,9 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
                           ? kAsLeft
                           : kWrittenAfter;
         } catch (const Error& e) {
-            EXPECT_EQ(e.genCode, gen::kCorruption);
+            // A code of its own, with the number of the log's changes, for the program's box.
+            EXPECT_EQ(e.genCode, gen::kWrittenAfterLog);
+            EXPECT_EQ(e.count, 3u);
             EXPECT_NE(e.description.find("remove T.dbf-log"), std::string::npos) << e.description;
             EXPECT_NE(e.description.find("open it again"), std::string::npos) << e.description;
             outcome = kRefused;
