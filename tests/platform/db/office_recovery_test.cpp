@@ -27,6 +27,7 @@
 #include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
 namespace {
@@ -778,14 +779,6 @@ std::string appendAsAnotherProgram(const std::string& table, const std::string& 
     return record;
 }
 
-// The record-th record's bytes as the table holds them.
-std::string recordBytes(const std::string& table, uint32_t recno) {
-    std::string bytes = readFile(table);
-    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
-    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
-    return bytes.substr(header + (recno - 1) * length, length);
-}
-
 // A station ends without closing the table; another program then appends a record. When the table
 // holds every unit of the log (the station was killed: its writes reached the file), the other
 // program's record changes nothing the log must repair: the next opener keeps it, empties the log
@@ -879,22 +872,6 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
         if (HasFailure())
             return;
     }
-}
-
-// Another tool changes bytes of a record in place the way dBASE tools do: a field's bytes alone (at
-// offset `at` of the record), the header's bytes as they were. Answers the record's bytes as the
-// tool left them.
-std::string changeFieldAsAnotherTool(const std::string& table, uint32_t recno, size_t at,
-                                     const std::string& field) {
-    std::string bytes = readFile(table);
-    size_t header = dbf::get16(&bytes[dbf::kOffHeaderLength]);
-    size_t length = dbf::get16(&bytes[dbf::kOffRecordLength]);
-    int fd = ::open(table.c_str(), O_WRONLY);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::pwrite(fd, field.data(), field.size(), off_t(header + (recno - 1) * length + at)),
-              ssize_t(field.size()));
-    ::close(fd);
-    return recordBytes(table, recno);
 }
 
 // The same for a record's name (LIEFNAME, the first field, 10 wide).

@@ -1,0 +1,356 @@
+// Another program edits the table in place while stations work with it (Python's dbf module, or a
+// field's bytes written straight into the file): its edit stays through every close and checkpoint
+// of the stations, as none of them ended without closing the table. Only where a station died are its
+// units written again, the told commits first, and then only the bytes they changed; the records the
+// other program changed there are told, with the table's name.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/tool_edits.h"
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the fields of SUPPLIER lie in a record: LIEFNAME 1-10, PLZ 11-15, PREIS 16-24, AKTIV 33.
+constexpr size_t kPlzAt = 11;
+constexpr size_t kPreisAt = 16;
+constexpr size_t kAktivAt = 33;
+
+// A station in a process of its own, on the machine run given: it opens the table with its index
+// and then follows the orders it is sent, a line each, answering each with a line:
+//   "save R FIELD VALUE"  commits the field of record R (a number for PREIS): "saved" or "failed";
+//   "close"               closes the table: "closed N", N the records the notices it heard told of.
+// Its log reaches a checkpoint from checkpointSize bytes on (0: the engine's own size).
+class Station {
+public:
+    Station(const std::string& run, const std::string& index, uint64_t checkpointSize = 0) {
+        pid_ = spawn([&, run, index, checkpointSize] {
+            orders_.closeWrite();
+            answers_.closeRead();
+            setMachineRun(run);
+            if (checkpointSize != 0)
+                setLogCheckpointSize(checkpointSize);
+            NoticeLog notices;
+            if (!open("SUPPLIER") || !area().addIndex(index))
+                return false;
+            answers_.putLine("open");
+            while (std::optional<std::string> order = orders_.getLine()) {
+                std::istringstream words(*order);
+                std::string verb, field, value;
+                uint32_t recno = 0;
+                words >> verb >> recno >> field >> value;
+                if (*order == "close") {
+                    bool closed = db::close();
+                    answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver()) : "failed");
+                    return closed;
+                }
+                WorkArea& a = area();
+                Value v = field == "PREIS" ? Value(Number{std::stod(value), 2}) : Value(value);
+                bool saved = a.goTo(recno) && a.lockRecord(recno) && a.fieldPut(field, v) && a.commit();
+                a.unlockAll();
+                answers_.putLine(saved ? "saved" : "failed");
+            }
+            return false;
+        });
+        orders_.closeRead();
+        answers_.closeWrite();
+        EXPECT_EQ(answers_.getLine().value_or("gone"), "open");
+    }
+    ~Station() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForChild(pid_);
+        }
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Sends the order and answers the station's answer ("gone" when it ended).
+    std::string order(const std::string& line) {
+        orders_.putLine(line);
+        return answers_.getLine().value_or("gone");
+    }
+    bool save(uint32_t recno, const std::string& field, const std::string& value) {
+        return order("save " + std::to_string(recno) + " " + field + " " + value) == "saved";
+    }
+    // Closes the table and ends; answers how many records the notices the station heard told of.
+    int close() {
+        std::string answer = order("close");
+        int status = waitForChild(std::exchange(pid_, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answer;
+        return answer.starts_with("closed ") ? std::stoi(answer.substr(7)) : -1;
+    }
+    // Kills the station: it ends without closing the table, and its locks go with its process.
+    void kill() {
+        pid_t pid = std::exchange(pid_, 0);
+        ::kill(pid, SIGKILL);
+        waitForChild(pid);
+    }
+
+private:
+    Pipe orders_;
+    Pipe answers_;
+    pid_t pid_ = 0;
+};
+
+class ToolBesideStationsTest : public DbTest {
+protected:
+    void TearDown() override {
+        setMachineRun("");
+        DbTest::TearDown();
+    }
+
+    // SUPPLIER with ten records and an index on LIEFNAME beside it, closed: no log.
+    void makeTable() {
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            fs::remove(path(f));
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)));
+        }
+        ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+
+    std::string table() const { return path("SUPPLIER.dbf"); }
+    std::string index() const { return path("BYNAME.ntx"); }
+
+    // A third station in this process saves record 5's price with a log that asks for a checkpoint
+    // at once, and closes: its checkpoint meets the other stations' units.
+    void thirdStationSavesWithACheckpoint() {
+        uint64_t size = setLogCheckpointSize(1);
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        WorkArea& a = area();
+        EXPECT_TRUE(a.goTo(5) && a.lockRecord(5) && a.fieldPut("PREIS", Value(Number{555, 2})) && a.commit());
+        a.unlockAll();
+        setLogCheckpointSize(size);
+        ASSERT_TRUE(close());
+    }
+
+    // Opens the table with its index, which must fit it, and answers the field of the record.
+    std::string fieldOf(uint32_t recno, const std::string& field) {
+        EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_TRUE(area().goTo(recno));
+        Value v = area().fieldGet(field);
+        std::string text = v.isNumber()    ? std::to_string(int(v.number()))
+                           : v.isLogical() ? std::string(v.logical() ? "T" : "F")
+                                           : std::string(v.text());
+        close();
+        return text;
+    }
+};
+
+// Station A commits record 10's price 1111 and station B a price of record 3, each in its own process
+// on its own machine; another program sets record 10's price to 2222 in place (Python's dbf module,
+// or the field's bytes written into the file). A closes, then B, the last; or B, then A; or a third
+// station's checkpoint comes while they work, then they close. Python reads 2222 afterwards, so does
+// the engine, B's price is there, and no station was told of anything: none died.
+TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAndAThirdsCheckpoint) {
+    enum class Ending { AThenB, BThenA, ThirdsCheckpoint };
+    struct Case {
+        const char* what;
+        bool python;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"Python's edit, A closes, then B", true, Ending::AThenB},
+        {"Python's edit, B closes, then A", true, Ending::BThenA},
+        {"Python's edit, a third station's checkpoint", true, Ending::ThirdsCheckpoint},
+        {"the bytes written in place, A closes, then B", false, Ending::AThenB},
+        {"the bytes written in place, a third station's checkpoint", false, Ending::ThirdsCheckpoint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto a = std::make_unique<Station>("machine A", index());
+        auto b = std::make_unique<Station>("machine B", index());
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        ASSERT_TRUE(b->save(3, "PREIS", "333"));
+        if (c.python)
+            setFieldAsPython(table(), 10, "PREIS", "2222");
+        else
+            changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        std::string edited = recordBytes(table(), 10);
+        NoticeLog notices;
+        if (c.ending == Ending::ThirdsCheckpoint) {
+            ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+            EXPECT_EQ(recordBytes(table(), 10), edited) << "the third station's checkpoint";
+        }
+        Station& first = c.ending == Ending::BThenA ? *b : *a;
+        Station& second = c.ending == Ending::BThenA ? *a : *b;
+        EXPECT_EQ(first.close(), 0);
+        EXPECT_EQ(recordBytes(table(), 10), edited) << "the first close";
+        EXPECT_EQ(second.close(), 0);
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_EQ(recordBytes(table(), 10), edited) << "the last close";
+        EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, "PREIS"), "2222.0");
+        EXPECT_EQ(fieldOf(10, "PREIS"), "2222");
+        EXPECT_EQ(fieldOf(3, "PREIS"), "333");
+        EXPECT_TRUE(notices.notices.empty());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station A commits record 10's postcode 12345 (a unit that changes those five bytes alone); another
+// program then writes 99999 there and sets the record's AKTIV, a byte no unit changed, as station B
+// works. Only where A then dies are its units written again: by B's close (the last), by the next
+// opener once B closed before, or by a third station's checkpoint while B works. Then the told commit
+// comes first, over the other program's postcode, the AKTIV it set stays, and whoever wrote the units
+// again is told that one record of the table held another program's change. Where A closes, the
+// other program's postcode stays, and nobody is told of anything; so too where nothing changed what A
+// wrote before it died.
+TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenTheRecordIsTold) {
+    enum class Then { AClosesThenB, BClosesLast, NextOpen, ThirdsCheckpoint };
+    struct Case {
+        const char* what;
+        Then then;
+        bool edited = true;  // the other program wrote the postcode and AKTIV
+    };
+    const Case cases[] = {
+        {"A closes, then B", Then::AClosesThenB},
+        {"A killed, then B closes last", Then::BClosesLast},
+        {"B closed, then A killed: the next open", Then::NextOpen},
+        {"A killed, then a third station's checkpoint while B works", Then::ThirdsCheckpoint},
+        {"A killed, nothing else written, then B closes last", Then::BClosesLast, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto a = std::make_unique<Station>("machine A", index());
+        auto b = std::make_unique<Station>("machine B", index());
+        ASSERT_TRUE(a->save(10, "PLZ", "12345"));
+        ASSERT_TRUE(b->save(3, "PLZ", "33333"));
+        std::string told = recordBytes(table(), 10);
+        if (c.edited) {
+            changeFieldAsAnotherTool(table(), 10, kPlzAt, "99999");
+            changeFieldAsAnotherTool(table(), 10, kAktivAt, "T");
+        }
+        std::string tools = recordBytes(table(), 10);
+        NoticeLog notices;
+        int toldByB = 0;
+        bool died = c.then != Then::AClosesThenB;
+        if (!died) {
+            EXPECT_EQ(a->close(), 0);
+            toldByB = b->close();
+        } else if (c.then == Then::NextOpen) {
+            toldByB = b->close();
+            a->kill();
+            a.reset();
+            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+            ASSERT_TRUE(close());
+        } else {
+            a->kill();
+            a.reset();
+            if (c.then == Then::ThirdsCheckpoint) {
+                ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+            }
+            toldByB = b->close();
+        }
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        std::string now = recordBytes(table(), 10);
+        if (died) {
+            // The told postcode back, the AKTIV the other program set kept.
+            std::string expected = tools;
+            expected.replace(kPlzAt, 5, told, kPlzAt, 5);
+            EXPECT_EQ(now, expected);
+        } else {
+            EXPECT_EQ(now, tools) << "the other program's postcode was written over";
+        }
+        uint32_t toldHere = notices.recordsWrittenOver();
+        EXPECT_EQ(toldByB + int(toldHere), died && c.edited ? 1 : 0);
+        if (died && c.edited) {
+            // Told where the units were written again: B's close, or this process's open or save.
+            EXPECT_EQ(toldHere, c.then == Then::BClosesLast ? 0u : 1u);
+            for (const Error& notice : notices.notices) {
+                EXPECT_EQ(notice.genCode, gen::kForeignChangeReplaced);
+                EXPECT_EQ(notice.fileName, table());
+            }
+        }
+        EXPECT_EQ(fieldOf(10, "AKTIV"), c.edited ? "T" : "F");
+        EXPECT_EQ(fieldOf(3, "PLZ"), "33333");
+        if (HasFailure())
+            return;
+    }
+}
+
+// An office day: three stations, each in its own process and on its own machine, save names and
+// prices of ten suppliers, their logs checkpointed every few units; between their saves another
+// program edits postcodes and prices in place, by Python's dbf module or by writing the bytes, also
+// of records the stations save before and after. In the evening the stations close, none having
+// died: every edit of the other program that no save came after is there, every save of the
+// stations, the index fits, Python reads what the engine reads, and no station was told of anything.
+TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoStationDied) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    const char* runs[] = {"machine A", "machine B", "machine C"};
+    std::unique_ptr<Station> stations[3];
+    for (int s = 0; s < 3; ++s)
+        stations[s] = std::make_unique<Station>(runs[s], index(), 2048);
+    // The last value written into each field of each record, by a station or the other program.
+    std::map<std::pair<uint32_t, std::string>, std::string> last;
+    // The log's salt, which each checkpoint renews.
+    auto salt = [&] { return readFile(path("SUPPLIER.dbf-log")).substr(8, 8); };
+    std::string morning;
+    for (int i = 0; i < 24; ++i) {
+        if (i == 1)
+            morning = salt();
+        uint32_t r = 1 + uint32_t(i * 7 % 10);
+        std::string field = i % 2 == 0 ? "LIEFNAME" : "PREIS";
+        std::string value = i % 2 == 0 ? "S" + std::to_string(i) : std::to_string(100 + i);
+        ASSERT_TRUE(stations[i % 3]->save(r, field, value)) << i;
+        last[{r, field}] = value;
+        if (i % 2 == 0)
+            continue;
+        // The other program's edit: the price a station just saved, or a postcode of a record saved
+        // before or again later.
+        bool postcode = i % 4 == 1;
+        uint32_t edited = postcode ? 1 + uint32_t(i * 3 % 10) : r;
+        char bytes[16];
+        if (postcode)
+            std::snprintf(bytes, sizeof bytes, "P%04d", i);
+        else
+            std::snprintf(bytes, sizeof bytes, "%9.2f", 900.0 + i);
+        std::string tools = postcode ? bytes : std::to_string(900 + i);
+        if (i % 8 < 4)
+            setFieldAsPython(table(), edited, postcode ? "PLZ" : "PREIS", tools);
+        else
+            changeFieldAsAnotherTool(table(), edited, postcode ? kPlzAt : kPreisAt, bytes);
+        last[{edited, postcode ? "PLZ" : "PREIS"}] = tools;
+    }
+    EXPECT_NE(salt(), morning) << "no checkpoint met the other stations' units during the day";
+    for (auto& station : stations)
+        EXPECT_EQ(station->close(), 0);
+    EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    for (const auto& [where, value] : last) {
+        auto [r, field] = where;
+        SCOPED_TRACE("record " + std::to_string(r) + ", " + field);
+        ASSERT_TRUE(area().goTo(r));
+        Value held = area().fieldGet(field);
+        std::string text(held.isNumber() ? std::to_string(int(held.number())) : std::string(held.text()));
+        EXPECT_EQ(text.erase(text.find_last_not_of(' ') + 1), value);
+        std::string python = fieldAsPythonReadsIt(table(), r, field);
+        EXPECT_EQ(held.isNumber() ? python.substr(0, python.find('.')) : python, value);
+    }
+    ASSERT_TRUE(close());
+}
+
+}  // namespace
+}  // namespace host::db::test
