@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -285,6 +291,70 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
         }
         EXPECT_EQ(fieldOf(10, "AKTIV"), c.edited ? "T" : "F");
         EXPECT_EQ(fieldOf(3, "PLZ"), "33333");
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station A commits record 10's price 1111 and station B one of record 3; another program sets record
+// 10's price to 2222 in place; A closes, then B. Where the log cannot tell whether a station that
+// wrote units into it ended without closing the table, the last close writes them again as after a
+// crash, the told commit first, and says so: a log of the build before, whose header registers no
+// station, or one whose registry overflowed (a station found no place in it). An entry whose check
+// does not hold (torn, or bytes of another program) names no station.
+TEST_F(ToolBesideStationsTest, WhereTheLogCannotTellWhoseUnitsAreInTheFilesTheLastCloseWritesThemAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string& header)> change;
+        bool writtenAgain;
+    };
+    auto put64 = [](std::string& b, size_t at, uint64_t v) { std::memcpy(&b[at], &v, 8); };
+    auto get64 = [](const std::string& b, size_t at) {
+        uint64_t v = 0;
+        std::memcpy(&v, &b[at], 8);
+        return v;
+    };
+    // The registry's entry for a session lock: the lock, then a check of the log's salt and the lock.
+    auto entry = [&](std::string& header, size_t at, uint64_t lock) {
+        std::string checked(16, '\0');
+        put64(checked, 0, get64(header, 8));
+        put64(checked, 8, lock);
+        put64(header, at, lock);
+        put64(header, at + 8, logChecksum(checked));
+    };
+    const Case cases[] = {
+        {"a log of the build before",
+         [](std::string& header) { std::fill_n(&header[32], 4, '\0'); }, true},
+        {"the registry's overflow mark", [&](std::string& header) { entry(header, 496, ~uint64_t(0)); }, true},
+        {"an entry of no session lock, its check holding",
+         [&](std::string& header) { entry(header, 64 + 16 * 5, 12345); }, false},
+        {"an entry whose check does not hold",
+         [&](std::string& header) {
+             entry(header, 64 + 16 * 5, dbf::kSessionLocks + 77);
+             header[64 + 16 * 5 + 9] ^= 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto a = std::make_unique<Station>("machine A", index());
+        auto b = std::make_unique<Station>("machine B", index());
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        ASSERT_TRUE(b->save(3, "PREIS", "333"));
+        std::string told = recordBytes(table(), 10);
+        std::string edited = changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        std::string log = path("SUPPLIER.dbf-log");
+        std::string header = readFile(log).substr(0, 512);
+        c.change(header);
+        put64(header, 56, logChecksum(std::string_view(header).substr(0, 56)));
+        int fd = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), ssize_t(header.size()));
+        ::close(fd);
+        EXPECT_EQ(a->close(), 0);
+        EXPECT_EQ(b->close(), c.writtenAgain ? 1 : 0);
+        EXPECT_EQ(recordBytes(table(), 10), c.writtenAgain ? told : edited);
+        EXPECT_EQ(fieldOf(3, "PREIS"), "333");
         if (HasFailure())
             return;
     }
