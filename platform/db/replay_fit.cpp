@@ -269,7 +269,8 @@ void OverwrittenRecords::look(const Entry& e, uint64_t at, std::string_view held
 
 void OverwrittenRecords::explain(const Entry& e) {
     std::erase_if(pieces_, [&](const Piece& p) {
-        return p.at >= e.offset && p.at + p.held.size() <= e.offset + e.image.size() && asLeft(e, p.at, p.held);
+        return p.at >= e.offset && p.at + p.held.size() <= e.offset + e.image.size() &&
+               asLeft(e, p.at, p.held);
     });
 }
 

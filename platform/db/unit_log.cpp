@@ -194,7 +194,8 @@ std::string sessionEntry(uint64_t salt, uint64_t lock) {
 // bytes are no entry of that log, or name no session lock.
 uint64_t sessionOf(std::string_view entry, uint64_t salt) {
     uint64_t lock = get64(entry.data());
-    bool named = lock == kOverflow || (lock >= dbf::kSessionLocks && lock - dbf::kSessionLocks < dbf::kSessionLockSpan);
+    bool named = lock == kOverflow ||
+                 (lock >= dbf::kSessionLocks && lock - dbf::kSessionLocks < dbf::kSessionLockSpan);
     return named && sessionEntry(salt, lock) == entry ? lock : 0;
 }
 
@@ -914,7 +915,8 @@ bool UnitLog::writerMayHaveLostUnits(const Header& h) {
     if (!h.sessions)
         return true;
     std::string sessions = readSessions(logFile());
-    if (sessionOf(std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize), h.salt) == kOverflow)
+    if (sessionOf(std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize), h.salt) ==
+        kOverflow)
         return true;
     for (uint32_t place = 0; place < kSessionPlaces; ++place) {
         uint64_t lock = sessionOf(sessionPlace(sessions, place), h.salt);
@@ -1427,7 +1429,6 @@ std::vector<TableRange> tableRanges(const Record& r) {
     }
     return ranges;
 }
-
 
 // The parts of each record's table ranges that no later record writes: each byte of the table is
 // written once, with its newest image. A station reads records while units are written again (it

@@ -307,7 +307,7 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
-    uint64_t session_ = 0;        // this station's session lock
+    uint64_t session_ = 0;     // this station's session lock
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
     uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint

@@ -76,6 +76,17 @@ std::string laidAtLogName(const host::Error& error) {
     return "des Benutzers " + who + " (Rechte " + host::db::modeText(st.st_mode) + ")";
 }
 
+// "1 Änderung", "3 Änderungen": a number with its noun.
+std::string counted(uint32_t n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The name of the table's log, as the data directory shows it: the table's file name and "-log".
+std::string logNameOf(const std::string& table) {
+    size_t slash = table.find_last_of("/\\");
+    return (slash == std::string::npos ? table : table.substr(slash + 1)) + "-log";
+}
+
 // What failed, in plain words by the runtime's generic code. The engine's own description is
 // technical detail for the error stream.
 std::string plainReason(const host::Error& error) {
@@ -101,6 +112,12 @@ std::string plainReason(const host::Error& error) {
                 return std::string("Beim Zugriff auf die Daten ist ein Fehler aufgetreten");
         }
     }();
+    // Nothing of the table is damaged: another program wrote it after changes its log holds, which
+    // it lacks in part, and the log is kept for whichever way the user takes.
+    if (error.genCode == host::gen::kWrittenAfterLog)
+        return "Die Tabelle wurde von einem anderen Programm geschrieben, nachdem "_cp +
+               counted(error.count, "bestätigte Änderung"_cp, "bestätigte Änderungen"_cp) +
+               " in ihrem Protokoll standen, und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
     if (directory && error.osCode == ENOENT)
         return "Das Datenverzeichnis ist nicht vorhanden.";
     if (directory && error.osCode == EROFS)
@@ -148,6 +165,8 @@ bool endsTheProgram(const host::Error& error) {
         case host::gen::kAppendLock:
         case host::gen::kSharing:
         case host::gen::kFull:
+        case host::gen::kWrittenAfterLog:
+        case host::gen::kForeignChangeReplaced:
             return false;
         default:
             // A value of the wrong type, an unknown alias, an index key the engine cannot compute:
@@ -216,6 +235,24 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
                 : operation->kind() == FileOperation::Kind::save ? ": bitte sichern Sie noch einmal."
                                                                  : ": bitte versuchen Sie es noch einmal.") +
                " Zeigt ein Fenster danach denselben Fehler, schließen Sie es und öffnen es wieder."_cp;
+    // Restoring an older backup would lose the changes the log holds: the two ways that keep what
+    // can be kept, for whoever keeps the data to choose.
+    if (error.genCode == host::gen::kWrittenAfterLog) {
+        bool one = error.count == 1;
+        std::string changes = one ? " mit seiner einen Änderung"_cp
+                                  : " mit seinen " + std::to_string(error.count) + " Änderungen"_cp;
+        return kept +
+               ";Bitte benachrichtigen Sie den Verwalter der Daten. Die Tabelle kann auf einem von zwei "
+               "Wegen "
+               "wieder benutzt werden:;1. Das Protokoll "_cp +
+               logNameOf(error.fileName) + changes +
+               " entfernen: die Tabelle bleibt, wie das andere Programm sie hinterlassen hat, und was ihr "
+               "davon fehlt, geht verloren.;2. Die Tabelle so zurücklegen, wie sie war, bevor das andere "
+               "Programm sie schrieb (eine Kopie, die nach dem letzten Schließen durch alle Stationen "
+               "genommen "
+               "wurde, keine ältere Sicherung), und sie wieder öffnen: dann ergänzt das Protokoll sie um "_cp +
+               (one ? "diese Änderung."_cp : "diese Änderungen."_cp);
+    }
     if (error.genCode == host::gen::kCorruption && isIndex(error.fileName))
         return kept + ";Die Indexdatei wird neu aufgebaut, sobald ein Fenster dieser Tabelle geöffnet "
                       "wird und keine andere Station einen Satz der Tabelle gesperrt hält. Bis dahin "
@@ -255,6 +292,19 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
     return text + ";" +
            (endsTheProgram(error) ? std::string("Das Programm wird beendet.")
                                   : whatToDo(error, holder, operation));
+}
+
+std::string noticeText(const host::Error& notice) {
+    std::string records =
+        notice.count == 1 ? std::string("einem Satz") : std::to_string(notice.count) + " Sätzen"_cp;
+    return "Eine Station hatte die Tabelle nicht geschlossen (sie wurde beendet, oder ihr Rechner fiel "
+           "aus). Ihre bestätigten Änderungen wurden wieder eingetragen und haben dabei in "_cp +
+           records +
+           " ersetzt, was ein anderes Programm danach an denselben Stellen geändert hatte (oder, nach einem "
+           "Ausfall des Rechners, eine spätere, noch nicht bestätigte Änderung).;Datei: "_cp +
+           notice.fileName +
+           ";Die Tabelle ist geöffnet, und das Programm arbeitet weiter. Bitte prüfen Sie diese Sätze, "
+           "wenn ein anderes Programm sie bearbeitet hat."_cp;
 }
 
 std::optional<StationHolder> stationHolding(const host::Error& error) {
@@ -298,6 +348,16 @@ void installStandardErrorHandler(std::function<void(int)> end) {
         host::db::closeAll();
         end(1);
         return false;
+    });
+    // The engine tells it once the call that met it has ended, no lock of it held while the box is up.
+    host::setNoticeHandler([](const host::Error& notice) {
+        std::string text = noticeText(notice);
+        std::string line = notice.description + ";" + text;
+        for (char& c : line)
+            if (c == ';')
+                c = ' ';
+        std::cerr << "vorovoz: " << host::cp850::toUtf8(line) << std::endl;
+        host::alertBox(nullptr, text, {"OK"}, "Hinweis");
     });
 }
 

@@ -34,6 +34,11 @@ bool endsTheProgram(const host::Error& error);
 std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder = std::nullopt,
                       const FileOperation* operation = nullptr);
 
+// The text of the box for what the engine tells that failed nothing (host::gen::kForeignChangeReplaced:
+// a station's confirmed changes written again over records another program changed since): what
+// happened, in how many records, the table's file, and that the program goes on.
+std::string noticeText(const host::Error& notice);
+
 // For a sharing error on a file: the program that has the file alone now, if the system lists one.
 std::optional<StationHolder> stationHolding(const host::Error& error);
 
@@ -42,7 +47,9 @@ std::optional<StationHolder> stationHolding(const host::Error& error);
 // error stream only), in the words of the operation under way, writes it to the standard error
 // stream, and answers false; for an error that ends the program it first commits and closes every
 // table and ends the process with exit status 1 through `end` (by default without running the
-// destructors of a process whose threads may still run).
+// destructors of a process whose threads may still run). Installs the notice handler too, which
+// shows each notice of the engine in an information box ("Hinweis", noticeText) and writes it to the
+// error stream.
 void installStandardErrorHandler(std::function<void(int)> end = {});
 
 }  // namespace vorovoz

@@ -301,7 +301,8 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
             return false;
         });
         int berndEnded = waitForChild(berndsStation);
-        ASSERT_TRUE(WIFSIGNALED(berndEnded) && WTERMSIG(berndEnded) == SIGKILL) << "Bernd's station did not write";
+        ASSERT_TRUE(WIFSIGNALED(berndEnded) && WTERMSIG(berndEnded) == SIGKILL)
+            << "Bernd's station did not write";
         if (c.forged) {
             ASSERT_TRUE(as(kBernd, [&] {
                 size_t all = recordOffsets(readFile(log)).size();

@@ -60,7 +60,8 @@ public:
                 words >> verb >> recno >> field >> value;
                 if (*order == "close") {
                     bool closed = db::close();
-                    answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver()) : "failed");
+                    answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver())
+                                            : "failed");
                     return closed;
                 }
                 WorkArea& a = area();
@@ -323,9 +324,9 @@ TEST_F(ToolBesideStationsTest, WhereTheLogCannotTellWhoseUnitsAreInTheFilesTheLa
         put64(header, at + 8, logChecksum(checked));
     };
     const Case cases[] = {
-        {"a log of the build before",
-         [](std::string& header) { std::fill_n(&header[32], 4, '\0'); }, true},
-        {"the registry's overflow mark", [&](std::string& header) { entry(header, 496, ~uint64_t(0)); }, true},
+        {"a log of the build before", [](std::string& header) { std::fill_n(&header[32], 4, '\0'); }, true},
+        {"the registry's overflow mark", [&](std::string& header) { entry(header, 496, ~uint64_t(0)); },
+         true},
         {"an entry of no session lock, its check holding",
          [&](std::string& header) { entry(header, 64 + 16 * 5, 12345); }, false},
         {"an entry whose check does not hold",

@@ -69,6 +69,7 @@ protected:
         host::setDefaultPdfFile({});
         host::setBoxAnswerer(previousAnswerer);
         host::setErrorHandler({});
+        host::setNoticeHandler({});
         host::settings::reset();
         std::filesystem::current_path(previousDir);
         host::HostLock::unlock();

@@ -128,6 +128,7 @@ protected:
         host::test::settle();
         host::setBoxAnswerer({});
         host::setErrorHandler({});
+        host::setNoticeHandler({});
         host::db::closeAll();
         host::db::select(1);
         SetDialogBars(previousBars);

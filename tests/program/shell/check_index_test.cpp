@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/static.h"
 #include "platform/sys/files.h"
+#include "platform/sys/program_run.h"
 #include "program/services/record_window_functions.h"
 #include "program/services/table_indexes.h"
 #include "program/services/tables.h"
@@ -228,6 +230,95 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
                 << i;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
+    }
+}
+
+// A station saved a supplier's street and was killed: the save was told, and the log beside LIEF.DBF
+// holds it. Another program then changed the table in place: Python's dbf module the street and
+// NAME2, a field the save did not change, of the same supplier, writing nothing else; or Perl's
+// XBase the street, writing its own date into the table's header. The next start completes the told
+// save: over Python's street, NAME2 as Python left it, and it tells in an information box that one
+// record of LIEF.DBF held another program's change; the table opens. A table whose header another
+// program wrote and that lacks the save is not written at all: the box names the two ways on, removing
+// the log with its one change or putting back the table as it was before that program wrote it.
+TEST_F(CheckIndexTest, AStationKilledAfterASaveIsCompletedAtTheStartAndAnotherProgramsChangeTold) {
+    const std::vector<std::string> files{"LIEF.DBF",  "LIEF.DBF-log", "LIEF1.NTX",
+                                         "LIEF2.NTX", "LIEF3.NTX",    "LIEF4.NTX"};
+    for (bool python : {true, false}) {
+        SCOPED_TRACE(python ? "Python's dbf module" : "Perl's XBase");
+        CHECKINDEX();
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
+        host::db::WorkArea& a = host::db::area();
+        ASSERT_TRUE(a.appendBlank() && a.fieldPut("LIEFNAME", std::string("MEIER")) &&
+                    a.fieldPut("STRASSE", std::string("Hauptstr. 1")) && a.commit());
+        a.unlockAll();
+        host::db::close();
+        // The files as the killed station left them: its save told, the log holding it.
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
+        ASSERT_TRUE(a.goTo(1) && a.lockRecord(1) && a.fieldPut("STRASSE", std::string("Bahnhofstr. 2")) &&
+                    a.commit());
+        std::map<std::string, std::string> left;
+        for (const std::string& f : files)
+            left[f] = host::db::test::readFile(path(f));
+        host::db::close();
+        for (const std::string& f : files)
+            host::db::test::writeFile(path(f), left[f]);
+        if (python) {
+            host::ProgramResult r = host::runProgram(
+                {"/usr/bin/python3", "-c",
+                 "import dbf, sys\nt = dbf.Table(sys.argv[1])\nt.open(dbf.READ_WRITE)\nr = t[0]\n"
+                 "with r:\n    r['strasse'] = 'Gartenweg 3'\n    r['name2'] = 'Filiale Nord'\nt.close()\n",
+                 path("LIEF.DBF")});
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+        } else {
+            changeSuppliersElsewhere(path("LIEF.DBF"),
+                                     "$t->update_record_hash(0, STRASSE => 'Gartenweg 3') or die $t->errstr");
+        }
+        std::string table = host::db::test::readFile(path("LIEF.DBF"));
+        std::vector<int> ends;
+        installStandardErrorHandler([&](int status) { ends.push_back(status); });
+        std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+        host::setErrorHandler({});
+        host::setNoticeHandler({});
+        EXPECT_TRUE(ends.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        std::string text = host::cp850::toUtf8(boxes[0].text);
+        if (python) {
+            EXPECT_EQ(boxes[0].title, "Hinweis");
+            for (const std::string& says :
+                 {std::string(
+                      "Ihre bestätigten Änderungen wurden wieder eingetragen und haben dabei in einem "
+                      "Satz ersetzt, was ein anderes Programm danach an denselben Stellen geändert hatte"),
+                  ";Datei: " + path("LIEF.DBF") + ";"})
+                EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+            ASSERT_TRUE(host::db::open("LIEF.DBF"));
+            for (int i = 1; i <= 4; ++i)
+                ASSERT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
+            ASSERT_TRUE(a.goTo(1));
+            EXPECT_EQ(host::cp850::toUtf8(std::string(a.fieldGet("STRASSE").text())),
+                      "Bahnhofstr. 2                 ");
+            EXPECT_EQ(std::string(a.fieldGet("NAME2").text()), "Filiale Nord                  ");
+            EXPECT_EQ(a.checkOrders(), "");
+            host::db::close();
+            EXPECT_FALSE(std::filesystem::exists(path("LIEF.DBF-log")));
+        } else {
+            EXPECT_EQ(boxes[0].title, "Fehler");
+            for (const char* says :
+                 {";1. Das Protokoll LIEF.DBF-log mit seiner einen Änderung entfernen:",
+                  ";2. Die Tabelle so zurücklegen, wie sie war, bevor das andere Programm sie schrieb"})
+                EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+            EXPECT_EQ(text.find("aus einer Sicherung wiederhergestellt"), std::string::npos) << text;
+            EXPECT_TRUE(host::db::test::readFile(path("LIEF.DBF")) == table) << "the table was written";
+            EXPECT_TRUE(host::db::test::readFile(path("LIEF.DBF-log")) == left["LIEF.DBF-log"]) << "the log";
+        }
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -41,6 +41,7 @@ protected:
         host::db::closeAll();
         host::db::select(1);
         host::setErrorHandler({});
+        host::setNoticeHandler({});
         host::settings::reset();
     }
 

@@ -16,6 +16,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/gui/message_box_window.h"
+#include "program/services/file_operation.h"
 
 namespace vorovoz {
 namespace {
@@ -237,6 +238,82 @@ TEST(ErrorText, SaysWhatBecameOfTheOperationUnderWay) {
         operation.done(host::cp850::fromUtf8(c.done));
         EXPECT_EQ(host::cp850::toUtf8(errorText(written, std::nullopt, &operation)),
                   host::cp850::toUtf8(c.text));
+    }
+}
+
+// A table another program wrote after changes of its log were confirmed, which it now lacks in part:
+// nothing of it is damaged, and a backup put back would lose those changes too. The box names the two
+// ways on, removing the log with the number of its changes or putting back the table as it was before
+// the other program wrote it, and advises no restore from a backup; the program goes on.
+TEST(ErrorText, NamesTheTwoWaysOnForATableAnotherProgramWroteAfterTheChangesOfItsLog) {
+    struct Case {
+        uint32_t changes;
+        const char* lacking;
+        const char* removed;
+        const char* completed;
+    };
+    const Case cases[] = {
+        {3, "nachdem 3 bestätigte Änderungen in ihrem Protokoll standen",
+         ";1. Das Protokoll LIEF.DBF-log mit seinen 3 Änderungen entfernen: die Tabelle bleibt, wie das "
+         "andere Programm sie hinterlassen hat, und was ihr davon fehlt, geht verloren.",
+         "dann ergänzt das Protokoll sie um diese Änderungen."},
+        {1, "nachdem 1 bestätigte Änderung in ihrem Protokoll stand",
+         ";1. Das Protokoll LIEF.DBF-log mit seiner einen Änderung entfernen:",
+         "dann ergänzt das Protokoll sie um diese Änderung."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changes);
+        host::Error error("the table was written by another program after the changes LIEF.DBF-log holds",
+                          "/d/LIEF.DBF", host::gen::kWrittenAfterLog);
+        error.count = c.changes;
+        std::string text = host::cp850::toUtf8(errorText(error));
+        for (const char* says :
+             {c.lacking, c.removed, c.completed,
+              ";2. Die Tabelle so zurücklegen, wie sie war, bevor das andere Programm sie schrieb (eine "
+              "Kopie, die nach dem letzten Schließen durch alle Stationen genommen wurde, keine ältere "
+              "Sicherung), und sie wieder öffnen",
+              "Es wurde nichts geschrieben.", ";Datei: /d/LIEF.DBF;Fehlercode: 41;", "arbeitet weiter"})
+            EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+        for (const char* never :
+             {"beschädigt", "aus einer Sicherung wiederhergestellt", "beendet", "another"})
+            EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+        EXPECT_FALSE(endsTheProgram(error));
+    }
+}
+
+// What the engine tells that failed nothing (a station's confirmed changes written again over records
+// another program changed since) is shown in an information box of its own once the engine call has
+// ended: which table, how many records, and that the program goes on. An operation under way does not
+// take it for an error of its own, and the program ends on nothing.
+TEST_F(ErrorHandlerTest, ANoticeOfTheEngineIsShownInAnInformationBoxAndFailsNoOperation) {
+    installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    struct Case {
+        uint32_t records;
+        const char* says;
+    };
+    for (Case c : {Case{1, "in einem Satz ersetzt"}, Case{4, "in 4 Sätzen ersetzt"}}) {
+        SCOPED_TRACE(c.records);
+        boxes.clear();
+        FileOperation operation(FileOperation::Kind::save);
+        EXPECT_TRUE(host::db::handled([&] {
+            host::Error notice("4 records of the table held what none of the changes wrote", "/d/LIEF.DBF",
+                               host::gen::kForeignChangeReplaced);
+            notice.count = c.records;
+            host::db::notify(notice);
+            // Told once the call has ended, not while it runs.
+            EXPECT_TRUE(boxes.empty());
+        }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Hinweis");
+        EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
+        std::string text = host::cp850::toUtf8(boxes[0].text);
+        for (const char* says :
+             {c.says, "ein anderes Programm danach an denselben Stellen geändert hatte",
+              "Ihre bestätigten Änderungen wurden wieder eingetragen", ";Datei: /d/LIEF.DBF;",
+              "Die Tabelle ist geöffnet, und das Programm arbeitet weiter."})
+            EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+        EXPECT_TRUE(operation.errors().empty());
+        EXPECT_TRUE(ends.empty());
     }
 }
 
