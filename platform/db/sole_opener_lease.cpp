@@ -54,27 +54,6 @@ int leaseBreakSignal() {
     return signal;
 }
 
-// A name a process gave itself, in quotes, as text nobody reads as anything but a name: a
-// character that is no printable one, and a quote or backslash, as a backslash sequence.
-std::string quotedName(const std::string& name) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            quoted += std::string("\\") + c;
-        else if (c == '\n')
-            quoted += "\\n";
-        else if (c == '\t')
-            quoted += "\\t";
-        else if (byte < 0x20 || byte >= 0x7F)
-            quoted += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
-        else
-            quoted += c;
-    }
-    return quoted + "\"";
-}
-
 struct flock recordLockRange(uint32_t recno) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
@@ -116,6 +95,25 @@ bool onLocalFileSystem(int fd) {
 }
 
 }  // namespace
+
+std::string quotedName(const std::string& name) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (byte < 0x20 || byte >= 0x7F)
+            quoted += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
 
 SoleOpenerLease::~SoleOpenerLease() {
     if (fd_ < 0)

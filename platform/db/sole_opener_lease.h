@@ -99,4 +99,9 @@ private:
     RecordSet records_;
 };
 
+// A name a process gave itself (what the system lists for it), in quotes, as text nobody reads as
+// anything but a name: a character that is no printable one, and a quote or backslash, as a
+// backslash sequence ("a\nb \"c\"\x1b[2J").
+std::string quotedName(const std::string& name);
+
 }  // namespace host::db

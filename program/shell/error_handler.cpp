@@ -177,12 +177,23 @@ bool endsTheProgram(const host::Error& error) {
 
 namespace {
 
+// The name the holding process gave itself, as the engine says it (in quotes, a character that is
+// no printable one, a quote or a backslash as a backslash sequence), and a ";", which begins a new
+// line of the box, so too: whatever a process calls itself, it reads as a name, never as the box's
+// own words.
+std::string programName(const std::string& program) {
+    std::string words;
+    for (char c : host::db::quotedName(program))
+        words += c == ';' ? std::string("\\x3b") : std::string(1, c);
+    return words;
+}
+
 // Who holds the file, in the words of the box: "das Programm "vorovoz" (Prozess 4711) des
 // Benutzers anna".
 std::string holderWords(const StationHolder& holder) {
     std::string words = holder.program.empty()
                             ? "der Prozess " + std::to_string(holder.pid)
-                            : "das Programm \"" + host::cp850::fromUtf8(holder.program) + "\" (Prozess " +
+                            : "das Programm " + programName(holder.program) + " (Prozess " +
                                   std::to_string(holder.pid) + ")";
     if (!holder.user.empty())
         words += " des Benutzers " + host::cp850::fromUtf8(holder.user);

@@ -386,6 +386,13 @@ TEST(ErrorText, NamesTheProgramThatHasTheFileAloneAndWhomToAsk) {
              kCodes +
              "Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet werden. "
              "Danach versuchen Sie es noch einmal."_cp},
+        {"a name its process gave itself, with quotes, an escape, a line break and a \";\"", held,
+         StationHolder{4711, "a\"b|c\x1b[31mRED\"\n;rm", "anna", false},
+         "Die Datei wird von einer anderen Station benutzt: das Programm \"a\\\"b|c\\x1b[31mRED\\\"\\n\\x3brm\" "
+         "(Prozess 4711) des Benutzers anna hat sie allein geöffnet und gibt sie nicht frei."_cp +
+             kCodes +
+             "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal. Bleibt die Datei belegt, "
+             "wenden Sie sich an den Benutzer anna."_cp},
         {"none listed", held, std::nullopt,
          "Die Datei wird von einer anderen Station benutzt."_cp + kCodes +
              "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp},
