@@ -35,6 +35,12 @@ std::string fileRefusalReason(int osCode) {
                           : "The file is marked as a program (executable, or running with its owner's "
                             "rights); a settings file is no program, and the program neither reads nor "
                             "writes it.";
+        case EILSEQ:
+            return german ? "Die Datei enthält Steuerzeichen, die in keiner Einstellungsdatei stehen (wie "
+                            "eine Tabelle, ein Index oder ein Protokoll); das Programm liest und beschreibt "
+                            "sie nicht."_cp
+                          : "The file holds control characters no settings file holds (as a table, an index or "
+                            "a log does); the program neither reads nor writes it.";
         default:
             return {};
     }

@@ -98,7 +98,7 @@ std::string readRefusalReason(int code) {
 // would be replaced by the few lines it set. A link not followed and a program laid there are told
 // as at the read, which says that the program neither reads nor writes through them.
 std::string writeRefusalReason(int code) {
-    if (code == ELOOP || code == ENOLINK || code == ENOEXEC)
+    if (code == ELOOP || code == ENOLINK || code == ENOEXEC || code == EILSEQ)
         return fileRefusalReason(code);
     const std::string notWritten = isGermanLanguage()
                                        ? "Sie ist nicht gelesen worden und wird nicht überschrieben."_cp
@@ -115,29 +115,52 @@ std::map<std::string, int>& refusalsTold() {
     return told;
 }
 
+// Whether the lines hold a character no settings file holds: a control character other than a tab,
+// a form feed or the end-of-text mark of old editors. A table, an index or a log holds such bytes
+// (a member may have put one at the settings file's name): it is no settings file, and a save would
+// put the few lines the program set in place of its content.
+bool holdsNoText(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        for (char c : line) {
+            auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 && c != '\t' && c != '\r' && c != '\f' && byte != 0x1A)
+                return true;
+        }
+    return false;
+}
+
+// Tells that the file is refused for code, unless that refusal of the file has been told since it
+// was last read.
+void tellRefusal(const std::string& name, int code) {
+    auto [told, first] = refusalsTold().try_emplace(name, code);
+    if (first || told->second != code)
+        tellFileFailure(14, name, readRefusalReason(code));
+    told->second = code;
+}
+
 // The file's lines, or none after a box that tells why, unless that refusal of the file has been
 // told since it was last read (*refusal then receives the error code). Opened once, checked there
 // (a link only where nobody but the user could have laid it, a regular file no larger than a
 // settings file may be) and read through that open file, so that a name changed meanwhile leads
-// nowhere else.
-std::vector<std::string> readLines(const std::string& name, int* refusal,
-                                   std::optional<host::files::FileIdentity>* read) {
+// nowhere else; that file stays held in *read, the only one a save may write in place.
+std::vector<std::string> readLines(const std::string& name, int* refusal, host::files::FileRead* read) {
     int handle = host::files::openOwn(name, vkInifile::kMostBytes);
     if (handle < 0) {
         *refusal = host::files::lastError();
-        auto [told, first] = refusalsTold().try_emplace(name, *refusal);
-        if (first || told->second != *refusal)
-            tellFileFailure(14, name, readRefusalReason(*refusal));
-        told->second = *refusal;
+        tellRefusal(name, *refusal);
+        return {};
+    }
+    *read = host::files::FileRead::of(handle);
+    std::vector<std::string> lines = AFILEREAD({}, handle);
+    host::files::close(handle);
+    if (holdsNoText(lines)) {
+        *refusal = EILSEQ;
+        *read = {};
+        tellRefusal(name, *refusal);
         return {};
     }
     *refusal = 0;
     refusalsTold().erase(name);
-    host::files::FileIdentity identity;
-    if (host::files::identityOf(handle, identity))
-        *read = identity;
-    std::vector<std::string> lines = AFILEREAD({}, handle);
-    host::files::close(handle);
     return lines;
 }
 
@@ -190,7 +213,7 @@ vkInifile& vkInifile::Read(const host::Value& cName, int64_t* nLines) {
         if (host::files::exists(resolved))
             File(resolved);
     }
-    fileRead.reset();
+    fileRead = {};
     if (isBlank(cFile) || !host::files::exists(cFile)) {
         readRefusal = 0;  // no content to lose
         if (nLines)
@@ -218,13 +241,13 @@ vkInifile& vkInifile::Write(const host::Value& cName, int64_t* nResult) {
     if (readRefusal != 0 && target == cFile)
         tellFileFailure(15, target, writeRefusalReason(readRefusal));
     else if (!isBlank(target))
-        result = writeLines(target, target == cFile ? fileRead : std::nullopt);
+        result = writeLines(target, target == cFile ? fileRead : host::files::FileRead());
     if (nResult)
         *nResult = result;
     return *this;
 }
 
-int64_t vkInifile::writeLines(const std::string& target, std::optional<host::files::FileIdentity> read) {
+int64_t vkInifile::writeLines(const std::string& target, host::files::FileRead read) {
     std::string content;
     for (std::string line : fileLines()) {
         if (line.empty() || line.back() != '\n')

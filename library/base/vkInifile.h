@@ -47,7 +47,8 @@ public:
     // names it and says why where the program refused it: a symbolic link is followed only where
     // nobody but the user could have laid it (the link and its folder the user's own, the folder
     // writable by nobody else, the folders on its way unchangeable by others), a file marked to run
-    // as its owner and a file larger than kMostBytes are not read. The box comes once for a file and
+    // as its owner, a file larger than kMostBytes and one holding control characters no settings
+    // file holds (a table, an index, a log) are not taken. The box comes once for a file and
     // its reason in the whole process, until the file has been read again.
     vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
@@ -105,7 +106,7 @@ private:
     // Writes the lines to target as Write does, in place (where its folder takes no new file) only
     // into the file read, the one a read of target found (none: nothing was there); -1 after the
     // box that says why where nothing was written, else the bytes written.
-    int64_t writeLines(const std::string& target, std::optional<host::files::FileIdentity> read);
+    int64_t writeLines(const std::string& target, host::files::FileRead read);
 
     // A file read in UTF-8 is written back in UTF-8; each line read keeps its own bytes while it is
     // unchanged (a character code page 850 lacks included), also where two lines read alike in code
@@ -114,9 +115,9 @@ private:
     std::vector<std::optional<std::string>> linesRead;
     // The error code of the held file's last refused Read; 0 when it was read or not there.
     int readRefusal = 0;
-    // The file the held name led to at the last Read; none when nothing was there. Only it is ever
-    // written in place.
-    std::optional<host::files::FileIdentity> fileRead;
+    // The file the held name led to at the last Read, held open; none when nothing was there. Only
+    // it is ever written in place.
+    host::files::FileRead fileRead;
 };
 
 // The class object of vkInifile, made on the first call (after vkBaseFile's).

@@ -202,20 +202,32 @@ bool writeAt(int fd, std::string_view content) {
     return ::ftruncate(fd, off_t(content.size())) == 0 || failed(errno);
 }
 
+// Opens for writing the very file held open on descriptor (through the system's entry of that
+// description, not by any name): -1 with errno set where it may not be written.
+int reopenForWriting(int descriptor) {
+    std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return ::open(self.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+}
+
 // Overwrites the file itself, for a folder that takes no new file. Not atomic: a failure part-way
 // (disk full) puts the old content back, so the file is the old one or the new one. Written only
-// through the description checked here: a file with a second name may be another user's file laid
-// under this one, also while that name is being taken away; one other than the file a read found
-// (read, where the caller read it) may have been exchanged into the name; and one marked to run is
-// written only once it no longer is.
-bool writeInPlace(const OwnPlace& place, std::string_view content, const std::optional<FileIdentity>* read) {
-    int fd = ::openat(place.folder(), place.name().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// through the description checked here: where the caller read the file (read), one made from the
+// description it was read by, as anything at the name may be another file by now (exchanged into
+// it, or one that got the number of the file read after that was removed), and nothing where the read
+// found nothing; else the one the name leads to. A file with a second name may be another user's file
+// laid under this one, also while that name is being taken away; one no longer at the name is not
+// the settings file; and one marked to run is written only once it no longer is.
+bool writeInPlace(const OwnPlace& place, std::string_view content, const FileRead* read, int descriptor) {
+    if (read && !read->found())
+        return failed(ESTALE);
+    int fd = read ? reopenForWriting(descriptor)
+                  : ::openat(place.folder(), place.name().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
     struct stat st;
     int code = ::fstat(fd, &st) != 0            ? errno
                : !S_ISREG(st.st_mode)           ? EINVAL
-               : read && *read != FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)} ? ESTALE
+               : st.st_nlink == 0               ? ESTALE  // the file read, removed since
                : st.st_nlink != 1               ? EMLINK
                : !stillNamedAlone(place, st)    ? tLastError
                : !settledOnName(fd, place)      ? tLastError
@@ -413,7 +425,9 @@ void setLastError(int code) {
 
 namespace {
 
-bool writeWholeChecked(std::string_view name, std::string_view content, std::optional<FileIdentity>* read) {
+// read: the file the caller read there (where read->found(), held open on descriptor), or null for
+// a caller that read nothing.
+bool writeWholeChecked(std::string_view name, std::string_view content, FileRead* read, int descriptor) {
     if (name.empty())
         return failed(ENOENT);
     OwnPlace place;
@@ -442,7 +456,7 @@ bool writeWholeChecked(std::string_view name, std::string_view content, std::opt
     if (fd < 0) {
         // A file we may write in a folder we may not: the file itself is all there is to write.
         if (replaces && (tLastError == EACCES || tLastError == EPERM))
-            return writeInPlace(place, content, read);
+            return writeInPlace(place, content, read, descriptor);
         return false;
     }
     // The old file's group before its access: a change of group may clear the setgid bit. A group
@@ -451,7 +465,7 @@ bool writeWholeChecked(std::string_view name, std::string_view content, std::opt
     if (replaces && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         ::close(fd);
         ::unlinkat(dir, tempName.c_str(), 0);
-        return writeInPlace(place, content, read);
+        return writeInPlace(place, content, read, descriptor);
     }
     // The old file's access list, or what a new file gets in the folder; no right but to read and
     // write in any entry of it.
@@ -463,8 +477,9 @@ bool writeWholeChecked(std::string_view name, std::string_view content, std::opt
         ok = failed(errno);
     if (ok && ::fsync(fd) != 0)
         ok = failed(errno);
-    struct stat made;
-    if (ok && ::fstat(fd, &made) != 0)
+    // The file written is the one a later save may write in place: held from here on.
+    int kept = read && ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (read && ok && kept < 0)
         ok = failed(errno);
     if (::close(fd) != 0 && ok)
         ok = failed(errno);
@@ -473,6 +488,8 @@ bool writeWholeChecked(std::string_view name, std::string_view content, std::opt
     if (!ok) {
         int code = tLastError;
         ::unlinkat(dir, tempName.c_str(), 0);
+        if (kept >= 0)
+            ::close(kept);
         tLastError = code;
         return false;
     }
@@ -483,29 +500,42 @@ bool writeWholeChecked(std::string_view name, std::string_view content, std::opt
         ::close(dirFd);
     }
     if (read)
-        *read = FileIdentity{uint64_t(made.st_dev), uint64_t(made.st_ino)};
+        *read = FileRead::held(kept);
     succeed();
     return true;
 }
 
 }  // namespace
 
-bool writeWhole(std::string_view name, std::string_view content) {
-    return writeWholeChecked(name, content, nullptr);
-}
+FileRead::FileRead(int descriptor)
+    : descriptor_(new int(descriptor), [](const int* fd) {
+          ::close(*fd);
+          delete fd;
+      }) {}
 
-bool writeWhole(std::string_view name, std::string_view content, std::optional<FileIdentity>& read) {
-    return writeWholeChecked(name, content, &read);
-}
-
-bool identityOf(int handle, FileIdentity& identity) {
+FileRead FileRead::of(int handle) {
     auto file = lookup(handle);
-    struct stat st;
-    if (!file || ::fstat(file->fd, &st) != 0)
-        return !file ? false : failed(errno);
-    identity = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    if (!file)
+        return {};
+    int fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        failed(errno);
+        return {};
+    }
     succeed();
-    return true;
+    return FileRead(fd);
+}
+
+FileRead FileRead::held(int descriptor) {
+    return FileRead(descriptor);
+}
+
+bool writeWhole(std::string_view name, std::string_view content) {
+    return writeWholeChecked(name, content, nullptr, -1);
+}
+
+bool writeWhole(std::string_view name, std::string_view content, FileRead& read) {
+    return writeWholeChecked(name, content, &read, read.found() ? *read.descriptor_ : -1);
 }
 
 int openOwn(std::string_view name, int64_t maxBytes) {

@@ -10,7 +10,7 @@
 // Safe to call from any thread.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -76,25 +76,39 @@ void setLastError(int code);
 // with lastError set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
 
-// Which file a name led to when it was opened: its device and inode.
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+// The file a read found at a name (a settings file), held open from the read to the write: while it
+// is held no other file can take its device and inode (a file removed while nobody holds it open
+// gives its number to the next file made), and a save in place reaches it through a description
+// made from this one, never a file the name may lead to by then. Copies share it; the last one
+// closes it. Empty: the read found nothing there.
+class FileRead {
+public:
+    FileRead() = default;
+    // The file open on handle, held after the handle is closed; empty (with lastError set) where the
+    // handle is not open.
+    static FileRead of(int handle);
+
+    bool found() const { return descriptor_ != nullptr; }
+
+    // Takes over an open descriptor of the file.
+    static FileRead held(int descriptor);
+
+private:
+    friend bool writeWhole(std::string_view name, std::string_view content, FileRead& read);
+    explicit FileRead(int descriptor);
+    std::shared_ptr<const int> descriptor_;
 };
 
-// The file open on handle; false (EBADF) where the handle is not open.
-bool identityOf(int handle, FileIdentity& identity);
-
 // writeWhole for a file the caller read before (a settings file), where what is written in place
-// (a folder that takes no new file) is only the file that read found, `read` (none: nothing was
-// there); any other file at the name is left as it is (ESTALE). Once written, `read` is the file
-// written, the one the name then leads to. Who may rename entries in that
-// folder could have exchanged another file into the name since the read (renameat2 with
-// RENAME_EXCHANGE): a private file of the user's, whose content the save would replace, or the
-// user's own settings file after a file of theirs was read in its place, whose bytes the save would
-// then make the user's.
-bool writeWhole(std::string_view name, std::string_view content, std::optional<FileIdentity>& read);
+// (a folder that takes no new file) is only the file that read found, `read`, through a description
+// made from the one it was read by (nothing, where the read found nothing: any file at the name is
+// then left as it is, ESTALE), and only while the name still leads to it. Once written, `read` is
+// the file written, the one the name then leads to. Who may rename entries in that folder could have
+// exchanged another file into the name since the read (renameat2 with RENAME_EXCHANGE), or removed
+// the file read and moved another there that got its number: a private file of the user's, whose
+// content the save would replace, or the user's own settings file after a file of theirs was read in
+// its place, whose bytes the save would then make the user's.
+bool writeWhole(std::string_view name, std::string_view content, FileRead& read);
 
 // Opens an existing file to read that holds the user's own settings, in a folder others may share:
 // a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), no link laid at

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,26 +181,73 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
 }
 
 // Anna's settings file lies in Bernd's start folder, where she may not add a file (her saves write
-// it in place) and he may rename any entry, hers too. Between her read and her save he exchanges
-// (renameat2 with RENAME_EXCHANGE) another file into the settings file's name: her save writes in
-// place only the file her read found, and is told why it wrote nothing else. Exchanged away and
-// back, the file she read is written.
+// it in place) and he may rename any entry, hers too. Before her read, or between her read and her
+// save, he exchanges (renameat2 with RENAME_EXCHANGE) or moves another file into the settings file's
+// name, or removes the file she read and moves there a file made after it, which the system may give
+// the number the removed file had: her save writes in place only the very file her read found, never
+// a table of hers read in its place, and is told why it wrote nothing else. Exchanged away and back,
+// the file she read is written.
 TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIsNotWritten) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching users needs the superuser";
+    using Move = std::function<bool(const std::string& start)>;
+    // Exchanged with VOROVOZ.INI, or moved to its name where nothing is there.
+    auto exchange = [](const char* other) -> Move {
+        return [other](const std::string& start) {
+            const std::string from = start + "/" + other;
+            const std::string to = start + "/VOROVOZ.INI";
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0 ||
+                   (errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0);
+        };
+    };
+    // VOROVOZ.INI moved to another name.
+    auto moveAway = [](const char* other) -> Move {
+        return [other](const std::string& start) {
+            return ::rename((start + "/VOROVOZ.INI").c_str(), (start + "/" + other).c_str()) == 0;
+        };
+    };
+    // The file at VOROVOZ.INI removed, and files made after it until one has the number it had (or
+    // a hundred were made): the last of them moved to its name, writable by all.
+    Move numberGivenAgain = [](const std::string& start) {
+        const std::string name = start + "/VOROVOZ.INI";
+        struct stat removed {};
+        if (::stat(name.c_str(), &removed) != 0 || ::unlink(name.c_str()) != 0)
+            return false;
+        std::string made;
+        for (int i = 0; i < 100; ++i) {
+            made = start + "/neu" + std::to_string(i);
+            int fd = ::open(made.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            struct stat st {};
+            bool same = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_ino == removed.st_ino;
+            if (fd < 0 || ::write(fd, "Bernds", 6) != 6 || ::fchmod(fd, 0666) != 0)
+                return false;
+            ::close(fd);
+            if (same)
+                break;
+        }
+        return ::rename(made.c_str(), name.c_str()) == 0;
+    };
     struct Case {
         const char* what;
-        const char* before;  // exchanged with VOROVOZ.INI before her read; nullptr: none
-        std::vector<const char*> after;  // exchanged with VOROVOZ.INI between her read and her save
-        bool written;
+        std::vector<Move> before;  // done by Bernd before her read
+        std::vector<Move> after;   // done by Bernd between her read and her save
+        const char* told;          // what her save is told; nullptr: it writes
     };
+    const char* const kNotRead = "no longer the one the program read";
     const Case cases[] = {
-        {"her private table exchanged in after the read", nullptr, {"PRIVAT.DBF"}, false},
-        {"his file read in her file's place, hers exchanged back", "KNIFF.INI", {"KNIFF.INI"}, false},
-        {"the file read, exchanged away and back", nullptr, {"PRIVAT.DBF", "PRIVAT.DBF"}, true},
+        {"her private table exchanged in after the read", {}, {exchange("PRIVAT.DBF")}, kNotRead},
+        {"his file read in her file's place, hers exchanged back", {exchange("KNIFF.INI")}, {exchange("KNIFF.INI")},
+         kNotRead},
+        {"nothing there at the read, her private table moved in after it", {moveAway("WEG.INI")},
+         {exchange("PRIVAT.DBF")}, kNotRead},
+        {"the file read removed, one made after it moved in", {}, {numberGivenAgain}, kNotRead},
+        {"her private table exchanged in before the read", {exchange("PRIVAT.DBF")}, {},
+         "control characters no settings file holds"},
+        {"the file read, exchanged away and back", {}, {exchange("PRIVAT.DBF"), exchange("PRIVAT.DBF")}, nullptr},
     };
-    const std::string table = "Annas Tabelle, nur ihre\n";
+    const std::string table = std::string("\x03\x7e\x0c\x0f\x01\0\0\0\x41\x01", 10) + "Annas Tabelle, nur ihre";
     const std::string settings = "[OPTIONS]\r\nSOUND=ON\r\n";
+    const std::string saved = "[OPTIONS]\r\nSOUND=OFF\r\n";
     // A log of a table of hers as Bernd would craft it: one line, no carriage return or line feed.
     const std::string crafted = "VOROLOG4 crafted, one line of bytes";
     for (const Case& c : cases) {
@@ -218,15 +266,9 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
         }
         ASSERT_EQ(::chown((dir / "start/KNIFF.INI").c_str(), kBernd, kBuyers), 0);
         ASSERT_EQ(::chmod((dir / "start/KNIFF.INI").c_str(), 0664), 0);
-        auto exchange = [&](const char* other) {
-            return asBuyer(kBernd, [&] {
-                return ::renameat2(AT_FDCWD, (start + "/" + other).c_str(), AT_FDCWD, (start + "/VOROVOZ.INI").c_str(),
-                                   RENAME_EXCHANGE) == 0;
-            });
-        };
-        if (c.before) {
-            ASSERT_TRUE(exchange(c.before));
-        }
+        auto asBernd = [&](const Move& move) { return asBuyer(kBernd, [&] { return move(start); }); };
+        for (const Move& move : c.before)
+            ASSERT_TRUE(asBernd(move));
         int read[2], save[2];
         ASSERT_EQ(::pipe(read), 0);
         ASSERT_EQ(::pipe(save), 0);
@@ -242,14 +284,14 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
             ini.SetEntry("OPTIONS", "SOUND", "OFF");
             int64_t written = 0;
             ini.Write({}, &written);
-            bool told = boxes.boxes().size() == 1 &&
-                        boxes.boxes()[0].text.find("no longer the one the program read") != std::string::npos;
-            ::_exit(c.written ? (written > 0 && boxes.boxes().empty() ? 0 : 1) : (written == -1 && told ? 0 : 1));
+            bool told = c.told && !boxes.boxes().empty() &&
+                        boxes.boxes().back().text.find(c.told) != std::string::npos;
+            ::_exit(!c.told ? (written > 0 && boxes.boxes().empty() ? 0 : 1) : (written == -1 && told ? 0 : 1));
         }
         char r = 0;
         ASSERT_EQ(::read(read[0], &r, 1), 1);
-        for (const char* other : c.after)
-            EXPECT_TRUE(exchange(other));
+        for (const Move& move : c.after)
+            EXPECT_TRUE(asBernd(move));
         ASSERT_EQ(::write(save[1], "s", 1), 1);
         int status = 0;
         ::waitpid(anna, &status, 0);
@@ -257,16 +299,15 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
             ::close(fd);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "what Anna's save did and was told";
         // Wherever each file lies now, none holds what it did not hold before but the settings read.
-        std::string atName = dir.read("start/VOROVOZ.INI");
-        for (const char* name : {"start/VOROVOZ.INI", "start/PRIVAT.DBF", "start/KNIFF.INI"}) {
-            std::string now = dir.read(name);
-            EXPECT_TRUE(now == table || now == settings || now == crafted ||
-                        (c.written && name == std::string("start/VOROVOZ.INI") &&
-                         now == "[OPTIONS]\r\nSOUND=OFF\r\n"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(start)) {
+            const std::string name = entry.path().filename().string();
+            std::string now = dir.read("start/" + name);
+            EXPECT_TRUE(now == table || now == settings || now == crafted || now == "Bernds" ||
+                        (!c.told && name == "VOROVOZ.INI" && now == saved))
                 << name << ": " << now;
         }
-        if (c.written) {
-            EXPECT_EQ(atName, "[OPTIONS]\r\nSOUND=OFF\r\n");
+        if (!c.told) {
+            EXPECT_EQ(dir.read("start/VOROVOZ.INI"), saved);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "tests/platform/access_lists.h"
 #include "tests/platform/file_racers.h"
 #include "tests/platform/held_open.h"
+#include "tests/platform/held_removal.h"
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
 #include "unprivileged_run.h"
@@ -480,4 +481,47 @@ TEST(OwnFiles, ASettingsFileWhoseOpeningNameWentIsNeverWrittenInPlace) {
     ::close(said[1]);
     EXPECT_EQ(error, ESTALE);
     EXPECT_EQ(root.read("start/VOROVOZ.INI"), mine) << "Anna's notes were written through the settings file's name";
+}
+
+// A name being taken out of the settings file's folder (any name: the system shows the file of a
+// name being removed with one name less while the name still leads to it) holds the folder until it
+// is done. Anna's save in place, held at its open of the settings file while the removal begins,
+// writes only once the folder has settled: it waits for the removal to end, and then writes.
+TEST(OwnFiles, ASaveInPlaceWaitsForANameBeingRemovedFromItsFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users and holding an open needs the superuser";
+    ScratchDir root;
+    ::chmod(root.path().c_str(), 0711);
+    const std::string start = root / "start";
+    const std::string settings = start + "/VOROVOZ.INI";
+    ASSERT_EQ(::mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(start.c_str(), kBernd, kBernd), 0);
+    root.write("start/VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
+    root.write("start/ANDERE", "Bernds");
+    ASSERT_EQ(::chown(settings.c_str(), kAnna, kAnna), 0);
+    ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
+    held_open::HeldOpen hold(settings);
+    if (!hold.started())
+        GTEST_SKIP() << "the system tells no opens to ask for leave (fanotify permission events)";
+    pid_t anna = ::fork();
+    if (anna == 0)
+        ::_exit(becomeBuyer(kAnna) && files::writeWhole(settings, "[OPTIONS]\r\nSOUND=OFF\r\n") ? 0 : 1);
+    ASSERT_TRUE(hold.waitForTheOpen());
+    held_removal::HeldRemoval removal(start + "/ANDERE");
+    if (!removal.started()) {
+        hold.letGo();
+        ::waitpid(anna, nullptr, 0);
+        GTEST_SKIP() << "no memory the system must ask a process for here (userfaultfd)";
+    }
+    hold.letGo();
+    const bool waited = held_removal::waitsIn(anna, {"walk_component", "vfs_statx"});
+    EXPECT_TRUE(waited) << "the save did not wait for the folder to settle";
+    EXPECT_EQ(root.read("start/VOROVOZ.INI"), "[OPTIONS]\r\nSOUND=ON\r\n") << "written while a name was being removed";
+    EXPECT_TRUE(removal.end());
+    if (waited) {
+        int status = -1;
+        ::waitpid(anna, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+        EXPECT_EQ(root.read("start/VOROVOZ.INI"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+    }
 }
