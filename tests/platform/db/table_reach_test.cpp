@@ -211,6 +211,28 @@ TEST_F(TableReachTest, WhatAStationMakesForAPrivateTableIsHersWhateverAMemberLai
     }
 }
 
+// The same for the colleague's table of the project's group, which names Bernd: Bernd lays a file
+// of his own at its index's name, and the colleague builds the index again. It has the table's
+// list, the project's group and Bernd's entry in it, as before, and both work with it.
+TEST_F(TableReachTest, AnIndexTheColleagueBuildsAgainOverAMembersFileHasTheTablesList) {
+    makeDataDirectory(02770);
+    ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
+    for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
+        ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+        access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---");
+    }
+    const std::string list = access_lists::accessListOf(path("PROJ.dbf"));
+    lay(kBernd, "PROJ.ntx", "Bernds", 0600);
+    EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
+              "done");
+    EXPECT_EQ(statOf("PROJ.ntx").st_uid, kColleague.uid);
+    EXPECT_EQ(statOf("PROJ.ntx").st_gid, kProject);
+    EXPECT_EQ(access_lists::accessListOf(path("PROJ.ntx")), list);
+    EXPECT_FALSE(mayRead(kAnna, "PROJ.ntx"));
+    EXPECT_EQ(outcomeAs(kBernd, [] { return openIndexed("PROJ") && renameFirst("Bernd") && close(); }), "done");
+    EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd"}) && close(); }), "done");
+}
+
 // In a folder others may read (2775), the colleague's table of the project's group names Bernd to
 // write it and lets everyone else read it, Anna of the directory's group among them. Bernd may not
 // give the project's group what his station makes for the table: the directory's group it has then
