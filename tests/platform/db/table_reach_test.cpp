@@ -237,45 +237,64 @@ TEST_F(TableReachTest, AnIndexTheColleagueBuildsAgainOverAMembersFileHasTheTable
 // write it and lets everyone else read it, Anna of the directory's group among them. Bernd may not
 // give the project's group what his station makes for the table: the directory's group it has then
 // gets what the table gives everyone else, so that Anna, who matches that group first, reads it as
-// she reads the table, and writes it no more than the table.
+// she reads the table, and writes it no more than the table. What the colleague's own station makes
+// has the project's group and the table's list, and Anna reads it as everyone else.
 TEST_F(TableReachTest, WhatAMemberMakesForATableOthersMayReadLetsTheOtherMembersReadIt) {
-    makeDataDirectory(02775);
-    ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
-    for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
-        ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
-        access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::r--");
-    }
-    const std::string made = "user::rw-\ngroup::r--\ngroup:61010:rw-\nmask::rw-\nother::r--\n\n";
+    struct Case {
+        const char* what;
+        User maker;
+        gid_t group;       // of what the maker's station makes
+        std::string list;  // of what it makes
+    };
+    const std::string tableList = "user::rw-\nuser:61002:rw-\ngroup::rw-\nmask::rw-\nother::r--\n\n";
+    const Case cases[] = {
+        {"made by Bernd's station", kBernd, kBuyers,
+         "user::rw-\ngroup::r--\ngroup:61010:rw-\nmask::rw-\nother::r--\n\n"},
+        {"made by the colleague's station", kColleague, kProject, tableList},
+    };
     auto readByAnna = [] { return openIndexed("PROJ", true) && findsAll({"Anna"}) && close(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDataDirectory(02775);
+        ASSERT_TRUE(as(kColleague, [] { return makeTable("PROJ"); }));
+        for (const char* file : {"PROJ.dbf", "PROJ.ntx"}) {
+            ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
+            access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::r--");
+        }
+        ASSERT_EQ(access_lists::accessListOf(path("PROJ.dbf")), tableList);
 
-    SCOPED_TRACE("the index Bernd built again");
-    EXPECT_EQ(outcomeAs(kBernd, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
-              "done");
-    EXPECT_EQ(statOf("PROJ.ntx").st_gid, kBuyers);
-    EXPECT_EQ(access_lists::accessListOf(path("PROJ.ntx")), made);
-    EXPECT_EQ(outcomeAs(kAnna, readByAnna), "done");
-    const std::string index = path("PROJ.ntx");
-    EXPECT_FALSE(as(kAnna, [&] { return ::open(index.c_str(), O_WRONLY | O_CLOEXEC) >= 0; }));
+        // The index built again.
+        EXPECT_EQ(outcomeAs(c.maker, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
+                  "done");
+        EXPECT_EQ(statOf("PROJ.ntx").st_gid, c.group);
+        EXPECT_EQ(access_lists::accessListOf(path("PROJ.ntx")), c.list);
+        EXPECT_EQ(outcomeAs(kAnna, readByAnna), "done");
+        const std::string index = path("PROJ.ntx");
+        EXPECT_FALSE(as(kAnna, [&] { return ::open(index.c_str(), O_WRONLY | O_CLOEXEC) >= 0; }));
 
-    SCOPED_TRACE("the log of Bernd's station, killed after its commit was told");
-    Pipe said;
-    pid_t bernd = spawn([&] {
-        if (!become(kBernd) || !openIndexed("PROJ"))
+        // The log of the maker's station, killed after its commit was told.
+        Pipe said;
+        pid_t maker = spawn([&] {
+            if (!become(c.maker) || !openIndexed("PROJ"))
+                return false;
+            said.putLine(renameFirst("Bernd") ? "told" : "failed");
+            ::raise(SIGKILL);
             return false;
-        said.putLine(renameFirst("Bernd") ? "told" : "failed");
-        ::raise(SIGKILL);
-        return false;
-    });
-    exitStatus(bernd);
-    said.closeWrite();
-    ASSERT_EQ(said.getLine().value_or(""), "told");
-    EXPECT_EQ(access_lists::accessListOf(path("PROJ.dbf-log")), made);
-    EXPECT_TRUE(mayRead(kAnna, "PROJ.dbf-log"));
-    // She may not complete Bernd's change, and is told to open the table where it may be written.
-    const std::string told = outcomeAs(kAnna, readByAnna);
-    EXPECT_NE(told.find("a station ended without closing the table"), std::string::npos) << told;
-    EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd"}) && close(); }), "done");
-    EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("PROJ", true) && findsAll({"Bernd"}) && close(); }), "done");
+        });
+        exitStatus(maker);
+        said.closeWrite();
+        ASSERT_EQ(said.getLine().value_or(""), "told");
+        EXPECT_EQ(statOf("PROJ.dbf-log").st_gid, c.group);
+        EXPECT_EQ(access_lists::accessListOf(path("PROJ.dbf-log")), c.list);
+        EXPECT_TRUE(mayRead(kAnna, "PROJ.dbf-log"));
+        // She may not complete the killed station's change, and is told to open the table where it
+        // may be written.
+        const std::string told = outcomeAs(kAnna, readByAnna);
+        EXPECT_NE(told.find("a station ended without closing the table"), std::string::npos) << told;
+        EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd"}) && close(); }), "done");
+        EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("PROJ", true) && findsAll({"Bernd"}) && close(); }), "done");
+        std::filesystem::remove_all(data_);
+    }
 }
 
 // The colleague takes Bernd off the list of the project's table while Bernd's station has it open
