@@ -165,22 +165,28 @@ protected:
 
 // Station A commits record 10's price 1111 and station B a price of record 3, each in its own process
 // on its own machine; another program sets record 10's price to 2222 in place (Python's dbf module,
-// or the field's bytes written into the file). A closes, then B, the last; or B, then A; or a third
-// station's checkpoint comes while they work, then they close. Python reads 2222 afterwards, so does
-// the engine, B's price is there, and no station was told of anything: none died.
+// Perl's XBase, which also writes the header's date with a two-digit year, or the field's bytes
+// written into the file). A closes, then B, the last; or B, then A; or a third station's checkpoint
+// comes while they work, then they close; or B saves record 3 again after the other program, then
+// they close. The other program reads 2222 afterwards, so does the engine, B's price is there, no
+// close is refused nor any later open, and no station was told of anything: none died.
 TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAndAThirdsCheckpoint) {
-    enum class Ending { AThenB, BThenA, ThirdsCheckpoint };
+    enum class Ending { AThenB, BThenA, ThirdsCheckpoint, BSavesAfterThenAThenB };
+    enum class Tool { Python, Perl, Bytes };
     struct Case {
         const char* what;
-        bool python;
+        Tool tool;
         Ending ending;
     };
     const Case cases[] = {
-        {"Python's edit, A closes, then B", true, Ending::AThenB},
-        {"Python's edit, B closes, then A", true, Ending::BThenA},
-        {"Python's edit, a third station's checkpoint", true, Ending::ThirdsCheckpoint},
-        {"the bytes written in place, A closes, then B", false, Ending::AThenB},
-        {"the bytes written in place, a third station's checkpoint", false, Ending::ThirdsCheckpoint},
+        {"Python's edit, A closes, then B", Tool::Python, Ending::AThenB},
+        {"Python's edit, B closes, then A", Tool::Python, Ending::BThenA},
+        {"Python's edit, a third station's checkpoint", Tool::Python, Ending::ThirdsCheckpoint},
+        {"Perl's edit, A closes, then B", Tool::Perl, Ending::AThenB},
+        {"Perl's edit, a third station's checkpoint", Tool::Perl, Ending::ThirdsCheckpoint},
+        {"Perl's edit, B saves after it, A closes, then B", Tool::Perl, Ending::BSavesAfterThenAThenB},
+        {"the bytes written in place, A closes, then B", Tool::Bytes, Ending::AThenB},
+        {"the bytes written in place, a third station's checkpoint", Tool::Bytes, Ending::ThirdsCheckpoint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,11 +195,16 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         auto b = std::make_unique<Station>("machine B", index());
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         ASSERT_TRUE(b->save(3, "PREIS", "333"));
-        if (c.python)
+        if (c.tool == Tool::Python)
             setFieldAsPython(table(), 10, "PREIS", "2222");
+        else if (c.tool == Tool::Perl)
+            setFieldAsPerl(table(), 10, "PREIS", "2222");
         else
             changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         std::string edited = recordBytes(table(), 10);
+        if (c.ending == Ending::BSavesAfterThenAThenB) {
+            ASSERT_TRUE(b->save(3, "PREIS", "334"));
+        }
         NoticeLog notices;
         if (c.ending == Ending::ThirdsCheckpoint) {
             ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
@@ -206,9 +217,20 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         EXPECT_EQ(second.close(), 0);
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
         EXPECT_EQ(recordBytes(table(), 10), edited) << "the last close";
-        EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, "PREIS"), "2222.0");
+        if (c.tool == Tool::Perl) {
+            EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "PREIS"), "2222");
+            // Its header is no station's, and stays known as another program's through the units
+            // after it: that program may have changed keys, and the program's start builds the index
+            // again (here as a window of the table does it, which an index noted at a close needs).
+            ASSERT_TRUE(open("SUPPLIER"));
+            EXPECT_TRUE(area().writtenByOthers());
+            ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+            ASSERT_TRUE(close());
+        } else {
+            EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, "PREIS"), "2222.0");
+        }
         EXPECT_EQ(fieldOf(10, "PREIS"), "2222");
-        EXPECT_EQ(fieldOf(3, "PREIS"), "333");
+        EXPECT_EQ(fieldOf(3, "PREIS"), c.ending == Ending::BSavesAfterThenAThenB ? "334" : "333");
         EXPECT_TRUE(notices.notices.empty());
         if (HasFailure())
             return;

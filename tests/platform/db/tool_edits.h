@@ -1,7 +1,8 @@
 #pragma once
 // Another program that edits a table in place while stations work or after they ended: a field's
 // bytes written straight into the file (as dBASE tools write them: the header's bytes as they were),
-// or Python's dbf module changing a field of a record and reading fields back.
+// Python's dbf module changing a field of a record and reading fields back, or Perl's XBase, which
+// also writes the header's date with a two-digit year.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -67,6 +68,25 @@ inline std::string fieldAsPythonReadsIt(const std::string& table, uint32_t recno
     if (!read.empty() && read.back() == '\n')
         read.pop_back();
     return read;
+}
+
+// Perl's XBase sets the field (its name in upper case) of the recno-th record to value and closes the
+// table, writing its header as it does (the date with a two-digit year).
+inline void setFieldAsPerl(const std::string& table, uint32_t recno, const std::string& field,
+                           const std::string& value) {
+    runProgram({"perl", "-e",
+                "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                "$t->update_record_hash($ARGV[1] - 1, $ARGV[2] => $ARGV[3]) or die $t->errstr; "
+                "$t->close or die $t->errstr;",
+                table, std::to_string(recno), field, value});
+}
+
+// The field of the recno-th record as Perl's XBase reads it.
+inline std::string fieldAsPerlReadsIt(const std::string& table, uint32_t recno, const std::string& field) {
+    return runProgram({"perl", "-e",
+                       "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                       "my (undef, $v) = $t->get_record($ARGV[1] - 1, $ARGV[2]); print $v;",
+                       table, std::to_string(recno), field});
 }
 
 }  // namespace host::db::test
