@@ -32,12 +32,9 @@ bool buildMends(const host::Error& error) {
     return error.genCode == host::gen::kCorruption && error.osCode != EPERM;
 }
 
-}  // namespace
-
-bool addTableIndexes(const std::vector<std::string>& files) {
-    host::db::WorkArea& area = host::db::area();
-    int number = host::db::selected();
-    int order = area.order();
+// Adds the files after those the area has, building again each one a build mends; false when one
+// could not be added, the user told.
+bool addEach(host::db::WorkArea& area, int number, const std::vector<std::string>& files) {
     std::size_t had = std::size_t(area.orderCount());
     std::size_t next = 0;
     while (next < files.size()) {
@@ -90,6 +87,47 @@ bool addTableIndexes(const std::vector<std::string>& files) {
             return false;
         }
         next = failed + 1;
+    }
+    return true;
+}
+
+// Whether a table another program wrote has an index among the files that does not hold it: records
+// appended without their keys, or the whole table written anew and put in place, which only a
+// comparison of every record with its keys shows, a walk as long as the table. The table's header
+// tells whether another program wrote it since the last such check, so the walk is made only then. An
+// index found unfit is noted to be built again, and adding it again is refused until it is; where
+// every one of the table's indexes fits, the header says so again. A check that could not run finds
+// nothing, and the index is used as it is until the next window or start checks it.
+bool unfitAfterAnotherProgram(host::db::WorkArea& area, const std::vector<std::string>& files) {
+    if (!area.writtenByOthers())
+        return false;
+    const IndexDefinition* first = indexDefinition(files.front());
+    const TableDefinition* table = first ? tableOf(*first) : nullptr;
+    const bool everyIndex = table && table->indexes.size() == files.size();
+    std::vector<std::string> faults;
+    host::ErrorHandler previous = host::setErrorHandler([](const host::Error&) { return false; });
+    faults = area.checkEachOrder(everyIndex ? host::db::WorkArea::OwnHeader::whenAllFit
+                                            : host::db::WorkArea::OwnHeader::keep);
+    host::setErrorHandler(previous);
+    return std::any_of(faults.begin(), faults.end(), [](const std::string& fault) {
+        return !fault.empty() && !fault.starts_with("could not check");
+    });
+}
+
+}  // namespace
+
+bool addTableIndexes(const std::vector<std::string>& files) {
+    host::db::WorkArea& area = host::db::area();
+    int number = host::db::selected();
+    int order = area.order();
+    if (!addEach(area, number, files))
+        return false;
+    // A window takes an order by its number, so every file is added again in its place, the unfit
+    // ones built again as a damaged one is. An area that held orders before keeps them unchecked.
+    if (!files.empty() && area.orderCount() == int(files.size()) && unfitAfterAnotherProgram(area, files)) {
+        area.clearOrders();
+        if (!addEach(area, number, files))
+            return false;
     }
     if (area.orderCount() > 0)
         area.setOrder(order > 0 ? order : 1);

@@ -2,8 +2,10 @@
 // copy written back, a pack): the save meets the replaced file, and the window opens its table
 // again. It goes on with the record it read wherever the new table holds it, and never takes the
 // edits for a new record: where the table holds the record no more, every save is refused with a
-// box that says why, the edits stay in the window, and nothing is appended. What the tables hold
-// afterwards is read back by Perl's XBase.
+// box that says why, the edits stay in the window, and nothing is appended. A table with more
+// records put in place, before the window opens or while it is open, is shown with every record:
+// the indexes, which lack the records added, are built again when the window opens the table. What
+// the tables hold afterwards is read back by Perl's XBase.
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/file_errors_fixture.h"
 #include "tests/program/shell/xbase_files.h"
 
@@ -278,6 +281,127 @@ TEST_F(ReplacedTableEdits, ARecordAtItsNumberThatDiffersInOneFieldAloneIsNotTake
         w->EndDialog();
         host::test::settle();
     }
+}
+
+// The suppliers A, B and C as this program stored them, and the table another program writes with
+// two more, D and E, the first three as they were.
+class MoreRecordsPutInPlace : public ReplacedTableEdits {
+protected:
+    void SetUp() override {
+        for (const char* name : {"A", "B", "C"})
+            ASSERT_NO_FATAL_FAILURE(addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)},
+                                                           {"NAME1", Value(std::string("Firma ") + name)},
+                                                           {"PLZ", Value("1000" + std::string(name))}}));
+    }
+
+    void putFiveInPlace() {
+        std::vector<std::vector<std::string>> rows;
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            rows.push_back({name, std::string("Firma ") + name, "", "", "", "1000" + std::string(name), ""});
+        ASSERT_NO_FATAL_FAILURE(xbase::writeTable(dir + "/tool.dbf", kSupplierFields, rows));
+        ASSERT_NO_FATAL_FAILURE(putInPlace("LIEF.DBF", host::db::test::readFile(dir + "/tool.dbf")));
+    }
+
+    // Every index of the suppliers, compared key by key with the table by XBase.
+    std::string indexesAgreement() {
+        const std::pair<const char*, std::vector<std::string>> indexes[] = {
+            {"LIEF1.NTX", {"LIEFNAME"}},
+            {"LIEF2.NTX", {"NAME1"}},
+            {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+            {"LIEF4.NTX", {"ORT", "LIEFNAME"}}};
+        std::string out;
+        for (const auto& [index, fields] : indexes)
+            out += std::string(out.empty() ? "" : " ") + index + ":" +
+                   xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/" + index, fields);
+        return out;
+    }
+
+    static constexpr const char* kAllSound = "LIEF1.NTX:sound LIEF2.NTX:sound LIEF3.NTX:sound LIEF4.NTX:sound";
+    const std::vector<std::string> kSupplierFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                                      "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+};
+
+// The window shows the last supplier at its end, the one before it a step back, and finds a new one
+// by its key; its save of an edit goes into the record read; every index holds every record.
+TEST_F(MoreRecordsPutInPlace, TheWindowShowsAndFindsEveryRecordWhetherItWasOpenOrNot) {
+    const struct {
+        const char* what;
+        bool editedMeanwhile;
+    } cases[] = {{"put in place before the window opens", false}, {"renamed over while C is edited", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.editedMeanwhile) {
+            host::db::closeAll();
+            fs::remove(dir + "/LIEF.DBF");
+            vorovoz::CHECKINDEX();
+            SetUp();
+        }
+        std::shared_ptr<vorovoz::LIEF> w;
+        if (c.editedMeanwhile) {
+            w = openWindow<vorovoz::LIEF>("LIEFDLG");
+            ASSERT_TRUE(w);
+            w->GoBottom();
+            host::test::settle();
+            ASSERT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "C");
+            type(w->sle("Name2"), "Neu");
+            ASSERT_EQ(w->GetChangeState(), 2);
+            ASSERT_NO_FATAL_FAILURE(putFiveInPlace());
+            save(w);
+            EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+            save(w);
+            EXPECT_EQ(w->GetChangeState(), 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(putFiveInPlace());
+            boxes.clear();
+            w = openWindow<vorovoz::LIEF>("LIEFDLG");
+            ASSERT_TRUE(w);
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        w->GoBottom();
+        host::test::settle();
+        EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "E");
+        w->Skip(-1);
+        host::test::settle();
+        EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "D");
+        host::db::WorkArea& area = host::db::area(w->dbSelect());
+        EXPECT_TRUE(area.seek(Value("D")));
+        EXPECT_EQ(area.recno(), 4u);
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+                  (std::vector<std::string>{"A|", "B|", c.editedMeanwhile ? "C|Neu" : "C|", "D|", "E|"}));
+        EXPECT_EQ(indexesAgreement(), kAllSound);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
+// Beside another station's record lock the indexes cannot be built: the window does not open on
+// indexes that lack records, and says why and when it can; once the lock is gone it opens with them
+// built.
+TEST_F(MoreRecordsPutInPlace, BesideAnotherStationsLockTheWindowWaitsForTheBuild) {
+    ASSERT_NO_FATAL_FAILURE(putFiveInPlace());
+    {
+        LockHolder station(dir + "/LIEF.DBF", 1);
+        boxes.clear();
+        vorovoz::runAction("LIEFDLG");
+        host::test::settle();
+        EXPECT_FALSE(frontWindow<vorovoz::LIEF>());
+        EXPECT_EQ(boxesSaying("Die Indexdatei LIEF1.NTX kann nicht geöffnet werden: sie passt nicht zu LIEF.DBF."
+                              ";Sie wird neu aufgebaut, sobald ein Fenster von LIEF.DBF geöffnet wird"),
+                  1)
+            << allBoxes();
+    }
+    boxes.clear();
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    w->GoBottom();
+    host::test::settle();
+    EXPECT_EQ(host::text::trimRight(w->sle("Liefname")->text()), "E");
+    EXPECT_EQ(indexesAgreement(), kAllSound);
+    EXPECT_TRUE(ends.empty());
+    w->EndDialog();
+    host::test::settle();
 }
 
 }  // namespace
