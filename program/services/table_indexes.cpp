@@ -96,8 +96,8 @@ bool addEach(host::db::WorkArea& area, int number, const std::vector<std::string
 // comparison of every record with its keys shows, a walk as long as the table. The table's header
 // tells whether another program wrote it since the last such check, so the walk is made only then. An
 // index found unfit is noted to be built again, and adding it again is refused until it is; where
-// every one of the table's indexes fits, the header says so again. A check that could not run finds
-// nothing, and the index is used as it is until the next window or start checks it.
+// every one of the table's indexes fits, the header says so again. A check that stopped at an error
+// answers true as well: what it found unfit before the error is refused in this area.
 bool unfitAfterAnotherProgram(host::db::WorkArea& area, const std::vector<std::string>& files) {
     if (!area.writtenByOthers())
         return false;
@@ -109,9 +109,7 @@ bool unfitAfterAnotherProgram(host::db::WorkArea& area, const std::vector<std::s
     faults = area.checkEachOrder(everyIndex ? host::db::WorkArea::OwnHeader::whenAllFit
                                             : host::db::WorkArea::OwnHeader::keep);
     host::setErrorHandler(previous);
-    return std::any_of(faults.begin(), faults.end(), [](const std::string& fault) {
-        return !fault.empty() && !fault.starts_with("could not check");
-    });
+    return std::any_of(faults.begin(), faults.end(), [](const std::string& fault) { return !fault.empty(); });
 }
 
 }  // namespace
