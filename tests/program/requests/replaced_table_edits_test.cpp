@@ -375,6 +375,44 @@ TEST_F(MoreRecordsPutInPlace, TheWindowShowsAndFindsEveryRecordWhetherItWasOpenO
     }
 }
 
+// Another window of the program opens the table after it was put in place, while a supplier window
+// that read the old one has an edit: the group window's list of suppliers builds the indexes again
+// and holds every supplier, and the supplier window's save, told to be made again, goes into the
+// record it read and leaves it showing the new table.
+TEST_F(MoreRecordsPutInPlace, AnotherWindowBuildsTheIndexesBesideAWindowWithAnEdit) {
+    auto suppliers = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(suppliers);
+    suppliers->GoBottom();
+    host::test::settle();
+    type(suppliers->sle("Name2"), "Neu");
+    ASSERT_EQ(suppliers->GetChangeState(), 2);
+    ASSERT_NO_FATAL_FAILURE(putFiveInPlace());
+
+    boxes.clear();
+    auto groups = openWindow<vorovoz::LIEFGRP>("LIEFGRPDLG");
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(host::db::area(groups->nLI()).keyCount(), 5u);
+    EXPECT_EQ(indexesAgreement(), kAllSound);
+    groups->EndDialog();
+    host::test::settle();
+
+    save(suppliers);
+    EXPECT_EQ(boxesSaying("bitte sichern Sie noch einmal"), 1) << allBoxes();
+    save(suppliers);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(suppliers->GetChangeState(), 0);
+    suppliers->GoBottom();
+    host::test::settle();
+    EXPECT_EQ(host::text::trimRight(suppliers->sle("Liefname")->text()), "E");
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+              (std::vector<std::string>{"A|", "B|", "C|Neu", "D|", "E|"}));
+    EXPECT_EQ(indexesAgreement(), kAllSound);
+    EXPECT_TRUE(ends.empty());
+    suppliers->EndDialog();
+    host::test::settle();
+}
+
 // Beside another station's record lock the indexes cannot be built: the window does not open on
 // indexes that lack records, and says why and when it can; once the lock is gone it opens with them
 // built.
