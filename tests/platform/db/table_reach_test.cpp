@@ -101,6 +101,25 @@ TEST_F(TableReachTest, AReaderTheTablesListNamesStopsNoStation) {
              said.closeWrite();
              EXPECT_EQ(said.getLine().value_or(""), "told");
          }},
+        {"her station killed after its commit was told, the machine losing its writes in place",
+         [this](TableReachTest&) {
+             const std::string table = readFile(path("LIEF.dbf"));
+             const std::string index = readFile(path("LIEF.ntx"));
+             Pipe said;
+             pid_t anna = spawn([&] {
+                 if (!become(kAnna) || !openIndexed("LIEF"))
+                     return false;
+                 said.putLine(renameFirst("Anna1") ? "told" : "failed");
+                 ::raise(SIGKILL);
+                 return false;
+             });
+             exitStatus(anna);
+             said.closeWrite();
+             EXPECT_EQ(said.getLine().value_or(""), "told");
+             // What the disk held before her station wrote in place.
+             writeFile(path("LIEF.dbf"), table);
+             writeFile(path("LIEF.ntx"), index);
+         }},
         {"her station killed in the commit's writes",
          [](TableReachTest&) {
              exitStatus(spawn([&] {
