@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -232,6 +233,46 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         EXPECT_EQ(fieldOf(10, "PREIS"), "2222");
         EXPECT_EQ(fieldOf(3, "PREIS"), c.ending == Ending::BSavesAfterThenAThenB ? "334" : "333");
         EXPECT_TRUE(notices.notices.empty());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Stations A and B each commit a price; Perl's XBase then changes record 10's name, the index's key,
+// in place, writing the table's header as it does (its own date). A closes, then B, or B, then A:
+// neither close writes anything of the log, but the last finds the table's header another program's
+// after the units, and the index may lack that program's keys. The next open refuses the index before
+// any key is looked up in it (the damage error, ESTALE) and built again it finds the new name, never
+// the old one, as Perl's XBase reads it.
+TEST_F(ToolBesideStationsTest, AKeyAnotherProgramChangedWhileStationsWorkedHasTheIndexBuiltAgain) {
+    for (bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "A closes, then B" : "B closes, then A");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto a = std::make_unique<Station>("machine A", index());
+        auto b = std::make_unique<Station>("machine B", index());
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        ASSERT_TRUE(b->save(3, "PREIS", "333"));
+        setFieldAsPerl(table(), 10, "LIEFNAME", "PERLNAME");
+        EXPECT_EQ((aFirst ? a : b)->close(), 0);
+        EXPECT_EQ((aFirst ? b : a)->close(), 0);
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("SUPPLIER"));
+        EXPECT_FALSE(area().addIndex(index())) << "the index taken without the other program's key";
+        setErrorHandler({});
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+        EXPECT_EQ(log.errors.front().osCode, ESTALE);
+        ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+        EXPECT_TRUE(area().seek(Value("PERLNAME")));
+        EXPECT_EQ(area().recno(), 10u);
+        EXPECT_FALSE(area().seek(Value("INIT10")));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "LIEFNAME"), "PERLNAME");
+        EXPECT_EQ(fieldOf(10, "PREIS"), "1111");
+        EXPECT_EQ(fieldOf(3, "PREIS"), "333");
         if (HasFailure())
             return;
     }
