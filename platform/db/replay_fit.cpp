@@ -262,7 +262,8 @@ void OverwrittenRecords::look(const Entry& e, uint64_t at, std::string_view held
         uint64_t to = std::min(at + held.size(), (from / kSector + 1) * kSector);
         std::string_view bytes = held.substr(size_t(from - at), size_t(to - from));
         if (!asLeft(e, from, bytes))
-            pieces_.push_back({from, std::string(bytes)});
+            pieces_.push_back({from, std::string(bytes),
+                               std::string(e.image.substr(size_t(from - e.offset), bytes.size()))});
         from = to;
     }
 }
@@ -277,8 +278,9 @@ void OverwrittenRecords::explain(const Entry& e) {
 uint32_t OverwrittenRecords::records() const {
     std::set<uint64_t> records;
     for (const Piece& p : pieces_)
-        if (recordLength_ > 0 && p.at >= headerLength_)
-            records.insert((p.at - headerLength_) / recordLength_);
+        for (size_t i = 0; i < p.held.size(); ++i)
+            if (recordLength_ > 0 && p.at + i >= headerLength_ && p.held[i] != p.written[i])
+                records.insert((p.at + i - headerLength_) / recordLength_);
     return uint32_t(records.size());
 }
 

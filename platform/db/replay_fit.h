@@ -191,13 +191,15 @@ public:
     bool unexplained() const { return !pieces_.empty(); }
     // Another unit's entry explains the pieces it covers whole whose bytes it wrote or found there.
     void explain(const Entry& e);
-    // How many records hold a piece no unit explains.
+    // How many records a piece no unit explains holds bytes of that the unit's image changes: a
+    // sector another program wrote may hold several records, some of them as the unit left them.
     uint32_t records() const;
 
 private:
     struct Piece {
         uint64_t at;
         std::string held;
+        std::string written;  // what the unit writes there
     };
     // Whether bytes at `at` (within e) are what e wrote there, or what it found there before.
     static bool asLeft(const Entry& e, uint64_t at, std::string_view bytes);

@@ -261,5 +261,39 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
     }
 }
 
+// A replay about to write a unit's appended records (three of 100 bytes from offset 464, past the end
+// the file had: what it found there counts as zeros) counts the records whose bytes, judged a sector
+// of 512 at a time, are neither what the unit wrote nor what it found: another program's change. A
+// sector the crash kept from before the unit, or as the unit left it, is nobody's; a record torn
+// across two sectors by another program is one record; two records another program changed within
+// one sector are two, whichever record the sector's piece begins in.
+TEST(OverwrittenRecordsTest, CountsEachRecordAnotherProgramChangedOnce) {
+    const uint64_t at = 464;
+    std::string image(300, 'u');
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint64_t, char>> changed;  // offset, byte the file now holds there
+        bool zeros = false;                              // the file holds zeros there (kept from before)
+        uint32_t records;
+    };
+    const Case cases[] = {
+        {"as the unit left them", {}, false, 0},
+        {"zeros, the sectors a crash kept from before", {}, true, 0},
+        {"one record, changed on both sides of a sector's end", {{500, 'x'}, {520, 'x'}}, false, 1},
+        {"two records within one sector", {{600, 'x'}, {700, 'x'}}, false, 2},
+        {"the last record set back to zeros, the one before left", {{700, '\0'}, {701, '\0'}}, false, 1},
+        {"all three records", {{470, 'x'}, {600, 'x'}, {760, 'x'}}, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string held = c.zeros ? std::string(image.size(), '\0') : image;
+        for (auto [offset, byte] : c.changed)
+            held[size_t(offset - at)] = byte;
+        OverwrittenRecords overwritten(64, 100);
+        overwritten.look({at, image, 0, 0, {}}, at, held);
+        EXPECT_EQ(overwritten.records(), c.records);
+    }
+}
+
 }  // namespace
 }  // namespace host::db
