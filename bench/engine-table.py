@@ -19,7 +19,7 @@ BUSY_MARK = " beside busy processes"
 
 PEERS = ["eng-shr", "eng-exc", "sqlite", "floor"]
 RATIOS = ["shr/sql", "exc/sql", "shr/flr", "exc/flr"]
-UNITS = {"f1": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms",
+UNITS = {"f1": "ms", "f1-20": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms",
          "o-each-reopen": "ms", "b MB": "MB"}
 
 

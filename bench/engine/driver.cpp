@@ -23,9 +23,15 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kPeers = {"engine-shared", "engine-exclusive", "sqlite", "floor"};
 // In the order they run: c-g read what a wrote, b works on a copy of a table without indexes.
-const std::vector<std::string> kWorkloads = {"a",      "c",      "d",           "e",           "b",
-                                             "f",      "f1",     "g",           "o-cold",      "o-warm",
-                                             "o-each-cold", "o-each-warm", "o-each-reopen"};
+const std::vector<std::string> kWorkloads = {"a",      "c",           "d",           "e",
+                                             "b",      "f",           "f1",          "f1-20",
+                                             "g",      "o-cold",      "o-warm",      "o-each-cold",
+                                             "o-each-warm", "o-each-reopen"};
+// The floor keeps no more than the benchmark's two indexes; a peer that has no files for a workload
+// has no figure in its row.
+bool peerRuns(const std::string& peer, const std::string& workload) {
+    return peer != "floor" || workload != "f1-20";
+}
 
 struct Run {
     double seconds = 0;
@@ -52,7 +58,8 @@ public:
             for (const std::string& w : workloads_)
                 for (int run = 0; run < runsOf(w); ++run, ++turn)
                     for (size_t k = 0; k < kPeers.size(); ++k)
-                        measure(w, kPeers[(k + turn) % kPeers.size()]);
+                        if (peerRuns(kPeers[(k + turn) % kPeers.size()], w))
+                            measure(w, kPeers[(k + turn) % kPeers.size()]);
         print();
         return failed_ ? 1 : 0;
     }
@@ -64,8 +71,9 @@ private:
         if (only.empty())
             return kWorkloads;
         auto wanted = [&](const std::string& w) { return std::ranges::find(only, w) != only.end(); };
-        bool readsA = std::ranges::any_of(
-            only, [](const std::string& w) { return w != "a" && w != "b" && !w.starts_with("o-"); });
+        bool readsA = std::ranges::any_of(only, [](const std::string& w) {
+            return w != "a" && w != "b" && w != "f1-20" && !w.starts_with("o-");
+        });
         std::vector<std::string> list;
         for (const std::string& w : kWorkloads)
             if (wanted(w) || (w == "a" && readsA))
@@ -86,16 +94,17 @@ private:
         return std::ranges::any_of(workloads_, [&](const std::string& w) { return w.starts_with(prefix); });
     }
 
-    // Tables without indexes for b, and a table with 20 indexes for o, written once.
+    // Tables without indexes for b, and a table with 20 indexes for o and f1-20, written once.
     void prepare() {
-        if (!runs("b") && !runs("o-"))
+        bool twenty = runs("o-") || runs("f1-20");
+        if (!runs("b") && !twenty)
             return;
         for (std::string f : {"engine", "sqlite", "floor"}) {
             freshDir(dir("source-" + f));
             child(f == std::string("engine") ? "engine-exclusive" : f, "fill", dir("source-" + f));
         }
         for (std::string f : {"engine", "sqlite"}) {
-            if (!runs("o-"))
+            if (!twenty)
                 break;
             freshDir(dir("o-" + f));
             copyFiles(dir("source-" + f), dir("o-" + f));
@@ -121,10 +130,28 @@ private:
         }
     }
 
+    // Written to disk, so that the writeback of a copy does not come into the syncs of a timed run.
+    void sync(const std::string& path) {
+        for (const auto& e : fs::directory_iterator(path)) {
+            int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    }
+
     void measure(const std::string& workload, const std::string& peer) {
         std::string w = workload, where = dir(peer);
         if (workload == "a") {
             freshDir(where);
+        } else if (workload == "f1-20") {
+            // Each run changes the records of the same probes: on the table with 20 indexes as o
+            // opens it, a fresh copy for each run, as f1 runs on the files a wrote just before.
+            where += "-f1-20";
+            freshDir(where);
+            copyFiles(dir(peer == "sqlite" ? "o-sqlite" : "o-engine"), where);
+            sync(where);
         } else if (workload == "b") {
             where += "-b";
             freshDir(where);
@@ -195,6 +222,12 @@ private:
         return median(s);
     }
 
+    static std::string format(const char* pattern, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, pattern, value);
+        return text;
+    }
+
     // Every run of every peer read the same records (same checksum).
     bool agree(const std::string& w) {
         std::vector<Run>& first = runs_[w][kPeers[0]];
@@ -214,14 +247,19 @@ private:
         std::printf("%-13s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc",
                     "sqlite", "floor", "shr/sql", "exc/sql", "shr/flr", "exc/flr", "checksums");
         for (const std::string& w : workloads_) {
-            double scale = w == "f1" || w.starts_with("o-") ? 1000 : 1;
+            double scale = w.starts_with("f1") || w.starts_with("o-") ? 1000 : 1;
             double t[4];
             for (size_t k = 0; k < 4; ++k)
                 t[k] = medianSeconds(w, kPeers[k]) * scale;
-            auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-            std::printf("%-13s %10.3f %10.3f %10.3f %10.3f | %9.2f %9.2f | %9.2f %9.2f | %s\n", w.c_str(),
-                        t[0], t[1], t[2], t[3], ratio(t[0], t[2]), ratio(t[1], t[2]), ratio(t[0], t[3]),
-                        ratio(t[1], t[3]), agree(w) ? "equal" : "DIFFER");
+            // A peer without a figure (the floor of f1-20) shows "-", and so do its ratios.
+            auto time = [&](size_t k) { return peerRuns(kPeers[k], w) ? format("%.3f", t[k]) : "-"; };
+            auto ratio = [&](size_t a, size_t b) {
+                return peerRuns(kPeers[b], w) && t[b] > 0 ? format("%.2f", t[a] / t[b]) : "-";
+            };
+            std::printf("%-13s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", w.c_str(), time(0).c_str(),
+                        time(1).c_str(), time(2).c_str(), time(3).c_str(), ratio(0, 2).c_str(),
+                        ratio(1, 2).c_str(), ratio(0, 3).c_str(), ratio(1, 3).c_str(),
+                        agree(w) ? "equal" : "DIFFER");
             if (!agree(w))
                 failed_ = true;
         }

@@ -192,7 +192,7 @@ Outcome updates(const Job& job, const Table& table) {
 }
 
 Outcome singleUpdates(const Job& job, const Table& table) {
-    openTable(job, 2);
+    openTable(job, job.workload == "f1-20" ? openKeys().size() : 2);
     db::WorkArea& a = db::area();
     uint64_t sum = 0;
     std::vector<double> latencies;

@@ -70,7 +70,7 @@ Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
         return peer.walk(job);
     if (w == "f")
         return peer.updates(job, table);
-    if (w == "f1")
+    if (w == "f1" || w == "f1-20")
         return peer.singleUpdates(job, table);
     if (w == "g")
         return peer.appends(job, table);

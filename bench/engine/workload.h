@@ -12,7 +12,7 @@
 namespace offers {
 
 struct Job {
-    std::string workload;  // a b c d e f f1 g o o-each o-each-reopen, or a preparation: fill, indexes
+    std::string workload;  // a b c d e f f1 f1-20 g o o-each o-each-reopen, or a preparation: fill, indexes
     std::string dir;       // the peer's files
     uint64_t n = 0;
     uint64_t seed = 0;
@@ -43,7 +43,7 @@ struct PeerWorkloads {
     Outcome (*prefixWalks)(const Job&, const Table&);  // d
     Outcome (*walk)(const Job&);                       // e
     Outcome (*updates)(const Job&, const Table&);      // f
-    Outcome (*singleUpdates)(const Job&, const Table&);  // f1
+    Outcome (*singleUpdates)(const Job&, const Table&);  // f1, and f1-20 on the table with 20 indexes
     Outcome (*appends)(const Job&, const Table&);        // g
     Outcome (*openMany)(const Job&);                     // o
     Outcome (*openEach)(const Job&);  // o-each: the indexes opened one call each; null: as o
