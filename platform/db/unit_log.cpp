@@ -297,6 +297,7 @@ private:
 struct ParsedFile {
     std::string path;
     LogFile kind;
+    bool operator==(const ParsedFile&) const = default;
 };
 struct ParsedEntry {
     uint32_t file;
@@ -1771,9 +1772,10 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             afterEmptying();
         return;
     }
-    std::set<std::string> found;  // named by the log's records
+    std::set<std::string> named;  // the bare names of the indexes the log's records name
     uint32_t units = 0;           // in the log since its base
     if (ours) {
+        std::vector<ParsedFile> files, previous;
         DbFile& log = logFile();
         WindowReader window(log);
         uint64_t at = kRecordsAt;
@@ -1785,7 +1787,6 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             std::string_view part =
                 window.bytes(at + kRecordHeaderSize, size_t(std::min(r.bodyLength, kFileTableRead)));
             Reader in{part};
-            std::vector<ParsedFile> files;
             if (!parseFiles(in, files)) {
                 // A file table longer than the first piece read: the whole body.
                 std::string body;
@@ -1794,9 +1795,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
                 if (!parseFiles(whole, files))
                     break;
             }
-            for (const ParsedFile& f : files)
-                if (f.kind == LogFile::Index && bareName(f.path))
-                    found.insert(placeOf(tablePath_, f, path_).path);
+            // A station's units name the same indexes one after another: each name is taken once,
+            // and resolved once after the walk.
+            if (files != previous)
+                for (const ParsedFile& f : files)
+                    if (f.kind == LogFile::Index && bareName(f.path))
+                        named.insert(f.path);
+            std::swap(files, previous);
             at += kRecordHeaderSize + r.bodyLength;
             ++units;
         }
@@ -1833,9 +1838,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // waiting for a pipe; each file once, whatever path it was opened by. Units of this process alone
     // wrote only what it holds open: nothing is opened again, which its user may no longer be let do
     // (taken off the table's access list while working).
+    std::set<std::string> found;
+    if (!allOwn)
+        for (const std::string& name : named)
+            found.insert(placeOf(tablePath_, ParsedFile{name, LogFile::Index}, path_).path);
     std::vector<DbFile> open;
     open.reserve(found.size());
-    for (const std::string& p : allOwn ? std::set<std::string>{} : found) {
+    for (const std::string& p : found) {
         DbFile f;
         if (!openChecked(p, OpenMode::ReadOnly, f) || !flushed.insert(f.identity()).second)
             continue;
