@@ -236,10 +236,17 @@ void NtxPageStore::mapFile() {
     // Room to grow; pages past the end of the file are never touched: every copy is checked
     // against the size.
     uint64_t length = std::max<uint64_t>(file_.size() * 2, 1 << 20);
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    // Writable where the file is open for writing: a unit stores its binding there (writeBinding).
+    bool writable = !readOnly();
+    void* p = ::mmap(nullptr, length, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, file_.fd(), 0);
+    if (p == MAP_FAILED && writable) {
+        writable = false;
+        p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
+    }
     if (p == MAP_FAILED)
         return;
     map_ = static_cast<const char*>(p);
+    writable_ = writable ? static_cast<char*>(p) : nullptr;
     mapLength_ = length;
 }
 

@@ -411,7 +411,8 @@ private:
     // within a page after its key count, as the layout's check makes sure).
     char slotOrder_[ntx::kPageSize - ntx::kOffsetsAt] = {};
     uint16_t signature_ = ntx::kSignature;
-    const char* map_ = nullptr;  // the file, mapped read-only; null when not (yet) mapped
+    const char* map_ = nullptr;  // the file, mapped; null when not (yet) mapped
+    char* writable_ = nullptr;   // the same mapping where the file is open for writing: the binding's store
     uint64_t mapLength_ = 0;
     bool mapTried_ = false;
     int unmappedReads_ = 0;         // pages read by calls before the mapping (kReadsBeforeMapping)

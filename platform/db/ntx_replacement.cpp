@@ -195,6 +195,7 @@ void NtxPageStore::unmap() {
     if (map_)
         ::munmap(const_cast<char*>(map_), mapLength_);
     map_ = nullptr;
+    writable_ = nullptr;
     mapLength_ = 0;
     mapTried_ = false;
     unmappedReads_ = 0;

@@ -29,8 +29,11 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
         return;
     }
     // As the file holds it: another station's unit wrote the binding since this one read the header
-    // last, without moving the mark. From the mapping where there is one: no call.
+    // last, without moving the mark. From the mapping, made at the first unit of an index this
+    // station does not read: no call a unit.
     char h[kChangeCountAt + 4];
+    if (!mapTried_)
+        mapFile();
     auto readHeader = [&] {
         if (!map_ || !copyFromMapping(h, map_, sizeof h))
             if (file_.readAt(0, {h, sizeof h}) < sizeof h)
@@ -88,8 +91,19 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
 }
 
 void NtxPageStore::writeBinding() {
-    if (std::exchange(bindingDue_, false))
-        file_.writeAt(kBindingAt, {binding_, kBindingSize});
+    if (!std::exchange(bindingDue_, false))
+        return;
+    // Into the mapping with one store, as a write call would put them: a writer killed at any instant
+    // has stored all 16 bytes or none. A unit binds every index of its area, and a call for each was
+    // most of a one-record commit's cost with many indexes open. A file that shrank under the mapping
+    // is left to the write call.
+    static_assert(kBindingSize == 16 && kBindingAt % 16 == 0);
+    if (kStoresAtOnce && writable_ && kBindingAt + kBindingSize <= mapLength_) {
+        file_.writingThroughMapping();
+        if (storeAtOnce(writable_ + kBindingAt, binding_))
+            return;
+    }
+    file_.writeAt(kBindingAt, {binding_, kBindingSize});
 }
 
 void NtxPageStore::bind(const IndexBinding& binding) {

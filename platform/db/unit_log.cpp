@@ -930,9 +930,13 @@ bool UnitLog::writerMayHaveLostUnits(const Header& h) {
 
 const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
     const std::string& filePath = file.path();
-    // Made once a file, as every unit names its files.
-    auto known =
-        std::find_if(names_.begin(), names_.end(), [&](const KnownFile& k) { return k.path == filePath; });
+    // Made once a file, as every unit names its files; and in the same order each unit, so that the
+    // search begins after the file named last (with 20 indexes open, a search from the first was a
+    // fair part of a unit's own work).
+    auto known = names_.end();
+    for (size_t i = 0; i < names_.size() && known == names_.end(); ++i)
+        if (size_t k = (nameHint_ + i) % names_.size(); names_[k].path == filePath)
+            known = names_.begin() + ptrdiff_t(k);
     if (known == names_.end()) {
         namespace fs = std::filesystem;
         auto absolute = [](const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal(); };
@@ -953,6 +957,7 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
         names_.push_back({filePath, name.string(), {}});
         known = names_.end() - 1;
     }
+    nameHint_ = size_t(known - names_.begin()) + 1;
     // The file now under that path (an index built again since is another); asked once a description.
     known->identity = file.identity();
     if (!written_.contains(known->identity)) {
@@ -1043,9 +1048,15 @@ void UnitLog::write(bool durable) {
         at += buffer.size();
         buffer.clear();
     };
+    // A record written whole is hashed once it is all in the buffer: many small pieces (a few
+    // bytes of each index a unit binds) cost more one at a time.
     auto put = [&](const char* p, size_t n) {
+        if (whole) {
+            buffer.append(p, n);
+            return;
+        }
         hash.add(p, n);
-        if (!whole && buffer.size() + n > kRecordPiece) {
+        if (buffer.size() + n > kRecordPiece) {
             flush();
             if (n >= kRecordPiece) {
                 f.writeAt(at, {p, n});
@@ -1082,6 +1093,8 @@ void UnitLog::write(bool durable) {
         }
         put(e.bytes.data(), e.bytes.size());
     }
+    if (whole)
+        hash.add(buffer.data() + kRecordHeaderSize, buffer.size() - kRecordHeaderSize);
     char h[kRecordHeaderSize];
     std::memcpy(h, kRecordMagic, sizeof kRecordMagic);
     dbf::put32(h + 4, tag_);

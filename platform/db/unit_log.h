@@ -287,6 +287,7 @@ private:
     std::string path_;
     std::vector<File> files_;
     KnownFiles names_;  // paths as given, as the records name them
+    size_t nameHint_ = 0;  // where the search for the next file's name begins (recordedName)
     std::vector<Piece> after_;
     std::vector<Entry> before_;
     std::vector<FoundBefore> found_;  // their bytes lie in kept_
