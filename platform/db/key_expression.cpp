@@ -351,4 +351,21 @@ std::vector<int> KeyExpression::joinedFields() const {
     return fields;
 }
 
+namespace {
+
+void collectFields(const Node& node, std::vector<int>& fields) {
+    if (node.kind == Kind::Field && std::find(fields.begin(), fields.end(), node.field) == fields.end())
+        fields.push_back(node.field);
+    for (const auto& child : node.children)
+        collectFields(*child, fields);
+}
+
+}  // namespace
+
+std::vector<int> KeyExpression::fieldsRead() const {
+    std::vector<int> fields;
+    collectFields(*root_, fields);
+    return fields;
+}
+
 }  // namespace host::db

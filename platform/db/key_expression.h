@@ -45,6 +45,9 @@ public:
     // The fields (0-based) whose texts, one after the other, are the key: when the expression is a
     // field or fields joined by "+" and nothing else; empty otherwise.
     std::vector<int> joinedFields() const;
+    // Every field (0-based) the expression reads, each once: the key is a function of their values
+    // alone.
+    std::vector<int> fieldsRead() const;
 
     struct Node;
 

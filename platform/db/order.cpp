@@ -43,6 +43,8 @@ std::unique_ptr<Order> Order::openForCheck(DbFile file, const DbfTable& table, C
 RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& fields, int keyLength,
                      const CodePage& codePage)
     : expression_(&expression), fields_(&fields), keyLength_(size_t(keyLength)), codePage_(&codePage) {
+    for (int i : expression.fieldsRead())
+        read_.push_back(&fields[size_t(i)]);
     for (int i : expression.joinedFields()) {
         const Field& f = fields[size_t(i)];
         if (f.type != 'C') {
@@ -54,8 +56,15 @@ RecordKey::RecordKey(const KeyExpression& expression, const std::vector<Field>& 
 }
 
 bool RecordKey::same(std::string_view a, std::string_view b) const {
-    if (joined_.empty())
+    if (joined_.empty()) {
+        // Made of its fields' values alone: two records whose bytes agree in each give the same key,
+        // told without making either (a change of a field no key reads, with many indexes open).
+        if (std::all_of(read_.begin(), read_.end(), [&](const Field* f) {
+                return a.compare(f->offset, f->width, b, f->offset, f->width) == 0;
+            }))
+            return true;
         return (*this)(a) == (*this)(b);
+    }
     // The key is the fields' bytes one after the other, cut to the key's length.
     size_t left = keyLength_;
     for (const Field* f : joined_) {

@@ -33,6 +33,7 @@ private:
     const std::vector<Field>* fields_;
     size_t keyLength_;
     std::vector<const Field*> joined_;  // the character fields the key joins; empty: evaluate
+    std::vector<const Field*> read_;    // every field the key is made of
     const CodePage* codePage_;
 };
 

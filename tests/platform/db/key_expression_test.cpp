@@ -124,5 +124,27 @@ TEST(KeyExpression, NamesTheFieldsAKeyOnlyJoins) {
     }
 }
 
+TEST(KeyExpression, NamesEveryFieldAKeyIsMadeOf) {
+    // Two records that agree in these fields are taken to give the same key without evaluating it:
+    // a field read only deep inside a function, left out, would leave a changed key unchanged in its
+    // index.
+    struct Case {
+        const char* text;
+        std::vector<int> fields;
+    };
+    const Case cases[] = {
+        {"LIEFNR", {0}},
+        {"NAME+LIEFNR+NAME", {1, 0}},
+        {"LIEFNR+DTOS(DATUM)", {0, 3}},
+        {"SUBSTR(UPPER(TRIM(NAME)), 2, 3)", {1}},
+        {"STR(MENGE,4)+LEFT(LIEFNR, 2)+STR(PREIS, 9, 2)", {5, 0, 2}},
+        {"PREIS", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(KeyExpression::parse(c.text, kFields).fieldsRead(), c.fields);
+    }
+}
+
 }  // namespace
 }  // namespace host::db

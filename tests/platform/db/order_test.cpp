@@ -257,6 +257,40 @@ TEST_F(OrderTest, DateAndNumberKeysSortByValue) {
     EXPECT_TRUE(a.eof());
 }
 
+// A change is written to an index only where it changes the record's key there, which is told from
+// the fields the key reads: a field read deep inside functions counts too, and one no key reads
+// changes no key.
+TEST_F(OrderTest, AComputedKeyFollowsEveryChangeOfAFieldItReads) {
+    WorkArea& a = suppliers({"P1", "P2", "P3", "P4"}, {10.5, -3.25, 0, -100});
+    ASSERT_TRUE(a.createIndex("BYPLZ", "BYPLZ", "UPPER(SUBSTR(TRIM(PLZ), 1, 2)) + LIEFNAME"));
+    ASSERT_TRUE(a.createIndex("BYDATE", "BYDATE", "DTOS(DATUM) + STR(PREIS, 9, 2)"));
+    ASSERT_TRUE(a.createIndex("BYNAME", "BYNAME", "LEFT(LIEFNAME, 2)"));
+    struct Case {
+        uint32_t recno;
+        const char* field;
+        Value value;
+        const char* walkByPlz;
+    };
+    const Case cases[] = {
+        {3, "PLZ", Value("ab"), "P1 P2 P4 P3 "},
+        {1, "PREIS", Value(Number{-200, 2}), "P1 P2 P4 P3 "},
+        {2, "DATUM", Value(makeDate(2020, 1, 2)), "P1 P2 P4 P3 "},
+        {4, "AKTIV", Value(true), "P1 P2 P4 P3 "},
+        {1, "LIEFNAME", Value("Z1"), "Z1 P2 P4 P3 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        a.goTo(c.recno);
+        ASSERT_TRUE(a.lockRecord());
+        ASSERT_TRUE(a.fieldPut(c.field, c.value));
+        ASSERT_TRUE(a.commit());
+        a.unlockAll();
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(a.setOrder(1));
+        EXPECT_EQ(walk(a), c.walkByPlz);
+    }
+}
+
 TEST_F(OrderTest, AppendsOfABatchAreInTheirIndexesBeforeTheCommit) {
     // Exclusive and under the file lock the appends gather in one unit, their keys going into the
     // indexes together; the area's own seeks, counts and walks see each of them at once.
