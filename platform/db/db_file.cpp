@@ -168,7 +168,8 @@ DbFile::DbFile(DbFile&& other) noexcept
       unsynced_(other.unsynced_),
       device_(other.device_),
       inode_(other.inode_),
-      sizeWhenChecked_(other.sizeWhenChecked_) {
+      sizeWhenChecked_(other.sizeWhenChecked_),
+      beforeWrite_(std::move(other.beforeWrite_)) {
     other.fd_ = -1;
 }
 
@@ -183,6 +184,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         device_ = other.device_;
         inode_ = other.inode_;
         sizeWhenChecked_ = other.sizeWhenChecked_;
+        beforeWrite_ = std::move(other.beforeWrite_);
         other.fd_ = -1;
     }
     return *this;
@@ -199,6 +201,7 @@ void DbFile::close() {
     device_ = 0;
     inode_ = 0;
     sizeWhenChecked_ = 0;
+    beforeWrite_ = nullptr;
 }
 
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
@@ -242,7 +245,21 @@ size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
     return done;
 }
 
+void DbFile::aboutToWrite() {
+    if (!beforeWrite_)
+        return;
+    std::function<void()> hook = std::move(beforeWrite_);
+    beforeWrite_ = nullptr;
+    try {
+        hook();
+    } catch (...) {
+        beforeWrite_ = std::move(hook);
+        throw;
+    }
+}
+
 void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
+    aboutToWrite();
     checkFault("write", path_);
     unsynced_ = true;
     // The kernel caches a file in pieces as large as the writes that filled them (up to megabytes),
@@ -264,6 +281,7 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
 }
 
 void DbFile::writingThroughMapping() {
+    aboutToWrite();
     checkFault("write", path_);
     unsynced_ = true;
 }
@@ -282,6 +300,7 @@ uint64_t DbFile::dataEnd(uint64_t from) const {
 }
 
 void DbFile::truncate(uint64_t length) {
+    aboutToWrite();
     checkFault("truncate", path_);
     unsynced_ = true;
     if (::ftruncate(fd_, off_t(length)) != 0)
@@ -290,6 +309,19 @@ void DbFile::truncate(uint64_t length) {
 
 void DbFile::sync() {
     syncTogether({this});
+}
+
+void DbFile::syncWithTimes() {
+    // Latched as sync() latches: after a failed flush the kernel may have dropped the pages.
+    if (syncError_ != 0)
+        failOs("an earlier flush to disk failed; open the file again", path_, gen::kWrite, syncError_);
+    if (injected("sync", path_))
+        syncError_ = EIO;
+    else if (::fsync(fd_) != 0)
+        syncError_ = errno;
+    if (syncError_ != 0)
+        failOs("cannot flush file to disk", path_, gen::kWrite, syncError_);
+    unsynced_ = false;
 }
 
 void syncTogether(const std::vector<DbFile*>& files) {

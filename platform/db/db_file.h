@@ -64,12 +64,21 @@ public:
     // DbFile wrote nothing since its last flush.
     void sync();
     bool unsynced() const { return unsynced_; }
+    // Flushes the file's data and its times (a full flush, whatever this description wrote): its
+    // change time is on the disk before anything written after this names it. Throws on failure.
+    void syncWithTimes();
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.
     void markWritten() { unsynced_ = true; }
     // Before a write through a mapping of the file: the fault seam hears it as a write (and may fail
     // it, as writeAt), and the next sync flushes it.
     void writingThroughMapping();
+    // Runs hook once, before the next write, cut or write through a mapping of this description; a
+    // hook that throws fails that write and stays set for the next.
+    void beforeFirstWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
+    // Runs that hook now, when it is still set: ahead of a step that will write, so that its failure
+    // comes before anything is written.
+    void aboutToWrite();
     void close();
     // The open file's device and inode, asked once: the file of an open description does not change.
     std::pair<uint64_t, uint64_t> identity() const;
@@ -110,6 +119,7 @@ private:
     mutable uint64_t device_ = 0;  // of the open file, once asked
     mutable uint64_t inode_ = 0;
     uint64_t sizeWhenChecked_ = 0;
+    std::function<void()> beforeWrite_;
 
     friend void syncTogether(const std::vector<DbFile*>& files);
 };

@@ -264,9 +264,20 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         file.unlock(dbf::kPresenceLock - 1, 1);
         file.lock(dbf::kPresenceLock, 1, false);
     }
+    // The last station that may write closes the table only once none of them has it open (its
+    // close records the table's state in its indexes): a reader beside it does not hold it back.
+    if (!exclusive && !readOnly)
+        file.lock(dbf::kWriterPresenceLock, 1, false);
+    // The first opener takes the table as it finds it, before anything is written: what the kernel
+    // keeps of it then is what the indexes recorded at the last close, unless another program wrote
+    // it since (or put another file in its place).
+    std::optional<CloseState> found;
+    if (exclusive || !file.heldByOthers(dbf::kPresenceLock, 1))
+        found = CloseState::of(file);
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     if (!readOnly)
         table->takeSessionLock();
+    table->stateAtFirstOpen_ = found;
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
@@ -1000,6 +1011,8 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
+    // The station's first write: what must come before it fails here, before anything is written.
+    file_.aboutToWrite();
     // Another program's write of the header since the last unit stays known through this one.
     bool ownHeader = dbf::ownStamp(head_);
     if (lease_.anyLost())

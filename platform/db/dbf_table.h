@@ -17,6 +17,7 @@
 
 #include "platform/core/error.h"
 #include "platform/db/append_buffer.h"
+#include "platform/db/close_state.h"
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/index_binding.h"
@@ -212,6 +213,24 @@ public:
 
     DbFile& file() { return file_; }
 
+    // --- The table's state at the last close (close_state.h) ------------------------------------
+    // The table as the kernel kept it when this station opened it first among all (exclusively, or
+    // shared with no other station there), before anything was written; none for any other opener.
+    const std::optional<CloseState>& stateAtFirstOpen() const { return stateAtFirstOpen_; }
+    // Runs mark once, under the header lock, before this station's first write of the table (the
+    // first unit, before its log record; the first record written in place); not for a table opened
+    // read-only. A mark that throws fails that write and runs again before the next.
+    void beforeFirstWrite(std::function<void()> mark);
+    // Runs mark at once, under the header lock, when this station has begun to write the table
+    // (beforeFirstWrite's mark ran): for an index added since.
+    void markWhileWriting(const std::function<void()>& mark);
+    // At the close, after the last write of this station: when no other station that may write the
+    // table has it open, and nothing another program did was found meanwhile, calls record under the
+    // header lock with the table's state, its change time on the disk first (a crash then keeps no
+    // record of a state the table does not have), and its header's mark. Then this station no longer
+    // counts as one that may write: of two closing together, the second records.
+    void recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record);
+
     // Whether the index open in `index` is one noted to be built again (StaleIndexes): asked of the
     // note beside the table for an index in another folder (outside), and for one beside it only when
     // a note lay there at the open or after this station wrote the log's units again.
@@ -230,6 +249,9 @@ private:
     DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
     // Runs step under the header lock (taken for it, a bounded wait, unless this station holds it).
     void underHeaderLock(const std::function<void()>& step);
+    // The same, the header lock let go alone afterwards: a record's lock the next unit is to release
+    // with it stays for that unit.
+    void underHeaderLockAlone(const std::function<void()>& step);
     void readHeader();
     // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
     // answers whether memo fields hold binary block numbers), then the field descriptors.
@@ -348,6 +370,8 @@ private:
     }
 
     DbFile file_;
+    std::optional<CloseState> stateAtFirstOpen_;
+    bool writing_ = false;  // beforeFirstWrite's mark ran
     SoleOpenerLease lease_;  // before the description's close: destroyed first
     bool exclusive_ = false;
     bool fileLocked_ = false;                // this table's description holds the file lock

@@ -258,6 +258,18 @@ void NtxIndex::endOpeningLook() {
     tree_->store().endOpeningLook();
 }
 
+std::optional<CloseState> NtxIndex::closeState() const {
+    return tree_->store().closeState();
+}
+
+bool NtxIndex::markOpen() {
+    return tree_->store().markOpen();
+}
+
+void NtxIndex::recordCloseState(const CloseState& state, const TableMark& table) {
+    tree_->store().recordCloseState(state, table);
+}
+
 void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
     tree_->store().setRecordKeyHook(std::move(keyOf));
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/db/close_state.h"
 #include "platform/db/index_binding.h"
 #include "platform/db/ntx_build_keys.h"
 
@@ -181,6 +182,12 @@ public:
     // The open's look serves the first read right after it (the area's move to its first record),
     // nothing later: another station's unit may come between (NtxPageStore::endOpeningLook).
     void endOpeningLook();
+    // The table's state recorded by the last close of a station that may write it, its removal before
+    // a station's first write and its recording at such a close (NtxPageStore::closeState, markOpen,
+    // recordCloseState).
+    std::optional<CloseState> closeState() const;
+    bool markOpen();
+    void recordCloseState(const CloseState& state, const TableMark& table);
     // The key the table's record gives, for a file put in place of this one (NtxPageStore).
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/db/close_state.h"
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
 #include "platform/db/index_binding.h"
@@ -246,6 +247,18 @@ public:
     // The look of tableStateFault stands for the first read after it only while nothing can have
     // come between: once the opener's own first move is done, the next read looks at the table again.
     void endOpeningLook() { tableStateSeen_ = false; }
+
+    // The table's state the last station that may write it recorded here when it closed it, as the
+    // open read the header (close_state.h); none when no record is there.
+    std::optional<CloseState> closeState() const;
+    // Before the first write of a station that may write the table: takes the record away (zeros),
+    // in the file and in the header this station's units write; answers whether the file held one
+    // and was written (to be synced before the table is written).
+    bool markOpen();
+    // At the close of the last station that may write the table, under the table's header lock with
+    // its state read as table: records state, when the file is one this engine wrote last and holds
+    // the table's last state (its binding), else leaves it as it is.
+    void recordCloseState(const CloseState& state, const TableMark& table);
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock

@@ -264,6 +264,9 @@ public:
 private:
     // Lets go of the table, its orders, locks and clients: the area is free.
     void release();
+    // Before this station's first write of the table: takes the record of the table's state at the
+    // last close out of every index of the order list (DbfTable::beforeFirstWrite), on the disk.
+    void markIndexesOpen();
     DbfTable& table() const { return *table_; }
     Order* controlling() const { return order_ > 0 ? orders_[size_t(order_ - 1)].get() : nullptr; }
     void requireTable() const;

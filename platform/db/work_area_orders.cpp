@@ -76,6 +76,11 @@ void WorkArea::adopt(std::unique_ptr<Order> order) {
     });
     if (holdsIndexWriteLocks(table()))
         order->index().holdWriteLock(true);
+    // Added after this station's first write: marked now, as the others were then.
+    table().markWhileWriting([&] {
+        if (order->index().markOpen())
+            order->index().sync();
+    });
     orders_.push_back(std::move(order));
 }
 
@@ -107,6 +112,7 @@ struct OpenedOrder {
     std::string fault;       // what the quick check found wrong
     bool unsettled = false;  // a unit was being written while it looked
     std::string stateFault;  // why it does not hold the table's last state (index_binding.h)
+    bool writtenSinceClose = false;  // the table is not as the last close recorded it (close_state.h)
     std::exception_ptr error;
 };
 
@@ -151,6 +157,14 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             noteWhenToBuildAgain(o.order->index(), table);
+            // The first opener finds the table as the last close of a station that may write it left
+            // it, or another program wrote it since, whatever bytes it left: refused before any of
+            // its keys is looked up.
+            const std::optional<CloseState>& found = table.stateAtFirstOpen();
+            std::optional<CloseState> recorded = o.order->index().closeState();
+            o.writtenSinceClose = found && recorded && *found != *recorded;
+            if (o.writtenSinceClose)
+                continue;
             // Checked against the count this station knows, which asks nothing of the file: only a
             // fault found so is worth a look at the header as it is now, under the index's lock
             // again (another station may have appended since). The header is read for the few
@@ -169,7 +183,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
     }
     std::optional<TableMark> after;
     for (OpenedOrder& o : opened)
-        if (o.order && !o.error) {
+        if (o.order && !o.error && !o.writtenSinceClose) {
             o.stateFault = o.order->index().tableStateFault(before, before);
             if (!o.stateFault.empty() && !after)
                 after = table.tableMark();
@@ -197,6 +211,12 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
+            if (o.writtenSinceClose)
+                o.order->unfit(
+                    "the table was written by another program since the last station closed it (or another "
+                    "file was put in its place: a backup, a copied folder; or its permissions changed), and "
+                    "the index does not hold that change; create the index again",
+                    ESTALE);
             if ((!o.fault.empty() || !o.stateFault.empty()) && o.unsettled) {
                 // A unit was being written, or another station was rolling one back or writing the
                 // log's units again: its keys may not be counted yet, its tags not be the last.

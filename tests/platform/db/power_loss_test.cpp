@@ -121,10 +121,27 @@ protected:
         flushed_.clear();
         for (const char* f : kFiles)
             if (fs::exists(path(f)))
-                flushed_[f] = readFile(path(f));
+                flushed_[f] = asTheFirstWriteLeavesIt(f, readFile(path(f)));
         expected_.clear();
         for (int i = 1; i <= kRecords; ++i)
             expected_[uint32_t(i)] = "INIT" + std::to_string(i);
+    }
+
+    // A file as the next station's first write leaves it on the disk: an index without the table's
+    // state its last close recorded, which that station takes out, synced, before it writes the table.
+    // Put back by a crash from before that, as the close left it, the index holds a record of a table
+    // the crash left as it was too.
+    static std::string asTheFirstWriteLeavesIt(const std::string& file, std::string bytes) {
+        if (file.ends_with(".ntx") && bytes.size() >= ntx::kPageSize)
+            std::fill_n(bytes.begin() + ntx::kCloseStateAt, ntx::kCloseStateSize, '\0');
+        return bytes;
+    }
+
+    // Puts a file back as the disk kept it: a file the crash left as it was is not written, as
+    // another program's write would change what the kernel keeps of it.
+    void putBack(const std::string& file, const std::string& bytes) const {
+        if (readFile(path(file)) != bytes)
+            writeFile(path(file), bytes);
     }
 
     void makeSuppliersAndNoCopies() {
@@ -369,7 +386,7 @@ protected:
                 }
                 before = after;
             }
-            writeFile(path(f), disk);
+            putBack(f, disk);
         }
     }
 
@@ -391,7 +408,7 @@ protected:
                     for (size_t i = at; i < std::min({at + sector, kept.size(), disk.size()}); ++i)
                         disk[i] = kept[i];
             }
-            writeFile(path(f), disk);
+            putBack(f, disk);
         }
     }
 
@@ -858,7 +875,7 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
         // The machine lost every write in place since the last flush of the files; the log, three
         // commits, was flushed.
         for (const auto& [file, bytes] : flushed_)
-            writeFile(path(file), bytes);
+            putBack(file, bytes);
         expected_[1] = "P1";
         expected_[2] = "P2";
         check("", 0, tail.what);
