@@ -47,7 +47,9 @@ void NtxPageStore::recordCloseState(const CloseState& state, const TableMark& ta
         !db::holdsTableState(IndexBinding::of(h), table, table))
         return;
     state.putInto(header_);
-    file_.writeAt(kCloseStateAt, {header_ + kCloseStateAt, kCloseStateSize});
+    // A table only read since: the index is written by nobody.
+    if (std::memcmp(h + kCloseStateAt, header_ + kCloseStateAt, kCloseStateSize) != 0)
+        file_.writeAt(kCloseStateAt, {header_ + kCloseStateAt, kCloseStateSize});
 }
 
 }  // namespace host::db

@@ -54,11 +54,13 @@ TEST_F(AccessListsTest, AFileMadeForATableTakesItsAccessList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(close());
-        std::filesystem::remove(path("LIEF.dbf-log"));
+        // Given while the table is open, so that its close records the table as it is: a change of
+        // the table's access after that is another program's write, found at the next first open.
         setAccessList(path(c.listed), kColleagueOnly);
         const std::string list = accessListOf(path(c.listed));
         ASSERT_NE(list.find("user:61004:rw-"), std::string::npos) << list;
+        ASSERT_TRUE(close());
+        std::filesystem::remove(path("LIEF.dbf-log"));
         ASSERT_TRUE(open("LIEF"));
         ASSERT_TRUE(area().addIndex("LIEFNAME"));
         ASSERT_TRUE(c.make());

@@ -124,6 +124,8 @@ TEST_F(CheckOrdersTest, ASeekLandingOnAKeyItsRecordDoesNotGiveIsDamage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         threeSuppliers();
+        StationBeside station(path("SUPPLIER.dbf"));
+        ASSERT_TRUE(station.opened());
         for (const auto& [recno, fields] : c.written)
             writeRecordFields(recno, fields);
         ASSERT_TRUE(open("SUPPLIER"));
@@ -167,6 +169,10 @@ TEST_F(CheckOrdersTest, ARecordNewerThanItsIndexWhileAUnitIsWrittenIsNoDamage) {
 
     for (bool completes : {true, false}) {
         SCOPED_TRACE(completes ? "the writer completes its unit" : "nobody completes it");
+        // The files put back as before the writer's unit stand for the moment before it, with a
+        // station that has the table open.
+        StationBeside station(path("SUPPLIER.dbf"));
+        ASSERT_TRUE(station.opened());
         writeFile(path("SUPPLIER.dbf"), before[0]);
         writeFile(path("BYNAME.ntx"), before[1]);
         ASSERT_TRUE(open("SUPPLIER"));

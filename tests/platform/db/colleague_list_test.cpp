@@ -58,6 +58,10 @@ protected:
             ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
             access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---");
         }
+        // A change of the table's access after its last close counts as another program's write: the
+        // colleague builds the index again, as the program's start does, and its close records the
+        // table as it is now.
+        ASSERT_TRUE(as(kColleague, [] { return open("PROJ") && area().createIndex("PROJNAME", "N", "NAME") && close(); }));
     }
 
     std::string path(const std::string& name) const { return data_ + "/" + name; }

@@ -76,11 +76,17 @@ bool openIndexed() {
     return true;
 }
 
-// Kills this process at its first write to an index: in the middle of a unit's writes in place, its
-// log record, the incomplete mark and the table's records written.
+// Kills this process at its first write to an index after the table's: in the middle of a unit's
+// writes in place, its log record, the incomplete mark and the table's records written. (Writes of
+// the indexes before the table's, a station's first write taking the last close's record out of
+// them, are no part of the unit.)
 void dieAtFirstIndexWrite() {
-    setFaultInjector([](const char* operation, const std::string& file) {
-        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+    setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
+        if (std::string(operation) != "write")
+            return true;
+        if (file.ends_with(".dbf"))
+            tableWritten = true;
+        if (tableWritten && file.ends_with(".ntx"))
             ::raise(SIGKILL);
         return true;
     });

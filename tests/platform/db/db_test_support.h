@@ -117,6 +117,29 @@ inline void failNthOperation(const std::string& path, const std::string& op, int
     });
 }
 
+// A station that has the table open beside the test, to read it, in a work area of its own, for as
+// long as it lives (or until the test closes every area). The test's own opens are then no first
+// opener's: a write the test makes as another program meanwhile is not one made while no station
+// ran, which the first opener finds by the table's state at the last close, and what the test looks
+// at is what meets such a write while stations work.
+class StationBeside {
+public:
+    explicit StationBeside(const std::string& table) {
+        int before = selected();
+        select(kArea);
+        opened_ = open(table, OpenOptions().setNewArea(false).setReadOnly(true));
+        select(before);
+    }
+    ~StationBeside() { close(kArea); }
+    StationBeside(const StationBeside&) = delete;
+    StationBeside& operator=(const StationBeside&) = delete;
+    bool opened() const { return opened_; }
+
+private:
+    static constexpr int kArea = 900;
+    bool opened_ = false;
+};
+
 // An error handler that records each error and answers false (the engine's default handling).
 struct ErrorLog {
     std::vector<Error> errors;

@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/db/db_file.h"
@@ -114,10 +115,14 @@ TEST_F(DbTest, AnAccessListIsJudgedByItsEntriesNeverByItsMask) {
 }
 
 // The table and its index, made by one user, and a record.
-bool makeTable(const char* table, const char* index) {
+// With keep: the access the table's owner then gives it, while her station still has it open, so
+// that its close records the table as it is (a change of its access after the close is another
+// program's write, which the next first opener finds).
+bool makeTable(const char* table, const char* index, const std::function<bool(const std::string&)>& keep = {}) {
     return createTable(table, {{"NAME", 'C', 10, 0}}) && open(table) &&
            area().createIndex(index, "N", "NAME") && area().appendBlank() &&
-           area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+           area().fieldPut("NAME", Value("Anna")) && area().commit() && (!keep || keep(area().fileName())) &&
+           close();
 }
 
 // The bytes of the log at path, its first record's change to "Anna2" made one to "Bernd": what a
@@ -212,9 +217,11 @@ TEST_F(ForeignUnitsTest, AMembersLogIsCompletedByAnotherMemberNoUserDatabaseName
 // member's, and must not go into the other's table that only its owner may write.
 TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWrite) {
     makeDataDirectory(02775);
-    ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF", "LIEFNAME") && makeTable("VICT", "VICTNAME"); }));
     // Anna keeps her table to herself; its index stays the group's, so that only the table refuses.
-    ASSERT_EQ(::chmod((data_ + "/VICT.dbf").c_str(), 0644), 0);
+    ASSERT_TRUE(as(kAnna, [] {
+        return makeTable("LIEF", "LIEFNAME") &&
+               makeTable("VICT", "VICTNAME", [](const std::string& table) { return ::chmod(table.c_str(), 0644) == 0; });
+    }));
     as(kAnna, [] { return openAndDieInAChange("VICT", "VICTNAME", "Anna2"); });
     std::string log = data_ + "/VICT.dbf-log";
     ASSERT_EQ(statOf("VICT.dbf-log").st_mode & 0777, 0644u);
@@ -362,8 +369,12 @@ TEST_F(ForeignUnitsTest, AListThatKeepsTheGroupOutOfATableKeepsAMembersUnitsOutO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
         makeDataDirectory(02770);
-        ASSERT_TRUE(as(kAnna, [] { return makeTable("VICT", "VICTNAME"); }));
-        access_lists::setAccessList(data_ + "/VICT.dbf", "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---");
+        ASSERT_TRUE(as(kAnna, [] {
+            return makeTable("VICT", "VICTNAME", [](const std::string& table) {
+                access_lists::setAccessList(table, "u::rw-,u:61004:rw-,g::r--,m::rw-,o::---");
+                return true;
+            });
+        }));
         as(kAnna, [] { return openAndDieInAChange("VICT", "VICTNAME", "Anna2"); });
         std::string log = data_ + "/VICT.dbf-log";
         if (c.groupsLog) {

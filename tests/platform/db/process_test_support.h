@@ -103,8 +103,13 @@ inline pid_t spawn(F body) {
 inline void dieInAChange(const char* name) {
     if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
         return;
-    setFaultInjector([](const char* operation, const std::string& file) {
-        if (std::string(operation) == "write" && file.ends_with(".ntx"))
+    // At the unit's first write of an index, after the table's: the writes of the indexes before it,
+    // a station's first write taking the last close's record out of them, are no part of the unit.
+    setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
+        if (std::string(operation) != "write")
+            return true;
+        tableWritten = tableWritten || file.ends_with(".dbf");
+        if (tableWritten && file.ends_with(".ntx"))
             ::raise(SIGKILL);
         return true;
     });

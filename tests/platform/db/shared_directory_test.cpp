@@ -155,12 +155,14 @@ TEST_F(SharedDirectoryTest, AFileBeingMadeIsOpenToNobodyItsFinalAccessKeepsOut) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeDataDirectory(c.folder);
+        // Kept to herself while her station has the table open, so that its close records the table
+        // as it is (a change of its access after the close is another program's write).
         ASSERT_TRUE(as(kAnna, [] {
             return createTable("ANNA", {{"NAME", 'C', 10, 0}}) && open("ANNA") &&
-                   area().createIndex("ANNA", "N", "NAME") && area().appendBlank() && area().commit() && close();
+                   area().createIndex("ANNA", "N", "NAME") && area().appendBlank() && area().commit() &&
+                   ::chmod(area().fileName().c_str(), 0600) == 0 && close();
         }));
-        for (const char* name : {"ANNA.dbf", "ANNA.ntx"})
-            ASSERT_EQ(::chmod((data_ + "/" + name).c_str(), 0600), 0);
+        ASSERT_EQ(::chmod((data_ + "/ANNA.ntx").c_str(), 0600), 0);
         file_racers::OpenerOfNewFiles member(data_, [] { return become(kBernd); });
         ASSERT_TRUE(member.started());
         EXPECT_TRUE(as(
@@ -410,8 +412,13 @@ TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrit
         as(kAnna, [] {
             if (!open("LIEF") || !area().addIndex("LIEFNAME"))
                 return false;
-            setFaultInjector([](const char* operation, const std::string& file) {
-                if (std::string(operation) == "write" && file.ends_with(".ntx"))
+            // After the table's first write: the indexes' writes before it, which take the last
+            // close's record out of them, are no part of the unit.
+            setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
+                if (std::string(operation) != "write")
+                    return true;
+                tableWritten = tableWritten || file.ends_with(".dbf");
+                if (tableWritten && file.ends_with(".ntx"))
                     ::raise(SIGKILL);
                 return true;
             });

@@ -53,10 +53,13 @@ std::string outcome(const std::function<bool()>& call) {
 }
 
 // LIEF with the indexes LIEFNAME (NAME) and LIEFORT (ORT) in the default path, and a record.
-bool makeTable() {
+// With mode: the table's permission bits, given while the station still has it open, so that its
+// close records the table as it is (a change after the close is another program's write).
+bool makeTable(mode_t mode = 0) {
     return createTable("LIEF", {{"NAME", 'C', 10, 0}, {"ORT", 'C', 10, 0}}) && open("LIEF") &&
            area().createIndex("LIEFORT", "O", "ORT") && area().createIndex("LIEFNAME", "N", "NAME") &&
-           area().appendBlank() && area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+           area().appendBlank() && area().fieldPut("NAME", Value("Anna")) && area().commit() &&
+           (mode == 0 || ::chmod(area().fileName().c_str(), mode) == 0) && close();
 }
 
 bool addIndex(const char* index) {
@@ -300,7 +303,7 @@ TEST_F(StaleNoteMembersTest, AMembersFileAtTheNoteNameStopsNoOtherMembersIndex) 
         SCOPED_TRACE(c.what);
         makeDataDirectory(03770);
         ASSERT_TRUE(
-            as(kAnna, [&] { return makeTable() && ::chmod((data_ + "/LIEF.dbf").c_str(), c.table) == 0; }));
+            as(kAnna, [&] { return makeTable(c.table); }));
         const std::string at = data_ + "/LIEF.dbf-stale";
         ASSERT_TRUE(as(kBernd, [&] { return c.lay(at); }));
         Pipe said;
