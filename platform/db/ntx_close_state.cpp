@@ -16,18 +16,23 @@ std::optional<CloseState> NtxPageStore::closeState() const {
 }
 
 bool NtxPageStore::markOpen() {
+    // Every header a unit of this station writes carries the bytes as they are from now on: one kept
+    // from the open would put the record back while the table changes.
+    CloseState::clearIn(header_);
     if (refusal_ || readOnly())
         return false;
     // As the file holds it: another station may have marked it since this one read the header.
-    char now[kCloseStateSize];
-    if (!map_ || !copyFromMapping(now, map_ + kCloseStateAt, sizeof now))
-        if (file_.readAt(kCloseStateAt, {now, sizeof now}) < sizeof now)
+    char h[kChangeCountAt + 4];
+    if (!map_ || !copyFromMapping(h, map_, sizeof h))
+        if (file_.readAt(0, {h, sizeof h}) < sizeof h)
             return false;
-    // Every header a unit of this station writes carries the bytes as they are now: one kept from
-    // the open would put the record back while the table changes.
-    CloseState::clearIn(header_);
     static constexpr char kNone[kCloseStateSize] = {};
-    if (std::memcmp(now, kNone, sizeof now) == 0)
+    if (std::memcmp(h + kCloseStateAt, kNone, kCloseStateSize) == 0)
+        return false;
+    // A file this engine did not write last, or one that does not hold the table's last state, is
+    // written nothing: the unit refuses it, or takes it up with a header of its own.
+    TableMark table = tableMark_ ? tableMark_() : TableMark{};
+    if (ownIdentity(h) == 0 || writtenInPlaceByAnother(h) || !db::holdsTableState(IndexBinding::of(h), table, table))
         return false;
     file_.writeAt(kCloseStateAt, {header_ + kCloseStateAt, kCloseStateSize});
     return true;

@@ -163,8 +163,6 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             const std::optional<CloseState>& found = table.stateAtFirstOpen();
             std::optional<CloseState> recorded = o.order->index().closeState();
             o.writtenSinceClose = found && recorded && *found != *recorded;
-            if (o.writtenSinceClose)
-                continue;
             // Checked against the count this station knows, which asks nothing of the file: only a
             // fault found so is worth a look at the header as it is now, under the index's lock
             // again (another station may have appended since). The header is read for the few

@@ -186,12 +186,13 @@ TEST_F(CopiedIndexTest, AnOlderCopyPutBackIsRefusedAtTheNextOpenWhetherOrNotASta
         }
 }
 
-// Folder X is copied to Y (cp -r) while no station has it open; a station in Y saves names, two
-// changes of the index or three, and closes; Y's index is then copied over X's in place, while no
-// station runs or while one holds X's index idle. The index is newer than X's table by more than the
-// one unit a reader may see between a unit's index and table writes: refused at the open before any
-// key is looked up in it (the damage error, ESTALE), and at the idle station's next seek (the read
-// error, ESTALE), never "not found"; noted, and built again it holds X's names.
+// Folder X is copied to Y (cp -r) while a station works in it (a copy taken while no station has it
+// open is refused in Y at its first open); a station in Y saves names, two changes of the index or
+// three, and while it still works Y's index is copied over X's in place, while no station runs in X or
+// while one holds X's index idle. The index is newer than X's table by more than the one unit a reader
+// may see between a unit's index and table writes: refused at the open before any key is looked up in
+// it (the damage error, ESTALE), and at the idle station's next seek (the read error, ESTALE), never
+// "not found"; noted, and built again it holds X's names.
 TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIsRefused) {
     const std::string x = path("x");
     const std::string y = path("y");
@@ -201,15 +202,14 @@ TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIs
             ASSERT_NO_FATAL_FAILURE(makeTable(x));
             fs::remove_all(y);
             fs::create_directories(y);
-            for (const auto& file : fs::directory_iterator(x))
-                writeFile(y + "/" + file.path().filename().string(), readFile(file.path().string()));
             {
-                Station inY(y + "/SUPPLIER.dbf", y + "/BYNAME.ntx");
-                ASSERT_TRUE(inY.opened());
-                for (int i = 1; i <= ahead; ++i)
-                    EXPECT_EQ(inY.ask("rename " + std::to_string(i) + " YANNIK" + std::to_string(i)), "done");
-                EXPECT_EQ(inY.ask("close"), "done");
-                EXPECT_EQ(inY.end(), 0);
+                Station working(x + "/SUPPLIER.dbf", x + "/BYNAME.ntx");
+                ASSERT_TRUE(working.opened());
+                EXPECT_EQ(working.ask("price 7"), "done");
+                for (const auto& file : fs::directory_iterator(x))
+                    writeFile(y + "/" + file.path().filename().string(), readFile(file.path().string()));
+                EXPECT_EQ(working.ask("close"), "done");
+                EXPECT_EQ(working.end(), 0);
             }
             std::unique_ptr<Station> idle;
             if (running) {
@@ -217,7 +217,15 @@ TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIs
                 ASSERT_TRUE(idle->opened());
                 EXPECT_EQ(idle->ask("walk"), "done");
             }
-            writeFile(x + "/BYNAME.ntx", readFile(y + "/BYNAME.ntx"));
+            {
+                Station inY(y + "/SUPPLIER.dbf", y + "/BYNAME.ntx");
+                ASSERT_TRUE(inY.opened());
+                for (int i = 1; i <= ahead; ++i)
+                    EXPECT_EQ(inY.ask("rename " + std::to_string(i) + " YANNIK" + std::to_string(i)), "done");
+                writeFile(x + "/BYNAME.ntx", readFile(y + "/BYNAME.ntx"));
+                EXPECT_EQ(inY.ask("close"), "done");
+                EXPECT_EQ(inY.end(), 0);
+            }
             if (idle) {
                 EXPECT_EQ(idle->ask("find YANNIK1"), std::to_string(gen::kRead) + " " + std::to_string(ESTALE));
                 EXPECT_EQ(idle->ask("close"), "done");
@@ -231,9 +239,10 @@ TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIs
         }
 }
 
-// Folder X is copied to Y (cp -r) while no station has it open, or while one works in it with units
-// in its log, which the copy takes too. In each a station saves names of its own, the same number of
-// changes, and is killed; then the two indexes are swapped. Each folder's next open writes none of its
+// Folder X is copied to Y (cp -r) while one works in it with units in its log, which the copy takes
+// too (copied while no station has it open, the copy's index is refused at its first open: the copy
+// is another file than the table its last close recorded). In each a station saves names of its own,
+// the same number of changes, and is killed; then the two indexes are swapped. Each folder's next open writes none of its
 // log's units into the other's index (left as it is, noted, refused until built again), completes its
 // table, and built again the index finds the folder's own names.
 TEST_F(CopiedIndexTest, AReplayWritesNoUnitsOfOneCopiedFolderIntoTheOthersIndex) {
@@ -252,6 +261,15 @@ TEST_F(CopiedIndexTest, AReplayWritesNoUnitsOfOneCopiedFolderIntoTheOthersIndex)
         fs::create_directories(y);
         for (const auto& file : fs::directory_iterator(x))
             writeFile(y + "/" + file.path().filename().string(), readFile(file.path().string()));
+        if (!whileWorking) {
+            // Copied while closed, the copy's index holds the state the last close recorded of a
+            // table that is another file now: refused at the copy's first open, and built again it is
+            // no longer the same index as the original's.
+            EXPECT_EQ(openError(y), refusedAtTheOpen_);
+            EXPECT_EQ(StaleIndexes::read(y + "/SUPPLIER.dbf"), std::vector<std::string>{"BYNAME.ntx"});
+            EXPECT_EQ(openError(x), "");
+            continue;
+        }
         Station inX(x + "/SUPPLIER.dbf", x + "/BYNAME.ntx");
         Station inY(y + "/SUPPLIER.dbf", y + "/BYNAME.ntx");
         ASSERT_TRUE(inX.opened() && inY.opened());

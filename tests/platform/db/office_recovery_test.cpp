@@ -1408,7 +1408,11 @@ TEST_F(OfficeRecoveryTest, ACopyTakenWhileAStationWorksRecoversIntoItself) {
 TEST_F(OfficeRecoveryTest, TheLogIsMadeLikeTheTableNeverThroughALinkAndAnEmptyOneIsNoLog) {
     const std::string logPath = path("SUPPLIER.dbf-log");
     makeTable();
+    // Given while a station has the table open, so that its close records the table as it is: a
+    // change of its access beside no station is another program's write.
+    ASSERT_TRUE(openIndexed());
     ASSERT_EQ(::chmod(path("SUPPLIER.dbf").c_str(), 0664), 0);
+    ASSERT_TRUE(close());
     mode_t before = ::umask(022);
     ASSERT_TRUE(openIndexed());
     ASSERT_TRUE(commitName(1, "MADE"));

@@ -73,6 +73,10 @@ TEST_F(RecordFlagTest, BytesThatAreNoRecordAreDamageWhereverTheyAreRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         makeTable(1000);
+        // Written while another station has the table open: beside no station, the first opener
+        // finds the write by the table's state the last close recorded, and refuses the index.
+        StationBeside station(path("LIEF.dbf"));
+        ASSERT_TRUE(station.opened());
         overwrite(100, c.bytes);
         const std::string before = readFile(path("LIEF.dbf"));
         ASSERT_TRUE(open("LIEF"));

@@ -503,6 +503,12 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
         ASSERT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", "NAME"));
         ASSERT_TRUE(close());
         settings::setCollation(kept);
+        // Without the state of the copy's table its close recorded, which would refuse it at the open
+        // before any page is read: as an index an earlier build made, or one never closed since.
+        {
+            DbFile built = DbFile::open(copy + "/LIEFNAME.ntx", OpenMode::ReadWrite);
+            built.writeAt(ntx::kCloseStateAt, std::string(ntx::kCloseStateSize, '\0'));
+        }
         ASSERT_EQ(std::rename((copy + "/LIEFNAME.ntx").c_str(), index.c_str()), 0);
         const std::string table = readFile(path("LIEF.dbf"));
         const std::string keys = readFile(index);

@@ -110,6 +110,10 @@ TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitt
         SCOPED_TRACE(c.what);
         makeSuppliers();
         closeAll();
+        // Written while another station has the table open: one beside no station is found by the
+        // table's state the last close recorded, and the index refused at the first open.
+        StationBeside station(path("SUPPLIER.dbf"));
+        ASSERT_TRUE(station.opened());
         c.write();
         ASSERT_TRUE(open(path("SUPPLIER.dbf")));
         EXPECT_TRUE(area().writtenByOthers());
@@ -180,6 +184,9 @@ TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) 
         makeSuppliers();
         ASSERT_TRUE(area().createIndex(path("BYPLZ.ntx"), "BYPLZ", "PLZ"));
         closeAll();
+        // Written while another station has the table open (see above).
+        StationBeside station(path("SUPPLIER.dbf"));
+        ASSERT_TRUE(station.opened());
         perl(c.write);
         ASSERT_TRUE(open(path("SUPPLIER.dbf")));
         for (const auto& [file, key] : c.indexes)
