@@ -44,7 +44,8 @@ void DbfTable::markWhileWriting(const std::function<void()>& mark) {
         underHeaderLockAlone(mark);
 }
 
-void DbfTable::recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record) {
+void DbfTable::recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record,
+                                const std::function<void()>& forget) {
     if (readOnly())
         return;
     struct Leave {
@@ -54,9 +55,13 @@ void DbfTable::recordCloseState(const std::function<void(const CloseState&, cons
                 table.file_.unlock(dbf::kWriterPresenceLock, 1);
         }
     } leave{*this};
-    // The table is not as this station left it: whatever it found stays to be found.
-    if (!foreignChange_.empty() || noRecordFound_)
+    // The table is not as this station left it, and this station met that: the indexes keep no
+    // record of a state the table had before, and the next opener judges them by what it finds, as
+    // after any change made while stations work (their binding to the table's last state).
+    if (!foreignChange_.empty() || noRecordFound_) {
+        underHeaderLockAlone(forget);
         return;
+    }
     auto othersWrite = [&] { return !exclusive_ && file_.heldByOthers(dbf::kWriterPresenceLock, 1); };
     if (othersWrite())
         return;

@@ -163,6 +163,11 @@ public:
     // controlling order. The file gets the name as given plus ".ntx" when it has no extension.
     bool createIndex(const std::string& path, const std::string& tag, const std::string& expression,
                      const Block& key = {}, bool unique = false);
+    // Removes what builds of the index (named as addIndex takes it) left beside it when they were
+    // killed before their end (build_leftovers.h): only while this area holds the table's file lock,
+    // which every build holds, or has the table open exclusively; else nothing. Answers how many
+    // files went.
+    int removeBuildLeftovers(const std::string& name);
     // Closes every index of the order list.
     void clearOrders();
     int orderCount() const { return int(orders_.size()); }

@@ -13,6 +13,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
 #include "platform/core/yield_point.h"
+#include "platform/db/build_leftovers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
 #include "platform/db/db_path.h"
@@ -283,6 +284,8 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             fileLock.table = &table();
         }
         KeyExpression expr = Order::parse(expression, table());
+        // A build of this index killed before its end left its file: no build runs beside this one.
+        db::removeBuildLeftovers(path);
         NtxBuildKeys keys(expr.length());
         uint32_t count = table().refreshCount();
         keys.reserve(count);
@@ -336,6 +339,14 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
     });
     goTop();
     return ok;
+}
+
+int WorkArea::removeBuildLeftovers(const std::string& name) {
+    if (!used() || table().readOnly() || (!table().exclusive() && !fileLocked_))
+        return 0;
+    int removed = 0;
+    handled([&] { removed = db::removeBuildLeftovers(resolveDbPath(name, ".ntx")); });
+    return removed;
 }
 
 void WorkArea::clearOrders() {

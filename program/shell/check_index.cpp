@@ -17,7 +17,9 @@
 #include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
 #include "platform/core/settings.h"
+#include "platform/db/build_leftovers.h"
 #include "platform/db/database.h"
+#include "platform/db/db_path.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
 #include "platform/db/lock_wait.h"
@@ -422,6 +424,27 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
     return lines;
 }
 
+// Removes what builds of the table's indexes left when a start or a window was killed while it
+// built them (a temporary file as large as the index, build_leftovers.h), under the table's file
+// lock, which every build holds: refused while another station holds a lock of the table (a build
+// among them), and the next start looks again. Opens the table only where leftovers lie.
+void removeBuildLeftovers(const TableDefinition& table) {
+    bool any = std::any_of(table.indexes.begin(), table.indexes.end(), [](const IndexDefinition& index) {
+        return !host::db::buildLeftovers(host::db::resolveDbPath(index.file, ".ntx")).empty();
+    });
+    if (!any)
+        return;
+    withTable(table, [&](host::db::WorkArea& area, int) {
+        bool locked = false;
+        quietly([&] { locked = area.lockFile(); });
+        if (!locked)
+            return;
+        for (const IndexDefinition& index : table.indexes)
+            area.removeBuildLeftovers(index.file);
+        area.unlockAll();
+    });
+}
+
 // The highest request number given so far, deleted requests included.
 int requestsHighestNumber() {
     int highest = 0;
@@ -526,6 +549,7 @@ void CHECKINDEX() {
                 fileState(table.file) != FileState::present)
                 continue;
             withOneErrorBox([&] {
+                removeBuildLeftovers(table);
                 if (!made.refused)
                     for (std::string& line : createMissingIndexes(table, false))
                         lines.push_back(std::move(line));

@@ -29,6 +29,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
+#include "platform/core/text.h"
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/stale_indexes.h"
@@ -148,6 +149,9 @@ void changeSuppliersElsewhere(const std::string& file, const std::string& script
     ASSERT_EQ(r.exitCode, 0) << r.errors;
 }
 
+// Another program writes the suppliers while the program is ended: whatever it changed, also a field
+// no index holds, the start finds the table no longer as the program's last close left it, builds
+// every index of it again and names each.
 TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNamed) {
     const std::vector<std::string> fields{"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
                                           "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
@@ -172,7 +176,7 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
          [](const std::string& t) {
              changeSuppliersElsewhere(t, "$t->update_record_hash(1, LIEFNAME => 'BETA') or die $t->errstr");
          },
-         {"1", "3", "4"}},
+         {"1", "2", "3", "4"}},
         {"the table written anew in another order, as a spreadsheet saves it",
          [&](const std::string& t) {
              xbase::writeTable(t, fields, {suppliers[2], suppliers[0], suppliers[1]});
@@ -183,7 +187,7 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
              changeSuppliersElsewhere(t,
                                       "$t->update_record_hash(0, STRASSE => 'Hafenweg 1') or die $t->errstr");
          },
-         {}},
+         {"1", "2", "3", "4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,6 +370,75 @@ TEST_F(CheckIndexTest, OlderIndexesCopiedBackWhileTheProgramWasEndedAreBuiltAgai
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF1.NTX"), {"LIEFNAME"}), "sound");
     EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF2.NTX"), {"NAME1"}), "sound");
+}
+
+// Ten suppliers saved today; the program ended, Perl's XBase appends ENDX, deletes the third and
+// packs, and the header is written as the program left it (the count ten again, the date and the
+// writer stamp the program's): nothing in the table's bytes tells. The next start builds the four
+// supplier indexes again and names them; ENDX is then taken for a new supplier, and a walk in name
+// order shows every supplier once.
+TEST_F(CheckIndexTest, AnotherProgramsSameDayPackIsFoundAtTheStart) {
+    CHECKINDEX();
+    const char* const names[] = {"MEIER", "ALPHA", "ZETA", "BRAUN", "OTTO", "KRAUSE", "ENDE", "FISCH", "LANGE", "WOLF"};
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF.DBF"));
+    ASSERT_TRUE(addTableIndexes(tableIndexFiles("LIEF.DBF")));
+    for (const char* name : names)
+        ASSERT_TRUE(host::db::area().appendBlank() && host::db::area().fieldPut("LIEFNAME", std::string(name)) &&
+                    host::db::area().commit());
+    host::db::close();
+    const std::string header = host::db::test::readFile(path("LIEF.DBF")).substr(0, 32);
+    host::ProgramResult r = host::runProgram({"perl", "-e", R"PERL(
+use strict; use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+my (undef, @last) = $t->get_record(0);
+$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr;
+$t->delete_record(2) or die $t->errstr;
+my $to = 0;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @fields) = $t->get_record($i);
+    next if $deleted;
+    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
+    $to++;
+}
+$t->update_last_record($to - 1);
+my $end = $t->{'header_len'} + $to * $t->{'record_len'};
+$t->write_to($end, "\x1a");
+$t->close;
+truncate($ARGV[0], $end + 1) or die "truncate: $!";
+)PERL", path("LIEF.DBF")});
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    {
+        host::db::DbFile table = host::db::DbFile::open(path("LIEF.DBF"), host::db::OpenMode::ReadWrite);
+        table.writeAt(0, header);
+    }
+
+    std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    ASSERT_EQ(boxes.size(), 1u);
+    std::string expected;
+    for (int i = 1; i <= 4; ++i)
+        expected += (expected.empty() ? "" : ";") + "Die Indexdatei LIEF"_cp + std::to_string(i) +
+                    ".NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu aufgebaut worden."_cp;
+    EXPECT_EQ(boxes[0].text, expected);
+
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF.DBF"));
+    const int number = host::db::selected();
+    ASSERT_TRUE(addTableIndexes(tableIndexFiles("LIEF.DBF")));
+    host::db::area(number).goTo(1);
+    EXPECT_FALSE(ISINDEXUNIQUE(1, host::Value("ENDX      "))) << "the supplier the other program appended";
+    EXPECT_TRUE(ISINDEXUNIQUE(1, host::Value("NEU       ")));
+    host::db::WorkArea& a = host::db::area(number);
+    ASSERT_TRUE(a.setOrder(1));
+    std::string walked;
+    int steps = 0;
+    for (a.goTop(); !a.eof() && ++steps <= 20; a.skip())
+        walked += host::text::trimRight(a.fieldGet("LIEFNAME").text()) + " ";
+    EXPECT_EQ(walked, "ALPHA BRAUN ENDE ENDX FISCH KRAUSE LANGE MEIER OTTO WOLF ");
+    host::db::close(number);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF1.NTX"), {"LIEFNAME"}), "sound");
 }
 
 // An older copy of an index written back over it in place (a backup restored) while a station has

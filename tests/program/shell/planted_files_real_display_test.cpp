@@ -138,8 +138,14 @@ protected:
                        for (const char* index : {"LIEF1", "LIEF2", "LIEF3", "LIEF4"})
                            if (!a.addIndex(index))
                                return false;
-                       host::db::setFaultInjector([](const char* operation, const std::string& file) {
-                           if (std::string(operation) == "write" && file.ends_with(".NTX"))
+                       // At the unit's first write of an index, after the table's: the writes of
+                       // the indexes before it (the last close's record taken out) are no part of it.
+                       host::db::setFaultInjector([tableWritten = false](const char* operation,
+                                                                         const std::string& file) mutable {
+                           if (std::string(operation) != "write")
+                               return true;
+                           tableWritten = tableWritten || file.ends_with(".DBF");
+                           if (tableWritten && file.ends_with(".NTX"))
                                ::raise(SIGKILL);
                            return true;
                        });
