@@ -441,6 +441,26 @@ truncate($ARGV[0], $end + 1) or die "truncate: $!";
     EXPECT_EQ(xbase::indexAgreement(path("LIEF.DBF"), path("LIEF1.NTX"), {"LIEFNAME"}), "sound");
 }
 
+// A start killed while it built LIEF1.NTX left the build's file beside it. The next start removes
+// it; while another station holds a lock of the table (a build under way holds the table's lock),
+// it leaves it for a later start.
+TEST_F(CheckIndexTest, TheNextStartRemovesWhatAKilledBuildLeftUnlessTheTableIsLocked) {
+    CHECKINDEX();
+    const std::string leftover = path("LIEF1.NTX.tmpK7Q2M9X4B1Z8");
+    host::db::test::writeFile(leftover, std::string(64 << 10, 'x'));
+    {
+        LockHolder held(path("LIEF.DBF"), 1);
+        std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(std::filesystem::exists(leftover)) << "removed beside a station's lock";
+    }
+    std::vector<host::BoxRequest> boxes = checkIndexShowingBoxes();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(errors.empty()) << errors[0].description;
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(path("LIEF1.NTX")));
+}
+
 // An older copy of an index written back over it in place (a backup restored) while a station has
 // the table open: the station's next use of the index finds that it does not hold the table's last
 // state, refuses it and notes it to be built again. The next start builds it and names it, or, where
