@@ -44,8 +44,7 @@ void DbfTable::markWhileWriting(const std::function<void()>& mark) {
         underHeaderLockAlone(mark);
 }
 
-void DbfTable::recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record,
-                                const std::function<void()>& forget) {
+void DbfTable::recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record) {
     if (readOnly())
         return;
     struct Leave {
@@ -55,13 +54,10 @@ void DbfTable::recordCloseState(const std::function<void(const CloseState&, cons
                 table.file_.unlock(dbf::kWriterPresenceLock, 1);
         }
     } leave{*this};
-    // The table is not as this station left it, and this station met that: the indexes keep no
-    // record of a state the table had before, and the next opener judges them by what it finds, as
-    // after any change made while stations work (their binding to the table's last state).
-    if (!foreignChange_.empty() || noRecordFound_) {
-        underHeaderLockAlone(forget);
+    // The table is not as this station left it: no record of it, and the next first opener finds
+    // the table no longer as the last close recorded it.
+    if (!foreignChange_.empty() || noRecordFound_)
         return;
-    }
     auto othersWrite = [&] { return !exclusive_ && file_.heldByOthers(dbf::kWriterPresenceLock, 1); };
     if (othersWrite())
         return;

@@ -225,14 +225,12 @@ public:
     // (beforeFirstWrite's mark ran): for an index added since.
     void markWhileWriting(const std::function<void()>& mark);
     // At the close, after the last write of this station: when no other station that may write the
-    // table has it open, calls record under the header lock with the table's state, its change time
-    // on the disk first (a crash then keeps no record of a state the table does not have), and its
-    // header's mark. Where this station found another program's change of the table (a copy renamed
-    // over it, a cut, bytes that are no record), calls forget instead, whoever else has it open: the
-    // record of the last close no longer tells anything. Then this station no longer counts as one
-    // that may write: of two closing together, the second records.
-    void recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record,
-                          const std::function<void()>& forget);
+    // table has it open, and this station found no change of another program's (a copy renamed over
+    // it, a cut, bytes that are no record), calls record under the header lock with the table's
+    // state, its change time on the disk first (a crash then keeps no record of a state the table
+    // does not have), and its header's mark. Then this station no longer counts as one that may
+    // write: of two closing together, the second records.
+    void recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record);
 
     // Whether the index open in `index` is one noted to be built again (StaleIndexes): asked of the
     // note beside the table for an index in another folder (outside), and for one beside it only when

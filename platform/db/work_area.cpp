@@ -59,12 +59,10 @@ bool WorkArea::close() {
             table().closeLog();
             // A commit would ask the table's name before it told them safe; the close tells them done.
             table().requireInPlaceWritesNamed();
-            table().recordCloseState(
-                [&](const CloseState& state, const TableMark& mark) {
-                    for (const std::unique_ptr<Order>& o : orders_)
-                        o->index().recordCloseState(state, mark);
-                },
-                [&] { markIndexesOpen(); });
+            table().recordCloseState([&](const CloseState& state, const TableMark& mark) {
+                for (const std::unique_ptr<Order>& o : orders_)
+                    o->index().recordCloseState(state, mark);
+            });
         }
     });
 }
