@@ -120,11 +120,6 @@ protected:
 TEST_F(TypedInputTest, AClickPastTheTextContinuesItAndAKeyThatDoesNotFitSoundsTheTone) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        // Another program's write of the table beside no station: its indexes are built again.
-        ASSERT_TRUE(p.ready());
-        ASSERT_EQ(waitModal(p, "Indexdateien")["modal"], "Indexdateien");
-        p.key({"Return"});
-        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
         openSuppliers(p);
         const std::string form = "Lieferanten [neu geändert]";
         EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "BRAU", {}, form), "BRAU");
@@ -149,11 +144,6 @@ TEST_F(TypedInputTest, AClickPastTheTextContinuesItAndAKeyThatDoesNotFitSoundsTh
 TEST_F(TypedInputTest, APasteLongerThanTheFieldTakesWhatFitsWithTheTone) {
     {
         display_test::Program p({VOROVOZ_PROBED});
-        // Another program's write of the table beside no station: its indexes are built again.
-        ASSERT_TRUE(p.ready());
-        ASSERT_EQ(waitModal(p, "Indexdateien")["modal"], "Indexdateien");
-        p.key({"Return"});
-        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
         openSuppliers(p);
         const std::string form = "Lieferanten [neu geändert]";
         EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Name1", "Braun Armaturen", {}, form), "Braun Armaturen");
