@@ -79,7 +79,8 @@ RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterW
         if (!form_.lAppendMode && !navigator_.CheckReadBuffer()) {
             quiet.reset();
             bracket.restore();
-            steps.readAgain();
+            if (!navigator_.lIndexesRefused)
+                steps.readAgain();
             return Outcome::refused;
         }
     }
@@ -96,7 +97,8 @@ RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterW
     Saved saved = saveLocked(quiet, bAfterWrite, renew);
     bracket.restore();
     if (saved.stale) {
-        steps.readAgain();
+        if (!navigator_.lIndexesRefused)
+            steps.readAgain();
         return Outcome::refused;
     }
     if (saved.invalid) {

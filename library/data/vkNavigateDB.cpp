@@ -263,6 +263,7 @@ void vkNavigateDB::SetReadBuffer() {
 
 bool vkNavigateDB::CheckReadBuffer() {
     bool result = true;
+    lIndexesRefused = false;
     int before = Select();
     if (bPreWriteBlock.isBlock()) {
         result = bPreWriteBlock.block()(NavigatorObject(), host::Value(aReadBuffer)).logical();
@@ -270,18 +271,22 @@ bool vkNavigateDB::CheckReadBuffer() {
         host::db::WorkArea& area = host::db::area();
         // The re-read is this check's own move: the registered record forms must not read again.
         NotificationBracket bracket;
-        area.goTo(area.recno());
+        const uint32_t recno = area.recno();
+        area.goTo(recno);
         // Another station's deletion counts as its change: written, the edits would vanish with
         // the deleted record while the save reported success.
         bool changed = area.isDeleted() && !lReadDeleted;
         size_t count = std::min(aReadBuffer->size(), size_t(area.fieldCount()));
         for (size_t i = 0; i < count && !changed; ++i)
             changed = !host::nonExactEquals((*aReadBuffer)[i], area.fieldGet(int(i + 1)));
-        if (changed) {
+        // Records moved under the table's indexes (another program's pack) show here first, as the
+        // record at the number being another: the engine refuses the indexes and tells it, and a
+        // read of the number again would put another record into the form.
+        lIndexesRefused = changed && !area.recordFiled(recno, *aReadBuffer);
+        if (changed && !lIndexesRefused)
             DataConfirmBox(NavigatorObject(), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
                            data_box::kIconExclamation);
-            result = false;
-        }
+        result = !changed;
     }
     Select(before);
     return result;

@@ -93,7 +93,10 @@ protected:
     // Fills the read buffer from the current record of the bound work area.
     void SetReadBuffer();
     // True when the record may be written; false, after telling the user (message 22), when a field
-    // of the record as the table holds it now differs from the read buffer.
+    // of the record as the table holds it now differs from the read buffer. Where the table's
+    // indexes no longer file the record at its number (another program moved records: a pack), the
+    // engine refused them and told the error handler instead, and lIndexesRefused says so: the
+    // number now holds another record, which the form must not read as the one it edits.
     bool CheckReadBuffer();
 
     int nDbSelect = 0;
@@ -113,6 +116,8 @@ protected:
     // Whether the record was marked deleted when it was read: a mark set since is another
     // station's deletion, which a save must not write into.
     bool lReadDeleted = false;
+    // Set by CheckReadBuffer: the last check found records moved under the table's indexes.
+    bool lIndexesRefused = false;
 
 private:
     // Asks the skip hook; answers its answer, nothing when there is none or it let the move run

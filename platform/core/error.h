@@ -30,7 +30,8 @@ public:
     // The field a refused field write was for; empty for every other error.
     std::string field;
     // How many the condition concerns, where its generic code says so (the changes a log holds that
-    // a table lacks, the records a replay wrote over); 0 for every other error.
+    // a table lacks, the records a replay wrote over, the indexes refused under moved records); 0 for
+    // every other error.
     uint32_t count = 0;
     int genCode = 0;
     int osCode = 0;

@@ -44,6 +44,10 @@ inline constexpr int kWrittenAfterLog = 41;
 // A notice, never a failure: changes the log held as told were written again, after a station died
 // or the machine crashed, over records another program changed since (Error::count of them).
 inline constexpr int kForeignChangeReplaced = 42;
+// Records another program moved (a pack) or wrote without the table's indexes, met by a station at
+// work where it was to write one: nothing written, and the indexes that no longer file the record at
+// its number refused and noted to be built again (Error::count of them). The error names the table.
+inline constexpr int kMovedUnderIndexes = 43;
 inline constexpr int kSharing = Error::kSharingViolation;  // 71: retryable sharing and lock conditions
 inline constexpr int kExpression = 1022;  // an index key expression the engine cannot evaluate
 inline constexpr int kFull = 1023;        // a file reached the largest size its format allows

@@ -210,6 +210,16 @@ public:
     // check: " and the error's description when an error the handler declined stopped the check
     // (the header lock's wait timed out, a read failed).
     std::string checkOrders();
+    // After a save found record recno no longer as the window read it (read: its fields then, in
+    // field order): whether the indexes still file the table's record at that number. Another
+    // station of this engine changes a record and its keys in one unit; another program that moved
+    // records without the indexes (a pack) or wrote one in place leaves the record now at the number
+    // under none of its keys there, or the key of the record read still filed at the number (also
+    // one a pack cut off the table's end). Looked at under the header lock, where no unit is half
+    // written. False when an index does not: each such order refuses every later operation and is
+    // noted to be built again, and gen::kMovedUnderIndexes (naming the table, count: those orders)
+    // is offered to the handler. True when they do, and for a free area or one without orders.
+    bool recordFiled(uint32_t recno, const std::vector<Value>& read);
     // The same check for every order, in order, one entry each (empty: it fits), under one header
     // lock; every entry "could not check: ..." when an error stopped it. With
     // OwnHeader::whenAllFit and every entry empty, the table's header counts as this engine's own

@@ -30,7 +30,7 @@ std::string upperName(const std::string& path) {
 // the table again), or an index was found damaged (built again at the open where it can be). A disk
 // error, another station's lock or a refused permission is not mended so.
 bool mendedByOpeningAgain(const host::Error& error) {
-    if (error.osCode == ESTALE)
+    if (error.osCode == ESTALE || error.genCode == host::gen::kMovedUnderIndexes)
         return true;
     return error.genCode == host::gen::kCorruption && error.osCode != EPERM &&
            upperName(error.fileName).ends_with(".NTX");

@@ -118,6 +118,12 @@ std::string plainReason(const host::Error& error) {
         return "Die Tabelle wurde von einem anderen Programm geschrieben, nachdem "_cp +
                counted(error.count, "bestätigte Änderung"_cp, "bestätigte Änderungen"_cp) +
                " in ihrem Protokoll standen, und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
+    // Nothing was written: the table is as the other program left it, its indexes are not.
+    if (error.genCode == host::gen::kMovedUnderIndexes)
+        return "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr "
+               "unter den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen, das "
+               "gelöschte Sätze entfernt und die folgenden verschiebt). Ihre Änderung wurde nicht gesichert, "
+               "auch nicht in einen anderen Satz."_cp;
     if (directory && error.osCode == ENOENT)
         return "Das Datenverzeichnis ist nicht vorhanden.";
     if (directory && error.osCode == EROFS)
@@ -167,6 +173,7 @@ bool endsTheProgram(const host::Error& error) {
         case host::gen::kFull:
         case host::gen::kWrittenAfterLog:
         case host::gen::kForeignChangeReplaced:
+        case host::gen::kMovedUnderIndexes:
             return false;
         default:
             // A value of the wrong type, an unknown alias, an index key the engine cannot compute:
@@ -234,6 +241,14 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
                                             : std::string("Der Vorgang wurde abgebrochen.")) +
                              " Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert "
                              "ist, bleibt dort stehen."_cp;
+    // Nothing was saved, and the window's operation opens the table again: its own words, before
+    // those of another program's write in general.
+    if (error.genCode == host::gen::kMovedUnderIndexes)
+        return "Was im Fenster steht, bleibt dort stehen.;Die Indexdateien der Tabelle werden neu aufgebaut, "
+               "sobald ein Fenster dieser Tabelle geöffnet wird und keine andere Station einen Satz der "
+               "Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen Schlüssel in sie gehört. "
+               "Das Fenster öffnet die Tabelle neu und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie "
+               "ihn und sichern Sie noch einmal."_cp;
     // Another program put a file in place of the one this station works with, or wrote into it: a
     // window's operation opens the files it met the error in again, and works with the files now at
     // the names.

@@ -16,6 +16,7 @@
 #include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/index_station.h"
+#include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -40,26 +41,7 @@ protected:
     // Perl's XBase appends ENDX, deletes record 3 and packs: the records after it move up, the
     // count is ten again and the file as long as before.
     void appendDeleteAndPackByPerl() {
-        runProgram({"perl", "-e", R"PERL(
-use strict; use XBase;
-my $t = XBase->new($ARGV[0]) or die XBase->errstr;
-my (undef, @last) = $t->get_record(0);
-$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr;
-$t->delete_record(2) or die $t->errstr;
-my $to = 0;
-for my $i (0 .. $t->last_record) {
-    my ($deleted, @fields) = $t->get_record($i);
-    next if $deleted;
-    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
-    $to++;
-}
-$t->update_last_record($to - 1);
-my $end = $t->{'header_len'} + $to * $t->{'record_len'};
-$t->write_to($end, "\x1a");
-$t->close;
-truncate($ARGV[0], $end + 1) or die "truncate: $!";
-)PERL",
-                    path("LIEF.dbf")});
+        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
     }
 
     // The first error of opening the table with its index: "code oscode", "" when it opened.

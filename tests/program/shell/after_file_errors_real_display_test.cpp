@@ -15,6 +15,7 @@
 #include "tests/program/index_rewritten_in_place.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 #include "tests/program/shell/xbase_files.h"
+#include "tests/platform/db/perl_pack.h"
 
 namespace {
 
@@ -79,6 +80,47 @@ TEST_F(AfterFileErrorsTest, KeysTypedAfterTheBoxOfARefusedSaveReachTheFieldTheUs
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
+// Another program packs the suppliers while the window shows one the pack moves: Perl's XBase
+// appends ENDX, deletes the third record and packs, so that ALPHA, the fourth, becomes the third and
+// BRAUN takes its number, the count and the file's length as before. The save is refused with a box
+// that says so, nothing lands in BRAUN, and the window, its table opened again with the indexes built
+// again, still shows ALPHA with what was typed; saved again, it lands in ALPHA. Read back by Perl's
+// XBase: every supplier once, in each index under the key its record gives.
+TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsOwnRecordWhenSavedAgain) {
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                      {{"MEIER", "Meier KG", "", "", "D", "80331", "Muenchen"},
+                       {"NORD", "Nord AG", "", "", "D", "20095", "Hamburg"},
+                       {"ZETA", "Zeta eG", "", "", "D", "50667", "Koeln"},
+                       {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+                       {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(typeInto(p, "Lieferanten", "Name2", "Werk", "Werk", "Lieferanten [geändert]"), "Werk");
+    host::ProgramResult pack =
+        host::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/data/LIEF.DBF"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.errors;
+    p.key({"alt+s"});
+    answerBox(p, "Fehler", "Ein anderes Programm hat die Tabelle während der Arbeit geändert");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME2"), "MEIER|\nNORD|\nALPHA|\nBRAUN|\nENDX|\n")
+        << "nothing saved";
+    ASSERT_EQ(waitActive(p, "Lieferanten [geändert]")["active"], "Lieferanten [geändert]");
+    EXPECT_EQ(p.askUntil("text Lieferanten [geändert]/Liefname", "ALPHA"), "ALPHA");
+    EXPECT_EQ(p.ask("text Lieferanten [geändert]/Name2"), "Werk");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME2"), "MEIER|\nNORD|\nALPHA|Werk\nBRAUN|\nENDX|\n");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+    for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"LIEF1.NTX", {"LIEFNAME"}}, {"LIEF2.NTX", {"NAME1"}}, {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+             {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
+        EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/" + index, fields), "sound") << index;
 }
 
 TEST_F(AfterFileErrorsTest, APrintThatMetARewrittenIndexPrintsWhenTriedAgainInTheOpenListDialog) {

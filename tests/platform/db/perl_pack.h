@@ -1,0 +1,31 @@
+#pragma once
+// Perl's XBase packing a table of suppliers the way a user's script does it: records not deleted
+// moved up over deleted ones, the count set, the file cut after the end-of-file byte. Nothing of it
+// touches an index.
+
+namespace host::db::test {
+
+// perl -e kPerlAppendDeleteAndPack TABLE: appends ENDX (the first record's other fields), deletes
+// record 3 and packs: the records after it move up, the count and the file's length are what they
+// were before.
+inline const char* const kPerlAppendDeleteAndPack = R"PERL(
+use strict; use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+my (undef, @last) = $t->get_record(0);
+$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr;
+$t->delete_record(2) or die $t->errstr;
+my $to = 0;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @fields) = $t->get_record($i);
+    next if $deleted;
+    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
+    $to++;
+}
+$t->update_last_record($to - 1);
+my $end = $t->{'header_len'} + $to * $t->{'record_len'};
+$t->write_to($end, "\x1a");
+$t->close;
+truncate($ARGV[0], $end + 1) or die "truncate: $!";
+)PERL";
+
+}  // namespace host::db::test
