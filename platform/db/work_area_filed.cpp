@@ -62,18 +62,23 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read) {
             }
         };
         // Another station's unit writes its records before its index pages: under the header lock
-        // none is half written.
-        if (!table().inUnit() && !table().exclusive()) {
-            table().beginUnit();
-            try {
-                look();
-            } catch (...) {
+        // none is half written. An index refused for what else it holds (one the table was written
+        // without) tells nothing here: the save's own check goes on, and its next use meets that.
+        try {
+            if (!table().inUnit() && !table().exclusive()) {
+                table().beginUnit();
+                try {
+                    look();
+                } catch (...) {
+                    table().endUnit();
+                    throw;
+                }
                 table().endUnit();
-                throw;
+            } else {
+                look();
             }
-            table().endUnit();
-        } else {
-            look();
+        } catch (const Error&) {
+            return;
         }
         if (unfit.empty())
             return;
