@@ -236,18 +236,16 @@ void LIEFGRP::Auswahl() {
         progress->Stop();
 }
 
-bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
-                                  const std::set<std::string>& membersShown) {
+bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::string>& names,
+                           const std::set<std::string>& membersShown, const std::function<void()>& remove) {
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
-    FileOperation* operation = FileOperation::current();
     auto chosenNow = [&](const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    // The rows to remove, found before any is written; each is locked on its own (one attempt, as
-    // every lock of the choice: another station's lock is held for longer than a wait).
-    std::vector<uint32_t> removals;
-    bool walked = !members.seek(code) || walkRecords(members, [&] {
+    // A row whose supplier record is gone could not be shown and goes. A seek that failed found
+    // nothing for all anyone knows: its row is not taken for gone.
+    return !members.seek(code) || walkRecords(members, [&] {
         if (members.fieldGet("CODE") != code)
             return false;
         std::string name = members.fieldGet("LIEFNAME").text();
@@ -255,9 +253,19 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
         if (FileOperation::metError())
             return false;
         if ((membersShown.count(name) && !chosenNow(name)) || gone)
-            removals.push_back(members.recno());
+            remove();
         return true;
     });
+}
+
+bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
+                                  const std::set<std::string>& membersShown) {
+    host::db::WorkArea& members = host::db::area(membersArea);
+    FileOperation* operation = FileOperation::current();
+    // The rows to remove, found before any is written; each is locked on its own (one attempt, as
+    // every lock of the choice: another station's lock is held for longer than a wait).
+    std::vector<uint32_t> removals;
+    bool walked = walkRemovals(code, names, membersShown, [&] { removals.push_back(members.recno()); });
     if (!walked || FileOperation::metError())
         return false;
     // Each row stored stays stored, whatever stops the choice after it.
@@ -316,26 +324,10 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
 
 bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string>& names,
                           const std::set<std::string>& membersShown) {
-    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
-    auto chosenNow = [&](const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
     // Removals first, then additions, of what the user changed against the lists shown: a row that
-    // another station wrote for this group meanwhile stays. A row whose supplier record is gone
-    // could not be shown and goes.
-    // A seek that failed found nothing for all anyone knows: its row is not taken for gone.
-    bool walked = !members.seek(code) || walkRecords(members, [&] {
-        if (members.fieldGet("CODE") != code)
-            return false;
-        std::string name = members.fieldGet("LIEFNAME").text();
-        bool gone = !suppliers.seek(host::Value(name));
-        if (FileOperation::metError())
-            return false;
-        if ((membersShown.count(name) && !chosenNow(name)) || gone)
-            members.deleteMark();
-        return true;
-    });
+    // another station wrote for this group meanwhile stays.
+    bool walked = walkRemovals(code, names, membersShown, [&] { members.deleteMark(); });
     for (const std::string& name : names) {
         if (!walked || FileOperation::metError())
             return false;

@@ -4,6 +4,7 @@
 // LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
 // the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ private:
     // told the user what of it was stored).
     bool applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
                              const std::set<std::string>& membersShown);
+    // Walks the group's rows and calls remove at each one the choice takes out (shown and not chosen
+    // now, or its supplier record gone), the row current: false when an error stopped the walk.
+    bool walkRemovals(const host::Value& code, const std::vector<std::string>& names,
+                      const std::set<std::string>& membersShown, const std::function<void()>& remove);
 };
 
 // _LIEFGRP: the supplier-group form.

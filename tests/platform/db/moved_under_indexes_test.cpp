@@ -20,19 +20,11 @@
 namespace host::db::test {
 namespace {
 
-const char* const kNames[] = {"MEIER", "ALPHA", "ZETA",  "BRAUN", "OTTO",
-                              "KRAUSE", "ENDE", "FISCH", "LANGE", "WOLF"};
-
 class MovedUnderIndexesTest : public DbTest {
 protected:
     // LIEF.dbf with ten suppliers and BYNAME.ntx on LIEFNAME, open here with its index.
     void openSuppliers() {
-        ASSERT_TRUE(createTable("LIEF", supplierFields()));
-        ASSERT_TRUE(open("LIEF"));
-        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-        for (const char* name : kNames)
-            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
-        ASSERT_TRUE(area().commit());
+        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
         area().unlockAll();
     }
 

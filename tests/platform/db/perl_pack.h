@@ -3,7 +3,27 @@
 // moved up over deleted ones, the count set, the file cut after the end-of-file byte. Nothing of it
 // touches an index.
 
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/platform/db/db_test_support.h"
+
 namespace host::db::test {
+
+// The suppliers the pack runs over, in the order they are appended.
+inline const char* const kPackedSuppliers[] = {"MEIER", "ALPHA", "ZETA",  "BRAUN", "OTTO",
+                                               "KRAUSE", "ENDE", "FISCH", "LANGE", "WOLF"};
+
+// LIEF with kPackedSuppliers and BYNAME on LIEFNAME, committed and left open in the current work area.
+inline void makePackedSuppliers(const std::vector<FieldDefinition>& fields) {
+    ASSERT_TRUE(createTable("LIEF", fields));
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    for (const char* name : kPackedSuppliers)
+        ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
+    ASSERT_TRUE(area().commit());
+}
 
 // perl -e kPerlAppendDeleteAndPack TABLE: appends ENDX (the first record's other fields), deletes
 // record 3 and packs: the records after it move up, the count and the file's length are what they

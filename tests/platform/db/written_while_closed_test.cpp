@@ -22,19 +22,11 @@
 namespace host::db::test {
 namespace {
 
-const char* const kNames[] = {"MEIER", "ALPHA", "ZETA",  "BRAUN", "OTTO",
-                              "KRAUSE", "ENDE", "FISCH", "LANGE", "WOLF"};
-
 class WrittenWhileClosedTest : public DbTest {
 protected:
     // LIEF.dbf with ten suppliers, written today, and BYNAME.ntx on LIEFNAME, closed.
     void makeSuppliers() {
-        ASSERT_TRUE(createTable("LIEF", supplierFields()));
-        ASSERT_TRUE(open("LIEF"));
-        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-        for (const char* name : kNames)
-            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
-        ASSERT_TRUE(area().commit());
+        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
         ASSERT_TRUE(close());
     }
 

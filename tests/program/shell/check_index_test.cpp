@@ -43,6 +43,7 @@
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/stopped_station.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/shell/xbase_files.h"
@@ -388,25 +389,8 @@ TEST_F(CheckIndexTest, AnotherProgramsSameDayPackIsFoundAtTheStart) {
                     host::db::area().commit());
     host::db::close();
     const std::string header = host::db::test::readFile(path("LIEF.DBF")).substr(0, 32);
-    host::ProgramResult r = host::runProgram({"perl", "-e", R"PERL(
-use strict; use XBase;
-my $t = XBase->new($ARGV[0]) or die XBase->errstr;
-my (undef, @last) = $t->get_record(0);
-$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr;
-$t->delete_record(2) or die $t->errstr;
-my $to = 0;
-for my $i (0 .. $t->last_record) {
-    my ($deleted, @fields) = $t->get_record($i);
-    next if $deleted;
-    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
-    $to++;
-}
-$t->update_last_record($to - 1);
-my $end = $t->{'header_len'} + $to * $t->{'record_len'};
-$t->write_to($end, "\x1a");
-$t->close;
-truncate($ARGV[0], $end + 1) or die "truncate: $!";
-)PERL", path("LIEF.DBF")});
+    host::ProgramResult r =
+        host::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, path("LIEF.DBF")});
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     {
         host::db::DbFile table = host::db::DbFile::open(path("LIEF.DBF"), host::db::OpenMode::ReadWrite);
