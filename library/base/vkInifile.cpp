@@ -1,11 +1,11 @@
 #include "library/base/vkInifile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
 #include "library/base/conversions.h"
 #include "library/base/file_messages.h"
-#include "library/base/line_arrays.h"
 #include "library/base/messages.h"
 #include "library/base/windows_api.h"
 #include "platform/core/cp850.h"
@@ -138,6 +138,21 @@ void tellRefusal(const std::string& name, int code) {
     told->second = code;
 }
 
+// The file's lines: each without its line end (a line feed, and a carriage return before it) and
+// trailing blanks, as AFILEREAD gives them; a last line without a line end is a line all the same.
+std::vector<std::string> linesOf(std::string_view content) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < content.size();) {
+        size_t end = std::min(content.find('\n', start), content.size());
+        std::string_view line = content.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(host::text::trimRight(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The file's lines, or none after a box that tells why, unless that refusal of the file has been
 // told since it was last read (*refusal then receives the error code). Opened once, checked there
 // (a link only where nobody but the user could have laid it, a regular file no larger than a
@@ -151,10 +166,18 @@ std::vector<std::string> readLines(const std::string& name, int* refusal, host::
         return {};
     }
     *read = host::files::FileRead::of(handle);
-    std::vector<std::string> lines = AFILEREAD({}, handle);
+    // Its size was checked at the open, but another program may make it grow before the read ends:
+    // one byte beyond the most a settings file holds tells that, however far the end has moved.
+    const std::string content = host::files::readString(handle, vkInifile::kMostBytes + 1);
+    int code = host::files::lastError();
     host::files::close(handle);
-    if (holdsNoText(lines)) {
-        *refusal = EILSEQ;
+    if (code == 0 && int64_t(content.size()) > vkInifile::kMostBytes)
+        code = EFBIG;
+    std::vector<std::string> lines = code == 0 ? linesOf(content) : std::vector<std::string>();
+    if (code == 0 && holdsNoText(lines))
+        code = EILSEQ;
+    if (code != 0) {
+        *refusal = code;
         *read = {};
         tellRefusal(name, *refusal);
         return {};

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "library/base/vkInifile.h"
 #include "platform/core/literal.h"
 #include "platform/sys/message_box.h"
+#include "tests/platform/changed_at_read.h"
 #include "tests/platform/sys/buyers_group.h"
 #include "tests/platform/sys/scratch_dir.h"
 
@@ -37,6 +39,17 @@ public:
 
 const std::string kLinkEnglish =
     "A link stands in its place that someone else may have laid; the program does not follow it.";
+
+// The bytes this process has read so far, as the system counts them.
+int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
 
 }  // namespace
 
@@ -178,6 +191,43 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
     EXPECT_NE(
         boxes.boxes()[0].text.find("Die Datei ist größer als 1 MB; so groß ist keine Einstellungsdatei."_cp),
         std::string::npos);
+}
+
+// Another program makes the settings file grow to 64 MB (sparse: it costs the disk nothing) at the
+// moment the program first reads it, after its size was checked at the open: the program reads no
+// more than one byte beyond the most a settings file holds, and refuses the file as too large,
+// whether its last line had a line end or not.
+TEST(vkInifileSharedFolder, ASettingsFileGrownWhileItIsReadIsReadNoFurtherThanItsLimit) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "holding a read needs the superuser";
+    const std::string contents[] = {"[OPTIONS]\r\nSOUND=ON\r\n", "[OPTIONS]\r\nSOUND=ON"};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(testing::PrintToString(content));
+        ScratchDir dir;
+        dir.write("VOROVOZ.INI", content);
+        const std::string file = dir / "VOROVOZ.INI";
+        changed_at_read::ChangedAtRead grower(
+            file, [&] { EXPECT_EQ(::truncate(file.c_str(), off_t(64) << 20), 0); });
+        if (!grower.started())
+            GTEST_SKIP() << "the system tells no reads to ask for leave (fanotify permission events)";
+        host::MessageBoxRecorder boxes;
+        const int64_t before = bytesReadSoFar();
+        Ini ini(file);
+        const int64_t read = bytesReadSoFar() - before;
+        EXPECT_TRUE(grower.changed());
+        EXPECT_EQ(ini.lineCount(), 0u);
+        EXPECT_EQ(ini.GetEntry("OPTIONS", "SOUND", "OFF"), host::Value("OFF"));
+        EXPECT_LE(read, vkInifile::kMostBytes + 4096) << "bytes read";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Can not open file! <" + file +
+                                             ">\nThe file is larger than 1 MB; no settings file is that large.");
+        // Nor is it saved over.
+        ini.SetEntry("OPTIONS", "SOUND", "OFF");
+        int64_t written = 0;
+        ini.Write({}, &written);
+        EXPECT_EQ(written, -1);
+        EXPECT_EQ(fs::file_size(file), uintmax_t(64) << 20);
+    }
 }
 
 // Anna's settings file lies in Bernd's start folder, where she may not add a file (her saves write

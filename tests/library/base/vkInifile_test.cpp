@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "library/base/line_arrays.h"
 #include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/sys/directories.h"
@@ -172,6 +173,30 @@ TEST(vkInifile, PathEntriesEndWithOneSeparator) {
     host::Value got = ini.GetPathEntry("NONE", "K", mine);
     EXPECT_EQ(texts(got)[0], "a/");
     EXPECT_EQ((*mine.array())[0].text(), "a");
+}
+
+// The settings file takes its lines as AFILEREAD gives them: line ends of either kind, blanks at the
+// ends of lines, empty lines, a last line with no line end, long lines.
+TEST(vkInifile, ReadsTheLinesAFileReadGives) {
+    const std::string contents[] = {
+        "",
+        "\r\n",
+        "[OPTIONS]\r\nSOUND=ON\r\n",
+        "[OPTIONS]\nSOUND=ON\n",
+        "[OPTIONS]\r\nSOUND=ON",
+        "[OPTIONS]   \r\n  SOUND=ON  \r\n\r\n\r\n",
+        "\n\n[A]\n\nB=1 \r\n",
+        "[A]\r\nB=x\ry\r\n",
+        "[TEXT]\r\nBEM=" + std::string(5000, 'x') + "\r\nC=1",
+    };
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(testing::PrintToString(content.substr(0, 40)));
+        ScratchDir dir;
+        dir.write("VOROVOZ.INI", content);
+        host::MessageBoxRecorder boxes;
+        EXPECT_EQ(Ini(dir / "VOROVOZ.INI").lines(), AFILEREAD(dir / "VOROVOZ.INI"));
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
 }
 
 TEST(vkInifile, ValuesWithEqualSignsSurviveAWriteAndARead) {
