@@ -26,7 +26,6 @@ std::vector<Error>& pendingNotices() {
     static std::vector<Error>* notices = new std::vector<Error>;
     return *notices;
 }
-thread_local int callDepth = 0;
 
 }  // namespace
 
@@ -50,32 +49,30 @@ void fail(std::string description, std::string fileName, int genCode, int osCode
     throw error;
 }
 
-void notify(Error notice) {
-    std::lock_guard lock(noticesGuard);
-    pendingNotices().push_back(std::move(notice));
-}
+namespace detail {
+constinit thread_local int engineCallDepth = 0;
+// Set under noticesGuard with the notice it announces; read without it by every call's end.
+std::atomic<bool> noticesKept{false};
 
-EngineCall::EngineCall() {
-    ++callDepth;
-}
-
-EngineCall::~EngineCall() {
-    --callDepth;
-}
-
-void EngineCall::end() {
-    if (callDepth != 1)
-        return;
+void tellNotices() {
     std::vector<Error> told;
     {
         std::lock_guard lock(noticesGuard);
         told.swap(pendingNotices());
+        noticesKept.store(false, std::memory_order_release);
     }
     // Copied: the handler may replace itself while it runs.
     NoticeHandler handler = noticeSlot();
     if (handler)
         for (const Error& notice : told)
             handler(notice);
+}
+}  // namespace detail
+
+void notify(Error notice) {
+    std::lock_guard lock(noticesGuard);
+    pendingNotices().push_back(std::move(notice));
+    detail::noticesKept.store(true, std::memory_order_release);
 }
 
 bool retryWanted(const Error& error) {

@@ -11,6 +11,7 @@
 //     has left its work area consistent.
 // With no handler installed the host::Error itself is thrown to the caller.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -81,16 +82,29 @@ bool retryWanted(const Error& error);
 // handler hears it.
 void notify(Error notice);
 
+namespace detail {
+// How deep this thread is in engine calls, and whether a notice was kept since the last were told.
+extern constinit thread_local int engineCallDepth;
+extern std::atomic<bool> noticesKept;
+// Hands the notices kept to the notice handler.
+void tellNotices();
+}  // namespace detail
+
 // One engine call of this thread while it lives: calls nest (an engine call made by a notification
 // client, or by the error handler), and end() of the outermost tells the notices kept meanwhile.
+// Every engine call, a step of a walk included, makes one: nearly all keep no notice, and for them
+// the whole cost is a counter and one load.
 class EngineCall {
 public:
-    EngineCall();
-    ~EngineCall();
+    EngineCall() { ++detail::engineCallDepth; }
+    ~EngineCall() { --detail::engineCallDepth; }
     EngineCall(const EngineCall&) = delete;
     EngineCall& operator=(const EngineCall&) = delete;
     // The call ended, done or failed, and the engine holds nothing of it any more.
-    void end();
+    void end() {
+        if (detail::engineCallDepth == 1 && detail::noticesKept.load(std::memory_order_acquire))
+            detail::tellNotices();
+    }
 };
 
 // Runs op; when it throws a host::Error, offers the error to the handler as described above.
