@@ -7,7 +7,9 @@
 
 The README has two tables, each between its lines BEGIN and END below: one for a run on a quiet
 machine and one for a run with processes spinning beside it (--busy); the run's output says which
-it is. Everything in them comes from the run's output, so that no figure is typed by hand.
+it is. Everything in them comes from the run's output, so that no figure is typed by hand; a run
+in which a workload failed or the peers read different records makes no table (exit 1, the rows
+named).
 """
 
 import re
@@ -19,7 +21,7 @@ BUSY_MARK = " beside busy processes"
 
 PEERS = ["eng-shr", "eng-exc", "sqlite", "floor"]
 RATIOS = ["shr/sql", "exc/sql", "shr/flr", "exc/flr"]
-UNITS = {"f1": "ms", "f1-20": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms",
+UNITS = {"f1": "ms", "f1-20": "ms", "f1-open-20": "ms", "f1-open-6": "ms", "o-cold": "ms", "o-warm": "ms", "o-each-cold": "ms", "o-each-warm": "ms",
          "o-each-reopen": "ms", "b MB": "MB"}
 
 
@@ -32,12 +34,12 @@ def parse(lines):
         if meta:
             run[meta.group(1)] = meta.group(2)
             continue
-        head = re.match(r"^N = (\d+) records, medians of (\d+) runs(?: \(o: (\d+)\))?, (\d+) appends in g",
-                        line)
+        head = re.match(r"^N = (\d+) records, medians of (\d+) runs(?: \((?:o|o, f1-open): (\d+)\))?, (\d+) appends in g"
+                        r"(?:, (\d+) commits in f1)?", line)
         if head:
             size = {"n": int(head.group(1)), "reps": int(head.group(2)),
                     "open reps": int(head.group(3) or head.group(2)),
-                    "appends": int(head.group(4)), "rows": []}
+                    "appends": int(head.group(4)), "commits": int(head.group(5) or 1000), "rows": []}
             run["sizes"].append(size)
             continue
         if size is None or "|" not in line or line.lstrip().startswith("eng-shr"):
@@ -55,6 +57,10 @@ def parse(lines):
             sys.exit("engine-table: the run's output has no '%s:' line" % key)
     if not run["sizes"]:
         sys.exit("engine-table: the run's output has no table")
+    unsound = ["%s at %s records (%s)" % (row["name"], grouped(s["n"]), row["checksums"])
+               for s in run["sizes"] for row in s["rows"] if row["name"] != "b MB" and row["checksums"] != "equal"]
+    if unsound:
+        sys.exit("engine-table: the run is not whole: " + "; ".join(unsound))
     return run
 
 
@@ -67,15 +73,17 @@ def table(run):
     reps = sorted({s["reps"] for s in sizes})
     open_reps = sorted({s["open reps"] for s in sizes})
     appends = sorted({s["appends"] for s in sizes})
+    commits = sorted({s["commits"] for s in sizes})
     out = []
     ended = " to " + run["ended"] if "ended" in run else ""
     beside = " with %s processes spinning beside it" % busy(run) if busy(run) else ""
     out.append("Run of %s%s at commit %s, %s%s; load average (1, 5, 15 minutes) %s before the "
-               "run and %s after it. Medians of %s runs%s; g appends %s records a run."
+               "run and %s after it. Medians of %s runs%s; g appends %s records a run, f1 commits %s "
+               "updates."
                % (run["date"], ended, run["commit"], run["machine"], beside, run["load before"],
                   run["load after"], " and ".join(map(str, reps)),
-                  "" if open_reps == reps else " (of o: %s)" % " and ".join(map(str, open_reps)),
-                  " and ".join(grouped(a) for a in appends)))
+                  "" if open_reps == reps else " (of o and f1-open: %s)" % " and ".join(map(str, open_reps)),
+                  " and ".join(grouped(a) for a in appends), " and ".join(grouped(c) for c in commits)))
     out.append("")
     out.append("| workload | records | unit | engine shared | engine exclusive | SQLite tuned | floor "
                "| shared / SQLite | exclusive / SQLite | shared / floor | exclusive / floor | checksums |")

@@ -22,26 +22,50 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kPeers = {"engine-shared", "engine-exclusive", "sqlite", "floor"};
-// In the order they run: c-g read what a wrote, b works on a copy of a table without indexes.
-const std::vector<std::string> kWorkloads = {"a",      "c",           "d",           "e",
-                                             "b",      "f",           "f1",          "f1-20",
-                                             "g",      "o-cold",      "o-warm",      "o-each-cold",
-                                             "o-each-warm", "o-each-reopen"};
-// The floor keeps no more than the benchmark's two indexes; a peer that has no files for a workload
-// has no figure in its row.
+// In the order they run: c-g read what a wrote, b works on a copy of a table without indexes; the
+// others have files of their own, written once before the first run (Driver::prepare).
+const std::vector<std::string> kWorkloads = {
+    "a",          "c",         "d", "e",      "b",      "f",           "f1",          "f1-20",
+    "f1-open-20", "f1-open-6", "g", "o-cold", "o-warm", "o-each-cold", "o-each-warm", "o-each-reopen"};
+// The floor changes no key of an index: it has no figure where an update changes one (the MENGE of
+// the 20 indexes' STR(MENGE,10)).
 bool peerRuns(const std::string& peer, const std::string& workload) {
-    return peer != "floor" || workload != "f1-20";
+    return peer != "floor" || (workload != "f1-20" && workload != "f1-open-20");
+}
+
+// The files of workloads that need a table with other indexes than a's: each peer's own, made by the
+// peer itself (the floor's copied from the engine's, whose format it has).
+struct Family {
+    const char* name;
+    size_t indexes;
+    // Read only, and so shared by the engine's two modes; else each peer changes a set of its own.
+    bool readOnly;
+};
+const Family kOpened{"o", 20, true};        // o-*
+const Family kWritten20{"w20", 20, false};  // f1-20, f1-open-20
+const Family kWritten6{"w6", 6, false};     // f1-open-6
+
+const Family* familyOf(const std::string& workload) {
+    if (workload.starts_with("o-"))
+        return &kOpened;
+    if (workload == "f1-20" || workload == "f1-open-20")
+        return &kWritten20;
+    if (workload == "f1-open-6")
+        return &kWritten6;
+    return nullptr;
 }
 
 struct Run {
+    bool ok = false;
     double seconds = 0;
     uint64_t checksum = 0;
     long peakKb = 0;
 };
 
-// The family of files a peer writes and reads: the engine's two modes share one.
-std::string family(const std::string& peer) {
-    return peer.starts_with("engine") ? "engine" : peer;
+// The files of a peer for the workloads that only read them: the engine's two modes share one, and
+// the floor reads the engine's where it writes nothing.
+std::string reader(const std::string& peer) {
+    return peer == "sqlite" ? peer : "engine";
 }
 
 class Driver {
@@ -61,7 +85,13 @@ public:
                         if (peerRuns(kPeers[(k + turn) % kPeers.size()], w))
                             measure(w, kPeers[(k + turn) % kPeers.size()]);
         print();
-        return failed_ ? 1 : 0;
+        if (!failures_.empty()) {
+            std::fprintf(stderr, "failed:");
+            for (const std::string& f : failures_)
+                std::fprintf(stderr, " %s;", f.c_str());
+            std::fprintf(stderr, "\n");
+        }
+        return failures_.empty() ? 0 : 1;
     }
 
 private:
@@ -71,9 +101,8 @@ private:
         if (only.empty())
             return kWorkloads;
         auto wanted = [&](const std::string& w) { return std::ranges::find(only, w) != only.end(); };
-        bool readsA = std::ranges::any_of(only, [](const std::string& w) {
-            return w != "a" && w != "b" && w != "f1-20" && !w.starts_with("o-");
-        });
+        bool readsA = std::ranges::any_of(
+            only, [](const std::string& w) { return w != "a" && w != "b" && !familyOf(w); });
         std::vector<std::string> list;
         for (const std::string& w : kWorkloads)
             if (wanted(w) || (w == "a" && readsA))
@@ -81,7 +110,9 @@ private:
         return list;
     }
 
-    int runsOf(const std::string& workload) const { return workload.starts_with("o-") ? o_.openRuns : 1; }
+    int runsOf(const std::string& workload) const {
+        return workload.starts_with("o-") || workload.starts_with("f1-open-") ? o_.openRuns : 1;
+    }
 
     std::string dir(const std::string& name) { return o_.dataDir + "/" + name; }
 
@@ -90,25 +121,47 @@ private:
         fs::create_directories(path);
     }
 
-    bool runs(std::string_view prefix) const {
-        return std::ranges::any_of(workloads_, [&](const std::string& w) { return w.starts_with(prefix); });
+    bool runs(const Family& family) const {
+        return std::ranges::any_of(workloads_, [&](const std::string& w) { return familyOf(w) == &family; });
     }
 
-    // Tables without indexes for b, and a table with 20 indexes for o and f1-20, written once.
+    // Where a peer's files for a workload lie: a's for those that read what it wrote.
+    std::string filesOf(const std::string& workload, const std::string& peer) {
+        const Family* f = familyOf(workload);
+        if (!f)
+            return dir(peer);
+        return dir(std::string(f->name) + "-" + (f->readOnly ? reader(peer) : peer));
+    }
+
+    // Tables without indexes for b, and the tables with more indexes, written once, each by the
+    // engine or SQLite itself: a copy of the engine's table is one its indexes do not know (the
+    // floor, which checks nothing, gets one).
     void prepare() {
-        bool twenty = runs("o-") || runs("f1-20");
-        if (!runs("b") && !twenty)
-            return;
-        for (std::string f : {"engine", "sqlite", "floor"}) {
-            freshDir(dir("source-" + f));
-            child(f == std::string("engine") ? "engine-exclusive" : f, "fill", dir("source-" + f));
-        }
-        for (std::string f : {"engine", "sqlite"}) {
-            if (!twenty)
-                break;
-            freshDir(dir("o-" + f));
-            copyFiles(dir("source-" + f), dir("o-" + f));
-            child(f == std::string("engine") ? "engine-exclusive" : f, "indexes", dir("o-" + f));
+        if (std::ranges::find(workloads_, "b") != workloads_.end())
+            for (std::string f : {"engine", "sqlite", "floor"}) {
+                freshDir(dir("source-" + f));
+                child(f == std::string("engine") ? "engine-exclusive" : f, "fill", dir("source-" + f));
+            }
+        for (const Family* family : {&kOpened, &kWritten20, &kWritten6}) {
+            if (!runs(*family))
+                continue;
+            std::vector<std::string> makers = {"engine-exclusive", "sqlite"};
+            if (!family->readOnly)
+                makers = {"engine-shared", "engine-exclusive", "sqlite"};
+            std::string indexes = "indexes-" + std::to_string(family->indexes);
+            for (const std::string& peer : makers) {
+                std::string where =
+                    dir(std::string(family->name) + "-" + (family->readOnly ? reader(peer) : peer));
+                freshDir(where);
+                child(peer, "fill", where);
+                child(peer, indexes, where);
+            }
+            // The floor's own, where it changes them: the engine's files, which it reads as they are.
+            if (!family->readOnly && family->indexes == kWindowIndexes) {
+                std::string where = dir(std::string(family->name) + "-floor");
+                freshDir(where);
+                copyFiles(dir(std::string(family->name) + "-engine-exclusive"), where);
+            }
         }
     }
 
@@ -142,33 +195,30 @@ private:
     }
 
     void measure(const std::string& workload, const std::string& peer) {
-        std::string w = workload, where = dir(peer);
+        std::string w = workload, where = filesOf(workload, peer);
+        uint64_t round = runs_[workload][peer].size();
         if (workload == "a") {
             freshDir(where);
-        } else if (workload == "f1-20") {
-            // Each run changes the records of the same probes: on the table with 20 indexes as o
-            // opens it, a fresh copy for each run, as f1 runs on the files a wrote just before.
-            where += "-f1-20";
-            freshDir(where);
-            copyFiles(dir(peer == "sqlite" ? "o-sqlite" : "o-engine"), where);
-            sync(where);
         } else if (workload == "b") {
             where += "-b";
             freshDir(where);
-            copyFiles(dir("source-" + family(peer)), where);
+            copyFiles(dir("source-" + (peer.starts_with("engine") ? "engine" : peer)), where);
         } else if (workload.starts_with("o-")) {
             w = workload == "o-each-reopen" ? workload : workload.starts_with("o-each") ? "o-each" : "o";
-            where = dir(peer == "sqlite" ? "o-sqlite" : "o-engine");
             if (workload.ends_with("-cold"))
                 evict(where);
             else if (workload.ends_with("-warm"))
                 child(peer, w, where);  // warms what this peer's open reads, untimed
+        } else if (familyOf(workload)) {
+            // Each run writes the values of its round over the last run's, on files the page cache
+            // holds and the disk has: no writeback of an earlier run comes into its syncs.
+            sync(where);
         }
-        Run r = child(peer, w, where);
-        runs_[workload][peer].push_back(r);
+        runs_[workload][peer].push_back(child(peer, w, where, round));
     }
 
-    Run child(const std::string& peer, const std::string& workload, const std::string& where) {
+    Run child(const std::string& peer, const std::string& workload, const std::string& where,
+              uint64_t round = 0) {
         std::vector<std::string> args = {o_.program,
                                          "--run",
                                          peer,
@@ -176,7 +226,9 @@ private:
                                          where,
                                          std::to_string(o_.n),
                                          std::to_string(o_.seed),
-                                         std::to_string(o_.appends)};
+                                         std::to_string(o_.appends),
+                                         std::to_string(o_.commits),
+                                         std::to_string(round)};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -197,9 +249,16 @@ private:
             text.append(buffer, size_t(n));
         ::close(out[0]);
         int status = 0;
-        if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (rc != 0)
+            return fault(peer, workload, "could not be started");
+        if (::waitpid(pid, &status, 0) != pid)
+            return fault(peer, workload, "was lost");
+        if (WIFSIGNALED(status))
+            return fault(peer, workload, ("ended by signal " + std::to_string(WTERMSIG(status))).c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return fault(peer, workload, "failed");
         Run r;
+        r.ok = true;
         unsigned long long sum = 0;
         if (std::sscanf(text.c_str(), "%lf %llu %ld", &r.seconds, &sum, &r.peakKb) != 3)
             return fault(peer, workload, "answered nothing");
@@ -211,8 +270,14 @@ private:
 
     Run fault(const std::string& peer, const std::string& workload, const char* what) {
         std::fprintf(stderr, "run %s %s: %s\n", peer.c_str(), workload.c_str(), what);
-        failed_ = true;
+        std::string failure = workload + " " + peer;
+        if (std::ranges::find(failures_, failure) == failures_.end())
+            failures_.push_back(failure);
         return {};
+    }
+
+    bool allRan(const std::string& w, const std::string& peer) {
+        return std::ranges::all_of(runs_[w][peer], [](const Run& r) { return r.ok; });
     }
 
     double medianSeconds(const std::string& w, const std::string& peer) {
@@ -228,22 +293,31 @@ private:
         return text;
     }
 
-    // Every run of every peer read the same records (same checksum).
+    // Every peer read the same records in each round (same checksum), and every round the same,
+    // but where a round writes values of its own.
     bool agree(const std::string& w) {
-        std::vector<Run>& first = runs_[w][kPeers[0]];
-        for (const std::string& p : kPeers)
-            for (const Run& r : runs_[w][p])
-                if (first.empty() || r.checksum != first[0].checksum)
+        const std::vector<Run>& first = runs_[w][kPeers[0]];
+        bool rounds = w.starts_with("f1");
+        for (const std::string& p : kPeers) {
+            const std::vector<Run>& runs = runs_[w][p];
+            if (!peerRuns(p, w))
+                continue;
+            if (runs.size() != first.size())
+                return false;
+            for (size_t k = 0; k < runs.size(); ++k)
+                if (!runs[k].ok || runs[k].checksum != first[rounds ? k : 0].checksum)
                     return false;
-        return true;
+        }
+        return !first.empty();
     }
 
     void print() {
         std::printf(
-            "\nN = %llu records, medians of %d runs (o: %d), %llu appends in g; times in seconds (f1, o: "
-            "milliseconds)\n",
+            "\nN = %llu records, medians of %d runs (o, f1-open: %d), %llu appends in g, %llu commits in f1; "
+            "times in "
+            "seconds (f1, o: milliseconds)\n",
             static_cast<unsigned long long>(o_.n), o_.repetitions, o_.repetitions * o_.openRuns,
-            static_cast<unsigned long long>(o_.appends));
+            static_cast<unsigned long long>(o_.appends), static_cast<unsigned long long>(o_.commits));
         std::printf("%-13s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", "", "eng-shr", "eng-exc",
                     "sqlite", "floor", "shr/sql", "exc/sql", "shr/flr", "exc/flr", "checksums");
         for (const std::string& w : workloads_) {
@@ -251,17 +325,25 @@ private:
             double t[4];
             for (size_t k = 0; k < 4; ++k)
                 t[k] = medianSeconds(w, kPeers[k]) * scale;
-            // A peer without a figure (the floor of f1-20) shows "-", and so do its ratios.
-            auto time = [&](size_t k) { return peerRuns(kPeers[k], w) ? format("%.3f", t[k]) : "-"; };
-            auto ratio = [&](size_t a, size_t b) {
-                return peerRuns(kPeers[b], w) && t[b] > 0 ? format("%.2f", t[a] / t[b]) : "-";
+            // A peer without a figure (the floor of f1-20) shows "-", and so do its ratios; one with
+            // a failed run "failed", and its ratios nothing.
+            auto shown = [&](size_t k) { return peerRuns(kPeers[k], w) && allRan(w, kPeers[k]); };
+            auto time = [&](size_t k) {
+                return !peerRuns(kPeers[k], w) ? "-" : shown(k) ? format("%.3f", t[k]) : "failed";
             };
+            auto ratio = [&](size_t a, size_t b) {
+                return shown(a) && shown(b) && t[b] > 0 ? format("%.2f", t[a] / t[b]) : "-";
+            };
+            bool failed = !std::ranges::all_of(kPeers, [&](const std::string& p) { return allRan(w, p); });
+            bool agreed = agree(w);
             std::printf("%-13s %10s %10s %10s %10s | %9s %9s | %9s %9s | %s\n", w.c_str(), time(0).c_str(),
                         time(1).c_str(), time(2).c_str(), time(3).c_str(), ratio(0, 2).c_str(),
                         ratio(1, 2).c_str(), ratio(0, 3).c_str(), ratio(1, 3).c_str(),
-                        agree(w) ? "equal" : "DIFFER");
-            if (!agree(w))
-                failed_ = true;
+                        failed   ? "FAILED"
+                        : agreed ? "equal"
+                                 : "DIFFER");
+            if (!failed && !agreed)
+                failures_.push_back(w + ": the peers read different records");
         }
         if (std::ranges::find(workloads_, "b") == workloads_.end())
             return;
@@ -280,15 +362,27 @@ private:
     DriverOptions o_;
     std::vector<std::string> workloads_;
     std::map<std::string, std::map<std::string, std::vector<Run>>> runs_;
-    bool failed_ = false;
+    // What failed, in the order met: a run (workload and peer) or a workload's checksums.
+    std::vector<std::string> failures_;
 };
 
 }  // namespace
 
 int drive(const DriverOptions& options) {
-    fs::create_directories(options.dataDir);
-    int status = Driver(options).run();
-    fs::remove_all(options.dataDir);
+    for (const std::string& w : options.only)
+        if (std::ranges::find(kWorkloads, w) == kWorkloads.end()) {
+            std::fprintf(stderr, "no workload %s\n", w.c_str());
+            return 2;
+        }
+    int status = 1;
+    try {
+        fs::create_directories(options.dataDir);
+        status = Driver(options).run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+    }
+    std::error_code ignored;
+    fs::remove_all(options.dataDir, ignored);
     return status;
 }
 

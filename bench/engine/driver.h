@@ -15,6 +15,8 @@ struct DriverOptions {
     // on a busy machine, where the other workloads' seconds scatter little.
     int openRuns = 5;
     uint64_t appends = 100000;
+    // The committed updates of f1 and f1-20 a run, each waiting for a sync: fewer make a short run.
+    uint64_t commits = 1000;
     uint64_t seed = 20261212;
     std::string dataDir;  // where the peers' files go; created and removed by the run
     std::string program;  // this executable, started for each run

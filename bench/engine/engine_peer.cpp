@@ -196,11 +196,11 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     db::WorkArea& a = db::area();
     uint64_t sum = 0;
     std::vector<double> latencies;
-    for (uint64_t j = 0; j < kSingleUpdates; ++j) {
+    for (uint64_t j = 0; j < job.commits; ++j) {
         auto start = Clock::now();
         seekRecord(a, table.key(table.probe(j, Stream::Single)));
         lockCurrent(a);
-        if (!a.fieldPut(kMenge, host::Value(table.quantity(j, Stream::SingleQuantity))))
+        if (!a.fieldPut(kMenge, host::Value(roundQuantity(job, table, j, Stream::SingleQuantity))))
             failRun("engine: update");
         sum = fold(sum, readRecord(a));
         if (!a.commit())
@@ -210,6 +210,24 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     }
     closeTable();
     return {median(latencies), sum};
+}
+
+// A record window's save after its open: the table and its indexes opened, one record changed by
+// key and committed, the table closed.
+Outcome firstCommit(const Job& job, const Table& table, size_t indexes) {
+    auto start = Clock::now();
+    openTable(job, indexes);
+    db::WorkArea& a = db::area();
+    seekRecord(a, table.key(table.probe(job.round, Stream::FirstCommit)));
+    lockCurrent(a);
+    if (!a.fieldPut(kMenge, host::Value(roundQuantity(job, table, job.round, Stream::FirstCommitQuantity))))
+        failRun("engine: update");
+    uint64_t sum = readRecord(a);
+    if (!a.commit())
+        failRun("engine: commit");
+    a.unlockRecord(a.recno());
+    closeTable();
+    return {secondsSince(start), sum};
 }
 
 Outcome appends(const Job& job, const Table& table) {
@@ -260,12 +278,13 @@ Outcome runEngine(const Job& job) {
         "engine",
         create,
         [](const Job& job) { return buildIndexes(job, 0, 2); },
-        [](const Job& job) { return buildIndexes(job, 0, openKeys().size()); },
+        [](const Job& job, size_t count) { return buildIndexes(job, 0, count); },
         seeks,
         prefixWalks,
         walk,
         updates,
         singleUpdates,
+        firstCommit,
         appends,
         [](const Job& job) { return openMany(job, Adding::AllAtOnce); },
         [](const Job& job) { return openMany(job, Adding::OneByOne); },

@@ -286,18 +286,44 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     uint64_t sum = 0;
     std::vector<double> latencies;
     char record[kRecordLength];
-    for (uint64_t j = 0; j < kSingleUpdates; ++j) {
+    for (uint64_t j = 0; j < job.commits; ++j) {
         auto start = Clock::now();
         const char* found = m.seek(table.key(table.probe(j, Stream::Single)));
         std::memcpy(record, found, kRecordLength);
         floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
-                         table.quantity(j, Stream::SingleQuantity));
+                         roundQuantity(job, table, j, Stream::SingleQuantity));
         m.dbfFile.write(record, kRecordLength, off_t(found - m.dbf));
         sum = fold(sum, floor::recordHashOf(record));
         m.dbfFile.sync();
         latencies.push_back(secondsSince(start));
     }
     return {median(latencies), sum};
+}
+
+// A save after an open whose change holds no key: the table and its indexes opened, each index's
+// header read as an open checks it, the record found through the first, written with one call, the
+// table synced and every file closed.
+Outcome firstCommit(const Job& job, const Table& table, size_t indexes) {
+    auto start = Clock::now();
+    uint64_t sum = 0;
+    {
+        Mapped m(job, TableChanges::ByWrites);
+        std::vector<std::unique_ptr<File>> others;
+        char page[ntx::kPageSize];
+        for (size_t k = 1; k < indexes; ++k) {
+            others.push_back(std::make_unique<File>(indexPath(job, k), O_RDONLY));
+            others.back()->read(page, sizeof page, 0);
+        }
+        const char* found = m.seek(table.key(table.probe(job.round, Stream::FirstCommit)));
+        char record[kRecordLength];
+        std::memcpy(record, found, kRecordLength);
+        floor::putNumber(record + floor::kMengeAt, floor::kMengeWidth,
+                         roundQuantity(job, table, job.round, Stream::FirstCommitQuantity));
+        m.dbfFile.write(record, kRecordLength, off_t(found - m.dbf));
+        sum = floor::recordHashOf(record);
+        m.dbfFile.sync();
+    }
+    return {secondsSince(start), sum};
 }
 
 std::vector<char> readWhole(File& f) {
@@ -386,8 +412,8 @@ Outcome openMany(const Job& job) {
 
 Outcome runFloor(const Job& job) {
     static const PeerWorkloads kWorkloads{
-        "floor", create,  buildIndexes,  nullptr, seeks,    prefixWalks,
-        walk,    updates, singleUpdates, appends, openMany, nullptr,
+        "floor", create,        buildIndexes, nullptr, seeks,    prefixWalks, walk,
+        updates, singleUpdates, firstCommit,  appends, openMany, nullptr,
     };
     return runWorkload(job, kWorkloads);
 }

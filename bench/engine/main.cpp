@@ -1,7 +1,8 @@
 // The engine benchmark: the database engine, opened shared and exclusive, against SQLite tuned and
 // against the floor (the least work the same files need), on the offers table's workloads.
 //
-//   bench_engine [--n=100000] [--reps=3] [--open-runs=5] [--appends=100000] [--dir=PATH] [--only=d,e,...]
+//   bench_engine [--n=100000] [--reps=3] [--open-runs=5] [--appends=100000] [--commits=1000] [--dir=PATH]
+//                [--only=d,e,...]
 //
 // prints one table of medians and ratios. Each run is a process of its own on files another
 // process wrote (the driver starts this executable with --run for each).
@@ -29,7 +30,7 @@ long peakKilobytes() {
     return kb;
 }
 
-// One run: --run PEER WORKLOAD DIR N SEED APPENDS; prints "seconds checksum peak-kB".
+// One run: --run PEER WORKLOAD DIR N SEED APPENDS COMMITS ROUND; prints "seconds checksum peak-kB".
 int runOne(char** argv) {
     offers::Job job;
     std::string peer = argv[2];
@@ -38,6 +39,8 @@ int runOne(char** argv) {
     job.n = std::stoull(argv[5]);
     job.seed = std::stoull(argv[6]);
     job.appends = std::stoull(argv[7]);
+    job.commits = std::stoull(argv[8]);
+    job.round = std::stoull(argv[9]);
     job.shared = peer == "engine-shared";
     host::settings::setCollation(host::Collation::German);
     try {
@@ -77,7 +80,7 @@ std::vector<std::string> workloadList(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 8 && std::strcmp(argv[1], "--run") == 0)
+    if (argc == 10 && std::strcmp(argv[1], "--run") == 0)
         return runOne(argv);
     offers::DriverOptions o;
     o.program = "/proc/self/exe";
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
             o.openRuns = std::stoi(v);
         else if (const char* v = option(argv[k], "--appends="))
             o.appends = std::stoull(v);
+        else if (const char* v = option(argv[k], "--commits="))
+            o.commits = std::stoull(v);
         else if (const char* v = option(argv[k], "--dir="))
             o.dataDir = std::string(v) + "/engine-bench-" + std::to_string(::getpid());
         else if (const char* v = option(argv[k], "--only="))
@@ -102,15 +107,16 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [--n=N] [--reps=R] [--open-runs=K] [--appends=A] [--dir=PATH] [--only=W,...]\n",
+                "usage: %s [--n=N] [--reps=R] [--open-runs=K] [--appends=A] [--commits=C] [--dir=PATH] "
+                "[--only=W,...]\n",
                 argv[0]);
             return 2;
         }
     }
-    if (o.n == 0 || o.n > 1000000 || o.repetitions < 1 || o.openRuns < 1) {
+    if (o.n == 0 || o.n > 1000000 || o.repetitions < 1 || o.openRuns < 1 || o.commits < 1) {
         std::fprintf(stderr,
-                     "N must lie in 1..1,000,000 (record numbers stay unique), repetitions and open runs at "
-                     "least 1\n");
+                     "N must lie in 1..1,000,000 (record numbers stay unique), repetitions, open runs and "
+                     "commits at least 1\n");
         return 2;
     }
     return offers::drive(o);

@@ -59,6 +59,8 @@ enum class Stream : uint64_t {
     UpdateQuantity,
     Single,
     SingleQuantity,
+    FirstCommit,
+    FirstCommitQuantity,
 };
 
 // A 64-bit hash of (seed, i, stream): independent values for independent uses.

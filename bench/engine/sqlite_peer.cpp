@@ -268,16 +268,32 @@ Outcome singleUpdates(const Job& job, const Table& table) {
     Updater u(job);
     uint64_t sum = 0;
     std::vector<double> latencies;
-    for (uint64_t j = 0; j < kSingleUpdates; ++j) {
+    for (uint64_t j = 0; j < job.commits; ++j) {
         auto start = Clock::now();
         u.c.exec("BEGIN IMMEDIATE");
         sum = fold(sum, u.update(table.key(table.probe(j, Stream::Single)),
-                                 table.quantity(j, Stream::SingleQuantity)));
+                                 roundQuantity(job, table, j, Stream::SingleQuantity)));
         u.c.exec("COMMIT");
         latencies.push_back(secondsSince(start));
     }
     u.c.checkpoint();
     return {median(latencies), sum};
+}
+
+// Opened, one row changed by its key and committed, closed: the close of the last connection
+// checkpoints the log into the database, as the engine's close leaves nothing to replay. The index
+// count is the database's own (its preparation made them).
+Outcome firstCommit(const Job& job, const Table& table, size_t) {
+    auto start = Clock::now();
+    uint64_t sum = 0;
+    {
+        Updater u(job);
+        u.c.exec("BEGIN IMMEDIATE");
+        sum = u.update(table.key(table.probe(job.round, Stream::FirstCommit)),
+                       roundQuantity(job, table, job.round, Stream::FirstCommitQuantity));
+        u.c.exec("COMMIT");
+    }
+    return {secondsSince(start), sum};
 }
 
 Outcome appends(const Job& job, const Table& table) {
@@ -322,12 +338,13 @@ Outcome runSqlite(const Job& job) {
         "sqlite",
         create,
         [](const Job& job) { return buildIndexes(job, 0, 2); },
-        [](const Job& job) { return buildIndexes(job, 0, openKeys().size()); },
+        [](const Job& job, size_t count) { return buildIndexes(job, 0, count); },
         seeks,
         prefixWalks,
         walk,
         updates,
         singleUpdates,
+        firstCommit,
         appends,
         openMany,
         nullptr,

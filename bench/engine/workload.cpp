@@ -53,6 +53,10 @@ Outcome reopenEach(const Job& job, const PeerWorkloads& peer) {
     return open(job);
 }
 
+int32_t roundQuantity(const Job& job, const Table& table, uint64_t j, Stream stream) {
+    return table.quantity(j, stream) + kRoundStep * int32_t(job.round);
+}
+
 Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
     Table table(job.seed, job.n);
     const std::string& w = job.workload;
@@ -60,8 +64,8 @@ Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
         return peer.create(job, table);
     if (w == "b")
         return peer.buildIndexes(job);
-    if (w == "indexes" && peer.buildAllIndexes)
-        return peer.buildAllIndexes(job);
+    if (w.starts_with("indexes-") && peer.buildAllIndexes)
+        return peer.buildAllIndexes(job, std::stoul(w.substr(8)));
     if (w == "c")
         return peer.seeks(job, table);
     if (w == "d")
@@ -72,6 +76,8 @@ Outcome runWorkload(const Job& job, const PeerWorkloads& peer) {
         return peer.updates(job, table);
     if (w == "f1" || w == "f1-20")
         return peer.singleUpdates(job, table);
+    if (w.starts_with("f1-open-") && peer.firstCommit)
+        return peer.firstCommit(job, table, std::stoul(w.substr(8)));
     if (w == "g")
         return peer.appends(job, table);
     if (w == "o")
