@@ -38,8 +38,11 @@ if [ -z "$program" ]; then
     program="$build/bench/bench_engine"
 fi
 # A copy of the sources without their history (an archive) still runs; its table names no commit.
+# The status only reads: a run beside other work in the repository (or one cut short) leaves no lock
+# of its index behind.
 if commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
-    [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] || commit="$commit with changes not committed"
+    [ -z "$(git --no-optional-locks -C "$root" status --porcelain --untracked-files=no)" ] ||
+        commit="$commit with changes not committed"
 else
     commit="unknown (no git history)"
 fi
