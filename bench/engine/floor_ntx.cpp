@@ -120,6 +120,9 @@ namespace {
 int lowerBound(const char* page, std::string_view key) {
     for (uint32_t at = 0; at < ntx::kPageSize; at += 64)
         __builtin_prefetch(page + at);
+    // The leftmost path of a walk: no key to compare (and none that memcmp may be given).
+    if (key.empty())
+        return 0;
     int lo = 0, hi = ntx::get16(page + ntx::kCountAt);
     while (lo < hi) {
         int mid = (lo + hi) / 2;
