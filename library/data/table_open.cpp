@@ -16,6 +16,7 @@ namespace {
 struct OpenState {
     std::vector<std::string> group;
     bool groupMode = false;
+    bool errorsToHandler = false;
     std::string opening;  // the file name of the attempt in progress, for the error box
 };
 
@@ -44,10 +45,18 @@ private:
 };
 
 // Ends a failed attempt: throws a break with 0 (give up) or 1 (try again), or answers false to
-// leave the failure to the engine's default handling.
-bool APPDBERROR(const host::Error& error, bool lMsg) {
+// leave the failure to the engine's default handling. `previous` is the handler DBOPEN replaced.
+bool APPDBERROR(const host::Error& error, bool lMsg, const host::ErrorHandler& previous) {
     if (!lMsg)
         throw host::Break{0};
+    // The engine's description is technical and English; an application that words the engine's
+    // errors tells the user what the error means for the file and what can be done, which the
+    // description alone may say wrongly (a table refused for what another program wrote after a
+    // station's changes reads as one to restore, which loses those changes).
+    if (state().errorsToHandler && previous && error.genCode != host::Error::kSharingViolation) {
+        previous(error);
+        return false;
+    }
     std::string text =
         error.description + ";File: " + (error.fileName.empty() ? state().opening : error.fileName);
     if (error.genCode == host::Error::kSharingViolation) {
@@ -114,7 +123,9 @@ bool DBOPEN(const host::Value& lNewArea, const host::Value& cDbe, const host::Va
     int before = host::db::selected();
     if (newArea)
         host::db::selectFree();
-    HandlerSwap swap([msg](const host::Error& error) { return APPDBERROR(error, msg); });
+    HandlerSwap swap([msg, previous = host::errorHandler()](const host::Error& error) {
+        return APPDBERROR(error, msg, previous);
+    });
 
     bool opened = false;
     for (;;) {
@@ -142,6 +153,13 @@ bool DBOPEN(const host::Value& lNewArea, const host::Value& cDbe, const host::Va
     if (state().groupMode)
         state().group.push_back(host::db::alias());
     return true;
+}
+
+bool DbOpenErrorsToHandler(std::optional<bool> on) {
+    bool before = state().errorsToHandler;
+    if (on)
+        state().errorsToHandler = *on;
+    return before;
 }
 
 void DBBEGINOPEN() {

@@ -6,6 +6,8 @@
 // (generic code 71); the previous handler is back on every way out of DBOPEN. GUI thread only; the
 // group list and group mode are process-wide.
 
+#include <optional>
+
 #include "platform/core/value.h"
 
 // Opens cFile. Arguments (another type than the one named takes the default):
@@ -27,6 +29,14 @@
 bool DBOPEN(const host::Value& lNewArea, const host::Value& cDbe, const host::Value& cFile,
             const host::Value& cAlias = {}, const host::Value& lShared = {},
             const host::Value& lReadOnly = {}, const host::Value& lIndex = {}, const host::Value& lMsg = {});
+
+// Whether DBOPEN hands an open's error, but for the retryable sharing condition (which keeps its
+// Retry box), to the error handler it replaced instead of showing the engine's description: an
+// application that tells the engine's errors in its own words, with what each means for its files,
+// installs such a handler and switches this on. The open then fails as after the library's box.
+// Off at start; without a handler to hand the error to, the library's box is shown. Answers the
+// setting before; given a value, stores it.
+bool DbOpenErrorsToHandler(std::optional<bool> on = {});
 
 // Starts a group: empties the group list and switches group mode on until DBENDOPEN.
 void DBBEGINOPEN();

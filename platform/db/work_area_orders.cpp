@@ -453,9 +453,12 @@ bool WorkArea::seek(const Value& key, bool soft) {
                 }
                 table().endUnit();
             }
+            // Told apart from damage (ESTALE): the table was written without the index, which
+            // holds nothing wrong of its own and is set right by building it again.
             if (hit && !candidateFits(*o, sought_))
                 o->unfit("index does not fit its table (record " + std::to_string(sought_.recno) +
-                         " is filed under a key its record does not give); create the index again");
+                             " is filed under a key its record does not give); create the index again",
+                         ESTALE);
         }
         std::string_view prefix = std::string_view(k).substr(0, size_t(index.keyLength()));
         if (hit && std::string_view(sought_.key).substr(0, prefix.size()) == prefix) {

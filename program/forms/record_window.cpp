@@ -69,6 +69,7 @@ bool RecordWindow::init() {
     {
         // One box for the opening, whatever walk of a lookup meets a damaged file.
         FileOperation opening(FileOperation::Kind::look);
+        opening.ifStopped("Das Fenster wurde nicht geöffnet."_cp);
         opened = openLookups() && Use(host::Value(settings_.table), true);
         // Added together, so that the index files are read from the disk at once; those before the
         // one that failed are in the order list.

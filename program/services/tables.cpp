@@ -96,11 +96,20 @@ std::vector<std::string> tableIndexFiles(std::string_view tableFile, const std::
 }
 
 const IndexDefinition* indexDefinition(std::string_view file) {
+    const TableDefinition* table = indexTable(file);
+    if (!table)
+        return nullptr;
+    std::string wanted = host::cp850::upper(file);
+    return &*std::find_if(table->indexes.begin(), table->indexes.end(),
+                          [&](const IndexDefinition& index) { return index.file == wanted; });
+}
+
+const TableDefinition* indexTable(std::string_view file) {
     std::string wanted = host::cp850::upper(file);
     for (const TableDefinition& table : programTables())
         for (const IndexDefinition& index : table.indexes)
             if (index.file == wanted)
-                return &index;
+                return &table;
     return nullptr;
 }
 

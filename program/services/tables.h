@@ -40,6 +40,8 @@ std::vector<std::string> tableIndexFiles(std::string_view tableFile,
                                          const std::vector<std::string>& first = {});
 // The definition of an index file of the program's tables ("LIEF1.NTX", any case), else null.
 const IndexDefinition* indexDefinition(std::string_view file);
+// The table such an index file belongs to ("LIEF1.NTX": LIEF), else null.
+const TableDefinition* indexTable(std::string_view file);
 
 // The key of an index expression for the current record of work area `areaNumber`: the named fields'
 // raw values joined (text keeps its trailing blanks), a date through dtos (eight blanks when empty).

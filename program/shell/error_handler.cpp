@@ -10,12 +10,14 @@
 #include <memory>
 #include <iostream>
 
+#include "library/data/table_open.h"
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
 #include "platform/gui/message_box_window.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
 
@@ -81,10 +83,36 @@ std::string counted(uint32_t n, const std::string& one, const std::string& many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+bool isIndex(const std::string& file) {
+    std::string name = file;
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name.ends_with(".NTX");
+}
+
+// An index the engine refuses with the damage code and ESTALE: it does not hold what another program
+// wrote into its table (records written, appended or moved without it, found at the open or by a
+// seek), or another file was put at its name. Nothing of it is damaged; built again from its table
+// it is right.
+bool outOfStep(const host::Error& error) {
+    return error.genCode == host::gen::kCorruption && error.osCode == ESTALE && isIndex(error.fileName);
+}
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The name of the table's log, as the data directory shows it: the table's file name and "-log".
 std::string logNameOf(const std::string& table) {
-    size_t slash = table.find_last_of("/\\");
-    return (slash == std::string::npos ? table : table.substr(slash + 1)) + "-log";
+    return fileNameOf(table) + "-log";
+}
+
+// The file name of the program's table the index belongs to ("LIEF.DBF" for ".../LIEF1.NTX"); ""
+// for an index the program does not know.
+std::string tableOfIndex(const std::string& index) {
+    const TableDefinition* table = indexTable(fileNameOf(index));
+    return table ? table->file : std::string();
 }
 
 // What failed, in plain words by the runtime's generic code. The engine's own description is
@@ -113,11 +141,13 @@ std::string plainReason(const host::Error& error) {
         }
     }();
     // Nothing of the table is damaged: another program wrote it after changes its log holds, which
-    // it lacks in part, and the log is kept for whichever way the user takes.
+    // it lacks in part, and the log is kept for whichever way the user takes. The last of them may
+    // be one its station never finished (it was killed meanwhile): no user was told it was saved.
     if (error.genCode == host::gen::kWrittenAfterLog)
         return "Die Tabelle wurde von einem anderen Programm geschrieben, nachdem "_cp +
-               counted(error.count, "bestätigte Änderung"_cp, "bestätigte Änderungen"_cp) +
-               " in ihrem Protokoll standen, und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
+               counted(error.count, "Änderung"_cp, "Änderungen"_cp) +
+               (error.count == 1 ? " in ihrem Protokoll stand" : " in ihrem Protokoll standen") +
+               ", und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
     // Nothing was written: the table is as the other program left it, its indexes are not.
     if (error.genCode == host::gen::kMovedUnderIndexes)
         return "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr "
@@ -144,6 +174,15 @@ std::string plainReason(const host::Error& error) {
                "schreiben."_cp;
     if (refused)
         return "Die Datei wird nicht beschrieben: " + systemReason(error.osCode) + ".";
+    // What was written is, as a rule, the table, and the index is only behind it; the engine refuses
+    // an index another program put in its place, or an older copy of it, the same way.
+    if (outOfStep(error)) {
+        std::string table = tableOfIndex(error.fileName);
+        return "Die Indexdatei "_cp + fileNameOf(error.fileName) + " passt nicht mehr zu ihrer Tabelle" +
+               (table.empty() ? std::string() : " " + table) +
+               ": ein anderes Programm hat die Tabelle geschrieben oder ersetzt, oder die Indexdatei "
+               "ersetzt. Beschädigt ist nichts."_cp;
+    }
     // Another program put another file at the name, or wrote into an index since the table's
     // changes, which it lacks now: the engine refuses the file for what it knows of it, no damage.
     if (error.genCode == host::gen::kCorruption && error.osCode == ESTALE)
@@ -207,13 +246,6 @@ std::string holderWords(const StationHolder& holder) {
     return words;
 }
 
-bool isIndex(const std::string& file) {
-    std::string name = file;
-    for (char& c : name)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name.ends_with(".NTX");
-}
-
 // What became of the operation, and what the user can do, for an error the program goes on after.
 std::string whatToDo(const host::Error& error, const std::optional<StationHolder>& holder,
                      const FileOperation* operation) {
@@ -249,6 +281,23 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
                "Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen Schlüssel in sie gehört. "
                "Das Fenster öffnet die Tabelle neu und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie "
                "ihn und sichern Sie noch einmal."_cp;
+    // Built again from its table the index is right: a window's operation opens the table again,
+    // which builds it where no other station holds a record of the table locked.
+    if (outOfStep(error)) {
+        const std::string built =
+            kept +
+            ";Das Programm baut die Indexdatei neu auf, sobald ein Fenster der Tabelle geöffnet wird und keine "
+            "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen "
+            "Schlüssel in sie gehört."_cp;
+        if (!operation)
+            return built + " Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp;
+        if (stoppedSaid)
+            return built;
+        return built + " Das Fenster öffnet die Tabelle dazu neu"_cp +
+               (done ? " und zeigt sie, wie sie jetzt ist."_cp
+                : operation->kind() == FileOperation::Kind::save ? ": bitte sichern Sie noch einmal."
+                                                                 : ": bitte versuchen Sie es noch einmal.");
+    }
     // Another program put a file in place of the one this station works with, or wrote into it: a
     // window's operation opens the files it met the error in again, and works with the files now at
     // the names.
@@ -346,6 +395,9 @@ std::optional<StationHolder> stationHolding(const host::Error& error) {
 void installStandardErrorHandler(std::function<void(int)> end) {
     if (!end)
         end = [](int status) { std::_Exit(status); };
+    // A table's open tells its errors through this handler too, in the program's words, not in the
+    // engine's English description.
+    DbOpenErrorsToHandler(true);
     auto showing = std::make_shared<bool>(false);
     host::setErrorHandler([end, showing](const host::Error& error) {
         FileOperation* operation = FileOperation::current();

@@ -177,6 +177,46 @@ TEST_F(TableOpenTest, DamagedOwnIndexFailsTheOpen) {
         EXPECT_FALSE(host::db::used(n)) << n;
 }
 
+// An application that tells the engine's errors in its own words has DBOPEN hand them to the
+// handler DBOPEN replaced: the open fails as after the library's box, which is not shown. The
+// retryable sharing error keeps its Retry box; switched off again, the library's box is back.
+TEST_F(SharingTest, AnApplicationsHandlerTellsTheOpensErrorsWhenItAsksForThem) {
+    std::vector<host::Error> told;
+    host::setErrorHandler([&](const host::Error& error) {
+        told.push_back(error);
+        return false;
+    });
+    // Off again for the cases after this one, however it ends.
+    struct SwitchedOff {
+        ~SwitchedOff() { DbOpenErrorsToHandler(false); }
+    } switchedOff;
+    EXPECT_FALSE(DbOpenErrorsToHandler(true));
+    ASSERT_TRUE(host::db::open("ARTIKEL", host::db::OpenOptions().setNewArea(false)));
+    EXPECT_FALSE(DBOPEN({}, {}, "FEHLT"));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].fileName.find("FEHLT"), std::string::npos) << told[0].fileName;
+    EXPECT_EQ(host::db::selected(), 1);
+    EXPECT_FALSE(host::db::used(2));
+    // Silent stays silent.
+    EXPECT_FALSE(DBOPEN({}, {}, "FEHLT", {}, {}, {}, {}, false));
+    EXPECT_EQ(told.size(), 1u);
+
+    holdExclusively();
+    answers = {data_box::kAbort};
+    EXPECT_FALSE(DBOPEN({}, {}, "LIEF"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, data_box::kStyleAbortRetryIgnore);
+    EXPECT_EQ(told.size(), 1u);
+
+    EXPECT_TRUE(DbOpenErrorsToHandler(false));
+    boxes.clear();
+    EXPECT_FALSE(DBOPEN({}, {}, "FEHLT"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(TableOpenTest, ReopeningInTheSameAreaIsASuccess) {
     ASSERT_TRUE(DBOPEN(false, {}, "LIEF"));
     EXPECT_TRUE(DBOPEN(false, {}, "LIEF"));

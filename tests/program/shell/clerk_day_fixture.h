@@ -92,9 +92,15 @@ for my $i (0 .. $t->last_record) {
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
         EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+    // Ends the program by "~Ende" of the file menu and its question; answers its exit status (-2
+    // where the question did not come).
+    static int endFromTheMenu(display_test::Program& p) {
         fileMenu(p, "e");
-        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-        EXPECT_EQ(confirmUntilExit(p), 0);
+        if (waitModal(p, "Beenden")["modal"] != "Beenden")
+            return -2;
+        return confirmUntilExit(p);
     }
 
     static display_test::State waitActive(display_test::Program& p, const std::string& title) {

@@ -178,13 +178,18 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
              std::to_string(ESTALE) + ";" + kGoesOn +
              ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
         // Another program's file at an index's name, or an index noted to be built again since
-        // another program wrote it: refused for what the engine knows, and no damage.
+        // another program wrote its table: refused for what the engine knows, and no damage. The
+        // table is named as the file written, and the index is built again.
         {host::Error("refused: the name now leads to another file than the one opened before", "/d/LIEF1.NTX",
                      32, ESTALE),
-         "Die Datei wird nicht benutzt: ein anderes Programm hat sie während der Arbeit ersetzt oder in sie "
-         "geschrieben.;Datei: /d/LIEF1.NTX;Fehlercode: 32;Systemfehler: "_cp +
+         "Die Indexdatei LIEF1.NTX passt nicht mehr zu ihrer Tabelle LIEF.DBF: ein anderes Programm hat die "
+         "Tabelle geschrieben oder ersetzt, oder die Indexdatei ersetzt. Beschädigt ist nichts.;"
+         "Datei: /d/LIEF1.NTX;"
+         "Fehlercode: 32;Systemfehler: "_cp +
              std::to_string(ESTALE) + ";" + kGoesOn +
-             ";Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
+             ";Das Programm baut die Indexdatei neu auf, sobald ein Fenster der Tabelle geöffnet wird und keine "
+             "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen "
+             "Schlüssel in sie gehört. Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
          "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
          "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
@@ -253,11 +258,11 @@ TEST(ErrorText, NamesTheTwoWaysOnForATableAnotherProgramWroteAfterTheChangesOfIt
         const char* completed;
     };
     const Case cases[] = {
-        {3, "nachdem 3 bestätigte Änderungen in ihrem Protokoll standen",
+        {3, "nachdem 3 Änderungen in ihrem Protokoll standen, und",
          ";1. Das Protokoll LIEF.DBF-log mit seinen 3 Änderungen entfernen: die Tabelle bleibt, wie das "
          "andere Programm sie hinterlassen hat, und was ihr davon fehlt, geht verloren.",
          "dann ergänzt das Protokoll sie um diese Änderungen."},
-        {1, "nachdem 1 bestätigte Änderung in ihrem Protokoll stand",
+        {1, "nachdem 1 Änderung in ihrem Protokoll stand, und",
          ";1. Das Protokoll LIEF.DBF-log mit seiner einen Änderung entfernen:",
          "dann ergänzt das Protokoll sie um diese Änderung."},
     };
@@ -279,6 +284,70 @@ TEST(ErrorText, NamesTheTwoWaysOnForATableAnotherProgramWroteAfterTheChangesOfIt
             EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
         EXPECT_FALSE(endsTheProgram(error));
     }
+}
+
+// An index another program's write left behind (a seek landed on a record whose key that program
+// changed or moved; an index refused at the open for a write to its table since the last close): the
+// box names the table as the file that was written, says that nothing is damaged and that the
+// program builds the index again, never that a backup should be put back, and what the user may do
+// in the words of the operation under way. Damage found in an index page is still told as damage.
+TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
+    const std::string kOutOfDate =
+        "Die Indexdatei LIEF1.NTX passt nicht mehr zu ihrer Tabelle LIEF.DBF: ein anderes Programm hat die "
+        "Tabelle geschrieben oder ersetzt, oder die Indexdatei ersetzt. Beschädigt ist nichts.;"
+        "Datei: /d/LIEF1.NTX;";
+    const std::string kBuilt =
+        ";Das Programm baut die Indexdatei neu auf, sobald ein Fenster der Tabelle geöffnet wird und keine "
+        "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen "
+        "Schlüssel in sie gehört.";
+    struct Case {
+        const char* what;
+        std::optional<FileOperation::Kind> kind;
+        const char* done;
+        const char* ifStopped;
+        std::string ends;
+    };
+    const Case cases[] = {
+        {"outside any operation", std::nullopt, "", "",
+         kBuilt + " Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."},
+        {"a save", FileOperation::Kind::save, "", "",
+         kBuilt + " Das Fenster öffnet die Tabelle dazu neu: bitte sichern Sie noch einmal."},
+        {"a move", FileOperation::Kind::look, "", "",
+         kBuilt + " Das Fenster öffnet die Tabelle dazu neu: bitte versuchen Sie es noch einmal."},
+        {"a delete done, then the move to the neighbour", FileOperation::Kind::change,
+         "Der Lieferant wurde gelöscht.",
+         "", kBuilt + " Das Fenster öffnet die Tabelle dazu neu und zeigt sie, wie sie jetzt ist."},
+        {"a search, which says itself what to do", FileOperation::Kind::look, "",
+         "Die Suche wurde abgebrochen. Bitte suchen Sie noch einmal.", kBuilt},
+    };
+    for (const char* description :
+         {"index does not fit its table (record 10 is filed under a key its record does not give); create "
+          "the index again",
+          "the table was written by another program since the last station closed it, and the index does not "
+          "hold that change; create the index again"}) {
+        const host::Error error(description, "/d/LIEF1.NTX", host::gen::kCorruption, ESTALE);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ": " + description);
+            std::optional<FileOperation> operation;
+            if (c.kind) {
+                operation.emplace(*c.kind);
+                operation->done(host::cp850::fromUtf8(c.done));
+                operation->ifStopped(host::cp850::fromUtf8(c.ifStopped));
+            }
+            const std::string text =
+                host::cp850::toUtf8(errorText(error, std::nullopt, operation ? &*operation : nullptr));
+            EXPECT_TRUE(text.starts_with(kOutOfDate)) << text;
+            EXPECT_TRUE(text.ends_with(c.ends)) << text;
+            for (const char* never : {"ist beschädigt", "Sicherung", "beendet", "another"})
+                EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+            EXPECT_FALSE(endsTheProgram(error));
+        }
+    }
+    // A page that fails its checks is damage, and said so.
+    const std::string damaged = host::cp850::toUtf8(
+        errorText(host::Error("damaged index file: page at 2048: keys out of order", "/d/LIEF1.NTX",
+                              host::gen::kCorruption)));
+    EXPECT_TRUE(damaged.starts_with("Die Datei ist beschädigt.;Datei: /d/LIEF1.NTX;")) << damaged;
 }
 
 // What the engine tells that failed nothing (a station's confirmed changes written again over records

@@ -23,6 +23,7 @@
 #include "tests/platform/db/hostile_log.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/killed_station.h"
 
 namespace {
 
@@ -129,29 +130,7 @@ protected:
     // A writer of the suppliers (Bernd) dies among its writes: its unit stays in the log for the
     // next opener.
     bool dieAmongTheWrites() {
-        return asBernd([this] {
-            return host::db::test::exitStatus(host::db::test::spawn([this] {
-                       host::settings::setDefaultPath(data);
-                       if (!host::db::open("LIEF"))
-                           return false;
-                       host::db::WorkArea& a = host::db::area();
-                       for (const char* index : {"LIEF1", "LIEF2", "LIEF3", "LIEF4"})
-                           if (!a.addIndex(index))
-                               return false;
-                       // At the unit's first write of an index, after the table's: the writes of
-                       // the indexes before it (the last close's record taken out) are no part of it.
-                       host::db::setFaultInjector([tableWritten = false](const char* operation,
-                                                                         const std::string& file) mutable {
-                           if (std::string(operation) != "write")
-                               return true;
-                           tableWritten = tableWritten || file.ends_with(".DBF");
-                           if (tableWritten && file.ends_with(".NTX"))
-                               ::raise(SIGKILL);
-                           return true;
-                       });
-                       return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
-                   })) == -1;  // killed
-        });
+        return asBernd([this] { return supplierAppendKilledAmongItsWrites(data); });
     }
 
     // The first box Anna's start shows, as "[title] text" (UTF-8, a line break "|"), and the program's exit
