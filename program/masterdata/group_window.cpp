@@ -1,5 +1,6 @@
 #include "program/masterdata/group_window.h"
 
+#include <chrono>
 #include <set>
 
 #include "library/application/message_boxes.h"
@@ -12,6 +13,8 @@
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
+#include "platform/db/db_file.h"
+#include "platform/threads/sleep.h"
 #include "program/forms/layout_rows.h"
 #include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/key_entry.h"
@@ -113,6 +116,20 @@ const std::string kChoiceStored = "Die Auswahl der Lieferanten wurde gespeichert
 const std::string kChoicePartlyStored =
     "Die Auswahl der Lieferanten wurde nur zum Teil gespeichert: die Liste zeigt, was gespeichert ist."_cp;
 
+// Locks the group record the area stands on, waiting in short pauses up to the engine's lock wait:
+// another station holds it for a choice of its own, a group delete or a save, each a moment long.
+// False when it could not be had or an error of a file stopped it.
+bool lockGroupRecord(host::db::WorkArea& group) {
+    const auto deadline = std::chrono::steady_clock::now() + host::db::lockWaitLimit();
+    for (;;) {
+        if (group.lockRecord())
+            return true;
+        if (FileOperation::metError() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        host::Sleep(1);
+    }
+}
+
 // The rest of a supplier line from the supplier record the area stands on.
 std::string supplierDetails(host::db::WorkArea& suppliers) {
     std::string details;
@@ -212,6 +229,20 @@ void LIEFGRP::Auswahl() {
     std::vector<std::string> names;
     for (const host::Value& entry : *result.array())
         names.push_back(entry.text().substr(0, 10));
+    // Two stations that add the same supplier at once would each look for its row, find none and
+    // append one: every station adds a group's members under the group's record lock, from the
+    // look-up of a row to the commit of its append, so that the second finds the first's row.
+    host::db::WorkArea& group = host::db::area(dbSelect());
+    const uint32_t groupRecord = group.recno();
+    if (!lockGroupRecord(group)) {
+        // An error of a file stopped it: the error handler said so.
+        if (!FileOperation::metError())
+            ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
+        LiefList();
+        if (progress)
+            progress->Stop();
+        return;
+    }
     host::db::select(membersArea);
     FileOperation* operation = FileOperation::current();
     // Stored whole or not at all where no other station holds a lock of the memberships: under
@@ -230,6 +261,7 @@ void LIEFGRP::Auswahl() {
     } else {
         applyChoiceRowByRow(code, names, membersShown);
     }
+    group.unlockRecord(groupRecord);
     host::db::select(dbSelect());
     LiefList();
     if (progress)

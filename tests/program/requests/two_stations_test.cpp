@@ -1,8 +1,9 @@
 // Two processes work through the real record windows on one data directory at the same time: they
 // save requests (every request number is issued once, no saved request is lost and the indexes stay
 // sound, also when one station is killed in the middle of its work), enter the same new users,
-// suppliers and supplier groups (every key is stored once, no record is overwritten), edit a
-// supplier the other deletes, and close a window whose save the other station's change refuses.
+// suppliers and supplier groups (every key is stored once, no record is overwritten), add the same
+// supplier to the same group (every membership is stored once), edit a supplier the other deletes,
+// and close a window whose save the other station's change refuses.
 // Perl's XBase reads every table back after each case.
 
 #include <fcntl.h>
@@ -25,10 +26,13 @@
 #include <thread>
 
 #include "library/base/messages.h"
+#include "library/controls/vkListBox.h"
 #include "platform/core/cp850.h"
 #include "platform/db/ntx_format.h"
+#include "platform/gui/clipboard.h"
 #include "platform/sys/program_run.h"
 #include "program/masterdata/group_window.h"
+#include "program/masterdata/selection_dialog.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/requests/request_window.h"
@@ -50,7 +54,8 @@ constexpr const char* kNameVariable = "VOROVOZ_TEST_WORKER_NAME";
 // "1" when the station waits to be told to save, else it saves as soon as its window is open.
 constexpr const char* kSyncVariable = "VOROVOZ_TEST_WORKER_SYNC";
 // What a master-data station does: "enter" new users, suppliers and groups, "edit" or "delete" the
-// first supplier, "close" the first user's window with an edit unsaved, "change" the first user.
+// first supplier, "close" the first user's window with an edit unsaved, "change" the first user,
+// "choose" in the first group's window one more member each round (kChoiceRounds of them).
 constexpr const char* kRoleVariable = "VOROVOZ_TEST_WORKER_ROLE";
 // The key of the supplier a "new supplier" station enters.
 constexpr const char* kKeyVariable = "VOROVOZ_TEST_WORKER_KEY";
@@ -81,6 +86,11 @@ const std::vector<MasterTable>& masterTables() {
     return kTables;
 }
 constexpr int kMasterKeys = 12;
+// The rounds of the "choose" stations: in round k both add the supplier choiceSupplier(k).
+constexpr int kChoiceRounds = 8;
+std::string choiceSupplier(int round) {
+    return "C" + std::to_string(100 + round);
+}
 
 // A station started; it says through the FIFO "ready<name>" of the data directory that its window
 // is open, and waits on "go<name>" for the word to start saving. The test holds the reading end of
@@ -118,6 +128,13 @@ protected:
     }
     // Waits until the station says it is ready (its window open, its edit made), or has ended.
     void waitReady(Station& s) {
+        waitWord(s);
+        ::close(s.ready);
+        s.ready = -1;
+    }
+    // Waits until the station says its word once more (it is ready for the next round), or has
+    // ended; the FIFO stays open for the next round.
+    void waitWord(Station& s) {
         // A station that ended before it opened its end of the FIFO leaves nothing to poll for: its
         // end is looked for between the polls.
         auto ended = [&] {
@@ -132,8 +149,6 @@ protected:
         }
         char byte = 0;
         EXPECT_EQ(::read(s.ready, &byte, 1), 1) << "station " << s.name << " ended before it was ready";
-        ::close(s.ready);
-        s.ready = -1;
     }
     // Lets the station go on.
     void letGo(const Station& s) {
@@ -651,6 +666,46 @@ TEST_F(TwoStationsTest, MasterStation) {
         tell("result", area.seek(host::Value("ALT1")) ? "found ALT1" : "ALT1 not found");
         return;
     }
+    if (role == "choose") {
+        vorovoz::runAction("LIEFGRPDLG");
+        host::test::settle();
+        auto w = frontWindow<vorovoz::LIEFGRP>();
+        ASSERT_TRUE(w);
+        // Its word each round through FIFOs kept open: "go" opened first, so that the test's open
+        // of its end never waits once the first word came.
+        int go = ::open((dir + "/go" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int ready = ::open((dir + "/ready" + name).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(go, 0);
+        ASSERT_GE(ready, 0);
+        for (int k = 0; k < kChoiceRounds; ++k) {
+            const std::string supplier = choiceSupplier(k);
+            withDialogSteps<vorovoz::AUSWAHL>(
+                {[&](vorovoz::AUSWAHL& d) {
+                     auto rest = std::dynamic_pointer_cast<vkListBox>(d.control("lbRest"));
+                     for (int i = 1; i <= rest->numItems(); ++i)
+                         if (rest->GetItem(host::Value(i)).starts_with(supplier + " "))
+                             rest->SetData(rest->GetItem(host::Value(i)));
+                     host::input::click(d.button("PBHinz"), {5, 5});
+                 },
+                 [&](vorovoz::AUSWAHL& d) {
+                     // Both stations have their lists, neither holds the supplier as a member: they
+                     // store the choice at once.
+                     char byte = 'r';
+                     ASSERT_EQ(::write(ready, &byte, 1), 1);
+                     pollfd word{go, POLLIN, 0};
+                     while (::poll(&word, 1, -1) < 0 && errno == EINTR) {
+                     }
+                     ASSERT_EQ(::read(go, &byte, 1), 1);
+                     host::input::click(d.button("PBSave"), {5, 5});
+                 }},
+                [&] { w->Auswahl(); });
+        }
+        ::close(ready);
+        ::close(go);
+        for (const std::string& box : boxes)
+            tell("boxes", name + " " + box);
+        return;
+    }
     if (role == "close" || role == "change") {
         vorovoz::runAction("USERDLG");
         host::test::settle();
@@ -709,6 +764,63 @@ TEST_F(TwoStationsTest, BothEnterTheSameNewKeysAndEachIsStoredOnce) {
     }
     // Each key was entered twice and stored once: one of the two entries was refused.
     EXPECT_EQ(refusals, int(masterTables().size()) * kMasterKeys);
+}
+
+// Both stations add the same supplier to the same group at once, round after round, each after its
+// lists showed the supplier outside the group: the membership is stored once, as Perl's XBase reads
+// the table and its indexes, and the group's member list and its sheet show each member once.
+TEST_F(TwoStationsTest, BothAddTheSameMemberToAGroupAndItIsStoredOnce) {
+    addRecord("LIEFGRP1.DBF", {{"CODE", host::Value("G009")}, {"BEN1", host::Value("Federn")}});
+    std::vector<std::string> expected;
+    for (int k = 0; k < kChoiceRounds; ++k) {
+        addRecord("LIEF.DBF", {{"LIEFNAME", host::Value(choiceSupplier(k))},
+                               {"NAME1", host::Value("Lieferant " + choiceSupplier(k))}});
+        expected.push_back(choiceSupplier(k));
+    }
+    Station a = startStation(0, true, "choose"), b = startStation(0, true, "choose");
+    std::vector<int> go;
+    for (int k = 0; k < kChoiceRounds; ++k) {
+        waitWord(a);
+        waitWord(b);
+        if (go.empty())
+            for (const Station* s : {&a, &b})
+                go.push_back(::open((dir + "/go" + s->name).c_str(), O_WRONLY | O_CLOEXEC));
+        for (int fd : go)
+            EXPECT_EQ(::write(fd, "g", 1), 1);
+    }
+    EXPECT_EQ(waitFor(a.pid), 0);
+    EXPECT_EQ(waitFor(b.pid), 0);
+    for (int fd : go)
+        ::close(fd);
+    ::close(a.ready);
+    ::close(b.ready);
+    // A station that had to wait for the other's lock past the engine's wait says so; none did.
+    EXPECT_EQ(linesOf("boxes"), std::vector<std::string>{});
+    // Every row, in record order, and each index's walk; sorted, each supplier once.
+    std::vector<std::string> lines = xbaseRead("LIEFGRP2.DBF", "LIEFNAME", {"LGRP21.NTX", "LGRP22.NTX"});
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        std::vector<std::string> names = split(line);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected) << line;
+    }
+    auto w = openWindow<vorovoz::LIEFGRP>("LIEFGRPDLG");
+    ASSERT_TRUE(w);
+    const std::string list = w->mle("mleLief")->text();
+    host::ScopedMemoryClipboard clipboard;
+    vorovoz::runAction("HARDCOPYCB", {host::Value(std::static_pointer_cast<host::Object>(w))});
+    const std::string sheet = (*clipboard).text().value_or("");
+    for (const std::string& supplier : expected) {
+        auto count = [&](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find(supplier); at != std::string::npos; at = text.find(supplier, at + 1))
+                ++n;
+            return n;
+        };
+        // The short name starts the line, and the supplier's name follows it.
+        EXPECT_EQ(count(list), 2u) << supplier << "\n" << list;
+        EXPECT_EQ(count(sheet), 2u) << supplier << "\n" << sheet;
+    }
 }
 
 // One station edits a supplier while the other deletes it with its memberships: the edit's save is
