@@ -1,5 +1,6 @@
 #include "program/shell/error_handler.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,21 @@ std::string laidAtLogName(const host::Error& error) {
     const passwd* owner = ::getpwuid(st.st_uid);
     std::string who = owner && owner->pw_name ? host::cp850::fromUtf8(owner->pw_name) : std::to_string(st.st_uid);
     return "des Benutzers " + who + " (Rechte " + host::db::modeText(st.st_mode) + ")";
+}
+
+// Whether this user may take away the file at path: its folder lets them write and search in it (the
+// kernel judges, an access list included) and, where the folder keeps its files to their owners (the
+// sticky bit), they own the folder or the file. Looked at, nothing opened.
+bool userMayRemove(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat dir {};
+    struct stat file {};
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(folder.c_str(), &dir) != 0 ||
+        ::lstat(path.c_str(), &file) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return !(dir.st_mode & S_ISVTX) || me == 0 || dir.st_uid == me || file.st_uid == me;
 }
 
 // "1 Änderung", "3 Änderungen": a number with its noun.
@@ -333,8 +349,12 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
                       "wird und keine andere Station einen Satz der Tabelle gesperrt hält. Bis dahin "
                       "wird kein Satz gesichert, dessen Schlüssel in sie gehört."_cp;
     if (!laidAtLogName(error).empty())
-        return kept + ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann "
-                      "die Tabelle wieder benutzt werden."_cp;
+        return kept +
+               (userMayRemove(error.fileName)
+                    ? ";Sie können die Datei selbst entfernen, wie ihr Besitzer und der Verwalter der Daten; "
+                      "danach kann die Tabelle wieder benutzt werden."_cp
+                    : ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann "
+                      "die Tabelle wieder benutzt werden."_cp);
     // Someone who may write the log may not write the file (a member taken off the table's list while
     // a station of theirs worked): only whoever keeps the data can decide whether those changes count.
     if (error.genCode == host::gen::kCorruption && error.osCode == EPERM)

@@ -3,6 +3,7 @@
 
 #include "program/shell/error_handler.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/core/literal.h"
 #include "platform/gui/message_box_window.h"
 #include "program/services/file_operation.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace vorovoz {
 namespace {
@@ -478,28 +480,72 @@ TEST(ErrorText, NamesTheProgramThatHasTheFileAloneAndWhomToAsk) {
 // Another user's file at the name of a table's log, which the station may not open or replace: the
 // box names its owner (by number where no user database knows it) and rights, and what to do. The
 // user's own file there is an ordinary refused permission.
-TEST(ErrorText, NamesWhoLaidAFileAtALogsNameAndWhatToDo) {
+// Another user's file at a log's name: the box names whose it is and its rights, and who may take it
+// away: the user reading the box too, where the folder lets them (a folder of the group without the
+// sticky bit, or a sticky one they keep), else its owner or whoever keeps the data. Judged from the
+// folder itself, as the user sees it: a process of Anna's, of the buyers' group.
+TEST(ErrorText, NamesWhoLaidAFileAtALogsNameAndWhoMayRemoveIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a file to another user needs the superuser";
-    testing_files::ScratchDir dir;
-    const std::string log = dir / "LIEF.DBF-log";
-    std::ofstream(log) << "[ATTACKER]";
-    ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
-    const host::Error refused("refused: another user's file stands at the name of the table's log", log, 21, EACCES);
+    constexpr gid_t kBuyers = 61000;
+    constexpr uid_t kAnna = 61001;
+    constexpr uid_t kBernd = 61002;
+    const host::Error refused("refused: another user's file stands at the name of the table's log", "", 21,
+                              EACCES);
+    const std::string kHead =
+        "An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 (Rechte rw-------), "
+        "die das Programm nicht öffnen oder ersetzen darf. Nichts darin wird übernommen, und keine "
+        "Änderung der Tabelle wird geschrieben, solange sie dort steht.;Datei: ";
     const std::string kGoesOn =
-        "Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und was in den Fenstern noch nicht "
-        "gesichert ist, bleibt dort stehen."_cp;
-    const std::string own = errorText(refused);
-    EXPECT_TRUE(own.starts_with("Die Datei kann nicht geöffnet werden: keine Berechtigung für den Benutzer "_cp))
-        << own;
-    ASSERT_EQ(::chown(log.c_str(), 61002, 61000), 0);
-    EXPECT_EQ(errorText(refused),
-              "An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 (Rechte rw-------), "
-              "die das Programm nicht öffnen oder ersetzen darf. Nichts darin wird übernommen, und keine "
-              "Änderung der Tabelle wird geschrieben, solange sie dort steht.;Datei: "_cp +
-                  log + ";Fehlercode: 21;Systemfehler: 13;" + kGoesOn +
-                  ";Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann die "
-                  "Tabelle wieder benutzt werden."_cp);
+        ";Fehlercode: 21;Systemfehler: 13;Der Vorgang wurde abgebrochen. Das Programm arbeitet weiter, und "
+        "was in den Fenstern noch nicht gesichert ist, bleibt dort stehen.;";
+    const std::string kAnyone =
+        "Sie können die Datei selbst entfernen, wie ihr Besitzer und der Verwalter der Daten; danach kann "
+        "die Tabelle wieder benutzt werden.";
+    const std::string kOthers =
+        "Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen; danach kann die Tabelle "
+        "wieder benutzt werden.";
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        uid_t owner;
+        const std::string& removes;
+    };
+    const Case cases[] = {
+        {"the group's folder", 02770, 0, kAnyone},
+        {"the group's folder with the sticky bit", 03770, 0, kOthers},
+        {"a sticky folder Anna keeps", 03770, kAnna, kAnyone},
+        {"a folder the group may only read", 02750, 0, kOthers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        testing_files::ScratchDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+        const std::string data = dir / "data";
+        const std::string log = data + "/LIEF.DBF-log";
+        ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+        std::ofstream(log) << "[ATTACKER]";
+        ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+        ASSERT_EQ(::chown(log.c_str(), kBernd, kBuyers), 0);
+        ASSERT_EQ(::chown(data.c_str(), c.owner, kBuyers), 0);
+        ASSERT_EQ(::chmod(data.c_str(), c.mode), 0);
+        host::Error error = refused;
+        error.fileName = log;
+        host::db::test::Pipe said;
+        pid_t anna = host::db::test::spawn([&] {
+            said.closeRead();
+            gid_t groups[] = {kBuyers};
+            if (::setgroups(1, groups) != 0 || ::setresgid(kAnna, kAnna, kAnna) != 0 ||
+                ::setresuid(kAnna, kAnna, kAnna) != 0)
+                return false;
+            said.putLine(host::cp850::toUtf8(errorText(error)));
+            return true;
+        });
+        said.closeWrite();
+        const std::string text = said.getLine().value_or("");
+        EXPECT_EQ(host::db::test::exitStatus(anna), 0);
+        EXPECT_EQ(text, kHead + log + kGoesOn + c.removes);
+    }
 }
 
 // A link, a folder or a pipe another user laid at the log's name is refused as damage by the engine:
@@ -532,8 +578,8 @@ TEST(ErrorText, NamesWhoLaidALinkOrAFolderAtALogsName) {
                       "An der Stelle des Protokolls der Tabelle steht eine Datei des Benutzers 61002 (Rechte "_cp),
                   c.named)
             << text;
-        EXPECT_EQ(text.find("Der Besitzer der Datei oder der Verwalter der Daten muss sie entfernen"_cp) !=
-                      std::string::npos,
+        // Who may take it away is the other case's; here only that it is to be taken away.
+        EXPECT_EQ(text.find("; danach kann die Tabelle wieder benutzt werden."_cp) != std::string::npos,
                   c.named)
             << text;
         EXPECT_EQ(text.find("Sicherung"_cp) == std::string::npos, c.named) << text;
