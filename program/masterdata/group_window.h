@@ -26,7 +26,10 @@ public:
     // Deletes the group and its membership rows after a question, all or nothing.
     void LiefDel();
     // The members chosen in the two-list selection; removals first, then additions, stored whole
-    // or not at all where no other station holds a lock of a membership, else row by row.
+    // or not at all where no other station holds a lock of a membership, else row by row; either way
+    // under the group record's lock, so that a member another station adds at once is stored once.
+    // Where that lock cannot be had within the engine's lock wait, nothing is stored and the lock
+    // failure box says so.
     void Auswahl();
 
     // The work areas of LIEF.DBF (order LIEF1.NTX) and LIEFGRP2.DBF (order LGRP21.NTX) this window
