@@ -4,6 +4,7 @@
 
 #include "library/base/messages.h"
 #include "platform/core/literal.h"
+#include "platform/sys/folder_trust.h"
 #include "platform/sys/message_box.h"
 
 std::string fileRefusalReason(int osCode) {
@@ -41,6 +42,13 @@ std::string fileRefusalReason(int osCode) {
                             "sie nicht."_cp
                           : "The file holds control characters no settings file holds (as a table, an index or "
                             "a log does); the program neither reads nor writes it.";
+        case host::files::kLaidByAnother:
+            return german ? "Die Datei liegt in einem Ordner, den ein anderer Benutzer ändern kann, und kann "
+                            "von ihm dorthin gelegt worden sein: sie gehört nicht dem Besitzer des Ordners. "
+                            "Das Programm liest und beschreibt sie nicht."_cp
+                          : "The file lies in a folder another user may change, and may have been put there "
+                            "by them: it does not belong to the folder's owner. The program neither reads nor "
+                            "writes it.";
         default:
             return {};
     }

@@ -15,6 +15,7 @@
 #include "platform/core/text.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
+#include "platform/sys/folder_trust.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ std::string readRefusalReason(int code) {
 // would be replaced by the few lines it set. A link not followed and a program laid there are told
 // as at the read, which says that the program neither reads nor writes through them.
 std::string writeRefusalReason(int code) {
-    if (code == ELOOP || code == ENOLINK || code == ENOEXEC || code == EILSEQ)
+    if (code == ELOOP || code == ENOLINK || code == ENOEXEC || code == EILSEQ ||
+        code == host::files::kLaidByAnother)
         return fileRefusalReason(code);
     const std::string notWritten = isGermanLanguage()
                                        ? "Sie ist nicht gelesen worden und wird nicht überschrieben."_cp
@@ -156,8 +158,9 @@ std::vector<std::string> linesOf(std::string_view content) {
 // The file's lines, or none after a box that tells why, unless that refusal of the file has been
 // told since it was last read (*refusal then receives the error code). Opened once, checked there
 // (a link only where nobody but the user could have laid it, a regular file no larger than a
-// settings file may be) and read through that open file, so that a name changed meanwhile leads
-// nowhere else; that file stays held in *read, the only one a save may write in place.
+// settings file may be, one that may be taken from its folder) and read through that open file, so
+// that a name changed meanwhile leads nowhere else; that file stays held in *read, the only one a
+// save may write in place.
 std::vector<std::string> readLines(const std::string& name, int* refusal, host::files::FileRead* read) {
     int handle = host::files::openOwn(name, vkInifile::kMostBytes);
     if (handle < 0) {

@@ -48,9 +48,11 @@ public:
     // nobody but the user could have laid it (the link and its folder the user's own, the folder
     // writable by nobody else, the folders on its way unchangeable by others), a file marked to run
     // as its owner, a file larger than kMostBytes (also one grown past it while it is read: no more
-    // than one byte beyond is read) and one holding control characters no settings file holds (a
-    // table, an index, a log) are not taken. The box comes once for a file and its reason in the
-    // whole process, until the file has been read again.
+    // than one byte beyond is read), one holding control characters no settings file holds (a table,
+    // an index, a log) and, in a folder others may change, one that is not the folder owner's (the
+    // user's own only where the user may add files there: elsewhere it was moved in by another) are
+    // not taken. The box comes once for a file and its reason in the whole process, until the file
+    // has been read again.
     vkInifile& Read(const host::Value& cName = {}, int64_t* nLines = nullptr);
     // Writes all lines, each ended by carriage return and line feed, to cName (as given, not
     // resolved) or else the held name, in the encoding the file was read in (UTF-8 or code page

@@ -155,6 +155,12 @@ bool AccessList::ofPath(const std::string& path, bool followLink, AccessList& li
     return ok;
 }
 
+bool AccessList::ofFolder(int folder, AccessList& list) {
+    struct stat st {};
+    const std::string self = "/proc/self/fd/" + std::to_string(folder);
+    return ::fstat(folder, &st) == 0 && listFrom(::acl_get_file(self.c_str(), ACL_TYPE_ACCESS), st, list);
+}
+
 bool AccessList::madeIn(const std::string& folder, mode_t mode, int fd, AccessList& list) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)

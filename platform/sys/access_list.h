@@ -43,6 +43,9 @@ public:
     // state of what the name led to (a caller checks that it is a regular file). State and list are
     // of one file, whatever the name leads to meanwhile.
     static bool ofPath(const std::string& path, bool followLink, AccessList& list, struct stat& st);
+    // The list of the folder open on folder, a descriptor made for path operations only too: read
+    // through its entry in /proc, which needs no right to read the folder.
+    static bool ofFolder(int folder, AccessList& list);
     // What a file made with mode in folder (a path that leads to it, "/proc/self/fd/N" too) would
     // get from the system, for the new file open on fd (its owner and group): the folder's list for
     // new files less what mode does not grant, or else mode less the process's umask.

@@ -15,6 +15,7 @@
 #include "platform/core/settings.h"
 #include "platform/sys/access_list.h"
 #include "platform/sys/file_names.h"
+#include "platform/sys/folder_trust.h"
 #include "platform/sys/own_links.h"
 
 namespace host::files {
@@ -549,12 +550,13 @@ int openOwn(std::string_view name, int64_t maxBytes) {
     if (fd < 0)
         return fail(errno);
     struct stat st;
-    int code = ::fstat(fd, &st) != 0               ? errno
-               : S_ISDIR(st.st_mode)               ? EISDIR
-               : !S_ISREG(st.st_mode)              ? EINVAL
-               : (st.st_mode & (S_ISUID | S_ISGID)) ? ENOEXEC
-               : st.st_size > off_t(maxBytes)      ? EFBIG
-                                                   : 0;
+    int code = ::fstat(fd, &st) != 0                   ? errno
+               : S_ISDIR(st.st_mode)                   ? EISDIR
+               : !S_ISREG(st.st_mode)                  ? EINVAL
+               : (st.st_mode & (S_ISUID | S_ISGID))    ? ENOEXEC
+               : st.st_size > off_t(maxBytes)          ? EFBIG
+               : !trustedInFolder(place.folder(), st) ? lastError()
+                                                       : 0;
     if (code != 0) {
         ::close(fd);
         return fail(code);

@@ -114,9 +114,11 @@ bool writeWhole(std::string_view name, std::string_view content, FileRead& read)
 // a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), no link laid at
 // the name since and no pipe is opened, and the file must be a regular one (else EISDIR, EINVAL),
 // not marked to run with its owner's rights (a set-user-ID or set-group-ID file is a program laid
-// there, no settings: ENOEXEC) and of at most maxBytes (else EFBIG, nothing read). The checks are
-// made on the open description the handle stands for; a file that grows after them is the caller's
-// to bound. A handle, or -1.
+// there, no settings: ENOEXEC) and of at most maxBytes (else EFBIG, nothing read), and one that may
+// be taken from its folder as folder_trust.h says (else kLaidByAnother): a file laid there by
+// another who may change the folder is no settings of the user's. The checks are made on the open
+// description the handle stands for; a file that grows after them is the caller's to bound. A
+// handle, or -1.
 int openOwn(std::string_view name, int64_t maxBytes);
 
 // A new, empty file that did not exist before, created exclusively (no other process can have taken

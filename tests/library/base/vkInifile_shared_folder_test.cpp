@@ -230,13 +230,13 @@ TEST(vkInifileSharedFolder, ASettingsFileGrownWhileItIsReadIsReadNoFurtherThanIt
     }
 }
 
-// Anna's settings file lies in Bernd's start folder, where she may not add a file (her saves write
-// it in place) and he may rename any entry, hers too. Before her read, or between her read and her
-// save, he exchanges (renameat2 with RENAME_EXCHANGE) or moves another file into the settings file's
-// name, or removes the file she read and moves there a file made after it, which the system may give
-// the number the removed file had: her save writes in place only the very file her read found, never
-// a table of hers read in its place, and is told why it wrote nothing else. Exchanged away and back,
-// the file she read is written.
+// The settings file Anna uses is Bernd's, which the group may write, in his start folder; she may
+// not add a file there (her saves write it in place) and he may rename any entry, hers too. Before
+// her read, or between her read and her save, he exchanges (renameat2 with RENAME_EXCHANGE) or moves
+// another file into the settings file's name, or removes the file she read and moves there a file
+// made after it, which the system may give the number the removed file had: her save writes in place
+// only the very file her read found, never a table or notes of hers read in its place, and is told
+// why it wrote nothing else. Exchanged away and back, the file she read is written.
 TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIsNotWritten) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching users needs the superuser";
@@ -284,6 +284,7 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
         const char* told;          // what her save is told; nullptr: it writes
     };
     const char* const kNotRead = "no longer the one the program read";
+    const char* const kLaidThere = "may have been put there by them";
     const Case cases[] = {
         {"her private table exchanged in after the read", {}, {exchange("PRIVAT.DBF")}, kNotRead},
         {"his file read in her file's place, hers exchanged back", {exchange("KNIFF.INI")}, {exchange("KNIFF.INI")},
@@ -291,12 +292,13 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
         {"nothing there at the read, her private table moved in after it", {moveAway("WEG.INI")},
          {exchange("PRIVAT.DBF")}, kNotRead},
         {"the file read removed, one made after it moved in", {}, {numberGivenAgain}, kNotRead},
-        {"her private table exchanged in before the read", {exchange("PRIVAT.DBF")}, {},
-         "control characters no settings file holds"},
+        {"her private table exchanged in before the read", {exchange("PRIVAT.DBF")}, {}, kLaidThere},
+        {"her notes exchanged in before the read", {exchange("NOTIZEN.TXT")}, {}, kLaidThere},
         {"the file read, exchanged away and back", {}, {exchange("PRIVAT.DBF"), exchange("PRIVAT.DBF")}, nullptr},
     };
     const std::string table = std::string("\x03\x7e\x0c\x0f\x01\0\0\0\x41\x01", 10) + "Annas Tabelle, nur ihre";
     const std::string settings = "[OPTIONS]\r\nSOUND=ON\r\n";
+    const std::string notes = "Annas Notizen: Meier KG am Montag anrufen.\n";
     const std::string saved = "[OPTIONS]\r\nSOUND=OFF\r\n";
     // A log of a table of hers as Bernd would craft it: one line, no carriage return or line feed.
     const std::string crafted = "VOROLOG4 crafted, one line of bytes";
@@ -310,12 +312,15 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
         dir.write("start/VOROVOZ.INI", settings);
         dir.write("start/PRIVAT.DBF", table);
         dir.write("start/KNIFF.INI", crafted);
-        for (const char* name : {"start/VOROVOZ.INI", "start/PRIVAT.DBF"}) {
+        dir.write("start/NOTIZEN.TXT", notes);
+        for (const char* name : {"start/PRIVAT.DBF", "start/NOTIZEN.TXT"}) {
             ASSERT_EQ(::chown((dir / name).c_str(), kAnna, kAnna), 0);
             ASSERT_EQ(::chmod((dir / name).c_str(), 0600), 0);
         }
-        ASSERT_EQ(::chown((dir / "start/KNIFF.INI").c_str(), kBernd, kBuyers), 0);
-        ASSERT_EQ(::chmod((dir / "start/KNIFF.INI").c_str(), 0664), 0);
+        for (const char* name : {"start/VOROVOZ.INI", "start/KNIFF.INI"}) {
+            ASSERT_EQ(::chown((dir / name).c_str(), kBernd, kBuyers), 0);
+            ASSERT_EQ(::chmod((dir / name).c_str(), 0664), 0);
+        }
         auto asBernd = [&](const Move& move) { return asBuyer(kBernd, [&] { return move(start); }); };
         for (const Move& move : c.before)
             ASSERT_TRUE(asBernd(move));
@@ -352,12 +357,126 @@ TEST(vkInifileSharedFolder, AFileExchangedIntoTheSettingsFilesNameAfterTheReadIs
         for (const fs::directory_entry& entry : fs::directory_iterator(start)) {
             const std::string name = entry.path().filename().string();
             std::string now = dir.read("start/" + name);
-            EXPECT_TRUE(now == table || now == settings || now == crafted || now == "Bernds" ||
-                        (!c.told && name == "VOROVOZ.INI" && now == saved))
+            EXPECT_TRUE(now == table || now == settings || now == crafted || now == notes ||
+                        now == "Bernds" || (!c.told && name == "VOROVOZ.INI" && now == saved))
                 << name << ": " << now;
         }
         if (!c.told) {
             EXPECT_EQ(dir.read("start/VOROVOZ.INI"), saved);
         }
+    }
+}
+
+// Anna's own link in her own folder leads to Bernd's settings file in his start folder, which she may
+// write but not add a file to. Her notes lie in the group's folder, where Bernd may rename them:
+// before her read he exchanges them into his settings file's name. Her program neither reads her
+// notes as settings nor saves into them, and tells her why. Exchanged back, his file is read through
+// her link and saved in place, still his.
+TEST(vkInifileSharedFolder, TheUsersNotesExchangedIntoAColleaguesSettingsFileAreNeitherReadNorWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs the superuser";
+    ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0711);
+    const std::string settings = "[OPTIONS]\r\nSOUND=ON\r\n";
+    const std::string notes = "Annas Notizen: Meier KG am Montag anrufen.\n";
+    struct Folder {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    for (const Folder& f : {Folder{"anna", kAnna, kAnna, 0755}, Folder{"bernd", kBernd, kBernd, 0755},
+                            Folder{"shared", 0, kBuyers, 02770}}) {
+        ASSERT_EQ(::mkdir((dir / f.name).c_str(), 0700), 0);
+        ASSERT_EQ(::chown((dir / f.name).c_str(), f.owner, f.group), 0);
+        ASSERT_EQ(::chmod((dir / f.name).c_str(), f.mode), 0);
+    }
+    dir.write("bernd/VOROVOZ.INI", settings);
+    ASSERT_EQ(::chown((dir / "bernd/VOROVOZ.INI").c_str(), kBernd, kBuyers), 0);
+    ASSERT_EQ(::chmod((dir / "bernd/VOROVOZ.INI").c_str(), 0664), 0);
+    dir.write("shared/notiz.txt", notes);
+    ASSERT_EQ(::chown((dir / "shared/notiz.txt").c_str(), kAnna, kAnna), 0);
+    ASSERT_EQ(::chmod((dir / "shared/notiz.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(asBuyer(
+        kAnna, [&] { return ::symlink("../bernd/VOROVOZ.INI", (dir / "anna/VOROVOZ.INI").c_str()) == 0; }));
+    auto exchange = [&] {
+        return asBuyer(kBernd, [&] {
+            return ::renameat2(AT_FDCWD, (dir / "shared/notiz.txt").c_str(), AT_FDCWD,
+                               (dir / "bernd/VOROVOZ.INI").c_str(), RENAME_EXCHANGE) == 0;
+        });
+    };
+    // What Anna's read found and her save did: the value of SOUND, the bytes written and the boxes.
+    auto readAndSave = [&](const std::string& expected) {
+        return asBuyer(kAnna, [&] {
+            host::MessageBoxRecorder boxes;
+            Ini ini(dir / "anna/VOROVOZ.INI");
+            std::string found = ini.GetEntry("OPTIONS", "SOUND", "-").text();
+            ini.SetEntry("TEXT", "BEM", "Angebote bis Freitag");
+            int64_t written = 0;
+            ini.Write({}, &written);
+            std::string told;
+            for (const host::MessageBoxRecorder::Box& box : boxes.boxes())
+                told += box.text + "|";
+            return found + " " + std::to_string(written > 0) + " " + told == expected;
+        });
+    };
+
+    ASSERT_TRUE(exchange());
+    const std::string named = "<" + (dir / "anna/VOROVOZ.INI") + ">\n";
+    const std::string why =
+        "The file lies in a folder another user may change, and may have been put there by them: it does "
+        "not belong to the folder's owner. The program neither reads nor writes it.|";
+    EXPECT_TRUE(readAndSave("- 0 Can not open file! " + named + why + "Can not create file! " + named + why));
+    EXPECT_EQ(dir.read("bernd/VOROVOZ.INI"), notes);
+    EXPECT_EQ(dir.read("shared/notiz.txt"), settings);
+
+    ASSERT_TRUE(exchange());
+    EXPECT_TRUE(readAndSave("ON 1 "));
+    EXPECT_EQ(dir.read("bernd/VOROVOZ.INI"), settings + "\r\n[TEXT]\r\nBEM=Angebote bis Freitag\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "bernd/VOROVOZ.INI").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kBernd);
+    EXPECT_EQ(dir.read("shared/notiz.txt"), notes);
+}
+
+// Where Anna may add files to the folder her settings file lies in, her first save makes the file,
+// hers, and her next read takes it and saves over it: in her own folder, in hers the group may
+// change, in the group's folder (sticky or not) and in a colleague's folder the group may change.
+TEST(vkInifileSharedFolder, ASettingsFileTheUserMadeInAFolderSheMayAddFilesToIsReadAgain) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs the superuser";
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;  // of the folder, which belongs to the buyers' group
+    };
+    const Case cases[] = {
+        {"her own folder", kAnna, 0755},
+        {"hers the group may change", kAnna, 02770},
+        {"the group's folder", 0, 02770},
+        {"the group's sticky folder", 0, 03770},
+        {"a colleague's folder the group may change", kBernd, 02770},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ::chmod(dir.path().c_str(), 0711);
+        const std::string start = dir / "start";
+        ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(start.c_str(), c.owner, kBuyers), 0);
+        ASSERT_EQ(::chmod(start.c_str(), c.mode), 0);
+        EXPECT_TRUE(asBuyer(kAnna, [&] {
+            host::MessageBoxRecorder boxes;
+            int64_t first = 0, second = 0;
+            Ini made(start + "/VOROVOZ.INI");
+            made.SetEntry("OPTIONS", "SOUND", "ON");
+            made.Write({}, &first);
+            Ini again(start + "/VOROVOZ.INI");
+            bool read = again.GetEntry("OPTIONS", "SOUND") == host::Value("ON");
+            again.SetEntry("OPTIONS", "SOUND", "OFF");
+            again.Write({}, &second);
+            bool readAgain = Ini(start + "/VOROVOZ.INI").GetEntry("OPTIONS", "SOUND") == host::Value("OFF");
+            return first > 0 && read && second > 0 && readAgain && boxes.boxes().empty();
+        }));
     }
 }

@@ -22,6 +22,7 @@
 #include "tests/platform/held_open.h"
 #include "tests/platform/held_removal.h"
 #include "platform/sys/files.h"
+#include "platform/sys/folder_trust.h"
 #include "scratch_dir.h"
 #include "unprivileged_run.h"
 
@@ -167,6 +168,69 @@ TEST(OwnFiles, ALinkIsFollowedOnlyWhereNobodyButTheUserCouldHaveLaidIt) {
             EXPECT_FALSE(root.has("home/new.ini"));
         }
         fs::permissions(root / "shared", fs::perms::owner_all);
+    }
+}
+
+// Whoever may change a folder may move into it any file they may rename where it lies, one of Anna's
+// own too, and a file keeps its owner wherever it is moved. So Anna's program takes a settings file
+// from a folder others may change only as the folder owner's, or as hers where she may add files
+// there (and so may have made it); from a folder nobody but she or the superuser may change, any
+// file. Who may change the folder is read from its owner and its access list, never from its
+// permission bits (which show a list's mask) nor from a user database.
+TEST(OwnFiles, AFileInAFolderOthersMayChangeIsTakenOnlyAsItsOwnersOrAsTheUsersWhereSheMayAddFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser";
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        mode_t mode;       // of the folder, which belongs to the buyers' group
+        const char* list;  // the folder's access list in setfacl's words, or nullptr
+        uid_t fileOwner;
+        bool taken;
+    };
+    const char* const kBerndMayWrite = "u::rwx,u:61002:rwx,g::r-x,m::rwx,o::r-x";
+    const char* const kOnlyAnnaMayWrite = "u::rwx,u:61001:rwx,g::r-x,m::rwx,o::r-x";
+    const Case cases[] = {
+        {"her own folder, a colleague's file", kAnna, 0755, nullptr, kBernd, true},
+        {"her folder the group may change, her file", kAnna, 02770, nullptr, kAnna, true},
+        {"her folder the group may change, a member's file", kAnna, 02770, nullptr, kBernd, false},
+        {"her folder whose list lets a colleague change it, his file", kAnna, 0755, kBerndMayWrite, kBernd,
+         false},
+        {"her folder whose list names only her to write, a colleague's file", kAnna, 0755, kOnlyAnnaMayWrite,
+         kBernd, true},
+        {"a colleague's folder, his file", kBernd, 0755, nullptr, kBernd, true},
+        {"a colleague's folder, her file moved in", kBernd, 0755, nullptr, kAnna, false},
+        {"a colleague's folder the group may change, her file", kBernd, 02770, nullptr, kAnna, true},
+        {"a colleague's folder his list lets her add files to, her file", kBernd, 0755, kOnlyAnnaMayWrite,
+         kAnna, true},
+        {"the group's folder, her file", 0, 02770, nullptr, kAnna, true},
+        {"the group's folder, a member's file", 0, 02770, nullptr, kBernd, false},
+        {"the group's folder, the superuser's file", 0, 02770, nullptr, 0, true},
+        {"the group's sticky folder, a member's file", 0, 03770, nullptr, kBernd, false},
+        {"the superuser's folder nobody else may change, her file", 0, 0755, nullptr, kAnna, true},
+        {"the superuser's folder the group may only read, a member's file", 0, 02750, nullptr, kBernd, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir root;
+        ::chmod(root.path().c_str(), 0711);
+        const std::string start = root / "start";
+        const std::string file = start + "/VOROVOZ.INI";
+        ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(start.c_str(), c.folderOwner, kBuyers), 0);
+        ASSERT_EQ(::chmod(start.c_str(), c.mode), 0);
+        if (c.list)
+            access_lists::setAccessList(start, c.list);
+        root.write("start/VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, kBuyers), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+
+        EXPECT_TRUE(asBuyer(kAnna, [&] {
+            int handle = files::openOwn(file, 1000);
+            if (!c.taken)
+                return handle < 0 && files::lastError() == files::kLaidByAnother;
+            return handle > 0 && readAll(handle) == "[OPTIONS]\r\nSOUND=ON\r\n";
+        }));
     }
 }
 
