@@ -3,7 +3,10 @@
 // so that a test can change names in that moment as a racer could, every time rather than by
 // chance: the system's notification of opens asks a listener for leave (fanotify, open permission
 // events), and the listener lets the first open of another process wait until the test says go.
-// Needs the superuser; started() answers false where the system offers no such events.
+// Asked for read permission events (FAN_ACCESS_PERM) instead, it holds the first read, after the
+// reader opened and checked the file, so that the test can change the file as another program
+// writing it then would. Needs the superuser; started() answers false where the system offers no
+// such events.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -18,11 +22,11 @@ namespace held_open {
 
 class HeldOpen {
 public:
-    explicit HeldOpen(const std::string& file) {
+    explicit HeldOpen(const std::string& file, uint64_t events = FAN_OPEN_PERM) {
         fanotify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
         if (fanotify_ < 0 || ::pipe(held_) != 0 || ::pipe(go_) != 0)
             return;
-        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0)
+        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, events, AT_FDCWD, file.c_str()) != 0)
             return;
         started_ = true;
         listener_ = std::thread([this] { listen(); });

@@ -18,7 +18,7 @@
 #include "library/base/vkInifile.h"
 #include "platform/core/literal.h"
 #include "platform/sys/message_box.h"
-#include "tests/platform/changed_at_read.h"
+#include "tests/platform/held_open.h"
 #include "tests/platform/sys/buyers_group.h"
 #include "tests/platform/sys/scratch_dir.h"
 
@@ -194,9 +194,9 @@ TEST(vkInifileSharedFolder, ASettingsFileLargerThanASettingsFileCanBeIsRefusedUn
 }
 
 // Another program makes the settings file grow to 64 MB (sparse: it costs the disk nothing) at the
-// moment the program first reads it, after its size was checked at the open: the program reads no
-// more than one byte beyond the most a settings file holds, and refuses the file as too large,
-// whether its last line had a line end or not.
+// moment Anna's program first reads it, after its size was checked at the open: the program reads
+// no more than one byte beyond the most a settings file holds, refuses the file as too large, whether
+// its last line had a line end or not, and does not save over it.
 TEST(vkInifileSharedFolder, ASettingsFileGrownWhileItIsReadIsReadNoFurtherThanItsLimit) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "holding a read needs the superuser";
@@ -206,26 +206,43 @@ TEST(vkInifileSharedFolder, ASettingsFileGrownWhileItIsReadIsReadNoFurtherThanIt
         ScratchDir dir;
         dir.write("VOROVOZ.INI", content);
         const std::string file = dir / "VOROVOZ.INI";
-        changed_at_read::ChangedAtRead grower(
-            file, [&] { EXPECT_EQ(::truncate(file.c_str(), off_t(64) << 20), 0); });
-        if (!grower.started())
+        held_open::HeldOpen hold(file, FAN_ACCESS_PERM);
+        if (!hold.started())
             GTEST_SKIP() << "the system tells no reads to ask for leave (fanotify permission events)";
-        host::MessageBoxRecorder boxes;
-        const int64_t before = bytesReadSoFar();
-        Ini ini(file);
-        const int64_t read = bytesReadSoFar() - before;
-        EXPECT_TRUE(grower.changed());
-        EXPECT_EQ(ini.lineCount(), 0u);
-        EXPECT_EQ(ini.GetEntry("OPTIONS", "SOUND", "OFF"), host::Value("OFF"));
-        EXPECT_LE(read, vkInifile::kMostBytes + 4096) << "bytes read";
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, "Can not open file! <" + file +
-                                             ">\nThe file is larger than 1 MB; no settings file is that large.");
-        // Nor is it saved over.
-        ini.SetEntry("OPTIONS", "SOUND", "OFF");
-        int64_t written = 0;
-        ini.Write({}, &written);
-        EXPECT_EQ(written, -1);
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        pid_t anna = ::fork();
+        if (anna == 0) {
+            // What her read and save did: lines, whether the bytes read stayed in bound, bytes
+            // written, and the boxes.
+            host::MessageBoxRecorder boxes;
+            const int64_t before = bytesReadSoFar();
+            Ini ini(file);
+            const int64_t read = bytesReadSoFar() - before;
+            std::string what = std::to_string(ini.lineCount()) + " " +
+                               (read <= vkInifile::kMostBytes + 4096 ? "bounded" : std::to_string(read));
+            ini.SetEntry("OPTIONS", "SOUND", "OFF");
+            int64_t written = 0;
+            ini.Write({}, &written);
+            what += " " + std::to_string(written);
+            for (const host::MessageBoxRecorder::Box& box : boxes.boxes())
+                what += "|" + box.text;
+            ::_exit(::write(told[1], what.data(), what.size()) == ssize_t(what.size()) ? 0 : 1);
+        }
+        ::close(told[1]);
+        ASSERT_TRUE(hold.waitForTheOpen());
+        EXPECT_EQ(::truncate(file.c_str(), off_t(64) << 20), 0);
+        hold.letGo();
+        std::string what;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            what.append(buffer, size_t(n));
+        ::close(told[0]);
+        ::waitpid(anna, nullptr, 0);
+        const std::string tooLarge =
+            "<" + file + ">\nThe file is larger than 1 MB; no settings file is that large.";
+        EXPECT_EQ(what, "0 bounded -1|Can not open file! " + tooLarge + "|Can not create file! " + tooLarge +
+                            " It has not been read and is not overwritten.");
         EXPECT_EQ(fs::file_size(file), uintmax_t(64) << 20);
     }
 }
@@ -386,11 +403,8 @@ TEST(vkInifileSharedFolder, TheUsersNotesExchangedIntoAColleaguesSettingsFileAre
         mode_t mode;
     };
     for (const Folder& f : {Folder{"anna", kAnna, kAnna, 0755}, Folder{"bernd", kBernd, kBernd, 0755},
-                            Folder{"shared", 0, kBuyers, 02770}}) {
-        ASSERT_EQ(::mkdir((dir / f.name).c_str(), 0700), 0);
-        ASSERT_EQ(::chown((dir / f.name).c_str(), f.owner, f.group), 0);
-        ASSERT_EQ(::chmod((dir / f.name).c_str(), f.mode), 0);
-    }
+                            Folder{"shared", 0, kBuyers, 02770}})
+        ASSERT_TRUE(testing_files::makeFolder(dir / f.name, f.owner, f.group, f.mode));
     dir.write("bernd/VOROVOZ.INI", settings);
     ASSERT_EQ(::chown((dir / "bernd/VOROVOZ.INI").c_str(), kBernd, kBuyers), 0);
     ASSERT_EQ(::chmod((dir / "bernd/VOROVOZ.INI").c_str(), 0664), 0);
@@ -462,9 +476,7 @@ TEST(vkInifileSharedFolder, ASettingsFileTheUserMadeInAFolderSheMayAddFilesToIsR
         ScratchDir dir;
         ::chmod(dir.path().c_str(), 0711);
         const std::string start = dir / "start";
-        ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(start.c_str(), c.owner, kBuyers), 0);
-        ASSERT_EQ(::chmod(start.c_str(), c.mode), 0);
+        ASSERT_TRUE(testing_files::makeFolder(start, c.owner, kBuyers, c.mode));
         EXPECT_TRUE(asBuyer(kAnna, [&] {
             host::MessageBoxRecorder boxes;
             int64_t first = 0, second = 0;

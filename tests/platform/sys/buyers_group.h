@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace testing_files {
 
@@ -21,6 +22,13 @@ inline constexpr uid_t kBernd = 61002;
 inline bool becomeBuyer(uid_t uid) {
     gid_t groups[] = {gid_t(uid), kBuyers};
     return ::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+// Makes the folder path, of owner and group with mode, open to nobody else meanwhile; false where it
+// cannot.
+inline bool makeFolder(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+    return ::mkdir(path.c_str(), 0700) == 0 && ::chown(path.c_str(), owner, group) == 0 &&
+           ::chmod(path.c_str(), mode) == 0;
 }
 
 // Runs body in a child as the member uid of kBuyers with umask 022 (or the one given); answers

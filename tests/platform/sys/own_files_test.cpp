@@ -216,9 +216,7 @@ TEST(OwnFiles, AFileInAFolderOthersMayChangeIsTakenOnlyAsItsOwnersOrAsTheUsersWh
         ::chmod(root.path().c_str(), 0711);
         const std::string start = root / "start";
         const std::string file = start + "/VOROVOZ.INI";
-        ASSERT_EQ(::mkdir(start.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(start.c_str(), c.folderOwner, kBuyers), 0);
-        ASSERT_EQ(::chmod(start.c_str(), c.mode), 0);
+        ASSERT_TRUE(testing_files::makeFolder(start, c.folderOwner, kBuyers, c.mode));
         if (c.list)
             access_lists::setAccessList(start, c.list);
         root.write("start/VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
