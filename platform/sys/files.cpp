@@ -449,6 +449,10 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
     // Renaming over a file needs no write permission on it; refuse as truncating it would.
     if (replaces && ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
         return failed(errno);
+    // A settings file that others of a shared folder take only as its owner's stays the owner's: a
+    // new file of the writer's in its place would be refused by each of them.
+    if (read && replaces && takenAsFolderOwners(dir, old))
+        return writeInPlace(place, content, read, descriptor);
 
     // For the writer alone until it has its access: whoever opened it before would keep the
     // descriptor, whatever the bits became, and could write the settings after the rename.

@@ -100,14 +100,16 @@ private:
 };
 
 // writeWhole for a file the caller read before (a settings file), where what is written in place
-// (a folder that takes no new file) is only the file that read found, `read`, through a description
-// made from the one it was read by (nothing, where the read found nothing: any file at the name is
-// then left as it is, ESTALE), and only while the name still leads to it. Once written, `read` is
-// the file written, the one the name then leads to. Who may rename entries in that folder could have
-// exchanged another file into the name since the read (renameat2 with RENAME_EXCHANGE), or removed
-// the file read and moved another there that got its number: a private file of the user's, whose
-// content the save would replace, or the user's own settings file after a file of theirs was read in
-// its place, whose bytes the save would then make the user's.
+// (a folder that takes no new file, or a file the others of a folder they may change take only as
+// its owner's, which a new file of the writer's would not be: folder_trust.h) is only the file that
+// read found, `read`, through a description made from the one it was read by (nothing, where the
+// read found nothing: any file at the name is then left as it is, ESTALE), and only while the name
+// still leads to it. Once written, `read` is the file written, the one the name then leads to. Who
+// may rename entries in that folder could have exchanged another file into the name since the read
+// (renameat2 with RENAME_EXCHANGE), or removed the file read and moved another there that got its
+// number: a private file of the user's, whose content the save would replace, or the user's own
+// settings file after a file of theirs was read in its place, whose bytes the save would then make
+// the user's.
 bool writeWhole(std::string_view name, std::string_view content, FileRead& read);
 
 // Opens an existing file to read that holds the user's own settings, in a folder others may share:

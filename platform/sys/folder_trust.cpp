@@ -47,4 +47,14 @@ bool trustedInFolder(int folder, const struct stat& file) {
     return trusted;
 }
 
+bool takenAsFolderOwners(int folder, const struct stat& file) {
+    AccessList list;
+    if (!AccessList::ofFolder(folder, list)) {
+        setLastError(errno);
+        return false;
+    }
+    setLastError(0);
+    return file.st_uid != ::geteuid() && file.st_uid == list.owner() && othersMayChange(list);
+}
+
 }  // namespace host::files

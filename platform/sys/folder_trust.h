@@ -23,4 +23,10 @@ inline constexpr int kLaidByAnother = EUSERS;
 // read.
 bool trustedInFolder(int folder, const struct stat& file);
 
+// Whether file is taken from the folder as its owner's alone: another's file, its folder owner's, in a
+// folder others may change. A save that put a new file of the user's in its place would leave the
+// others who read it there a file they no longer take. False also where the folder's list cannot be
+// read (lastError set).
+bool takenAsFolderOwners(int folder, const struct stat& file);
+
 }  // namespace host::files

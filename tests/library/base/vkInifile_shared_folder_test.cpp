@@ -492,3 +492,49 @@ TEST(vkInifileSharedFolder, ASettingsFileTheUserMadeInAFolderSheMayAddFilesToIsR
         }));
     }
 }
+
+// A settings file the group shares lies in a folder the group may change, and belongs to the folder's
+// owner: the superuser's in the group's folder, Bernd's in his. Anna's save writes it in place and it
+// stays the owner's, so that Bernd, who takes it there only as the owner's, still reads it after her
+// save, and she after his.
+TEST(vkInifileSharedFolder, ASharedSettingsFileStaysTheFolderOwnersWhenAMemberSavesIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching users needs the superuser";
+    struct Case {
+        const char* what;
+        uid_t owner;  // of the folder and the file, both the buyers' group's
+    };
+    const Case cases[] = {{"the group's folder", 0}, {"a colleague's folder the group may change", kBernd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ::chmod(dir.path().c_str(), 0711);
+        const std::string file = dir / "start/VOROVOZ.INI";
+        ASSERT_TRUE(testing_files::makeFolder(dir / "start", c.owner, kBuyers, 02770));
+        dir.write("start/VOROVOZ.INI", "[OPTIONS]\r\nSOUND=ON\r\n");
+        ASSERT_EQ(::chown(file.c_str(), c.owner, kBuyers), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        // The member reads what the other saved and saves the switch turned.
+        auto turn = [&](uid_t member, const char* found, const char* saved) {
+            return asBuyer(member, [&] {
+                host::MessageBoxRecorder boxes;
+                Ini ini(file);
+                bool read = ini.GetEntry("OPTIONS", "SOUND") == host::Value(found);
+                ini.SetEntry("OPTIONS", "SOUND", saved);
+                int64_t written = 0;
+                ini.Write({}, &written);
+                return read && written > 0 && boxes.boxes().empty();
+            });
+        };
+        EXPECT_TRUE(turn(kAnna, "ON", "OFF"));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(turn(kBernd, "OFF", "ON"));
+        EXPECT_TRUE(turn(kAnna, "ON", "OFF"));
+        EXPECT_EQ(dir.read("start/VOROVOZ.INI"), "[OPTIONS]\r\nSOUND=OFF\r\n");
+    }
+}
