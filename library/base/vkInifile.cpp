@@ -96,8 +96,9 @@ std::string readRefusalReason(int code) {
 }
 
 // Why a file the program could not read is not written either: its content, unknown to the program,
-// would be replaced by the few lines it set. A link not followed and a program laid there are told
-// as at the read, which says that the program neither reads nor writes through them.
+// would be replaced by the few lines it set. A link not followed, a program laid there and a file
+// another may have put in its folder are told as at the read, which says that the program neither
+// reads nor writes them.
 std::string writeRefusalReason(int code) {
     if (code == ELOOP || code == ENOLINK || code == ENOEXEC || code == EILSEQ ||
         code == host::files::kLaidByAnother)
