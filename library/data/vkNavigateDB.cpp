@@ -251,6 +251,7 @@ host::Value vkNavigateDB::PreWriteBlock(const host::Value& bBlock) {
 
 void vkNavigateDB::SetReadBuffer() {
     int before = Select();
+    readIndexFiles = host::db::area().indexFilesRead();
     if (bPreReadBlock.isBlock()) {
         bPreReadBlock.block()(NavigatorObject(), host::Value(aReadBuffer));
     } else {
@@ -282,7 +283,7 @@ bool vkNavigateDB::CheckReadBuffer() {
         // Records moved under the table's indexes (another program's pack) show here first, as the
         // record at the number being another: the engine refuses the indexes and tells it, and a
         // read of the number again would put another record into the form.
-        lIndexesRefused = changed && !area.recordFiled(recno, *aReadBuffer);
+        lIndexesRefused = changed && !area.recordFiled(recno, *aReadBuffer, readIndexFiles);
         if (changed && !lIndexesRefused)
             DataConfirmBox(NavigatorObject(), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
                            data_box::kIconExclamation);

@@ -12,6 +12,7 @@
 
 #include "library/data/vkDbContainer.h"
 #include "platform/core/value.h"
+#include "platform/db/work_area.h"
 
 class vkNavigateDB : public vkDbContainer, public DbSelectable {
 public:
@@ -118,6 +119,9 @@ protected:
     bool lReadDeleted = false;
     // Set by CheckReadBuffer: the last check found records moved under the table's indexes.
     bool lIndexesRefused = false;
+    // The index files the read buffer was read under (SetReadBuffer): one built again since tells
+    // CheckReadBuffer nothing of what the record's number held then.
+    host::db::WorkArea::IndexFilesRead readIndexFiles;
 
 private:
     // Asks the skip hook; answers its answer, nothing when there is none or it let the move run

@@ -43,8 +43,15 @@ std::deque<PageWrite> gatherChanges(const host::Value& aTabPage) {
     return writes;
 }
 
-// Another user's change, seen before anything is validated or locked: the page shows the record as
-// stored, and the write is refused.
+// After a refusal for the page's record: another user's change is shown as stored. Where the number
+// no longer holds the record read (another program moved the records under the indexes), the page
+// keeps its edits and reads nothing: the record now at the number is another one.
+void showRefused(vkTabPage& page) {
+    if (!page.IndexesRefused())
+        page.ReadData();
+}
+
+// Another user's change, seen before anything is validated or locked: the write is refused.
 bool refusedByAnotherUser(std::deque<PageWrite>& writes) {
     for (PageWrite& w : writes) {
         if (w.changed.empty() || w.area <= 0)
@@ -53,7 +60,7 @@ bool refusedByAnotherUser(std::deque<PageWrite>& writes) {
         w.quiet.emplace(w.area);
         w.page->IsAppendMode(host::Value(host::db::area().eof()));
         if (!w.page->IsAppendMode() && !w.page->CheckReadBuffer()) {
-            w.page->ReadData();
+            showRefused(*w.page);
             return true;
         }
     }
@@ -140,7 +147,7 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     if (saved.stale) {
         auto page = writes[*saved.stale].page;
         writes.clear();
-        page->ReadData();
+        showRefused(*page);
         return false;
     }
     if (saved.invalid) {

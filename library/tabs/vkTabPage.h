@@ -233,6 +233,9 @@ public:
     // Discards the edits; a new record nobody edited goes back to the record shown before it.
     void UndoAll();
     using vkNavigateDB::CheckReadBuffer;
+    // Whether the last CheckReadBuffer found the record's number no longer the record read (records
+    // moved under the table's indexes): the page must not read that number again as its record.
+    bool IndexesRefused() const { return lIndexesRefused; }
 
     std::shared_ptr<vkTabControl> TabControl() const { return oTabCtrl.lock(); }
     const std::string& CaptionFont() const { return cFont; }

@@ -930,7 +930,9 @@ void DbfTable::noteIndexToBuildAgain(const std::string& indexPath) {
 }
 
 void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
-    if (!outside && !staleNoted_)
+    // Another station may have noted the index since this one opened the table: a note left would
+    // refuse the file just built, and have it built once more at the next open.
+    if (!outside && !staleNoted_ && !StaleIndexes::exists(path()))
         return;
     // Another station may add a name meanwhile, which a note taken away would lose.
     underHeaderLock([&] { StaleIndexes::forget(path(), indexPath); });

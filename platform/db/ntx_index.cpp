@@ -60,6 +60,10 @@ const std::string& NtxIndex::path() const {
     return tree_->store().path();
 }
 
+uint32_t NtxIndex::filesTakenUp() const {
+    return tree_->store().filesTakenUp();
+}
+
 std::string NtxIndex::fit(std::string_view key) const {
     std::string k(key.substr(0, size_t(keyLength_)));
     k.resize(size_t(keyLength_), ' ');

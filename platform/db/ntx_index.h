@@ -135,6 +135,9 @@ public:
     // The order of the keys: the collation over the code page in use.
     const CollationTable& keyOrder() const;
     const std::string& path() const;
+    // How many files put in place of the one opened (another station's build) the index took up
+    // since its open: a reader that went by the old file cannot tell from the new one what it read.
+    uint32_t filesTakenUp() const;
 
     // Holds the file's write lock across many changes and writes the changed pages once, at the
     // outermost endUpdate; a change unit begun while the lock is held joins it. Calls nest. Other

@@ -74,6 +74,8 @@ public:
     void setCollation(const CollationTable& collation) { collation_ = &collation; }
     const std::string& path() const { return file_.path(); }
     bool readOnly() const { return file_.readOnly(); }
+    // How many files put in place of the one opened this store took up (followReplacement).
+    uint32_t filesTakenUp() const { return filesTakenUp_; }
 
     uint32_t root() const { return root_; }
     void setRoot(uint32_t offset) {
@@ -418,6 +420,7 @@ private:
     char binding_[ntx::kBindingSize] = {};
     bool bindingDue_ = false;
     std::optional<HeaderMark> stillNamedAt_;  // the header a unit last found the file at its name with
+    uint32_t filesTakenUp_ = 0;
     int unitLogFile_ = -1;
     Layout layout_;
     // The item offsets of a page whose items lie in slot order, as many as the layout has (they lie

@@ -188,6 +188,7 @@ bool NtxPageStore::followReplacement() {
     lock_ = held;
     head_.clear();
     takeHeader(h);
+    ++filesTakenUp_;
     return true;
 }
 

@@ -210,16 +210,30 @@ public:
     // check: " and the error's description when an error the handler declined stopped the check
     // (the header lock's wait timed out, a read failed).
     std::string checkOrders();
+    // Which index files the orders read, as a window reads a record to edit it: the keys of a file
+    // another station built again since (and this area took up) say nothing of what the number held
+    // when the window read it. Asks nothing of the files.
+    struct IndexFilesRead {
+        size_t orders = 0;
+        uint64_t takenUp = 0;  // files put in place of the ones opened, taken up since
+        friend bool operator==(const IndexFilesRead&, const IndexFilesRead&) = default;
+    };
+    IndexFilesRead indexFilesRead() const;
     // After a save found record recno no longer as the window read it (read: its fields then, in
-    // field order): whether the indexes still file the table's record at that number. Another
-    // station of this engine changes a record and its keys in one unit; another program that moved
-    // records without the indexes (a pack) or wrote one in place leaves the record now at the number
-    // under none of its keys there, or the key of the record read still filed at the number (also
-    // one a pack cut off the table's end). Looked at under the header lock, where no unit is half
-    // written. False when an index does not: each such order refuses every later operation and is
-    // noted to be built again, and gen::kMovedUnderIndexes (naming the table, count: those orders)
-    // is offered to the handler. True when they do, and for a free area or one without orders.
-    bool recordFiled(uint32_t recno, const std::vector<Value>& read);
+    // field order, under the index files readUnder): whether the record now at that number is still
+    // the one read. Another station of this engine changes a record and its keys in one unit, and
+    // each index still files the record at its number under the key it gives, and no longer the one
+    // read under its own key where that differs; the answer is then true. Another program that
+    // moved records without the indexes (a pack) or wrote one in place leaves that otherwise: each
+    // index that does not fit the table (looked at whole once one was found not to) refuses every
+    // later operation and is noted to be built again, and gen::kMovedUnderIndexes (naming the table,
+    // count: those orders) is offered to the handler. So is it, with count 0, where an index was
+    // built again since the read (its file at the name is another than readUnder's): the keys of a
+    // build say nothing of what the number held then. Every other error of the look (an index
+    // refused already, a read that failed) is offered as it is. Each of those answers false, nothing
+    // written. Looked at under the header lock, where no unit is half written. True for a free area
+    // or one without orders, where nothing tells.
+    bool recordFiled(uint32_t recno, const std::vector<Value>& read, const IndexFilesRead& readUnder);
     // The same check for every order, in order, one entry each (empty: it fits), under one header
     // lock; every entry "could not check: ..." when an error stopped it. With
     // OwnHeader::whenAllFit and every entry empty, the table's header counts as this engine's own

@@ -1,7 +1,8 @@
-// Whether the indexes still file a record at its number, asked where a save found the record changed
-// under the window: another program's pack moves records without their keys, and a save that went on
-// would show, or write, another record than the one the user edited.
+// Whether the record at a number is still the one a window read there, asked where a save found the
+// record changed under the window: another program's pack moves records without their keys, and a
+// save that went on would show, or write, another record than the one the user edited.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,37 @@ bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno) {
     return false;
 }
 
+[[noreturn]] void failBuiltAgain(const std::string& table) {
+    fail("the table's indexes were built again since the record was read (records another program moved "
+         "or wrote without them, found by another station): whether the record at its number is still the "
+         "one read cannot be told; nothing was written",
+         table, gen::kMovedUnderIndexes, ESTALE);
+}
+
 }  // namespace
 
-bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read) {
+WorkArea::IndexFilesRead WorkArea::indexFilesRead() const {
+    IndexFilesRead files{orders_.size(), 0};
+    for (const std::unique_ptr<Order>& o : orders_)
+        files.takenUp += o->index().filesTakenUp();
+    return files;
+}
+
+bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read, const IndexFilesRead& readUnder) {
     if (!used() || orders_.empty() || recno == 0)
         return true;
-    return handled([&] {
+    bool filed = false;
+    handled([&] {
+        filed = false;
         placePendingKeys();
+        // A file another station built at an index's name since the read files the table as it is
+        // now, a record moved there at the number of the one read as well as one another station
+        // changed: its keys cannot tell the two apart.
+        bool builtAgain = indexFilesRead() != readUnder;
+        for (size_t i = 0; i < orders_.size() && !builtAgain; ++i)
+            builtAgain = !orders_[i]->index().file().stillNamedByPath();
+        if (builtAgain)
+            failBuiltAgain(table().path());
         // The record as the window read it, for the keys it was filed under then. A field that does
         // not take its value (a form's own read buffer) leaves that check out.
         std::string before = table().blankRecord();
@@ -60,28 +85,48 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read) {
                 if (moved)
                     unfit.push_back(o.get());
             }
+            if (unfit.empty())
+                return;
+            // The table was written without its indexes: an index whose keys happen to fit at this
+            // number may miss a record elsewhere, and would be met at the next save, a second box
+            // and a second build. Each is compared whole with the table now, once.
+            for (const std::unique_ptr<Order>& o : orders_) {
+                if (std::find(unfit.begin(), unfit.end(), o.get()) != unfit.end())
+                    continue;
+                std::string fault;
+                try {
+                    fault = verify(*o);
+                } catch (const Error& e) {
+                    if (e.genCode != gen::kCorruption || e.fileName != o->path())
+                        throw;
+                    fault = e.description;
+                }
+                if (!fault.empty())
+                    unfit.push_back(o.get());
+            }
         };
         // Another station's unit writes its records before its index pages: under the header lock
-        // none is half written. An index refused for what else it holds (one the table was written
-        // without) tells nothing here: the save's own check goes on, and its next use meets that.
-        try {
-            if (!table().inUnit() && !table().exclusive()) {
-                table().beginUnit();
-                try {
-                    look();
-                } catch (...) {
-                    table().endUnit();
-                    throw;
-                }
-                table().endUnit();
-            } else {
+        // none is half written. Whatever stops the look (an index refused already, a read that
+        // failed) leaves the record unknown: refused as well.
+        if (!table().inUnit() && !table().exclusive()) {
+            table().beginUnit();
+            try {
                 look();
+            } catch (...) {
+                table().endUnit();
+                throw;
             }
-        } catch (const Error&) {
+            table().endUnit();
+        } else {
+            look();
+        }
+        // The look takes up a file another station built at an index's name meanwhile.
+        if (indexFilesRead() != readUnder)
+            failBuiltAgain(table().path());
+        if (unfit.empty()) {
+            filed = true;
             return;
         }
-        if (unfit.empty())
-            return;
         const std::string what = "record " + std::to_string(recno) +
                                  " is not where the index files it: another program moved the table's records "
                                  "(a pack) or wrote one without the index; create the index again";
@@ -94,6 +139,7 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read) {
         error.count = uint32_t(unfit.size());
         throw error;
     });
+    return filed;
 }
 
 }  // namespace host::db

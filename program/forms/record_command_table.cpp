@@ -85,7 +85,7 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .key = key::altKey(key::kDelete),
      .bound = true,
      .groups = {kGroupChange, kGroupDelete},
-     .action = [](RecordWindow& w) { w.deleteRecord(); },
+     .action = [](RecordWindow& w) { w.deleteShown(); },
      .writes = true},
     {.id = kUndo,
      .caption = "~Rückgängig"_cp,

@@ -152,6 +152,18 @@ void RecordWindow::deleteRecord() {
     afterMove();
 }
 
+void RecordWindow::deleteShown() {
+    if (nDbSelect > 0 && host::db::used(nDbSelect) && !host::db::area(nDbSelect).eof() &&
+        !CheckReadBuffer()) {
+        if (!lIndexesRefused) {
+            readData();
+            afterMove();
+        }
+        return;
+    }
+    deleteRecord();
+}
+
 void RecordWindow::startNewRecord(const std::string& command, const std::function<void()>& start) {
     // The window stays on the record it read, with its title and the cursor in its fields: the
     // box that asked to try again had the user type the new record into it.

@@ -185,6 +185,11 @@ private:
     // The shown record's key in order 1, its fields' values without blanks around them, for the
     // user to tell the record by.
     std::string shownKey() const;
+    // The delete command: deleteRecord, only while the record at the window's number is the one it
+    // shows. Another station's change is told (message 22) and shown, to be deleted or not once
+    // seen; another record at the number (another program moved the records) is told by the
+    // engine's error, whose operation opens the table again and finds the shown record.
+    void deleteShown();
 
     // A table the window works on: its own (`area` the bound area's number) or a lookup.
     struct WindowTable {

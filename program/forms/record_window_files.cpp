@@ -251,6 +251,8 @@ bool RecordWindow::openAgain(WindowTable& table, bool* shownFound) {
     if (table.area == &nDbSelect) {
         cDbAlias = host::db::alias(number);
         registerClient(number);
+        // The edit kept is of the record found here, compared field by field with what was read.
+        readIndexFiles = area.indexFilesRead();
     }
     host::db::select(selected == old ? number : selected);
     return true;

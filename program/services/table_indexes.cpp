@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "library/application/message_boxes.h"
 #include "platform/core/error.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/db_file.h"
+#include "platform/threads/sleep.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -56,18 +59,28 @@ bool addEach(host::db::WorkArea& area, int number, const std::vector<std::string
         // record lock stands: a station holding one may be writing keys this build would miss.
         bool built = false;
         if (mendable) {
-            std::vector<host::Error> lockErrors;
-            host::ErrorHandler kept = host::setErrorHandler([&](const host::Error& error) {
-                lockErrors.push_back(error);
-                return false;
-            });
-            bool locked = area.lockFile();
+            bool locked = false;
+            bool found = false;
+            host::ErrorHandler kept = host::setErrorHandler([](const host::Error&) { return false; });
+            // Another station that met the same fault builds the index under the same lock: once
+            // it has the lock, or once it got it after the other's build, the file at the name is
+            // added as it is where it fits now, and built only where it does not. A station that
+            // holds the lock is waited for a while, as its build may be under way.
+            const auto limit = host::db::lockWaitLimit();
+            for (auto waited = std::chrono::milliseconds(0);; waited += std::chrono::milliseconds(50)) {
+                locked = area.lockFile();
+                found = area.addIndexes({files[failed]});
+                if (found || locked || waited >= limit)
+                    break;
+                host::Sleep(5);
+            }
             host::setErrorHandler(kept);
-            if (locked) {
+            if (locked && !found)
                 built = area.createIndex(index->file, index->tag, index->expression,
                                          indexKeyBlock(*index, number));
+            built = built || found;
+            if (locked)
                 area.unlockAll();
-            }
             if (!built && !locked) {
                 ERRORBOX("Die Indexdatei "_cp + index->file + " kann nicht geöffnet werden: sie "_cp +
                              (met.front().genCode == host::gen::kOpen ? "fehlt" : "passt nicht zu "_cp + table->file) +

@@ -221,7 +221,7 @@ TYPED_TEST(RecordCycleTest, ARequiredEmptyFieldStopsTheSaveAndTakesTheFocus) {
 TYPED_TEST(RecordCycleTest, AnotherUsersChangeIsShownInsteadOfSaved) {
     auto& form = this->form;
     this->openForm();
-    this->commitNow(this->secondArea(), [](host::db::WorkArea& theirs) {
+    this->commitNow(this->otherStation(), [](host::db::WorkArea& theirs) {
         return theirs.fieldPut("LIEFNAME", host::Value("Other"));
     });
 
@@ -245,7 +245,7 @@ TYPED_TEST(RecordCycleTest, AnotherUsersChangeIsShownInsteadOfSaved) {
 TYPED_TEST(RecordCycleTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDeletedRecord) {
     auto& form = this->form;
     this->openForm();
-    this->commitNow(this->secondArea(), [](host::db::WorkArea& theirs) { return theirs.deleteMark(); });
+    this->commitNow(this->otherStation(), [](host::db::WorkArea& theirs) { return theirs.deleteMark(); });
 
     this->typeInto(form.plz, "999");
     EXPECT_FALSE(form.write());
@@ -259,7 +259,7 @@ TYPED_TEST(RecordCycleTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDele
 TYPED_TEST(RecordCycleTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
     auto& form = this->form;
     this->openForm();
-    auto station = this->commitLater(this->secondArea(), "LIEFNAME", "Other");
+    auto station = this->commitLater(this->otherStation(), "LIEFNAME", "Other");
     this->typeInto(form.plz, "999");
 
     EXPECT_FALSE(form.write());

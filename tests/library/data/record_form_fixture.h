@@ -218,6 +218,15 @@ protected:
         }));
         host::test::settle();
     }
+
+    // Another station on the form's table: a second area with the table's index, as every station
+    // that writes the table opens it (one written without its index leaves that index behind, and
+    // the form's next save is refused for it).
+    int otherStation() {
+        int other = secondArea();
+        EXPECT_TRUE(host::db::area(other).addIndex("LIEFNAME"));
+        return other;
+    }
 };
 
 }  // namespace record_form

@@ -4,6 +4,7 @@
 #include "library/base/messages.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_pack.h"
 
 namespace {
 
@@ -443,6 +444,47 @@ TEST_F(WriteAllPagesTest, APageWhoseCommitFailsKeepsItsEditsOnTheScreen) {
     EXPECT_FALSE(pages[2]->GetChangedCtrl().array()->empty());
     EXPECT_TRUE(pages[0]->GetChangedCtrl().array()->empty());
     EXPECT_NE(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+}
+
+// Another program packs the customers while the Ort page shows Gamma, the record the pack replaces
+// at its number by Delta: the write is refused with the engine's error, nothing is written on any
+// page, and the page keeps the town typed over Gamma's instead of reading Delta in as its record.
+TEST_F(WriteAllPagesTest, RecordsMovedUnderTheIndexesLeaveThePageWithItsEdits) {
+    openForm();
+    host::db::WorkArea& customers = host::db::area(1);
+    ASSERT_TRUE(customers.lockFile());
+    for (auto [name, town] : {std::pair{"Gamma", "Gera"}, std::pair{"Delta", "Dessau"}})
+        ASSERT_TRUE(customers.appendBlank() && customers.fieldPut("NAME", Value(name)) &&
+                    customers.fieldPut("ORT", Value(town)));
+    ASSERT_TRUE(customers.commit());
+    ASSERT_TRUE(customers.createIndex("KUNDNAME", "KUNDNAME", "NAME"));
+    customers.unlockAll();
+    pages[0]->Goto(Value(3));
+    pages[0]->ReadData();
+    pages[1]->ReadData();
+    typeOn(1, "Zell");
+    typeOn(2, "drei");
+    ASSERT_EQ(shown(1), "Zell");
+    host::db::test::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, file("KUNDE")});
+    const std::string packed = "Alpha|Ahrensburg\nBeta|Bremen\nDelta|Dessau\nENDX|Ahrensburg\n";
+    ASSERT_EQ(onDisk("KUNDE"), packed);
+
+    std::vector<host::Error> errors;
+    host::ErrorHandler previous = host::setErrorHandler([&](const host::Error& error) {
+        errors.push_back(error);
+        return false;
+    });
+    EXPECT_FALSE(tabs->WriteData());
+    host::setErrorHandler(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].genCode, host::gen::kMovedUnderIndexes);
+    EXPECT_TRUE(boxes.empty()) << "no box of a record another user changed";
+    EXPECT_EQ(shown(1), "Zell");
+    EXPECT_EQ(shown(2), "drei");
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(onDisk("KUNDE"), packed);
+    EXPECT_EQ(onDisk("NOTIZ"), kNotes);
     EXPECT_TRUE(noLocks());
 }
 

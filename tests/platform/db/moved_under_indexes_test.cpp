@@ -6,8 +6,10 @@
 // and keys together, is no such refusal.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,22 @@ protected:
         area().unlockAll();
     }
 
-    // The fields of record recno as a window reads them.
-    static std::vector<Value> readRecord(uint32_t recno) {
+    // Record recno as a window reads it: its fields, and the index files it read them under.
+    struct Read {
+        uint32_t recno = 0;
+        std::vector<Value> fields;
+        WorkArea::IndexFilesRead under;
+    };
+    static Read readRecord(uint32_t recno) {
         EXPECT_TRUE(area().goTo(recno));
-        return area().values();
+        return {recno, area().values(), area().indexFilesRead()};
     }
+    static ino_t inodeOf(const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    }
+    static bool filed(const Read& read) { return area().recordFiled(read.recno, read.fields, read.under); }
 
     static std::string name() {
         std::string n = area().fieldGet("LIEFNAME").text();
@@ -60,16 +73,16 @@ TEST_F(MovedUnderIndexesTest, AnotherProgramsPackMetByAStationRefusesItsIndexesA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(openSuppliers());
-        std::vector<Value> read = readRecord(c.read);
+        Read read = readRecord(c.read);
         runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
         const std::string packed = readFile(path("LIEF.dbf"));
 
         ErrorLog log;
         setErrorHandler(log.handler());
         area().goTo(c.read);
-        bool changed = area().eof() || area().values() != read;
+        bool changed = area().eof() || area().values() != read.fields;
         EXPECT_EQ(changed, c.refused);
-        EXPECT_EQ(area().recordFiled(c.read, read), !c.refused);
+        EXPECT_EQ(filed(read), !c.refused);
         setErrorHandler({});
         EXPECT_EQ(readFile(path("LIEF.dbf")), packed) << "nothing written";
         if (!c.refused) {
@@ -118,9 +131,9 @@ TEST_F(MovedUnderIndexesTest, AnotherProgramsPackMetByAStationRefusesItsIndexesA
 // user that the record changed.
 TEST_F(MovedUnderIndexesTest, AnotherStationsChangeOfTheRecordIsNoMoveUnderTheIndexes) {
     ASSERT_NO_FATAL_FAILURE(openSuppliers());
-    std::vector<Value> otto = readRecord(5);
-    std::vector<Value> krause = readRecord(6);
-    std::vector<Value> ende = readRecord(7);
+    Read otto = readRecord(5);
+    Read krause = readRecord(6);
+    Read ende = readRecord(7);
     pid_t station = spawn([&] {
         select(2);
         if (!open("LIEF") || !area().addIndex("BYNAME"))
@@ -135,17 +148,199 @@ TEST_F(MovedUnderIndexesTest, AnotherStationsChangeOfTheRecordIsNoMoveUnderTheIn
 
     ErrorLog log;
     setErrorHandler(log.handler());
-    for (auto [recno, read] : {std::pair{5u, &otto}, std::pair{6u, &krause}, std::pair{7u, &ende}}) {
-        SCOPED_TRACE(recno);
-        area().goTo(recno);
-        EXPECT_TRUE(area().values() != *read || area().isDeleted());
-        EXPECT_TRUE(area().recordFiled(recno, *read));
+    for (const Read* read : {&otto, &krause, &ende}) {
+        SCOPED_TRACE(read->recno);
+        area().goTo(read->recno);
+        EXPECT_TRUE(area().values() != read->fields || area().isDeleted());
+        EXPECT_TRUE(filed(*read));
     }
     setErrorHandler({});
     EXPECT_TRUE(log.errors.empty());
     EXPECT_TRUE(StaleIndexes::read(path("LIEF.dbf")).empty());
     EXPECT_TRUE(area().seek(Value(std::string("OTTMAR"))));
     EXPECT_EQ(area().checkOrders(), "");
+}
+
+// The station that met the pack first builds the index again (what the program does after its box)
+// before this station saves the record it read before the pack. The index built again files the
+// table as it is now, the record moved to the number as well as one another station changed there:
+// the save is refused all the same (code 43, no index of its own refused), and nothing written. An
+// area that took the build up before it read the record reads the table as the build has it: another
+// station's change of that record is told as a change, no refusal.
+TEST_F(MovedUnderIndexesTest, AnIndexBuiltAgainElsewhereSinceTheReadTellsNothingOfTheRecordAtItsNumber) {
+    struct Case {
+        const char* what;
+        bool readAfterTheBuild;  // this area took the build up, then read the record
+        bool refused;
+    } cases[] = {
+        {"read before the pack, saved after another station's build", false, true},
+        {"read after the build, changed by another station", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openSuppliers());
+        Read read;
+        if (!c.readAfterTheBuild)
+            read = readRecord(5);
+        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+        Station other("LIEF", "BYNAME");
+        ASSERT_TRUE(other.opened());
+        EXPECT_EQ(other.ask("build"), "done");
+        if (c.readAfterTheBuild) {
+            for (area().goTop(); !area().eof(); area().skip()) {
+            }
+            read = readRecord(5);
+            EXPECT_EQ(name(), "KRAUSE");
+            EXPECT_EQ(other.ask("rename 5 KRAUTH"), "done");
+        }
+        const std::string before = readFile(path("LIEF.dbf"));
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        area().goTo(5);
+        EXPECT_NE(area().values(), read.fields);
+        EXPECT_EQ(filed(read), !c.refused);
+        setErrorHandler({});
+        EXPECT_EQ(readFile(path("LIEF.dbf")), before) << "nothing written";
+        if (c.refused) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kMovedUnderIndexes);
+            EXPECT_EQ(log.errors[0].fileName, path("LIEF.dbf"));
+            EXPECT_EQ(log.errors[0].count, 0u) << "the build fits the table: nothing to build again";
+        } else {
+            for (const Error& e : log.errors)
+                ADD_FAILURE() << e.genCode << " " << e.osCode << " " << e.description;
+        }
+        EXPECT_TRUE(StaleIndexes::read(path("LIEF.dbf")).empty());
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_EQ(other.ask("close"), "done");
+        EXPECT_EQ(other.end(), 0);
+        closeAll();
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx"})
+            std::filesystem::remove(path(f));
+        if (HasFailure())
+            return;
+    }
+}
+
+// An index of the area refused before the save looked (a seek that met the pack; another station's
+// unit that left it out, written by a station without it): whether the record at the number is the
+// one read cannot be told, and the save is refused with the refusal's own error, nothing written.
+TEST_F(MovedUnderIndexesTest, AnIndexRefusedForAnotherReasonRefusesTheSave) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        int genCode;
+    } cases[] = {
+        {"a seek met another program's pack",
+         [&] {
+             runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+             ErrorLog seek;
+             setErrorHandler(seek.handler());
+             EXPECT_FALSE(area().seek(Value(std::string("KRAUSE"))));
+             setErrorHandler({});
+             EXPECT_EQ(seek.errors.size(), 1u);
+         },
+         gen::kCorruption},
+        {"another station wrote the record without the index",
+         [&] {
+             pid_t station = spawn([&] {
+                 select(2);
+                 if (!open("LIEF"))
+                     return false;
+                 bool ok = area().goTo(5) && area().lockRecord() &&
+                           area().fieldPut("LIEFNAME", std::string("OTTMAR")) && area().commit();
+                 area().unlockAll();
+                 return ok && close();
+             });
+             EXPECT_EQ(exitStatus(station), 0);
+         },
+         gen::kRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openSuppliers());
+        Read read = readRecord(5);
+        c.meanwhile();
+        const std::string before = readFile(path("LIEF.dbf"));
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        area().goTo(5);
+        EXPECT_NE(area().values(), read.fields);
+        EXPECT_FALSE(filed(read));
+        setErrorHandler({});
+        EXPECT_EQ(readFile(path("LIEF.dbf")), before) << "nothing written";
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].genCode, c.genCode) << log.errors[0].description;
+        EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+        closeAll();
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
+            std::filesystem::remove(path(f));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A second index whose key happens to fit at the number the save looked at (OTTO, read there, and
+// KRAUSE, moved there, share a post code) misses records elsewhere after the pack: found with the
+// first, refused and noted with it, so that one build sets both right and the next save meets
+// neither.
+TEST_F(MovedUnderIndexesTest, EveryIndexThePackLeftUnfitIsRefusedWithTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(openSuppliers());
+    ASSERT_TRUE(area().lockFile());
+    for (uint32_t r = 1; r <= 10; ++r)
+        ASSERT_TRUE(area().goTo(r) &&
+                    area().fieldPut("PLZ", r == 5 || r == 6 ? std::string("11111") : "2000" + std::to_string(r % 10)));
+    ASSERT_TRUE(area().commit());
+    ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
+    area().unlockAll();
+    ASSERT_EQ(area().orderCount(), 2);
+    Read read = readRecord(5);
+    runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    area().goTo(5);
+    EXPECT_EQ(name(), "KRAUSE");
+    EXPECT_FALSE(filed(read));
+    setErrorHandler({});
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].genCode, gen::kMovedUnderIndexes);
+    EXPECT_EQ(log.errors[0].count, 2u);
+    EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), (std::vector<std::string>{"BYNAME.ntx", "BYPLZ.ntx"}));
+}
+
+// A station that opened the table before another station noted its index to be built again (a seek
+// there met another program's pack) builds it: the note goes with the build, and the next open adds
+// the index as it is instead of building it a second time.
+TEST_F(MovedUnderIndexesTest, ABuildForgetsANoteMadeAfterItsStationOpenedTheTable) {
+    ASSERT_NO_FATAL_FAILURE(openSuppliers());
+    runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+    {
+        Station other("LIEF", "BYNAME");
+        ASSERT_TRUE(other.opened());
+        EXPECT_EQ(other.ask("find KRAUSE"), std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE));
+        EXPECT_EQ(other.ask("close"), "done");
+        EXPECT_EQ(other.end(), 0);
+    }
+    ASSERT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+    ASSERT_TRUE(area().lockFile());
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    area().unlockAll();
+    EXPECT_TRUE(StaleIndexes::read(path("LIEF.dbf")).empty());
+    EXPECT_FALSE(std::filesystem::exists(path("LIEF.dbf-stale")));
+    const ino_t built = inodeOf(path("BYNAME.ntx"));
+    closeAll();
+
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("LIEF"));
+    EXPECT_TRUE(area().addIndex("BYNAME"));
+    setErrorHandler({});
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(area().checkOrders(), "");
+    closeAll();
+    EXPECT_EQ(inodeOf(path("BYNAME.ntx")), built) << "not built again";
 }
 
 }  // namespace

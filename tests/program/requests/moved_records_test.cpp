@@ -1,0 +1,197 @@
+// Another program packs the suppliers while a window shows one the pack moves: the number the window
+// read it at holds another supplier now. A save or a delete there goes only into the supplier read:
+// refused with one box and nothing written, whether another station has built the indexes again
+// meanwhile (what it does after its own box) or not; the window opens its table again, finds the
+// supplier under its new number, and the next save or delete lands there. Two windows that find an
+// index noted to be built again build it once. What the files hold is read back by Perl's XBase.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program/masterdata/supplier_window.h"
+#include "program/services/table_indexes.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_pack.h"
+#include "tests/program/requests/file_errors_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using host::Value;
+
+class MovedRecords : public requests_test::GoingOnAfterFileErrors {
+protected:
+    // The ten suppliers of the pack, each with a first name line of its own.
+    void addSuppliers() {
+        for (const char* name : host::db::test::kPackedSuppliers)
+            ASSERT_NO_FATAL_FAILURE(
+                addRecord("LIEF.DBF", {{"LIEFNAME", Value(name)}, {"NAME1", Value(std::string("Firma ") + name)}}));
+    }
+
+    // Another station builds every supplier index again under the table's file lock, as the
+    // program's window does after the box of records moved under its indexes.
+    void anotherStationBuildsTheIndexes() {
+        int before = host::db::selected();
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("LIEF.DBF"));
+        int number = host::db::selected();
+        host::db::WorkArea& area = host::db::area();
+        ASSERT_TRUE(area.lockFile());
+        for (const vorovoz::IndexDefinition& index : vorovoz::programTable("LIEF").indexes)
+            ASSERT_TRUE(area.createIndex(index.file, index.tag, index.expression,
+                                         vorovoz::indexKeyBlock(index, number)));
+        area.unlockAll();
+        host::db::close(number);
+        host::db::select(before);
+    }
+
+    std::string shownName(const std::shared_ptr<vorovoz::LIEF>& w) {
+        return host::text::trimRight(w->sle("Liefname")->text());
+    }
+
+    std::string indexesAgreement() {
+        std::string out;
+        for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"LIEF1.NTX", {"LIEFNAME"}},
+                 {"LIEF2.NTX", {"NAME1"}},
+                 {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+                 {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
+            out += index + ": " + xbase::indexAgreement(dir + "/LIEF.DBF", dir + "/" + index, fields) + "\n";
+        return out;
+    }
+
+    static ino_t inodeOf(const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    }
+};
+
+const char* const kAllSound = "LIEF1.NTX: sound\nLIEF2.NTX: sound\nLIEF3.NTX: sound\nLIEF4.NTX: sound\n";
+
+// The window shows OTTO, the fifth supplier; the pack (ENDX appended, ZETA deleted) moves it to the
+// fourth number and KRAUSE to its own. The save or delete is refused with the box of records moved
+// under the indexes, nothing lands in KRAUSE; the window still shows OTTO (with the typed name line);
+// done again, it lands in OTTO.
+TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordRead) {
+    struct Case {
+        const char* what;
+        bool builtElsewhere;  // another station built the indexes again before this one saves
+        bool remove;          // a delete instead of a save
+        std::vector<std::string> after;
+    } cases[] = {
+        {"a save", false, false,
+         {"MEIER|", "ALPHA|", "BRAUN|", "OTTO|Werk", "KRAUSE|", "ENDE|", "FISCH|", "LANGE|", "WOLF|", "ENDX|"}},
+        {"a save after another station's build", true, false,
+         {"MEIER|", "ALPHA|", "BRAUN|", "OTTO|Werk", "KRAUSE|", "ENDE|", "FISCH|", "LANGE|", "WOLF|", "ENDX|"}},
+        {"a delete", false, true,
+         {"MEIER|", "ALPHA|", "BRAUN|", "*OTTO|", "KRAUSE|", "ENDE|", "FISCH|", "LANGE|", "WOLF|", "ENDX|"}},
+        {"a delete after another station's build", true, true,
+         {"MEIER|", "ALPHA|", "BRAUN|", "*OTTO|", "KRAUSE|", "ENDE|", "FISCH|", "LANGE|", "WOLF|", "ENDX|"}},
+    };
+    const std::vector<std::string> packed = {"MEIER|", "ALPHA|", "BRAUN|", "OTTO|",  "KRAUSE|",
+                                             "ENDE|",  "FISCH|", "LANGE|", "WOLF|", "ENDX|"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::db::closeAll();
+        std::filesystem::remove(dir + "/LIEF.DBF");
+        vorovoz::CHECKINDEX();
+        ASSERT_NO_FATAL_FAILURE(addSuppliers());
+        auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        w->Goto(Value(5));
+        host::test::settle();
+        ASSERT_EQ(shownName(w), "OTTO");
+        if (!c.remove) {
+            type(w->sle("Name2"), "Werk");
+            ASSERT_EQ(w->GetChangeState(), 2);
+        }
+        host::db::test::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEF.DBF"});
+        ASSERT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), packed);
+        if (c.builtElsewhere) {
+            ASSERT_NO_FATAL_FAILURE(anotherStationBuildsTheIndexes());
+        }
+
+        boxes.clear();
+        answers = {1};  // "Ja", should the delete ask
+        if (c.remove)
+            key(0x5002E);  // Alt+Del
+        else
+            save(w);
+        EXPECT_EQ(boxesSaying("Ein anderes Programm hat die Tabelle während der Arbeit geändert"), 1) << allBoxes();
+        EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), packed) << "nothing written";
+        EXPECT_EQ(shownName(w), "OTTO");
+        EXPECT_EQ(w->GetChangeState(), c.remove ? 0 : 2);
+        if (!c.remove) {
+            EXPECT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Werk");
+        }
+
+        boxes.clear();
+        answers = {1};
+        if (c.remove)
+            key(0x5002E);
+        else
+            save(w);
+        EXPECT_EQ(boxesSaying("Ein anderes Programm"), 0) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), c.after);
+        EXPECT_EQ(indexesAgreement(), kAllSound);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+        if (HasFailure())
+            return;
+    }
+}
+
+// An older LIEF1.NTX put back while every station was ended: the first station to open the table
+// finds it, notes it to be built again and, holding the table's file lock, builds it. A supplier
+// window opened meanwhile finds the note too; it waits for the lock, finds the index built when it
+// gets it, and builds nothing: it opens without a box, and LIEF1.NTX is the file the first built.
+TEST_F(MovedRecords, TwoStationsThatFindAnIndexNotedToBeBuiltAgainBuildItOnce) {
+    ASSERT_NO_FATAL_FAILURE(addSuppliers());
+    const std::string older = host::db::test::readFile(dir + "/LIEF1.NTX");
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("NEU")}});
+    host::db::test::writeFile(dir + "/LIEF1.NTX", older);
+
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF.DBF"));
+    const int first = host::db::selected();
+    host::db::WorkArea& station = host::db::area();
+    EXPECT_FALSE(station.addIndex("LIEF1.NTX")) << "the older copy is refused";
+    ASSERT_TRUE(std::filesystem::exists(dir + "/LIEF.DBF-stale")) << "and noted to be built again";
+    ASSERT_TRUE(station.addIndexes({"LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"}));
+    ASSERT_TRUE(station.lockFile());
+    host::db::select(1);
+
+    // The first station's build runs while the window waits for the lock.
+    ino_t built = 0;
+    int waits = 0;
+    int listener = clock->addListener([&] {
+        if (waits++ > 0)
+            return;
+        const vorovoz::IndexDefinition& index = *vorovoz::indexDefinition("LIEF1.NTX");
+        EXPECT_TRUE(station.createIndex(index.file, index.tag, index.expression, vorovoz::indexKeyBlock(index, first)));
+        station.unlockAll();
+        built = inodeOf(dir + "/LIEF1.NTX");
+    });
+    boxes.clear();
+    errors.clear();
+    auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
+    clock->removeListener(listener);
+    ASSERT_TRUE(w);
+    EXPECT_GT(waits, 0) << "the window did not wait for the lock";
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(inodeOf(dir + "/LIEF1.NTX"), built) << "built a second time";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/LIEF.DBF-stale"));
+    EXPECT_EQ(host::db::area(w->dbSelect()).keyCount(), 11u);
+    host::db::close(first);
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_EQ(indexesAgreement(), kAllSound);
+}
+
+}  // namespace
