@@ -2,6 +2,7 @@
 
 #include "library/data/table_open.h"
 #include "platform/db/database.h"
+#include "program/services/table_indexes.h"
 
 namespace vorovoz::output {
 
@@ -9,7 +10,12 @@ LookupTable::LookupTable(const std::string& table, const std::string& index)
     : previous_(host::db::selected()) {
     if (DBOPEN(host::Value(), host::Value(), host::Value(table))) {
         area_ = host::db::selected();
-        host::db::area(area_).addIndex(index);
+        // Only added, an index found unfit would be refused to every output until a window of the
+        // table opened: the output tried again would meet the same box.
+        if (!addTableIndexes({index})) {
+            host::db::close(area_);
+            area_ = 0;
+        }
     }
     host::db::select(previous_);
 }

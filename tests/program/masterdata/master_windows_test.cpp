@@ -195,6 +195,9 @@ void changeElsewhere(const std::string& table, uint32_t recno, const std::string
     ASSERT_TRUE(host::db::open(table));
     int number = host::db::selected();
     host::db::WorkArea& area = host::db::area();
+    // A station of the program writes the table with every index of it.
+    for (const std::string& index : vorovoz::tableIndexFiles(table))
+        ASSERT_TRUE(area.addIndex(index));
     ASSERT_TRUE(area.goTo(recno));
     ASSERT_TRUE(area.lockRecord());
     ASSERT_TRUE(area.fieldPut(field, value));

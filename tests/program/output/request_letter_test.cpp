@@ -1,5 +1,10 @@
 // The request letter to every supplier of a request's group, printed to PDF and as text.
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "output_fixture.h"
 #include "platform/print/printer.h"
 #include "program/output/list_bodies.h"
@@ -188,6 +193,37 @@ TEST_F(RequestLetterTest, AGroupWithoutSuppliersPrintsNothingAndSaysSo) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_THAT(boxes[0], HasSubstr("keine Lieferanten zugeordnet"));
     EXPECT_EQ(output::fieldText("ANFRNR"), "000043");
+}
+
+// An older LIEF1.NTX put back while no station had the suppliers open: the letter's lookup of the
+// suppliers, the first to open the table, finds it unfit and builds it again, as a window of the
+// table does, instead of refusing the letter until a window is opened. Printed once, with every
+// supplier; the letter tried again needs no build.
+TEST_F(RequestLetterTest, ALookupIndexFoundUnfitIsBuiltAndTheLetterPrinted) {
+    const std::string lief1 = dir + "/LIEF1.NTX";
+    std::ifstream in(lief1, std::ios::binary);
+    const std::string older((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    add("LIEF", {{{"LIEFNAME", "DELTA"}, {"NAME1", "Delta Draht"}}});
+    std::ofstream(lief1, std::ios::binary | std::ios::trunc) << older;
+
+    ASSERT_TRUE(print()) << (boxes.empty() ? "" : boxes[0]) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(pdfInfo("Pages"), "3");
+    for (const char* name : {"Alpha Stanztechnik", "Beta Federn", "Gamma Gießerei"})
+        EXPECT_THAT(pageText(), HasSubstr(name));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_FALSE(std::filesystem::exists(dir + "/LIEF.DBF-stale"));
+
+    struct stat built {};
+    ASSERT_EQ(::stat(lief1.c_str(), &built), 0);
+    ASSERT_TRUE(print());
+    struct stat after {};
+    ASSERT_EQ(::stat(lief1.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, built.st_ino) << "built once";
+    int suppliers = openTable("LIEF");
+    EXPECT_EQ(host::db::area(suppliers).checkOrders(), "");
+    host::db::close(suppliers);
 }
 
 TEST_F(RequestLetterTest, OnLetterPaperTheWholeLetterStaysOnThePage) {

@@ -360,8 +360,8 @@ TEST_F(RequestWindowTest, AChangeSavedElsewhereIsNotOverwrittenSilently) {
     auto w = open();
     type(w->sle("Projekt"), "FENSTER");
     ASSERT_EQ(w->GetChangeState(), 2);
-    host::db::selectFree();
-    ASSERT_TRUE(host::db::open("VOROVOZ.DBF"));
+    // Another station, which writes the table with every index of it, as each station does.
+    ASSERT_NO_FATAL_FAILURE(openIndexed("VOROVOZ.DBF"));
     ASSERT_TRUE(host::db::area().lockRecord());
     ASSERT_TRUE(host::db::area().fieldPut("PROJEKT", "ANDERER"));
     ASSERT_TRUE(host::db::area().commit());

@@ -2,15 +2,18 @@
 // types on after a refused save (the keys reach the field she was in), prints the list again in the
 // still open list dialog (it prints), and leaves the group code whose lookup met the error (the name
 // of the group the code stood for before is gone, and no "nicht vorhanden" is said of a group that
-// exists; left again, the code finds its group). Another program replaces the table or rewrites an
-// index in place meanwhile; what the program stored and printed is read back by Perl's XBase and
-// pdftotext.
+// exists; left again, the code finds its group), and saves again after one box for another
+// program's change of the key she edits (each index it left unfit built once). Another program
+// replaces the table, rewrites an index in place or changes a key meanwhile; what the program stored
+// and printed is read back by Perl's XBase and pdftotext.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/program/index_rewritten_in_place.h"
 #include "tests/program/shell/clerk_day_fixture.h"
@@ -114,6 +117,73 @@ TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsO
     p.key({"alt+s"});
     ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME2"), "MEIER|\nNORD|\nALPHA|Werk\nBRAUN|\nENDX|\n");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+    for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"LIEF1.NTX", {"LIEFNAME"}}, {"LIEF2.NTX", {"NAME1"}}, {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+             {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
+        EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/" + index, fields), "sound") << index;
+}
+
+// Another program changes the short name of the supplier the window shows (ALPHA becomes ALPHX in
+// the table, in place, without the indexes) while the clerk types its second name line. Her save
+// meets it: one box says so, nothing is saved, and every index the change left unfit (those on the
+// short name, alone or after the post code or the town) is built again once, the one on the first
+// name line not at all. She undoes, types the line again and saves: it is stored, with no further
+// box and no further build. Read back by Perl's XBase: every index sound.
+TEST_F(AfterFileErrorsTest, AForeignKeyEditMetByASaveGivesOneBoxAndBuildsEachUnfitIndexOnce) {
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                      {{"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+                       {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    const char* const indexes[] = {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"};
+    auto inodes = [&] {
+        std::vector<ino_t> out;
+        for (const char* index : indexes) {
+            struct stat st {};
+            EXPECT_EQ(::stat((dir + "/data/" + index).c_str(), &st), 0) << index;
+            out.push_back(st.st_ino);
+        }
+        return out;
+    };
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+    EXPECT_EQ(typeInto(p, "Lieferanten", "Name2", "Werk", "Werk", "Lieferanten [geändert]"), "Werk");
+    host::ProgramResult edit = host::runProgram(
+        {"perl", "-e",
+         "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "$t->update_record_hash(0, LIEFNAME => 'ALPHX') or die $t->errstr; $t->close;",
+         dir + "/data/LIEF.DBF"});
+    ASSERT_EQ(edit.exitCode, 0) << edit.errors;
+    const std::vector<ino_t> before = inodes();
+
+    p.key({"alt+s"});
+    answerBox(p, "Fehler", "Ein anderes Programm hat die Tabelle während der Arbeit geändert");
+    ASSERT_EQ(waitActive(p, "Lieferanten [geändert]")["active"], "Lieferanten [geändert]");
+    EXPECT_EQ(p.state()["modal"], "") << "a second box";
+    EXPECT_EQ(p.ask("text Lieferanten [geändert]/Name2"), "Werk");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME2"), "ALPHX|\nBRAUN|\n") << "nothing saved";
+    const std::vector<ino_t> built = inodes();
+    EXPECT_NE(built[0], before[0]) << "LIEF1.NTX built again";
+    EXPECT_EQ(built[1], before[1]) << "LIEF2.NTX fits: not built";
+    EXPECT_NE(built[2], before[2]) << "LIEF3.NTX built again";
+    EXPECT_NE(built[3], before[3]) << "LIEF4.NTX built again";
+
+    p.key({"alt+r"});
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHX"), "ALPHX");
+    EXPECT_EQ(typeInto(p, "Lieferanten", "Name2", "Werk", "Werk", "Lieferanten [geändert]"), "Werk");
+    p.key({"alt+s"});
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(p.state()["modal"], "");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME2"), "ALPHX|Werk\nBRAUN|\n");
+    EXPECT_EQ(inodes(), built) << "built a second time";
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
