@@ -7,6 +7,7 @@
 #include "library/application/vkConfirmBox.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
+#include "library/data/notification_bracket.h"
 #include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
@@ -153,13 +154,14 @@ void RecordWindow::deleteRecord() {
 }
 
 void RecordWindow::deleteShown() {
-    if (nDbSelect > 0 && host::db::used(nDbSelect) && !host::db::area(nDbSelect).eof() &&
-        !CheckReadBuffer()) {
-        if (!lIndexesRefused) {
-            readData();
-            afterMove();
-        }
-        return;
+    if (nDbSelect > 0 && host::db::used(nDbSelect) && !host::db::area(nDbSelect).eof()) {
+        host::db::WorkArea& area = host::db::area(nDbSelect);
+        // Read again from the file: the area's copy is the one the window read.
+        NotificationBracket quiet(nDbSelect);
+        const uint32_t recno = area.recno();
+        area.goTo(recno);
+        if (!readRecordAt(area) && !area.recordFiled(recno, *aReadBuffer, readIndexFiles))
+            return;
     }
     deleteRecord();
 }

@@ -185,10 +185,10 @@ private:
     // The shown record's key in order 1, its fields' values without blanks around them, for the
     // user to tell the record by.
     std::string shownKey() const;
-    // The delete command: deleteRecord, only while the record at the window's number is the one it
-    // shows. Another station's change is told (message 22) and shown, to be deleted or not once
-    // seen; another record at the number (another program moved the records) is told by the
-    // engine's error, whose operation opens the table again and finds the shown record.
+    // The delete command: deleteRecord, unless the engine cannot tell that the record at the
+    // window's number is still the one it shows (another program moved the records: its error
+    // says so, and the operation opens the table again and finds the shown record). A record
+    // another station changed or deleted meanwhile is still that record, deleted as the user asked.
     void deleteShown();
 
     // A table the window works on: its own (`area` the bound area's number) or a lookup.
@@ -212,6 +212,8 @@ private:
     // deleted): at its number where that is still the record, else among the records of its key in
     // order 1. False when the table holds it no more.
     bool findShownRecord(host::db::WorkArea& area, uint32_t recno);
+    // Whether the area's record is the one the window read: every field alike, not marked deleted.
+    bool readRecordAt(host::db::WorkArea& area) const;
     // The box of a write refused because a table could not be opened again.
     void tellWritesRefused();
     // The save button's part (also the close question's): the window's save, after which a save that

@@ -168,19 +168,22 @@ void RecordWindow::goOnAfter(const std::vector<host::Error>& errors) {
     }
 }
 
+bool RecordWindow::readRecordAt(host::db::WorkArea& area) const {
+    const host::Array& read = *aReadBuffer;
+    if (area.eof() || area.isDeleted() || int(read.size()) != area.fieldCount())
+        return false;
+    for (int i = 1; i <= area.fieldCount(); ++i)
+        if (area.fieldGet(i) != read[std::size_t(i - 1)])
+            return false;
+    return true;
+}
+
 bool RecordWindow::findShownRecord(host::db::WorkArea& area, uint32_t recno) {
     // The record as the window read it: another program's table may hold it under another number
     // (a pack, a copy sorted otherwise) or no more (an older copy), and another record under its
     // number, which a save must not take for it.
     const host::Array& read = *aReadBuffer;
-    auto isShown = [&] {
-        if (area.eof() || area.isDeleted() || int(read.size()) != area.fieldCount())
-            return false;
-        for (int i = 1; i <= area.fieldCount(); ++i)
-            if (area.fieldGet(i) != read[std::size_t(i - 1)])
-                return false;
-        return true;
-    };
+    auto isShown = [&] { return readRecordAt(area); };
     area.goTo(recno);
     if (isShown())
         return true;

@@ -47,6 +47,13 @@ protected:
     }
     static bool filed(const Read& read) { return area().recordFiled(read.recno, read.fields, read.under); }
 
+    // The end of a case: the table, its index and any note of it gone, for the next case.
+    void forgetSuppliers() {
+        closeAll();
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
+            std::filesystem::remove(path(f));
+    }
+
     static std::string name() {
         std::string n = area().fieldGet("LIEFNAME").text();
         return n.substr(0, n.find_last_not_of(' ') + 1);
@@ -88,9 +95,7 @@ TEST_F(MovedUnderIndexesTest, AnotherProgramsPackMetByAStationRefusesItsIndexesA
         if (!c.refused) {
             EXPECT_TRUE(log.errors.empty());
             EXPECT_TRUE(StaleIndexes::read(path("LIEF.dbf")).empty());
-            closeAll();
-            for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
-                std::filesystem::remove(path(f));
+            forgetSuppliers();
             continue;
         }
         ASSERT_EQ(log.errors.size(), 1u);
@@ -118,8 +123,7 @@ TEST_F(MovedUnderIndexesTest, AnotherProgramsPackMetByAStationRefusesItsIndexesA
         EXPECT_EQ(area().checkOrders(), "");
         closeAll();
         EXPECT_EQ(perlDisagreement(path("LIEF.dbf"), path("BYNAME.ntx")), "");
-        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
-            std::filesystem::remove(path(f));
+        forgetSuppliers();
         if (HasFailure())
             return;
     }
@@ -215,9 +219,7 @@ TEST_F(MovedUnderIndexesTest, AnIndexBuiltAgainElsewhereSinceTheReadTellsNothing
         EXPECT_EQ(area().checkOrders(), "");
         EXPECT_EQ(other.ask("close"), "done");
         EXPECT_EQ(other.end(), 0);
-        closeAll();
-        for (const char* f : {"LIEF.dbf", "BYNAME.ntx"})
-            std::filesystem::remove(path(f));
+        forgetSuppliers();
         if (HasFailure())
             return;
     }
@@ -273,9 +275,7 @@ TEST_F(MovedUnderIndexesTest, AnIndexRefusedForAnotherReasonRefusesTheSave) {
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_EQ(log.errors[0].genCode, c.genCode) << log.errors[0].description;
         EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
-        closeAll();
-        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
-            std::filesystem::remove(path(f));
+        forgetSuppliers();
         if (HasFailure())
             return;
     }

@@ -22,6 +22,8 @@ namespace {
 
 using host::Value;
 
+const char* const kAllSound = "LIEF1.NTX: sound\nLIEF2.NTX: sound\nLIEF3.NTX: sound\nLIEF4.NTX: sound\n";
+
 class MovedRecords : public requests_test::GoingOnAfterFileErrors {
 protected:
     // The ten suppliers of the pack, each with a first name line of its own.
@@ -48,6 +50,19 @@ protected:
         host::db::select(before);
     }
 
+    // The suppliers made afresh, and their window opened on OTTO, the fifth.
+    void windowOnOtto(std::shared_ptr<vorovoz::LIEF>& w) {
+        host::db::closeAll();
+        std::filesystem::remove(dir + "/LIEF.DBF");
+        vorovoz::CHECKINDEX();
+        ASSERT_NO_FATAL_FAILURE(addSuppliers());
+        w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        w->Goto(Value(5));
+        host::test::settle();
+        ASSERT_EQ(shownName(w), "OTTO");
+    }
+
     std::string shownName(const std::shared_ptr<vorovoz::LIEF>& w) {
         return host::text::trimRight(w->sle("Liefname")->text());
     }
@@ -63,14 +78,20 @@ protected:
         return out;
     }
 
+    // A case's end: every index sound, the program not ended, the window closed.
+    void endCase(const std::shared_ptr<vorovoz::LIEF>& w) {
+        EXPECT_EQ(indexesAgreement(), kAllSound);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
+    }
+
     static ino_t inodeOf(const std::string& file) {
         struct stat st {};
         EXPECT_EQ(::stat(file.c_str(), &st), 0);
         return st.st_ino;
     }
 };
-
-const char* const kAllSound = "LIEF1.NTX: sound\nLIEF2.NTX: sound\nLIEF3.NTX: sound\nLIEF4.NTX: sound\n";
 
 // The window shows OTTO, the fifth supplier; the pack (ENDX appended, ZETA deleted) moves it to the
 // fourth number and KRAUSE to its own. The save or delete is refused with the box of records moved
@@ -96,15 +117,8 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
                                              "ENDE|",  "FISCH|", "LANGE|", "WOLF|", "ENDX|"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host::db::closeAll();
-        std::filesystem::remove(dir + "/LIEF.DBF");
-        vorovoz::CHECKINDEX();
-        ASSERT_NO_FATAL_FAILURE(addSuppliers());
-        auto w = openWindow<vorovoz::LIEF>("LIEFDLG");
-        ASSERT_TRUE(w);
-        w->Goto(Value(5));
-        host::test::settle();
-        ASSERT_EQ(shownName(w), "OTTO");
+        std::shared_ptr<vorovoz::LIEF> w;
+        ASSERT_NO_FATAL_FAILURE(windowOnOtto(w));
         if (!c.remove) {
             type(w->sle("Name2"), "Werk");
             ASSERT_EQ(w->GetChangeState(), 2);
@@ -138,10 +152,44 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             save(w);
         EXPECT_EQ(boxesSaying("Ein anderes Programm"), 0) << allBoxes();
         EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), c.after);
-        EXPECT_EQ(indexesAgreement(), kAllSound);
-        EXPECT_TRUE(ends.empty());
-        w->EndDialog();
-        host::test::settle();
+        endCase(w);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another station changes the supplier the window shows (its second name line) or deletes it: it is
+// still the record at the window's number, and the delete the user asks for deletes it, with no box
+// but the question, and no other record.
+TEST_F(MovedRecords, ADeleteOfARecordAnotherStationChangedOrDeletedDeletesThatRecord) {
+    struct Case {
+        const char* what;
+        bool deleted;
+    } cases[] = {{"changed", false}, {"deleted", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<vorovoz::LIEF> w;
+        ASSERT_NO_FATAL_FAILURE(windowOnOtto(w));
+        int before = host::db::selected();
+        ASSERT_NO_FATAL_FAILURE(openIndexed("LIEF.DBF"));
+        int other = host::db::selected();
+        host::db::WorkArea& station = host::db::area(other);
+        ASSERT_TRUE(station.goTo(5) && station.lockRecord());
+        ASSERT_TRUE(c.deleted ? station.deleteMark() : station.fieldPut("NAME2", Value("Anderswo")));
+        ASSERT_TRUE(station.commit());
+        host::db::close(other);
+        host::db::select(before);
+
+        boxes.clear();
+        answers = {1};  // "Ja"
+        key(0x5002E);   // Alt+Del
+        EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+        EXPECT_EQ(boxesSaying("wirklich löschen"), 1) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+                  (std::vector<std::string>{"MEIER|", "ALPHA|", "ZETA|", "BRAUN|",
+                                            c.deleted ? "*OTTO|" : "*OTTO|Anderswo", "KRAUSE|", "ENDE|",
+                                            "FISCH|", "LANGE|", "WOLF|"}));
+        endCase(w);
         if (HasFailure())
             return;
     }

@@ -36,6 +36,15 @@ protected:
         p.waitUntil([&](const display_test::State& s) { return s["modal"] != title; });
     }
 
+    // Perl's XBase reads each supplier index against the table: every record once, under its key.
+    void expectSupplierIndexesSound() {
+        for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"LIEF1.NTX", {"LIEFNAME"}}, {"LIEF2.NTX", {"NAME1"}}, {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+                 {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
+            EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/" + index, fields), "sound")
+                << index;
+    }
+
     // Another program puts a copy of the table in place of the one the program has open.
     void renameACopyOver(const std::string& table) {
         std::filesystem::create_directories(dir + "/tool");
@@ -120,10 +129,7 @@ TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsO
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
-    for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"LIEF1.NTX", {"LIEFNAME"}}, {"LIEF2.NTX", {"NAME1"}}, {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
-             {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
-        EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/" + index, fields), "sound") << index;
+    expectSupplierIndexesSound();
 }
 
 // Another program changes the short name of the supplier the window shows (ALPHA becomes ALPHX in
@@ -187,10 +193,7 @@ TEST_F(AfterFileErrorsTest, AForeignKeyEditMetByASaveGivesOneBoxAndBuildsEachUnf
     fileMenu(p, "e");
     ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
     EXPECT_EQ(confirmUntilExit(p), 0);
-    for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"LIEF1.NTX", {"LIEFNAME"}}, {"LIEF2.NTX", {"NAME1"}}, {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
-             {"LIEF4.NTX", {"ORT", "LIEFNAME"}}})
-        EXPECT_EQ(xbase::indexAgreement(dir + "/data/LIEF.DBF", dir + "/data/" + index, fields), "sound") << index;
+    expectSupplierIndexesSound();
 }
 
 TEST_F(AfterFileErrorsTest, APrintThatMetARewrittenIndexPrintsWhenTriedAgainInTheOpenListDialog) {
