@@ -24,6 +24,8 @@ ROWS = ["a", "c", "d", "e", "b", "f", "f1", "f1-20", "f1-open-20", "f1-open-6", 
         "o-each-cold", "o-each-warm", "o-each-reopen", "b peak memory"]
 # Where an update changes a key, the floor, which changes none, has no figure.
 FLOORLESS = {"f1-20", "f1-open-20"}
+# A time or a peak as the table prints it, zero included.
+FIGURE = r"^\d+\.\d+$"
 
 
 def bench(work: str, *options, file_limit=None):
@@ -65,11 +67,14 @@ class EngineBenchTest(unittest.TestCase):
                 times, checksums = cells[3:7], cells[11]
                 if name != "b peak memory":
                     self.assertEqual(checksums, "equal")
+                # Each peer that ran has a figure; what it is, a zero or a ratio, depends on the
+                # machine's load and says nothing of the run's soundness (the floor's e takes under
+                # half a millisecond here).
                 for peer, time in zip(["engine shared", "engine exclusive", "SQLite", "floor"], times):
                     if peer == "floor" and name in FLOORLESS:
                         self.assertEqual(time, "-")
                     else:
-                        self.assertGreater(float(time), 0, peer)
+                        self.assertRegex(time, FIGURE, peer)
 
     def test_a_workload_that_fails_is_named_and_fails_the_run_and_its_table(self):
         # No peer can write a table larger than the file size limit: a fails for each of them, and
