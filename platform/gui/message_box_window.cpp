@@ -1,21 +1,26 @@
 #include "platform/gui/message_box_window.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
+#include "platform/gui/text_wrap.h"
 #include "platform/sys/message_box.h"
 
 namespace host {
 namespace {
 
 constexpr double kButtonWidth = 80, kButtonHeight = 24, kMargin = 12, kLineHeight = 16;
+constexpr const char* kFont = "8.Arial";
+constexpr int kReadingChars = 65;
 
 BoxAnswerer& answerer() {
     static BoxAnswerer a;
@@ -27,7 +32,8 @@ std::vector<std::weak_ptr<MessageBoxWindow>>& shown() {
     return boxes;
 }
 
-std::vector<std::string> lines(const std::string& text) {
+// The lines the text itself breaks into: a ";" or a line feed ends one.
+std::vector<std::string> paragraphs(const std::string& text) {
     std::vector<std::string> out;
     std::size_t at = 0;
     for (;;) {
@@ -38,6 +44,48 @@ std::vector<std::string> lines(const std::string& text) {
         at = end + 1;
     }
 }
+
+double textWidthOf(std::string_view line) {
+    return line.empty() ? 0 : textExtent(kFont, line).width;
+}
+
+// About 65 characters of ordinary text: what the eye takes in along one line.
+double readingWidth() {
+    static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+    return kReadingChars * textWidthOf(kAlphabet) / double(kAlphabet.size());
+}
+
+// The text's own lines, each broken after its last blank that fits the width (inside a word only
+// where the word alone is wider), the blanks at a break left out.
+std::vector<std::string> wrappedLines(const std::string& text, double width) {
+    std::vector<std::string> out;
+    for (const std::string& paragraph : paragraphs(text)) {
+        TextWrap wrap(paragraph, true, int(width), [](std::string_view s) { return int(textWidthOf(s)); });
+        for (const TextWrap::Line& l : wrap.lines()) {
+            std::string line = paragraph.substr(std::size_t(l.start - 1), std::size_t(l.length));
+            line.erase(line.find_last_not_of(' ') + 1);
+            // A break at a blank that did not fit leaves it at the next line's start.
+            if (l.start > 1)
+                line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::string paragraphsAsLines(const std::string& text) {
+    std::string joined;
+    for (const std::string& paragraph : paragraphs(text))
+        joined += (joined.empty() ? "" : "\r\n") + paragraph;
+    return joined;
+}
+
+// The text of a box taller than the screen: read-only and scrolled. Enter and Esc stay the box's,
+// so that the keys that answer it still do after a click into the text.
+class BoxText : public Mle {
+protected:
+    bool useKey(int key) override { return key != key::kEnter && key != key::kEsc && Mle::useKey(key); }
+};
 
 }  // namespace
 
@@ -87,27 +135,51 @@ void MessageBoxWindow::answer(int button) {
 }
 
 int MessageBoxWindow::exec() {
-    auto text = lines(request_.text);
+    border(4);
+    SizeF desk = AppDesktop()->currentSize();
+    auto frame = calcFrameRect({0, 0, 0, 0});
+    SizeF frameExtra{frame[2], frame[3]};
+    double buttonsWidth = request_.buttons.size() * (kButtonWidth + kMargin) - kMargin;
+    // Never wider than the screen's work area, and no wider than a person reads at a glance.
+    double room = std::min(readingWidth(), desk.width - frameExtra.width - 2 * kMargin);
+    auto text = wrappedLines(request_.text, room);
     double textWidth = 0;
     for (auto& l : text)
-        textWidth = std::max(textWidth, double(textExtent("8.Arial", l).width));
-    double buttonsWidth = request_.buttons.size() * (kButtonWidth + kMargin) - kMargin;
+        textWidth = std::max(textWidth, textWidthOf(l));
     double innerW = std::max(textWidth, buttonsWidth) + 2 * kMargin;
-    double innerH = text.size() * kLineHeight + kButtonHeight + 3 * kMargin;
-    auto frame = calcFrameRect({0, 0, innerW, innerH});
-    SizeF size{frame[2], frame[3]};
-    SizeF desk = AppDesktop()->currentSize();
-    init({}, owner(), {(desk.width - size.width) / 2, (desk.height - size.height) / 2}, size);
+    double textHeight = text.size() * kLineHeight;
+    double otherHeight = kButtonHeight + 3 * kMargin;
+    // A text taller than the screen scrolls in a field of its own, the buttons in sight below it.
+    double tallest = desk.height - frameExtra.height - otherHeight;
+    bool scrolled = textHeight > tallest;
+    if (scrolled)
+        textHeight = std::max(3 * kLineHeight, tallest);
+    double innerH = textHeight + otherHeight;
+    SizeF size{innerW + frameExtra.width, innerH + frameExtra.height};
+    init({}, owner(),
+         {std::max(0.0, (desk.width - size.width) / 2), std::max(0.0, (desk.height - size.height) / 2)},
+         size);
     title(request_.title);
-    border(4);
     create();
     auto area = drawingArea();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto s = make<Static>();
-        s->init(area, {}, {kMargin, innerH - kMargin - (i + 1) * kLineHeight},
-                {innerW - 2 * kMargin, kLineHeight});
-        s->setCaption(Value(text[i]));
-        s->create();
+    if (scrolled) {
+        auto field = make<BoxText>();
+        field->init(area, {}, {kMargin, innerH - kMargin - textHeight}, {innerW - 2 * kMargin, textHeight});
+        field->setFontCompoundName(kFont);
+        field->editable(false);
+        field->wordWrap(true);
+        field->vertScroll(true);
+        field->create();
+        field->setData(Value(paragraphsAsLines(request_.text)));
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            auto s = make<Static>();
+            s->init(area, {}, {kMargin, innerH - kMargin - (i + 1) * kLineHeight},
+                    {innerW - 2 * kMargin, kLineHeight});
+            s->setFontCompoundName(kFont);
+            s->setCaption(Value(text[i]));
+            s->create();
+        }
     }
     std::shared_ptr<PushButton> first;
     double x = (innerW - buttonsWidth) / 2;
@@ -154,6 +226,12 @@ void MessageBoxWindow::handleEvent(int code, const Value& mp1, const Value& mp2)
     }
     if (code == event::kKeyboard && int(mp1.number()) == key::kEsc) {
         answer(0);
+        return;
+    }
+    // Only the text hands Enter on (a button presses itself): it presses the first button, where
+    // the focus stood when the box came up.
+    if (code == event::kKeyboard && int(mp1.number()) == key::kEnter) {
+        answer(1);
         return;
     }
     Dialog::handleEvent(code, mp1, mp2);

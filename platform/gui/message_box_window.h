@@ -3,7 +3,10 @@
 //
 // alertBox shows a text (";" breaks lines) with one push button per caption and waits, running the
 // event queue, until the user presses a button (answers its 1-based number) or closes the box
-// (answers 0). Enter presses the focused button, Esc closes. Keys still queued when it ends are
+// (answers 0). Enter presses the focused button, Esc closes. The box fits the screen's work area (the
+// desktop): a line wider than about 65 characters, or than the work area allows, wraps after its
+// last blank that fits, and a text taller than the work area scrolls in a read-only field above
+// the buttons. Keys still queued when it ends are
 // dropped, so that the box shown next waits for its own answer. While an answerer is installed (tests)
 // no window is made: the answerer gets the box and its answer is returned.
 //

@@ -1,10 +1,15 @@
 #include "platform/gui/message_box_window.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
+#include "platform/gfx/font.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/input_state.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/static.h"
 #include "platform/gui/window_device.h"
@@ -102,6 +107,135 @@ TEST_F(MessageBoxWindowTest, ThePlainMessageBoxShowsAsThisWindow) {
     setMessageBoxSink(previous);
     EXPECT_EQ(title, "Fehler");
     EXPECT_EQ(text, "Datei nicht gefunden");
+}
+
+// What a shown alert box holds, as the user sees it.
+struct ShownBox {
+    SizeF size;
+    PointF pos;
+    std::vector<std::string> lines;  // the text's lines, top down
+    int cut = 0;                     // lines wider than the place they have
+    std::shared_ptr<Mle> field;      // the scrolled text of a box taller than the screen
+};
+
+ShownBox shownBox(const MessageBoxWindow& box) {
+    ShownBox shown{box.currentSize(), box.currentPos(), {}, 0, nullptr};
+    for (const auto& child : box.drawingArea()->childList()) {
+        if (auto line = std::dynamic_pointer_cast<Static>(child)) {
+            shown.lines.push_back(line->caption().text());
+            shown.cut += textExtent(line->fontCompoundName(), line->caption().text()).width >
+                         line->currentSize().width;
+        }
+        if (auto field = std::dynamic_pointer_cast<Mle>(child))
+            shown.field = field;
+    }
+    return shown;
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& between) {
+    std::string all;
+    for (const auto& l : lines)
+        all += (all.empty() ? "" : between) + l;
+    return all;
+}
+
+const std::string kSentence =
+    "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr "
+    "unter den Nummern, unter denen die Indexdateien sie führen. Ihre Änderung wurde nicht gesichert."_cp;
+
+// The box fits the screen it is shown on, whatever its text: a line longer than a person reads at a
+// glance (or than the screen holds) wraps after its last blank that fits, inside a word only where
+// the word alone is wider; the text's own line breaks stay; nothing of the text is lost or cut.
+TEST_F(MessageBoxWindowTest, ALongTextWrapsSoThatTheBoxFitsTheScreen) {
+    const std::string path = "/daten/einkauf/" + std::string(150, 'x') + ".dbf";
+    struct Case {
+        const char* what;
+        SizeF desktop;
+        std::string text;
+        std::size_t leastLines;
+        // The lines joined by `between` give `whole`: a break at a blank leaves the blank out.
+        std::string between;
+        std::string whole;
+    } cases[] = {
+        {"a long sentence", {1280, 1024}, kSentence, 3, " ", kSentence},
+        {"on a narrow screen", {200, 480}, kSentence, 6, " ", kSentence},
+        {"a word longer than the line", {1024, 768}, "Datei: " + path, 3, "", "Datei:" + path},
+        {"the text's own breaks", {1024, 768}, "Zeile 1;;Zeile 3", 3, "|", "Zeile 1||Zeile 3"},
+    };
+    double aLetter = textExtent("8.Arial", "abcdefghijklmnopqrstuvwxyz").width / 26.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::setDesktopSize(c.desktop);
+        ShownBox shown;
+        idleAction() = [&] {
+            if (auto box = MessageBoxWindow::current()) {
+                shown = shownBox(*box);
+                box->answer(1);
+            }
+        };
+        EXPECT_EQ(alertBox(nullptr, c.text, {"OK"}, "Fehler"), 1);
+        EXPECT_GE(shown.pos.x, 0);
+        EXPECT_GE(shown.pos.y, 0);
+        EXPECT_LE(shown.pos.x + shown.size.width, c.desktop.width);
+        EXPECT_LE(shown.pos.y + shown.size.height, c.desktop.height);
+        EXPECT_EQ(shown.cut, 0);
+        EXPECT_FALSE(shown.field);
+        EXPECT_GE(shown.lines.size(), c.leastLines) << joined(shown.lines, "|");
+        for (const auto& line : shown.lines)
+            EXPECT_LE(textExtent("8.Arial", line).width, 66 * aLetter) << line;
+        EXPECT_EQ(joined(shown.lines, c.between), c.whole);
+    }
+}
+
+// A text taller than the screen scrolls in a read-only field above the buttons: the box fits, the
+// field holds the whole text and scrolls to its last line, and Enter and Esc typed in it still
+// answer the box.
+TEST_F(MessageBoxWindowTest, ATextTallerThanTheScreenScrollsInAFieldAboveTheButtons) {
+    test::setDesktopSize({640, 240});
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 30; ++i)
+        lines.push_back("Indexdatei LIEF" + std::to_string(i) + ".NTX neu aufgebaut");
+    const std::string text = joined(lines, ";");
+    struct Case {
+        int key;
+        int answer;
+    } cases[] = {{key::kEnter, 1}, {key::kEsc, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShownBox shown;
+        std::string fieldText;
+        int topAtEnd = 0;
+        idleAction() = [&] {
+            auto box = MessageBoxWindow::current();
+            if (!box)
+                return;
+            // The key typed in the field left the box waiting.
+            if (shown.field) {
+                box->answer(9);
+                return;
+            }
+            shown = shownBox(*box);
+            if (!shown.field) {
+                box->answer(1);
+                return;
+            }
+            fieldText = shown.field->text();
+            input::click(shown.field, {10, 10});
+            input::key(key::kCtrl + key::kEnd);
+            test::settle();
+            topAtEnd = shown.field->topLine();
+            input::key(c.key);
+        };
+        EXPECT_EQ(alertBox(nullptr, text, {"OK", "Abbrechen"}, "Hinweis"), c.answer);
+        ASSERT_TRUE(shown.field);
+        EXPECT_LE(shown.pos.y + shown.size.height, 240);
+        EXPECT_GE(shown.pos.y, 0);
+        EXPECT_LE(shown.pos.x + shown.size.width, 640);
+        EXPECT_EQ(fieldText, joined(lines, "\r\n"));
+        EXPECT_TRUE(shown.field->vertBar());
+        EXPECT_GT(topAtEnd, 1) << "the last lines are scrolled into sight";
+        EXPECT_TRUE(shown.lines.empty());
+    }
 }
 
 // A box taken down from outside (its owner's teardown) was closed, not answered: its loop must end

@@ -16,6 +16,9 @@
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
 //   boxtext          the text of the alert box in front, else of the library's confirmation box in
 //                    front, in UTF-8, lines joined by "|"; or "none"
+//   boxlines         the lines the alert box in front shows, as the user reads them: how many of
+//                    them are wider than the place the box gives them (cut at its edge), then each
+//                    line in UTF-8, "|" between; or "none"
 //   status           the status bar's message in UTF-8, or "none"
 //   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"
@@ -61,6 +64,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "platform/db/db_file.h"
+#include "platform/gfx/font.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/dialog.h"
@@ -248,6 +252,23 @@ std::string shownRows(const std::string& name) {
     return rows;
 }
 
+std::string boxLines() {
+    auto box = host::MessageBoxWindow::current();
+    if (!box)
+        return "none";
+    int cut = 0;
+    std::string lines;
+    for (const auto& child : box->drawingArea()->childList()) {
+        auto line = std::dynamic_pointer_cast<host::Static>(child);
+        if (!line || !line->caption().isText())
+            continue;
+        const std::string text = line->caption().text();
+        cut += host::textExtent(line->fontCompoundName(), text).width > line->currentSize().width;
+        lines += "|" + host::cp850::toUtf8(text);
+    }
+    return std::to_string(cut) + lines;
+}
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -329,6 +350,7 @@ int main() {
             std::replace(text.begin(), text.end(), ';', '|');
             return text;
         });
+        display_probe::addCommand("boxlines", [](const std::string&) { return boxLines(); });
         display_probe::addCommand("clearstatus", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
             if (!bar)
