@@ -301,12 +301,16 @@ void SUCHEN::seek() {
         // box said so.
         if (normalMode() && !FileOperation::metError())
             notFound(caption, key);
-        return;
+    } else {
+        aFound = std::move(rowsFound);
+        arrayToListBox();
+        if (normalMode())
+            SetFocus(std::static_pointer_cast<host::Object>(list));
     }
-    aFound = std::move(rowsFound);
-    arrayToListBox();
-    if (normalMode())
-        SetFocus(std::static_pointer_cast<host::Object>(list));
+    // The error's box asked the user to search again: Return does so from the field the key was
+    // typed in, where in the list it would take a row of a list cut short and end the search.
+    if (FileOperation::metError())
+        SetFocus(std::static_pointer_cast<host::Object>(sle("sleSeek")));
 }
 
 void SUCHEN::notFound(const std::string& caption, const std::string& key) {

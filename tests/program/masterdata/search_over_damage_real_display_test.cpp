@@ -1,11 +1,14 @@
 // The record search over a damaged page of the supplier index, at a real X server as a buyer meets
-// it: the list the search shows is cut short at the damage, and the box says so; Return in the open
-// dialog, as the box asks, searches again over the index the window has built anew meanwhile and
-// lists every supplier, the last ones read at the list's end (Ctrl+End) as the screen shows them.
+// it: the list the search shows is cut short at the damage, and the box says so; after the box the
+// cursor is back in the field the key was typed in, and Return there, as the box asks, searches again
+// over the index the window has built anew meanwhile and lists every supplier, the last ones read at
+// the list's end (Ctrl+End) as the screen shows them.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,61 +48,87 @@ protected:
 };
 
 TEST_F(SearchOverDamageRealDisplayTest, ASearchCutShortByTheDamageSaysSoAndReturnFindsEverySupplier) {
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 1; i <= kSuppliers; ++i)
-        rows.push_back({supplier(i), "Firma " + supplier(i), "", "", "D", "", ""});
-    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields, rows);
-    ASSERT_NO_FATAL_FAILURE(startAndEnd());
-    // While the program is ended.
-    ASSERT_NO_FATAL_FAILURE(damageLeafSoughtFor(dir + "/data/LIEF1.NTX", supplier(460)));
+    struct Case {
+        const char* what;
+        const char* key;
+        // How the search is started: Return in the entry, or a click on the search button.
+        bool byButton;
+        // What the list holds when the box comes: the rows read before the damage.
+        std::function<void(const std::string& rows)> cut;
+        int found;  // the rows the search again lists
+        std::string last;
+    } cases[] = {
+        {"rows read before the damage, searched by Return", "L0", false,
+         [](const std::string& rows) {
+             ASSERT_NE(rows, "none");
+             EXPECT_GT(std::stoi(rows), 0) << rows;
+             EXPECT_LT(std::stoi(rows), 460) << rows;
+         },
+         kSuppliers, supplier(kSuppliers)},
+        {"the damage met before any row, searched by the button", "L046", true,
+         [](const std::string& rows) { EXPECT_EQ(rows, "0"); }, 10, supplier(469)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::create_directory(dir + "/data");
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 1; i <= kSuppliers; ++i)
+            rows.push_back({supplier(i), "Firma " + supplier(i), "", "", "D", "", ""});
+        xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields, rows);
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        // While the program is ended.
+        ASSERT_NO_FATAL_FAILURE(damageLeafSoughtFor(dir + "/data/LIEF1.NTX", supplier(460)));
 
-    display_test::Program p({VOROVOZ_PROBED});
-    ASSERT_TRUE(p.ready());
-    fileMenu(p, "l");
-    ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
-    p.ask("idle");
-    p.key({"alt+Up"});
-    ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
-    p.ask("forms");
-    waitFocus(p, "sleSeek");
-    p.type("L0");
-    p.key({"Return"});
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        fileMenu(p, "l");
+        ASSERT_EQ(p.askUntil("record", "Lieferanten"), "Lieferanten");
+        p.ask("idle");
+        p.key({"alt+Up"});
+        ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
+        p.ask("forms");
+        waitFocus(p, "sleSeek");
+        p.type(c.key);
+        if (c.byButton) {
+            EXPECT_EQ(p.askUntil("enabled Suche/PBSeek", "1"), "1");
+            ASSERT_TRUE(p.click("Suche/PBSeek", 5, 5));
+        } else {
+            p.key({"Return"});
+        }
 
-    // The box names the index and says that the list is not whole.
-    ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
-    std::string box = askUntilHolding(p, "boxtext", "LIEF1.NTX");
-    EXPECT_NE(
-        box.find("Die Suche wurde abgebrochen: die Liste zeigt nur, was vor dem Fehler gefunden wurde, und "
-                 "es kann weitere Sätze geben. Bitte suchen Sie noch einmal."),
-        std::string::npos)
-        << box;
-    p.key({"Return"});
-    ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
-    waitFocus(p, "ListBox");
-    std::string cut = listEnd(p);
-    ASSERT_NE(cut, "none");
-    EXPECT_LT(std::stoi(cut), 460) << cut;
-    EXPECT_LT(cut.substr(cut.rfind('|') + 1), supplier(460)) << cut;
+        // The box names the index and says that the list is not whole.
+        ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+        std::string box = askUntilHolding(p, "boxtext", "LIEF1.NTX");
+        EXPECT_NE(
+            box.find("Die Suche wurde abgebrochen: die Liste zeigt nur, was vor dem Fehler gefunden wurde, "
+                     "und es kann weitere Sätze geben. Bitte suchen Sie noch einmal."),
+            std::string::npos)
+            << box;
+        p.key({"Return"});
+        ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
+        // Back in the field the key was typed in, so that Return searches again, as the box asks.
+        waitFocus(p, "sleSeek");
+        c.cut(p.ask("rows Suche/ListBox"));
 
-    // Return in the entry searches again: every supplier, and no box.
-    p.ask("forms");
-    ASSERT_TRUE(p.click("Suche/sleSeek", 4, 4));
-    waitFocus(p, "sleSeek");
-    p.key({"Return"});
-    waitFocus(p, "ListBox");
-    EXPECT_EQ(p.state()["modal"], "Suche");
-    std::string whole = listEnd(p);
-    EXPECT_EQ(whole.substr(0, whole.find('|')), std::to_string(kSuppliers)) << whole;
-    EXPECT_EQ(whole.substr(whole.rfind('|') + 1), supplier(kSuppliers)) << whole;
+        // Return searches again over the index the window has built anew meanwhile: every
+        // supplier the key begins, and no box.
+        p.key({"Return"});
+        waitFocus(p, "ListBox");
+        EXPECT_EQ(p.state()["modal"], "Suche");
+        std::string whole = listEnd(p);
+        EXPECT_EQ(whole.substr(0, whole.find('|')), std::to_string(c.found)) << whole;
+        EXPECT_EQ(whole.substr(whole.rfind('|') + 1), c.last) << whole;
 
-    // The row under the cursor, the last one, is taken: the window shows it.
-    p.key({"Return"});
-    EXPECT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
-    p.ask("record");
-    EXPECT_EQ(p.askUntil("text Liefname", supplier(kSuppliers)), supplier(kSuppliers));
-    fileMenu(p, "e");
-    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
-    EXPECT_EQ(confirmUntilExit(p), 0);
+        // The row under the cursor, the last one, is taken: the window shows it.
+        p.key({"Return"});
+        EXPECT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        p.ask("record");
+        EXPECT_EQ(p.askUntil("text Liefname", c.last), c.last);
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(p), 0);
+    }
 }
 
 }  // namespace
