@@ -78,6 +78,7 @@ TEST_F(DemoTest, TheMaximiseButtonOfAChildWindowMaximisesAndRestoresIt) {
         int x = -1, y = -1;
         at >> x >> y;
         ASSERT_TRUE(at) << "no maximise button";
+        ASSERT_TRUE(demo->waitInput("Artikel 1"));
         demo->clickAt(x, y);
     };
 

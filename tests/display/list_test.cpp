@@ -29,6 +29,7 @@ protected:
     }
     // Opens the drop-down list with a click on its arrow.
     void openCombo() {
+        ASSERT_TRUE(demo->waitInput("Listen/farbe"));
         demo->clickAt(farbe.x + farbe.width - 8, farbe.y + 12);
         ASSERT_EQ(demo->askUntil("combo Listen/farbe", "open=1 text=Farbe 1"), "open=1 text=Farbe 1");
     }

@@ -20,7 +20,10 @@ TEST_F(DemoTest, TheDeleteBoxStaysInFrontWithTheKeyboardWhenTheMainWindowIsClick
     std::string box = s["modal"];
     EXPECT_EQ(demo->waitScreenMatches(), "same");
 
-    ASSERT_TRUE(demo->click("main", 600, 600));
+    // The main window takes no input while the box is up: the click goes to its point as it is.
+    display_test::ScreenRect main = demo->where("main");
+    ASSERT_TRUE(main.valid());
+    demo->clickAt(main.x + 600, main.y + 600);
     s = demo->state();
     EXPECT_EQ(s["tops"], "Lager|" + box) << "the box went behind its owner";
     EXPECT_EQ(demo->waitScreenMatches(), "same");

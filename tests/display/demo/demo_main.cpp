@@ -23,6 +23,8 @@
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/db/work_area.h"
+#include "platform/events/event_codes.h"
+#include "platform/events/event_queue.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/list_box.h"
@@ -34,6 +36,8 @@
 #include "platform/qt/display.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/threads/host_lock.h"
+#include "platform/threads/sleep.h"
+#include "platform/threads/thread.h"
 #include "tests/display/demo/list_window.h"
 #include "tests/display/demo/record_window.h"
 #include "tests/display/demo/tab_window.h"
@@ -50,6 +54,39 @@ bool openArticles(const std::string& directory) {
         !host::db::createTable("ARTIKEL", demo::articleFields()))
         return false;
     return host::db::open("ARTIKEL");
+}
+
+// Gives a window that was busy for a moment its input back, on the GUI thread.
+class BusyEnd : public host::EventTarget {
+public:
+    explicit BusyEnd(std::weak_ptr<host::Window> window) : window_(std::move(window)) {}
+    void handleEvent(int, const Value&, const Value&) override {
+        if (auto w = window_.lock())
+            w->enable();
+    }
+
+private:
+    std::weak_ptr<host::Window> window_;
+};
+
+// Makes a named window busy for a moment, as one whose printout runs: it takes no input now, and a
+// thread of its own gives it back a second later through the queue, while the program goes on
+// answering. Answers "busy", or "none" for no such window.
+std::string makeBusy(const std::string& name) {
+    static std::vector<std::shared_ptr<host::Thread>> timers;
+    auto window = display_probe::find(name);
+    if (!window)
+        return "none";
+    window->disable();
+    auto end = host::make<BusyEnd>(window);
+    auto timer = host::make<host::Thread>();
+    timer->start(host::Block([end](const host::Args&) {
+        host::Sleep(100);
+        host::PostAppEvent(host::event::kUser + 77, Value(), Value(), end);
+        return Value();
+    }));
+    timers.push_back(timer);
+    return "busy";
 }
 
 host::Block action(std::function<void()> f) {
@@ -238,6 +275,7 @@ int main(int argc, char** argv) {
     display_probe::addCommand("records", [](const std::string&) {
         return std::to_string(host::db::area(host::db::areaOf("ARTIKEL")).lastRec());
     });
+    display_probe::addCommand("busy", makeBusy);
     display_probe::start();
 
     APPEXEC();

@@ -358,6 +358,9 @@ std::string Program::waitKeyboard() {
 
 void Program::key(const std::vector<std::string>& keys) {
     waitKeyboard();
+    // A key the program takes in while its focus window takes no input (a button an output runs
+    // behind, disabled) is dropped.
+    askUntil("keys", "1");
     std::vector<std::string> args{"key", "--clearmodifiers"};
     args.insert(args.end(), keys.begin(), keys.end());
     xdotool(args);
@@ -436,15 +439,29 @@ void Program::type(const std::string& utf8) {
 }
 
 bool Program::click(const std::string& name, int dx, int dy, int button) {
-    // The window system may not show the window yet: wait for it, bounded.
+    // The window system may not show the window yet, and a window that takes no input yet (a button
+    // an output runs behind, disabled) drops the click: wait for both, bounded.
     auto deadline = faultDeadline();
     ScreenRect r = where(name);
     while (!r.valid() && millisLeft(deadline) > 0 && !ended_ && !silent_)
         r = where(name);
     if (!r.valid())
         return false;
+    std::string takes = askBefore("enabled " + name, deadline);
+    while (takes != "1" && millisLeft(deadline) > 0 && !ended_ && !silent_)
+        takes = askBefore("enabled " + name, deadline);
+    if (takes != "1") {
+        if (!ended_ && !silent_)
+            ADD_FAILURE() << "display test: \"" << name << "\" took no input at the wait's bound (" << takes
+                          << ")";
+        return false;
+    }
     clickAt(r.x + dx, r.y + dy, button);
     return true;
+}
+
+bool Program::waitInput(const std::string& name) {
+    return askUntil("enabled " + name, "1") == "1";
 }
 
 void Program::clickAt(int x, int y, int button) {

@@ -95,8 +95,9 @@ public:
 
     // Real input through the X server, to the window holding the X keyboard focus or under the
     // pointer. Keys are xdotool key names ("Tab", "ctrl+F6", "alt+n", "adiaeresis"). They are sent
-    // once the X server gives the keyboard to a window of the program: a window just closed or
-    // mapped leaves it with none for a moment, and keys typed then are lost.
+    // once the X server gives the keyboard to a window of the program and its focus window takes
+    // input: a window just closed or mapped leaves the keyboard with none for a moment, a disabled
+    // focus window drops keys, and keys typed then are lost.
     void key(const std::vector<std::string>& keys);
     // Presses the keys while the program is stopped, once it has the keyboard: they wait for it
     // together in its connection to the X server and come in at once when it goes on, as keys typed
@@ -114,9 +115,13 @@ public:
     // Types text through the German layout, umlauts included.
     void type(const std::string& utf8);
     // Clicks (button 1) at a point of a named window, from its top-left corner (y down), once the
-    // window system shows it (bounded wait); false when it never does.
+    // window system shows it and it takes input (bounded wait); false when it never does. A click
+    // meant for a window that takes none (behind a modal box) goes to its point with clickAt.
     bool click(const std::string& name, int dx, int dy, int button = 1);
     void clickAt(int x, int y, int button = 1);
+    // Waits until the named window takes input (probe command `enabled`), bounded; false when it
+    // never does. For mouse actions aimed at a point of it (clickAt, mouseDown, a frame's button).
+    bool waitInput(const std::string& name);
     // Two clicks of button 1 at a point, quickly enough for a double click.
     void doubleClickAt(int x, int y);
     void moveTo(int x, int y);

@@ -116,10 +116,26 @@ std::string where(const std::string& wanted) {
            std::to_string(r.height);
 }
 
+// Whether the input layer hands the user's clicks and keys to the window now: it and every window
+// it lies in are enabled and created, and no application-modal window it does not lie in holds the
+// input. A click or key that reaches it otherwise is dropped.
+bool takesInput(const std::shared_ptr<host::Window>& w) {
+    return w && w->acceptsInput() && host::detail::modalAllows(w.get());
+}
+
 // Whether a named window takes input: "1", "0", or "none" when there is no such window.
 std::string enabled(const std::string& name) {
     auto w = findWindow(name);
-    return !w ? "none" : w->isEnabled() ? "1" : "0";
+    return !w ? "none" : takesInput(w) ? "1" : "0";
+}
+
+// Whether a key typed now reaches a window that takes it: an open menu, else the focus window; with
+// no focus window keys reach the application's key bindings alone, which take them.
+std::string takesKeys() {
+    if (auto grab = host::detail::keyGrab(); grab && takesInput(grab))
+        return "1";
+    auto focus = host::SetAppFocus();
+    return !focus || takesInput(focus) ? "1" : "0";
 }
 
 // The top-level window the X server gives the keyboard, "none" while it gives it to no window of
@@ -460,6 +476,8 @@ public:
             reply(id, enabled(args));
         else if (verb == "keyboard")
             reply(id, keyboard());
+        else if (verb == "keys")
+            reply(id, takesKeys());
         else if (verb == "where")
             reply(id, where(args));
         else if (verb == "compare")

@@ -10,7 +10,12 @@
 //                    modal=<title> tops=<showing top-level titles, bottom to top>
 //                    keyboard=<the top-level window the X server gives the keyboard, or none>
 //   keyboard         that last field alone, answered at once (not at a settled moment)
-//   enabled <name>   "1" while the named window takes input, "0" while it is disabled, or "none"
+//   enabled <name>   "1" while the named window takes input (it and the windows it lies in enabled,
+//                    and no application-modal window it does not lie in), "0" while it does not,
+//                    or "none"
+//   keys             "1" while a key typed now reaches a window that takes it (an open menu, else
+//                    the focus window, or the application's key bindings when no window has the
+//                    focus), else "0"
 //   where <name>     the named window's rectangle on the screen: x y width height (y down);
 //                    "none" while its top-level window is not shown by the window system
 //   compare          "same" when what the window system shows equals the model's render of every

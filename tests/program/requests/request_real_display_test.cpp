@@ -64,6 +64,7 @@ TEST_F(RequestRealDisplayTest, ARequestTypedInTheWindowIsStoredWithItsNumberAndR
         // Held down, the save button shows its press on the screen before anything is saved.
         display_test::ScreenRect save = p.where("PBSave");
         ASSERT_TRUE(save.valid());
+        ASSERT_TRUE(p.waitInput("PBSave"));
         p.moveTo(save.x + 10, save.y + 10);
         p.mouseDown();
         EXPECT_EQ(p.askUntil("pressed PBSave", "yes"), "yes");

@@ -1000,7 +1000,18 @@ TEST_F(CheckIndexLockTest, AStationStoppedWithATableAloneIsNamedInTheStartsBox) 
         std::string("Es wurde nichts geändert. Das angehaltene Programm muss weiterlaufen oder beendet "
                     "werden. Bitte wenden Sie sich an den Benutzer ") +
             own->pw_name + ". Danach versuchen Sie es noch einmal."};
-    EXPECT_EQ(shown[0], expected);
+    // The box wraps a line longer than a person reads at a glance: each of the text's lines begins a
+    // line of the box and runs on over the next ones.
+    std::vector<std::string> rejoined;
+    std::size_t at = 0;
+    for (const std::string& own : expected) {
+        std::string line;
+        while (at < shown[0].size() && line.size() < own.size())
+            line += (line.empty() ? "" : " ") + shown[0][at++];
+        rejoined.push_back(line);
+    }
+    rejoined.insert(rejoined.end(), shown[0].begin() + long(at), shown[0].end());
+    EXPECT_EQ(rejoined, expected);
 
     // Resumed, it gives the table up as soon as another station asks: the next start is silent.
     errors.clear();

@@ -44,6 +44,7 @@ TEST_F(LooksTest, TheSalutationsListOpensOverThePhoneEntryAndGoesWhenChosenWithD
     ASSERT_LT(phone.y, box.y + box.height);
     // The window gives the name entry the focus as it comes up; a later move would close the list.
     p.waitUntil([](const display_test::State& s) { return s["focus"] == "User [neu]/Name"; });
+    ASSERT_TRUE(p.waitInput("User [neu]/cbAnrede"));
     p.clickAt(box.x + box.width - 8, box.y + 12);
     // The window's title may already say the record is edited.
     p.waitUntil([](const display_test::State& s) { return s["focus"].ends_with("/cbAnrede"); });
@@ -117,6 +118,7 @@ TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSav
     EXPECT_LE(save.y + save.height, main.y + main.height) << "Sichern lies below the main window";
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     // It can be saved from there: a click on Sichern reaches it (the empty request is refused).
+    ASSERT_TRUE(p.waitInput("Vorovozn [neu]/PBSave"));
     p.clickAt(save.x + save.width / 2, save.y + save.height / 2);
     EXPECT_EQ(p.askUntil("pressed PBSave", "no"), "no");
 }

@@ -33,6 +33,7 @@ void maximiseOffer(display_test::Program& p) {
     int x = -1, y = -1;
     at >> x >> y;
     ASSERT_TRUE(at) << "no maximise button";
+    ASSERT_TRUE(p.waitInput(kOffer));
     p.clickAt(x, y);
     ASSERT_EQ(p.askUntil("framestate " + kOffer, "maximised"), "maximised");
 }

@@ -55,6 +55,7 @@ protected:
     // corner); waits until it has its new size.
     static void dragCorner(display_test::Program& p, const std::string& title, int dx, int dy) {
         ScreenRect before = p.where(title);
+        ASSERT_TRUE(p.waitInput(title));
         p.moveTo(before.x + before.width - 2, before.y + before.height - 2);
         p.mouseDown();
         p.moveTo(before.x + before.width - 2 + dx, before.y + before.height - 2 + dy);
@@ -75,6 +76,7 @@ protected:
         int x = -1, y = -1;
         at >> x >> y;
         ASSERT_TRUE(at) << "no maximise button";
+        ASSERT_TRUE(p.waitInput(title));
         p.clickAt(x, y);
         ASSERT_EQ(p.askUntil("framestate " + title, state), state);
         EXPECT_EQ(p.ask("idle"), "idle");

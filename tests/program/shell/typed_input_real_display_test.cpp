@@ -369,6 +369,7 @@ TEST_F(TypedInputTest, ADoubleClickLeftOfAPriceTakesTheAmountTyped) {
         p.ask("forms");
         display_test::ScreenRect price = p.where(offer + "/Preis");
         ASSERT_TRUE(price.valid());
+        ASSERT_TRUE(p.waitInput(offer + "/Preis"));
         p.doubleClickAt(price.x + 6, price.y + price.height / 2);
         EXPECT_EQ(typeExpecting(p, offer + "/Preis", "12,345", "12,34", 1), "12,34");
         saveAsShown(p, "Angebote", true);
@@ -391,6 +392,7 @@ TEST_F(TypedInputTest, APriceTypedAfterAClickThatSlippedOffItReplacesTheOldOne) 
             p.ask("forms");
             display_test::ScreenRect r = p.where(price);
             ASSERT_TRUE(r.valid());
+            ASSERT_TRUE(p.waitInput(price));
             p.moveTo(r.x + dx, r.y + r.height / 2);
             p.mouseDown();
             p.moveTo(r.x + dx, r.y + r.height + 40);
