@@ -88,6 +88,13 @@ std::vector<std::shared_ptr<host::Window>> windowsCalled(const std::string& want
     return called;
 }
 
+// Whether the input layer hands the user's clicks and keys to the window now: it and every window
+// it lies in are enabled and created, and no application-modal window it does not lie in holds the
+// input. A click or key that reaches it otherwise is dropped.
+bool takesInput(const std::shared_ptr<host::Window>& w) {
+    return w && w->acceptsInput() && host::detail::modalAllows(w.get());
+}
+
 std::shared_ptr<host::Window> findWindow(const std::string& wanted) {
     auto slash = wanted.find('/');
     if (slash == std::string::npos) {
@@ -95,15 +102,21 @@ std::shared_ptr<host::Window> findWindow(const std::string& wanted) {
         return called.empty() ? nullptr : called.front();
     }
     // "title/name": a named window inside the dialog of that title; of two dialogs of one title (a
-    // record window and its list options) the first that holds one.
+    // record window and its list options) the first whose one takes input (the modal one in front),
+    // else the first that holds one.
+    std::shared_ptr<host::Window> first;
     for (auto& dialog : windowsCalled(wanted.substr(0, slash))) {
         std::vector<std::shared_ptr<host::Window>> inside;
         collect(dialog, inside);
         for (auto& w : inside)
-            if (w->status() == 1 && ownName(w) == wanted.substr(slash + 1))
-                return w;
+            if (w->status() == 1 && ownName(w) == wanted.substr(slash + 1)) {
+                if (takesInput(w))
+                    return w;
+                if (!first)
+                    first = w;
+            }
     }
-    return nullptr;
+    return first;
 }
 
 std::string where(const std::string& wanted) {
@@ -114,13 +127,6 @@ std::string where(const std::string& wanted) {
     host::qt::ScreenRect r = host::qt::screenRectOf(w);
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
            std::to_string(r.height);
-}
-
-// Whether the input layer hands the user's clicks and keys to the window now: it and every window
-// it lies in are enabled and created, and no application-modal window it does not lie in holds the
-// input. A click or key that reaches it otherwise is dropped.
-bool takesInput(const std::shared_ptr<host::Window>& w) {
-    return w && w->acceptsInput() && host::detail::modalAllows(w.get());
 }
 
 // Whether a named window takes input: "1", "0", or "none" when there is no such window.

@@ -44,7 +44,7 @@
 //                    "blinking=<0|1> shown=<0|1>": whether the caret's blink will change it again,
 //                    and its phase; with the two numbers (milliseconds) the blink's settings first
 // Windows are named by `name`; dialogs answer to their title too, and "title/name" names a window
-// inside the dialog of that title.
+// inside the dialog of that title (of two dialogs of one title, the one whose window takes input).
 
 #include <functional>
 #include <memory>

@@ -117,10 +117,17 @@ TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSav
     EXPECT_LE(save.x + save.width, main.x + main.width) << "Sichern lies right of the main window";
     EXPECT_LE(save.y + save.height, main.y + main.height) << "Sichern lies below the main window";
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
-    // It can be saved from there: a click on Sichern reaches it (the empty request is refused).
-    ASSERT_TRUE(p.waitInput("Vorovozn [neu]/PBSave"));
+    // It can be saved from there: once there is something to save (Sichern takes no click before),
+    // a click on it reaches it, and the request, its date missing, is refused with the cursor put
+    // in the date.
+    const std::string edited = "Vorovozn [neu geändert]";
+    EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Matnr", "M-1", "M-1", edited), "M-1");
+    ASSERT_TRUE(p.waitInput(edited + "/PBSave"));
     p.clickAt(save.x + save.width / 2, save.y + save.height / 2);
-    EXPECT_EQ(p.askUntil("pressed PBSave", "no"), "no");
+    auto refused = [&](const display_test::State& s) { return s["focus"] == edited + "/Datum"; };
+    display_test::State s = p.waitUntil(refused);
+    EXPECT_EQ(s["focus"], edited + "/Datum");
+    EXPECT_EQ(s["active"], edited);
 }
 
 // Every dialog with check boxes or radio buttons: the settings, the list options of each record
