@@ -43,7 +43,9 @@ Clock::time_point faultDeadline() {
 }
 
 int millisLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: with less than a millisecond left a poll would end at once, before the deadline,
+    // and a wait that asks again and again took its empty result for the program's answer.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : int(left);
 }
 

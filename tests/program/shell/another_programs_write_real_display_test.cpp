@@ -105,21 +105,28 @@ TEST_F(AnotherProgramsWriteTest, AKeyChangedByAnotherProgramUnderAnOpenWindowIsT
     p.ask("idle");
     ASSERT_NO_FATAL_FAILURE(perl("$t->update_record_hash(19, 'LIEFNAME' => 'P0020') or die $t->errstr;"));
 
-    auto search = [&](const std::vector<std::string>& keys, const std::string& text) {
+    // The key typed over what the entry holds, then Return. The click puts the cursor at the
+    // entry's start, or marks its word where it follows the last click quickly enough for a
+    // double click: End and BackSpace empty it either way, and Return waits until the entry
+    // shows the key.
+    auto search = [&](const std::string& key) {
         p.ask("forms");
         EXPECT_TRUE(p.click("Suche/sleSeek", 4, 4));
         EXPECT_EQ(p.waitUntil([](const display_test::State& s) { return s["focus"] == "Suche/sleSeek"; })["focus"],
                   "Suche/sleSeek");
         p.ask("idle");
-        if (!keys.empty())
-            p.key(keys);
-        if (!text.empty())
-            p.type(text);
+        if (const std::string shown = p.ask("text Suche/sleSeek"); shown != key) {
+            p.key({"End"});
+            p.key(std::vector<std::string>(shown.size(), "BackSpace"));
+            EXPECT_EQ(p.askUntil("text Suche/sleSeek", ""), "");
+            p.type(key);
+        }
+        EXPECT_EQ(p.askUntil("text Suche/sleSeek", key), key);
         p.key({"Return"});
     };
     p.key({"alt+Up"});
     ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
-    search({}, "L002");
+    search("L002");
     ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
     const std::string told = askUntilHolding(p, "boxtext", "LIEF1.NTX");
     expectAll(told, {"Die Indexdatei LIEF1.NTX passt nicht mehr zu ihrer Tabelle LIEF.DBF: ein anderes Programm "
@@ -129,12 +136,12 @@ TEST_F(AnotherProgramsWriteTest, AKeyChangedByAnotherProgramUnderAnOpenWindowIsT
     p.key({"Return"});
     ASSERT_EQ(waitModal(p, "Suche")["modal"], "Suche");
 
-    search({}, "");
+    search("L002");
     EXPECT_EQ(p.askUntil("rows Suche/ListBox",
                          [](const std::string& rows) { return rows.starts_with("9|"); }),
               "9|" + supplier(21) + "|" + supplier(22) + "|" + supplier(23) + "|" + supplier(24) + "|" +
                   supplier(25) + "|" + supplier(26) + "|" + supplier(27) + "|" + supplier(28) + "|" + supplier(29));
-    search({"BackSpace", "BackSpace", "BackSpace", "BackSpace"}, "P00");
+    search("P00");
     EXPECT_EQ(p.askUntil("rows Suche/ListBox", [](const std::string& rows) { return rows.starts_with("1|"); }),
               "1|P0020");
     // Taken, the supplier is the window's.
