@@ -27,10 +27,14 @@ struct RecordCommand {
     void (*action)(RecordWindow&) = nullptr;
     // Whether the action writes: refused in a window that takes no more writes.
     bool writes = false;
+    // Whether what it writes is the delete of the shown record, which its boxes tell as such.
+    bool deletes = false;
 
     // The kind of operation on the window's files the action is.
     FileOperation::Kind kind() const {
-        return writes ? FileOperation::Kind::change : FileOperation::Kind::look;
+        return deletes  ? FileOperation::Kind::remove
+               : writes ? FileOperation::Kind::change
+                        : FileOperation::Kind::look;
     }
 
     // The help with the key's name in brackets after it: "Hardcopy [F3]".

@@ -62,7 +62,7 @@ void RecordWindow::DlgStatusHandler(int nState) {
             bindHotKeys(true);
             setStateItem(
                 picture::kDeleteRecord,
-                command([](RecordWindow& w) { w.deleteShown(); }, FileOperation::Kind::change),
+                command([](RecordWindow& w) { w.deleteShown(); }, FileOperation::Kind::remove),
                 "Aktuellen Datensatz löschen ["_cp + keyName(host::key::altKey(host::key::kDelete)) + "]");
             save->Disable();
             closeButton();

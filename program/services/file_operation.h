@@ -21,7 +21,8 @@ class FileOperation {
 public:
     enum class Kind {
         save,    // stores the window's edits
-        change,  // any other write: a new record, a delete, a group's members
+        remove,  // deletes the record the window shows
+        change,  // any other write: a new record, a group's members
         look,    // moves, searches, lookups, lists and printouts: writes nothing
     };
 

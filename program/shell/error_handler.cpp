@@ -131,9 +131,14 @@ std::string tableOfIndex(const std::string& index) {
     return table ? table->file : std::string();
 }
 
+// Whether the operation under way is the delete of a window's record, which its box tells as such.
+bool deleting(const FileOperation* operation) {
+    return operation && operation->kind() == FileOperation::Kind::remove;
+}
+
 // What failed, in plain words by the runtime's generic code. The engine's own description is
 // technical detail for the error stream.
-std::string plainReason(const host::Error& error) {
+std::string plainReason(const host::Error& error, const FileOperation* operation) {
     bool directory = error.fileName.ends_with('/') || error.fileName.ends_with('\\');
     std::string reason = directory ? "Das Datenverzeichnis kann nicht benutzt werden" : [&] {
         switch (error.genCode) {
@@ -164,12 +169,19 @@ std::string plainReason(const host::Error& error) {
                counted(error.count, "Änderung"_cp, "Änderungen"_cp) +
                (error.count == 1 ? " in ihrem Protokoll stand" : " in ihrem Protokoll standen") +
                ", und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
-    // Nothing was written: the table is as the other program left it, its indexes are not.
+    // Nothing was written: the table is as the other program left it, its indexes are not. Without
+    // an index refused (count 0) they were built again since the read, and file the table as it is
+    // now: the record at the number may be another.
     if (error.genCode == host::gen::kMovedUnderIndexes)
-        return "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr "
-               "unter den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen, das "
-               "gelöschte Sätze entfernt und die folgenden verschiebt). Ihre Änderung wurde nicht gesichert, "
-               "auch nicht in einen anderen Satz."_cp;
+        return (error.count > 0
+                    ? "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht "
+                      "mehr unter den Nummern, unter denen die Indexdateien sie führen (etwa nach einem "
+                      "Packen)."_cp
+                    : "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, "
+                      "etwa weil ein anderes Programm sie gepackt hat: ob unter seiner Nummer noch derselbe "
+                      "Satz steht, lässt sich nicht sagen."_cp) +
+               (deleting(operation) ? " Es wurde nichts gelöscht, auch kein anderer Satz."_cp
+                                    : " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."_cp);
     if (directory && error.osCode == ENOENT)
         return "Das Datenverzeichnis ist nicht vorhanden.";
     if (directory && error.osCode == EROFS)
@@ -289,14 +301,19 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
                                             : std::string("Der Vorgang wurde abgebrochen.")) +
                              " Das Programm arbeitet weiter, und was in den Fenstern noch nicht gesichert "
                              "ist, bleibt dort stehen."_cp;
-    // Nothing was saved, and the window's operation opens the table again: its own words, before
-    // those of another program's write in general.
+    // Nothing was saved or deleted, and the window's operation opens the table again, which builds
+    // the indexes refused (none where they were built again already) and looks for the record read:
+    // its own words, before those of another program's write in general.
     if (error.genCode == host::gen::kMovedUnderIndexes)
-        return "Was im Fenster steht, bleibt dort stehen.;Die Indexdateien der Tabelle werden neu aufgebaut, "
-               "sobald ein Fenster dieser Tabelle geöffnet wird und keine andere Station einen Satz der "
-               "Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen Schlüssel in sie gehört. "
-               "Das Fenster öffnet die Tabelle neu und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie "
-               "ihn und sichern Sie noch einmal."_cp;
+        return (deleting(operation) ? std::string() : "Was im Fenster steht, bleibt dort stehen.;"_cp) +
+               (error.count > 0 ? "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der Tabelle geöffnet "
+                                  "wird und keine andere Station einen ihrer Sätze gesperrt hält. Das Fenster "
+                                  "öffnet die Tabelle dazu neu"_cp
+                                : "Das Fenster öffnet die Tabelle neu"_cp) +
+               (deleting(operation) ? " und sucht den Satz, den Sie löschen wollten: bitte prüfen Sie, welchen "
+                                      "Satz es zeigt, bevor Sie noch einmal löschen."_cp
+                                    : " und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie ihn und sichern "
+                                      "Sie noch einmal."_cp);
     // Built again from its table the index is right: a window's operation opens the table again,
     // which builds it where no other station holds a record of the table locked.
     if (outOfStep(error)) {
@@ -374,7 +391,7 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
 
 std::string errorText(const host::Error& error, const std::optional<StationHolder>& holder,
                       const FileOperation* operation) {
-    std::string text = plainReason(error);
+    std::string text = plainReason(error, operation);
     if (error.genCode == host::gen::kSharing && holder)
         text = "Die Datei wird von einer anderen Station benutzt: " + holderWords(*holder) +
                (holder->stopped ? " hat sie allein geöffnet und ist angehalten."_cp

@@ -135,8 +135,17 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             key(0x5002E);  // Alt+Del
         else
             save(w);
-        EXPECT_EQ(boxesSaying("Ein anderes Programm hat die Tabelle während der Arbeit geändert"), 1) << allBoxes();
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+        // The box tells the operation the user asked for, and a build only where one is to come.
+        const char* const happened = c.builtElsewhere ? "wurden die Indexdateien der Tabelle neu aufgebaut"
+                                                      : "Ein anderes Programm hat die Tabelle während der Arbeit";
+        const char* const told = c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
+                                          : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
+        const char* const again = c.remove ? "bevor Sie noch einmal löschen." : "sichern Sie noch einmal.";
+        for (const char* says : {happened, told, again})
+            EXPECT_EQ(boxesSaying(says), 1) << says << "\n" << allBoxes();
+        EXPECT_EQ(boxesSaying("Die Indexdateien werden neu aufgebaut"), c.builtElsewhere ? 0 : 1) << allBoxes();
+        EXPECT_EQ(boxesSaying(c.remove ? "sichern" : "löschen"), 0) << allBoxes();
         EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), packed) << "nothing written";
         EXPECT_EQ(shownName(w), "OTTO");
         EXPECT_EQ(w->GetChangeState(), c.remove ? 0 : 2);
@@ -150,7 +159,7 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             key(0x5002E);
         else
             save(w);
-        EXPECT_EQ(boxesSaying("Ein anderes Programm"), 0) << allBoxes();
+        EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
         EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), c.after);
         endCase(w);
         if (HasFailure())

@@ -231,10 +231,10 @@ TEST(ErrorText, SaysWhatBecameOfTheOperationUnderWay) {
         {"a search", FileOperation::Kind::look, "",
          kHead + "Der Vorgang wurde abgebrochen." + kGoesOn +
              ";Das Fenster öffnet die Datei neu: bitte versuchen Sie es noch einmal."_cp + kAgain},
-        {"a delete stopped before it deleted", FileOperation::Kind::change, "",
+        {"a delete stopped before it deleted", FileOperation::Kind::remove, "",
          kHead + "Der Vorgang wurde abgebrochen." + kGoesOn +
              ";Das Fenster öffnet die Datei neu: bitte versuchen Sie es noch einmal."_cp + kAgain},
-        {"a delete done, then the move to the neighbour", FileOperation::Kind::change,
+        {"a delete done, then the move to the neighbour", FileOperation::Kind::remove,
          "Der Lieferant wurde gelöscht.",
          kHead + "Der Lieferant wurde gelöscht."_cp + kGoesOn +
              ";Das Fenster öffnet die Datei neu und zeigt die Tabelle, wie sie jetzt ist."_cp + kAgain},
@@ -316,7 +316,7 @@ TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
          kBuilt + " Das Fenster öffnet die Tabelle dazu neu: bitte sichern Sie noch einmal."},
         {"a move", FileOperation::Kind::look, "", "",
          kBuilt + " Das Fenster öffnet die Tabelle dazu neu: bitte versuchen Sie es noch einmal."},
-        {"a delete done, then the move to the neighbour", FileOperation::Kind::change,
+        {"a delete done, then the move to the neighbour", FileOperation::Kind::remove,
          "Der Lieferant wurde gelöscht.",
          "", kBuilt + " Das Fenster öffnet die Tabelle dazu neu und zeigt sie, wie sie jetzt ist."},
         {"a search, which says itself what to do", FileOperation::Kind::look, "",
@@ -350,6 +350,59 @@ TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
         errorText(host::Error("damaged index file: page at 2048: keys out of order", "/d/LIEF1.NTX",
                               host::gen::kCorruption)));
     EXPECT_TRUE(damaged.starts_with("Die Datei ist beschädigt.;Datei: /d/LIEF1.NTX;")) << damaged;
+}
+
+// A save or a delete the engine refused because it cannot tell that the record at the window's
+// number is still the one read: another program's pack moved the records under the indexes (which
+// the window's open builds again), or the indexes were built again since the read (nothing left to
+// build). Each box says what happened, that nothing was saved or deleted, whether the typing stays,
+// what the window does and what the user may do, in the words of the operation: a delete is never
+// told as a change not saved, nor an index build promised where none is to be made.
+TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwnWords) {
+    const std::string kMoved =
+        "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr unter "
+        "den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen).";
+    const std::string kBuiltSinceTheRead =
+        "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, etwa weil "
+        "ein anderes Programm sie gepackt hat: ob unter seiner Nummer noch derselbe Satz steht, lässt sich "
+        "nicht sagen.";
+    const std::string kNotSaved = " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
+    const std::string kNotDeleted = " Es wurde nichts gelöscht, auch kein anderer Satz.";
+    const std::string kCodes = ";Datei: /d/LIEF.DBF;Fehlercode: 43;Systemfehler: " + std::to_string(ESTALE) + ";";
+    const std::string kBuilt =
+        "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der Tabelle geöffnet wird und keine andere "
+        "Station einen ihrer Sätze gesperrt hält. Das Fenster öffnet die Tabelle dazu neu";
+    const std::string kKept = "Was im Fenster steht, bleibt dort stehen.;";
+    const std::string kSaveAgain =
+        " und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie ihn und sichern Sie noch einmal.";
+    const std::string kDeleteAgain =
+        " und sucht den Satz, den Sie löschen wollten: bitte prüfen Sie, welchen Satz es zeigt, bevor Sie "
+        "noch einmal löschen.";
+    struct Case {
+        const char* what;
+        FileOperation::Kind kind;
+        uint32_t refused;  // the indexes the engine refused and noted to be built again
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a save after the pack", FileOperation::Kind::save, 2,
+         kMoved + kNotSaved + kCodes + kKept + kBuilt + kSaveAgain},
+        {"a save after another station built the indexes", FileOperation::Kind::save, 0,
+         kBuiltSinceTheRead + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
+        {"a delete after the pack", FileOperation::Kind::remove, 1,
+         kMoved + kNotDeleted + kCodes + kBuilt + kDeleteAgain},
+        {"a delete after another station built the indexes", FileOperation::Kind::remove, 0,
+         kBuiltSinceTheRead + kNotDeleted + kCodes + "Das Fenster öffnet die Tabelle neu" + kDeleteAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Error error("the table's records are not where its indexes file them", "/d/LIEF.DBF",
+                          host::gen::kMovedUnderIndexes, ESTALE);
+        error.count = c.refused;
+        FileOperation operation(c.kind);
+        EXPECT_EQ(host::cp850::toUtf8(errorText(error, std::nullopt, &operation)), c.text);
+        EXPECT_FALSE(endsTheProgram(error));
+    }
 }
 
 // What the engine tells that failed nothing (a station's confirmed changes written again over records
