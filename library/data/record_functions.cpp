@@ -34,6 +34,28 @@ void lockFailureBox() {
     DataErrorBox(message(7), message(8));
 }
 
+// While it lives: whether the engine offered an error (each passed on to the handler installed
+// before, which tells it), as a file another program cut short or a disk that failed, not a lock
+// another station holds.
+class ErrorsMet {
+public:
+    ErrorsMet()
+        : previous_(host::setErrorHandler([this](const host::Error& error) {
+              met_ = true;
+              if (!previous_)
+                  throw error;
+              return previous_(error);
+          })) {}
+    ~ErrorsMet() { host::setErrorHandler(std::move(previous_)); }
+    ErrorsMet(const ErrorsMet&) = delete;
+    ErrorsMet& operator=(const ErrorsMet&) = delete;
+    bool any() const { return met_; }
+
+private:
+    host::ErrorHandler previous_;
+    bool met_ = false;
+};
+
 uint32_t recordOf(const host::Value& nRecno) {
     return nRecno.isNumber() ? uint32_t(std::max(0.0, nRecno.number())) : host::db::area().recno();
 }
@@ -113,10 +135,13 @@ bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::
     int pauses = 0;
     int attempts = 0;
     bool locked = false;
+    // A lock refused for an error of the file is refused again at every attempt, and its error is
+    // told already: the failure box would blame another station's lock.
+    ErrorsMet errors;
     for (;;) {
         locked = area.lockRecord(recno);
         ++attempts;
-        if (locked)
+        if (locked || errors.any())
             break;
         bool unbounded = wait == 0 && !askAlways;
         if (!askAlways && !unbounded && pauses > wait)
@@ -127,7 +152,7 @@ bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::
         if (wait > 0)
             ++pauses;
     }
-    if (!locked)
+    if (!locked && !errors.any())
         lockFailureBox();
     return locked;
 }

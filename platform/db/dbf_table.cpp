@@ -584,12 +584,21 @@ void DbfTable::readMapped(uint64_t offset, char* to, size_t n) const {
             shrunk();
         return;
     }
-    if (!copyFromMapping(to, map_ + offset, n))
-        shrunk();
+    if (copyFromMapping(to, map_ + offset, n))
+        return;
+    // A mapped page faults for a disk that failed to read it as for one past the file's end: only
+    // the size the kernel keeps tells the two apart.
+    if (offset + n <= file_.size())
+        fail("cannot read the file through its mapping", path(), gen::kRead, EIO);
+    shrunk();
 }
 
 void DbfTable::shrunk() const {
-    fail("the file became shorter while in use (replaced by another program?)", path(), gen::kRead, EIO);
+    // Not a read error of the disk: this engine never shortens a table others have open, and the
+    // records are where the other program left them.
+    fail("another program cut the file short while in use (a pack, or a copy written over it); open the "
+         "table again",
+         path(), gen::kRead, ESTALE);
 }
 
 void DbfTable::replaced(const std::string& how) const {

@@ -223,7 +223,7 @@ TEST_F(CheckOrdersTest, SaysItCouldNotCheckWhenAnErrorStoppedIt) {
         {"another station holds the header lock",
          [](DbFile& other) { ASSERT_TRUE(other.tryLock(dbf::kHeaderLock, 1)); }, "lock wait timed out"},
         {"another program cut the table short",
-         [this](DbFile&) { std::filesystem::resize_file(path("SUPPLIER.dbf"), 8192); }, "became shorter"},
+         [this](DbFile&) { std::filesystem::resize_file(path("SUPPLIER.dbf"), 8192); }, "cut the file short"},
     };
     auto limit = setLockWaitLimit(std::chrono::milliseconds(50));
     for (const Case& c : cases) {

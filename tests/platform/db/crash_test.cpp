@@ -726,7 +726,7 @@ TEST_F(CrashTest, AWalkOverRecordsACutTookEndsAtTheReadError) {
     int status = waitForChild(reader);
     ASSERT_TRUE(ended) << "the walk did not end at the read error";
     ASSERT_TRUE(said.has_value());
-    EXPECT_TRUE(said->starts_with("W error 23: the file became shorter")) << *said;
+    EXPECT_TRUE(said->starts_with("W error 23: another program cut the file short")) << *said;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

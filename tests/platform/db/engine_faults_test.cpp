@@ -261,7 +261,9 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
             EXPECT_FALSE(a.goTo(c.gone));
             ASSERT_EQ(log.errors.size(), 1u);
         }
-        const std::string shrunk = "the file became shorter while in use (replaced by another program?)";
+        const std::string shrunk =
+            "another program cut the file short while in use (a pack, or a copy written over it); open the table "
+            "again";
         for (const Error& e : log.errors)
             EXPECT_EQ(e.description, shrunk);
         size_t reads = log.errors.size();
@@ -270,6 +272,7 @@ TEST_F(EngineFaultsTest, ATableCutShortRefusesWritesWithTheErrorReadsGive) {
         ASSERT_GT(log.errors.size(), reads);
         for (const Error& e : log.errors) {
             EXPECT_EQ(e.genCode, gen::kRead) << e.description;
+            EXPECT_EQ(e.osCode, ESTALE) << e.description;
             EXPECT_EQ(e.description, shrunk);
             EXPECT_EQ(e.fileName, table);
         }

@@ -129,6 +129,71 @@ TEST_F(MovedUnderIndexesTest, AnotherProgramsPackMetByAStationRefusesItsIndexesA
     }
 }
 
+// Another program shortens the table while it is open here: Perl's XBase deletes a supplier and packs
+// (the file ends a record earlier), or an older copy of 10 suppliers is copied over a table of 600 in
+// place (pages the station has mapped are gone). What the station then reads or writes past the new
+// end is another program's write found (the read error with ESTALE, as for a file put in place),
+// never a read error of the disk, whose box would have the user put back a backup over the day's
+// work; nothing is written. Alike whether the station reads the table by calls or, after its first
+// reads, through its mapping.
+TEST_F(MovedUnderIndexesTest, AnotherProgramThatShortensTheTableIsToldAsItsWriteNotAsADiskError) {
+    auto pack = [&] { runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf"), "shorter"}); };
+    auto copyOlder = [&] { runProgram({"cp", path("LIEF-older.dbf"), path("LIEF.dbf")}); };
+    auto read = [](uint32_t recno) { return [recno] { return area().goTo(recno) && !area().values().empty(); }; };
+    auto save = [](uint32_t recno) {
+        return [recno] {
+            bool ok = area().goTo(recno) && area().lockRecord() &&
+                      area().fieldPut("PLZ", std::string("99999")) && area().commit();
+            area().unlockAll();
+            return ok;
+        };
+    };
+    struct Case {
+        const char* what;
+        uint32_t records;  // the suppliers when the other program cuts
+        bool mapped;
+        std::function<void()> cut;
+        std::function<bool()> step;
+    } cases[] = {
+        {"a pack, then a read of the last record", 10, false, pack, read(10)},
+        {"a pack, then a read of the last record, mapped", 10, true, pack, read(10)},
+        {"a pack, then a save of the last record", 10, false, pack, save(10)},
+        {"a pack, then a save of the last record, mapped", 10, true, pack, save(10)},
+        {"an older copy over it, then a read, mapped", 600, true, copyOlder, read(600)},
+        {"an older copy over it, then a save, mapped", 600, true, copyOlder, save(600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openSuppliers());
+        std::filesystem::copy_file(path("LIEF.dbf"), path("LIEF-older.dbf"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        for (uint32_t r = 11; r <= c.records; ++r)
+            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", "N" + std::to_string(r)));
+        ASSERT_TRUE(area().commit());
+        area().unlockAll();
+        for (uint32_t i = 0; c.mapped && i < 100; ++i)
+            ASSERT_TRUE(area().goTo(c.records - i % 10));
+        const size_t before = readFile(path("LIEF.dbf")).size();
+        c.cut();
+        const std::string cut = readFile(path("LIEF.dbf"));
+        ASSERT_LT(cut.size(), before);
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(c.step());
+        setErrorHandler({});
+        EXPECT_EQ(readFile(path("LIEF.dbf")), cut) << "nothing written";
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].genCode, gen::kRead) << log.errors[0].description;
+        EXPECT_EQ(log.errors[0].osCode, ESTALE) << log.errors[0].description;
+        EXPECT_EQ(log.errors[0].fileName, path("LIEF.dbf"));
+        forgetSuppliers();
+        std::filesystem::remove(path("LIEF-older.dbf"));
+        if (HasFailure())
+            return;
+    }
+}
+
 // Another station of this engine changes the record a window read, its key (OTTO becomes OTTMAR) or
 // another field only, and deletes one: it writes record and keys in one unit, and the indexes file
 // the table's record at every such number. No refusal, no note: the window's own check tells the

@@ -27,12 +27,13 @@ inline void makePackedSuppliers(const std::vector<FieldDefinition>& fields) {
 
 // perl -e kPerlAppendDeleteAndPack TABLE: appends ENDX (the first record's other fields), deletes
 // record 3 and packs: the records after it move up, the count and the file's length are what they
-// were before.
+// were before. With a second argument "shorter" it appends nothing: the file ends a record earlier.
 inline const char* const kPerlAppendDeleteAndPack = R"PERL(
 use strict; use XBase;
 my $t = XBase->new($ARGV[0]) or die XBase->errstr;
 my (undef, @last) = $t->get_record(0);
-$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr;
+$t->set_record($t->last_record + 1, 'ENDX', @last[1 .. $#last]) or die $t->errstr
+    unless ($ARGV[1] // '') eq 'shorter';
 $t->delete_record(2) or die $t->errstr;
 my $to = 0;
 for my $i (0 .. $t->last_record) {

@@ -959,7 +959,7 @@ TEST_F(ReplacedFilesTest, AUnitAfterARecordOfZerosIsRefused) {
                   ssize_t(zeros.size()));
         ::close(fd);
         const std::string before = readFile(table);
-        EXPECT_EQ(outcome(write), "error 23 " + std::to_string(EIO));
+        EXPECT_EQ(outcome(write), "error 23 " + std::to_string(ESTALE));
         EXPECT_TRUE(readFile(table) == before) << "written after the zeros";
         closeAll();
         if (HasFailure())

@@ -50,17 +50,18 @@ protected:
         host::db::select(before);
     }
 
-    // The suppliers made afresh, and their window opened on OTTO, the fifth.
-    void windowOnOtto(std::shared_ptr<vorovoz::LIEF>& w) {
+    // The suppliers made afresh, and their window opened on the recno-th (OTTO, the fifth, unless
+    // another is named).
+    void windowOnOtto(std::shared_ptr<vorovoz::LIEF>& w, int recno = 5, const char* name = "OTTO") {
         host::db::closeAll();
         std::filesystem::remove(dir + "/LIEF.DBF");
         vorovoz::CHECKINDEX();
         ASSERT_NO_FATAL_FAILURE(addSuppliers());
         w = openWindow<vorovoz::LIEF>("LIEFDLG");
         ASSERT_TRUE(w);
-        w->Goto(Value(5));
+        w->Goto(Value(recno));
         host::test::settle();
-        ASSERT_EQ(shownName(w), "OTTO");
+        ASSERT_EQ(shownName(w), name);
     }
 
     std::string shownName(const std::shared_ptr<vorovoz::LIEF>& w) {
@@ -165,6 +166,41 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
         if (HasFailure())
             return;
     }
+}
+
+// Another program's pack that shortens the table (ZETA deleted, the file a record shorter) while the
+// window shows WOLF, the last supplier: the save finds the table cut short at WOLF's number. The box
+// tells another program's write, not a read error of the disk (whose advice, a backup put back,
+// would lose the day's work); nothing is written, the window keeps the typed line, opens the table
+// again and finds WOLF under its new number, and the next save lands there.
+TEST_F(MovedRecords, AShorteningPackMetByASaveIsToldAsAnotherProgramsWriteNotAsADiskError) {
+    std::shared_ptr<vorovoz::LIEF> w;
+    ASSERT_NO_FATAL_FAILURE(windowOnOtto(w, 10, "WOLF"));
+    type(w->sle("Name2"), "Werk");
+    host::db::test::runProgram(
+        {"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEF.DBF", "shorter"});
+    const std::vector<std::string> packed = {"MEIER|", "ALPHA|", "BRAUN|", "OTTO|", "KRAUSE|",
+                                             "ENDE|",  "FISCH|", "LANGE|", "WOLF|"};
+    ASSERT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), packed);
+
+    boxes.clear();
+    save(w);
+    EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+    EXPECT_EQ(boxesSaying("ein anderes Programm hat sie während der Arbeit ersetzt oder in sie geschrieben"), 1)
+        << allBoxes();
+    for (const char* never : {"Lesefehler", "Sicherung", "beschädigt"})
+        EXPECT_EQ(boxesSaying(never), 0) << never << "\n" << allBoxes();
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}), packed) << "nothing written";
+    EXPECT_EQ(shownName(w), "WOLF");
+    EXPECT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Werk");
+
+    boxes.clear();
+    save(w);
+    EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
+    EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+              (std::vector<std::string>{"MEIER|", "ALPHA|", "BRAUN|", "OTTO|", "KRAUSE|", "ENDE|", "FISCH|",
+                                        "LANGE|", "WOLF|Werk"}));
+    endCase(w);
 }
 
 // Another station changes the supplier the window shows (its second name line) or deletes it: it is
