@@ -259,11 +259,11 @@ bool OverwrittenRecords::asLeft(const Entry& e, uint64_t at, std::string_view by
 
 void OverwrittenRecords::look(const Entry& e, uint64_t at, std::string_view held) {
     for (uint64_t from = at; from < at + held.size();) {
-        uint64_t to = std::min(at + held.size(), (from / kSector + 1) * kSector);
+        uint64_t to = std::min({at + held.size(), values_.around(from).second, (from / kSector + 1) * kSector});
         std::string_view bytes = held.substr(size_t(from - at), size_t(to - from));
+        // A value judged whole, a piece only where it crosses a sector: each piece from one moment.
         if (!asLeft(e, from, bytes))
-            pieces_.push_back({from, std::string(bytes),
-                               std::string(e.image.substr(size_t(from - e.offset), bytes.size()))});
+            pieces_.push_back({from, std::string(bytes)});
         from = to;
     }
 }
@@ -278,9 +278,8 @@ void OverwrittenRecords::explain(const Entry& e) {
 uint32_t OverwrittenRecords::records() const {
     std::set<uint64_t> records;
     for (const Piece& p : pieces_)
-        for (size_t i = 0; i < p.held.size(); ++i)
-            if (recordLength_ > 0 && p.at + i >= headerLength_ && p.held[i] != p.written[i])
-                records.insert((p.at + i - headerLength_) / recordLength_);
+        if (values_.recordLength() > 0 && p.at >= values_.headerLength())
+            records.insert((p.at - values_.headerLength()) / values_.recordLength());
     return uint32_t(records.size());
 }
 

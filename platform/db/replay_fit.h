@@ -22,9 +22,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/db_file.h"
+#include "platform/db/record_values.h"
 
 namespace host::db {
 
@@ -160,18 +162,17 @@ private:
     std::map<uint32_t, uint64_t> ends_;  // where each appending unit's end-of-file byte lies, by its tag
 };
 
-// The records a replay writes a unit's table bytes over although the file holds there neither what
-// a unit of the log wrote nor what it found: another program changed them after the units (or, after
+// The records a replay writes a unit's values over although the file holds there neither what a
+// unit of the log wrote nor what it found: another program changed them after the units (or, after
 // a crash of the machine, a later change of records only, never told, whose log record the crash lost
 // and whose write the disk kept). The told unit is written all the same; the records are counted, so
-// that the user hears which table and how many. A crash keeps each sector of the disk as it was at
-// one moment, so the bytes are judged a sector at a time (of 512 bytes, of which a larger one is
-// made): a record torn between two moments is no other program's.
+// that the user hears which table and how many. Each value is judged whole (a price another program
+// changed is its change even where some of its digits are what a unit wrote), and, as a crash keeps
+// each sector of the disk as it was at one moment (of 512 bytes, of which a larger one is made), a
+// piece at a time where it crosses a sector: a value torn between two moments is no other program's.
 class OverwrittenRecords {
 public:
-    // Where the table's records lie (header length, record length).
-    OverwrittenRecords(uint64_t headerLength, uint64_t recordLength)
-        : headerLength_(headerLength), recordLength_(recordLength) {}
+    explicit OverwrittenRecords(RecordValues values) : values_(std::move(values)) {}
 
     // A unit's table entry: at offset it wrote image; of its first `held` bytes the file held before
     // it, those from `from` on were `before`, every other one what image holds (the rest lay past the
@@ -183,29 +184,27 @@ public:
         uint32_t from = 0;
         std::string_view before;
     };
-    // Before the entry's bytes from `at` on are written again: `held`, what the file holds there now
-    // (shorter where it ends). The pieces whose bytes are neither the entry's image nor what it found
-    // are kept for explain().
+    // Before the entry's whole values from `at` on are written again: `held`, what the file holds
+    // there now (shorter where it ends). The pieces whose bytes are neither the entry's image nor what
+    // it found are kept for explain().
     void look(const Entry& e, uint64_t at, std::string_view held);
     // Whether pieces are left that no unit explained so far.
     bool unexplained() const { return !pieces_.empty(); }
     // Another unit's entry explains the pieces it covers whole whose bytes it wrote or found there.
     void explain(const Entry& e);
-    // How many records a piece no unit explains holds bytes of that the unit's image changes: a
-    // sector another program wrote may hold several records, some of them as the unit left them.
+    // How many records a piece no unit explains lies in: a sector another program wrote may hold
+    // several records, some of them as the unit left them.
     uint32_t records() const;
 
 private:
     struct Piece {
         uint64_t at;
         std::string held;
-        std::string written;  // what the unit writes there
     };
     // Whether bytes at `at` (within e) are what e wrote there, or what it found there before.
     static bool asLeft(const Entry& e, uint64_t at, std::string_view bytes);
 
-    uint64_t headerLength_;
-    uint64_t recordLength_;
+    RecordValues values_;
     std::vector<Piece> pieces_;
 };
 

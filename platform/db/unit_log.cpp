@@ -22,6 +22,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_header.h"
 #include "platform/db/own_units.h"
+#include "platform/db/record_values.h"
 #include "platform/db/replay_fit.h"
 #include "platform/db/stale_indexes.h"
 
@@ -1421,31 +1422,51 @@ struct TableRange {
     uint64_t end;
 };
 
-// Of each table entry, the bytes its unit changed: those where it found other bytes than it wrote,
-// and those past what the file held. A tool's change of any other byte of the range (another field
-// of the same record) is no write of the unit's, and stays. An entry that does not tell what it
-// found (a log of the build before) changed its whole range.
-std::vector<TableRange> tableRanges(const Record& r) {
+// Of each table entry, the values its unit changed, each whole: those holding a byte where it found
+// another than it wrote, and those past what the file held. Whole, because a value is the unit of
+// meaning: writing only the bytes that differed would make a price another program changed since
+// into a number nobody wrote. A tool's change of any other value of the range (another field of the
+// same record) is no write of the unit's, and stays. An entry that does not tell what it found (a log
+// of the build before) changed its whole range.
+std::vector<TableRange> tableRanges(const Record& r, const RecordValues& values) {
     std::vector<TableRange> ranges;
     for (size_t n = 0; n < r.entries.size(); ++n) {
         const ParsedEntry& e = r.entries[n];
         if (r.files[e.file].kind != LogFile::Table || isTableHeader(r.files[e.file], e))
             continue;
         uint64_t end = e.offset + e.bytes.size();
+        auto add = [&](uint64_t from, uint64_t to) {
+            auto [begin, past] = values.widen(from, to);
+            begin = std::max(begin, e.offset);
+            past = std::min(past, end);
+            if (!ranges.empty() && ranges.back().entry == n && ranges.back().end >= begin)
+                ranges.back().end = std::max(ranges.back().end, past);
+            else
+                ranges.push_back({n, begin, past});
+        };
         if (!e.told) {
             ranges.push_back({n, e.offset, end});
             continue;
         }
-        if (!e.before.empty())
-            ranges.push_back({n, e.offset + e.from, e.offset + e.from + e.before.size()});
+        // Within the span it found changed, the values in which a byte differs: one between two
+        // changed fields may be as the unit found it.
+        uint64_t spanEnd = e.offset + e.from + e.before.size();
+        for (uint64_t at = e.offset + e.from; at < spanEnd;) {
+            uint64_t valueEnd = std::min(values.around(at).second, spanEnd);
+            size_t i = size_t(at - e.offset);
+            size_t n = size_t(valueEnd - at);
+            if (e.before.substr(i - e.from, n) != e.bytes.substr(i, n))
+                add(at, valueEnd);
+            at = valueEnd;
+        }
         if (e.held < e.bytes.size())
-            ranges.push_back({n, e.offset + e.held, end});
+            add(e.offset + e.held, end);
     }
     return ranges;
 }
 
-// The parts of each record's table ranges that no later record writes: each byte of the table is
-// written once, with its newest image. A station reads records while units are written again (it
+// The parts of each record's table ranges that no later record writes: each value of the table is
+// written once, with its newest image (the ranges are whole values, and so are the parts). A station reads records while units are written again (it
 // waits only for index pages): written in order, a record that several units wrote would show it an
 // older image on the way to the newest, and a change it started from that would put older fields
 // back.
@@ -1608,6 +1629,7 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::string> outside;  // indexes this process cannot write
     ReplayFit fit;
+    const RecordValues values = RecordValues::of(tableFile);
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
@@ -1619,7 +1641,7 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
             writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
         noteFit(r, last + 1, records.size(), fit);
         records.push_back(at);
-        ranges.push_back(tableRanges(r));
+        ranges.push_back(tableRanges(r, values));
         at += r.length;
     }
     // Units after the last one the log made durable may be lost with the machine, records and
@@ -1715,8 +1737,7 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
     }
     if (writtenAfter || tableLeft)
         parts.assign(records.size(), {});
-    OverwrittenRecords overwritten(dbf::get16(header + dbf::kOffHeaderLength),
-                                   dbf::get16(header + dbf::kOffRecordLength));
+    OverwrittenRecords overwritten(values);
     for (size_t i = 0; i < records.size(); ++i) {
         Record r;
         if (!readRecord(log, h, records[i], ++tag, r))

@@ -1211,6 +1211,62 @@ TEST_F(TornSectorTest, AToldCommitOfARecordAcrossASectorIsCompletedWhicheverMome
         }
 }
 
+// A station commits a number of a record that crosses a sector of the disk, 39 -> 749 (two of its
+// digits differ), then changes it again to 3095 ended by the unlock (a change of records only, never
+// synced), while another station has the table open; the machine loses its power. The disk keeps
+// each of the record's two sectors, the table's header and the log's unflushed write from any
+// moment. The number afterwards is one somebody wrote, the commit's 749 or the later 3095, never
+// a mix of them such as 3745 (the commit's differing digits over the later number).
+TEST_F(TornSectorTest, ANumberChangedAfterAToldCommitIsAValueSomebodyWroteWhateverTheDiskKept) {
+    for (const SectorOfDisk& sector : kSectors) {
+        removeTorn();
+        uint32_t r = makeTorn(sector.nameWidth, sector.boundary, 0);
+        ASSERT_TRUE(open("TORN", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().goTo(r) && area().fieldPut("N", Value(Number{39, 0})));
+        ASSERT_TRUE(close());
+        flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
+        ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+            if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("N", Value(Number{749, 0})) || !a.commit())
+                return false;
+            a.unlockAll();
+            if (!a.lockRecord(r) || !a.fieldPut("N", Value(Number{3095, 0})))
+                return false;
+            a.unlockAll();
+            return true;
+        }));
+        size_t low = size_t(offsetOf(r) / sector.bytes);
+        for (size_t first = 0; first < 4; ++first)
+            for (size_t second = 0; second < 4; ++second)
+                for (bool logKept : {false, true}) {
+                    SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, the record's sectors from moments " +
+                                 std::to_string(first) + " and " + std::to_string(second) +
+                                 (logKept ? ", the log as last written" : ", the log as last flushed"));
+                    bool reached = true;
+                    keepSectorsFromMoments(
+                        [&](const std::string& file, size_t s, size_t moments) -> size_t {
+                            if (file != "TORN.dbf")
+                                return logKept ? moments - 1 : 0;
+                            size_t wanted = s == low ? first : s == low + 1 ? second : moments - 1;
+                            reached = reached && wanted < moments;
+                            return std::min(wanted, moments - 1);
+                        },
+                        sector.bytes);
+                    if (!reached)
+                        continue;
+                    ErrorLog log;
+                    setErrorHandler(log.handler());
+                    ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+                    setErrorHandler({});
+                    ASSERT_TRUE(area().goTo(r));
+                    double n = area().fieldGet("N").number();
+                    EXPECT_TRUE(n == 749 || n == 3095) << n;
+                    ASSERT_TRUE(close());
+                    if (HasFailure())
+                        return;
+                }
+    }
+}
+
 // A station changes two records, a field of each that is no key, ended by one unlock (a unit of
 // records only, never synced, its incomplete mark set: it writes more than one record), the first
 // unit of a log made for it, while another station has the table open; the machine loses its power.

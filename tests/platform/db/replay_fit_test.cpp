@@ -289,7 +289,7 @@ TEST(OverwrittenRecordsTest, CountsEachRecordAnotherProgramChangedOnce) {
         std::string held = c.zeros ? std::string(image.size(), '\0') : image;
         for (auto [offset, byte] : c.changed)
             held[size_t(offset - at)] = byte;
-        OverwrittenRecords overwritten(64, 100);
+        OverwrittenRecords overwritten(RecordValues(64, 100, {0}));
         overwritten.look({at, image, 0, 0, {}}, at, held);
         EXPECT_EQ(overwritten.records(), c.records);
     }

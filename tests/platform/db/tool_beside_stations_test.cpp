@@ -360,6 +360,51 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
     }
 }
 
+// A field of record 10 holds a value; station A, on its machine, commits another that differs from it
+// in a few bytes only, and another program (Python's dbf module) then writes a third there; A dies,
+// and the last close of station B, on another machine, writes A's units again. The field then holds
+// A's committed value whole (a price 100.00 -> 150.00 under 200.00, never 250.00; a postcode "C" ->
+// "CX" under "QQQQ", never "QXQQ"; a key A00000020 -> A00000099 under B00000077, never B00000099),
+// Python reads it, the index fits the table, and B is told that one record of the table held another
+// program's change, which is so.
+TEST_F(ToolBesideStationsTest, AToldCommitWrittenAgainOverAnotherProgramsValueIsItsWholeValue) {
+    struct Case {
+        const char* field;
+        const char* before;
+        const char* committed;
+        const char* tools;
+        const char* pythonReads;
+    };
+    const Case cases[] = {
+        {"PREIS", "100", "150", "200", "150.0"},
+        {"PLZ", "C", "CX", "QQQQ", "CX"},
+        {"LIEFNAME", "A00000020", "A00000099", "B00000077", "A00000099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        WorkArea& w = area();
+        Value before = std::string(c.field) == "PREIS" ? Value(Number{std::stod(c.before), 2}) : Value(c.before);
+        ASSERT_TRUE(w.goTo(10) && w.lockRecord(10) && w.fieldPut(c.field, before) && w.commit());
+        w.unlockAll();
+        ASSERT_TRUE(close());
+        auto a = std::make_unique<Station>("machine A", index());
+        auto b = std::make_unique<Station>("machine B", index());
+        ASSERT_TRUE(a->save(10, c.field, c.committed));
+        setFieldAsPython(table(), 10, c.field, c.tools);
+        a->kill();
+        EXPECT_EQ(b->close(), 1);
+        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, c.field), c.pythonReads);
+        std::string engineReads = fieldOf(10, c.field);
+        EXPECT_EQ(engineReads.erase(engineReads.find_last_not_of(' ') + 1),
+                  std::string(c.field) == "PREIS" ? "150" : c.committed);
+        if (HasFailure())
+            return;
+    }
+}
+
 // Station A commits record 10's price 1111 and station B one of record 3; another program sets record
 // 10's price to 2222 in place; A closes, then B. Where the log cannot tell whether a station that
 // wrote units into it ended without closing the table, the last close writes them again as after a
