@@ -384,7 +384,11 @@ bool DbfTable::waitForHeaderLockToLeave() {
 }
 
 void DbfTable::replayLog() {
-    if (!log_.exists() || (!exclusive_ && file_.heldByOthers(dbf::kPresenceLock, 1)))
+    // Left to them where other stations that may write have the table open: their checkpoints and the
+    // last close write again what the files may lack. Told by the session locks they hold for writing,
+    // never by a lock a reader may hold too (the presence byte), which would have the opener skip it.
+    if (!log_.exists() ||
+        (!exclusive_ && file_.heldByOthers(dbf::kSessionLocks, dbf::kSessionLockSpan, /*exclusive=*/true)))
         return;
     if (readOnly()) {
         // Nobody else has the table open, and its log holds units: whoever wrote them ended without
@@ -401,10 +405,9 @@ void DbfTable::replayLog() {
     lockHeader();
     try {
         readHead();
-        // Whatever ended the last writers (a killed process, a machine's crash here or elsewhere),
-        // the files may lack any unit of the log, and none is older than what they hold: no record
-        // is written in place while the log holds units. So all are written again.
-        if (UnitLog::replayAll(file_, units(), !exclusive_))
+        // The last writers ended without closing the table (killed, or with their machines): what the
+        // files may lack of their units is written again, as the rule of replay_rule.h says.
+        if (UnitLog::recover(file_, units(), !exclusive_))
             readHead();
         fileSize_ = file_.size();
         recoverLocked();
@@ -903,14 +906,14 @@ TableMark DbfTable::tableMark() const {
 void DbfTable::recoverLocked() {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
     // write, so a unit without the mark finished (or never wrote a byte in place). So does writing
-    // the log's units again, which a process may die in the middle of too: what it left, older
-    // images of some bytes beside newer ones, only writing all of them again sets right. That is
+    // the log's units again, which a process may die in the middle of too: the rule then finds the
+    // same units to write again, and the last one, which the header names, unfinished. That is
     // harmless whatever the mark stands for (no record a unit of the log wrote is written in place
-    // while it is there), so a dead writer's unit is completed by writing them all.
+    // while it is there).
     if (!incompleteMark())
         return;
     readHead();
-    UnitLog::replayAll(file_, units(), !exclusive_, log_.known());
+    UnitLog::recover(file_, units(), !exclusive_, log_.known());
     fileSize_ = file_.size();
     staleNoted_ = staleNoted_ || StaleIndexes::exists(path());
 }
@@ -982,10 +985,16 @@ void DbfTable::completeUnit(bool waitForLock) {
     if (headerLocked_ || !incompleteMark())
         return;
     if (!exclusive_) {
-        if (waitForLock)
-            file_.lock(dbf::kHeaderLock, 1);
-        else if (!file_.tryLock(dbf::kHeaderLock, 1))
+        // A writer holds the header lock for writing while it writes its unit, or completes one whose
+        // writer died. A station that may write waits (bounded) for a lock held only for reading,
+        // which a reader may hold as long as it likes: the unit is completed, or the wait ends in the
+        // sharing error, never in reads of a table a dead writer left half written.
+        bool taken = !waitForLock && file_.tryLock(dbf::kHeaderLock, 1);
+        if (!taken && !waitForLock &&
+            (readOnly() || file_.heldByOthers(dbf::kHeaderLock, 1, /*exclusive=*/true)))
             return;
+        if (!taken)
+            file_.lock(dbf::kHeaderLock, 1);
     }
     headerLocked_ = true;
     try {

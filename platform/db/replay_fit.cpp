@@ -169,12 +169,14 @@ bool ReplayFit::tableWrittenAfter(std::string_view header) const {
 
 ReplayFit::TableFit ReplayFit::judgeTable(const std::string& tablePath, const std::string& logName,
                                           std::string_view header, bool incomplete,
+                                          std::optional<uint32_t> lastWrittenAgain,
                                           const std::function<bool()>& holdsEveryUnit) {
     if (!tableWrittenAfter(header))
         return TableFit::AsLeft;
     uint32_t count = dbf::get32(header.data() + dbf::kOffCount);
-    uint32_t last = headers_.at(*lastTag_).count;
-    if (!incomplete && count >= last && holdsEveryUnit())
+    auto lastHeader = headers_.find(lastWrittenAgain.value_or(*lastTag_));
+    uint32_t last = (lastHeader != headers_.end() ? lastHeader : headers_.find(*lastTag_))->second.count;
+    if (!incomplete && (!lastWrittenAgain || (count >= last && holdsEveryUnit())))
         return TableFit::WrittenAfter;
     Error refused("the table was written by another program after the " + std::to_string(headers_.size()) +
                       " changes " + logName + " holds (it counts " + std::to_string(count) +

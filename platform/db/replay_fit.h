@@ -104,16 +104,18 @@ public:
     };
     // A header this engine wrote (its writer stamp fits, or a unit wrote its bytes 0-11 and its stamp,
     // or it is the one before the first unit, another program's already) is one a crash may have
-    // kept, whatever it counts: every unit is written again, and the last one's header. Any other is
-    // another program's, written after the units (a crash cannot make a stamp that does not fit). When
-    // it counts at least what the last of them left, no unit is left unfinished and holdsEveryUnit()
-    // finds every byte they wrote in the table, nothing of the log is missing: the table is kept as it
-    // is. Otherwise writing the units again would put their images and counts over that program's
-    // write (a record packed away back, an append twice), and leaving them out would lose them: the
-    // open is refused (gen::kWrittenAfterLog, with the number of the log's changes; nothing written,
-    // the log kept), naming both ways on. logName names the log.
+    // kept, whatever it counts: the units are written again as the rule says, and the last one's
+    // header. Any other is another program's, written after the units (a crash cannot make a stamp
+    // that does not fit). Where no unit is to be written again (lastWrittenAgain none) and none is
+    // left unfinished, or where it counts at least what the last unit to be written again (its tag)
+    // left and holdsEveryUnit() finds every value those units changed in the table, nothing of the
+    // log is missing: the table is kept as it is. Otherwise writing the units again would put their
+    // images and counts over that program's write (a record packed away back, an append twice), and
+    // leaving them out would lose them: the open is refused (gen::kWrittenAfterLog, with the number of
+    // the log's changes; nothing written, the log kept), naming both ways on. logName names the log.
     TableFit judgeTable(const std::string& tablePath, const std::string& logName, std::string_view header,
-                        bool incomplete, const std::function<bool()>& holdsEveryUnit);
+                        bool incomplete, std::optional<uint32_t> lastWrittenAgain,
+                        const std::function<bool()>& holdsEveryUnit);
     // Whether the table's header is another program's, written after the units (judgeTable's first
     // question alone).
     bool tableWrittenAfter(std::string_view header) const;

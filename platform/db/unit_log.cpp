@@ -19,19 +19,24 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/log_writers.h"
+#include "platform/db/machine_run.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_header.h"
 #include "platform/db/own_units.h"
 #include "platform/db/record_values.h"
 #include "platform/db/replay_fit.h"
+#include "platform/db/replay_rule.h"
 #include "platform/db/stale_indexes.h"
 
 namespace host::db {
 
 namespace {
 
-// Layout: docs/database-files.md, "Log".
-constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '4'};
+// Layout: docs/database-files.md, "Log". Each record names the station that wrote it.
+constexpr char kMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '5'};
+// The log before records named their writers: nothing tells whether the writes of its units lie in a
+// cache still alive, so they are written again wherever units are.
+constexpr char kUnnamedMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '4'};
 // The log before table entries told what they found: its units are written again as they were then,
 // without telling another program's write from a lost one of ours.
 constexpr char kPreviousMagic[8] = {'V', 'O', 'R', 'O', 'L', 'O', 'G', '3'};
@@ -57,6 +62,8 @@ constexpr uint32_t kSessionSize = 16;
 constexpr uint32_t kSessionPlaces = uint32_t(kRecordsAt - kSessionsAt) / kSessionSize - 1;
 constexpr uint32_t kOverflowAt = kSessionsAt + kSessionPlaces * kSessionSize;
 constexpr uint64_t kOverflow = ~uint64_t(0);
+// A record's body opens with its writer: its machine, the machine's run and its session lock.
+constexpr uint64_t kWriterSize = 24;
 // The file table of a record is read in one piece of this size when the body is larger.
 constexpr uint64_t kFileTableRead = 64 * 1024;
 
@@ -125,39 +132,30 @@ uint64_t checksum(const char* data, size_t n) {
 // go out in pieces of it, so that a unit's record never needs a copy of the whole unit in memory.
 constexpr size_t kRecordPiece = 1 << 20;
 
-std::string givenRun;  // a test's, instead of the kernel's
-
-uint64_t kernelRun() {
-    static const uint64_t run = [] {
-        std::string id(64, '\0');
-        int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-        ssize_t n = fd >= 0 ? ::read(fd, id.data(), id.size()) : -1;
-        if (fd >= 0)
-            ::close(fd);
-        id.resize(n > 0 ? size_t(n) : 0);
-        return checksum(id.data(), id.size());
-    }();
-    return run;
-}
-
 struct LogHeader {
     uint64_t salt = 0;
     uint32_t baseTag = 0;
     uint32_t identity = 0;
     uint64_t run = 0;
+    bool current = true;    // of this format: records of this format may follow its own
+    bool named = true;      // its records name their writers
     bool previous = false;  // its table entries do not tell what they found
     bool older = false;     // the format of the engine before that: refused while it holds units
     bool sessions = false;  // every station that wrote a unit into it registered first
 };
 
-// A header of this format, or (when older is given) of the one before, whose checksum holds.
+// A header of this format or the two before, or (when older is given) of the one before them, whose
+// checksum holds.
 bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     char b[kHeaderSize];
     if (file.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56))
         return false;
+    h.current = std::memcmp(b, kMagic, sizeof kMagic) == 0;
+    h.named = h.current;
     h.older = std::memcmp(b, kOlderMagic, sizeof kOlderMagic) == 0;
     h.previous = std::memcmp(b, kPreviousMagic, sizeof kPreviousMagic) == 0;
-    if (std::memcmp(b, kMagic, sizeof kMagic) != 0 && !h.previous && !(older && h.older))
+    if (!h.current && std::memcmp(b, kUnnamedMagic, sizeof kUnnamedMagic) != 0 && !h.previous &&
+        !(older && h.older))
         return false;
     h.salt = get64(b + 8);
     h.baseTag = dbf::get32(b + 16);
@@ -209,6 +207,22 @@ std::string readSessions(const DbFile& log) {
 
 std::string_view sessionPlace(const std::string& sessions, uint32_t place) {
     return std::string_view(sessions).substr(place * kSessionSize, kSessionSize);
+}
+
+// What the registry of the log (h: its header) says: the stations whose entries stand, and whether
+// one found no place (or a log of the build before, which registers nobody, cannot tell of any).
+LogRegistry registryOf(const DbFile& log, const LogHeader& h) {
+    LogRegistry registry;
+    registry.overflow = !h.sessions;
+    std::string sessions = readSessions(log);
+    for (uint32_t place = 0; place <= kSessionPlaces; ++place) {
+        uint64_t lock = sessionOf(sessionPlace(sessions, place), h.salt);
+        if (lock == kOverflow)
+            registry.overflow = true;
+        else if (lock != 0)
+            registry.sessions.insert(lock);
+    }
+    return registry;
 }
 
 // A file another user laid at the log's name that this station may not `refused` ("read", "write",
@@ -393,9 +407,10 @@ bool parseEntries(Reader& in, const std::vector<ParsedFile>& files, bool told, s
     return true;
 }
 
-// A complete record: its body read and checked, its files and entries parsed.
+// A complete record: its body read and checked, its writer, files and entries parsed.
 struct Record {
     std::string body;
+    std::optional<UnitWriter> writer;  // none in a log of the builds before
     std::vector<ParsedFile> files;
     std::vector<ParsedEntry> entries;
     uint64_t length = 0;  // header and body
@@ -438,6 +453,13 @@ bool readRecord(const DbFile& file, const LogHeader& log, uint64_t at, uint32_t 
         !readBody(file, at + kRecordHeaderSize, h.bodyLength, h.bodyChecksum, r.body))
         return false;
     Reader in{r.body};
+    r.writer.reset();
+    if (log.named) {
+        char writer[kWriterSize];
+        if (!in.take(writer, sizeof writer))
+            fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
+        r.writer = UnitWriter{get64(writer), get64(writer + 8), get64(writer + 16)};
+    }
     if (!parseFiles(in, r.files) || !parseEntries(in, r.files, !log.previous, r.entries))
         fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
     r.length = kRecordHeaderSize + h.bodyLength;
@@ -692,14 +714,6 @@ uint64_t setLogDirectSize(uint64_t bytes) {
     return std::exchange(directSize, bytes);
 }
 
-uint64_t machineRun() {
-    return givenRun.empty() ? kernelRun() : checksum(givenRun.data(), givenRun.size());
-}
-
-std::string setMachineRun(std::string identity) {
-    return std::exchange(givenRun, std::move(identity));
-}
-
 uint64_t logChecksum(std::string_view bytes) {
     return checksum(bytes.data(), bytes.size());
 }
@@ -768,7 +782,7 @@ bool UnitLog::readHeader(Header& header) {
     LogHeader h;
     if (!readLogHeader(logFile(), h))
         return false;
-    header = {h.salt, h.baseTag, h.identity, h.run, h.previous, h.sessions};
+    header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions};
     return true;
 }
 
@@ -803,7 +817,7 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
             throw;
         }
     }
-    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true};
+    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true, true};
     if (registered && session_ != 0)
         registeredSalt_ = h.salt;
     if (had)
@@ -912,23 +926,6 @@ void UnitLog::leave() {
         }
 }
 
-bool UnitLog::writerMayHaveLostUnits(const Header& h) {
-    // A log of the build before registers nobody.
-    if (!h.sessions)
-        return true;
-    std::string sessions = readSessions(logFile());
-    if (sessionOf(std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize), h.salt) ==
-        kOverflow)
-        return true;
-    for (uint32_t place = 0; place < kSessionPlaces; ++place) {
-        uint64_t lock = sessionOf(sessionPlace(sessions, place), h.salt);
-        // Its lock free while the entry stands: the station ended without closing the table.
-        if (lock != 0 && lock != session_ && !table_->heldByOthers(lock, 1))
-            return true;
-    }
-    return false;
-}
-
 const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
     const std::string& filePath = file.path();
     // Made once a file, as every unit names its files; and in the same order each unit, so that the
@@ -1019,7 +1016,7 @@ void UnitLog::write(bool durable) {
         direct_.clear();
     }
     noteFound();
-    uint64_t bodyLength = 8;
+    uint64_t bodyLength = kWriterSize + 8;
     for (const File& f : files_)
         bodyLength += 3 + f.name.size();
     for (size_t n = 0; n < after_.size(); ++n)
@@ -1067,6 +1064,12 @@ void UnitLog::write(bool durable) {
         }
         buffer.append(p, n);
     };
+    // Who wrote the unit, for the rule of which units a replay writes again (replay_rule.h).
+    char writer[kWriterSize];
+    put64(writer, thisMachine());
+    put64(writer + 8, machineRun());
+    put64(writer + 16, session_);
+    put(writer, sizeof writer);
     char fixed[16];
     dbf::put32(fixed, uint32_t(files_.size()));
     put(fixed, 4);
@@ -1357,25 +1360,33 @@ void noteFit(const Record& r, uint32_t tag, size_t record, ReplayFit& fit) {
             fit.wroteTableRange(tag, e.offset, e.bytes.size());
 }
 
-// Writes one unit's record (the record-th of the log) into the files it names, indexes first, each
-// as far as its fit lets; of the table only the parts given (tableParts), each looked at first for
-// another program's change (overwritten); keeps the table's header, which the caller writes once
-// everything else is back.
-void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, std::string& tableHeader,
-                 ReplayIndexes& indexes, const ReplayFit& fit, const std::vector<TablePart>& tableParts,
-                 OverwrittenRecords& overwritten) {
+// A part of a unit's index entry that no later unit of the log writes again.
+struct IndexPart {
+    size_t entry;
+    uint64_t offset;  // in the index
+    uint64_t length;
+};
+
+// Writes the parts given of one unit's record (the record-th of the log) into the files it names,
+// indexes first (indexParts), each as far as its fit lets; of the table the parts given (tableParts),
+// each looked at first for another program's change (overwritten). The table's header is the
+// caller's, who writes it once everything else is back.
+void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, ReplayIndexes& indexes,
+                 const ReplayFit& fit, const std::vector<IndexPart>& indexParts,
+                 const std::vector<TablePart>& tableParts, OverwrittenRecords& overwritten) {
     auto writable = [&](const std::string& name) -> ReplayIndex* {
         ReplayIndex& x = indexes.at(name);
         return x.missing || !fit.writes(name, record) ? nullptr : &x;
     };
-    std::vector<ReplayIndex*> index(r.files.size(), nullptr);
-    for (size_t i = 0; i < r.files.size(); ++i) {
-        if (r.files[i].kind != LogFile::Index)
-            continue;
-        ReplayIndex* x = writable(r.files[i].path);
+    std::vector<ReplayIndex*> byFile(r.files.size(), nullptr);
+    std::vector<ReplayIndex*> index;
+    for (const IndexPart& p : indexParts) {
+        const ParsedEntry& e = r.entries[p.entry];
+        ReplayIndex* x = writable(r.files[e.file].path);
+        byFile[e.file] = x;
         if (!x || std::find(index.begin(), index.end(), x) != index.end())
             continue;
-        index[i] = x;
+        index.push_back(x);
         x->changed = false;
         // Readers read pages under the shared lock: none sees a page half written.
         if (lockIndexes)
@@ -1384,17 +1395,15 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
         x->file.readAt(0, h);
         x->versions = {ntx::get16(h + ntx::kVersionAt), ntx::get32(h + ntx::kChangeCountAt)};
     }
-    for (const ParsedEntry& e : r.entries)
-        if (r.files[e.file].kind == LogFile::Index)
-            if (ReplayIndex* x = writable(r.files[e.file].path)) {
-                x->file.writeAt(e.offset, e.bytes);
-                // Beyond its binding to the table's state: its version moves on, as caches of its
-                // pages must not match.
-                x->changed = x->changed || !isBinding(r.files[e.file], e);
-            }
-    for (size_t i = 0; i < r.entries.size(); ++i)
-        if (isTableHeader(r.files[r.entries[i].file], r.entries[i]))
-            tableHeader = std::string(r.entries[i].bytes);
+    for (const IndexPart& p : indexParts) {
+        const ParsedEntry& e = r.entries[p.entry];
+        if (ReplayIndex* x = byFile[e.file]) {
+            x->file.writeAt(p.offset, e.bytes.substr(size_t(p.offset - e.offset), size_t(p.length)));
+            // Beyond its binding to the table's state: its version moves on, as caches of its
+            // pages must not match.
+            x->changed = x->changed || !isBinding(r.files[e.file], e);
+        }
+    }
     std::string held;
     for (const TablePart& p : tableParts) {
         const ParsedEntry& e = r.entries[p.entry];
@@ -1406,13 +1415,45 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
         table.writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
     }
     for (ReplayIndex* x : index) {
-        if (!x)
-            continue;
         if (x->changed)
             moveVersion(*x);
         if (lockIndexes)
             x->file.unlock(ntx::kLockOffset, 1);
     }
+}
+
+// The bytes a record's entries write into an index (by the name the records give it): entry, first
+// and end offset.
+struct IndexRange {
+    std::string name;
+    size_t entry;
+    uint64_t begin;
+    uint64_t end;
+};
+
+std::vector<IndexRange> indexRanges(const Record& r) {
+    std::vector<IndexRange> ranges;
+    for (size_t n = 0; n < r.entries.size(); ++n)
+        if (const ParsedEntry& e = r.entries[n]; r.files[e.file].kind == LogFile::Index)
+            ranges.push_back({r.files[e.file].path, n, e.offset, e.offset + e.bytes.size()});
+    return ranges;
+}
+
+// The parts of each record's index entries that no later record writes into the same index: a page
+// (or a header) is written again only with its newest image, and where a unit that is not written
+// again wrote it last, the index holds that unit's image already.
+std::vector<std::vector<IndexPart>> newestIndexParts(const std::vector<std::vector<IndexRange>>& records) {
+    std::vector<std::vector<IndexPart>> parts(records.size());
+    std::map<std::string, ByteRanges> later;
+    for (size_t i = records.size(); i-- > 0;) {
+        for (const IndexRange& x : records[i])
+            later[x.name].forEachGap(x.begin, x.end, [&](uint64_t from, uint64_t to) {
+                parts[i].push_back({x.entry, from, to - from});
+            });
+        for (const IndexRange& x : records[i])
+            later[x.name].add(x.begin, x.end);
+    }
+    return parts;
 }
 
 // The table's bytes a record's entries write (the header's aside): entry, first and end offset.
@@ -1585,17 +1626,7 @@ bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) 
     return h.baseTag != table.tag || table.incomplete || unitsFollow(log, h);
 }
 
-bool UnitLog::replayAll(DbFile& tableFile, const TableUnits& table, bool lockIndexes,
-                        const KnownFiles& known) {
-    return replay(tableFile, table, lockIndexes, known, true);
-}
-
-void UnitLog::judgeAll(DbFile& tableFile, const TableUnits& table, const KnownFiles& known) {
-    replay(tableFile, table, false, known, false);
-}
-
-bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known,
-                     bool write) {
+bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
@@ -1621,36 +1652,45 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
                                          " is damaged or belongs to another table");
         return false;
     }
+    const ReplayRule rule(thisMachine(), machineRun(), registryOf(log, h),
+                          [&](uint64_t session) { return tableFile.heldByOthers(session, 1, true); });
     // First only read and open: whether the log holds every unit that may have been durable, and
     // names only files it may write, decides whether any of it is written.
     ReplayWriters writers(log);
     ReplayIndexes indexes;
     std::vector<uint64_t> records;
+    std::vector<bool> again;  // by record: the rule writes its unit again
     std::vector<std::vector<TableRange>> ranges;
+    std::vector<std::vector<IndexRange>> indexRangesOf;
     std::vector<std::string> outside;  // indexes this process cannot write
     ReplayFit fit;
     const RecordValues values = RecordValues::of(tableFile);
     uint64_t at = kRecordsAt;
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
+        uint32_t tag = last + 1;
+        bool unfinished = (table.incomplete && tag == table.tag) || int32_t(tag - table.tag) > 0;
+        again.push_back(rule.writesAgain(r.writer, unfinished));
         // An index in another folder that this process cannot write holds the units of the stations
         // that wrote it, where nothing is written again.
-        requirePlaces(tablePath, r.files, path, known, write ? &outside : nullptr);
+        requirePlaces(tablePath, r.files, path, known, again.back() ? &outside : nullptr);
         openIndexes(tablePath, r.files, path, known, indexes);
-        if (write)
-            writers.judge(r, ownUnit(h.salt, last + 1), tableFile, indexes);
-        noteFit(r, last + 1, records.size(), fit);
+        if (again.back())
+            writers.judge(r, ownUnit(h.salt, tag), tableFile, indexes);
+        noteFit(r, tag, records.size(), fit);
         records.push_back(at);
         ranges.push_back(tableRanges(r, values));
+        indexRangesOf.push_back(indexRanges(r));
         at += r.length;
     }
     // Units after the last one the log made durable may be lost with the machine, records and
-    // header alike; one before it, only with a damaged log.
+    // header alike; one before it, only with a damaged log, which cannot tell who wrote the units it
+    // lost, nor so whether the files hold them: nothing is written from it.
     uint32_t durable = table.tag - std::min(table.sinceDurable, table.tag - h.baseTag);
     RecordHeader out;
     bool undone = table.incomplete && last + 1 == table.tag &&
                   readRecordHeader(log, at, h.salt, table.tag, out, kVoidMagic);
-    if (write && int32_t(last - durable) < 0 && !undone)
+    if (int32_t(last - durable) < 0 && !undone)
         cannotRecover(tablePath, name + " ends at change " + std::to_string(last) + ", before change " +
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
@@ -1673,30 +1713,25 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
                     page(e.offset, e.bytes);
         }
     };
-    // Another program's write in place of an index the units wrote, or of the table's header after
-    // them, is told as a replay tells it, also where nothing is written again: the index is noted to
-    // be built again (the table's other program may have changed keys it lacks). Nothing refused,
-    // nothing written: the files hold every unit.
-    if (!write) {
-        for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
-            outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
-        if (fit.tableWrittenAfter({header, sizeof header}))
-            for (const auto& [recorded, x] : indexes)
-                if (!x.missing)
-                    outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
-        if (!outside.empty())
-            StaleIndexes::add(tablePath, outside);
-        return false;
-    }
-    // Of the table only the bytes no later unit writes; never an end-of-file byte over what the file
-    // holds there now (a record another program appended, or the byte itself).
+    // Of every file only what no later unit writes, each value and page once with its newest image,
+    // and that only of the units written again: what a unit not written again wrote last is in the
+    // file already, and another program's later edit of it stays. Never an end-of-file byte over what
+    // the file holds there now (a record another program appended, or the byte itself).
     std::vector<std::vector<TablePart>> parts = newestTableParts(ranges);
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (uint32_t tag = h.baseTag + uint32_t(i) + 1; fit.keepsEndOfFileByte(tag, tableFile))
+    std::vector<std::vector<IndexPart>> indexParts = newestIndexParts(indexRangesOf);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!again[i]) {
+            parts[i].clear();
+            indexParts[i].clear();
+        } else if (uint32_t tag = h.baseTag + uint32_t(i) + 1; fit.keepsEndOfFileByte(tag, tableFile)) {
             leaveOut(parts[i], *fit.endOfFileByte(tag));
+        }
+    }
     auto holdsEveryUnit = [&] {
         std::string held;
         for (size_t i = 0; i < records.size(); ++i) {
+            if (parts[i].empty())
+                continue;
             Record r;
             if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
                 cannotRecover(tablePath, name + " changed while it was read");
@@ -1710,10 +1745,15 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
         }
         return true;
     };
+    std::optional<uint32_t> lastAgain;
+    for (size_t i = 0; i < again.size(); ++i)
+        if (again[i])
+            lastAgain = h.baseTag + uint32_t(i) + 1;
     writers.settle(tableFile, table.incomplete, holdsEveryUnit);
-    // Another program wrote the table after every unit, which it holds: its header counts that
-    // program's records, and the indexes lack whatever keys it changed.
-    bool writtenAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete,
+    // Another program wrote the table after every unit, which it holds (or after the last one written
+    // again, where none is): its header counts that program's records, and the indexes lack whatever
+    // keys it changed.
+    bool writtenAfter = fit.judgeTable(tablePath, name, {header, sizeof header}, table.incomplete, lastAgain,
                                        holdsEveryUnit) == ReplayFit::TableFit::WrittenAfter;
     bool tableLeft = writers.leave(indexes, outside);
     for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
@@ -1722,25 +1762,33 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
         for (const auto& [recorded, x] : indexes)
             if (!x.missing)
                 outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
-    DbFile writable;
-    DbFile& t = writableTable(tableFile, writable);
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
         StaleIndexes::add(tablePath, outside);
-    std::string tableHeader;
-    uint32_t tag = h.baseTag;
+    if (writtenAfter || tableLeft)
+        for (std::vector<TablePart>& p : parts)
+            p.clear();
+    const bool writes = lastAgain && !writtenAfter && !tableLeft;
+    if (!writes && !table.incomplete)
+        return false;
+    DbFile writable;
+    DbFile& t = writableTable(tableFile, writable);
     // Marked as a unit is: should this process die before the last header, whoever takes the header
-    // lock next writes them all again, as older images of some bytes may stand beside newer ones.
-    if (!records.empty() && !table.incomplete && !tableLeft) {
+    // lock next writes them again, as some values may hold older images than the units left.
+    bool marked = false;
+    if (writes && !table.incomplete) {
         char mark = 1;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
+        marked = true;
     }
-    if (writtenAfter || tableLeft)
-        parts.assign(records.size(), {});
     OverwrittenRecords overwritten(values);
+    std::string tableHeader;
     for (size_t i = 0; i < records.size(); ++i) {
+        if (!again[i])
+            continue;
+        uint32_t tag = h.baseTag + uint32_t(i) + 1;
         Record r;
-        if (!readRecord(log, h, records[i], ++tag, r))
+        if (!readRecord(log, h, records[i], tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
         // A record other than the one read before (a log written meanwhile) names files opened now.
         openIndexes(tablePath, r.files, path, known, indexes);
@@ -1749,7 +1797,12 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
         writers.leave(indexes, barred);
         if (!barred.empty())
             StaleIndexes::add(tablePath, barred);
-        writeRecord(t, r, i, lockIndexes, tableHeader, indexes, fit, parts[i], overwritten);
+        writeRecord(t, r, i, lockIndexes, indexes, fit, indexParts[i], parts[i], overwritten);
+        // The last unit's header ends the units: only where that unit is written again.
+        if (i + 1 == records.size())
+            for (const ParsedEntry& e : r.entries)
+                if (isTableHeader(r.files[e.file], e))
+                    tableHeader = std::string(e.bytes);
     }
     // A sector a crash kept from before a unit that a later one wrote too holds what the earlier one
     // wrote or found: only what no unit of the log explains is another program's.
@@ -1764,9 +1817,9 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
     // undone): nothing of it is left to complete.
-    if (!tableHeader.empty() && !writtenAfter && !tableLeft)
+    if (!tableHeader.empty() && writes)
         t.writeAt(0, tableHeader);
-    else if (table.incomplete || (!records.empty() && !tableLeft)) {
+    else if (table.incomplete || marked) {
         char cleared = 0;
         t.writeAt(dbf::kOffIncomplete, {&cleared, 1});
     }
@@ -1782,10 +1835,10 @@ bool UnitLog::replay(DbFile& tableFile, const TableUnits& table, bool lockIndexe
                  x.file.path(), gen::kRead, ESTALE);
     if (uint32_t records = overwritten.records(); records > 0) {
         Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
-                         " of the table held what none of the changes of " + name +
+                         " of the table held values that none of the changes of " + name +
                          " wrote or found there: another program changed them after those changes were "
                          "confirmed (or a crash of the machine lost a later change not yet confirmed). "
-                         "The confirmed changes were written again over them",
+                         "The values of the confirmed changes were written again over them",
                      tablePath, gen::kForeignChangeReplaced);
         notice.count = records;
         notify(std::move(notice));
@@ -1820,12 +1873,14 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
                 break;
             std::string_view part =
                 window.bytes(at + kRecordHeaderSize, size_t(std::min(r.bodyLength, kFileTableRead)));
-            Reader in{part};
+            // The file table follows the writer a record of this format opens with.
+            size_t filesAt = h.named ? size_t(kWriterSize) : 0;
+            Reader in{part, std::min(filesAt, part.size())};
             if (!parseFiles(in, files)) {
                 // A file table longer than the first piece read: the whole body.
                 std::string body;
                 readBody(log, at + kRecordHeaderSize, r.bodyLength, r.bodyChecksum, body);
-                Reader whole{body};
+                Reader whole{body, std::min(filesAt, body.size())};
                 if (!parseFiles(whole, files))
                     break;
             }
@@ -1841,23 +1896,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         }
     }
     uint32_t tableTag = table.tag;
-    // The files may lack units this process did not write only where their station ended without
-    // closing the table: a writer killed, or a machine that crashed with its writes in place (its
-    // lock ends with it). A station alive or closed completed each of its units under the header
-    // lock, and a checkpoint then writes nothing over what another program changed since. Otherwise,
-    // written again in order, every unit brings back the newest image of the bytes it changed (no
-    // record a unit of the log wrote is written in place while it is there), so the files hold them
-    // all before the log is emptied. Counted in the log, not by the table's tag, which the crash may
-    // have set back.
+    // The units the files may lack are written again before the log is emptied, the rule deciding
+    // which (replay_rule.h); the others are only judged for another program's write of the files.
+    // Units this process wrote all itself are in its files. Counted in the log, not by the table's
+    // tag, which a crash may have set back.
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
-    if (ours && writeAgain && units > 0 && !allOwn) {
-        if (writerMayHaveLostUnits(h)) {
-            replayAll(*table_, table, lockIndexes, names_);
-            tableTag = tagOfTable(*table_);
-        } else {
-            judgeAll(*table_, table, names_);
-        }
-    }
+    if (ours && writeAgain && units > 0 && !allOwn && recover(*table_, table, lockIndexes, names_))
+        tableTag = tagOfTable(*table_);
     // The table and every file this process's units wrote, through the descriptions it holds: a name
     // may lead to another file by now (a pipe renamed over it would hold an open by name for ever).
     std::vector<DbFile*> due{table_};

@@ -1,14 +1,14 @@
 #pragma once
 // The log of a table's change units (docs/database-files.md, "Log"): before a unit writes a byte of
-// the table or of its indexes, the log holds every byte the unit will write. A commit syncs the log
-// and nothing else; the files are written in place after it and synced only at a checkpoint. Whoever
-// next takes the table's header lock after a writer died in the middle of its in-place writes writes
-// the unit again from the log; the first to open the table writes every unit since the last
-// checkpoint again, and so does a checkpoint of a log holding units of a station that ended without
-// closing the table (its entry in the log's registry of sessions left, its session lock free),
-// whichever machine or process may have ended: no record a unit of the log wrote is written in place
-// while that unit is in it, so page and record images make that harmless. Of the table only the
-// bytes each unit changed are written again, and records another program changed since are told.
+// the table or of its indexes, the log holds every byte the unit will write, and the station that
+// wrote it (its machine, the machine's run, its session lock). A commit syncs the log and nothing
+// else; the files are written in place after it and synced only at a checkpoint. Units are written
+// again only where the files may lack them, one rule deciding which for every road (replay_rule.h):
+// the next taker of the header lock after a writer died in the middle of its in-place writes, the
+// first to open the table after a station ended without closing it, and every checkpoint. No record a
+// unit of the log wrote is written in place while that unit is in it, so page and record images make
+// that harmless. Of the table the values each unit changed are written again, each whole, and
+// records another program changed since are told.
 //
 // A log names the table's files by their names alone (the table itself, its indexes in its folder)
 // and carries the table's identity: a copied or moved folder keeps its recovery, and no unit is ever
@@ -27,7 +27,7 @@
 
 #include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
-#include "platform/db/replay_fit.h"
+#include "platform/db/machine_run.h"
 
 namespace host::db {
 
@@ -57,13 +57,6 @@ uint64_t setLogCheckpointSize(uint64_t bytes);
 // replaces.
 uint64_t logDirectSize();
 uint64_t setLogDirectSize(uint64_t bytes);
-
-// The identity of the machine's run since it started, which a log's header records for whoever reads
-// the file (recovery never asks it: another machine, a restart, a run without a readable one all look
-// alike to it). Tests give a process another run, as if it ran on another machine or after a restart;
-// an empty identity is the kernel's again. Answers the identity it replaces.
-uint64_t machineRun();
-std::string setMachineRun(std::string identity);
 
 // What a table's header says of its units: the identity its log must carry, the last unit's tag and
 // where its record lies, how many units since the last one the log made durable, and whether a unit
@@ -169,38 +162,36 @@ public:
     // Whether the log beside the table holds units since its last checkpoint (of this format or the
     // one before), or the table a unit left unfinished: what an opener that only reads cannot set right.
     static bool holdsUnits(const std::string& tablePath, const TableUnits& table);
-    // Writes every unit of the log again, in order, as long as tags follow one another and the
-    // checksums hold, then the last one's table header (which clears the incomplete mark): the files
-    // may have lost any of them with a machine, and none is older than what the files hold. Of each
-    // of the table's entries only the bytes its unit changed are written, the newest image of each;
-    // records whose bytes there held what none of the units wrote or found there (another program
-    // changed them since) are counted and told (notify, gen::kForeignChangeReplaced). The log
-    // counts only for the table it was written for, and not when the table is older than it. A log
-    // that ends before a unit the table's header names, and that may have been durable, is damaged or
-    // incomplete; one that names a file other than the table's (a name with a folder in it), or of
-    // the engine's older format with units in it, is refused: nothing is written, the error is thrown
-    // (as when an unfinished unit finds no usable log). An index outside the folder that known does
-    // not hold is not written: it is noted as one to build again (StaleIndexes), and so is an index
-    // another program wrote in place since the units (replay_fit.h); the units before a break in an
-    // index's line of headers are not written into it. A table another program wrote in place (its
-    // count not the one the unit its header names left) is refused. Every file is opened once and
-    // checked before anything is written (checked_file.h): the table is written through `table`, its
-    // open description (of a table open for reading, one made from its descriptor); an index is a file
-    // of the table's folder named "*.ntx" whose header is an index's, and every file one the log's
-    // owner could have written. Answers whether it wrote anything.
-    static bool replayAll(DbFile& table, const TableUnits& units, bool lockIndexes,
-                          const KnownFiles& known = {});
-    // What replayAll tells of the files, writing nothing of the log (every unit is in the files: no
-    // station that wrote them ended without closing the table): an index another program wrote in
-    // place since the units, or every index the log names where another program wrote the table's
-    // header after them, is noted to be built again. Refuses nothing.
-    static void judgeAll(DbFile& table, const TableUnits& units, const KnownFiles& known);
+    // Under the header lock: writes again, in order, the units of the log the files may lack (the
+    // rule of replay_rule.h decides which, from the writer each record names, the table's header and
+    // the log's registry), reading the log as long as tags follow one another and the checksums hold;
+    // then, where the last unit is one of them, its table header (which clears the incomplete mark).
+    // Of every file only what no later unit of the log wrote: each value of the table whole and each
+    // index page with the newest image a unit left there, and only where that unit is written again
+    // (a value or page another unit wrote last is left as the file holds it). Records whose values
+    // there held what none of the units wrote or found (another program changed them since) are
+    // counted and told (notify, gen::kForeignChangeReplaced). The log counts only for the table it was
+    // written for, and not when the table is older than it. A log that ends before a unit the table's
+    // header names, and that may have been durable, is damaged or incomplete (nothing tells who wrote the
+    // units it lost); so is one that names a file other than the table's (a name with a folder in
+    // it), or of the engine's older format with units in it: nothing is written, the error is thrown
+    // (as when an unfinished unit finds no usable log). An index outside the folder that
+    // known does not hold is not written: it is noted as one to build again (StaleIndexes), and so is
+    // an index another program wrote in place since the units (replay_fit.h), whether or not anything
+    // is written; the units before a break in an index's line of headers are not written into it. A
+    // table another program wrote after the units is kept as it is, its indexes noted, where it holds
+    // every value the units to write again left; otherwise refused (gen::kWrittenAfterLog). Every file
+    // is opened once and checked before anything is written (checked_file.h): the table is written
+    // through `table`, its open description (of a table open for reading, one made from its
+    // descriptor); an index is a file of the table's folder named "*.ntx" whose header is an index's,
+    // and every file one the log's owner could have written. Answers whether it wrote anything.
+    static bool recover(DbFile& table, const TableUnits& units, bool lockIndexes,
+                        const KnownFiles& known = {});
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void, and every entry of its registry); the next unit's record
-    // goes to its start. Before that, with writeAgain, writes every unit again (replayAll) where a
-    // station that wrote units into it may have lost some: its entry left in the registry with its
-    // session lock free, or a registry that cannot tell (full, or a log of the build before); never
-    // when this process wrote them all. Does nothing but afterEmptying when the log holds no unit.
+    // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
+    // unless this process wrote every unit itself. Does nothing but afterEmptying when the log holds no
+    // unit.
     // beforeEmptying runs once the files are flushed, before the log's new header voids its records;
     // afterEmptying once it has.
     void checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
@@ -220,10 +211,6 @@ public:
     void remove();
 
 private:
-    // replayAll, or (without write) judgeAll.
-    static bool replay(DbFile& table, const TableUnits& units, bool lockIndexes, const KnownFiles& known,
-                       bool write);
-
     struct File {
         DbFile* file;      // this process's description, open until the unit ends
         std::string name;  // as the record names it: relative to the table
@@ -248,7 +235,8 @@ private:
         uint32_t baseTag = 0;
         uint32_t identity = 0;
         uint64_t run = 0;
-        bool previous = false;  // of the format before: no record of this one may follow its records
+        bool previous = false;  // of a format before: no record of this one may follow its records
+        bool named = true;      // its records name their writers
         bool sessions = false;  // every station that wrote a unit into it registered first
     };
 
@@ -265,9 +253,6 @@ private:
     // Under the header lock, before this station's first unit in the log of header_: its entry in
     // the registry (or the overflow mark, where none is free).
     void registerSession();
-    // Whether a station that wrote units into the log (h: its header) may have lost some: its entry
-    // stands and its session lock is free, or the log cannot tell.
-    bool writerMayHaveLostUnits(const Header& h);
     // Puts a new log holding header (synced when durable), made beside it with the table's access,
     // in place of whatever stands at the log's name, and keeps it open.
     void startAnew(const std::string& header, bool durable);

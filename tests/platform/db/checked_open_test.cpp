@@ -266,7 +266,7 @@ TEST_F(CheckedOpenTest, AFileAtTheLogsNameThatIsNoLogOfTheTableIsReplacedNeverWr
         EXPECT_EQ(::fstat(found, &st), 0);
         EXPECT_EQ(st.st_nlink, 0u) << "the file found still has the log's name";
         ::close(found);
-        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG4");
+        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG5");
         closeAll();
         EXPECT_TRUE(open("LIEF") && area().goTo(1));
         EXPECT_EQ(area().fieldGet("NAME").text(), "Bernd     ");

@@ -38,6 +38,7 @@
 #include "tests/platform/db/crash_trace.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/hostile_log.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -572,15 +573,16 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
         // Nobody has the table open: a copy taken now recovers what the dead writer left. In some
         // rounds both open on another machine, and after the SIGTERM of a shutdown the machine
         // restarts: the dead writer's changes in place are what its files hold, never set back by its
-        // log.
+        // log; otherwise they open on this machine in its run, where nothing but the unit the writer
+        // left unfinished is written again.
         if (victim.alone && round % 8 >= 6)
-            setMachineRun("another machine");
+            runOn(anotherMachine("another machine"));
         else if (victim.alone && shutdown)
-            setMachineRun("after the restart");
+            runOn({"", "after the restart"});
         if (victim.alone)
             openACopyOfTheFolder();
         checkAfterRound(round, 'a');
-        setMachineRun("");
+        runOn(thisMachineNow());
         if (HasFatalFailure() || HasFailure())
             return;
     }
@@ -1112,15 +1114,8 @@ TEST_F(CrashTest, AnUnfinishedUnitWhoseLogIsUnusableIsReportedAndNothingIsWritte
     };
     auto countsOf = [&](size_t at, uint32_t count) {
         rewriteFirstRecord(log, [&](std::string& body) {
-            size_t entries = 4;
-            uint32_t files = 0;
-            std::memcpy(&files, body.data(), 4);
-            for (uint32_t i = 0; i < files; ++i) {
-                uint16_t length = 0;
-                std::memcpy(&length, &body[entries + 1], 2);
-                entries += 3 + length;
-            }
-            std::memcpy(&body[at == 0 ? 0 : entries], &count, 4);
+            std::vector<size_t> files = fileTableEntries(body);
+            std::memcpy(&body[at == 0 ? kRecordWriter : files.back()], &count, 4);
         });
     };
     const Case cases[] = {

@@ -20,6 +20,7 @@
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -246,10 +247,10 @@ TEST_F(ForeignUnitsTest, AFileRenamedToALogNameWritesNothingThatTheGroupMayNotWr
 }
 
 // In a folder with the sticky bit a member cannot rename another's files, but may write into the
-// log of a group-writable table (it has the table's bits). A unit appended there, by a station that
-// then died (one that closed has its units written again by nobody), must not go into an index only
-// the log's owner may write, by its bits or by its access list (which shows its mask
-// where the group's bits stand: "-rw-rw----+"): the index is left as it is and noted to be built
+// log of a group-writable table (it has the table's bits). A unit appended there, by a station of
+// another machine that then died (one that closed has its units written again by nobody), must not go
+// into an index only the log's owner may write, by its bits or by its access list (which shows its
+// mask where the group's bits stand: "-rw-rw----+"): the index is left as it is and noted to be built
 // again, the rest completed. The owner's own units into it are its own: they leave it as they wrote
 // it. Such an index lacks the other member's record all the same, which no station of his could
 // write into it: the owner's next save refuses it, noted, and it is refused until she builds it.
@@ -299,10 +300,11 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         std::string log = data_ + "/LIEF.dbf-log";
         ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);
         size_t annas = recordOffsets(readFile(log)).size();
-        // Bernd's station ends without closing the table (killed): Anna's close, the last, writes
-        // his units again, as his writes may be lost with his machine.
+        // Bernd's station, on a machine of his own, ends without closing the table (killed): Anna's
+        // close, the last, writes his units again, as his writes may be lost with his machine.
         pid_t berndsStation = spawn([&] {
             ::umask(022);
+            runOn(anotherMachine("Bernd's machine"));
             if (become(kBernd) && open("LIEF") && area().addIndex("LIEFNAME") && write("Bernd"))
                 ::raise(SIGKILL);
             return false;

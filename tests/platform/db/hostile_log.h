@@ -17,6 +17,8 @@ namespace host::db::test {
 
 constexpr size_t kFirstRecordAt = 512;
 constexpr size_t kRecordHead = 40;
+// A record's body opens with its writer (machine, run, session lock), then its file table.
+constexpr size_t kRecordWriter = 24;
 
 // Where the records of the log's bytes lie: each one's offset, up to the zeros the log is grown by.
 inline std::vector<size_t> recordOffsets(const std::string& bytes) {
@@ -59,11 +61,11 @@ inline void rewriteFirstRecord(const std::string& log, const std::function<void(
 }
 
 // Where each entry of the body's file table starts (a kind byte, the name's 16-bit length, the name),
-// and last where the table ends.
-inline std::vector<size_t> fileTableEntries(const std::string& body) {
+// and last where the table ends; the table at `table` (after the writer, in a log of this format).
+inline std::vector<size_t> fileTableEntries(const std::string& body, size_t table = kRecordWriter) {
     uint32_t files = 0;
-    std::memcpy(&files, body.data(), 4);
-    std::vector<size_t> at{4};
+    std::memcpy(&files, body.data() + table, 4);
+    std::vector<size_t> at{table + 4};
     for (uint32_t i = 0; i < files; ++i) {
         uint16_t length = 0;
         std::memcpy(&length, &body[at.back() + 1], 2);

@@ -25,6 +25,7 @@
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/hostile_log.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/tool_edits.h"
@@ -42,7 +43,7 @@ std::string trimmed(std::string s) {
 class OfficeRecoveryTest : public DbTest {
 protected:
     void TearDown() override {
-        setMachineRun("");
+        runOn(thisMachineNow());
         DbTest::TearDown();
     }
 
@@ -97,12 +98,12 @@ protected:
         return true;
     }
 
-    // A station on the machine run `run` opens the table, does `work`, says "done" and waits to be
-    // ended by `signal` (or ends itself with it).
-    pid_t station(const std::string& run, const std::function<bool()>& work, Pipe& says) {
-        return spawn([&, run, work] {
+    // A station on `machine` opens the table, does `work`, says "done" and waits to be ended by
+    // `signal` (or ends itself with it).
+    pid_t station(const Machine& machine, const std::function<bool()>& work, Pipe& says) {
+        return spawn([&, machine, work] {
             says.closeRead();
-            setMachineRun(run);
+            runOn(machine);
             if (!openIndexed() || !work())
                 return false;
             says.putLine("done");
@@ -114,7 +115,7 @@ protected:
     // A station on machine A does `work` and is killed: the log holds its units.
     void killAfter(const std::function<bool()>& work) {
         Pipe says;
-        pid_t writer = station("machine A", work, says);
+        pid_t writer = station(anotherMachine("machine A"), work, says);
         says.closeWrite();
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
         ::kill(writer, SIGKILL);
@@ -180,7 +181,7 @@ protected:
             stations[n] = spawn([&, n] {
                 says[n].closeRead();
                 go[n].closeWrite();
-                setMachineRun(n == 0 ? "machine A" : "machine B");
+                runOn(anotherMachine(n == 0 ? "machine A" : "machine B"));
                 if (!openIndexed() || !saves(n))
                     return false;
                 says[n].putLine("saved");
@@ -265,30 +266,35 @@ protected:
 
 // A station ends without closing the table (killed, or by the SIGTERM of a shutdown after which the
 // machine flushes every page), or its machine crashes; the table is opened next on another machine,
-// after a restart, or on a machine whose runs all look alike (no readable boot id). The station had
-// committed a change of a key and a price, then changed the price again, ending with the unlock.
-// Its commits are there, and what the files held when it ended is never put back to an older image.
+// after a restart, on the same machine in the same run, or on a machine whose runs cannot be told
+// apart (no readable boot id). The station had committed a change of a key and a price, then changed
+// the price again, ending with the unlock. Its commits are there, and what the files held when it
+// ended is never put back to an older image.
 TEST_F(OfficeRecoveryTest, EveryFinishedChangeIsKeptWhoeverOpensAfterAStationEnded) {
     struct Case {
         const char* what;
         int signal;
-        const char* writerRun;
-        const char* openerRun;
+        Machine writer;
+        Machine opener;
         bool machineCrash;
     };
     const Case cases[] = {
-        {"killed on one machine, opened on another", SIGKILL, "machine A", "machine B", false},
-        {"ended by SIGTERM, opened after a restart", SIGTERM, "before the restart", "after the restart",
+        {"killed on one machine, opened on another", SIGKILL, anotherMachine("A"), anotherMachine("B"),
          false},
-        {"machine crashed, every run alike", SIGKILL, "the only run", "the only run", true},
-        {"machine crashed, opened on another machine", SIGKILL, "machine A", "machine B", true},
+        {"ended by SIGTERM, opened after a restart", SIGTERM, thisMachineBeforeARestart(), thisMachineNow(),
+         false},
+        {"killed, opened on the same machine in its run", SIGKILL, thisMachineNow(), thisMachineNow(), false},
+        {"machine crashed, no boot id to tell its runs apart", SIGKILL, thisMachineWithoutABootId(),
+         thisMachineWithoutABootId(), true},
+        {"machine crashed, opened on another machine", SIGKILL, anotherMachine("A"), anotherMachine("B"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeTable();
         Pipe says;
         pid_t writer = station(
-            c.writerRun,
+            c.writer,
             [] {
                 return commitName(1, "KEPT") && setPrice(2, 5, true) && setPrice(2, 7, false) &&
                        setPrice(3, 9, false);
@@ -300,7 +306,7 @@ TEST_F(OfficeRecoveryTest, EveryFinishedChangeIsKeptWhoeverOpensAfterAStationEnd
         ASSERT_TRUE(WIFSIGNALED(waitForChild(writer)));
         if (c.machineCrash)
             loseUnflushedWrites();
-        setMachineRun(c.openerRun);
+        runOn(c.opener);
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(openIndexed()) << (log.errors.empty() ? "" : log.errors.back().description);
@@ -343,14 +349,19 @@ TEST_F(OfficeRecoveryTest, ACrashOfOneMachineLosesNoCommitOfItWhateverTheOtherDi
           Case{"B wrote to the log and is open through the crash", true, true}}) {
         SCOPED_TRACE(c.what);
         makeTable();
-        setMachineRun("machine B");
+        runOn(anotherMachine("machine B"));
         ASSERT_TRUE(openIndexed());
         if (c.bCommits) {
             ASSERT_TRUE(commitName(5, "FROMB"));
         }
+        // What machine A's crash loses is its own writes: B's reached the files before A's unit began
+        // (B let go of the header lock, which over a network file system writes them to the server).
+        flushedTable_ = readFile(path("SUPPLIER.dbf"));
+        flushedIndex_ = readFile(index_);
         Pipe says;
         pid_t a = station(
-            "machine A", [] { return commitName(1, "FROMA") && commitName(2, "ALSOA"); }, says);
+            anotherMachine("machine A"), [] { return commitName(1, "FROMA") && commitName(2, "ALSOA"); },
+            says);
         says.closeWrite();
         ASSERT_EQ(says.getLine().value_or("gone"), "done");
         if (!c.openThroughTheCrash) {
@@ -470,7 +481,7 @@ TEST_F(OfficeRecoveryTest, AnIndexIsFoundByAnyPathToTheTableOrRefusedAloneUntilB
         Pipe says;
         pid_t writer = spawn([&] {
             says.closeRead();
-            setMachineRun("machine A");
+            runOn(anotherMachine("machine A"));
             settings::setDefaultPath(linked);
             std::string viaLink = indexBeside ? linked + "/BYNAME.ntx" : indexes + "/BYNAME.ntx";
             if (!open("SUPPLIER") || !area().addIndex(viaLink) || !commitName(1, "KEPT"))
@@ -832,7 +843,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
         pid_t first = spawn([&] {
             says.closeRead();
             go.closeWrite();
-            setMachineRun("machine A");
+            runOn(anotherMachine("machine A"));
             WorkArea* a = nullptr;
             if (!openIndexed() || !(a = &area())->appendBlank() ||
                 !a->fieldPut("LIEFNAME", std::string("FIRST")) || !a->commit())
@@ -1019,7 +1030,7 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedWhateverTheDiskAndATo
         ASSERT_GT(first + 16, 512u);
         Pipe says;
         pid_t writer = station(
-            "machine A",
+            anotherMachine("machine A"),
             [] {
                 WorkArea& a = area();
                 if (!a.goTo(10) || !a.lockRecord(10) || !a.fieldPut("LIEFNAME", std::string("ANNA")) ||
@@ -1275,17 +1286,21 @@ TEST_F(OfficeRecoveryTest, ZerosInTheMiddleOfATableCutShortAndWrittenPastAreRefu
     }
 }
 
-// A log of the engine before this one, whose table entries do not tell what the bytes held before
-// their unit: rewritten into that format from one this engine wrote.
-void asPreviousFormat(const std::string& log) {
+// A log of an engine before this one, rewritten into its format from one this engine wrote: its
+// records name no writer ('4'), and before that its table entries did not tell what the bytes held
+// before their unit either ('3').
+void asPreviousFormat(const std::string& log, char format) {
     std::string bytes = readFile(log);
-    bytes[7] = '3';
+    bytes[7] = format;
     uint64_t sum = logChecksum(std::string_view(bytes).substr(0, 56));
     std::memcpy(&bytes[56], &sum, 8);
     writeFile(log, bytes);
     for (size_t n = 0; n < recordOffsets(bytes).size(); ++n)
-        rewriteRecord(log, n, [](std::string& body) {
-            std::vector<size_t> entries = fileTableEntries(body);
+        rewriteRecord(log, n, [format](std::string& body) {
+            body.erase(0, kRecordWriter);
+            if (format == '4')
+                return;
+            std::vector<size_t> entries = fileTableEntries(body, 0);
             std::vector<uint8_t> kinds;
             for (size_t i = 0; i + 1 < entries.size(); ++i)
                 kinds.push_back(uint8_t(body[entries[i]]));
@@ -1310,13 +1325,14 @@ void asPreviousFormat(const std::string& log) {
         });
 }
 
-// A site upgrading after a crash: the log the engine before this one left, holding a committed unit
-// the crash lost from the files, or holding none since its checkpoint. The next opener completes
-// the unit as that engine did; the next unit starts a log of this format, which a later crash
-// recovers from.
+// A site upgrading after a crash: the log an engine before this one left (its records naming no
+// writer, or also without what their table entries found), holding a committed unit the crash lost
+// from the files, or holding none since its checkpoint. The next opener completes the unit as that
+// engine did; the next unit starts a log of this format, which a later crash recovers from.
 TEST_F(OfficeRecoveryTest, ALogOfThePreviousFormatIsCompletedAndTheNextUnitStartsOneOfThisFormat) {
-    for (bool holdsUnit : {true, false}) {
-        SCOPED_TRACE(holdsUnit ? "holding a unit" : "holding none");
+    for (auto [format, holdsUnit] :
+         {std::pair{'3', true}, std::pair{'3', false}, std::pair{'4', true}, std::pair{'4', false}}) {
+        SCOPED_TRACE(std::string("VOROLOG") + format + (holdsUnit ? ", holding a unit" : ", holding none"));
         removeTableFiles();
         makeTable();
         uint64_t size = setLogCheckpointSize(holdsUnit ? logCheckpointSize() : 1);
@@ -1325,12 +1341,12 @@ TEST_F(OfficeRecoveryTest, ALogOfThePreviousFormatIsCompletedAndTheNextUnitStart
         if (holdsUnit)
             loseUnflushedWrites();
         std::string log = path("SUPPLIER.dbf-log");
-        ASSERT_NO_FATAL_FAILURE(asPreviousFormat(log));
-        ASSERT_EQ(readFile(log).substr(0, 8), "VOROLOG3");
+        ASSERT_NO_FATAL_FAILURE(asPreviousFormat(log, format));
+        ASSERT_EQ(readFile(log).substr(0, 8), std::string("VOROLOG") + format);
         ASSERT_TRUE(openIndexed());
         expectName(1, "KEPT");
         ASSERT_TRUE(commitName(2, "NEXT"));
-        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG4");
+        EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG5");
         // The machine crashes again: the new log completes the new unit.
         flushedTable_ = readFile(path("SUPPLIER.dbf"));
         flushedIndex_ = readFile(index_);

@@ -23,6 +23,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
 
@@ -168,7 +169,7 @@ protected:
     // machine that the next opener's is not, unless every run looks alike (no readable boot id).
     void runUntilTheCrash() const {
         if (!everyRunAlike_)
-            setMachineRun("the run that crashed");
+            runOn({"", "the run that crashed"});
     }
 
     // From here on, keeps a copy of each tracked file as every flush finds it and as every write
@@ -537,6 +538,7 @@ protected:
 
     void TearDown() override {
         expectPerlReadsTheKept();
+        runOn(thisMachineNow());
         DbTest::TearDown();
     }
 
@@ -1427,6 +1429,10 @@ public:
 TEST_P(PowerLossModeTest, EveryOperationOfACommitAndACheckpoint) {
     const Mode& m = mode(GetParam());
     everyRunAlike_ = m.everyRunAlike;
+    // The crashed run and the next opener's alike: where no boot id can be read, which tells nothing
+    // of whether a writer's writes lie in a cache still alive.
+    if (everyRunAlike_)
+        runOn(thisMachineWithoutABootId());
     bool ranThrough = false;
     for (int killAt = 1; killAt <= 80 && !ranThrough; ++killAt) {
         SCOPED_TRACE(std::string(m.what) + ", killed at operation " + std::to_string(killAt));

@@ -185,9 +185,10 @@ TEST(ReplayFitTableTest, TheEndOfFileByteIsWrittenOnlyWhereTheFileEndsOrHoldsAZe
 // What the table's header tells of the units. One this engine wrote (its stamp fitting, or a unit's
 // bytes 0-11 and stamp, or the header before the first of them) is one a crash may have kept, whatever
 // it counts: the units are written again. One whose writer stamp does not fit and that no unit wrote
-// is another program's: the table is kept as it is where it counts at least what the last of them
-// left and holds every byte they wrote; any other is refused, also where its bytes 0-11 are a unit's
-// (a pack on the same day) beside another unit's stamp.
+// is another program's: the table is kept as it is where it counts at least what the last of them to be
+// written again left and holds every value they wrote, or where none is to be written again (their
+// writes are in the files, and the program's pack or append came after them); any other is refused,
+// also where its bytes 0-11 are a unit's (a pack on the same day) beside another unit's stamp.
 TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProgramsAndItsCountStands) {
     // Three units: 11 (changes), 11, 13 (two appends).
     auto units = [](ReplayFit& fit, bool firstStamped) {
@@ -213,6 +214,7 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         bool holdsEveryUnit = true;
         bool firstStamped = true;
         bool incomplete = false;
+        std::optional<uint32_t> lastAgain = 3;  // the last unit written again
     };
     const Case cases[] = {
         {"the last unit's header", header(13), kAsLeft},
@@ -238,6 +240,16 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         {"appended after, a unit's bytes missing", foreign(14), kRefused, false},
         {"appended after, a unit unfinished", foreign(14), kRefused, true, true, true},
         {"the header before the units, already another program's", foreign(11), kAsLeft, true, false},
+        {"another program's pack, no unit to write again", foreign(12, 3), kWrittenAfter, true, true, false,
+         std::nullopt},
+        {"another program's pack on the same day, no unit to write again", packedToday, kWrittenAfter, true,
+         true, false, std::nullopt},
+        {"another program's pack, a unit unfinished", foreign(12, 3), kRefused, true, true, true,
+         std::nullopt},
+        {"another program's count of the first unit, only the first written again", foreign(11), kWrittenAfter,
+         true, true, false, 1},
+        {"another program's count below the first unit's, only the first written again", foreign(10),
+         kRefused, true, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,7 +257,7 @@ TEST(ReplayFitTableTest, AHeaderNoUnitWroteWithAStampThatDoesNotFitIsAnotherProg
         units(fit, c.firstStamped);
         std::optional<Outcome> outcome;
         try {
-            outcome = fit.judgeTable("T.dbf", "T.dbf-log", c.now, c.incomplete,
+            outcome = fit.judgeTable("T.dbf", "T.dbf-log", c.now, c.incomplete, c.lastAgain,
                                      [&] { return c.holdsEveryUnit; }) == ReplayFit::TableFit::AsLeft
                           ? kAsLeft
                           : kWrittenAfter;

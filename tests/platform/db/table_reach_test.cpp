@@ -322,8 +322,8 @@ TEST_F(TableReachTest, WhatAMemberMakesForATableOthersMayReadLetsTheOtherMembers
 // The colleague takes Bernd off the list of the project's table while Bernd's station has it open
 // and has written its log. Whatever that station does next (commits again and closes, or is killed
 // after a told commit), the colleague, who may write the table, opens it and finds Bernd's told
-// changes: the table holds them, and an index Bernd's units would have to be written into again is
-// built again (as the program does when a window of the table opens).
+// changes: the table and its index hold them (his station wrote them on this machine, in its run, so
+// nothing of them is written again, and nothing is to be built again).
 TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
     struct Case {
         const char* what;
@@ -365,11 +365,7 @@ TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
         exitStatus(bernd);
         EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && close(); }), "done");
         EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
-        EXPECT_EQ(notedToBuildAgain("PROJ.dbf", "PROJ.ntx"), c.killed);
-        if (c.killed) {
-            EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && area().createIndex("PROJ", "N", "NAME") && close(); }),
-                      "done");
-        }
+        EXPECT_FALSE(notedToBuildAgain("PROJ.dbf", "PROJ.ntx"));
         EXPECT_EQ(outcomeAs(kColleague,
                             [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && renameFirst("Carla") && close(); }),
                   "done");

@@ -1,8 +1,8 @@
 // Another program edits the table in place while stations work with it (Python's dbf module, or a
 // field's bytes written straight into the file): its edit stays through every close and checkpoint
-// of the stations, as none of them ended without closing the table. Only where a station died are its
-// units written again, the told commits first, and then only the bytes they changed; the records the
-// other program changed there are told, with the table's name.
+// of the stations, as none of them ended without closing the table. Only where a station of another
+// machine died are its units written again, the told commits first, and then only the values they
+// changed; the records the other program changed there are told, with the table's name.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,6 +24,7 @@
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/saving_station.h"
 #include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
@@ -31,138 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the fields of SUPPLIER lie in a record: LIEFNAME 1-10, PLZ 11-15, PREIS 16-24, AKTIV 33.
-constexpr size_t kPlzAt = 11;
-constexpr size_t kPreisAt = 16;
-constexpr size_t kAktivAt = 33;
-
-// A station in a process of its own, on the machine run given: it opens the table with its index
-// and then follows the orders it is sent, a line each, answering each with a line:
-//   "save R FIELD VALUE"  commits the field of record R (a number for PREIS): "saved" or "failed";
-//   "close"               closes the table: "closed N", N the records the notices it heard told of.
-// Its log reaches a checkpoint from checkpointSize bytes on (0: the engine's own size).
-class Station {
-public:
-    Station(const std::string& run, const std::string& index, uint64_t checkpointSize = 0) {
-        pid_ = spawn([&, run, index, checkpointSize] {
-            orders_.closeWrite();
-            answers_.closeRead();
-            setMachineRun(run);
-            if (checkpointSize != 0)
-                setLogCheckpointSize(checkpointSize);
-            NoticeLog notices;
-            if (!open("SUPPLIER") || !area().addIndex(index))
-                return false;
-            answers_.putLine("open");
-            while (std::optional<std::string> order = orders_.getLine()) {
-                std::istringstream words(*order);
-                std::string verb, field, value;
-                uint32_t recno = 0;
-                words >> verb >> recno >> field >> value;
-                if (*order == "close") {
-                    bool closed = db::close();
-                    answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver())
-                                            : "failed");
-                    return closed;
-                }
-                WorkArea& a = area();
-                Value v = field == "PREIS" ? Value(Number{std::stod(value), 2}) : Value(value);
-                bool saved = a.goTo(recno) && a.lockRecord(recno) && a.fieldPut(field, v) && a.commit();
-                a.unlockAll();
-                answers_.putLine(saved ? "saved" : "failed");
-            }
-            return false;
-        });
-        orders_.closeRead();
-        answers_.closeWrite();
-        EXPECT_EQ(answers_.getLine().value_or("gone"), "open");
-    }
-    ~Station() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            waitForChild(pid_);
-        }
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    // Sends the order and answers the station's answer ("gone" when it ended).
-    std::string order(const std::string& line) {
-        orders_.putLine(line);
-        return answers_.getLine().value_or("gone");
-    }
-    bool save(uint32_t recno, const std::string& field, const std::string& value) {
-        return order("save " + std::to_string(recno) + " " + field + " " + value) == "saved";
-    }
-    // Closes the table and ends; answers how many records the notices the station heard told of.
-    int close() {
-        std::string answer = order("close");
-        int status = waitForChild(std::exchange(pid_, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answer;
-        return answer.starts_with("closed ") ? std::stoi(answer.substr(7)) : -1;
-    }
-    // Kills the station: it ends without closing the table, and its locks go with its process.
-    void kill() {
-        pid_t pid = std::exchange(pid_, 0);
-        ::kill(pid, SIGKILL);
-        waitForChild(pid);
-    }
-
-private:
-    Pipe orders_;
-    Pipe answers_;
-    pid_t pid_ = 0;
-};
-
-class ToolBesideStationsTest : public DbTest {
-protected:
-    void TearDown() override {
-        setMachineRun("");
-        DbTest::TearDown();
-    }
-
-    // SUPPLIER with ten records and an index on LIEFNAME beside it, closed: no log.
-    void makeTable() {
-        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
-            fs::remove(path(f));
-        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
-        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
-        for (int i = 1; i <= 10; ++i) {
-            ASSERT_TRUE(area().appendBlank());
-            ASSERT_TRUE(area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)));
-        }
-        ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
-        ASSERT_TRUE(close());
-    }
-
-    std::string table() const { return path("SUPPLIER.dbf"); }
-    std::string index() const { return path("BYNAME.ntx"); }
-
-    // A third station in this process saves record 5's price with a log that asks for a checkpoint
-    // at once, and closes: its checkpoint meets the other stations' units.
-    void thirdStationSavesWithACheckpoint() {
-        uint64_t size = setLogCheckpointSize(1);
-        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-        WorkArea& a = area();
-        EXPECT_TRUE(a.goTo(5) && a.lockRecord(5) && a.fieldPut("PREIS", Value(Number{555, 2})) && a.commit());
-        a.unlockAll();
-        setLogCheckpointSize(size);
-        ASSERT_TRUE(close());
-    }
-
-    // Opens the table with its index, which must fit it, and answers the field of the record.
-    std::string fieldOf(uint32_t recno, const std::string& field) {
-        EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-        EXPECT_EQ(area().checkOrders(), "");
-        EXPECT_TRUE(area().goTo(recno));
-        Value v = area().fieldGet(field);
-        std::string text = v.isNumber()    ? std::to_string(int(v.number()))
-                           : v.isLogical() ? std::string(v.logical() ? "T" : "F")
-                                           : std::string(v.text());
-        close();
-        return text;
-    }
-};
+using ToolBesideStationsTest = StationsTest;
 
 // Station A commits record 10's price 1111 and station B a price of record 3, each in its own process
 // on its own machine; another program sets record 10's price to 2222 in place (Python's dbf module,
@@ -192,8 +62,8 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(makeTable());
-        auto a = std::make_unique<Station>("machine A", index());
-        auto b = std::make_unique<Station>("machine B", index());
+        auto a = std::make_unique<SavingStation>(anotherMachine("machine A"), index());
+        auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         ASSERT_TRUE(b->save(3, "PREIS", "333"));
         if (c.tool == Tool::Python)
@@ -211,8 +81,8 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
             ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
             EXPECT_EQ(recordBytes(table(), 10), edited) << "the third station's checkpoint";
         }
-        Station& first = c.ending == Ending::BThenA ? *b : *a;
-        Station& second = c.ending == Ending::BThenA ? *a : *b;
+        SavingStation& first = c.ending == Ending::BThenA ? *b : *a;
+        SavingStation& second = c.ending == Ending::BThenA ? *a : *b;
         EXPECT_EQ(first.close(), 0);
         EXPECT_EQ(recordBytes(table(), 10), edited) << "the first close";
         EXPECT_EQ(second.close(), 0);
@@ -248,8 +118,8 @@ TEST_F(ToolBesideStationsTest, AKeyAnotherProgramChangedWhileStationsWorkedHasTh
     for (bool aFirst : {true, false}) {
         SCOPED_TRACE(aFirst ? "A closes, then B" : "B closes, then A");
         ASSERT_NO_FATAL_FAILURE(makeTable());
-        auto a = std::make_unique<Station>("machine A", index());
-        auto b = std::make_unique<Station>("machine B", index());
+        auto a = std::make_unique<SavingStation>(anotherMachine("machine A"), index());
+        auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         ASSERT_TRUE(b->save(3, "PREIS", "333"));
         setFieldAsPerl(table(), 10, "LIEFNAME", "PERLNAME");
@@ -303,8 +173,8 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(makeTable());
-        auto a = std::make_unique<Station>("machine A", index());
-        auto b = std::make_unique<Station>("machine B", index());
+        auto a = std::make_unique<SavingStation>(anotherMachine("machine A"), index());
+        auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
         ASSERT_TRUE(a->save(10, "PLZ", "12345"));
         ASSERT_TRUE(b->save(3, "PLZ", "33333"));
         std::string told = recordBytes(table(), 10);
@@ -360,51 +230,6 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
     }
 }
 
-// A field of record 10 holds a value; station A, on its machine, commits another that differs from it
-// in a few bytes only, and another program (Python's dbf module) then writes a third there; A dies,
-// and the last close of station B, on another machine, writes A's units again. The field then holds
-// A's committed value whole (a price 100.00 -> 150.00 under 200.00, never 250.00; a postcode "C" ->
-// "CX" under "QQQQ", never "QXQQ"; a key A00000020 -> A00000099 under B00000077, never B00000099),
-// Python reads it, the index fits the table, and B is told that one record of the table held another
-// program's change, which is so.
-TEST_F(ToolBesideStationsTest, AToldCommitWrittenAgainOverAnotherProgramsValueIsItsWholeValue) {
-    struct Case {
-        const char* field;
-        const char* before;
-        const char* committed;
-        const char* tools;
-        const char* pythonReads;
-    };
-    const Case cases[] = {
-        {"PREIS", "100", "150", "200", "150.0"},
-        {"PLZ", "C", "CX", "QQQQ", "CX"},
-        {"LIEFNAME", "A00000020", "A00000099", "B00000077", "A00000099"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
-        ASSERT_NO_FATAL_FAILURE(makeTable());
-        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-        WorkArea& w = area();
-        Value before = std::string(c.field) == "PREIS" ? Value(Number{std::stod(c.before), 2}) : Value(c.before);
-        ASSERT_TRUE(w.goTo(10) && w.lockRecord(10) && w.fieldPut(c.field, before) && w.commit());
-        w.unlockAll();
-        ASSERT_TRUE(close());
-        auto a = std::make_unique<Station>("machine A", index());
-        auto b = std::make_unique<Station>("machine B", index());
-        ASSERT_TRUE(a->save(10, c.field, c.committed));
-        setFieldAsPython(table(), 10, c.field, c.tools);
-        a->kill();
-        EXPECT_EQ(b->close(), 1);
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
-        EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, c.field), c.pythonReads);
-        std::string engineReads = fieldOf(10, c.field);
-        EXPECT_EQ(engineReads.erase(engineReads.find_last_not_of(' ') + 1),
-                  std::string(c.field) == "PREIS" ? "150" : c.committed);
-        if (HasFailure())
-            return;
-    }
-}
-
 // Station A commits record 10's price 1111 and station B one of record 3; another program sets record
 // 10's price to 2222 in place; A closes, then B. Where the log cannot tell whether a station that
 // wrote units into it ended without closing the table, the last close writes them again as after a
@@ -447,8 +272,8 @@ TEST_F(ToolBesideStationsTest, WhereTheLogCannotTellWhoseUnitsAreInTheFilesTheLa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(makeTable());
-        auto a = std::make_unique<Station>("machine A", index());
-        auto b = std::make_unique<Station>("machine B", index());
+        auto a = std::make_unique<SavingStation>(anotherMachine("machine A"), index());
+        auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         ASSERT_TRUE(b->save(3, "PREIS", "333"));
         std::string told = recordBytes(table(), 10);
@@ -477,10 +302,10 @@ TEST_F(ToolBesideStationsTest, WhereTheLogCannotTellWhoseUnitsAreInTheFilesTheLa
 // stations, the index fits, Python reads what the engine reads, and no station was told of anything.
 TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoStationDied) {
     ASSERT_NO_FATAL_FAILURE(makeTable());
-    const char* runs[] = {"machine A", "machine B", "machine C"};
-    std::unique_ptr<Station> stations[3];
+    const char* machines[] = {"machine A", "machine B", "machine C"};
+    std::unique_ptr<SavingStation> stations[3];
     for (int s = 0; s < 3; ++s)
-        stations[s] = std::make_unique<Station>(runs[s], index(), 2048);
+        stations[s] = std::make_unique<SavingStation>(anotherMachine(machines[s]), index(), 2048);
     // The last value written into each field of each record, by a station or the other program.
     std::map<std::pair<uint32_t, std::string>, std::string> last;
     // The log's salt, which each checkpoint renews.

@@ -12,6 +12,7 @@
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/index_station.h"
+#include "tests/platform/db/machines.h"
 
 namespace host::db::test {
 namespace {
@@ -72,6 +73,8 @@ TEST_F(UnlockedChangePowerCutTest, AnIndexBoundByChangesTheCrashLostIsNotBuiltAg
             writeFile(table_, table);
             writeFile(UnitLog::pathFor(table_), committed.log);
             writeFile(index_, index);
+            // The power came back: the machine started again, in another run than the station's.
+            runOn({"", "the run after the power cut"});
 
             ErrorLog log;
             setErrorHandler(log.handler());
@@ -83,6 +86,7 @@ TEST_F(UnlockedChangePowerCutTest, AnIndexBoundByChangesTheCrashLostIsNotBuiltAg
                 EXPECT_TRUE(area().seek(Value(name))) << name;
             setErrorHandler({});
             closeAll();
+            runOn(thisMachineNow());
             EXPECT_TRUE(StaleIndexes::read(table_).empty());
             if (HasFailure())
                 return;

@@ -1,0 +1,31 @@
+#pragma once
+// The machine a station runs on and the run of that machine since it last started, as each unit's
+// record in a table's log names them (docs/database-files.md, "Recovery"). A unit written in this
+// machine's run is in this kernel's cache, whatever became of its process: a kill loses nothing of
+// it. One of another run of this machine may have been lost with the restart between; one of another
+// machine with that machine, where its station did not close the table.
+//
+// Both are hashes: of the kernel's boot id (new at every start of the machine), and of the
+// machine's id (else its host name). Machines that share an id or a host name are taken for one
+// machine, which only ever has more written again.
+
+#include <cstdint>
+#include <string>
+
+namespace host::db {
+
+// This machine's run; 0 where the kernel's boot id cannot be read (a container without /proc): then
+// no unit counts as one of this run, and nothing tells that a writer's writes are in a cache still
+// alive.
+uint64_t machineRun();
+// This machine.
+uint64_t thisMachine();
+
+// For tests that play another machine or a restart: gives this process another run (or, with
+// kUnreadableRun, none that can be read), "" the kernel's again; answers the identity it replaces.
+std::string setMachineRun(std::string identity);
+inline const std::string kUnreadableRun(1, '\0');
+// The same for the machine: "" the system's again.
+std::string setMachine(std::string identity);
+
+}  // namespace host::db

@@ -1,0 +1,33 @@
+#include "platform/db/replay_rule.h"
+
+#include <utility>
+
+namespace host::db {
+
+ReplayRule::ReplayRule(uint64_t machine, uint64_t run, LogRegistry registry,
+                       std::function<bool(uint64_t session)> heldForWriting)
+    : machine_(machine),
+      run_(run),
+      registry_(std::move(registry)),
+      heldForWriting_(std::move(heldForWriting)) {}
+
+bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const {
+    if (unfinished || !writer)
+        return true;
+    if (writer->machine == machine_)
+        return run_ == 0 || writer->run != run_;
+    return mayHaveDied(writer->session);
+}
+
+bool ReplayRule::mayHaveDied(uint64_t session) const {
+    if (session == 0)
+        return true;
+    if (!registry_.sessions.contains(session))
+        return registry_.overflow;
+    auto [at, added] = held_.try_emplace(session, false);
+    if (added)
+        at->second = heldForWriting_(session);
+    return !at->second;
+}
+
+}  // namespace host::db

@@ -1,0 +1,73 @@
+#pragma once
+// Which of a log's units are written again into the table's files (docs/database-files.md,
+// "Recovery"): the one rule that every road writing units again asks, the first open after a station
+// ended without closing the table, the next taker of the header lock that finds a unit unfinished, a
+// checkpoint and the last close alike. Each asks it under the table's header lock.
+//
+// A unit is written again only where the files may lack its writes:
+//  - its station did not finish it: the unit the table's header names while its incomplete mark is
+//    set and the header lock free, or a unit logged past the last one the header names (its writer
+//    died after logging it, before naming it);
+//  - its writer's machine may have lost its cache: the record names this machine in another run of
+//    it (a restart since), or another machine whose station died (its entry in the log's registry
+//    stands and no other description holds its session lock for writing: a reader's read lock there
+//    makes no station alive), or of whose station the registry cannot tell (a station that held no
+//    session lock; one the registry has no entry of while its overflow mark is set);
+//  - the record names no writer (a log of the build before), or this machine's run cannot be read:
+//    nothing then tells that the writes lie in a cache still alive.
+// On this machine in this run a finished unit is never written again, whoever died and whatever the
+// registry says: the kernel holds every write its process made, and another program's later edit of
+// those bytes stays. A unit not written again is taken to be in the files: whatever a later unit or
+// another program wrote over its bytes is what they hold.
+//
+// Inputs, all from the files and the kernel: the writer each record names (its machine, run and
+// session lock), the table's header (its last unit's tag and incomplete mark), the log's registry,
+// and who holds the session locks.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace host::db {
+
+// The writer a unit's record names.
+struct UnitWriter {
+    uint64_t machine = 0;
+    uint64_t run = 0;      // 0: its run could not be read
+    uint64_t session = 0;  // its session lock in the table; 0: it held none
+};
+
+// What the log's registry says of the stations that wrote units into it since its checkpoint: the
+// session locks of those whose entries stand (taken out at a clean close), and whether a station found
+// no place left (the overflow mark).
+struct LogRegistry {
+    std::set<uint64_t> sessions;
+    bool overflow = false;
+};
+
+class ReplayRule {
+public:
+    // For the station on machine `machine` in run `run`; heldForWriting(session) tells whether
+    // another description holds that session lock for writing (asked once a lock).
+    ReplayRule(uint64_t machine, uint64_t run, LogRegistry registry,
+               std::function<bool(uint64_t session)> heldForWriting);
+
+    // Whether the unit whose record names writer (none: a record of the build before) is written
+    // again; unfinished: its station did not finish it.
+    bool writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const;
+
+private:
+    // Whether the station of another machine holding session may have ended without closing the
+    // table, or the registry cannot tell.
+    bool mayHaveDied(uint64_t session) const;
+
+    uint64_t machine_;
+    uint64_t run_;
+    LogRegistry registry_;
+    std::function<bool(uint64_t)> heldForWriting_;
+    mutable std::map<uint64_t, bool> held_;
+};
+
+}  // namespace host::db

@@ -1,0 +1,158 @@
+#pragma once
+// A station that saves fields of SUPPLIER in a process of its own, on the machine given: for the tests
+// where another program edits the table beside the stations, and where stations die or close.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/core/value.h"
+#include "platform/db/database.h"
+#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/machines.h"
+#include "tests/platform/db/process_test_support.h"
+
+namespace host::db::test {
+
+// A station in a process of its own, on the machine given: it opens SUPPLIER with the index and then
+// follows the orders it is sent, a line each, answering each with a line:
+//   "save R FIELD VALUE"  commits the field of record R (a number for PREIS): "saved" or "failed";
+//   "close"               closes the table: "closed N", N the records the notices it heard told of.
+// Its log reaches a checkpoint from checkpointSize bytes on (0: the engine's own size).
+class SavingStation {
+public:
+    SavingStation(const Machine& machine, const std::string& index, uint64_t checkpointSize = 0) {
+        pid_ = spawn([&, machine, index, checkpointSize] {
+            orders_.closeWrite();
+            answers_.closeRead();
+            runOn(machine);
+            if (checkpointSize != 0)
+                setLogCheckpointSize(checkpointSize);
+            NoticeLog notices;
+            if (!open("SUPPLIER") || !area().addIndex(index))
+                return false;
+            answers_.putLine("open");
+            while (std::optional<std::string> order = orders_.getLine()) {
+                std::istringstream words(*order);
+                std::string verb, field, value;
+                uint32_t recno = 0;
+                words >> verb >> recno >> field >> value;
+                if (*order == "close") {
+                    bool closed = db::close();
+                    answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver())
+                                            : "failed");
+                    return closed;
+                }
+                WorkArea& a = area();
+                Value v = field == "PREIS" ? Value(Number{std::stod(value), 2}) : Value(value);
+                bool saved = a.goTo(recno) && a.lockRecord(recno) && a.fieldPut(field, v) && a.commit();
+                a.unlockAll();
+                answers_.putLine(saved ? "saved" : "failed");
+            }
+            return false;
+        });
+        orders_.closeRead();
+        answers_.closeWrite();
+        EXPECT_EQ(answers_.getLine().value_or("gone"), "open");
+    }
+    ~SavingStation() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForChild(pid_);
+        }
+    }
+    SavingStation(const SavingStation&) = delete;
+    SavingStation& operator=(const SavingStation&) = delete;
+
+    // Sends the order and answers the station's answer ("gone" when it ended).
+    std::string order(const std::string& line) {
+        orders_.putLine(line);
+        return answers_.getLine().value_or("gone");
+    }
+    bool save(uint32_t recno, const std::string& field, const std::string& value) {
+        return order("save " + std::to_string(recno) + " " + field + " " + value) == "saved";
+    }
+    // Closes the table and ends; answers how many records the notices the station heard told of.
+    int close() {
+        std::string answer = order("close");
+        int status = waitForChild(std::exchange(pid_, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << answer;
+        return answer.starts_with("closed ") ? std::stoi(answer.substr(7)) : -1;
+    }
+    // Kills the station: it ends without closing the table, and its locks go with its process.
+    void kill() {
+        pid_t pid = std::exchange(pid_, 0);
+        ::kill(pid, SIGKILL);
+        waitForChild(pid);
+    }
+
+private:
+    Pipe orders_;
+    Pipe answers_;
+    pid_t pid_ = 0;
+};
+
+// Where the fields of SUPPLIER lie in a record: LIEFNAME 1-10, PLZ 11-15, PREIS 16-24, AKTIV 33.
+inline constexpr size_t kPlzAt = 11;
+inline constexpr size_t kPreisAt = 16;
+inline constexpr size_t kAktivAt = 33;
+
+// SUPPLIER with the index BYNAME beside it, saved by stations and edited by other programs.
+class StationsTest : public DbTest {
+protected:
+    void TearDown() override {
+        runOn(thisMachineNow());
+        DbTest::TearDown();
+    }
+
+    // SUPPLIER with ten records and an index on LIEFNAME beside it, closed: no log.
+    void makeTable() {
+        for (const char* f : {"SUPPLIER.dbf", "SUPPLIER.dbf-log", "SUPPLIER.dbf-stale", "BYNAME.ntx"})
+            std::filesystem::remove(path(f));
+        ASSERT_TRUE(createTable("SUPPLIER", supplierFields()));
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_TRUE(area().appendBlank());
+            ASSERT_TRUE(area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)));
+        }
+        ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+
+    std::string table() const { return path("SUPPLIER.dbf"); }
+    std::string index() const { return path("BYNAME.ntx"); }
+
+    // A third station in this process saves record 5's price with a log that asks for a checkpoint
+    // at once, and closes: its checkpoint meets the other stations' units.
+    void thirdStationSavesWithACheckpoint() {
+        uint64_t size = setLogCheckpointSize(1);
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        WorkArea& a = area();
+        EXPECT_TRUE(a.goTo(5) && a.lockRecord(5) && a.fieldPut("PREIS", Value(Number{555, 2})) && a.commit());
+        a.unlockAll();
+        setLogCheckpointSize(size);
+        ASSERT_TRUE(close());
+    }
+
+    // Opens the table with its index, which must fit it, and answers the field of the record.
+    std::string fieldOf(uint32_t recno, const std::string& field) {
+        EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_TRUE(area().goTo(recno));
+        Value v = area().fieldGet(field);
+        std::string text = v.isNumber()    ? std::to_string(int(v.number()))
+                           : v.isLogical() ? std::string(v.logical() ? "T" : "F")
+                                           : std::string(v.text());
+        close();
+        return text;
+    }
+};
+
+}  // namespace host::db::test
