@@ -43,6 +43,7 @@
 #include "program/services/tables.h"
 #include "program/shell/error_handler.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/stopped_station.h"
 #include "tests/program/masterdata/lock_holder.h"
@@ -238,8 +239,8 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
     }
 }
 
-// A station saved a supplier's street and was killed: the save was told, and the log beside LIEF.DBF
-// holds it. Another program then changed the table in place: Python's dbf module the street and
+// A station of another machine saved a supplier's street and was killed, its machine with it: the
+// save was told, and the log beside LIEF.DBF holds it. Another program then changed the table in place: Python's dbf module the street and
 // NAME2, a field the save did not change, of the same supplier, writing nothing else; or Perl's
 // XBase the street, writing its own date into the table's header. The next start completes the told
 // save: over Python's street, NAME2 as Python left it, and it tells in an information box that one
@@ -261,6 +262,7 @@ TEST_F(CheckIndexTest, AStationKilledAfterASaveIsCompletedAtTheStartAndAnotherPr
         a.unlockAll();
         host::db::close();
         // The files as the killed station left them: its save told, the log holding it.
+        host::db::test::runOn(host::db::test::anotherMachine("the killed station's"));
         ASSERT_TRUE(host::db::open("LIEF.DBF"));
         for (int i = 1; i <= 4; ++i)
             ASSERT_TRUE(host::db::area().addIndex("LIEF" + std::to_string(i) + ".NTX"));
@@ -270,6 +272,7 @@ TEST_F(CheckIndexTest, AStationKilledAfterASaveIsCompletedAtTheStartAndAnotherPr
         for (const std::string& f : files)
             left[f] = host::db::test::readFile(path(f));
         host::db::close();
+        host::db::test::runOn(host::db::test::thisMachineNow());
         for (const std::string& f : files)
             host::db::test::writeFile(path(f), left[f]);
         if (python) {
