@@ -225,21 +225,41 @@ LogRegistry registryOf(const DbFile& log, const LogHeader& h) {
     return registry;
 }
 
+// Whether this station may remove the entry at path (or put another file in its place): it may
+// change the folder's entries, and where the folder has the sticky bit, the entry or the folder is its
+// user's (or it is the superuser's).
+bool mayRemoveEntry(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    struct stat f {};
+    struct stat entry {};
+    if (::stat(folder.c_str(), &f) != 0 || ::lstat(path.c_str(), &entry) != 0 ||
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    uid_t uid = ::geteuid();
+    return (f.st_mode & S_ISVTX) == 0 || uid == 0 || uid == entry.st_uid || uid == f.st_uid;
+}
+
 // A file another user laid at the log's name that this station may not `refused` ("read", "write",
-// "replace"): told with who laid it and what to do, as nothing of the table can be written (nor,
-// where it cannot be read, read) while it stands there. Where the file is this user's own or gone,
-// nothing is thrown: the caller's own error stands.
+// "replace"): told with who laid it and who may remove it, this user included where the folder lets
+// it, as nothing of the table can be written (nor, where it cannot be read, read) while it stands
+// there. Where the file is this user's own or gone, nothing is thrown: the caller's own error stands.
 void refuseLaidLog(const std::string& path, const std::string& refused, int genCode, int osCode) {
     std::string laid = laidByAnother(path);
     if (laid.empty())
         return;
     uid_t uid = ::geteuid();
-    fail("refused: another user's file stands at the name of the table's log, and user " + userName(uid) +
-             " (uid " + std::to_string(uid) + ") may not " + refused + " it (" + laid +
+    std::string user = "user " + userName(uid) + " (uid " + std::to_string(uid) + ")";
+    std::string remove = mayRemoveEntry(path)
+                             ? user + " may remove it, as may its owner and whoever keeps the data directory"
+                             : "Its owner, or whoever keeps the data directory, must remove it";
+    fail("refused: another user's file stands at the name of the table's log, and " + user + " may not " +
+             refused + " it (" + laid +
              "). A log a station makes has its table's access, so its owner laid this file there or "
              "changed its access since; nothing in it is completed or trusted, and no change of the "
-             "table is written while it stands there. Its owner, or whoever keeps the data directory, must "
-             "remove it; the table can be used again after that",
+             "table is written while it stands there. " +
+             remove + "; the table can be used again after that",
          path, genCode, osCode);
 }
 
@@ -253,6 +273,19 @@ bool openLogFile(const std::string& path, OpenMode mode, DbFile& log) {
             refuseLaidLog(path, mode == OpenMode::ReadOnly ? "read" : "write", e.genCode, e.osCode);
         throw;
     }
+}
+
+// Whether an error is the refusal of another user's file at the log's name that this station may not
+// read (refuseLaidLog).
+bool unreadableLaidLog(const Error& e, const std::string& path) {
+    return (e.osCode == EACCES || e.osCode == EPERM) && !laidByAnother(path).empty();
+}
+
+// Where the table's header names no unit since the log's last checkpoint and none unfinished, a log
+// at its name holds nothing the table lacks, whatever file it is: another user's file there that this
+// station may not read stops no read of the table, and its first unit may put a log in its place.
+bool nothingSinceCheckpoint(const TableUnits& table) {
+    return table.at == 0 && !table.incomplete;
 }
 
 struct RecordHeader {
@@ -731,18 +764,42 @@ DbFile& UnitLog::logFile() {
         file_.close();
     // Never through a link laid under the log's name: the first unit would overwrite its target. Made
     // with the table's access, so that whoever may write the table may log.
-    if (!file_.isOpen()) {
-        made_ = false;
-        while (!openLogFile(path_, OpenMode::ReadWrite, file_)) {
-            if (createLike(path_, *table_, file_)) {
-                made_ = true;
-                syncDirectoryOf(path_);
-                break;
-            }
+    while (!file_.isOpen() && !openAtName() && !unreadable_) {
+        if (createLike(path_, *table_, file_)) {
+            made_ = true;
+            writable_ = true;
+            size_ = file_.size();
+            syncDirectoryOf(path_);
         }
-        size_ = file_.size();
     }
     return file_;
+}
+
+bool UnitLog::openAtName() {
+    made_ = false;
+    writable_ = true;
+    unreadable_ = false;
+    try {
+        if (!openChecked(path_, OpenMode::ReadWrite, file_))
+            return false;
+    } catch (const Error& e) {
+        if ((e.osCode != EACCES && e.osCode != EPERM) || db::laidByAnother(path_).empty())
+            throw;
+        // Another user's file, which is never written into: read to tell what it holds, and put a log
+        // of this station's in its place where the folder lets it.
+        writable_ = false;
+        try {
+            if (!openChecked(path_, OpenMode::ReadOnly, file_))
+                return false;
+        } catch (const Error& r) {
+            if (!unreadableLaidLog(r, path_))
+                throw;
+            unreadable_ = true;
+            return false;
+        }
+    }
+    size_ = file_.size();
+    return true;
 }
 
 void UnitLog::startAnew(const std::string& header, bool durable) {
@@ -780,7 +837,7 @@ void UnitLog::startAnew(const std::string& header, bool durable) {
 
 bool UnitLog::readHeader(Header& header) {
     LogHeader h;
-    if (!readLogHeader(logFile(), h))
+    if (!logFile().isOpen() || !readLogHeader(file_, h))
         return false;
     header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions};
     return true;
@@ -799,10 +856,10 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
     if (registered && session_ != 0)
         bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
     DbFile& f = logFile();
-    // Written into only where it is a log of this table, or a file this process made for one: what
-    // else the open found at the name (a file another user laid there, one of another table) is
-    // replaced, never written.
-    if (!made_ && (replace || !(had && old.identity == identity))) {
+    // Written into only where it is a log of this table that this station may write, or a file this
+    // process made for one: what else the open found at the name (a file another user laid there, one
+    // of another table) is replaced, never written.
+    if (!made_ && (replace || !writable_ || !(had && old.identity == identity))) {
         startAnew(bytes, durable);
     } else {
         try {
@@ -844,27 +901,38 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     }
     RecordHeader last;
     DbFile& log = logFile();
+    const TableUnits table{identity, lastTag, lastAt, 0, false};
+    // Another user's file at the name that this station may not write is never written into; where
+    // the folder lets the station, a log of its own takes its place, once the file is known to hold
+    // nothing the table lacks (one it may not read only where the table names no unit since the
+    // last checkpoint).
+    if (!writable_ && (!mayRemoveEntry(path_) || (!log.isOpen() && !nothingSinceCheckpoint(table)))) {
+        refuseLaidLog(path_, log.isOpen() ? "write" : "read", gen::kOpen, EACCES);
+        fail("cannot write the log", path_, gen::kOpen, EACCES);
+    }
     Header h;
     bool valid = readHeader(h);
-    requireNoOlderUnits(log, lastTag, false);
-    bool laid = valid && h.identity == identity && h.baseTag != lastTag &&
-                laidByAnother(TableUnits{identity, lastTag, lastAt, 0, false});
+    if (log.isOpen())
+        requireNoOlderUnits(log, lastTag, false);
+    bool laid = valid && h.identity == identity && h.baseTag != lastTag && laidByAnother(table);
     if (!valid || h.identity != identity || laid) {
         // No log yet, one of another table (left beside a table replaced since), or another user's
         // copy of an earlier one, which nothing may write into.
         writeHeader(lastTag, identity, false, laid, true);
         end_ = kRecordsAt;
-    } else if (h.baseTag == lastTag && !h.previous) {
+    } else if (h.baseTag == lastTag && !h.previous && writable_) {
         header_ = h;
         end_ = kRecordsAt;
-    } else if (lastAt >= kRecordsAt && !h.previous && readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
+    } else if (lastAt >= kRecordsAt && !h.previous && writable_ &&
+               readRecordHeader(log, lastAt, h.salt, lastTag, last)) {
         header_ = h;
         end_ = lastAt + kRecordHeaderSize + last.bodyLength;
     } else {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
-        // table), or is of the format before, whose records no record of this format may follow:
-        // whatever it holds must reach the files before the log starts again.
-        checkpoint(TableUnits{identity, lastTag, lastAt, 0, false}, false, false);
+        // table), or is of the format before, whose records no record of this format may follow, or
+        // another user's that this station may not write: whatever it holds must reach the files
+        // before a log starts again (another user's, as the rule says: replay_rule.h).
+        checkpoint(table, false, !writable_);
         if (header_.baseTag != lastTag || h.previous)
             writeHeader(lastTag, identity, true, true);
         end_ = kRecordsAt;
@@ -908,12 +976,9 @@ void UnitLog::leave() {
         return;
     if (file_.isOpen() && file_.removed())
         file_.close();
-    if (!file_.isOpen()) {
-        made_ = false;
-        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
-            return;
-        size_ = file_.size();
-    }
+    // Another user's file at the name holds no registry of this station's.
+    if ((!file_.isOpen() && !openAtName()) || !writable_)
+        return;
     // A checkpoint since gave the log another salt: nothing of its registry is this station's.
     LogHeader h;
     if (!readLogHeader(file_, h) || h.salt != salt)
@@ -1261,13 +1326,9 @@ bool UnitLog::wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t
 
 bool UnitLog::unitPastLast(const TableUnits& table) {
     // While this process has the table open, the log is not removed (only the last to close does
-    // that): an open log is the table's.
-    if (!file_.isOpen()) {
-        made_ = false;
-        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
-            return false;
-        size_ = file_.size();
-    }
+    // that): an open log is the table's. One this station may not read tells nothing.
+    if (!file_.isOpen() && !openAtName())
+        return unreadable_;
     if (table.at != 0 && !(read_ && readTag_ == table.tag))
         return true;
     // The salt is not asked: a record of the log before its checkpoint lies at the first record's
@@ -1292,12 +1353,8 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
     // (a checkpoint meanwhile) ends the reading without an answer.
     if (file_.isOpen() && file_.removed())
         file_.close();
-    if (!file_.isOpen()) {
-        made_ = false;
-        if (!openLogFile(path_, OpenMode::ReadWrite, file_))
-            return false;
-        size_ = file_.size();
-    }
+    if (!file_.isOpen() && !openAtName())
+        return false;
     LogHeader h;
     if (!readLogHeader(file_, h) || h.identity != table.identity)
         return false;
@@ -1618,8 +1675,14 @@ uint32_t tagOfTable(const DbFile& table) {
 
 bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) {
     DbFile log;
-    if (!openLog(pathFor(tablePath), log))
-        return table.incomplete;
+    try {
+        if (!openLog(pathFor(tablePath), log))
+            return table.incomplete;
+    } catch (const Error& e) {
+        if (unreadableLaidLog(e, pathFor(tablePath)) && nothingSinceCheckpoint(table))
+            return false;
+        throw;
+    }
     LogHeader h;
     if (!readLogHeader(log, h, true) || h.identity != table.identity || laidCopy(log, h, table))
         return table.incomplete;
@@ -1631,7 +1694,16 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
     DbFile log;
-    if (!openLog(path, log)) {
+    bool opened = false;
+    try {
+        opened = openLog(path, log);
+    } catch (const Error& e) {
+        // Another user's file this station may not read holds nothing the table lacks where the
+        // table's header names no unit since the last checkpoint: as no log.
+        if (!unreadableLaidLog(e, path) || !nothingSinceCheckpoint(table))
+            throw;
+    }
+    if (!opened) {
         if (clearMarkLostWithItsLog(tableFile, table, nullptr))
             return true;
         if (table.incomplete)
@@ -1958,9 +2030,20 @@ bool UnitLog::laidByAnother(const TableUnits& table) const {
     if (db::laidByAnother(path_).empty())
         return false;
     DbFile log;
+    try {
+        if (!openLog(path_, log))
+            return true;
+    } catch (const Error& e) {
+        if (unreadableLaidLog(e, path_) && nothingSinceCheckpoint(table))
+            return true;
+        throw;
+    }
     LogHeader h;
-    return !(openLog(path_, log) && readLogHeader(log, h, true) && h.identity == table.identity &&
-             !laidCopy(log, h, table));
+    if (!readLogHeader(log, h, true) || h.identity != table.identity || laidCopy(log, h, table))
+        return true;
+    // A log of the table as it stood at its last checkpoint that this station may not write: nothing
+    // the table lacks, nor anything to write into.
+    return nothingSinceCheckpoint(table) && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 void UnitLog::remove() {

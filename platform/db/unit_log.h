@@ -200,12 +200,15 @@ public:
     // Whether the log file exists and holds anything (something may be left to replay or to clear
     // away).
     bool exists() const;
-    // Whether what stands at the log's name is another user's file that holds no log of the table
-    // (in any format this engine reads) as it is now, told by reading it: none of its identity, or
-    // one whose units end before the table's state (a copy of an earlier log). One a member laid
-    // there, which the open and the last close leave as it is (the first unit replaces it, or is
-    // refused where it may not). One this station may not read is refused (21, naming who laid it):
-    // nothing tells what it holds.
+    // Whether what stands at the log's name is another user's file that holds nothing the table lacks,
+    // told by reading it: no log of the table (in any format this engine reads) as it is now, none of
+    // its identity, or one whose units end before the table's state (a copy of an earlier log), or,
+    // where the table's header names no unit since the last checkpoint, one this station may not
+    // write (a copy of the log as it was then) or may not read. One a member laid there, which the
+    // open and the last close leave as it is (the first unit replaces it where the folder lets the
+    // station, or is refused). One this station may not read while the table names units since the
+    // last checkpoint is refused (21, naming who laid it and who may remove it): nothing tells
+    // what it holds.
     bool laidByAnother(const TableUnits& table) const;
     // Removes the log file (a checkpoint before: nothing left in it).
     void remove();
@@ -241,6 +244,10 @@ private:
     };
 
     DbFile& logFile();
+    // Opens the file at the log's name: for writing, else, where it is another user's file this
+    // station may not write, for reading (writable_ false), which nothing writes into; false when
+    // nothing is there, or another user's file that it may not read either stands there (unreadable_).
+    bool openAtName();
     // The name a record gives the file: relative to the table's folder.
     const std::string& recordedName(const DbFile& file, LogFile kind);
     // The header of the log file as it stands; false when there is none that checks out.
@@ -288,6 +295,8 @@ private:
     bool recorded_ = false;    // the unit's record is in the log file
     DbFile file_;              // opened (created) at the first unit
     bool made_ = false;        // file_ is a file this process made for the log, not one found there
+    bool writable_ = true;     // file_ is open for writing: not another user's file it may not write
+    bool unreadable_ = false;  // another user's file this station may not read stands at the name
     // A description of every file this process's units wrote since the last checkpoint, by the file
     // (device, inode): the checkpoint flushes through them and opens nothing again by its name.
     std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;

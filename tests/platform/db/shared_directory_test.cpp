@@ -224,8 +224,10 @@ TEST_F(SharedDirectoryTest, NotesLaidAtTheLogsNameOverAndOverAreNeverWritten) {
 // In a folder with the sticky bit nobody may remove or replace another's file. A file a member laid
 // at the name of the log of Anna's table, which her station may not open, or which is no log and
 // which it may not replace, stops her writes: she is told who laid it and what to do, and nothing in
-// it is obeyed. One she may read and finds no log of the table in stops none of her reads, also
-// where she opens the table to write, as the program does; her close leaves it as it is.
+// it is obeyed. One she finds no log of the table in stops none of her reads, also where she opens
+// the table to write, as the program does, and so does one she may not read while her table names no
+// change since its log's last checkpoint (nothing a log could hold is missing); her close leaves it
+// as it is.
 TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNotObeyed) {
     struct Case {
         const char* what;
@@ -235,7 +237,8 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
     };
     const Case cases[] = {
         {"a file she may not read, a change", 0600, Work::Change, "may not read it"},
-        {"a file she may not read, opened to read", 0600, Work::Read, "may not read it"},
+        {"a file she may not read, opened to read", 0600, Work::Read, nullptr},
+        {"a file she may not read, opened to write and read", 0600, Work::LookAt, nullptr},
         {"a file she may read but not write, a change", 0644, Work::Change, "may not write it"},
         {"a file she may read but not write, opened to read", 0644, Work::Read, nullptr},
         {"a file she may read but not write, opened to write and read", 0644, Work::LookAt, nullptr},
@@ -272,6 +275,137 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInAStickyFolderIsToldNo
         EXPECT_EQ(readFile(data_ + "/LIEF.dbf").find("Anna2"), std::string::npos) << "the change was written";
         EXPECT_EQ(readFile(log), "[ATTACKER]");
         std::filesystem::remove_all(data_);
+    }
+}
+
+// In the group's own folder (2770) a member lays a file at the name of the log of Anna's table, of his
+// alone or one she may read: junk, an empty file, a copy of the log taken while she worked, or one of
+// the log as her last close left the table. Her table holds every change any of them could hold:
+// she reads it, and her station puts a log of its own in the file's place and saves, writing nothing
+// into the member's file; her close takes her log away.
+TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInTheGroupsFolderGivesWayToHerLog) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool copyWhileSheWorks;  // else at her last close
+        const char* bytes;       // else a copy of her log
+    };
+    const Case cases[] = {
+        {"junk she may read", 0644, false, "[ATTACKER]"},
+        {"junk only he may read", 0600, false, "[ATTACKER]"},
+        {"an empty file", 0644, false, ""},
+        {"a copy of the log taken while she worked, she may read", 0644, true, nullptr},
+        {"a copy of the log taken while she worked, only he may read", 0600, true, nullptr},
+        {"a copy of the log as her last close left the table", 0644, false, nullptr},
+    };
+    for (Work work : {Work::Read, Work::LookAt, Work::Change})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (work == Work::Read     ? ", read"
+                                                : work == Work::LookAt ? ", opened to write and read"
+                                                                       : ", a change"));
+            makeDataDirectory(02770);
+            ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+            const std::string log = data_ + "/LIEF.dbf-log";
+            const std::string copy = data_ + "/kopie";
+            if (c.bytes) {
+                ASSERT_TRUE(as(kBernd, [&] {
+                    writeFile(copy, c.bytes);
+                    return ::chmod(copy.c_str(), c.mode) == 0;
+                }));
+            } else {
+                Pipe changed, copied;
+                pid_t anna = spawn([&] {
+                    auto rename = [](const char* name) {
+                        return area().goTo(1) && area().lockRecord() && area().fieldPut("NAME", Value(name)) &&
+                               area().commit();
+                    };
+                    // Bernd copies her log after the first change, or after the last one.
+                    auto letCopy = [&] {
+                        changed.put('c');
+                        return copied.get() == 'c';
+                    };
+                    if (!become(kAnna) || !open("LIEF") || !area().addIndex("LIEFNAME") || !rename("Anna1"))
+                        return false;
+                    if (c.copyWhileSheWorks && !letCopy())
+                        return false;
+                    if (!rename("Anna") || (!c.copyWhileSheWorks && !letCopy()))
+                        return false;
+                    return close();
+                });
+                ASSERT_EQ(changed.get(), 'c');
+                ASSERT_TRUE(as(kBernd, [&] {
+                    writeFile(copy, readFile(log));
+                    return ::chmod(copy.c_str(), c.mode) == 0;
+                }));
+                copied.put('c');
+                ASSERT_EQ(exitStatus(anna), 0);
+            }
+            ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
+            ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
+            const std::string laid = readFile(log);
+            int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            Pipe said;
+            as(kAnna, [&] {
+                said.putLine(openAndChangeTheFirstRecord(work));
+                return true;
+            });
+            said.closeWrite();
+            EXPECT_EQ(said.getLine().value_or(""), "done");
+            std::string kept(laid.size() + 1, '\0');
+            kept.resize(size_t(std::max<ssize_t>(::pread(held, kept.data(), kept.size(), 0), 0)));
+            ::close(held);
+            EXPECT_TRUE(kept == laid) << "the member's file was written into";
+            const std::string table = readFile(data_ + "/LIEF.dbf");
+            EXPECT_EQ(table.find("Anna1"), std::string::npos) << "a unit of the copy was written again";
+            if (work == Work::Change) {
+                EXPECT_NE(table.find("Anna2"), std::string::npos) << "the change was not written";
+                EXPECT_FALSE(std::filesystem::exists(log)) << "her close left a log";
+            }
+            std::filesystem::remove_all(data_);
+            if (HasFailure())
+                return;
+        }
+}
+
+// Bernd's station, killed after a change, leaves its log (made with the table's access); Bernd then
+// takes the group's rights off it (0600), so that Anna's station may not read what her table may
+// lack. Her open is refused, nothing written, and she is told who may remove the file: in the group's
+// folder she may herself; in one with the sticky bit its owner, or whoever keeps the folder.
+TEST_F(SharedDirectoryTest, ALogAMemberTookTheGroupsRightsOffSaysWhoMayRemoveIt) {
+    for (mode_t folder : {mode_t(02770), mode_t(03770)}) {
+        SCOPED_TRACE(folder == 02770 ? "the group's folder" : "a folder with the sticky bit");
+        makeDataDirectory(folder);
+        ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+        const std::string log = data_ + "/LIEF.dbf-log";
+        pid_t bernd = spawn([&] {
+            if (!become(kBernd) || !open("LIEF") || !area().goTo(1) || !area().lockRecord() ||
+                !area().fieldPut("NAME", Value("Bernd")) || !area().commit())
+                return false;
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(bernd)));
+        ASSERT_TRUE(as(kBernd, [&] { return ::chmod(log.c_str(), 0600) == 0; }));
+        const std::string table = readFile(data_ + "/LIEF.dbf");
+        Pipe said;
+        as(kAnna, [&] {
+            said.putLine(openAndChangeTheFirstRecord(Work::LookAt));
+            return true;
+        });
+        said.closeWrite();
+        std::string line = said.getLine().value_or("");
+        EXPECT_NE(line.find("user 61001 (uid 61001) may not read it"), std::string::npos) << line;
+        if (folder == 02770) {
+            EXPECT_NE(line.find("user 61001 (uid 61001) may remove it"), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("Its owner, or whoever keeps the data directory, must remove it"), std::string::npos)
+                << line;
+        }
+        EXPECT_TRUE(readFile(data_ + "/LIEF.dbf") == table) << "the table was written";
+        std::filesystem::remove_all(data_);
+        if (HasFailure())
+            return;
     }
 }
 
