@@ -1645,8 +1645,10 @@ bool unitsFollow(const DbFile& log, const LogHeader& h) {
 }
 
 // Whether the log's units end before the last one the table's header names that a log made
-// durable (a table with no unfinished unit): every unit in it reached the files before the table's
-// state, which writing them again would set back.
+// durable (a table with no unfinished unit), or, where the header names no unit since the last
+// checkpoint, with its tag at the latest (that checkpoint flushed every unit up to it before it named
+// none): every unit in it reached the files before the table's state, which writing them again would
+// set back.
 bool olderThanTable(const DbFile& log, const LogHeader& h, const TableUnits& table) {
     if (table.incomplete || int32_t(table.tag - h.baseTag) <= 0)
         return false;
@@ -1654,6 +1656,8 @@ bool olderThanTable(const DbFile& log, const LogHeader& h, const TableUnits& tab
     uint64_t at = kRecordsAt;
     for (RecordHeader r; readRecordHeader(log, at, h.salt, last + 1, r); ++last)
         at += kRecordHeaderSize + r.bodyLength;
+    if (nothingSinceCheckpoint(table))
+        return int32_t(last - table.tag) <= 0;
     uint32_t durable = table.tag - std::min(table.sinceDurable, table.tag - h.baseTag);
     return int32_t(last - durable) < 0;
 }

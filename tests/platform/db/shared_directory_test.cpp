@@ -48,7 +48,7 @@ std::string openAndChangeTheFirstRecord(Work work) {
                (work == Work::Read || work == Work::LookAt ? close()
                                                           : area().lockRecord() &&
                                                                 area().fieldPut("NAME", Value("Anna2")) &&
-                                                                area().commit());
+                                                                area().commit() && close());
     } catch (const Error& e) {
         errors.errors.push_back(e);
     }
