@@ -7,6 +7,7 @@
 
 #include "library/base/messages.h"
 #include "library/data/data_messages.h"
+#include "library/data/errors_noted.h"
 #include "library/data/lock_wait_watch.h"
 #include "library/data/notification_bracket.h"
 #include "platform/db/database.h"
@@ -33,28 +34,6 @@ bool ask(int text, int title) {
 void lockFailureBox() {
     DataErrorBox(message(7), message(8));
 }
-
-// While it lives: whether the engine offered an error (each passed on to the handler installed
-// before, which tells it), as a file another program cut short or a disk that failed, not a lock
-// another station holds.
-class ErrorsMet {
-public:
-    ErrorsMet()
-        : previous_(host::setErrorHandler([this](const host::Error& error) {
-              met_ = true;
-              if (!previous_)
-                  throw error;
-              return previous_(error);
-          })) {}
-    ~ErrorsMet() { host::setErrorHandler(std::move(previous_)); }
-    ErrorsMet(const ErrorsMet&) = delete;
-    ErrorsMet& operator=(const ErrorsMet&) = delete;
-    bool any() const { return met_; }
-
-private:
-    host::ErrorHandler previous_;
-    bool met_ = false;
-};
 
 uint32_t recordOf(const host::Value& nRecno) {
     return nRecno.isNumber() ? uint32_t(std::max(0.0, nRecno.number())) : host::db::area().recno();
@@ -137,11 +116,11 @@ bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::
     bool locked = false;
     // A lock refused for an error of the file is refused again at every attempt, and its error is
     // told already: the failure box would blame another station's lock.
-    ErrorsMet errors;
+    ErrorsNoted errors;
     for (;;) {
         locked = area.lockRecord(recno);
         ++attempts;
-        if (locked || errors.any())
+        if (locked || errors.failed())
             break;
         bool unbounded = wait == 0 && !askAlways;
         if (!askAlways && !unbounded && pauses > wait)
@@ -152,7 +131,7 @@ bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::
         if (wait > 0)
             ++pauses;
     }
-    if (!locked && !errors.any())
+    if (!locked && !errors.failed())
         lockFailureBox();
     return locked;
 }

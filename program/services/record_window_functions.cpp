@@ -6,6 +6,7 @@
 
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
+#include "library/data/errors_noted.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/vkDialog.h"
 #include "platform/db/database.h"
@@ -41,30 +42,6 @@ void showSortCaption(const std::string& caption) {
     if (auto item = bar ? std::dynamic_pointer_cast<vkTextItem>(bar->GetItem("TextMsg")) : nullptr)
         item->SetCaption(caption);
 }
-
-// Notes, while it lives, whether an engine error reached the program's handler and was not to be
-// tried again; the handler answers (and shows) it as before.
-class ErrorsNoted {
-public:
-    ErrorsNoted() : outer_(host::errorHandler()) {
-        host::setErrorHandler([this](const host::Error& e) {
-            if (!outer_)
-                throw e;
-            bool again = outer_(e);
-            failed_ = failed_ || !again;
-            return again;
-        });
-    }
-    ~ErrorsNoted() { host::setErrorHandler(std::move(outer_)); }
-    ErrorsNoted(const ErrorsNoted&) = delete;
-    ErrorsNoted& operator=(const ErrorsNoted&) = delete;
-
-    bool failed() const { return failed_; }
-
-private:
-    host::ErrorHandler outer_;
-    bool failed_ = false;
-};
 
 // Goes back to the record noted before a function moved the area, or to the end position when the
 // area stood there (a new record being entered): the number of the end position may by now be a
