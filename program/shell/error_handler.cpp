@@ -409,14 +409,16 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
 std::string noticeText(const host::Error& notice) {
     std::string records =
         notice.count == 1 ? std::string("einem Satz") : std::to_string(notice.count) + " Sätzen"_cp;
-    return "Eine Station hatte die Tabelle nicht geschlossen (sie wurde beendet, oder ihr Rechner fiel "
-           "aus). Ihre bestätigten Änderungen wurden wieder eingetragen und haben dabei in "_cp +
+    // The engine writes a confirmed change again only where the table may lack it, and then whole
+    // fields: a station ended without closing it is no reason of its own.
+    return "Bestätigte Änderungen, die der Tabelle fehlen konnten (ihre Station hat sie nicht zu Ende "
+           "geschrieben, oder ihr Rechner kann sie verloren haben), wurden wieder eingetragen, jeweils ganze "
+           "Felder. Dabei wurden in "_cp +
            records +
-           " ersetzt, was ein anderes Programm danach an denselben Stellen geändert hatte (oder, nach einem "
-           "Ausfall des Rechners, eine spätere, noch nicht bestätigte Änderung).;Datei: "_cp +
+           " Werte ersetzt, die ein anderes Programm danach geändert hatte (oder, nach einem Ausfall des "
+           "Rechners, eine spätere, noch nicht bestätigte Änderung).;Datei: "_cp +
            notice.fileName +
-           ";Die Tabelle ist geöffnet, und das Programm arbeitet weiter. Bitte prüfen Sie diese Sätze, "
-           "wenn ein anderes Programm sie bearbeitet hat."_cp;
+           ";Die Tabelle ist geöffnet, und das Programm arbeitet weiter. Bitte prüfen Sie diese Sätze."_cp;
 }
 
 std::optional<StationHolder> stationHolding(const host::Error& error) {

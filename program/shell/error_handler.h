@@ -35,8 +35,9 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
                       const FileOperation* operation = nullptr);
 
 // The text of the box for what the engine tells that failed nothing (host::gen::kForeignChangeReplaced:
-// a station's confirmed changes written again over records another program changed since): what
-// happened, in how many records, the table's file, and that the program goes on.
+// confirmed changes the table may have lacked, written again whole field by field over values another
+// program changed since): what happened, in how many records, the table's file, and that the program
+// goes on.
 std::string noticeText(const host::Error& notice);
 
 // For a sharing error on a file: the program that has the file alone now, if the system lists one.

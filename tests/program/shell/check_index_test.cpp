@@ -298,9 +298,10 @@ TEST_F(CheckIndexTest, AStationKilledAfterASaveIsCompletedAtTheStartAndAnotherPr
         if (python) {
             EXPECT_EQ(boxes[0].title, "Hinweis");
             for (const std::string& says :
-                 {std::string(
-                      "Ihre bestätigten Änderungen wurden wieder eingetragen und haben dabei in einem "
-                      "Satz ersetzt, was ein anderes Programm danach an denselben Stellen geändert hatte"),
+                 {std::string("Bestätigte Änderungen, die der Tabelle fehlen konnten (ihre Station hat sie nicht "
+                              "zu Ende geschrieben, oder ihr Rechner kann sie verloren haben), wurden wieder "
+                              "eingetragen, jeweils ganze Felder. Dabei wurden in einem Satz Werte ersetzt, die ein "
+                              "anderes Programm danach geändert hatte"),
                   ";Datei: " + path("LIEF.DBF") + ";"})
                 EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
             ASSERT_TRUE(host::db::open("LIEF.DBF"));

@@ -406,17 +406,18 @@ TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwn
     }
 }
 
-// What the engine tells that failed nothing (a station's confirmed changes written again over records
-// another program changed since) is shown in an information box of its own once the engine call has
-// ended: which table, how many records, and that the program goes on. An operation under way does not
-// take it for an error of its own, and the program ends on nothing.
+// What the engine tells that failed nothing (confirmed changes the table may have lacked, written again
+// whole fields over values another program changed since) is shown in an information box of its own
+// once the engine call has ended: what was written again and why, which table, how many records, and
+// that the program goes on; never more than the engine does. An operation under way does not take it
+// for an error of its own, and the program ends on nothing.
 TEST_F(ErrorHandlerTest, ANoticeOfTheEngineIsShownInAnInformationBoxAndFailsNoOperation) {
     installStandardErrorHandler([this](int status) { ends.push_back(status); });
     struct Case {
         uint32_t records;
         const char* says;
     };
-    for (Case c : {Case{1, "in einem Satz ersetzt"}, Case{4, "in 4 Sätzen ersetzt"}}) {
+    for (Case c : {Case{1, "in einem Satz Werte ersetzt"}, Case{4, "in 4 Sätzen Werte ersetzt"}}) {
         SCOPED_TRACE(c.records);
         boxes.clear();
         FileOperation operation(FileOperation::Kind::save);
@@ -433,10 +434,16 @@ TEST_F(ErrorHandlerTest, ANoticeOfTheEngineIsShownInAnInformationBoxAndFailsNoOp
         EXPECT_EQ(boxes[0].buttons, std::vector<std::string>{"OK"});
         std::string text = host::cp850::toUtf8(boxes[0].text);
         for (const char* says :
-             {c.says, "ein anderes Programm danach an denselben Stellen geändert hatte",
-              "Ihre bestätigten Änderungen wurden wieder eingetragen", ";Datei: /d/LIEF.DBF;",
-              "Die Tabelle ist geöffnet, und das Programm arbeitet weiter."})
+             {c.says, "Werte ersetzt, die ein anderes Programm danach geändert hatte",
+              "Bestätigte Änderungen, die der Tabelle fehlen konnten (ihre Station hat sie nicht zu Ende "
+              "geschrieben, oder ihr Rechner kann sie verloren haben), wurden wieder eingetragen, jeweils ganze "
+              "Felder.",
+              ";Datei: /d/LIEF.DBF;", "Die Tabelle ist geöffnet, und das Programm arbeitet weiter."})
             EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+        // A station that ended without closing the table has its finished changes written again no
+        // more, nor does the engine write single characters of a field.
+        for (const char* never : {"nicht geschlossen", "an denselben Stellen"})
+            EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
         EXPECT_TRUE(operation.errors().empty());
         EXPECT_TRUE(ends.empty());
     }
