@@ -395,6 +395,10 @@ void Program::xdotoolWhileStopped(const std::vector<std::string>& args) {
         return;
     }
     xdotool(args);
+    // xdotool ends once the server has taken its input, but the events for the program may still
+    // wait in the server's output: a round trip of another client comes only after the server has
+    // written them out, so that the program, let go on, reads them all at once.
+    xdotool({"sleep", "0"});
     ::kill(pid_, SIGCONT);
 }
 
