@@ -1914,7 +1914,10 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                          " of the table held values that none of the changes of " + name +
                          " wrote or found there: another program changed them after those changes were "
                          "confirmed (or a crash of the machine lost a later change not yet confirmed). "
-                         "The values of the confirmed changes were written again over them",
+                         "Their station ended without closing the table where the table may lack them "
+                         "(a change it left unfinished, or one its machine may have lost: a restart "
+                         "since, or another machine), so the fields those changes wrote were written "
+                         "again over them, each field whole",
                      tablePath, gen::kForeignChangeReplaced);
         notice.count = records;
         notify(std::move(notice));
