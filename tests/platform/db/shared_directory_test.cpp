@@ -23,7 +23,38 @@
 namespace host::db::test {
 namespace {
 
-using SharedDirectoryTest = GroupUsersTest;
+class SharedDirectoryTest : public GroupUsersTest {
+protected:
+    // Anna's station saves "Anna1", then "Anna" into record 1 and closes the table; Bernd copies her
+    // log (the copy of mode `mode`) after her first save (whileSheWorks), or after her last, and once
+    // her close has taken the log away lays the copy at its name.
+    void layCopyOfHerLog(mode_t mode, bool whileSheWorks) {
+        const std::string log = data_ + "/LIEF.dbf-log";
+        const std::string copy = data_ + "/kopie";
+        Pipe changed, copied;
+        pid_t anna = spawn([&] {
+            auto rename = [](const char* name) {
+                return area().goTo(1) && area().lockRecord() && area().fieldPut("NAME", Value(name)) &&
+                       area().commit();
+            };
+            auto letCopy = [&] {
+                changed.put('c');
+                return copied.get() == 'c';
+            };
+            return become(kAnna) && open("LIEF") && area().addIndex("LIEFNAME") && rename("Anna1") &&
+                   (!whileSheWorks || letCopy()) && rename("Anna") && (whileSheWorks || letCopy()) && close();
+        });
+        ASSERT_EQ(changed.get(), 'c');
+        ASSERT_TRUE(as(kBernd, [&] {
+            writeFile(copy, readFile(log));
+            return ::chmod(copy.c_str(), mode) == 0;
+        }));
+        copied.put('c');
+        ASSERT_EQ(exitStatus(anna), 0);
+        ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
+        ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
+    }
+};
 
 // What the first start of the program does on an empty data folder: make the table and its index.
 bool makeTableAndIndex() {
@@ -306,42 +337,14 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInTheGroupsFolderGivesW
             makeDataDirectory(02770);
             ASSERT_TRUE(as(kAnna, makeTableAndIndex));
             const std::string log = data_ + "/LIEF.dbf-log";
-            const std::string copy = data_ + "/kopie";
             if (c.bytes) {
                 ASSERT_TRUE(as(kBernd, [&] {
-                    writeFile(copy, c.bytes);
-                    return ::chmod(copy.c_str(), c.mode) == 0;
+                    writeFile(log, c.bytes);
+                    return ::chmod(log.c_str(), c.mode) == 0;
                 }));
             } else {
-                Pipe changed, copied;
-                pid_t anna = spawn([&] {
-                    auto rename = [](const char* name) {
-                        return area().goTo(1) && area().lockRecord() && area().fieldPut("NAME", Value(name)) &&
-                               area().commit();
-                    };
-                    // Bernd copies her log after the first change, or after the last one.
-                    auto letCopy = [&] {
-                        changed.put('c');
-                        return copied.get() == 'c';
-                    };
-                    if (!become(kAnna) || !open("LIEF") || !area().addIndex("LIEFNAME") || !rename("Anna1"))
-                        return false;
-                    if (c.copyWhileSheWorks && !letCopy())
-                        return false;
-                    if (!rename("Anna") || (!c.copyWhileSheWorks && !letCopy()))
-                        return false;
-                    return close();
-                });
-                ASSERT_EQ(changed.get(), 'c');
-                ASSERT_TRUE(as(kBernd, [&] {
-                    writeFile(copy, readFile(log));
-                    return ::chmod(copy.c_str(), c.mode) == 0;
-                }));
-                copied.put('c');
-                ASSERT_EQ(exitStatus(anna), 0);
+                ASSERT_NO_FATAL_FAILURE(layCopyOfHerLog(c.mode, c.copyWhileSheWorks));
             }
-            ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
-            ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
             const std::string laid = readFile(log);
             int held = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(held, 0);
@@ -433,28 +436,7 @@ TEST_F(SharedDirectoryTest, AMembersCopyOfAnEarlierLogInAStickyFolderStopsNoRead
         makeDataDirectory(03770);
         ASSERT_TRUE(as(kAnna, makeTableAndIndex));
         const std::string log = data_ + "/LIEF.dbf-log";
-        const std::string copy = data_ + "/kopie";
-        Pipe changed, copied;
-        pid_t anna = spawn([&] {
-            auto rename = [](const char* name) {
-                return area().goTo(1) && area().lockRecord() && area().fieldPut("NAME", Value(name)) &&
-                       area().commit();
-            };
-            if (!become(kAnna) || !open("LIEF") || !area().addIndex("LIEFNAME") || !rename("Anna1"))
-                return false;
-            changed.put('c');
-            copied.get();
-            return rename("Anna") && close();
-        });
-        ASSERT_EQ(changed.get(), 'c');
-        ASSERT_TRUE(as(kBernd, [&] {
-            writeFile(copy, readFile(log));
-            return ::chmod(copy.c_str(), c.mode) == 0;
-        }));
-        copied.put('c');
-        ASSERT_EQ(exitStatus(anna), 0);
-        ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
-        ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
+        ASSERT_NO_FATAL_FAILURE(layCopyOfHerLog(c.mode, true));
         const std::string laid = readFile(log);
         Pipe said;
         as(kAnna, [&] {
