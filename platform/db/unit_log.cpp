@@ -2048,9 +2048,12 @@ bool UnitLog::laidByAnother(const TableUnits& table) const {
     LogHeader h;
     if (!readLogHeader(log, h, true) || h.identity != table.identity || laidCopy(log, h, table))
         return true;
-    // A log of the table as it stood at its last checkpoint that this station may not write: nothing
-    // the table lacks, nor anything to write into.
-    return nothingSinceCheckpoint(table) && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
+    // A log of the table as it stood at its last checkpoint, no unit after it, that this station may
+    // not write: nothing the table lacks, nor anything to write into. One with units past the table's
+    // tag (a crash of the machine kept an older header of the table) is completed before it is
+    // replaced.
+    return nothingSinceCheckpoint(table) && h.baseTag == table.tag && !unitsFollow(log, h) &&
+           ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 void UnitLog::remove() {
