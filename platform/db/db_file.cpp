@@ -169,7 +169,7 @@ DbFile::DbFile(DbFile&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       sizeWhenChecked_(other.sizeWhenChecked_),
-      beforeWrite_(std::move(other.beforeWrite_)) {
+      watch_(std::move(other.watch_)) {
     other.fd_ = -1;
 }
 
@@ -184,7 +184,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         device_ = other.device_;
         inode_ = other.inode_;
         sizeWhenChecked_ = other.sizeWhenChecked_;
-        beforeWrite_ = std::move(other.beforeWrite_);
+        watch_ = std::move(other.watch_);
         other.fd_ = -1;
     }
     return *this;
@@ -195,13 +195,14 @@ DbFile::~DbFile() {
 }
 
 void DbFile::close() {
+    if (std::shared_ptr<WriteWatch> watch = std::exchange(watch_, nullptr); watch && fd_ >= 0)
+        watch->closing(*this);
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
     device_ = 0;
     inode_ = 0;
     sizeWhenChecked_ = 0;
-    beforeWrite_ = nullptr;
 }
 
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
@@ -243,19 +244,6 @@ size_t DbFile::readAt(uint64_t offset, std::span<char> data) const {
         done += size_t(n);
     }
     return done;
-}
-
-void DbFile::aboutToWrite() {
-    if (!beforeWrite_)
-        return;
-    std::function<void()> hook = std::move(beforeWrite_);
-    beforeWrite_ = nullptr;
-    try {
-        hook();
-    } catch (...) {
-        beforeWrite_ = std::move(hook);
-        throw;
-    }
 }
 
 void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
@@ -309,19 +297,6 @@ void DbFile::truncate(uint64_t length) {
 
 void DbFile::sync() {
     syncTogether({this});
-}
-
-void DbFile::syncWithTimes() {
-    // Latched as sync() latches: after a failed flush the kernel may have dropped the pages.
-    if (syncError_ != 0)
-        failOs("an earlier flush to disk failed; open the file again", path_, gen::kWrite, syncError_);
-    if (injected("sync", path_))
-        syncError_ = EIO;
-    else if (::fsync(fd_) != 0)
-        syncError_ = errno;
-    if (syncError_ != 0)
-        failOs("cannot flush file to disk", path_, gen::kWrite, syncError_);
-    unsynced_ = false;
 }
 
 void syncTogether(const std::vector<DbFile*>& files) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +22,17 @@ class AccessList;
 namespace host::db {
 
 enum class OpenMode { ReadOnly, ReadWrite };
+
+class DbFile;
+
+// Hears of a description's writes (table_state.h): before each write, cut or write through a
+// mapping, and before the description closes. Neither may throw.
+class WriteWatch {
+public:
+    virtual ~WriteWatch() = default;
+    virtual void beforeWrite(const DbFile& file) noexcept = 0;
+    virtual void closing(const DbFile& file) noexcept = 0;
+};
 
 class DbFile {
 public:
@@ -64,21 +76,15 @@ public:
     // DbFile wrote nothing since its last flush.
     void sync();
     bool unsynced() const { return unsynced_; }
-    // Flushes the file's data and its times (a full flush, whatever this description wrote): its
-    // change time is on the disk before anything written after this names it. Throws on failure.
-    void syncWithTimes();
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.
     void markWritten() { unsynced_ = true; }
     // Before a write through a mapping of the file: the fault seam hears it as a write (and may fail
     // it, as writeAt), and the next sync flushes it.
     void writingThroughMapping();
-    // Runs hook once, before the next write, cut or write through a mapping of this description; a
-    // hook that throws fails that write and stays set for the next.
-    void beforeFirstWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
-    // Runs that hook now, when it is still set: ahead of a step that will write, so that its failure
-    // comes before anything is written.
-    void aboutToWrite();
+    // The watch hears of every write of this description from now on, and of its close; moved with
+    // it. None: no watch.
+    void watchWrites(std::shared_ptr<WriteWatch> watch) { watch_ = std::move(watch); }
     void close();
     // The open file's device and inode, asked once: the file of an open description does not change.
     std::pair<uint64_t, uint64_t> identity() const;
@@ -119,7 +125,13 @@ private:
     mutable uint64_t device_ = 0;  // of the open file, once asked
     mutable uint64_t inode_ = 0;
     uint64_t sizeWhenChecked_ = 0;
-    std::function<void()> beforeWrite_;
+    std::shared_ptr<WriteWatch> watch_;
+
+    // Tells the watch of a write about to be made.
+    void aboutToWrite() {
+        if (watch_)
+            watch_->beforeWrite(*this);
+    }
 
     friend void syncTogether(const std::vector<DbFile*>& files);
 };

@@ -23,6 +23,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/mapped_read.h"
+#include "platform/db/process_random.h"
 #include "platform/db/stale_indexes.h"
 
 namespace host::db {
@@ -264,20 +265,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         file.unlock(dbf::kPresenceLock - 1, 1);
         file.lock(dbf::kPresenceLock, 1, false);
     }
-    // The last station that may write closes the table only once none of them has it open (its
-    // close records the table's state in its indexes): a reader beside it does not hold it back.
-    if (!exclusive && !readOnly)
-        file.lock(dbf::kWriterPresenceLock, 1, false);
-    // The first opener takes the table as it finds it, before anything is written: what the kernel
-    // keeps of it then is what the indexes recorded at the last close, unless another program wrote
-    // it since (or put another file in its place).
-    std::optional<CloseState> found;
-    if (exclusive || !file.heldByOthers(dbf::kPresenceLock, 1))
-        found = CloseState::of(file);
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     if (!readOnly)
-        table->takeSessionLock();
-    table->stateAtFirstOpen_ = found;
+        table->joinWriters();
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
@@ -289,6 +279,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         table->noteHead();
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
+    if (!readOnly)
+        table->state_.watchTable();
     if (!exclusive && !readOnly)
         table->lease_.take(table->file_.fd());
     return table;
@@ -301,86 +293,116 @@ DbfTable::~DbfTable() {
     unmap();
 }
 
+void DbfTable::joinWriters() {
+    // Serialized with the other writers' opens and closes: an opener meeting a closer finds it either
+    // still there or gone with its record written. Held past the wait (a batch of another station, a
+    // reader's lock on the header byte), the open goes on unserialized, as nothing a reader can lock
+    // may keep a station from its work: at worst it or another counts as the first while it is not,
+    // which costs a second comparison, never one left out.
+    bool locked = true;
+    try {
+        lockHeader();
+    } catch (const Error& e) {
+        if (e.genCode != gen::kSharing)
+            throw;
+        locked = false;
+    }
+    try {
+        bool others = othersWrite();
+        takeSessionLock();
+        state_.join(path(), file_, others);
+    } catch (...) {
+        if (locked)
+            unlockHeader();
+        throw;
+    }
+    if (locked)
+        unlockHeader();
+}
+
+bool DbfTable::othersWrite() const {
+    return !exclusive_ && file_.heldByOthers(dbf::kSessionLocks, dbf::kSessionLockSpan, true);
+}
+
 void DbfTable::takeSessionLock() {
-    std::random_device random;
     // Another holder of the same byte is one chance in four billion; a few tries, then none: the
-    // station registers in logs as one they cannot tell of.
+    // station registers in logs as one they cannot tell of, and is unseen by the others' opens and
+    // closes, which costs them a comparison, never one left out.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        uint64_t at = dbf::kSessionLocks + uint64_t(random()) % dbf::kSessionLockSpan;
+        uint64_t at = dbf::kSessionLocks + processRandom() % dbf::kSessionLockSpan;
         if (file_.tryLock(at, 1)) {
+            sessionLock_ = at;
             log_.setSession(at);
             return;
         }
     }
 }
 
-void DbfTable::closeLog() {
+void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
     if (readOnly())
         return;
     // Once this description is closed, the other stations no longer learn of its records written in
     // place and not yet flushed (dbf::kInPlaceLock).
     makeInPlaceWritesDurable();
-    // An empty log (a full disk while it was being made) holds nothing, but the last to close takes
-    // it away too.
-    struct stat st {};
-    bool leftEmpty = ::lstat(log_.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-    if (!log_.exists() && !leftEmpty) {
-        log_.sync();
-        return;
-    }
-    // The log stays while the table is open anywhere (its units are what a crash of the machine
-    // needs); the last one to close flushes the files and takes it away. Asked, not taken: a write
-    // lock on the presence byte, however brief, would make a station opening the table just then take
-    // it for an exclusive holder. One that opens after the test finds no log and makes one. A station
-    // the log's registry names takes its entry out under the header lock, waited for: left there,
-    // with its session lock gone, it would have the next checkpoint write its units again over what
-    // another program changed since.
-    if (!exclusive_) {
-        if (!file_.tryLock(dbf::kHeaderLock, 1) && !waitForHeaderLockToLeave()) {
-            log_.sync();
-            return;
-        }
-        if (file_.heldByOthers(dbf::kPresenceLock, 1)) {
-            try {
-                log_.leave();
-            } catch (...) {
-                file_.unlock(dbf::kHeaderLock, 1);
+    // Held past the wait (a batch of another station, a reader's lock on the header byte): the log
+    // stays, and the registry's entry, which a later checkpoint writes again, losing nothing; nothing
+    // is recorded, and the next opener compares.
+    bool locked = headerLocked_;
+    if (!locked) {
+        try {
+            lockHeader();
+        } catch (const Error& e) {
+            if (e.genCode != gen::kSharing)
                 throw;
-            }
-            file_.unlock(dbf::kHeaderLock, 1);
+            state_.leave();
             log_.sync();
             return;
         }
     }
-    headerLocked_ = true;
+    bool last = false;
     try {
-        recoverLocked();
-        readHead();
-        // Another user's file at the log's name that holds nothing of the table's stays as it is.
-        if (!log_.laidByAnother(units())) {
-            checkpointLog();
-            log_.remove();
+        // The log stays while another station that may write has the table open (its units are what
+        // a crash of the machine needs); the last one flushes the files and takes it away. A station
+        // the log's registry names takes its entry out: left there, with its session lock gone, it
+        // would have the next checkpoint write its units again over what another program changed
+        // since.
+        last = !othersWrite();
+        if (!last) {
+            log_.leave();
+            state_.leave();
+        } else {
+            // An empty log (a full disk while it was being made) holds nothing, but the last to close
+            // takes it away too.
+            struct stat st {};
+            bool leftEmpty =
+                ::lstat(log_.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+            if (log_.exists() || leftEmpty) {
+                recoverLocked();
+                readHead();
+                // Another user's file at the log's name that holds nothing of the table's stays as it is.
+                if (!log_.laidByAnother(units())) {
+                    checkpointLog();
+                    log_.remove();
+                }
+            }
+            state_.recordAtLastClose(file_, indexes);
         }
     } catch (...) {
-        unlockHeader();
+        releaseSessionLock();
+        if (!locked)
+            unlockHeader();
         throw;
     }
-    unlockHeader();
+    releaseSessionLock();
+    if (!locked)
+        unlockHeader();
+    if (!last)
+        log_.sync();
 }
 
-bool DbfTable::waitForHeaderLockToLeave() {
-    if (!log_.registered())
-        return false;
-    try {
-        file_.lock(dbf::kHeaderLock, 1);
-    } catch (const Error& e) {
-        // Held past the wait: the entry stays, and a later checkpoint writes the units again, which
-        // loses nothing.
-        if (e.genCode != gen::kSharing)
-            throw;
-        return false;
-    }
-    return true;
+void DbfTable::releaseSessionLock() {
+    if (sessionLock_ != 0)
+        file_.unlock(std::exchange(sessionLock_, 0), 1);
 }
 
 void DbfTable::replayLog() {
@@ -854,6 +876,9 @@ void DbfTable::lockHeader() {
 }
 
 void DbfTable::unlockHeader() {
+    // The change times of what was written under the lock, before another station can write: a
+    // station that looks meanwhile finds them explained.
+    state_.settle();
     if (!exclusive_ && headerLocked_) {
         // The record locks lie just above the header lock: one range from the header lock up to
         // the record releases both.
@@ -1031,8 +1056,6 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
     requireCountedRecords(count_);
-    // The station's first write: what must come before it fails here, before anything is written.
-    file_.aboutToWrite();
     // Another program's write of the header since the last unit stays known through this one.
     bool ownHeader = dbf::ownStamp(head_);
     if (lease_.anyLost())
@@ -1105,20 +1128,6 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
                               !readWithin(recordOffset(guardRecord_ + 1) - 1, &guardLast_, 1)))
         cutFound();
     return durable;
-}
-
-bool DbfTable::writtenByOthers() {
-    char head[dbf::kHeaderSize];
-    if (file_.readAt(0, {head, sizeof head}) < sizeof head)
-        damaged(path(), "the header is truncated");
-    return !dbf::ownStamp(head);
-}
-
-void DbfTable::markHeaderOwn() {
-    if (!headerLocked_)
-        fail("the table's header is marked its own only under the header lock", path(), gen::kArgument);
-    dbf::put16(head_ + dbf::kOffWriterStamp, dbf::writerStamp(head_));
-    file_.writeAt(dbf::kOffWriterStamp, {head_ + dbf::kOffWriterStamp, 2});
 }
 
 void DbfTable::giveLogIdentity() {
@@ -1233,6 +1242,7 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         writtenInPlace_ = true;
         if (!writtenOftenSinceFlush(at + first) || !storeInPlace(at, first, end, now, old))
             file_.writeAt(at + first, {now + first, end - first});
+        state_.settle();
     }
     clearStaged();
     return true;

@@ -17,13 +17,13 @@
 
 #include "platform/core/error.h"
 #include "platform/db/append_buffer.h"
-#include "platform/db/close_state.h"
 #include "platform/db/db_file.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/index_binding.h"
 #include "platform/db/prefetch.h"
 #include "platform/db/sole_opener_lease.h"
 #include "platform/db/staged_records.h"
+#include "platform/db/table_state.h"
 #include "platform/db/unit_log.h"
 
 namespace host::db {
@@ -100,15 +100,6 @@ public:
     // the table is opened again.
     void readFileRecord(uint32_t recno, std::string& bytes);
 
-    // Whether a program other than this engine wrote the header since this engine last wrote it
-    // or marked it its own (the writer stamp, dbf_format.h): one read of the header, no lock.
-    bool writtenByOthers();
-    // Under the header lock (between beginUnit and endUnit): the header as read there counts as
-    // this engine's own again, once its caller found every index of the table fitting every record.
-    // Two bytes written in place, outside the log: a unit written again later may set them back to
-    // what it wrote, which at worst has the next start check again.
-    void markHeaderOwn();
-
     // Takes the header lock (a bounded wait), completes a unit its writer left unfinished and reads
     // the header afresh. Then: appendInUnit, logUnit (before the indexes log theirs), writeUnit,
     // finishUnit, endUnit in this order; abortUnit instead after a failure.
@@ -163,9 +154,14 @@ public:
     // Flushes the table's files and empties its log (under the header lock, a bounded wait): before
     // an index file is replaced, so that no unit in the log is written into the new file.
     void checkpoint();
-    // At close: the last station to close the table flushes the files and removes the log; any other
-    // flushes the log records it has not synced yet.
-    void closeLog();
+    // At close, under the header lock (a bounded wait), for a station that may write: the last of them
+    // to close the table flushes the files, removes the log and records the state of the table and its
+    // indexes (indexes: the index files this station has open; table_state.h); any other flushes the
+    // log records it has not synced yet. Then this station's session lock goes, before the header
+    // lock: of two closing at once, the second finds itself the last. Where the header lock stays
+    // taken past the wait, the log and the record are left for a later close (the next open then
+    // compares).
+    void closeLog(const std::vector<const DbFile*>& indexes);
 
     // A reader's check before it moves: when the incomplete mark is set and no writer holds the
     // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
@@ -213,24 +209,14 @@ public:
 
     DbFile& file() { return file_; }
 
-    // --- The table's state at the last close (close_state.h) ------------------------------------
-    // The table as the kernel kept it when this station opened it first among all (exclusively, or
-    // shared with no other station there), before anything was written; none for any other opener.
-    const std::optional<CloseState>& stateAtFirstOpen() const { return stateAtFirstOpen_; }
-    // Runs mark once, under the header lock, before this station's first write of the table (the
-    // first unit, before its log record; the first record written in place); not for a table opened
-    // read-only. A mark that throws fails that write and runs again before the next.
-    void beforeFirstWrite(std::function<void()> mark);
-    // Runs mark at once, under the header lock, when this station has begun to write the table
-    // (beforeFirstWrite's mark ran): for an index added since.
-    void markWhileWriting(const std::function<void()>& mark);
-    // At the close, after the last write of this station: when no other station that may write the
-    // table has it open, and this station found no change of another program's (a copy renamed over
-    // it, a cut, bytes that are no record), calls record under the header lock with the table's
-    // state, its change time on the disk first (a crash then keeps no record of a state the table
-    // does not have), and its header's mark. Then this station no longer counts as one that may
-    // write: of two closing together, the second records.
-    void recordCloseState(const std::function<void(const CloseState&, const TableMark&)>& record);
+    // --- The record of the table's files (table_state.h) ---------------------------------------------
+    // Empty for a table opened read-only: a reader takes no part in it.
+    TableState& state() { return state_; }
+    // Marks every index of the table to be compared (TableState::markEveryIndexToCompare): another
+    // program's write was found while this station works.
+    void foreignWriteFound() { state_.markEveryIndexToCompare(); }
+    // Whether another program wrote the table since the stations' own last write (TableState).
+    bool writtenByOthers() { return state_.writtenByOthers(); }
 
     // Whether the index open in `index` is one noted to be built again (StaleIndexes): asked of the
     // note beside the table for an index in another folder (outside), and for one beside it only when
@@ -250,9 +236,6 @@ private:
     DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
     // Runs step under the header lock (taken for it, a bounded wait, unless this station holds it).
     void underHeaderLock(const std::function<void()>& step);
-    // The same, the header lock let go alone afterwards: a record's lock the next unit is to release
-    // with it stays for that unit.
-    void underHeaderLockAlone(const std::function<void()>& step);
     void readHeader();
     // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
     // answers whether memo fields hold binary block numbers), then the field descriptors.
@@ -310,12 +293,17 @@ private:
     // At open, when nobody else has the table open: a crash of the machine may have lost writes of
     // units since the last checkpoint, which the log holds; they are written again.
     void replayLog();
-    // At open, for a description that may write: the session lock (dbf::kSessionLocks) the log's
-    // registry names this station by.
+    // At open, for a description that may write, under the header lock (a bounded wait): whether
+    // another station that may write has the table open, then the session lock (dbf::kSessionLocks)
+    // the log's registry names this station by, then its part in the record of the table's files.
+    void joinWriters();
     void takeSessionLock();
-    // At close, the header lock held by another: waits for it (bounded) where the log's registry
-    // names this station, which must take its entry out; false when it does not, or the wait ran out.
-    bool waitForHeaderLockToLeave();
+    // Whether another description holds a session lock: another station that may write has the table
+    // open. Only a write lock counts: a reader (who needs no write access for a read lock) decides
+    // nothing here.
+    bool othersWrite() const;
+    // Lets the session lock go: this station no longer counts as one that may write.
+    void releaseSessionLock();
     // At open, once the log's units are back: the records the header counts lie within the file,
     // and none of them is zeros where another program cut the file short and a write went past it.
     void checkLength();
@@ -371,8 +359,7 @@ private:
     }
 
     DbFile file_;
-    std::optional<CloseState> stateAtFirstOpen_;
-    bool writing_ = false;  // beforeFirstWrite's mark ran
+    uint64_t sessionLock_ = 0;  // the byte of dbf::kSessionLocks this station holds; 0: none
     SoleOpenerLease lease_;  // before the description's close: destroyed first
     bool exclusive_ = false;
     bool fileLocked_ = false;                // this table's description holds the file lock
@@ -398,6 +385,8 @@ private:
     uint32_t count_ = 0;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;
+    // Destroyed before file_: the description's watch then hears nothing more.
+    TableState state_;
     char final_[32] = {};  // the header that ends the unit in progress
     // The unit in progress: the header before it, which of its header bytes it has written, and the
     // deletion flag and last byte of the record before its first written one (0: none), to tell a

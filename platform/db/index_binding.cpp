@@ -1,8 +1,6 @@
 #include "platform/db/index_binding.h"
 
-#include <unistd.h>
-
-#include <random>
+#include "platform/db/process_random.h"
 
 namespace host::db {
 
@@ -22,22 +20,9 @@ std::string tableStateFault(const IndexBinding& binding, const TableMark& before
 }
 
 uint32_t newUnitMark() {
-    // Every unit takes one: drawn from a generator each thread seeds from the system once, and again
-    // in a process forked from it, whose marks would otherwise be its parent's.
-    thread_local uint64_t state = 0;
-    thread_local pid_t seededIn = 0;
-    if (pid_t pid = ::getpid(); pid != seededIn) {
-        std::random_device seed;
-        state = uint64_t(seed()) << 32 | seed();
-        seededIn = pid;
-    }
-    for (;;) {
-        uint64_t z = state += 0x9E3779B97F4A7C15u;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        if (uint32_t mark = uint32_t(z ^ (z >> 31)); mark != 0)
+    for (;;)
+        if (uint32_t mark = uint32_t(processRandom()); mark != 0)
             return mark;
-    }
 }
 
 }  // namespace host::db

@@ -51,11 +51,6 @@ inline constexpr uint32_t kStampAt = 1012;
 // them from one moment.
 inline constexpr uint32_t kBindingAt = 992;
 inline constexpr uint32_t kBindingSize = 16;
-// Before the binding, in the same sector: the table's state as the kernel kept it when the last
-// station that may write it closed it (close_state.h); zeros while a station that may write has the
-// table open.
-inline constexpr uint32_t kCloseStateAt = 960;
-inline constexpr uint32_t kCloseStateSize = 32;
 
 // The write lock of the sharing convention: one byte far beyond any data.
 inline constexpr uint64_t kLockOffset = 1'000'000'000;

@@ -230,7 +230,7 @@ void NtxIndex::setRecordCountHook(std::function<uint32_t()> count) {
     tree_->store().setRecordCountHook(std::move(count));
 }
 
-void NtxIndex::setBuildAgainHook(std::function<void()> note) {
+void NtxIndex::setBuildAgainHook(std::function<void(int osCode)> note) {
     tree_->store().setBuildAgainHook(std::move(note));
 }
 
@@ -262,16 +262,14 @@ void NtxIndex::endOpeningLook() {
     tree_->store().endOpeningLook();
 }
 
-std::optional<CloseState> NtxIndex::closeState() const {
-    return tree_->store().closeState();
+void NtxIndex::setTakeUpHook(std::function<void(DbFile& file, const FileFacts& walked)> hook) {
+    tree_->store().setTakeUpHook(std::move(hook));
 }
 
-bool NtxIndex::markOpen() {
-    return tree_->store().markOpen();
-}
-
-void NtxIndex::recordCloseState(const CloseState& state, const TableMark& table) {
-    tree_->store().recordCloseState(state, table);
+std::string NtxIndex::tableFault(uint32_t records) {
+    settle();
+    NtxPageStore& store = tree_->store();
+    return store.readLocked([&] { return store.tableFault(records); });
 }
 
 void NtxIndex::setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "platform/core/settings.h"
-#include "platform/db/close_state.h"
+#include "platform/db/db_file.h"
+#include "platform/db/file_facts.h"
 #include "platform/db/index_binding.h"
 #include "platform/db/ntx_build_keys.h"
 
@@ -163,8 +164,8 @@ public:
     // How many records the table counts now, for a file put in place of this one (NtxPageStore).
     void setRecordCountHook(std::function<uint32_t()> count);
     // How the table notes this index to be built again when it is found damaged or unfit, or a file
-    // put in its place does not fit the table (NtxPageStore).
-    void setBuildAgainHook(std::function<void()> note);
+    // put in its place does not fit the table (NtxPageStore), given the refusal's OS code.
+    void setBuildAgainHook(std::function<void(int osCode)> note);
     // What the table found wrong with the index (a key its record does not give, a key of record 0, a
     // fault of checkOrders, a file that does not hold the table's last state: osCode ESTALE): every
     // later operation is refused with the damage error saying so, until the index is opened again,
@@ -185,12 +186,11 @@ public:
     // The open's look serves the first read right after it (the area's move to its first record),
     // nothing later: another station's unit may come between (NtxPageStore::endOpeningLook).
     void endOpeningLook();
-    // The table's state recorded by the last close of a station that may write it, its removal before
-    // a station's first write and its recording at such a close (NtxPageStore::closeState, markOpen,
-    // recordCloseState).
-    std::optional<CloseState> closeState() const;
-    bool markOpen();
-    void recordCloseState(const CloseState& state, const TableMark& table);
+    // Told when another file is taken up in place of this one (NtxPageStore::setTakeUpHook).
+    void setTakeUpHook(std::function<void(DbFile& file, const FileFacts& walked)> hook);
+    // The whole index compared with its table of `records` records in one pass, right after
+    // openForCheck (NtxPageStore::tableFault); empty when it fits.
+    std::string tableFault(uint32_t records);
     // The key the table's record gives, for a file put in place of this one (NtxPageStore).
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf);
 

@@ -913,7 +913,7 @@ void NtxPageStore::tellBuildAgain() {
         return;
     buildAgainDue_ = false;
     if (buildAgainHook_)
-        buildAgainHook_();
+        buildAgainHook_(refusal_ ? refusal_->osCode : 0);
 }
 
 std::string NtxPageStore::pageFault(const char* data, uint32_t offset) const {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/core/error.h"
-#include "platform/db/close_state.h"
 #include "platform/db/collation.h"
 #include "platform/db/db_file.h"
+#include "platform/db/file_facts.h"
 #include "platform/db/index_binding.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
@@ -218,8 +218,9 @@ public:
     // Called once, with no lock of the index held any more, after the index was found damaged (any
     // fault damaged() latches, found by this store or told by its owner through unfit) or a file put
     // in its place was refused as one that does not fit the table (followReplacement): to note the
-    // index to be built again. Must not throw.
-    void setBuildAgainHook(std::function<void()> note) { buildAgainHook_ = std::move(note); }
+    // index to be built again, given the refusal's OS code (ESTALE: another program's write). Must
+    // not throw.
+    void setBuildAgainHook(std::function<void(int osCode)> note) { buildAgainHook_ = std::move(note); }
     // The key the table's record gives (its bytes as the index holds them): a file put in place of
     // this one is taken up only when each key is its record's.
     void setRecordKeyHook(std::function<void(uint32_t recno, std::string& key)> keyOf) {
@@ -250,17 +251,16 @@ public:
     // come between: once the opener's own first move is done, the next read looks at the table again.
     void endOpeningLook() { tableStateSeen_ = false; }
 
-    // The table's state the last station that may write it recorded here when it closed it, as the
-    // open read the header (close_state.h); none when no record is there.
-    std::optional<CloseState> closeState() const;
-    // Before the first write of a station that may write the table: takes the record away (zeros),
-    // in the file and in the header this station's units write; answers whether the file held one
-    // and was written (to be synced before the table is written).
-    bool markOpen();
-    // At the close of the last station that may write the table, under the table's header lock with
-    // its state read as table: records state, when the file is one this engine wrote last and holds
-    // the table's last state (its binding), else leaves it as it is.
-    void recordCloseState(const CloseState& state, const TableMark& table);
+    // Told when another file is taken up in place of this one (followReplacement), with its facts as
+    // the walk that found it fitting the table began: to watch its writes and know it fits.
+    void setTakeUpHook(std::function<void(DbFile& file, const FileFacts& walked)> hook) {
+        takeUpHook_ = std::move(hook);
+    }
+    // The whole tree compared with its table in one pass, right after the open (the check lock
+    // held: no writer of the index between its records and its keys): keys in this station's order,
+    // each the key its record gives (the record key hook), each record once, as many keys as the
+    // table counts records. Empty when it fits, else the first fault found.
+    std::string tableFault(uint32_t records);
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
     // and held, changes stay in memory with what their pages held before, logUnit takes the lock
@@ -408,12 +408,13 @@ private:
     Error notTheTablesState(const std::string& fault) const;
     // A note that the index is to be built again is due (buildAgainHook_).
     bool buildAgainDue_ = false;
-    std::function<void()> buildAgainHook_;
+    std::function<void(int osCode)> buildAgainHook_;
     std::function<void(uint32_t, std::string&)> recordKey_;
     // Calls the hook once the operation that found the fault holds no lock of the index any more.
     void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
     std::function<TableMark()> tableMark_;
+    std::function<void(DbFile&, const FileFacts&)> takeUpHook_;
     bool tableStateSeen_ = false;  // by the open, for the first look after it (holdsTableState)
     // The binding a unit gives the file (bindUnit), written by writeBinding; the number of the file
     // in the unit's log record once logUnit or bindUnit gave it one.

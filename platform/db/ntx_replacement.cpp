@@ -169,6 +169,7 @@ bool NtxPageStore::followReplacement() {
     std::optional<uint32_t> records;
     if (recordCount_)
         records = recordCount_();
+    const FileFacts walked = factsOf(next.fd());
     std::string fault;
     uint64_t keys = 0;
     try {
@@ -189,7 +190,26 @@ bool NtxPageStore::followReplacement() {
     head_.clear();
     takeHeader(h);
     ++filesTakenUp_;
+    // Walked against the table's records: known to fit from here on, its writes watched.
+    if (takeUpHook_ && records)
+        takeUpHook_(file_, walked);
     return true;
+}
+
+std::string NtxPageStore::tableFault(uint32_t records) {
+    uint64_t keys = 0;
+    std::string fault;
+    try {
+        fault = orderFault(file_, header_, keys, &records);
+    } catch (const Error& e) {
+        // A failed read tells nothing of the index.
+        if (e.genCode != gen::kCorruption)
+            throw;
+        fault = e.description;
+    }
+    if (fault.empty() && keys != records)
+        fault = std::to_string(keys) + " keys for " + std::to_string(records) + " records";
+    return fault;
 }
 
 void NtxPageStore::unmap() {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
+#include "platform/db/file_facts.h"
 
 namespace host::db {
 
@@ -74,26 +74,6 @@ bool heldByOther(int fd, uint32_t recno) {
     return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
 }
 
-// Whether every other opener of the file is a process of this machine, whose open this kernel holds
-// back. On a network file system another machine's open reaches the lease late or never (a server
-// gives up waiting for a client that sleeps), and would then miss the locks held here.
-bool onLocalFileSystem(int fd) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53UL:      // ext2, ext3, ext4
-        case 0x58465342UL:  // xfs
-        case 0x9123683EUL:  // btrfs
-        case 0x01021994UL:  // tmpfs
-        case 0xF2F52010UL:  // f2fs
-        case 0x794C7630UL:  // overlay, as containers have it
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 std::string quotedName(const std::string& name) {
@@ -132,6 +112,8 @@ SoleOpenerLease::~SoleOpenerLease() {
 }
 
 void SoleOpenerLease::take(int fd) {
+    // On a network file system another machine's open reaches the lease late or never (a server gives
+    // up waiting for a client that sleeps), and would then miss the locks held here.
     if (!onLocalFileSystem(fd))
         return;
     int signal = leaseBreakSignal();

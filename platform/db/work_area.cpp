@@ -31,7 +31,6 @@ bool WorkArea::shared() const {
 void WorkArea::attach(std::unique_ptr<DbfTable> table, std::string alias) {
     table_ = std::move(table);
     alias_ = std::move(alias);
-    table_->beforeFirstWrite([this] { markIndexesOpen(); });
     try {
         if (!toEdge(true))
             toEndPosition(true);
@@ -56,25 +55,14 @@ bool WorkArea::close() {
         flush();
         if (!table().readOnly()) {
             writeStaged(false);
-            table().closeLog();
+            std::vector<const DbFile*> indexes;
+            for (const std::unique_ptr<Order>& o : orders_)
+                indexes.push_back(&o->index().file());
+            table().closeLog(indexes);
             // A commit would ask the table's name before it told them safe; the close tells them done.
             table().requireInPlaceWritesNamed();
-            table().recordCloseState([&](const CloseState& state, const TableMark& mark) {
-                for (const std::unique_ptr<Order>& o : orders_)
-                    o->index().recordCloseState(state, mark);
-            });
         }
     });
-}
-
-void WorkArea::markIndexesOpen() {
-    // Synced before the table is written: a crash of the machine must not keep the record of the
-    // last close beside a table changed since, which would pass for another program's write.
-    std::vector<DbFile*> marked;
-    for (const std::unique_ptr<Order>& o : orders_)
-        if (o->index().markOpen())
-            marked.push_back(&o->index().file());
-    syncTogether(marked);
 }
 
 void WorkArea::release() {

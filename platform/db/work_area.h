@@ -235,20 +235,11 @@ public:
     // or one without orders, where nothing tells.
     bool recordFiled(uint32_t recno, const std::vector<Value>& read, const IndexFilesRead& readUnder);
     // The same check for every order, in order, one entry each (empty: it fits), under one header
-    // lock; every entry "could not check: ..." when an error stopped it. With
-    // OwnHeader::whenAllFit and every entry empty, the table's header counts as this engine's own
-    // again (writtenByOthers() false), under the same lock. REQUIRES for that: every index of the
-    // table in the order list.
-    enum class OwnHeader { keep, whenAllFit };
-    std::vector<std::string> checkEachOrder(OwnHeader own = OwnHeader::keep);
-    // The table's header counts as this engine's own again without a walk. REQUIRES: the table
-    // open exclusively here, and every index of the table found fitting by checkEachOrder or built
-    // again (createIndex) since the other program's write. False, marking nothing, on a shared table.
-    bool ownHeader();
-    // Whether a program other than this engine wrote the table's header since this engine last
-    // wrote it or checkOrdersAndOwnHeader found every index fitting: records appended or changed by
-    // another tool (whose write moves the count or the date), the table written anew. One read, no
-    // lock; a table of an earlier version of this engine counts as written by others once.
+    // lock; every entry "could not check: ..." when an error stopped it.
+    std::vector<std::string> checkEachOrder();
+    // Whether another program wrote the table since the stations' own last write, as the kernel keeps
+    // it (TableState::writtenByOthers): its indexes may then lack keys of records it wrote. False for a
+    // table opened read-only, where nothing tells.
     bool writtenByOthers();
 
     // --- Changes and locks ----------------------------------------------------------------------
@@ -293,9 +284,6 @@ public:
 private:
     // Lets go of the table, its orders, locks and clients: the area is free.
     void release();
-    // Before this station's first write of the table: takes the record of the table's state at the
-    // last close out of every index of the order list (DbfTable::beforeFirstWrite), on the disk.
-    void markIndexesOpen();
     DbfTable& table() const { return *table_; }
     Order* controlling() const { return order_ > 0 ? orders_[size_t(order_ - 1)].get() : nullptr; }
     void requireTable() const;

@@ -39,17 +39,30 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 
 // Notes the index to be built again, so that no station adds it until createIndex builds it anew.
 // The station that found it refuses it anyway: a note that cannot be written (a read-only open, the
-// header lock's wait ran out) leaves the others to find the same fault.
+// header lock's wait ran out) leaves the others to find the same fault. Refused for another program's
+// write, the table was written: every other index is to be compared as well, so that one box and one
+// build mend all of them.
 void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
     // The index owns the hook, and a hook of two references is held without an allocation.
-    index.setBuildAgainHook([&table, &index] {
+    index.setBuildAgainHook([&table, &index](int osCode) {
         if (table.readOnly())
             return;
+        if (osCode == ESTALE)
+            table.foreignWriteFound();
         try {
             table.noteIndexToBuildAgain(index.path());
         } catch (const std::exception&) {
         }
     });
+}
+
+// The key of each record, as the file holds it, for a walk of the index against its table.
+void hookRecordKeys(Order& order, DbfTable& table) {
+    order.index().setRecordKeyHook(
+        [&table, keys = &order, record = std::string()](uint32_t recno, std::string& key) mutable {
+            table.readFileRecord(recno, record);
+            keys->keyOf(record, key);
+        });
 }
 
 }  // namespace
@@ -59,11 +72,7 @@ void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
 void WorkArea::adopt(std::unique_ptr<Order> order) {
     // The file's records, never this area's changes staged for its next unit: a file put in place of
     // the index is taken up by that very unit, before it files their keys.
-    order->index().setRecordKeyHook(
-        [this, keys = order.get(), record = std::string()](uint32_t recno, std::string& key) mutable {
-            table().readFileRecord(recno, record);
-            keys->keyOf(record, key);
-        });
+    hookRecordKeys(*order, table());
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
     order->index().setTableMarkHook([this] { return table().tableMark(); });
@@ -77,11 +86,12 @@ void WorkArea::adopt(std::unique_ptr<Order> order) {
     });
     if (holdsIndexWriteLocks(table()))
         order->index().holdWriteLock(true);
-    // Added after this station's first write: marked now, as the others were then.
-    table().markWhileWriting([&] {
-        if (order->index().markOpen())
-            order->index().sync();
+    // A file taken up in the index's place was walked against the table: it fits.
+    order->index().setTakeUpHook([this](DbFile& file, const FileFacts& walked) {
+        table().state().fits(file, walked);
+        table().state().watch(file);
     });
+    table().state().watch(order->index().file());
     orders_.push_back(std::move(order));
 }
 
@@ -113,7 +123,11 @@ struct OpenedOrder {
     std::string fault;       // what the quick check found wrong
     bool unsettled = false;  // a unit was being written while it looked
     std::string stateFault;  // why it does not hold the table's last state (index_binding.h)
-    bool writtenSinceClose = false;  // the table is not as the last close recorded it (close_state.h)
+    // Not known to fit the table (table_state.h): compared with it, one pass; what that found wrong.
+    bool compared = false;
+    bool walked = false;
+    FileFacts factsCompared;
+    std::string tableFault;
     std::exception_ptr error;
 };
 
@@ -158,12 +172,22 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             o.order = Order::openForCheck(std::move(files[i]), table,
                                           holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
             noteWhenToBuildAgain(o.order->index(), table);
-            // The first opener finds the table as the last close of a station that may write it left
-            // it, or another program wrote it since, whatever bytes it left: refused before any of
-            // its keys is looked up.
-            const std::optional<CloseState>& found = table.stateAtFirstOpen();
-            std::optional<CloseState> recorded = o.order->index().closeState();
-            o.writtenSinceClose = found && recorded && *found != *recorded;
+            // A station that may write takes up an index the stations do not know to fit (another
+            // program wrote it or the table since they last closed it, or built it, or nothing tells)
+            // only once every key was compared with its record, before any of them is looked up.
+            // The index's lock, held since the open, keeps its writers out meanwhile.
+            // One its binding already refuses (an older copy, the table written without it) is not
+            // walked: that refusal tells.
+            o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file());
+            if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
+                o.factsCompared = factsOf(o.order->index().file().fd());
+                hookRecordKeys(*o.order, table);
+                DbfTable::HeadState head = table.headState();
+                o.unsettled = head.incomplete;
+                o.tableFault = o.order->index().tableFault(head.count);
+                o.walked = true;
+                continue;
+            }
             // Checked against the count this station knows, which asks nothing of the file: only a
             // fault found so is worth a look at the header as it is now, under the index's lock
             // again (another station may have appended since). The header is read for the few
@@ -182,7 +206,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
     }
     std::optional<TableMark> after;
     for (OpenedOrder& o : opened)
-        if (o.order && !o.error && !o.writtenSinceClose) {
+        if (o.order && !o.error && o.tableFault.empty()) {
             o.stateFault = o.order->index().tableStateFault(before, before);
             if (!o.stateFault.empty() && !after)
                 after = table.tableMark();
@@ -210,13 +234,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
-            if (o.writtenSinceClose)
-                o.order->unfit(
-                    "the table was written by another program since the last station closed it (or another "
-                    "file was put in its place: a backup, a copied folder; or its permissions changed), and "
-                    "the index does not hold that change; create the index again",
-                    ESTALE);
-            if ((!o.fault.empty() || !o.stateFault.empty()) && o.unsettled) {
+            if ((!o.fault.empty() || !o.stateFault.empty() || !o.tableFault.empty()) && o.unsettled) {
                 // A unit was being written, or another station was rolling one back or writing the
                 // log's units again: its keys may not be counted yet, its tags not be the last.
                 // Check again once it is done, under the header lock.
@@ -228,18 +246,37 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                         TableMark now = table().tableMark();
                         o.stateFault = o.order->index().tableStateFault(now, now, true);
                     }
+                    // Walked now where its binding no longer refuses it, or walked again where a
+                    // unit was under way.
+                    if (o.compared && o.stateFault.empty() && (!o.walked || !o.tableFault.empty())) {
+                        if (!o.walked) {
+                            o.factsCompared = factsOf(o.order->index().file().fd());
+                            hookRecordKeys(*o.order, table());
+                            o.walked = true;
+                        }
+                        o.tableFault = o.order->index().tableFault(table().refreshCount());
+                    }
                 } catch (...) {
                     table().endUnit();
                     throw;
                 }
                 table().endUnit();
             }
+            if (!o.tableFault.empty())
+                o.order->unfit("the index does not fit the table (" + o.tableFault +
+                                   "): another program wrote the table or the index since the stations last "
+                                   "closed it, or built the index; building it again sets it right: create the "
+                                   "index again",
+                               ESTALE);
             if (!o.fault.empty())
                 o.order->unfit("index does not fit its table (" + o.fault + "); create the index again");
             if (!o.stateFault.empty())
                 o.order->unfit("index does not hold its table's last state (" + o.stateFault +
                                    "); create the index again",
                                ESTALE);
+            // Compared and found fitting: known to fit from now on, for every station of the session.
+            if (o.walked && o.tableFault.empty() && o.stateFault.empty() && o.fault.empty())
+                table().state().fits(o.order->index().file(), o.factsCompared);
             adopt(std::move(o.order));
             added = true;
             if (order_ == 0)
@@ -334,6 +371,7 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         std::unique_ptr<Order> built = Order::open(path, table(), false);
         noteWhenToBuildAgain(built->index(), table());
+        table().state().fits(built->index().file(), factsOf(built->index().file().fd()));
         adopt(std::move(built));
         order_ = int(orders_.size());
     });
@@ -453,12 +491,15 @@ bool WorkArea::seek(const Value& key, bool soft) {
                 }
                 table().endUnit();
             }
-            // Told apart from damage (ESTALE): the table was written without the index, which
-            // holds nothing wrong of its own and is set right by building it again.
-            if (hit && !candidateFits(*o, sought_))
+            // Told apart from damage (ESTALE): the table was written without its indexes, which
+            // hold nothing wrong of their own and are set right by building them again; every index
+            // of the table is to be compared.
+            if (hit && !candidateFits(*o, sought_)) {
+                table().foreignWriteFound();
                 o->unfit("index does not fit its table (record " + std::to_string(sought_.recno) +
                              " is filed under a key its record does not give); create the index again",
                          ESTALE);
+            }
         }
         std::string_view prefix = std::string_view(k).substr(0, size_t(index.keyLength()));
         if (hit && std::string_view(sought_.key).substr(0, prefix.size()) == prefix) {
@@ -552,22 +593,7 @@ bool WorkArea::writtenByOthers() {
     return used() && handled([&] { written = table().writtenByOthers(); }) && written;
 }
 
-bool WorkArea::ownHeader() {
-    if (!used() || !table().exclusive())
-        return false;
-    return handled([&] {
-        table().beginUnit();
-        try {
-            table().markHeaderOwn();
-        } catch (...) {
-            table().endUnit();
-            throw;
-        }
-        table().endUnit();
-    });
-}
-
-std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
+std::vector<std::string> WorkArea::checkEachOrder() {
     if (!used())
         return {};
     std::vector<std::string> faults;
@@ -597,9 +623,6 @@ std::vector<std::string> WorkArea::checkEachOrder(OwnHeader own) {
                                          "); create the index again");
                     faults.push_back(std::move(fault));
                 }
-                if (own == OwnHeader::whenAllFit &&
-                    std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); }))
-                    table().markHeaderOwn();
             } catch (...) {
                 table().endUnit();
                 throw;

@@ -109,7 +109,8 @@ void LISTE(const host::ObjectRef& oWindow) {
 namespace {
 
 // Whether a record of the table itself, walked in the order of its records, has the key of the
-// order: for a table another program wrote, which may have appended records without their keys.
+// order: for a table another program wrote while the window is open, which may have appended
+// records without their keys.
 bool keyInTable(host::db::WorkArea& area, int order, const std::string& key) {
     const IndexDefinition* index = indexDefinition(std::filesystem::path(area.orderFile(order)).filename().string());
     if (!index)

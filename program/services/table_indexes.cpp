@@ -104,27 +104,6 @@ bool addEach(host::db::WorkArea& area, int number, const std::vector<std::string
     return true;
 }
 
-// Whether a table another program wrote has an index among the files that does not hold it: records
-// appended without their keys, or the whole table written anew and put in place, which only a
-// comparison of every record with its keys shows, a walk as long as the table. The table's header
-// tells whether another program wrote it since the last such check, so the walk is made only then. An
-// index found unfit is noted to be built again, and adding it again is refused until it is; where
-// every one of the table's indexes fits, the header says so again. A check that stopped at an error
-// answers true as well: what it found unfit before the error is refused in this area.
-bool unfitAfterAnotherProgram(host::db::WorkArea& area, const std::vector<std::string>& files) {
-    if (!area.writtenByOthers())
-        return false;
-    const IndexDefinition* first = indexDefinition(files.front());
-    const TableDefinition* table = first ? tableOf(*first) : nullptr;
-    const bool everyIndex = table && table->indexes.size() == files.size();
-    std::vector<std::string> faults;
-    host::ErrorHandler previous = host::setErrorHandler([](const host::Error&) { return false; });
-    faults = area.checkEachOrder(everyIndex ? host::db::WorkArea::OwnHeader::whenAllFit
-                                            : host::db::WorkArea::OwnHeader::keep);
-    host::setErrorHandler(previous);
-    return std::any_of(faults.begin(), faults.end(), [](const std::string& fault) { return !fault.empty(); });
-}
-
 }  // namespace
 
 bool addTableIndexes(const std::vector<std::string>& files) {
@@ -133,13 +112,6 @@ bool addTableIndexes(const std::vector<std::string>& files) {
     int order = area.order();
     if (!addEach(area, number, files))
         return false;
-    // A window takes an order by its number, so every file is added again in its place, the unfit
-    // ones built again as a damaged one is. An area that held orders before keeps them unchecked.
-    if (!files.empty() && area.orderCount() == int(files.size()) && unfitAfterAnotherProgram(area, files)) {
-        area.clearOrders();
-        if (!addEach(area, number, files))
-            return false;
-    }
     if (area.orderCount() > 0)
         area.setOrder(order > 0 ? order : 1);
     return true;

@@ -286,25 +286,18 @@ struct CheckedIndex {
     IndexFit fit;
 };
 
-// How the table's indexes stand to it. Adding an index, the engine finds a damaged file at once, and
-// one that does not hold the table's last state (an older copy put back, the table written without
-// it).
-// What another program did to the table without the indexes (records appended, changed, or the
-// whole table written anew by a spreadsheet) shows only when every record is compared with its
-// keys, a walk as long as the table: it is made only when the table's header says that a program
-// other than this engine wrote it since the last check, and a check that finds every index fitting
-// says so in the header again, so that the next start reads the header alone. Any other failure
-// (a file another station holds, a check that could not run) is left to the next start or to the
-// window that opens the table.
+// How the table's indexes stand to it, as adding each one finds it: the engine refuses a damaged
+// file at once, one that does not hold the table's last state (an older copy put back, the table
+// written without it), and one that another program wrote, or wrote the table beside, since the
+// stations last closed it, or built, and that does not fit the table (every key compared with its
+// record, made only where the record of the table's files cannot tell that it fits). Any other
+// failure (a file another station holds, a lock's wait that ran out) is left to the next start or to
+// the window that opens the table.
 std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
                                        const std::vector<const IndexDefinition*>& indexes) {
     std::vector<CheckedIndex> checked;
-    std::vector<const IndexDefinition*> added;
     for (const IndexDefinition* index : indexes) {
-        std::vector<host::Error> errors = quietly([&] {
-            if (area.addIndex(index->file))
-                added.push_back(index);
-        });
+        std::vector<host::Error> errors = quietly([&] { area.addIndex(index->file); });
         auto damage = std::find_if(errors.begin(), errors.end(), [](const host::Error& error) {
             return error.genCode == host::gen::kCorruption;
         });
@@ -314,21 +307,6 @@ std::vector<CheckedIndex> checkIndexes(host::db::WorkArea& area,
                                   : damage->osCode == EMLINK ? IndexFit::secondName
                                   : damage->osCode == ESTALE ? IndexFit::stale
                                                              : IndexFit::damaged});
-    }
-    bool everyOneAdded = added.size() == indexes.size();
-    if (added.empty() || !area.writtenByOthers())
-        return checked;
-    std::vector<std::string> faults;
-    quietly([&] {
-        faults = area.checkEachOrder(everyOneAdded ? host::db::WorkArea::OwnHeader::whenAllFit
-                                                   : host::db::WorkArea::OwnHeader::keep);
-    });
-    for (size_t i = 0; i < added.size() && i < faults.size(); ++i) {
-        if (faults[i].empty())
-            continue;
-        auto it = std::find_if(checked.begin(), checked.end(),
-                               [&](const CheckedIndex& c) { return c.index == added[i]; });
-        it->fit = faults[i].starts_with("could not check") ? IndexFit::unknown : IndexFit::stale;
     }
     return checked;
 }
@@ -415,10 +393,6 @@ std::vector<std::string> rebuildUnfitIndexes(const TableDefinition& table) {
             lines.push_back(rebuiltLine(table, c));
         area.clearOrders();
     }
-    // The rebuilt ones fit, the others were found fitting, and no station writes beside this one:
-    // the header says so again without another walk.
-    if (lines.size() == unfit.size())
-        area.ownHeader();
     host::db::close(number);
     host::db::select(before);
     return lines;

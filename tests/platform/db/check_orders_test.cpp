@@ -76,6 +76,8 @@ protected:
 };
 
 TEST_F(CheckOrdersTest, ReportsAnIndexThatFilesARecordTwiceOrMissesOne) {
+    // Damage the disk made under a record that still fits: no comparison at the open finds it.
+    host::test::takeIndexesAsKnownToFit(true);
     using Item = std::function<char*(int)>;
     struct Case {
         const char* what;
@@ -124,12 +126,11 @@ TEST_F(CheckOrdersTest, ASeekLandingOnAKeyItsRecordDoesNotGiveIsDamage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         threeSuppliers();
-        StationBeside station(path("SUPPLIER.dbf"));
-        ASSERT_TRUE(station.opened());
-        for (const auto& [recno, fields] : c.written)
-            writeRecordFields(recno, fields);
+        // Written while a station works with the index.
         ASSERT_TRUE(open("SUPPLIER"));
         ASSERT_TRUE(area().addIndex("BYNAME"));
+        for (const auto& [recno, fields] : c.written)
+            writeRecordFields(recno, fields);
         ErrorLog log;
         setErrorHandler(log.handler());
         bool found = area().seek(Value(std::string(c.sought)), c.soft);

@@ -239,12 +239,13 @@ TEST_F(CopiedIndexTest, AnIndexOfACopiedFolderMoreThanOneUnitNewerThanItsTableIs
         }
 }
 
-// Folder X is copied to Y (cp -r) while one works in it with units in its log, which the copy takes
-// too (copied while no station has it open, the copy's index is refused at its first open: the copy
-// is another file than the table its last close recorded). In each a station saves names of its own,
-// the same number of changes, and is killed; then the two indexes are swapped. Each folder's next open writes none of its
-// log's units into the other's index (left as it is, noted, refused until built again), completes its
-// table, and built again the index finds the folder's own names.
+// Folder X is copied to Y (cp -r) while no station has it open (the copy's first open compares its
+// index with its table, a file other than the one the last close recorded, and takes it, as it fits),
+// or while one works in it with units in its log, which the copy takes too. In each a station saves
+// names of its own, the same number of changes, and is killed; then the two indexes are swapped. Each
+// folder's next open writes none of its log's units into the other's index (left as it is, noted,
+// refused until built again), completes its table, and built again the index finds the folder's own
+// names.
 TEST_F(CopiedIndexTest, AReplayWritesNoUnitsOfOneCopiedFolderIntoTheOthersIndex) {
     const std::string x = path("x");
     const std::string y = path("y");
@@ -261,15 +262,6 @@ TEST_F(CopiedIndexTest, AReplayWritesNoUnitsOfOneCopiedFolderIntoTheOthersIndex)
         fs::create_directories(y);
         for (const auto& file : fs::directory_iterator(x))
             writeFile(y + "/" + file.path().filename().string(), readFile(file.path().string()));
-        if (!whileWorking) {
-            // Copied while closed, the copy's index holds the state the last close recorded of a
-            // table that is another file now: refused at the copy's first open, and built again it is
-            // no longer the same index as the original's.
-            EXPECT_EQ(openError(y), refusedAtTheOpen_);
-            EXPECT_EQ(StaleIndexes::read(y + "/SUPPLIER.dbf"), std::vector<std::string>{"BYNAME.ntx"});
-            EXPECT_EQ(openError(x), "");
-            continue;
-        }
         Station inX(x + "/SUPPLIER.dbf", x + "/BYNAME.ntx");
         Station inY(y + "/SUPPLIER.dbf", y + "/BYNAME.ntx");
         ASSERT_TRUE(inX.opened() && inY.opened());

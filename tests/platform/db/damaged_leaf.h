@@ -1,7 +1,8 @@
 #pragma once
 // A damaged index page where an open does not look: a leaf between the index's two outer paths,
 // which the quick check at an open reads, gets a key count beyond what a page holds. The index must
-// have a branch root with three children or more.
+// have a branch root with three children or more. Laid as the disk lays damage, under a record of the
+// table's files that still fits the index (state_record.h): no open compares it with its table.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/db/ntx_format.h"
+#include "tests/platform/db/state_record.h"
 
 namespace damaged_leaf_detail {
 
@@ -34,6 +36,8 @@ inline void damageMiddleLeaf(const std::string& file) {
     uint32_t middle = ntx::get32(root + item + ntx::kItemChildAt);
     ASSERT_NE(middle, 0u) << "the root is a leaf";
     damaged_leaf_detail::damagePage(f, middle);
+    f.close();
+    host::db::test::keepRecordOver(file);
 }
 
 // The same for the leaf a seek of the key (a text key, filled up with blanks) reaches from the
@@ -61,6 +65,8 @@ inline void damageLeafSoughtFor(const std::string& file, std::string key) {
             ASSERT_FALSE(root) << "the root is a leaf";
             ASSERT_FALSE(leftmost || rightmost) << "the key's leaf lies on an outer path, which an open reads";
             damaged_leaf_detail::damagePage(f, at);
+            f.close();
+            host::db::test::keepRecordOver(file);
             return;
         }
         leftmost = leftmost && i == 0;

@@ -18,6 +18,8 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
+#include "platform/db/file_facts.h"
+#include "platform/db/table_state.h"
 #include "tests/platform/child_programs.h"
 #include "tests/platform/sys/scratch_dir.h"
 
@@ -31,10 +33,14 @@ protected:
         setErrorHandler({});
         setNoticeHandler({});
         setFaultInjector({});
+        host::test::takeIndexesAsKnownToFit(false);
+        host::test::coarseChangeTimes({});
         select(1);
     }
     void TearDown() override {
         setFaultInjector({});
+        host::test::takeIndexesAsKnownToFit(false);
+        host::test::coarseChangeTimes({});
         setErrorHandler({});
         setNoticeHandler({});
         closeAll();
@@ -117,11 +123,10 @@ inline void failNthOperation(const std::string& path, const std::string& op, int
     });
 }
 
-// A station that has the table open beside the test, to read it, in a work area of its own, for as
-// long as it lives (or until the test closes every area). The test's own opens are then no first
-// opener's: a write the test makes as another program meanwhile is not one made while no station
-// ran, which the first opener finds by the table's state at the last close, and what the test looks
-// at is what meets such a write while stations work.
+// A station that has the table open beside the test, to read it (as an output's lookup does), in a
+// work area of its own, for as long as it lives (or until the test closes every area): the test's
+// stations are not alone with the table, and a write the test makes as another program meanwhile is
+// one made while a station has the table open.
 class StationBeside {
 public:
     explicit StationBeside(const std::string& table) {

@@ -402,6 +402,9 @@ TEST_F(EngineFaultsTest, ACacheNoticesAnIndexChangedExactlyAWrapOfTheVersionTime
 
 // Indexes that open and look plausible but would show only part of the table.
 TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
+    // Damage the disk made under a record of the table's files that still fits: no comparison at the
+    // open finds it, the index's own checks do.
+    host::test::takeIndexesAsKnownToFit(true);
     makeSuppliers(3000);
     const std::string sound = readFile(path("BYNAME.ntx"));
     using namespace ntx;
@@ -488,6 +491,9 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
 // A small table's index is one leaf, its root: without keys beside a table with records it would
 // show an empty table, and is refused like a branch root without keys.
 TEST_F(EngineFaultsTest, AnIndexWhoseLeafRootHoldsNoKeysBesideRecordsIsRefused) {
+    // Damage the disk made under a record of the table's files that still fits: no comparison at the
+    // open finds it, the index's own checks do.
+    host::test::takeIndexesAsKnownToFit(true);
     makeSuppliers(3);
     std::string bytes = readFile(path("BYNAME.ntx"));
     char* root = bytes.data() + ntx::get32(bytes.data() + ntx::kRootAt);

@@ -117,15 +117,6 @@ protected:
         return st;
     }
 
-    // Takes the table's state at its last close out of the index, as an index of an earlier build is:
-    // for a test that changes a table's access between two closes (which the next first opener takes
-    // for another program's write, and refuses the index for) to look at what that access lets each
-    // member do, the index judged as before.
-    void withoutLastClose(const std::string& index) const {
-        DbFile file = DbFile::open(data_ + "/" + index, OpenMode::ReadWrite);
-        file.writeAt(ntx::kCloseStateAt, std::string(ntx::kCloseStateSize, '\0'));
-    }
-
     // Whether the note beside the table names the index of the data folder to be built again.
     bool notedToBuildAgain(const std::string& table, const std::string& index) const {
         std::vector<std::string> noted = StaleIndexes::read(data_ + "/" + table);

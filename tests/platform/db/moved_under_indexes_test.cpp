@@ -251,9 +251,11 @@ TEST_F(MovedUnderIndexesTest, AnIndexBuiltAgainElsewhereSinceTheReadTellsNothing
         Read read;
         if (!c.readAfterTheBuild)
             read = readRecord(5);
-        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+        // The other station works already: one that opened the table after the pack would have
+        // compared the index at its open.
         Station other("LIEF", "BYNAME");
         ASSERT_TRUE(other.opened());
+        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
         EXPECT_EQ(other.ask("build"), "done");
         if (c.readAfterTheBuild) {
             for (area().goTop(); !area().eof(); area().skip()) {
@@ -380,10 +382,10 @@ TEST_F(MovedUnderIndexesTest, EveryIndexThePackLeftUnfitIsRefusedWithTheFirst) {
 // the index as it is instead of building it a second time.
 TEST_F(MovedUnderIndexesTest, ABuildForgetsANoteMadeAfterItsStationOpenedTheTable) {
     ASSERT_NO_FATAL_FAILURE(openSuppliers());
-    runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
     {
         Station other("LIEF", "BYNAME");
         ASSERT_TRUE(other.opened());
+        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
         EXPECT_EQ(other.ask("find KRAUSE"), std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE));
         EXPECT_EQ(other.ask("close"), "done");
         EXPECT_EQ(other.end(), 0);

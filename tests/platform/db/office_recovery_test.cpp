@@ -1121,7 +1121,7 @@ TEST_F(OfficeRecoveryTest, AValueAnotherProgramWroteWhereAToldCommitWroteGivesWa
         ASSERT_TRUE(used());
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 5), told) << "the tool's value was left";
-        EXPECT_FALSE(area().writtenByOthers());
+        EXPECT_TRUE(dbf::ownStamp(readFile(path("SUPPLIER.dbf")).data())) << "the header is not the engine's";
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
         EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));

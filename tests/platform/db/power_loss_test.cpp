@@ -122,20 +122,10 @@ protected:
         flushed_.clear();
         for (const char* f : kFiles)
             if (fs::exists(path(f)))
-                flushed_[f] = asTheFirstWriteLeavesIt(f, readFile(path(f)));
+                flushed_[f] = readFile(path(f));
         expected_.clear();
         for (int i = 1; i <= kRecords; ++i)
             expected_[uint32_t(i)] = "INIT" + std::to_string(i);
-    }
-
-    // A file as the next station's first write leaves it on the disk: an index without the table's
-    // state its last close recorded, which that station takes out, synced, before it writes the table.
-    // Put back by a crash from before that, as the close left it, the index holds a record of a table
-    // the crash left as it was too.
-    static std::string asTheFirstWriteLeavesIt(const std::string& file, std::string bytes) {
-        if (file.ends_with(".ntx") && bytes.size() >= ntx::kPageSize)
-            std::fill_n(bytes.begin() + ntx::kCloseStateAt, ntx::kCloseStateSize, '\0');
-        return bytes;
     }
 
     // Puts a file back as the disk kept it: a file the crash left as it was is not written, as

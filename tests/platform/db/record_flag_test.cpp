@@ -73,14 +73,12 @@ TEST_F(RecordFlagTest, BytesThatAreNoRecordAreDamageWhereverTheyAreRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         makeTable(1000);
-        // Written while another station has the table open: beside no station, the first opener
-        // finds the write by the table's state the last close recorded, and refuses the index.
-        StationBeside station(path("LIEF.dbf"));
-        ASSERT_TRUE(station.opened());
-        overwrite(100, c.bytes);
-        const std::string before = readFile(path("LIEF.dbf"));
+        // Written while the station works with the table: one that adds the index afterwards
+        // compares it with the table first, and meets them there.
         ASSERT_TRUE(open("LIEF"));
         ASSERT_TRUE(area().addIndex("LIEFNAME"));
+        overwrite(100, c.bytes);
+        const std::string before = readFile(path("LIEF.dbf"));
         EXPECT_EQ(outcome([] { return area().goTo(99) && area().fieldGet("NAME").text() == "S99       "; }), "done");
         EXPECT_TRUE(outcome([] { return area().goTo(100); }).starts_with(noRecord));
         EXPECT_TRUE(outcome([] { return area().seek(Value("S101")); }).starts_with("error 32: "));

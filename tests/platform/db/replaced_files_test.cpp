@@ -445,12 +445,14 @@ TEST_F(ReplacedFilesTest, AStationWhoseOwnKeyAnOlderIndexLacksSaysSoAndTheIndexI
 }
 
 // An index built under another collation (umlauts after Z, as byte-order tools build it; the file
-// does not say by which) renamed into place while no station has the table: the next open takes it
-// as any index. Its keys where the open reads (a page of the outer paths) or where a write reads
-// them (a page in the middle) are out of this station's order: the open or the write is refused,
-// saying to create the index again, nothing is written into the index or the table, the index is
-// noted to be built again, so that the next station's open refuses it too, and createIndex builds it
-// anew, after which the same write files its key where every seek finds it.
+// does not say by which) renamed into place while no station has the table: the next open that may
+// write compares it with the table, every key, and finds keys out of this station's order, whether
+// they lie where the open reads (a page of the outer paths) or only in a page in the middle. Taken
+// as known to fit (as an index the disk damaged under a record that still fits it), it is refused
+// where a write reads the page in the middle. Either is refused saying to create the index again,
+// nothing is written into the index or the table, the index is noted to be built again, so that the
+// next station's open refuses it too, and createIndex builds it anew, after which the same write
+// files its key where every seek finds it.
 TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTheFirstPageOutOfOrder) {
     // Names whose order the two collations agree on but for the groups that end in U, Z and Ä.
     auto numbered = [](char letter, int from, int to, std::vector<std::string>& names) {
@@ -475,12 +477,16 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
         bool openRefused;
         const char* umlautKey;  // one of the names, found by a seek after the rebuild
         bool shared;
+        bool knownToFit = false;  // taken without a comparison
     };
     const Case cases[] = {
         {"out of order where the open reads", &mixed, true, "A0010\x8E", true},
         {"out of order where the open reads, opened exclusively", &mixed, true, "A0010\x8E", false},
-        {"out of order only in a page in the middle", &middle, false, "M1010\x8E", true},
-        {"out of order only in a page in the middle, opened exclusively", &middle, false, "M1010\x8E", false},
+        {"out of order only in a page in the middle", &middle, true, "M1010\x8E", true},
+        {"out of order only in a page in the middle, opened exclusively", &middle, true, "M1010\x8E", false},
+        {"out of order only in a page in the middle, known to fit", &middle, false, "M1010\x8E", true, true},
+        {"out of order only in a page in the middle, known to fit, opened exclusively", &middle, false,
+         "M1010\x8E", false, true},
     };
     const std::string copy = path("copy");
     const std::string index = path("LIEFNAME.ntx");
@@ -503,20 +509,16 @@ TEST_F(ReplacedFilesTest, AnIndexOfAnotherCollationRenamedIntoPlaceIsRefusedAtTh
         ASSERT_TRUE(area().createIndex(copy + "/LIEFNAME.ntx", "N", "NAME"));
         ASSERT_TRUE(close());
         settings::setCollation(kept);
-        // Without the state of the copy's table its close recorded, which would refuse it at the open
-        // before any page is read: as an index an earlier build made, or one never closed since.
-        {
-            DbFile built = DbFile::open(copy + "/LIEFNAME.ntx", OpenMode::ReadWrite);
-            built.writeAt(ntx::kCloseStateAt, std::string(ntx::kCloseStateSize, '\0'));
-        }
         ASSERT_EQ(std::rename((copy + "/LIEFNAME.ntx").c_str(), index.c_str()), 0);
         const std::string table = readFile(path("LIEF.dbf"));
         const std::string keys = readFile(index);
 
         ErrorLog errors;
         setErrorHandler(errors.handler());
+        host::test::takeIndexesAsKnownToFit(c.knownToFit);
         ASSERT_TRUE(open("LIEF", OpenOptions().setShared(c.shared)));
         EXPECT_EQ(area().addIndex("LIEFNAME"), !c.openRefused);
+        host::test::takeIndexesAsKnownToFit(false);
         if (!c.openRefused) {
             // A key changed to one of the middle group, and a new record of it saved as a form
             // saves one (under the file lock, one unit).

@@ -141,7 +141,6 @@ TEST_F(SharedDirectoryTest, AnIndexRebuiltByAnotherUserTakesItsTablesPermissions
     // its index, whatever the index had.
     ASSERT_EQ(::chmod((data_ + "/LIEF.dbf").c_str(), 0660), 0);
     ASSERT_EQ(::chmod((data_ + "/LIEFNAME.ntx").c_str(), 0664), 0);
-    withoutLastClose("LIEFNAME.ntx");
     ASSERT_TRUE(as(kBernd, workAndRebuildIndex));
     struct stat index = statOf("LIEFNAME.ntx");
     EXPECT_EQ(index.st_mode & 07777, 0660u);

@@ -67,6 +67,9 @@ protected:
 // that reads one of them finds them, and nothing is written into the index. The first two lie on
 // the open's left path, the last two on its right path: the open finds them.
 TEST_F(SwappedPagesTest, PagesSwappedUnderTheirParentAreDamageWhereTheyAreRead) {
+    // Damage the disk made under a record of the table's files that still fits: no comparison at the
+    // open finds it, the index's own checks do.
+    host::test::takeIndexesAsKnownToFit(true);
     const struct {
         const char* what;
         int first;

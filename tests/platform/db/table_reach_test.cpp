@@ -168,7 +168,6 @@ TEST_F(TableReachTest, AReaderTheTablesListNamesStopsNoStation) {
         ASSERT_TRUE(as(kAnna, [] { return makeTable("LIEF"); }));
         for (const char* file : {"LIEF.dbf", "LIEF.ntx"})
             access_lists::setAccessList(path(file), "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---");
-        withoutLastClose("LIEF.ntx");
         c.work(*this);
         EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("LIEF") && findsAll({"Anna1"}) && close(); }), "done");
         EXPECT_FALSE(std::filesystem::exists(path("LIEF.dbf-log")));
@@ -219,7 +218,6 @@ TEST_F(TableReachTest, WhatAStationMakesForAPrivateTableIsHersWhateverAMemberLai
             return makeTable("GEHEIM") && open("GEHEIM") && renameFirst("SECRET-P1") && close() &&
                    ::chmod(path("GEHEIM.dbf").c_str(), 0600) == 0 && ::chmod(path("GEHEIM.ntx").c_str(), 0600) == 0;
         }));
-        withoutLastClose("GEHEIM.ntx");
         lay(kBernd, c.name, c.bytes, c.mode);
         EXPECT_EQ(outcomeAs(kAnna, c.make), "done");
         struct stat st = statOf(c.name);
@@ -282,7 +280,6 @@ TEST_F(TableReachTest, WhatAMemberMakesForATableOthersMayReadLetsTheOtherMembers
             ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
             access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::r--");
         }
-        withoutLastClose("PROJ.ntx");
         ASSERT_EQ(access_lists::accessListOf(path("PROJ.dbf")), tableList);
 
         // The index built again.
@@ -338,7 +335,6 @@ TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
             ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
             access_lists::setAccessList(path(file), "u::rw-,u:61002:rw-,g::rw-,m::rw-,o::---");
         }
-        withoutLastClose("PROJ.ntx");
         Pipe changed, goOn, said;
         pid_t bernd = spawn([&] {
             if (!become(kBernd))
@@ -359,7 +355,6 @@ TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
         ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
         for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
             access_lists::setAccessList(path(file), "u::rw-,g::rw-,o::---");
-        withoutLastClose("PROJ.ntx");
         goOn.put('c');
         EXPECT_EQ(said.getLine().value_or(""), c.killed ? "told" : "done");
         exitStatus(bernd);
@@ -385,7 +380,6 @@ TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAn
         ASSERT_EQ(::chown(path(file).c_str(), kColleague.uid, kProject), 0);
         access_lists::setAccessList(path(file), kList);
     }
-    withoutLastClose("PROJ.ntx");
     const std::string table = readFile(path("PROJ.dbf"));
     const std::string index = readFile(path("PROJ.ntx"));
     Pipe changed, goOn, said;
@@ -403,7 +397,6 @@ TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAn
     ASSERT_EQ(changed.getLine().value_or(""), "done");
     for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
         access_lists::setAccessList(path(file), "u::rw-,g::rw-,o::---");
-    withoutLastClose("PROJ.ntx");
     goOn.put('c');
     ASSERT_EQ(said.getLine().value_or(""), "done");
     exitStatus(bernd);
@@ -423,7 +416,6 @@ TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAn
 
     for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
         access_lists::setAccessList(path(file), kList);
-    withoutLastClose("PROJ.ntx");
     EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && close(); }),
               "done");
     EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));

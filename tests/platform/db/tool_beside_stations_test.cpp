@@ -25,6 +25,7 @@
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
+#include "tests/platform/db/state_record.h"
 #include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
@@ -90,11 +91,13 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         EXPECT_EQ(recordBytes(table(), 10), edited) << "the last close";
         if (c.tool == Tool::Perl) {
             EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "PREIS"), "2222");
-            // Its header is no station's, and stays known as another program's through the units
-            // after it: that program may have changed keys, and the program's start builds the index
-            // again (here as a window of the table does it, which an index noted at a close needs).
+            // The last close finds the table as another program left it, not as the stations' own
+            // last write did: that program may have changed keys, and no record lets the next open
+            // take the index unchecked. Its header stays known as another program's through the units
+            // after it, and the last close notes the index to be built again, which the program's
+            // start does (here as a window of the table does it).
+            EXPECT_EQ(recordedFiles(table()), "");
             ASSERT_TRUE(open("SUPPLIER"));
-            EXPECT_TRUE(area().writtenByOthers());
             ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
             ASSERT_TRUE(close());
         } else {

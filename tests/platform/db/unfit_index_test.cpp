@@ -236,6 +236,9 @@ TEST_F(UnfitIndexTest, AnIndexMadeLongerThanFourGigabytesWhileTheTableWasClosedI
 // included (the record stays as it was), the index is noted to be built again, so that the next open
 // refuses it too, and building it again finds every record once.
 TEST_F(UnfitIndexTest, EachKindOfDamageInAPageIsNotedRefusedAndBuiltAgain) {
+    // Damage the disk made under a record of the table's files that still fits: no comparison at the
+    // open finds it, the index's own checks do.
+    host::test::takeIndexesAsKnownToFit(true);
     using Damage = std::function<void(std::string& bytes, const Pages& pages, uint32_t branch, uint32_t leaf)>;
     struct Case {
         const char* what;

@@ -57,17 +57,6 @@ protected:
         return it == operations_.end() ? 0 : it->second;
     }
 
-    // The operations of a station's first write after the table's last close (by the last station
-    // that may write it), with what that write adds: the table's state that close recorded taken out
-    // of each index, one write and one flush of each, before the table is written (close_state.h).
-    static std::map<std::string, int> firstWrite(std::map<std::string, int> operations) {
-        for (const char* index : {"BYNAME.ntx", "BYPLZ.ntx"}) {
-            ++operations[std::string("write ") + index];
-            ++operations[std::string("sync ") + index];
-        }
-        return operations;
-    }
-
     std::map<std::string, int> operations_;
 };
 
@@ -124,15 +113,12 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             ASSERT_TRUE(a.commit());
             EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 1);
             EXPECT_EQ(count("sync SUPPLIER.dbf"), 0);
-            // The session's first write: the record of the table's state that the last close left in
-            // each index is taken out, one write and one flush of each (close_state.h). No other
-            // write of a commit flushes an index.
-            EXPECT_EQ(count("sync BYNAME.ntx"), 1);
-            EXPECT_EQ(count("sync BYPLZ.ntx"), 1);
-            EXPECT_EQ(count("write BYNAME.ntx") - 1 > 1, c.byNameWritten);
-            EXPECT_EQ(count("write BYPLZ.ntx") - 1 > 1, c.byPlzWritten);
-            EXPECT_GE(count("write BYNAME.ntx") - 1, 1);
-            EXPECT_GE(count("write BYPLZ.ntx") - 1, 1);
+            EXPECT_EQ(count("sync BYNAME.ntx"), 0);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), 0);
+            EXPECT_EQ(count("write BYNAME.ntx") > 1, c.byNameWritten);
+            EXPECT_EQ(count("write BYPLZ.ntx") > 1, c.byPlzWritten);
+            EXPECT_GE(count("write BYNAME.ntx"), 1);
+            EXPECT_GE(count("write BYPLZ.ntx"), 1);
             // With keys: the mark with the unit's tag, the record, the header that clears the mark.
             // A single record and no key: the record and the header, no mark.
             EXPECT_EQ(count("write SUPPLIER.dbf"), c.byNameWritten || c.byPlzWritten ? 3 : 2);
@@ -141,11 +127,10 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             countOperations();
             ASSERT_TRUE(a.commit());
             EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
-            // The last to close flushes the files and removes the log, then the table's change time
-            // (one more flush of the table) before it records the table's state in the indexes.
+            // The last to close flushes the files and removes the log.
             countOperations();
             ASSERT_TRUE(close());
-            EXPECT_EQ(count("sync SUPPLIER.dbf"), 2);
+            EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
             EXPECT_EQ(count("sync BYNAME.ntx"), 1);
             EXPECT_EQ(count("sync BYPLZ.ntx"), 1);
             setFaultInjector({});
@@ -188,8 +173,7 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
                                                                {"write SUPPLIER.dbf", 2},
                                                                {"write SUPPLIER.dbf-log", 1}}));
         } else {
-            // This station's first write since the first case's close.
-            EXPECT_EQ(operations_, firstWrite({{"write SUPPLIER.dbf", 1}}));
+            EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
         }
         ASSERT_TRUE(select(reader));
         ASSERT_TRUE(area().goTo(17));
@@ -364,7 +348,7 @@ TEST_F(WritePathTest, AStationWritingInPlaceHoldsTheFirstFreeByteFrom2000000003)
         EXPECT_EQ(lockMetAt(table, c.held), F_UNLCK) << "before the write";
         countOperations();
         area().unlockRecord(7);
-        EXPECT_EQ(operations_, firstWrite({{"write SUPPLIER.dbf", 1}})) << "written in place";
+        EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}})) << "written in place";
         EXPECT_EQ(lockMetAt(table, c.held), F_WRLCK);
         ASSERT_TRUE(area().commit());
         EXPECT_EQ(lockMetAt(table, c.held), F_UNLCK) << "after the flush";
@@ -481,8 +465,7 @@ TEST_F(WritePathTest, ARecordAcrossAPageIsWrittenInPlaceWhenTheBytesThatChangeLi
         setFaultInjector({});
         EXPECT_EQ(count("write SUPPLIER.dbf-log") > 0, !c.inPlace) << "through the log";
         if (c.inPlace) {
-            std::map<std::string, int> inPlace = {{"write SUPPLIER.dbf", 1}};
-            EXPECT_EQ(operations_, &c == cases ? firstWrite(inPlace) : inPlace);
+            EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
         }
         ASSERT_TRUE(select(reader));
         ASSERT_TRUE(area().goTo(kAcross));
@@ -550,8 +533,7 @@ TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     }
     EXPECT_EQ(count("sync SUPPLIER.dbf-log"), 4000 + count("sync SUPPLIER.dbf"));
     EXPECT_GE(count("sync SUPPLIER.dbf"), 1) << "no checkpoint";
-    // Besides the checkpoints' flushes, the one of the session's first write (firstWrite).
-    EXPECT_EQ(count("sync BYNAME.ntx") - 1, count("sync SUPPLIER.dbf"));
+    EXPECT_EQ(count("sync BYNAME.ntx"), count("sync SUPPLIER.dbf"));
     EXPECT_LT(largest, uintmax_t(2 << 20));
     setFaultInjector({});
     setLogCheckpointSize(limit);
@@ -596,8 +578,7 @@ TEST_F(WritePathTest, ALoadIntoANewTableFlushesEachFileOnlyAsACrashRequires) {
     EXPECT_EQ(count("sync LOAD.dbf-log"), 1);
     countOperations();
     ASSERT_TRUE(close());
-    // Its data, then its change time before the table's state is recorded in the indexes.
-    EXPECT_EQ(count("sync LOAD.dbf"), 2);
+    EXPECT_EQ(count("sync LOAD.dbf"), 1);
     EXPECT_EQ(count("sync LOADNAME.ntx"), 1);
     EXPECT_EQ(count("sync LOADPLZ.ntx"), 1);
     EXPECT_EQ(count("sync LOAD.dbf-log"), 1);

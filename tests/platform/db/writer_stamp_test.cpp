@@ -1,6 +1,8 @@
-// Whether a program other than the engine wrote a table since the engine last did: one read of the
-// header, which a start makes instead of walking every table against its indexes. Other programs
-// are Perl's XBase and Python's dbf module, writing the files as they do.
+// The writer stamp: every header the engine writes carries a hash of its bytes 0-11, which another
+// program's write of the header no longer fits; a replay judges by it whose header the table holds.
+// And another program's write while a reader has the table open, found at the next open that may
+// write whatever the header says. Other programs are Perl's XBase and Python's dbf module, writing
+// the files as they do.
 
 #include <gtest/gtest.h>
 
@@ -43,14 +45,13 @@ protected:
                         "; $t->close;",
                     path("SUPPLIER.dbf")});
     }
-    static bool allFit(const std::vector<std::string>& faults) {
-        return std::all_of(faults.begin(), faults.end(), [](const std::string& f) { return f.empty(); });
-    }
+    // Whether the table's header on the disk carries the stamp of its bytes: the engine wrote it last.
+    bool ownHeader() const { return dbf::ownStamp(readFile(path("SUPPLIER.dbf")).data()); }
 };
 
 TEST_F(WriterStampTest, EveryWriteOfTheEngineKeepsTheTableItsOwn) {
     makeSuppliers();
-    EXPECT_FALSE(area().writtenByOthers());
+    EXPECT_TRUE(ownHeader());
     // A change of a key (a unit), of a field alone (written in place), an append and a delete,
     // committed or not, by two work areas, and the table closed and opened again.
     ASSERT_TRUE(area().goTo(2) && area().lockRecord(2));
@@ -67,14 +68,16 @@ TEST_F(WriterStampTest, EveryWriteOfTheEngineKeepsTheTableItsOwn) {
     ASSERT_TRUE(area(second).deleteMark());
     ASSERT_TRUE(area(second).commit());
     area(second).unlockAll();
-    EXPECT_FALSE(area(1).writtenByOthers());
-    EXPECT_FALSE(area(second).writtenByOthers());
+    EXPECT_TRUE(ownHeader());
     closeAll();
-    ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-    EXPECT_FALSE(area().writtenByOthers());
+    EXPECT_TRUE(ownHeader());
 }
 
-TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitting) {
+// Another program writes the table while a station only reads it (an output's lookup): the next
+// station that may write compares the index with the table before it takes it up, whoever opened
+// first, and refuses it only where it no longer fits (ESTALE); a unit of the engine after it keeps
+// the other program's header known as such.
+TEST_F(WriterStampTest, AnotherProgramsWriteBesideAReaderIsFoundByTheNextStationThatMayWrite) {
     struct Case {
         const char* what;
         std::function<void()> write;
@@ -110,39 +113,30 @@ TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitt
         SCOPED_TRACE(c.what);
         makeSuppliers();
         closeAll();
-        // Written while another station has the table open: one beside no station is found by the
-        // table's state the last close recorded, and the index refused at the first open.
-        StationBeside station(path("SUPPLIER.dbf"));
-        ASSERT_TRUE(station.opened());
+        StationBeside reader(path("SUPPLIER.dbf"));
+        ASSERT_TRUE(reader.opened());
         c.write();
+        EXPECT_FALSE(ownHeader());
+        ErrorLog log;
+        setErrorHandler(log.handler());
         ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-        EXPECT_TRUE(area().writtenByOthers());
-        ASSERT_TRUE(area().addIndex(path("BYNAME.ntx")));
+        EXPECT_EQ(area().addIndex(path("BYNAME.ntx")), c.indexFits);
+        setErrorHandler({});
+        if (!c.indexFits) {
+            ASSERT_FALSE(log.errors.empty());
+            EXPECT_EQ(log.errors.front().genCode, gen::kCorruption);
+            EXPECT_EQ(log.errors.front().osCode, ESTALE);
+            ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+        }
+        EXPECT_EQ(area().checkOrders(), "");
         // A unit of the engine writes the header anew, and keeps what the other program did known.
         ASSERT_TRUE(area().goTo(1) && area().lockRecord(1));
         ASSERT_TRUE(area().fieldPut("AKTIV", true));
         ASSERT_TRUE(area().commit());
         area().unlockAll();
-        EXPECT_TRUE(area().writtenByOthers());
-
-        EXPECT_EQ(allFit(area().checkEachOrder(WorkArea::OwnHeader::whenAllFit)), c.indexFits);
-        EXPECT_EQ(area().writtenByOthers(), !c.indexFits);
-        if (!c.indexFits) {
-            // A plain check says nothing of the header; a check after the index was built again does.
-            area().clearOrders();
-            ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
-            EXPECT_TRUE(allFit(area().checkEachOrder()));
-            EXPECT_TRUE(area().writtenByOthers());
-            // Without a walk only where no other station can have written meanwhile.
-            EXPECT_FALSE(area().ownHeader());
-            EXPECT_TRUE(area().writtenByOthers());
-            closeAll();
-            ASSERT_TRUE(open(path("SUPPLIER.dbf"), OpenOptions().setShared(false)));
-            EXPECT_TRUE(area().ownHeader());
-            EXPECT_FALSE(area().writtenByOthers());
-        }
+        EXPECT_FALSE(ownHeader());
         closeAll();
-        // Perl's XBase reads the header the engine marked as before.
+        // Perl's XBase reads the header the engine wrote as before.
         std::string count = runProgram(
             {"perl", "-e",
              "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; print $t->last_record + 1;",
@@ -150,102 +144,16 @@ TEST_F(WriterStampTest, AnotherProgramsWriteIsToldUntilACheckFindsEveryIndexFitt
         EXPECT_EQ(count, c.count);
         std::filesystem::remove(path("SUPPLIER.dbf"));
         std::filesystem::remove(path("BYNAME.ntx"));
-    }
-}
-
-// The header counts as the engine's own again only when every index of the table was checked to its
-// end and fits: one index that no longer fits beside one that does, in either order, or a check that
-// another process's header lock held past the wait kept from running, leave the other program's
-// write told.
-TEST_F(WriterStampTest, TheHeaderIsOwnAgainOnlyWhenEveryIndexWasCheckedAndFits) {
-    struct Case {
-        const char* what;
-        std::vector<std::pair<const char*, const char*>> indexes;  // file, key, in the order added
-        const char* write;                                         // Perl's write
-        bool lockHeld;  // another process holds the header lock during the check
-    };
-    const Case cases[] = {
-        {"the first index fits, the second not",
-         {{"BYPLZ.ntx", "PLZ"}, {"BYNAME.ntx", "LIEFNAME"}},
-         "$t->update_record_hash(1, LIEFNAME => 'OMEGA') or die $t->errstr",
-         false},
-        {"the first index does not fit, the second does",
-         {{"BYNAME.ntx", "LIEFNAME"}, {"BYPLZ.ntx", "PLZ"}},
-         "$t->update_record_hash(1, LIEFNAME => 'OMEGA') or die $t->errstr",
-         false},
-        {"every index fits, but another process holds the header lock",
-         {{"BYPLZ.ntx", "PLZ"}, {"BYNAME.ntx", "LIEFNAME"}},
-         "$t->update_record_hash(0, AKTIV => 1) or die $t->errstr",
-         true},
-    };
-    auto limit = setLockWaitLimit(std::chrono::milliseconds(50));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        makeSuppliers();
-        ASSERT_TRUE(area().createIndex(path("BYPLZ.ntx"), "BYPLZ", "PLZ"));
-        closeAll();
-        // Written while another station has the table open (see above).
-        StationBeside station(path("SUPPLIER.dbf"));
-        ASSERT_TRUE(station.opened());
-        perl(c.write);
-        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-        for (const auto& [file, key] : c.indexes)
-            ASSERT_TRUE(area().addIndex(path(file)));
-        ASSERT_TRUE(area().writtenByOthers());
-
-        Pipe says, go;
-        pid_t holder = -1;
-        if (c.lockHeld) {
-            holder = spawn([&] {
-                says.closeRead();
-                go.closeWrite();
-                // The short lock wait is the checker's; this open waits for the checker to give
-                // up its lease, which a busy machine may take longer for.
-                setLockWaitLimit(std::chrono::seconds(60));
-                DbFile table = DbFile::open(path("SUPPLIER.dbf"), OpenMode::ReadWrite);
-                if (!table.tryLock(dbf::kHeaderLock, 1))
-                    return false;
-                says.putLine("held");
-                return go.get() == 'g';
-            });
-            says.closeWrite();
-            go.closeRead();
-            ASSERT_EQ(says.getLine().value_or("gone"), "held");
-        }
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        std::vector<std::string> faults = area().checkEachOrder(WorkArea::OwnHeader::whenAllFit);
-        setErrorHandler({});
-        EXPECT_EQ(faults.size(), c.indexes.size());
-        EXPECT_FALSE(allFit(faults));
-        EXPECT_TRUE(area().writtenByOthers());
-        if (c.lockHeld) {
-            for (const std::string& f : faults)
-                EXPECT_EQ(f.rfind("could not check: ", 0), 0u) << f;
-            go.put('g');
-            EXPECT_EQ(exitStatus(holder), 0);
-            // The same check, once it can run, finds every index fitting and owns the header.
-            EXPECT_TRUE(allFit(area().checkEachOrder(WorkArea::OwnHeader::whenAllFit)));
-            EXPECT_FALSE(area().writtenByOthers());
-        }
-        closeAll();
-        ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-        EXPECT_EQ(area().writtenByOthers(), !c.lockHeld);
-        closeAll();
-        for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx"})
-            std::filesystem::remove(path(f));
         if (HasFailure())
-            break;
+            return;
     }
-    setLockWaitLimit(limit);
 }
 
 // A station commits and is killed, its log left; then a tool that knows nothing of the engine
 // changes a key in place (of a record no unit wrote) and writes the header with its own date, the
 // stamp bytes as they were. The table holds every unit of the log, so the next opener keeps the
-// table as the tool left it, the tool's header with it, and empties the log: the tool's write stays
-// told to the start, which walks the table only when it is told, and the index, whose keys the tool
-// did not change, is noted to be built again.
+// table as the tool left it, the tool's header with it, and empties the log, and the index, whose
+// keys the tool did not change, is noted to be built again.
 TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     makeSuppliers();
     closeAll();
@@ -276,7 +184,7 @@ TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     ErrorLog log;
     setErrorHandler(log.handler());
     ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-    EXPECT_TRUE(area().writtenByOthers());
+    EXPECT_FALSE(ownHeader()) << "the tool's header";
     EXPECT_FALSE(area().addIndex(path("BYNAME.ntx")));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_TRUE(log.errors.front().description.ends_with("create the index again"))
@@ -290,8 +198,6 @@ TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     EXPECT_TRUE(area().seek(Value(std::string("OMEGA"))));
     closeAll();
     EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
-    ASSERT_TRUE(open(path("SUPPLIER.dbf")));
-    EXPECT_TRUE(area().writtenByOthers());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// Another program's write while no station has the table open is found at the first open, whatever
-// bytes it left: the last close of a station that may write records in each index what the kernel
-// keeps of the table (inode, size, change time), and the first opener refuses an index whose record
-// the table no longer fits. A station killed, or the machine crashing, leaves no such record behind
-// that would pass for another program's write.
+// Another program's write of a table or of an index while no station has the table open is found at
+// the next open that may write, whatever bytes it left: the last close of a station that may write
+// records what the kernel keeps of the table and of each index known to fit it (inode, size, change
+// time) in NAME.DBF-state, and an index whose files no longer fit that record is compared with the
+// table, one pass, before it is taken up; refused only where it does not fit. A station killed, or the
+// machine crashing, leaves no record that passes for one.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/db/dbf_format.h"
@@ -18,9 +20,12 @@
 #include "tests/platform/db/index_station.h"
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/state_record.h"
 
 namespace host::db::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class WrittenWhileClosedTest : public DbTest {
 protected:
@@ -34,6 +39,12 @@ protected:
     // count is ten again and the file as long as before.
     void appendDeleteAndPackByPerl() {
         runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+    }
+
+    void removeFiles() {
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state"})
+            fs::remove(path(f));
+        fs::remove_all(path("older"));
     }
 
     // The first error of opening the table with its index: "code oscode", "" when it opened.
@@ -83,10 +94,8 @@ TEST_F(WrittenWhileClosedTest, AnotherProgramsPackIsFoundAtTheFirstOpenWhateverB
             DbFile file = DbFile::open(path("LIEF.dbf"), OpenMode::ReadWrite);
             file.writeAt(0, header);
         }
-        ASSERT_TRUE(open("LIEF"));
         // Nothing in the table's bytes tells the pack from the program's own last state.
-        EXPECT_EQ(area().writtenByOthers(), !headerAsTheProgramLeftIt);
-        closeAll();
+        EXPECT_EQ(dbf::ownStamp(readFile(path("LIEF.dbf")).data()), headerAsTheProgramLeftIt);
 
         EXPECT_EQ(openError(), refused_);
         EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
@@ -102,37 +111,61 @@ TEST_F(WrittenWhileClosedTest, AnotherProgramsPackIsFoundAtTheFirstOpenWhateverB
                               path("LIEF.dbf")}),
                   "MEIER,ALPHA,BRAUN,OTTO,KRAUSE,ENDE,FISCH,LANGE,WOLF,ENDX");
         closeAll();
-        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
-            std::filesystem::remove(path(f));
+        removeFiles();
         if (HasFailure())
             return;
     }
 }
 
-// What the first opener counts as another program's write: any change of what the kernel keeps of
-// the table, also one of its permissions or a copy put in its place; a table opened and closed, also
-// only read, or an index opened alone, changes nothing.
-TEST_F(WrittenWhileClosedTest, EveryChangeOfTheTableBesideNoStationIsFoundAndNothingElse) {
+// Whatever another program changes of the table beside no station, the first station that may write
+// compares the index with the table, and refuses it exactly where it no longer fits: a change of a
+// key, also with the table's header put back byte for byte, or an older copy of the table written
+// back in place. A change of its permissions, a copy put in its place, a field outside every key,
+// a table opened and only read, or an index opened alone leave an index that fits: no refusal, nothing
+// noted.
+TEST_F(WrittenWhileClosedTest, EveryChangeOfTheTableBesideNoStationIsComparedAndOnlyAnUnfitIndexRefused) {
     struct Case {
         const char* what;
         std::function<void(const std::string& table)> change;
-        bool found;
+        bool refused;
     };
     const Case cases[] = {
         {"nothing", [](const std::string&) {}, false},
-        {"its permissions", [](const std::string& t) { ::chmod(t.c_str(), 0640); }, true},
+        {"its permissions", [](const std::string& t) { ::chmod(t.c_str(), 0640); }, false},
         {"a copy of it put in its place",
          [](const std::string& t) {
              writeFile(t + ".copy", readFile(t));
-             std::filesystem::rename(t + ".copy", t);
+             fs::rename(t + ".copy", t);
          },
-         true},
+         false},
         {"a field outside every key, in place, by Perl's XBase",
          [](const std::string& t) {
              runProgram({"perl", "-e",
                          "use XBase; my $t = XBase->new($ARGV[0]) or die; "
                          "$t->update_record_hash(4, PLZ => '12345') or die $t->errstr; $t->close;",
                          t});
+         },
+         false},
+        {"a key in place by Perl's XBase, the header put back as the engine left it",
+         [](const std::string& t) {
+             const std::string header = readFile(t).substr(0, dbf::kHeaderSize);
+             runProgram({"perl", "-e",
+                         "use XBase; my $t = XBase->new($ARGV[0]) or die; "
+                         "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
+                         t});
+             DbFile file = DbFile::open(t, OpenMode::ReadWrite);
+             file.writeAt(0, header);
+         },
+         true},
+        {"an older copy written back in place, a supplier renamed since",
+         [this](const std::string& t) {
+             const std::string older = readFile(t);
+             ASSERT_TRUE(open("LIEF"));
+             ASSERT_TRUE(area().addIndex("BYNAME"));
+             ASSERT_TRUE(area().goTo(2) && area().lockRecord(2) && area().fieldPut("LIEFNAME", std::string("ALPHAB")) &&
+                         area().commit());
+             closeAll();
+             writeFile(t, older);
          },
          true},
         {"the table only read by this engine, and the index opened alone",
@@ -151,20 +184,80 @@ TEST_F(WrittenWhileClosedTest, EveryChangeOfTheTableBesideNoStationIsFoundAndNot
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(makeSuppliers());
         c.change(path("LIEF.dbf"));
-        EXPECT_EQ(openError(), c.found ? refused_ : "");
-        EXPECT_EQ(openError(), c.found ? refused_ : "");
+        EXPECT_EQ(openError(), c.refused ? refused_ : "");
+        EXPECT_EQ(openError(), c.refused ? refused_ : "") << "the second time";
+        EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")).size(), c.refused ? 1u : 0u);
         closeAll();
-        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale"})
-            std::filesystem::remove(path(f));
+        removeFiles();
         if (HasFailure())
             return;
     }
 }
 
+// An index another tool built from an older copy of the table (two suppliers appended since), put in
+// place of the table's own while no station ran: renamed over it, or written over it in place; its
+// bytes 960-1007 as that build left them, kept as the replaced file held them (which tell this
+// table's last state), or zeros. The next open that may write compares it with the table before any
+// key is looked up, refuses it and notes it; built again, it finds the suppliers the copy lacked.
+TEST_F(WrittenWhileClosedTest, AnIndexBuiltFromAnOlderCopyIsComparedBeforeItIsTakenUp) {
+    enum class Bytes { AsBuilt, Kept, Zeros };
+    for (bool renamed : {true, false})
+        for (Bytes bytes : {Bytes::AsBuilt, Bytes::Kept, Bytes::Zeros}) {
+            SCOPED_TRACE(std::string(renamed ? "renamed into place" : "written in place") +
+                         (bytes == Bytes::AsBuilt ? ", its own bytes 960-1007"
+                          : bytes == Bytes::Kept  ? ", bytes 960-1007 of the file it replaced"
+                                                  : ", bytes 960-1007 zeros"));
+            ASSERT_TRUE(createTable("LIEF", supplierFields()));
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+            for (const char* name : {"MEIER", "ALPHA", "ZETA", "BRAUN"})
+                ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)) && area().commit());
+            ASSERT_TRUE(close());
+            fs::create_directories(path("older"));
+            fs::copy_file(path("LIEF.dbf"), path("older/LIEF.dbf"));
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().addIndex("BYNAME"));
+            for (const char* name : {"NEUA", "NEUB"})
+                ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)) && area().commit());
+            ASSERT_TRUE(close());
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+            // The other tool's build, from the older copy.
+            ASSERT_TRUE(open(path("older/LIEF.dbf")));
+            ASSERT_TRUE(area().createIndex(path("older/BYNAME.ntx"), "BYNAME", "LIEFNAME"));
+            ASSERT_TRUE(close());
+            std::string built = readFile(path("older/BYNAME.ntx"));
+            const std::string own = readFile(path("BYNAME.ntx"));
+            if (bytes == Bytes::Kept)
+                built.replace(960, 48, own, 960, 48);
+            else if (bytes == Bytes::Zeros)
+                built.replace(960, 48, std::string(48, '\0'));
+            if (renamed) {
+                writeFile(path("older/BYNAME.ntx"), built);
+                fs::rename(path("older/BYNAME.ntx"), path("BYNAME.ntx"));
+            } else {
+                writeFile(path("BYNAME.ntx"), built);
+            }
+
+            EXPECT_EQ(openError(), refused_);
+            EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+            ASSERT_TRUE(close());
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().addIndex("BYNAME"));
+            EXPECT_TRUE(area().seek(Value(std::string("NEUB")))) << "the supplier the copy lacked";
+            EXPECT_EQ(area().checkOrders(), "");
+            closeAll();
+            removeFiles();
+            if (HasFailure())
+                return;
+        }
+}
+
 // A station killed after its writes, in place or by a commit, also one that wrote before and after
 // another station closed (that close records nothing beside a station that may write), leaves no
-// record of the table's state in the index that the table no longer fits: the next first open takes
-// the index as it did before (no refusal, nothing to build), and the index fits.
+// record that passes for the table's state: the next first open compares the index, finds it fitting
+// and takes it (no refusal, nothing to build).
 TEST_F(WrittenWhileClosedTest, AStationKilledAfterItsWritesLeavesNoRecordThatPassesForAnotherProgram) {
     struct Case {
         const char* what;
@@ -208,58 +301,59 @@ TEST_F(WrittenWhileClosedTest, AStationKilledAfterItsWritesLeavesNoRecordThatPas
                 ASSERT_TRUE(area().goTo(7) && area().lockRecord(7) && area().fieldPut("PLZ", std::string("77777")) &&
                             area().commit());
                 ASSERT_TRUE(close());
+                EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "") << "recorded beside a station that may write";
             }
             go.put('w');
             int status = waitForChild(victim);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the station did not write";
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "");
             EXPECT_EQ(openError(), "");
             EXPECT_TRUE(StaleIndexes::read(path("LIEF.dbf")).empty());
             ASSERT_TRUE(open("LIEF"));
             ASSERT_TRUE(area().addIndex("BYNAME"));
             EXPECT_EQ(area().checkOrders(), "");
             closeAll();
-            for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale"})
-                std::filesystem::remove(path(f));
+            removeFiles();
             if (HasFailure())
                 return;
         }
 }
 
 // Who records: the last station that may write to close, also beside a reader that closes after it;
-// not one closing beside another that may write, whose own close records. An index without a record
-// (built by an earlier build, or never closed since) is judged as before, and recorded at the close.
-TEST_F(WrittenWhileClosedTest, TheLastStationThatMayWriteRecordsAndAnIndexWithoutARecordGetsOne) {
+// not one closing beside another that may write, whose own close records. Once a station wrote, no
+// record stands until the last close; one that only opens the table leaves the record standing.
+TEST_F(WrittenWhileClosedTest, TheLastStationThatMayWriteRecords) {
     ASSERT_NO_FATAL_FAILURE(makeSuppliers());
     auto writeOne = [](const char* plz) {
         return area().goTo(2) && area().lockRecord(2) && area().fieldPut("PLZ", std::string(plz)) && area().commit() &&
                (area().unlockAll(), true);
     };
-    auto recorded = [&] {
-        std::string index = readFile(path("BYNAME.ntx"));
-        return index.substr(ntx::kCloseStateAt, ntx::kCloseStateSize) != std::string(ntx::kCloseStateSize, '\0');
-    };
-    EXPECT_TRUE(recorded());
+    const std::string recorded = "LIEF.dbf BYNAME.ntx";
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
 
     // A writer closes beside a reader: it records, and the reader's close leaves the record.
     ASSERT_TRUE(open("LIEF"));
     const int writer = selected();
     ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded) << "before the station's first write";
     ASSERT_TRUE(open("LIEF", OpenOptions().setReadOnly(true)));
     const int reader = selected();
     ASSERT_TRUE(area().addIndex("BYNAME"));
     ASSERT_TRUE(select(writer));
     ASSERT_TRUE(writeOne("22222"));
-    EXPECT_FALSE(recorded()) << "taken out before the first write";
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "") << "after it";
     ASSERT_TRUE(close(writer));
-    EXPECT_TRUE(recorded());
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
     ASSERT_TRUE(close(reader));
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
     appendDeleteAndPackByPerl();
     EXPECT_EQ(openError(), refused_);
     ASSERT_TRUE(open("LIEF"));
     ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
     ASSERT_TRUE(close());
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
 
-    // Two writers: the first to close leaves the index without a record, the last records.
+    // Two writers: the first to close records nothing, the last records.
     ASSERT_TRUE(open("LIEF"));
     const int first = selected();
     ASSERT_TRUE(area().addIndex("BYNAME"));
@@ -269,26 +363,20 @@ TEST_F(WrittenWhileClosedTest, TheLastStationThatMayWriteRecordsAndAnIndexWithou
     ASSERT_TRUE(select(first));
     ASSERT_TRUE(writeOne("33333"));
     ASSERT_TRUE(close(first));
-    EXPECT_FALSE(recorded());
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "");
     ASSERT_TRUE(close(last));
-    EXPECT_TRUE(recorded());
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
 
-    // Without a record, as an earlier build leaves an index: taken as it is at the first open, even
-    // after another program's write (as before: the writer stamp has the start walk it), and given
-    // one by the next close.
-    {
-        DbFile index = DbFile::open(path("BYNAME.ntx"), OpenMode::ReadWrite);
-        index.writeAt(ntx::kCloseStateAt, std::string(ntx::kCloseStateSize, '\0'));
-    }
-    runProgram({"perl", "-e",
-                "use XBase; my $t = XBase->new($ARGV[0]) or die; "
-                "$t->update_record_hash(4, PLZ => '44444') or die $t->errstr; $t->close;",
-                path("LIEF.dbf")});
+    // Without a usable record (the file gone, or another user's file at its name that this station
+    // replaces), every index is compared, and the next last close records again.
+    fs::remove(path("LIEF.dbf-state"));
     EXPECT_EQ(openError(), "");
-    EXPECT_TRUE(recorded());
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), recorded);
+    writeFile(path("LIEF.dbf-state"), "no record of this engine's");
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "");
     runProgram({"perl", "-e",
                 "use XBase; my $t = XBase->new($ARGV[0]) or die; "
-                "$t->update_record_hash(4, PLZ => '55555') or die $t->errstr; $t->close;",
+                "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
                 path("LIEF.dbf")});
     EXPECT_EQ(openError(), refused_);
 }

@@ -14,6 +14,7 @@
 #include "program/masterdata/user_window.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
+#include "platform/db/table_state.h"
 #include "tests/platform/db/damaged_leaf.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/file_errors_fixture.h"
@@ -114,7 +115,11 @@ class DamagedSupplierIndex : public GoingOnAfterFileErrors {
 protected:
     static constexpr int kSuppliers = 600;
 
+    // The damage is the disk's, under a record of the table's files that still fits the index (a
+    // flipped bit moves no change time): found by what reads the damaged page, never by a comparison
+    // at an open.
     DamagedSupplierIndex() {
+        host::test::takeIndexesAsKnownToFit(true);
         openIndexed("LIEF.DBF");
         int number = host::db::selected();
         for (int i = 1; i <= kSuppliers; ++i) {
@@ -125,6 +130,7 @@ protected:
         host::db::close(number);
         damageLeafSoughtFor(dir + "/LIEF1.NTX", supplier(460));
     }
+    ~DamagedSupplierIndex() override { host::test::takeIndexesAsKnownToFit(false); }
     static std::string supplier(int i) {
         char name[16];
         std::snprintf(name, sizeof name, "L%04d", i);
@@ -529,7 +535,8 @@ TEST_F(GoingOnAfterFileErrors, ADeleteWhoseMembershipsCannotBeOpenedDeletesNothi
 }
 
 // Another program (Perl's XBase) appends a supplier without its index entry while the window is
-// open: the header shows the other program's write, and the short name is refused as taken.
+// open: the table's change time shows the other program's write, and the short name is refused as
+// taken.
 TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefused) {
     addRecord("LIEF.DBF", {{"LIEFNAME", Value("ALT")}, {"NAME1", Value("Alt GmbH")}});
     auto w = openWindow<vorovoz::LIEF>("LIEFDLG");

@@ -80,10 +80,10 @@ TEST_F(ReplacedRequestFilesTest, ARefusedSaveOpensTheTableAgainAndTheNextStoresT
         const char* numberKept;
         int counterAfterRefusal;
     } cases[] = {
-        // Met by the numbering's open of the table, which no station has open yet: the copy is no
-        // longer the file the indexes' last close recorded, before any number is drawn.
+        // Met by the save's write through the window's description of the table, once the
+        // numbering drew a number: its own open compared the indexes with the copy, which they fit.
         {"a copy renamed over the table", &ReplacedRequestFilesTest::renameACopyOverTheTable,
-         "bitte sichern Sie noch einmal", "", 0},
+         "bitte sichern Sie noch einmal", "000002", 2},
         {"the first index rewritten in place", &ReplacedRequestFilesTest::rewriteTheFirstIndexInPlace,
          "bitte sichern Sie noch einmal", "000002", 2},
         // Met by the numbering's look for the highest number, before any is drawn.

@@ -90,7 +90,8 @@ TEST_F(CheckIndexTest, ASecondRunTouchesNothingAndOnlyAMissingFileIsMade) {
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, stamp] : before) {
         SCOPED_TRACE(name);
-        if (name == "LIEF3.NTX")
+        // The record of the suppliers' files names the new LIEF3.NTX.
+        if (name == "LIEF3.NTX" || name == "LIEF.DBF-state")
             EXPECT_NE(after[name], stamp);
         else
             EXPECT_EQ(after[name], stamp);
@@ -152,8 +153,9 @@ void changeSuppliersElsewhere(const std::string& file, const std::string& script
 }
 
 // Another program writes the suppliers while the program is ended: whatever it changed, also a field
-// no index holds, the start finds the table no longer as the program's last close left it, builds
-// every index of it again and names each.
+// no index holds, the start finds the table no longer as the program's last close left it and
+// compares every index of it with the table; it builds again and names each that no longer fits, and
+// only those.
 TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNamed) {
     const std::vector<std::string> fields{"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
                                           "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
@@ -178,7 +180,7 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
          [](const std::string& t) {
              changeSuppliersElsewhere(t, "$t->update_record_hash(1, LIEFNAME => 'BETA') or die $t->errstr");
          },
-         {"1", "2", "3", "4"}},
+         {"1", "3", "4"}},
         {"the table written anew in another order, as a spreadsheet saves it",
          [&](const std::string& t) {
              xbase::writeTable(t, fields, {suppliers[2], suppliers[0], suppliers[1]});
@@ -189,7 +191,7 @@ TEST_F(CheckIndexTest, AnIndexAnotherProgramLeftBehindItsTableIsBuiltAgainAndNam
              changeSuppliersElsewhere(t,
                                       "$t->update_record_hash(0, STRASSE => 'Hafenweg 1') or die $t->errstr");
          },
-         {"1", "2", "3", "4"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,8 +381,8 @@ TEST_F(CheckIndexTest, OlderIndexesCopiedBackWhileTheProgramWasEndedAreBuiltAgai
 
 // Ten suppliers saved today; the program ended, Perl's XBase appends ENDX, deletes the third and
 // packs, and the header is written as the program left it (the count ten again, the date and the
-// writer stamp the program's): nothing in the table's bytes tells. The next start builds the four
-// supplier indexes again and names them; ENDX is then taken for a new supplier, and a walk in name
+// writer stamp the program's): nothing in the table's bytes tells. The next start builds the
+// supplier indexes the pack left unfit again and names them; ENDX is then taken for a new supplier, and a walk in name
 // order shows every supplier once.
 TEST_F(CheckIndexTest, AnotherProgramsSameDayPackIsFoundAtTheStart) {
     CHECKINDEX();
@@ -405,7 +407,8 @@ TEST_F(CheckIndexTest, AnotherProgramsSameDayPackIsFoundAtTheStart) {
     EXPECT_TRUE(errors.empty()) << errors[0].description;
     ASSERT_EQ(boxes.size(), 1u);
     std::string expected;
-    for (int i = 1; i <= 4; ++i)
+    // LIEF2.NTX holds the blank NAME1 of each record, which the pack left as it was.
+    for (int i : {1, 3, 4})
         expected += (expected.empty() ? "" : ";") + "Die Indexdatei LIEF"_cp + std::to_string(i) +
                     ".NTX stimmte nicht mit LIEF.DBF überein und ist aus LIEF.DBF neu aufgebaut worden."_cp;
     EXPECT_EQ(boxes[0].text, expected);

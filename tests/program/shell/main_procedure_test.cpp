@@ -107,8 +107,8 @@ TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWit
     EXPECT_EQ(host::dtos(host::textToDate("01.02.60")), "19600201");
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir + "/DATA"))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 28);  // the tables and indexes, and the start lock file
+        files += e.is_regular_file() && !e.path().string().ends_with("-state");
+    EXPECT_EQ(files, 28);  // the tables and indexes, and the start lock file, beside the engine's records
     // The progress item ran for the check (only a start lays out its blocks) and had stopped by the
     // time the loop ran.
     EXPECT_GT(progress->SquareCount(), 0);

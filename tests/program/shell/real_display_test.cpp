@@ -106,7 +106,9 @@ TEST_F(RealDisplayTest, TheFirstStartMakesTheDataModelShowsTheMainWindowAndEndsO
     // A second start on the same directory makes nothing. It ends with the test (SIGKILL) once
     // its main loop runs, when no table is open.
     auto before = stamps();
-    ASSERT_EQ(before.size(), 28u);  // the tables and indexes, and the start lock file
+    // The tables and indexes, the start lock file, and the engine's record of the files of each
+    // table the start wrote (NAME.DBF-state).
+    ASSERT_EQ(before.size(), 35u);
     display_test::Program again({VOROVOZ_PROBED});
     ASSERT_TRUE(again.ready());
     EXPECT_EQ(again.ask("idle"), "idle");
@@ -169,10 +171,12 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryEndsTheProgramAndADamagedTableIsRep
         // is, and its indexes are not built.
         {"damaged table with a missing index",
          [&] { std::ofstream(data() + "/LIEF.DBF", std::ios::binary) << "no table"; },
-         {"ANFRNR.DBF",   "ANGEBOT.DBF",  "ANGEBOT1.NTX", "ANGEBOT2.NTX", "ANGEBOT3.NTX", "ANGEBOT4.NTX",
-          "ANGEBOT5.NTX", "ANGEBOT6.NTX", "LGRP11.NTX",   "LGRP12.NTX",   "LGRP21.NTX",   "LGRP22.NTX",
-          "LIEF.DBF",     "LIEFGRP1.DBF", "LIEFGRP2.DBF", "USER.DBF",     "USER1.NTX",    "VOROVOZ.DBF",
-          "VOROVOZ.LCK",  "VOROVOZ1.NTX", "VOROVOZ2.NTX", "VOROVOZ3.NTX", "VOROVOZ4.NTX", "VOROVOZ5.NTX"},
+         {"ANFRNR.DBF",         "ANFRNR.DBF-state",   "ANGEBOT.DBF",  "ANGEBOT.DBF-state", "ANGEBOT1.NTX",
+          "ANGEBOT2.NTX",       "ANGEBOT3.NTX",       "ANGEBOT4.NTX", "ANGEBOT5.NTX",      "ANGEBOT6.NTX",
+          "LGRP11.NTX",         "LGRP12.NTX",         "LGRP21.NTX",   "LGRP22.NTX",        "LIEF.DBF",
+          "LIEFGRP1.DBF",       "LIEFGRP1.DBF-state", "LIEFGRP2.DBF", "LIEFGRP2.DBF-state", "USER.DBF",
+          "USER.DBF-state",     "USER1.NTX",          "VOROVOZ.DBF",  "VOROVOZ.DBF-state", "VOROVOZ.LCK",
+          "VOROVOZ1.NTX",       "VOROVOZ2.NTX",       "VOROVOZ3.NTX", "VOROVOZ4.NTX",      "VOROVOZ5.NTX"},
          false},
     };
     for (const Case& c : cases) {

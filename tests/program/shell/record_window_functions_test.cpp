@@ -172,7 +172,8 @@ TEST_F(RecordWindowFunctionsTest, NoKeyIsFreeInAnOrderTheAreaHasNot) {
 }
 
 // Another program (Perl's XBase) appends a user without the index entry while the table is open
-// here: the header shows its write, and the key check looks for the key in the table as well. A
+// here: the table's change time shows its write, and the key check looks for the key in the table
+// as well. A
 // record this station deleted holds no key.
 TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedWithoutItsIndexIsTaken) {
     host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "WEG"}}});

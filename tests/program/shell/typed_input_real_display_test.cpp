@@ -424,11 +424,11 @@ TEST_F(TypedInputTest, ACharacterTheTablesCodePageLacksIsRefusedWhereItIsTyped) 
     }
     {
         display_test::Program p({VOROVOZ_PROBED});
-        // Another program's write of the table beside no station: its indexes are built again.
+        // Another program's write of the table beside no station: its indexes are compared with it,
+        // and those of the empty table still fit it: no box.
         ASSERT_TRUE(p.ready());
-        ASSERT_EQ(waitModal(p, "Indexdateien")["modal"], "Indexdateien");
-        p.key({"Return"});
-        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        EXPECT_EQ(p.ask("idle"), "idle");
+        EXPECT_EQ(p.state()["modal"], "");
         openSuppliers(p);
         const std::string form = "Lieferanten [neu geändert]";
         EXPECT_EQ(typeInto(p, "Lieferanten [neu]", "Liefname", "BÄR", {}, form), "BÄR");

@@ -1,0 +1,48 @@
+#pragma once
+// What only the kernel records of a file, which no program can set as it was: its inode, its size and
+// its change time (docs/database-files.md, "The record of a table's files"). Whatever another program
+// writes, also bytes this engine would write, moves the change time, and a file put in a file's
+// place is another inode.
+//
+// A change time is as fine as the file system keeps it. Where it keeps multigrain times (Linux 6.13
+// and later on ext4, xfs, btrfs and tmpfs), the change that follows a look at the time gets a finer
+// one, so a change after a look never shows the time looked at. Elsewhere (an older kernel, whole
+// seconds, a network file system) a change within the time stamp's granule after a look can leave it
+// as it was.
+
+#include <chrono>
+#include <cstdint>
+
+namespace host::db {
+
+struct FileFacts {
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t changeTime = 0;  // nanoseconds since the epoch
+
+    friend bool operator==(const FileFacts&, const FileFacts&) = default;
+};
+
+// The open file's facts (one call); zeros where they cannot be asked.
+FileFacts factsOf(int fd);
+// The same for the file a name leads to, a link there not followed (one call); zeros when nothing is.
+FileFacts factsAt(const char* path);
+
+// Whether every other opener of the file reaches it through this kernel (a local file system): a
+// network file system's clients share neither a mapping nor their times' granule.
+bool onLocalFileSystem(int fd);
+
+// How long after a change another change may leave the change time as it was: zero where the file
+// system keeps multigrain times, else a granule no file system the engine serves exceeds.
+std::chrono::nanoseconds changeTimeGranule(int fd);
+
+}  // namespace host::db
+
+namespace host::test {
+
+// Makes the engine see change times as a file system keeps them whose time stamps are whole granules
+// (whole seconds: std::chrono::seconds(1)) and not multigrain, the granules counted from the moment
+// this is called, so that what a test does next falls within one; off again with a granule of zero.
+void coarseChangeTimes(std::chrono::nanoseconds granule);
+
+}  // namespace host::test

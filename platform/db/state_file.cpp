@@ -1,0 +1,268 @@
+#include "platform/db/state_file.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/db/checked_file.h"
+#include "platform/db/db_error.h"
+#include "platform/db/file_access.h"
+#include "platform/db/log_writers.h"
+
+namespace host::db {
+
+using namespace state;
+
+namespace {
+
+uint64_t get64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+void put64(char* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+
+uint32_t get32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void put32(char* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+uint64_t checksumOf(const char* data, size_t n) {
+    uint64_t h = 14695981039346656037u;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ uint8_t(data[i])) * 1099511628211u;
+    return h == 0 ? 1 : h;
+}
+
+void putEntry(char* at, const StateRecord::Entry& entry) {
+    std::memset(at, 0, kNameSize);
+    entry.name.copy(at, kNameSize - 1);
+    put64(at + kNameSize, entry.facts.inode);
+    put64(at + kNameSize + 8, entry.facts.size);
+    put64(at + kNameSize + 16, uint64_t(entry.facts.changeTime));
+}
+
+StateRecord::Entry entryAt(const char* at) {
+    StateRecord::Entry entry;
+    entry.name.assign(at, strnlen(at, kNameSize - 1));
+    entry.facts = {get64(at + kNameSize), get64(at + kNameSize + 8), int64_t(get64(at + kNameSize + 16))};
+    return entry;
+}
+
+// The bytes of a new file: the header with the session given, no record, every slot free.
+std::string freshBytes() {
+    std::string bytes(kFileSize, '\0');
+    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
+    put32(bytes.data() + kVersionAt, kVersion);
+    put64(bytes.data() + kSessionAt, kNoRecord);
+    return bytes;
+}
+
+// Whether the open file is one this station honours: of the format's size and magic, and nobody may
+// write it who may not write the table, whose record of the table would otherwise be theirs to make.
+bool honoured(const DbFile& file, const DbFile& table) {
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0 || uint64_t(st.st_size) != kFileSize)
+        return false;
+    char head[16];
+    if (file.readAt(0, head) < sizeof head || std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
+        get32(head + kVersionAt) != kVersion)
+        return false;
+    files::AccessList writers;
+    files::AccessList tableAccess;
+    return files::AccessList::ofFile(file.fd(), writers) && files::AccessList::ofFile(table.fd(), tableAccess) &&
+           LogWriters(writers).mayWrite(tableAccess);
+}
+
+// Opens what lies at path as every file the engine writes; false, with nothing open, where nothing
+// is there or what is there is refused (a link, a pipe, a second name, a file this station may not
+// write: refused answers true then).
+bool openExistingState(const std::string& path, DbFile& file, bool& refused) {
+    refused = false;
+    try {
+        if (openChecked(path, OpenMode::ReadWrite, file))
+            return true;
+    } catch (const Error&) {
+        refused = true;
+    }
+    return false;
+}
+
+// Puts a new file at path with the table's access; replace: over whatever lies there.
+bool placeNew(const std::string& path, const DbFile& table, bool replace) {
+    try {
+        files::AccessList access = accessToGive(table);
+        const std::string bytes = freshBytes();
+        replaceWhole(
+            path, "cannot make the record of the table's files",
+            [&](DbFile& file) { file.writeAt(0, bytes); }, !replace, &access);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string StateFile::pathFor(const std::string& tablePath) {
+    return tablePath + "-state";
+}
+
+StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, bool make) {
+    const std::string path = pathFor(tablePath);
+    StateFile state;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool refused = false;
+        DbFile file;
+        if (openExistingState(path, file, refused)) {
+            if (honoured(file, table)) {
+                state.file_ = std::move(file);
+                break;
+            }
+            refused = true;
+        }
+        // A file laid there by another user or program is replaced where this station may; the file
+        // there is then kept as it was, as one the record never trusts.
+        if (!make || attempt == 1 || !placeNew(path, table, refused))
+            return {};
+    }
+    if (!state.file_.isOpen())
+        return {};
+    void* p = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, state.file_.fd(), 0);
+    if (p == MAP_FAILED)
+        return {};
+    state.map_ = static_cast<char*>(p);
+    state.slots_ = reinterpret_cast<StateSlot*>(state.map_ + kSlotsAt);
+    return state;
+}
+
+StateFile::StateFile(StateFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      slots_(std::exchange(other.slots_, nullptr)),
+      map_(std::exchange(other.map_, nullptr)) {}
+
+StateFile& StateFile::operator=(StateFile&& other) noexcept {
+    if (this != &other) {
+        if (map_)
+            ::munmap(map_, kFileSize);
+        file_ = std::move(other.file_);
+        slots_ = std::exchange(other.slots_, nullptr);
+        map_ = std::exchange(other.map_, nullptr);
+    }
+    return *this;
+}
+
+StateFile::~StateFile() {
+    if (map_)
+        ::munmap(map_, kFileSize);
+}
+
+uint64_t StateFile::session() const {
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(map_ + kSessionAt)).load();
+}
+
+void StateFile::setSession(uint64_t session) {
+    // A store, no call: a station that opens and closes the table and only reads it writes nothing.
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(map_ + kSessionAt)).store(session);
+}
+
+bool StateFile::claimSession(uint64_t expected, uint64_t desired) {
+    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(map_ + kSessionAt))
+        .compare_exchange_strong(expected, desired);
+}
+
+std::optional<StateRecord> StateFile::record() const {
+    if (session() != 0)
+        return std::nullopt;
+    std::string bytes(kRecordSize, '\0');
+    if (file_.readAt(kRecordAt, bytes) < kRecordSize ||
+        get64(bytes.data() + kRecordSize - 8) != checksumOf(bytes.data(), kRecordSize - 8))
+        return std::nullopt;
+    uint32_t count = get32(bytes.data() + 8);
+    if (count < 1 || count > uint32_t(kSlotCount))
+        return std::nullopt;
+    StateRecord record;
+    record.takenAt = int64_t(get64(bytes.data()));
+    record.table = entryAt(bytes.data() + 16);
+    for (uint32_t i = 1; i < count; ++i)
+        record.indexes.push_back(entryAt(bytes.data() + 16 + i * kEntrySize));
+    return record;
+}
+
+void StateFile::writeRecord(const StateRecord& record) {
+    std::string bytes(kRecordSize, '\0');
+    size_t count = std::min(record.indexes.size() + 1, size_t(kSlotCount));
+    put64(bytes.data(), uint64_t(record.takenAt));
+    put32(bytes.data() + 8, uint32_t(count));
+    putEntry(bytes.data() + 16, record.table);
+    for (size_t i = 1; i < count; ++i)
+        putEntry(bytes.data() + 16 + i * kEntrySize, record.indexes[i - 1]);
+    put64(bytes.data() + kRecordSize - 8, checksumOf(bytes.data(), kRecordSize - 8));
+    if (std::memcmp(map_ + kRecordAt, bytes.data(), kRecordSize) != 0)
+        file_.writeAt(kRecordAt, bytes);
+    setSession(0);
+}
+
+int64_t StateFile::touch() {
+    char spare[8] = {};
+    file_.writeAt(kRecordAt + kRecordSize, spare);
+    return factsOf(file_.fd()).changeTime;
+}
+
+StateSlot* StateFile::find(const std::string& name) {
+    for (int i = 0; i < kSlotCount; ++i)
+        if ((slots_[i].flagsRef().load() & kNamed) != 0 && name.compare(0, std::string::npos, slots_[i].name,
+                                                                          strnlen(slots_[i].name, kNameSize)) == 0)
+            return &slots_[i];
+    return nullptr;
+}
+
+StateSlot* StateFile::findOrClaim(const std::string& name) {
+    if (name.empty() || name.size() >= kNameSize)
+        return nullptr;
+    if (StateSlot* found = find(name))
+        return found;
+    // Claimed by one atomic step, so that two stations never name one slot; two naming one index at
+    // the same instant get a slot each, which only has it compared more often.
+    constexpr uint32_t kClaimed = 0x80000000u;
+    for (int i = 1; i < kSlotCount; ++i) {
+        uint32_t free = 0;
+        if (!slots_[i].flagsRef().compare_exchange_strong(free, kClaimed))
+            continue;
+        StateSlot& s = slots_[i];
+        std::memset(s.name, 0, kNameSize);
+        name.copy(s.name, kNameSize - 1);
+        s.inodeRef().store(0);
+        s.lastWrittenRef().store(0);
+        s.writingRef().store(0);
+        s.flagsRef().store(kNamed);
+        return &s;
+    }
+    return nullptr;
+}
+
+void StateFile::clearSlots(const std::string& tableName) {
+    for (int i = 1; i < kSlotCount; ++i)
+        slots_[i].flagsRef().store(0);
+    StateSlot& table = slots_[0];
+    std::memset(table.name, 0, kNameSize);
+    tableName.copy(table.name, kNameSize - 1);
+    table.inodeRef().store(0);
+    table.lastWrittenRef().store(0);
+    table.sessionStart = 0;
+    table.writingRef().store(0);
+    table.flagsRef().store(kNamed);
+}
+
+}  // namespace host::db

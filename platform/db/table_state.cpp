@@ -1,0 +1,379 @@
+#include "platform/db/table_state.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/db/db_error.h"
+#include "platform/db/process_random.h"
+
+namespace host::db {
+
+using namespace state;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> everyIndexKnownToFit{false};
+
+fs::path absoluteName(const std::string& path) {
+    return fs::absolute(fs::path(path)).lexically_normal();
+}
+
+// Whether facts taken at the last close still tell: where a change within the time stamp's granule
+// after they were taken may have left the change time as it was, they tell nothing.
+bool certain(const FileFacts& facts, int64_t takenAt, std::chrono::nanoseconds granule) {
+    return granule.count() == 0 || takenAt >= facts.changeTime + granule.count();
+}
+
+// One fewer, never below none: a session begun anew sets the count to none under a station's write.
+void lessWriting(StateSlot& slot) {
+    uint32_t n = slot.writingRef().load();
+    while (n != 0 && !slot.writingRef().compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+void atLeast(StateSlot& slot, int64_t changeTime) {
+    int64_t known = slot.lastWrittenRef().load();
+    while (known < changeTime && !slot.lastWrittenRef().compare_exchange_weak(known, changeTime)) {
+    }
+}
+
+}  // namespace
+
+// A watched file of the table (the table's own: no name), its slot once a session is there, and
+// what this station last saw of it.
+class StateWatch : public WriteWatch {
+public:
+    StateWatch(TableState& state, std::string name) : state_(&state), name_(std::move(name)) {}
+
+    void beforeWrite(const DbFile& file) noexcept override {
+        if (!state_ || spell_)
+            return;
+        spell_ = true;
+        fd_ = file.fd();
+        state_->judgeBeforeWrite(*this, factsOf(fd_));
+    }
+    void closing(const DbFile&) noexcept override { settle(); }
+
+    // The change time the spell's writes left, published to every station.
+    void settle() noexcept {
+        if (!spell_)
+            return;
+        spell_ = false;
+        FileFacts now = factsOf(fd_);
+        if (counted_ && slot_) {
+            if (now.inode == slot_->inodeRef().load())
+                atLeast(*slot_, now.changeTime);
+            lessWriting(*slot_);
+        }
+        counted_ = false;
+        lastSeen_ = now.changeTime;
+    }
+
+    TableState* state_;
+    std::string name_;
+    StateSlot* slot_ = nullptr;
+    int fd_ = -1;
+    bool spell_ = false;    // written since the last settle
+    bool counted_ = false;  // counted among the stations writing the file
+    int64_t lastSeen_ = 0;  // the change time this station last saw; 0: none yet
+};
+
+TableState::TableState() = default;
+
+TableState::~TableState() {
+    // The files may outlive this station's part (an index closed after its table): their watches
+    // then hear nothing more.
+    for (const std::shared_ptr<StateWatch>& w : watches_) {
+        w->settle();
+        w->state_ = nullptr;
+    }
+}
+
+std::string TableState::nameOf(const std::string& path) const {
+    fs::path p = absoluteName(path);
+    return p.parent_path() == folder_ ? p.filename().string() : p.string();
+}
+
+void TableState::join(const std::string& tablePath, DbFile& table, bool othersWrite) {
+    // Clients of a network file system share no mapping, and its time stamps are the server's:
+    // nothing is recorded there, and every index is compared.
+    if (!onLocalFileSystem(table.fd()))
+        return;
+    table_ = &table;
+    tablePath_ = tablePath;
+    folder_ = absoluteName(tablePath).parent_path().string();
+    granule_ = changeTimeGranule(table.fd());
+    file_ = StateFile::openFor(tablePath, table, false);
+    sessionSeen_ = file_.isOpen() ? file_.session() : kNoRecord;
+    pending_ = !othersWrite || !file_.isOpen() || sessionSeen_ == 0 || sessionSeen_ == kNoRecord;
+    if (!pending_)
+        return;
+    // Compared before anything is written: the log's units written again after this move the change
+    // times, and have the indexes compared as any change would.
+    std::optional<StateRecord> record = file_.isOpen() ? file_.record() : std::nullopt;
+    FileFacts now = factsOf(table.fd());
+    if (record && record->table.name == nameOf(tablePath) && record->table.facts == now &&
+        certain(record->table.facts, record->takenAt, granule_))
+        for (const StateRecord::Entry& e : record->indexes)
+            if (certain(e.facts, record->takenAt, granule_))
+                seeds_.push_back(e);
+}
+
+void TableState::watchTable() {
+    if (!table_)
+        return;
+    tableAtWatch_ = factsOf(table_->fd());
+    tableWatch_ = watchAs(*table_, {});
+}
+
+bool TableState::session() {
+    if (!table_)
+        return false;
+    if (!pending_)
+        return file_.isOpen();
+    pending_ = false;
+    if (!file_.isOpen()) {
+        file_ = StateFile::openFor(tablePath_, *table_, true);
+        if (!file_.isOpen())
+            return false;
+        // Made now (by this station, or by another first at the same moment, whose session then
+        // stands): begun from no record.
+        sessionSeen_ = kNoRecord;
+    }
+    // Of two stations that both count as the first, the one that begins lays the live part out; the
+    // other takes it as it is.
+    if (!file_.claimSession(sessionSeen_, kPreparing))
+        return true;
+    StateSlot& table = file_.slot(0);
+    file_.clearSlots(nameOf(tablePath_));
+    table.inodeRef().store(tableAtWatch_.inode);
+    table.lastWrittenRef().store(tableAtWatch_.changeTime);
+    table.sessionStart = tableAtWatch_.changeTime;
+    for (const StateRecord::Entry& e : seeds_)
+        if (StateSlot* s = file_.findOrClaim(e.name)) {
+            s->inodeRef().store(e.facts.inode);
+            s->lastWrittenRef().store(e.facts.changeTime);
+            bool used = std::find(usedWhilePending_.begin(), usedWhilePending_.end(), e.name) !=
+                        usedWhilePending_.end();
+            s->flagsRef().fetch_or(used ? kFits | kUsed : kFits);
+        }
+    seeds_.clear();
+    usedWhilePending_.clear();
+    uint64_t id = 0;
+    while (id <= kPreparing)
+        id = processRandom();
+    file_.setSession(id);
+    return true;
+}
+
+bool TableState::tableAsLeft() {
+    StateSlot& slot = file_.slot(0);
+    FileFacts now = factsOf(table_->fd());
+    // Another file put in the table's place while stations work is one whose indexes nobody compared.
+    if (now.inode == 0 || now.inode != slot.inodeRef().load()) {
+        markEveryIndexToCompare();
+        return false;
+    }
+    if (now.changeTime == slot.lastWrittenRef().load() || (tableWatch_ && now.changeTime == tableWatch_->lastSeen_))
+        return true;
+    // A change no station's write explains is another program's; one while a station is between a
+    // write and its look may be that station's, and has only this station compare.
+    if (slot.writingRef().load() == 0)
+        markEveryIndexToCompare();
+    return false;
+}
+
+bool TableState::knownToFit(const DbFile& index) {
+    if (everyIndexKnownToFit.load(std::memory_order_relaxed))
+        return true;
+    if (!table_)
+        return false;
+    // Another station that counted as the first began the session meanwhile: it tells from now on.
+    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
+        pending_ = false;
+    FileFacts now = factsOf(index.fd());
+    if (pending_) {
+        // Nothing written since the open: the record tells, as long as the table is as it was then.
+        if (factsOf(table_->fd()) != tableAtWatch_)
+            return false;
+        std::string name = nameOf(index.path());
+        bool known = std::any_of(seeds_.begin(), seeds_.end(),
+                                 [&](const StateRecord::Entry& e) { return e.name == name && e.facts == now; });
+        if (known)
+            usedWhilePending_.push_back(name);
+        return known;
+    }
+    if (!file_.isOpen() || !tableAsLeft())
+        return false;
+    StateSlot* slot = file_.find(nameOf(index.path()));
+    if (!slot || (slot->flagsRef().load() & kFits) == 0)
+        return false;
+    if (now.inode != slot->inodeRef().load() || now.changeTime != slot->lastWrittenRef().load())
+        return false;
+    slot->flagsRef().fetch_or(kUsed);
+    return true;
+}
+
+void TableState::fits(const DbFile& index, const FileFacts& facts) {
+    if (!session())
+        return;
+    StateSlot* slot = file_.findOrClaim(nameOf(index.path()));
+    if (!slot)
+        return;
+    if (slot->inodeRef().load() != facts.inode) {
+        slot->inodeRef().store(facts.inode);
+        slot->lastWrittenRef().store(facts.changeTime);
+    } else {
+        atLeast(*slot, facts.changeTime);
+    }
+    slot->flagsRef().fetch_and(~kForeign);
+    slot->flagsRef().fetch_or(kFits | kUsed);
+}
+
+void TableState::markEveryIndexToCompare() {
+    if (!session())
+        return;
+    file_.slot(0).flagsRef().fetch_or(kForeign);
+    for (int i = 1; i < kSlotCount; ++i)
+        file_.slot(i).flagsRef().fetch_and(~kFits);
+}
+
+bool TableState::writtenByOthers() {
+    if (!table_)
+        return false;
+    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
+        pending_ = false;
+    if (pending_) {
+        // Nothing written since the open: the table as this station found it then.
+        if (factsOf(table_->fd()) == tableAtWatch_)
+            return false;
+        markEveryIndexToCompare();
+        return true;
+    }
+    return file_.isOpen() && !tableAsLeft();
+}
+
+void TableState::watch(DbFile& file) {
+    if (table_)
+        watchAs(file, nameOf(file.path()));
+}
+
+StateWatch* TableState::watchAs(DbFile& file, std::string name) {
+    if (file.readOnly())
+        return nullptr;
+    auto w = std::make_shared<StateWatch>(*this, std::move(name));
+    watches_.push_back(w);
+    file.watchWrites(w);
+    return w.get();
+}
+
+void TableState::settle() {
+    for (const std::shared_ptr<StateWatch>& w : watches_)
+        w->settle();
+    // Watches of files closed since go.
+    std::erase_if(watches_, [](const std::shared_ptr<StateWatch>& w) { return w.use_count() == 1; });
+}
+
+void TableState::judgeBeforeWrite(StateWatch& watch, const FileFacts& now) {
+    wrote_ = true;
+    if (!session())
+        return;
+    if (!watch.slot_)
+        watch.slot_ = watch.name_.empty() ? &file_.slot(0) : file_.findOrClaim(watch.name_);
+    StateSlot* slot = watch.slot_;
+    if (!slot || now.inode == 0 || now.inode != slot->inodeRef().load())
+        return;
+    int64_t known = slot->lastWrittenRef().load();
+    bool explained = now.changeTime == watch.lastSeen_ || now.changeTime == known;
+    // Another station between its write and its look at the change time may have made it: not told
+    // from another program's then.
+    if (!explained && slot->writingRef().load() == 0) {
+        slot->flagsRef().fetch_or(kForeign);
+        markEveryIndexToCompare();
+    }
+    slot->writingRef().fetch_add(1);
+    watch.counted_ = true;
+}
+
+void TableState::recordAtLastClose(const DbFile& table, const std::vector<const DbFile*>& indexes) {
+    if (!table_)
+        return;
+    settle();
+    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
+        pending_ = false;
+    // Nothing written, nothing found: the record stands as it did, or none does.
+    if (pending_ || !file_.isOpen())
+        return;
+    try {
+        // Where nothing is recorded, a record an earlier close wrote while this station, unseen, still
+        // wrote must not stand either.
+        file_.setSession(kNoRecord);
+        StateRecord record;
+        // A change within the time stamp's granule after the moment the record is taken may leave the
+        // change time as recorded.
+        record.takenAt = granule_.count() == 0 ? 0 : file_.touch();
+        StateSlot& t = file_.slot(0);
+        FileFacts tableNow = factsOf(table.fd());
+        // The table only as the stations' own last write left it: found written by another program
+        // meanwhile, or one of its writers killed between a write and the look at its change time,
+        // it has no record, and every index is compared at the next open.
+        if ((t.flagsRef().load() & kForeign) != 0 || t.writingRef().load() != 0 || tableNow.inode == 0 ||
+            tableNow.inode != t.inodeRef().load() || tableNow.changeTime != t.lastWrittenRef().load())
+            return;
+        record.table = {nameOf(table.path()), tableNow};
+        bool tableWritten = tableNow.changeTime != t.sessionStart;
+        for (int i = 1; i < kSlotCount; ++i) {
+            StateSlot& s = file_.slot(i);
+            uint32_t flags = s.flagsRef().load();
+            // An index nobody added while the table was written may lack its changes.
+            if ((flags & kNamed) == 0 || (flags & kFits) == 0 || (flags & kForeign) != 0 ||
+                ((flags & kUsed) == 0 && tableWritten) || s.writingRef().load() != 0)
+                continue;
+            std::string name(s.name, strnlen(s.name, kNameSize));
+            // The file the name leads to is the one the next opener takes. An index of another folder
+            // is looked up by no name (a path there could lead into a mount that never answers): only
+            // where this station has it open.
+            FileFacts facts;
+            if (name.find('/') == std::string::npos) {
+                facts = factsAt((folder_ + "/" + name).c_str());
+            } else {
+                auto open = std::find_if(indexes.begin(), indexes.end(),
+                                         [&](const DbFile* f) { return nameOf(f->path()) == name; });
+                if (open != indexes.end())
+                    facts = factsOf((*open)->fd());
+            }
+            if (facts.inode == 0 || facts.inode != s.inodeRef().load() ||
+                facts.changeTime != s.lastWrittenRef().load())
+                continue;
+            if (std::none_of(record.indexes.begin(), record.indexes.end(),
+                             [&](const StateRecord::Entry& e) { return e.name == name; }))
+                record.indexes.push_back({name, facts});
+        }
+        file_.writeRecord(record);
+    } catch (const Error&) {
+        // A record not written is none: the next open compares.
+    }
+}
+
+void TableState::leave() {
+    settle();
+    if (pending_ || !file_.isOpen())
+        return;
+    // A record stands (the session ended while this station, unseen, still wrote): void it.
+    if (wrote_ && file_.session() == 0)
+        file_.setSession(kNoRecord);
+}
+
+}  // namespace host::db
+
+namespace host::test {
+
+void takeIndexesAsKnownToFit(bool on) {
+    db::everyIndexKnownToFit.store(on, std::memory_order_relaxed);
+}
+
+}  // namespace host::test

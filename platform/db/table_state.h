@@ -1,0 +1,126 @@
+#pragma once
+// A station's part in the record of what the kernel knows of a table's files (state_file.h,
+// docs/database-files.md, "The record of a table's files"). Only stations that may write the table
+// take part; a reader changes nothing of it.
+//
+//  - join, at the open, before anything is written: the first station that may write (no other holds
+//    a session lock, or no session is open) compares the last close's record with the table: where
+//    the table is as recorded (and the record is certain), each index the record names is known to
+//    fit as long as it is the file recorded; else every index is to be compared. A later station
+//    takes the session as it is.
+//  - the session begins (the record no longer stands, the live part is laid out) at the first thing
+//    the record could no longer tell: a write of the table or an index, an index found fitting by a
+//    comparison, another program's write found. A station that only reads (also one that may write)
+//    writes nothing of the file, and killed, leaves the record as it stood.
+//  - knownToFit / fits, when an index is added: an index not known to fit is compared with the table
+//    by the caller (one pass) before any key is looked up in it, and known to fit from then on.
+//  - watch: every write of the engine to the table or an index keeps the file's change time after
+//    it (settle); before the first write of a spell, a change time other than the one this station
+//    last saw that no station's write explains is another program's: the file is marked so, and
+//    every index is to be compared. markEveryIndexToCompare does the same for another program's
+//    write found otherwise (a record filed under a key it does not give, say).
+//  - recordAtLastClose, under the header lock, by the last station that may write to close: records
+//    the table, and each index known to fit, only where the file is as the stations' own last write
+//    left it; leave, by any other.
+//
+// Where no record can be kept (no usable file at its name, a network file system whose clients
+// share no mapping), every index added is compared and nothing is recorded: compared more often,
+// never trusted wrongly. Failures of the record's own file are never the caller's: they cost a
+// comparison at the next open.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/db_file.h"
+#include "platform/db/file_facts.h"
+#include "platform/db/state_file.h"
+
+namespace host::db {
+
+class StateWatch;
+
+class TableState {
+public:
+    TableState();
+    ~TableState();
+    TableState(const TableState&) = delete;
+    TableState& operator=(const TableState&) = delete;
+
+    // At the open, before anything is written: whether this station is the first that may write,
+    // and where it is, what the last close's record says of the table as it finds it. REQUIRES: the
+    // table's header lock held (or the table open exclusively, or its wait ran out), and this
+    // station's session lock taken after othersWrite was asked. Writes nothing.
+    void join(const std::string& tablePath, DbFile& table, bool othersWrite);
+    // Once the open went through (the log's units written again): the table's writes are watched
+    // from then on. Writes nothing.
+    void watchTable();
+
+    // Whether the open index is known to fit the table: the record or the session found it so, the
+    // file is still the one it found, as the stations' writes left it, and so is the table. Marks
+    // it used.
+    bool knownToFit(const DbFile& index);
+    // The index was compared with the table and fits (facts: as the comparison began).
+    void fits(const DbFile& index, const FileFacts& facts);
+    // Another program wrote the table or one of its indexes while stations work: every index is to be
+    // compared, and the last close records nothing of the table.
+    void markEveryIndexToCompare();
+    // Whether the table is no longer as the stations' own writes left it (one call): another program
+    // wrote it since, and its indexes may lack what it wrote; every index is then to be compared. False
+    // where nothing can tell (a reader, a network file system).
+    bool writtenByOthers();
+
+    // Watches the writes of file (an index of the table) from now on.
+    void watch(DbFile& file);
+    // Takes the change time every watched file's writes since the last settle left.
+    void settle();
+
+    // REQUIRES: the header lock, no other station that may write present. indexes: the index files
+    // this station has open.
+    void recordAtLastClose(const DbFile& table, const std::vector<const DbFile*>& indexes);
+    // Any other station's close: a record that stands though this station wrote after it is voided.
+    void leave();
+
+private:
+    friend class StateWatch;
+    // The name a slot or an entry of the record gives the file at path: its file name in the table's
+    // folder, else its absolute path.
+    std::string nameOf(const std::string& path) const;
+    // Begins the session where this station is the first and none began since (the live part laid
+    // out from the record), or takes the one another station began; false where no file is usable.
+    bool session();
+    // Judges the facts found before a write against what this station and all stations last left.
+    void judgeBeforeWrite(StateWatch& watch, const FileFacts& now);
+    // Watches the file's writes (the table's: no name); answers the watch.
+    StateWatch* watchAs(DbFile& file, std::string name);
+    // Whether the table is as the stations' own last write left it; where another program's write
+    // shows, every index is to be compared (markEveryIndexToCompare).
+    bool tableAsLeft();
+
+    StateFile file_;
+    std::string tablePath_;
+    std::string folder_;  // the table's, absolute
+    DbFile* table_ = nullptr;  // the table's description, once joined
+    std::chrono::nanoseconds granule_{0};
+    // The first station that may write, before its session began: what it judges by is the record.
+    bool pending_ = false;
+    uint64_t sessionSeen_ = 0;               // the session field as join found it
+    FileFacts tableAtWatch_;                 // the table's facts once the open went through
+    std::vector<StateRecord::Entry> seeds_;  // the indexes the record says fit (the table as recorded)
+    std::vector<std::string> usedWhilePending_;  // of them, those this station added
+    std::vector<std::shared_ptr<StateWatch>> watches_;
+    StateWatch* tableWatch_ = nullptr;  // the table's, among watches_
+    bool wrote_ = false;                // this station wrote a watched file since it joined
+};
+
+}  // namespace host::db
+
+namespace host::test {
+
+// Makes every station that may write take each index it adds as known to fit, as it takes one the
+// disk damaged under a record that still fits it (a flipped bit moves no change time): for the tests
+// of what finds such damage where no comparison does. Off again with false.
+void takeIndexesAsKnownToFit(bool on);
+
+}  // namespace host::test

@@ -1,0 +1,262 @@
+// Another program's write of a table while stations work with it is found at the next open that may
+// write, whoever opened first: a reader opening first changes nothing, a station that may write
+// opening while another works takes no index unchecked, and a pack with a station's save after it is
+// found once the stations closed. Nothing a user who may only read can lock turns any of it off; a
+// write within the time stamp's granule of the last close is not taken for none; and the first commit
+// after an open writes and syncs no index it does not change.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/db/dbf_format.h"
+#include "platform/db/stale_indexes.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/index_station.h"
+#include "tests/platform/db/perl_pack.h"
+#include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/state_record.h"
+
+namespace host::db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WrittenWhileWorkingTest : public DbTest {
+protected:
+    // LIEF.dbf with ten suppliers and BYNAME.ntx on LIEFNAME, closed: the record stands.
+    void makeSuppliers() {
+        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
+        ASSERT_TRUE(close());
+        ASSERT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+    }
+    void removeFiles() {
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state"})
+            fs::remove(path(f));
+    }
+    void packByPerl() { runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")}); }
+    // Perl's XBase renames the fifth supplier in place; the table's header put back byte for byte as
+    // the engine left it, so that nothing in its bytes but the record tells.
+    void renameByPerlKeepingTheHeader() {
+        const std::string header = readFile(path("LIEF.dbf")).substr(0, dbf::kHeaderSize);
+        runProgram({"perl", "-e",
+                    "use XBase; my $t = XBase->new($ARGV[0]) or die; "
+                    "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
+                    path("LIEF.dbf")});
+        DbFile file = DbFile::open(path("LIEF.dbf"), OpenMode::ReadWrite);
+        file.writeAt(0, header);
+    }
+    // The first error of opening the table with its index as a station that may write: "code
+    // oscode", "" when it opened.
+    static std::string openError() {
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        bool opened = open("LIEF") && area().addIndex("BYNAME");
+        setErrorHandler({});
+        closeAll();
+        if (log.errors.empty())
+            return opened ? "" : "failed without an error";
+        return std::to_string(log.errors.front().genCode) + " " + std::to_string(log.errors.front().osCode);
+    }
+    // Built again, the index holds every supplier once, the one the pack appended among them.
+    void expectEverySupplierOnceAfterTheBuild() {
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        std::string walked;
+        int steps = 0;
+        for (area().goTop(); !area().eof() && ++steps < 50; area().skip()) {
+            std::string name = area().fieldGet("LIEFNAME").text();
+            walked += name.substr(0, name.find_last_not_of(' ') + 1) + " ";
+        }
+        EXPECT_EQ(walked, "ALPHA BRAUN ENDE ENDX FISCH KRAUSE LANGE MEIER OTTO WOLF ");
+        closeAll();
+    }
+
+    const std::string refused_ = std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE);
+};
+
+// A reader (an output's lookup, in a process of its own) has the table open with the index, first;
+// Perl's XBase packs. The station that then opens the table to write refuses the index before any
+// key is looked up in it, and notes it.
+TEST_F(WrittenWhileWorkingTest, AReaderOpeningFirstChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    Pipe said, go;
+    pid_t reader = spawn([&] {
+        if (!open("LIEF", OpenOptions().setReadOnly(true)) || !area().addIndex("BYNAME"))
+            return false;
+        said.put('o');
+        return go.get() == 'e';
+    });
+    ASSERT_EQ(said.get(), 'o');
+    packByPerl();
+    EXPECT_EQ(openError(), refused_);
+    EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+    go.put('e');
+    EXPECT_EQ(exitStatus(reader), 0);
+    expectEverySupplierOnceAfterTheBuild();
+}
+
+// A station that may write works with the table (in a process of its own) when another program
+// writes it: a key renamed in place with the header put back, or a pack. A second station that opens
+// the table to write meanwhile compares the index before it takes it up, and refuses it; the first
+// station then meets the other program's write where it reads the renamed record.
+TEST_F(WrittenWhileWorkingTest, AStationThatMayWriteOpeningWhileAnotherWorksTakesNoIndexUnchecked) {
+    for (bool pack : {false, true}) {
+        SCOPED_TRACE(pack ? "a pack" : "a key renamed in place, the header put back");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        Station first(path("LIEF.dbf"), "BYNAME");
+        ASSERT_TRUE(first.opened());
+        if (pack)
+            packByPerl();
+        else
+            renameByPerlKeepingTheHeader();
+        EXPECT_EQ(openError(), refused_);
+        EXPECT_EQ(first.ask("close"), "done");
+        EXPECT_EQ(first.end(), 0);
+        EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "") << "the table as another program left it recorded";
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two stations work; Perl's XBase packs the table (the count and the file's length as before); one
+// station saves a price after it, or none does; both close, in either order. The last close finds
+// the table not as the stations' own last write left it and records nothing: the next open refuses
+// the index, and built again it finds the supplier the pack appended.
+TEST_F(WrittenWhileWorkingTest, APackWhileStationsWorkIsFoundAtTheNextOpenAfterTheyClosed) {
+    for (bool saveAfter : {true, false})
+        for (bool firstClosesFirst : {true, false}) {
+            SCOPED_TRACE(std::string(saveAfter ? "a save after the pack" : "no save after it") +
+                         (firstClosesFirst ? ", the first closes first" : ", the second closes first"));
+            ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+            Station a(path("LIEF.dbf"), "BYNAME");
+            Station b(path("LIEF.dbf"), "BYNAME");
+            ASSERT_TRUE(a.opened() && b.opened());
+            EXPECT_EQ(a.ask("price 2"), "done");
+            packByPerl();
+            if (saveAfter) {
+                EXPECT_EQ(b.ask("price 1"), "done");
+            }
+            Station& closesFirst = firstClosesFirst ? a : b;
+            Station& closesLast = firstClosesFirst ? b : a;
+            EXPECT_EQ(closesFirst.ask("close"), "done");
+            EXPECT_EQ(closesLast.ask("close"), "done");
+            EXPECT_EQ(a.end(), 0);
+            EXPECT_EQ(b.end(), 0);
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "");
+            EXPECT_EQ(openError(), refused_);
+            expectEverySupplierOnceAfterTheBuild();
+            removeFiles();
+            if (HasFailure())
+                return;
+        }
+}
+
+// A user who may only read the table holds read locks, in a process of their own, on the presence
+// byte, on the byte that told stations that may write apart before, and on every session byte: no
+// station can take a session lock, and none sees another. A station writes and closes: its record
+// stands, and another program's pack after it is found at the next open. Two such stations, the first
+// closing while the second works, and Perl's pack then, with the second's save after it: nothing
+// recorded passes for the table's state, and the next open finds the pack.
+TEST_F(WrittenWhileWorkingTest, AReadersLocksTurnNothingOff) {
+    for (bool twoStations : {false, true}) {
+        SCOPED_TRACE(twoStations ? "two stations, the pack while the second works" : "one station");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        Pipe said, go;
+        pid_t outsider = spawn([&] {
+            DbFile table = DbFile::open(path("LIEF.dbf"), OpenMode::ReadOnly);
+            if (!table.tryLock(dbf::kPresenceLock, 1, false) || !table.tryLock(dbf::kPresenceLock + 66, 1, false) ||
+                !table.tryLock(dbf::kSessionLocks, dbf::kSessionLockSpan, false))
+                return false;
+            said.put('l');
+            return go.get() == 'e';
+        });
+        ASSERT_EQ(said.get(), 'l');
+        ASSERT_EQ(dbf::kPresenceLock + 66, dbf::kInPlaceLock + dbf::kInPlaceLocks) << "the byte of writers before";
+        std::optional<Station> other;
+        if (twoStations) {
+            other.emplace(path("LIEF.dbf"), "BYNAME");
+            ASSERT_TRUE(other->opened());
+        }
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        if (twoStations) {
+            EXPECT_EQ(other->ask("price 3"), "done");
+            EXPECT_EQ(other->ask("close"), "done");
+            EXPECT_EQ(other->end(), 0);
+            packByPerl();
+        }
+        ASSERT_TRUE(area().goTo(1) && area().lockRecord(1) && area().fieldPut("PLZ", std::string("11111")) &&
+                    area().commit());
+        ASSERT_TRUE(close());
+        if (twoStations) {
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "");
+        } else {
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+            packByPerl();
+        }
+        EXPECT_EQ(openError(), refused_);
+        go.put('e');
+        EXPECT_EQ(exitStatus(outsider), 0);
+        expectEverySupplierOnceAfterTheBuild();
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// On a file system of coarse time stamps (whole seconds, here granules of ten minutes, so that a busy
+// machine's slow start of Perl stays within one), the last close records the table within the granule
+// of its last write, and another program then renames a supplier in place within the same granule,
+// the header put back: inode, size and change time are as recorded. The record counts as uncertain,
+// and the next open compares the index and refuses it.
+TEST_F(WrittenWhileWorkingTest, AWriteWithinTheGranuleOfTheLastCloseIsNotTakenForNone) {
+    host::test::coarseChangeTimes(std::chrono::minutes(10));
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    const FileFacts recorded = factsAt(path("LIEF.dbf").c_str());
+    renameByPerlKeepingTheHeader();
+    const FileFacts now = factsAt(path("LIEF.dbf").c_str());
+    if (now != recorded)
+        GTEST_SKIP() << "the simulated granule ended before the other program's write";
+    EXPECT_EQ(openError(), refused_);
+    EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+}
+
+// The table with four indexes, closed; a station opens it with all of them and commits a change of a
+// field no index holds: no index is synced, and each is written only the sixteen bytes that bind it to
+// the table's new state (one store each, as every unit does).
+TEST_F(WrittenWhileWorkingTest, TheFirstCommitAfterAnOpenWritesAndSyncsNoIndexItDoesNotChange) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    const std::vector<std::pair<const char*, const char*>> others = {
+        {"BYPLZ", "PLZ"}, {"BYPRICE", "STR(PREIS, 9, 2)"}, {"BYDATE", "DTOS(DATUM)"}};
+    ASSERT_TRUE(open("LIEF", OpenOptions().setShared(false)));
+    for (const auto& [name, key] : others)
+        ASSERT_TRUE(area().createIndex(name, name, key));
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("LIEF"));
+    for (const char* name : {"BYNAME", "BYPLZ", "BYPRICE", "BYDATE"})
+        ASSERT_TRUE(area().addIndex(name));
+    std::map<std::string, int> writes, syncs;
+    setFaultInjector([&](const char* operation, const std::string& file) {
+        std::string name = fs::path(file).filename().string();
+        if (std::string(operation) == "write")
+            ++writes[name];
+        else if (std::string(operation) == "sync")
+            ++syncs[name];
+        return true;
+    });
+    ASSERT_TRUE(area().goTo(3) && area().lockRecord(3) && area().fieldPut("AKTIV", true) && area().commit());
+    setFaultInjector({});
+    for (const char* index : {"BYNAME.ntx", "BYPLZ.ntx", "BYPRICE.ntx", "BYDATE.ntx"}) {
+        EXPECT_EQ(syncs[index], 0) << index;
+        EXPECT_EQ(writes[index], 1) << index;
+    }
+    closeAll();
+}
+
+}  // namespace
+}  // namespace host::db::test
