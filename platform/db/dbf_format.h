@@ -90,10 +90,6 @@ inline constexpr uint64_t kInPlaceLocks = 64;
 // table (a kill, or its machine crashed), and may not have written all of its units.
 inline constexpr uint64_t kSessionLocks = uint64_t(1) << 40;
 inline constexpr uint64_t kSessionLockSpan = uint64_t(1) << 32;
-// Held shared by every shared opener that may write the table, for as long as it has it open: the
-// station that closes the table last among them records the table's state in its indexes, whoever
-// only reads it goes on.
-inline constexpr uint64_t kWriterPresenceLock = kInPlaceLock + kInPlaceLocks;
 
 inline constexpr uint64_t recordLock(uint32_t recno) {
     return kLockBase + recno;
