@@ -125,5 +125,12 @@ inline void put32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = char((v >> (8 * i)) & 0xFF);
 }
+inline uint64_t get64(const char* p) {
+    return uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
+}
+inline void put64(char* p, uint64_t v) {
+    put32(p, uint32_t(v));
+    put32(p + 4, uint32_t(v >> 32));
+}
 
 }  // namespace host::db::dbf

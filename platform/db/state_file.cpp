@@ -9,6 +9,7 @@
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/log_writers.h"
 
@@ -18,25 +19,10 @@ using namespace state;
 
 namespace {
 
-uint64_t get64(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-void put64(char* p, uint64_t v) {
-    std::memcpy(p, &v, 8);
-}
-
-uint32_t get32(const char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void put32(char* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using dbf::get32;
+using dbf::get64;
+using dbf::put32;
+using dbf::put64;
 
 uint64_t checksumOf(const char* data, size_t n) {
     uint64_t h = 14695981039346656037u;

@@ -67,14 +67,8 @@ constexpr uint64_t kWriterSize = 24;
 // The file table of a record is read in one piece of this size when the body is larger.
 constexpr uint64_t kFileTableRead = 64 * 1024;
 
-void put64(char* p, uint64_t v) {
-    dbf::put32(p, uint32_t(v));
-    dbf::put32(p + 4, uint32_t(v >> 32));
-}
-
-uint64_t get64(const char* p) {
-    return uint64_t(dbf::get32(p)) | uint64_t(dbf::get32(p + 4)) << 32;
-}
+using dbf::get64;
+using dbf::put64;
 
 class StreamHash {
 public:
