@@ -156,6 +156,19 @@ struct ErrorLog {
     }
 };
 
+// The first error of opening a table with one index as a station that may write: "code oscode", ""
+// when it opened.
+inline std::string openWithIndexError(const std::string& table, const std::string& index) {
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    bool opened = open(table) && area().addIndex(index);
+    setErrorHandler({});
+    closeAll();
+    if (log.errors.empty())
+        return opened ? "" : "failed without an error";
+    return std::to_string(log.errors.front().genCode) + " " + std::to_string(log.errors.front().osCode);
+}
+
 // Records every notice the engine tells while it lives (the notice handler installed, and the one
 // before put back at its end).
 struct NoticeLog {

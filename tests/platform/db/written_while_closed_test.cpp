@@ -47,17 +47,7 @@ protected:
         fs::remove_all(path("older"));
     }
 
-    // The first error of opening the table with its index: "code oscode", "" when it opened.
-    static std::string openError() {
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        bool opened = open("LIEF") && area().addIndex("BYNAME");
-        setErrorHandler({});
-        closeAll();
-        if (log.errors.empty())
-            return opened ? "" : "failed without an error";
-        return std::to_string(log.errors.front().genCode) + " " + std::to_string(log.errors.front().osCode);
-    }
+    static std::string openError() { return openWithIndexError("LIEF", "BYNAME"); }
 
     // Every name once, in order, by a walk of the index, and the index as Perl's XBase reads it.
     void expectEveryNameOnce(const std::string& names) {

@@ -49,18 +49,7 @@ protected:
         DbFile file = DbFile::open(path("LIEF.dbf"), OpenMode::ReadWrite);
         file.writeAt(0, header);
     }
-    // The first error of opening the table with its index as a station that may write: "code
-    // oscode", "" when it opened.
-    static std::string openError() {
-        ErrorLog log;
-        setErrorHandler(log.handler());
-        bool opened = open("LIEF") && area().addIndex("BYNAME");
-        setErrorHandler({});
-        closeAll();
-        if (log.errors.empty())
-            return opened ? "" : "failed without an error";
-        return std::to_string(log.errors.front().genCode) + " " + std::to_string(log.errors.front().osCode);
-    }
+    static std::string openError() { return openWithIndexError("LIEF", "BYNAME"); }
     // Built again, the index holds every supplier once, the one the pack appended among them.
     void expectEverySupplierOnceAfterTheBuild() {
         ASSERT_TRUE(open("LIEF"));
