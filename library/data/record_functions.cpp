@@ -146,11 +146,14 @@ bool DBRECAPPEND(const host::Value& lAsk, const host::Value& lRelease) {
     host::db::WorkArea& area = host::db::area();
     NotificationBracket bracket;
     LockWaitWatch watch;
+    // An append the engine refused for an error of its own was told by the error handler: a lock
+    // failure box would blame another station.
+    ErrorsNoted errors;
     bool appended = lRelease.isLogical() ? area.appendBlank(lRelease.logical()) : area.appendBlank();
     if (!appended || area.appendFailed()) {
         if (watch.ranOut())
             LockWaitWatch::tell();
-        else
+        else if (!errors.failed())
             lockFailureBox();
         return false;
     }
@@ -164,9 +167,13 @@ bool lockFileForAppend() {
     // pauses of a record lock, so that two stations saving side by side do not slow each other down.
     constexpr double kPause = 1;
     auto limit = host::db::lockWaitLimit();
+    // A lock refused for an error of the file is refused again at every attempt, and told already.
+    ErrorsNoted errors;
     for (auto waited = std::chrono::milliseconds(0);; waited += std::chrono::milliseconds(10)) {
         if (area.lockFile())
             return true;
+        if (errors.failed())
+            return false;
         if (waited >= limit)
             break;
         host::Sleep(kPause);
@@ -184,21 +191,25 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
 
     NotificationBracket bracket;
     LockWaitWatch watch;
+    // An error the engine met was told by the error handler: no lock failure box after it, and a
+    // delete it refused is not answered as done (the record dialog would move on as if the record
+    // were gone, and the after-delete callable would remove what belongs to a record that stands).
+    ErrorsNoted errors;
     if (!inLockList(recno)) {
         bool locked = false;
         for (int attempt = 0;; ++attempt) {
             locked = area.lockRecord(recno);
-            if (locked || attempt >= wait)
+            if (locked || errors.failed() || attempt >= wait)
                 break;
             host::Sleep(kLockPause);
         }
         if (!locked) {
-            lockFailureBox();
+            if (!errors.failed())
+                lockFailureBox();
             return false;
         }
     }
-    area.deleteMark();
-    if (bAfterDelete.isBlock())
+    if (area.deleteMark() && bAfterDelete.isBlock())
         bAfterDelete.block()();
     bracket.resume();
     area.unlockRecord(recno);
@@ -207,7 +218,7 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
         LockWaitWatch::tell();
         return false;
     }
-    return true;
+    return !errors.failed();
 }
 
 bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk, const host::Value& nWait) {

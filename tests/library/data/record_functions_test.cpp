@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "library/base/messages.h"
 #include "tests/library/data/data_test_support.h"
 
@@ -188,6 +190,82 @@ TEST_F(RecordChangeTest, FailedAppendIsReportedAsFailure) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, msg(7));
     EXPECT_FALSE(host::db::area().notificationsSuspended());
+}
+
+// Where the engine refuses the append for an error of its own, the error handler has told the user
+// why: a failure box blaming a lock would be a second box, and untrue.
+TEST_F(RecordChangeTest, AnAppendTheEngineRefusedForAnErrorItToldShowsNoLockBox) {
+    struct Case {
+        const char* label;
+        std::function<void()> refuse;
+    };
+    const Case cases[] = {
+        {"a table opened read-only",
+         [&] {
+             host::db::selectFree();
+             ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setNewArea(false).setReadOnly(true)));
+         }},
+        {"an index another tool wrote over in place",
+         [&] {
+             ASSERT_TRUE(host::db::area().createIndex(path("LIEFNAME"), "LIEFNAME", "LIEFNAME"));
+             rewriteIndexInPlace(path("LIEFNAME.ntx"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host::db::closeAll();
+        host::db::select(1);
+        ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setNewArea(false)));
+        c.refuse();
+        boxes.clear();
+        data_test::ErrorsNoted noted;
+        EXPECT_FALSE(DBRECAPPEND());
+        EXPECT_FALSE(DBRECAPPENDDATA("LIEFNAME", Value("Dorn")));
+        EXPECT_EQ(noted.errors.size(), 2u);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_EQ(host::db::area().lastRec(), 3u);
+        EXPECT_FALSE(host::db::area().notificationsSuspended());
+    }
+}
+
+// The file lock for an append is retried for a while against another station's save; an error of the
+// file is met again at each attempt: the loop ends at the first, which the handler told.
+TEST_F(RecordChangeTest, TheFileLockForAnAppendEndsAtAnErrorItTold) {
+    host::db::WorkArea& area = host::db::area();
+    ASSERT_TRUE(area.createIndex(path("LIEFNAME"), "LIEFNAME", "LIEFNAME"));
+    area.goTo(1);
+    ASSERT_TRUE(area.lockRecord(1));
+    ASSERT_TRUE(area.fieldPut("LIEFNAME", Value("Zander")));
+    rewriteIndexInPlace(path("LIEFNAME.ntx"));
+    data_test::ErrorsNoted noted;
+    EXPECT_FALSE(lockFileForAppend());
+    EXPECT_EQ(noted.errors.size(), 1u);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// A delete the engine refused (the error told by the handler) deleted nothing: answered true, the
+// record dialog would move on as if the record were gone, and the after-delete callable would remove
+// what belongs to a record that still stands.
+TEST_F(RecordChangeTest, ADeleteTheEngineRefusedAnswersFalseAndRunsNoAfterDeleteCallable) {
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("LIEF", host::db::OpenOptions().setNewArea(false).setReadOnly(true)));
+    host::db::WorkArea& area = host::db::area();
+    area.goTo(2);
+    data_test::ErrorsNoted noted;
+    bool called = false;
+    EXPECT_FALSE(DBRECDELETE(false, 0, host::Block([&](const host::Args&) {
+                                 called = true;
+                                 return Value();
+                             })));
+    EXPECT_EQ(noted.errors.size(), 1u);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_FALSE(area.isDeleted());
+    EXPECT_FALSE(ISRECLOCKED(2));
+    EXPECT_FALSE(area.notificationsSuspended());
+    Value neighbour;
+    EXPECT_FALSE(DBRECDELETEEX(neighbour));
+    EXPECT_FALSE(area.isDeleted());
 }
 
 TEST_F(RecordChangeTest, DeleteMakesOneAttemptByDefaultAndReleasesTheLock) {
