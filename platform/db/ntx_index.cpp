@@ -254,6 +254,14 @@ void NtxIndex::bind(const IndexBinding& binding) {
     tree_->store().bind(binding);
 }
 
+bool NtxIndex::lagsBehind(const TableMark& table) {
+    return tree_->store().lagsBehind(table);
+}
+
+void NtxIndex::catchUp(const TableMark& table) {
+    tree_->store().catchUp(table);
+}
+
 std::string NtxIndex::tableStateFault(const TableMark& before, const TableMark& after, bool afresh) {
     return tree_->store().tableStateFault(before, after, afresh);
 }

@@ -179,6 +179,10 @@ public:
     void writeBinding();
     // Gives the index, just built, the binding to its table's state (before its sync).
     void bind(const IndexBinding& binding);
+    // Behind its table in tag alone, and brought up to it once its keys were found to fit
+    // (NtxPageStore::lagsBehind, catchUp).
+    bool lagsBehind(const TableMark& table);
+    void catchUp(const TableMark& table);
     // Why the index, just opened (afresh: as the file holds it now, under the table's header lock),
     // does not hold the last state of the table, whose header was read as before and after around
     // it; empty when it does, or when nothing tells (NtxPageStore::tableStateFault).

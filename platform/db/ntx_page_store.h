@@ -234,7 +234,8 @@ public:
 
     // Inside a unit of the table, under its header lock and after logUnit: the unit's binding
     // (table, tag and mark; the mark before it is the file's; a mark 0: the file's marks kept, for a
-    // unit that is not synced) goes to the log and, with
+    // unit that is not synced, and so for a unit that changes no key of this index) goes to the log
+    // and, with
     // writeBinding, into the file. A file of this engine's that did not hold the table's state before
     // the unit (before: its header then) is refused and noted instead: the unit fails when it changes
     // the index (logUnit logged it), and leaves it out otherwise. A file another program wrote last is
@@ -243,6 +244,13 @@ public:
     void writeBinding();
     // Gives a file being built the binding, before its sync.
     void bind(const IndexBinding& binding);
+    // Whether the file, as it holds its header now, is this engine's and bound to the table of `table`
+    // at an older tag than the table's: a station wrote the table without it, an older copy was put
+    // back, or a crash of the machine took back a binding that no checkpoint flushed.
+    bool lagsBehind(const TableMark& table);
+    // The file, behind its table in tag alone and compared with it under the table's header lock
+    // (its keys fit): given the table's tag, its marks kept, with one store as a unit's binding.
+    void catchUp(const TableMark& table);
     // What holds this index, just opened (or afresh, read from the file now: under the table's
     // header lock), from the table's last state, the table's header read as before ahead of its own
     // and as after behind it (tableStateFault); empty for a header another program wrote.

@@ -69,7 +69,10 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
             throw *refusal_;
         return;
     }
-    if (binding.mark == 0 && now.mark != 0) {
+    // A unit that changes no key here keeps the file's marks, as one that is not synced does: the
+    // checkpoint does not flush a binding alone, so the marks a crash of the machine leaves must
+    // still be those the log's units know.
+    if ((binding.mark == 0 || !changed) && now.mark != 0) {
         binding.mark = now.mark;
         binding.previous = now.previous;
     } else {
@@ -84,7 +87,7 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     if (changed && unitHeader_)
         return;
     if (!changed)
-        file = log.addFile(file_, LogFile::Index, UINT64_MAX);
+        file = log.addFile(file_, LogFile::Index, UINT64_MAX, LogWrites::BindingOnly);
     log.keep(file, kBindingAt, {h + kBindingAt, kBindingSize});
     log.add(file, kBindingAt, {binding_, kBindingSize});
     bindingDue_ = true;
@@ -109,6 +112,30 @@ void NtxPageStore::writeBinding() {
 void NtxPageStore::bind(const IndexBinding& binding) {
     binding.put(header_);
     file_.writeAt(kBindingAt, {header_ + kBindingAt, kBindingSize});
+}
+
+bool NtxPageStore::lagsBehind(const TableMark& table) {
+    char h[kChangeCountAt + 4];
+    if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+        damaged("shorter than its header");
+    IndexBinding binding = IndexBinding::of(h);
+    return ownIdentity(h) != 0 && table.identity != 0 && binding.table == table.identity &&
+           int32_t(binding.tag - table.tag) < 0;
+}
+
+void NtxPageStore::catchUp(const TableMark& table) {
+    if (!mapTried_)
+        mapFile();
+    char h[kChangeCountAt + 4];
+    if (!map_ || !copyFromMapping(h, map_, sizeof h))
+        if (file_.readAt(0, {h, sizeof h}) < sizeof h)
+            damaged("shorter than its header");
+    IndexBinding binding = IndexBinding::of(h);
+    binding.tag = table.tag;
+    binding.putAt(binding_);
+    std::memcpy(header_ + kBindingAt, binding_, kBindingSize);
+    bindingDue_ = true;
+    writeBinding();
 }
 
 Error NtxPageStore::notTheTablesState(const std::string& fault) const {

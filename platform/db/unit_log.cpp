@@ -1022,13 +1022,15 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
         int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
             fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
-        written_.emplace(known->identity, DbFile::adopt(fd, file.path(), true));
+        written_.emplace(known->identity, Written{DbFile::adopt(fd, file.path(), true)});
     }
     return known->name;
 }
 
-int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize) {
+int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrites writes) {
     files_.push_back(File{&file, recordedName(file, kind), kind, originalSize});
+    if (writes == LogWrites::Content)
+        written_.at(file.identity()).content = true;
     return int(files_.size() - 1);
 }
 
@@ -1976,15 +1978,16 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
     if (ours && writeAgain && units > 0 && !allOwn && recover(*table_, table, lockIndexes, names_))
         tableTag = tagOfTable(*table_);
-    // The table and every file this process's units wrote, through the descriptions it holds: a name
-    // may lead to another file by now (a pipe renamed over it would hold an open by name for ever).
+    // The table and every file this process's units wrote more than a binding into, through the
+    // descriptions it holds: a name may lead to another file by now (a pipe renamed over it would hold
+    // an open by name for ever). A binding alone may be lost with the machine (see the header).
     std::vector<DbFile*> due{table_};
     table_->markWritten();
     std::set<std::pair<uint64_t, uint64_t>> flushed{table_->identity()};
-    for (auto& [identity, f] : written_)
-        if (flushed.insert(identity).second) {
-            f.markWritten();
-            due.push_back(&f);
+    for (auto& [identity, w] : written_)
+        if (w.content && flushed.insert(identity).second) {
+            w.file.markWritten();
+            due.push_back(&w.file);
         }
     // Those of other stations by the names their records give, opened once, never through a link or
     // waiting for a pipe; each file once, whatever path it was opened by. Units of this process alone

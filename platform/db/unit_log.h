@@ -33,6 +33,10 @@ namespace host::db {
 
 enum class LogFile : uint8_t { Table = 0, Index = 1 };
 
+// What a unit writes into a file: its records or pages, or, into an index whose keys it leaves as they
+// are, only the binding to the table's state (index_binding.h).
+enum class LogWrites : uint8_t { Content, BindingOnly };
+
 // What a unit's table range held before the unit wrote it: its first `held` bytes were in the file
 // (the rest lay past its end), and of those the bytes from `from` on (relative to the range) were
 // `bytes`; every other held byte was what the unit wrote there. Part of each table entry of the log,
@@ -111,8 +115,9 @@ public:
     // the unit is written.
     uint32_t begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity);
     // Registers a file the unit changes, open on `file` (which must stay open until the unit ends:
-    // a rollback writes through it), with its size before the unit; answers its number.
-    int addFile(DbFile& file, LogFile kind, uint64_t originalSize);
+    // a rollback writes through it), with its size before the unit; answers its number. A file that
+    // units only bound is not flushed by the checkpoint (see there).
+    int addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrites writes = LogWrites::Content);
     // Bytes the unit writes at offset; not copied: they must stay as they are until write() returns.
     // The table's header (its entry at offset 0) is written back after everything else.
     void add(int file, uint64_t offset, std::string_view bytes);
@@ -192,6 +197,11 @@ public:
     // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
     // unless this process wrote every unit itself. Does nothing but afterEmptying when the log holds no
     // unit.
+    // Of the files this process's units wrote, only those they wrote more than a binding into are
+    // flushed: a binding a crash of the machine takes back leaves an index behind its table in tag
+    // alone, its keys as its last flush left them, which the next station that may write compares
+    // with the table instead of refusing it (work_area_orders.cpp). A flush of every index a unit
+    // bound was most of what the first commit after an open cost with many indexes open.
     // beforeEmptying runs once the files are flushed, before the log's new header voids its records;
     // afterEmptying once it has.
     void checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
@@ -298,8 +308,13 @@ private:
     bool writable_ = true;     // file_ is open for writing: not another user's file it may not write
     bool unreadable_ = false;  // another user's file this station may not read stands at the name
     // A description of every file this process's units wrote since the last checkpoint, by the file
-    // (device, inode): the checkpoint flushes through them and opens nothing again by its name.
-    std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;
+    // (device, inode): the checkpoint flushes through them and opens nothing again by its name; and
+    // whether a unit wrote more than a binding into it.
+    struct Written {
+        DbFile file;
+        bool content = false;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, Written> written_;
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t session_ = 0;     // this station's session lock

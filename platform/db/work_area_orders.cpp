@@ -234,7 +234,12 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
-            if ((!o.fault.empty() || !o.stateFault.empty() || !o.tableFault.empty()) && o.unsettled) {
+            // Bound to the table at an older tag, an index is looked at again under the header lock by
+            // a station that may write, where no unit comes between.
+            bool behind = !o.stateFault.empty() && !table().readOnly() &&
+                          o.order->index().lagsBehind(table().tableMark());
+            if ((!o.fault.empty() || !o.stateFault.empty() || !o.tableFault.empty()) &&
+                (o.unsettled || behind)) {
                 // A unit was being written, or another station was rolling one back or writing the
                 // log's units again: its keys may not be counted yet, its tags not be the last.
                 // Check again once it is done, under the header lock.
@@ -245,6 +250,22 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                     if (!o.stateFault.empty()) {
                         TableMark now = table().tableMark();
                         o.stateFault = o.order->index().tableStateFault(now, now, true);
+                        // Bound at an older tag alone (a station wrote the table without it, an older
+                        // copy was put back, or a crash of the machine took back a binding the last
+                        // checkpoint did not flush): compared with the table, one pass, and taken up
+                        // at the table's tag where every key fits; refused as not holding the table's
+                        // last state where one does not.
+                        if (behind && !o.stateFault.empty() && !now.incomplete &&
+                            o.order->index().lagsBehind(now)) {
+                            hookRecordKeys(*o.order, table());
+                            if (o.order->index().tableFault(table().refreshCount()).empty()) {
+                                o.order->index().catchUp(now);
+                                o.factsCompared = factsOf(o.order->index().file().fd());
+                                o.walked = true;
+                                o.stateFault.clear();
+                                o.fault.clear();
+                            }
+                        }
                     }
                     // Walked now where its binding no longer refuses it, or walked again where a
                     // unit was under way.

@@ -127,12 +127,13 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             countOperations();
             ASSERT_TRUE(a.commit());
             EXPECT_TRUE(operations_.empty()) << operations_.begin()->first;
-            // The last to close flushes the files and removes the log.
+            // The last to close flushes the files the unit changed and removes the log; an index
+            // it only bound is not flushed.
             countOperations();
             ASSERT_TRUE(close());
             EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
-            EXPECT_EQ(count("sync BYNAME.ntx"), 1);
-            EXPECT_EQ(count("sync BYPLZ.ntx"), 1);
+            EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
+            EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzWritten ? 1 : 0);
             setFaultInjector({});
             EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
             openWithIndexes(true);
