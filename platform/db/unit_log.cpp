@@ -1934,10 +1934,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             afterEmptying();
         return;
     }
-    std::set<std::string> named;  // the bare names of the indexes the log's records name
-    uint32_t units = 0;           // in the log since its base
+    // The bare names of the indexes the log's records write more than a binding into (see the header).
+    std::set<std::string> named;
+    uint32_t units = 0;  // in the log since its base
     if (ours) {
         std::vector<ParsedFile> files, previous;
+        std::vector<bool> content, previousContent;  // of each file of the record
+        std::vector<ParsedEntry> entries;
         DbFile& log = logFile();
         WindowReader window(log);
         uint64_t at = kRecordsAt;
@@ -1951,21 +1954,30 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             // The file table follows the writer a record of this format opens with.
             size_t filesAt = h.named ? size_t(kWriterSize) : 0;
             Reader in{part, std::min(filesAt, part.size())};
+            std::string body;
             if (!parseFiles(in, files)) {
                 // A file table longer than the first piece read: the whole body.
-                std::string body;
                 readBody(log, at + kRecordHeaderSize, r.bodyLength, r.bodyChecksum, body);
-                Reader whole{body, std::min(filesAt, body.size())};
-                if (!parseFiles(whole, files))
+                in = Reader{body, std::min(filesAt, body.size())};
+                if (!parseFiles(in, files))
                     break;
             }
+            // Which files the unit wrote more than a binding into, told by its entries where the body
+            // was read whole; else every file it names.
+            bool told = in.body.size() == r.bodyLength && parseEntries(in, files, !h.previous, entries);
+            content.assign(files.size(), !told);
+            if (told)
+                for (const ParsedEntry& e : entries)
+                    if (!isBinding(files[e.file], e))
+                        content[e.file] = true;
             // A station's units name the same indexes one after another: each name is taken once,
             // and resolved once after the walk.
-            if (files != previous)
-                for (const ParsedFile& f : files)
-                    if (f.kind == LogFile::Index && bareName(f.path))
-                        named.insert(f.path);
+            if (files != previous || content != previousContent)
+                for (size_t i = 0; i < files.size(); ++i)
+                    if (content[i] && files[i].kind == LogFile::Index && bareName(files[i].path))
+                        named.insert(files[i].path);
             std::swap(files, previous);
+            std::swap(content, previousContent);
             at += kRecordHeaderSize + r.bodyLength;
             ++units;
         }

@@ -197,7 +197,7 @@ public:
     // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
     // unless this process wrote every unit itself. Does nothing but afterEmptying when the log holds no
     // unit.
-    // Of the files this process's units wrote, only those they wrote more than a binding into are
+    // Of the files the log's units wrote, only those they wrote more than a binding into are
     // flushed: a binding a crash of the machine takes back leaves an index behind its table in tag
     // alone, its keys as its last flush left them, which the next station that may write compares
     // with the table instead of refusing it (work_area_orders.cpp). A flush of every index a unit

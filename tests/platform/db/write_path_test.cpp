@@ -143,6 +143,41 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
     }
 }
 
+// Another station (another process) commits a change with both indexes open and closes while this
+// one still has the table open; this one's close is the last: it flushes the table and, of the files
+// the other station's unit wrote, the index whose keys it changed, not an index it only bound.
+TEST_F(WritePathTest, TheLastCloseFlushesOfAnotherStationsUnitsOnlyTheIndexesTheyChanged) {
+    makeSuppliers(300);
+    struct Case {
+        const char* field;
+        bool byNameWritten;
+    } cases[] = {{"PREIS", false}, {"LIEFNAME", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        openWithIndexes(true);
+        pid_t other = spawn([&] {
+            if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                return false;
+            Value value = std::string(c.field) == "PREIS" ? Value(Number{27.5, 2}) : Value(std::string("OTHER"));
+            bool saved = area().goTo(27) && area().lockRecord() && area().fieldPut(c.field, value) &&
+                         area().commit();
+            area().unlockAll();
+            return close() && saved;
+        });
+        ASSERT_EQ(exitStatus(other), 0);
+        countOperations();
+        ASSERT_TRUE(close());
+        setFaultInjector({});
+        EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
+        EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
+        EXPECT_EQ(count("sync BYPLZ.ntx"), 0) << "an index the other station's unit only bound";
+        EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+        openWithIndexes(true);
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+    }
+}
+
 // A shared change of one record and no key, ended by the unlock, is one write in place (no log, no
 // header lock) while the log holds no unit: another station reads it at once, and the next commit
 // makes it durable by a flush of the table alone. While the log holds units (one of them an image of
