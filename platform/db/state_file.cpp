@@ -128,6 +128,14 @@ StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, 
     void* p = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, state.file_.fd(), 0);
     if (p == MAP_FAILED)
         return {};
+    // Another program may cut the file short while stations work (a backup copied over it): a fault
+    // of the mapping must not end the station.
+    MappingWatch watch(p, kFileSize);
+    if (!watch.watching()) {
+        ::munmap(p, kFileSize);
+        return {};
+    }
+    state.watch_ = std::move(watch);
     state.map_ = static_cast<char*>(p);
     state.slots_ = reinterpret_cast<StateSlot*>(state.map_ + kSlotsAt);
     return state;
@@ -136,22 +144,31 @@ StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, 
 StateFile::StateFile(StateFile&& other) noexcept
     : file_(std::move(other.file_)),
       slots_(std::exchange(other.slots_, nullptr)),
-      map_(std::exchange(other.map_, nullptr)) {}
+      map_(std::exchange(other.map_, nullptr)),
+      watch_(std::move(other.watch_)) {}
 
 StateFile& StateFile::operator=(StateFile&& other) noexcept {
     if (this != &other) {
-        if (map_)
-            ::munmap(map_, kFileSize);
+        unmap();
         file_ = std::move(other.file_);
         slots_ = std::exchange(other.slots_, nullptr);
         map_ = std::exchange(other.map_, nullptr);
+        watch_ = std::move(other.watch_);
     }
     return *this;
 }
 
 StateFile::~StateFile() {
+    unmap();
+}
+
+void StateFile::unmap() {
+    // The watch ends first: the range is no watched mapping's once it is unmapped.
+    watch_ = MappingWatch();
     if (map_)
         ::munmap(map_, kFileSize);
+    map_ = nullptr;
+    slots_ = nullptr;
 }
 
 uint64_t StateFile::session() const {
@@ -195,7 +212,11 @@ void StateFile::writeRecord(const StateRecord& record) {
     for (size_t i = 1; i < count; ++i)
         putEntry(bytes.data() + 16 + i * kEntrySize, record.indexes[i - 1]);
     put64(bytes.data() + kRecordSize - 8, checksumOf(bytes.data(), kRecordSize - 8));
-    if (std::memcmp(map_ + kRecordAt, bytes.data(), kRecordSize) != 0)
+    bool same = std::memcmp(map_ + kRecordAt, bytes.data(), kRecordSize) == 0;
+    // Cut short by another program meanwhile: what lies there stays as it is, and no record stands.
+    if (lost())
+        return;
+    if (!same)
         file_.writeAt(kRecordAt, bytes);
     setSession(0);
 }

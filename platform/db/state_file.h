@@ -31,6 +31,7 @@
 
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
+#include "platform/db/mapped_read.h"
 
 namespace host::db {
 
@@ -110,6 +111,9 @@ public:
 
     bool isOpen() const { return slots_ != nullptr; }
     const DbFile& file() const { return file_; }
+    // Whether another program cut the file short under the mapping: what this station then reads and
+    // writes of the live part is its own zeros, which tell nothing.
+    bool lost() const { return watch_.lost(); }
 
     uint64_t session() const;
     void setSession(uint64_t session);
@@ -134,9 +138,12 @@ public:
     void clearSlots(const std::string& tableName);
 
 private:
+    void unmap();
+
     DbFile file_;
     StateSlot* slots_ = nullptr;  // the live part, mapped
     char* map_ = nullptr;
+    MappingWatch watch_;
 };
 
 }  // namespace host::db

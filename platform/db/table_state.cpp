@@ -110,8 +110,10 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
     file_ = StateFile::openFor(tablePath, table, false);
     sessionSeen_ = file_.isOpen() ? file_.session() : kNoRecord;
     pending_ = !othersWrite || !file_.isOpen() || sessionSeen_ == 0 || sessionSeen_ == kNoRecord;
-    if (!pending_)
+    if (!pending_) {
+        session_ = sessionSeen_;
         return;
+    }
     // Compared before anything is written: the log's units written again after this move the change
     // times, and have the indexes compared as any change would.
     std::optional<StateRecord> record = file_.isOpen() ? file_.record() : std::nullopt;
@@ -146,8 +148,10 @@ bool TableState::session() {
     }
     // Of two stations that both count as the first, the one that begins lays the live part out; the
     // other takes it as it is.
-    if (!file_.claimSession(sessionSeen_, kPreparing))
+    if (!file_.claimSession(sessionSeen_, kPreparing)) {
+        session_ = file_.session();
         return true;
+    }
     StateSlot& table = file_.slot(0);
     file_.clearSlots(nameOf(tablePath_));
     table.inodeRef().store(tableAtWatch_.inode);
@@ -167,7 +171,24 @@ bool TableState::session() {
     while (id <= kPreparing)
         id = processRandom();
     file_.setSession(id);
+    session_ = id;
     return true;
+}
+
+void TableState::takeSessionBegun() {
+    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_) {
+        pending_ = false;
+        session_ = file_.session();
+    }
+}
+
+bool TableState::ours() {
+    uint64_t now = file_.session();
+    // Begun by another station that counted as the first too, and still being laid out when this one
+    // took it.
+    if (session_ == kPreparing && now > kPreparing)
+        session_ = now;
+    return !file_.lost() && now == session_ && now > kPreparing;
 }
 
 bool TableState::tableAsLeft() {
@@ -193,8 +214,7 @@ bool TableState::knownToFit(const DbFile& index) {
     if (!table_)
         return false;
     // Another station that counted as the first began the session meanwhile: it tells from now on.
-    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
-        pending_ = false;
+    takeSessionBegun();
     FileFacts now = factsOf(index.fd());
     if (pending_) {
         // Nothing written since the open: the record tells, as long as the table is as it was then.
@@ -207,7 +227,7 @@ bool TableState::knownToFit(const DbFile& index) {
             usedWhilePending_.push_back(name);
         return known;
     }
-    if (!file_.isOpen() || !tableAsLeft())
+    if (!file_.isOpen() || !ours() || !tableAsLeft())
         return false;
     StateSlot* slot = file_.find(nameOf(index.path()));
     if (!slot || (slot->flagsRef().load() & kFits) == 0)
@@ -219,7 +239,7 @@ bool TableState::knownToFit(const DbFile& index) {
 }
 
 void TableState::fits(const DbFile& index, const FileFacts& facts) {
-    if (!session())
+    if (!session() || !ours())
         return;
     StateSlot* slot = file_.findOrClaim(nameOf(index.path()));
     if (!slot)
@@ -235,7 +255,7 @@ void TableState::fits(const DbFile& index, const FileFacts& facts) {
 }
 
 void TableState::markEveryIndexToCompare() {
-    if (!session())
+    if (!session() || !ours())
         return;
     file_.slot(0).flagsRef().fetch_or(kForeign);
     for (int i = 1; i < kSlotCount; ++i)
@@ -245,8 +265,7 @@ void TableState::markEveryIndexToCompare() {
 bool TableState::writtenByOthers() {
     if (!table_)
         return false;
-    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
-        pending_ = false;
+    takeSessionBegun();
     if (pending_) {
         // Nothing written since the open: the table as this station found it then.
         if (factsOf(table_->fd()) == tableAtWatch_)
@@ -254,7 +273,8 @@ bool TableState::writtenByOthers() {
         markEveryIndexToCompare();
         return true;
     }
-    return file_.isOpen() && !tableAsLeft();
+    // Bytes that are no session's tell nothing: the table may have been written.
+    return file_.isOpen() && (!ours() || !tableAsLeft());
 }
 
 void TableState::watch(DbFile& file) {
@@ -280,7 +300,7 @@ void TableState::settle() {
 
 void TableState::judgeBeforeWrite(StateWatch& watch, const FileFacts& now) {
     wrote_ = true;
-    if (!session())
+    if (!session() || !ours())
         return;
     if (!watch.slot_)
         watch.slot_ = watch.name_.empty() ? &file_.slot(0) : file_.findOrClaim(watch.name_);
@@ -303,11 +323,17 @@ void TableState::recordAtLastClose(const DbFile& table, const std::vector<const 
     if (!table_)
         return;
     settle();
-    if (pending_ && file_.isOpen() && file_.session() != sessionSeen_)
-        pending_ = false;
+    takeSessionBegun();
     // Nothing written, nothing found: the record stands as it did, or none does.
     if (pending_ || !file_.isOpen())
         return;
+    if (!ours()) {
+        // Not this session's bytes: a record they hold (an earlier close's copied back, another
+        // table's, one another station wrote while this one, unseen, still wrote) must not stand.
+        if (file_.session() == 0 && !file_.lost())
+            file_.setSession(kNoRecord);
+        return;
+    }
     try {
         // Where nothing is recorded, a record an earlier close wrote while this station, unseen, still
         // wrote must not stand either.

@@ -97,6 +97,14 @@ private:
     // Whether the table is as the stations' own last write left it; where another program's write
     // shows, every index is to be compared (markEveryIndexToCompare).
     bool tableAsLeft();
+    // Whether the live part is still that of the session this station takes part in. Another
+    // program's bytes put there while stations work (a record of an earlier close copied back,
+    // another table's, junk) or the file cut short under the mapping are no session's: what they say
+    // is never taken, and nothing this station finds is published into them.
+    bool ours();
+    // The station's session was begun by another station that counted as the first too: from now on
+    // it is that one's.
+    void takeSessionBegun();
 
     StateFile file_;
     std::string tablePath_;
@@ -106,6 +114,7 @@ private:
     // The first station that may write, before its session began: what it judges by is the record.
     bool pending_ = false;
     uint64_t sessionSeen_ = 0;               // the session field as join found it
+    uint64_t session_ = 0;                   // the session this station takes part in; 0: none yet
     FileFacts tableAtWatch_;                 // the table's facts once the open went through
     std::vector<StateRecord::Entry> seeds_;  // the indexes the record says fit (the table as recorded)
     std::vector<std::string> usedWhilePending_;  // of them, those this station added

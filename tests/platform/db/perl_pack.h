@@ -1,12 +1,13 @@
 #pragma once
 // Perl's XBase packing a table of suppliers the way a user's script does it: records not deleted
-// moved up over deleted ones, the count set, the file cut after the end-of-file byte. Nothing of it
-// touches an index.
+// moved up over deleted ones, the count set, the file cut after the end-of-file byte; or renaming one
+// of them in place. Nothing of it touches an index.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/db/dbf_format.h"
 #include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
@@ -48,5 +49,17 @@ $t->write_to($end, "\x1a");
 $t->close;
 truncate($ARGV[0], $end + 1) or die "truncate: $!";
 )PERL";
+
+// Perl's XBase renames the fifth supplier of the table OMEGA in place; the table's header put back
+// byte for byte as the engine left it, so that nothing in its bytes but the record tells.
+inline void renameFifthByPerlKeepingTheHeader(const std::string& table) {
+    const std::string header = readFile(table).substr(0, dbf::kHeaderSize);
+    runProgram({"perl", "-e",
+                "use XBase; my $t = XBase->new($ARGV[0]) or die; "
+                "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
+                table});
+    DbFile file = DbFile::open(table, OpenMode::ReadWrite);
+    file.writeAt(0, header);
+}
 
 }  // namespace host::db::test

@@ -38,17 +38,6 @@ protected:
             fs::remove(path(f));
     }
     void packByPerl() { runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")}); }
-    // Perl's XBase renames the fifth supplier in place; the table's header put back byte for byte as
-    // the engine left it, so that nothing in its bytes but the record tells.
-    void renameByPerlKeepingTheHeader() {
-        const std::string header = readFile(path("LIEF.dbf")).substr(0, dbf::kHeaderSize);
-        runProgram({"perl", "-e",
-                    "use XBase; my $t = XBase->new($ARGV[0]) or die; "
-                    "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
-                    path("LIEF.dbf")});
-        DbFile file = DbFile::open(path("LIEF.dbf"), OpenMode::ReadWrite);
-        file.writeAt(0, header);
-    }
     static std::string openError() { return openWithIndexError("LIEF", "BYNAME"); }
     // Built again, the index holds every supplier once, the one the pack appended among them.
     void expectEverySupplierOnceAfterTheBuild() {
@@ -101,7 +90,7 @@ TEST_F(WrittenWhileWorkingTest, AStationThatMayWriteOpeningWhileAnotherWorksTake
         if (pack)
             packByPerl();
         else
-            renameByPerlKeepingTheHeader();
+            renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
         EXPECT_EQ(openError(), refused_);
         EXPECT_EQ(first.ask("close"), "done");
         EXPECT_EQ(first.end(), 0);
@@ -207,7 +196,7 @@ TEST_F(WrittenWhileWorkingTest, AWriteWithinTheGranuleOfTheLastCloseIsNotTakenFo
     host::test::coarseChangeTimes(std::chrono::minutes(10));
     ASSERT_NO_FATAL_FAILURE(makeSuppliers());
     const FileFacts recorded = factsAt(path("LIEF.dbf").c_str());
-    renameByPerlKeepingTheHeader();
+    renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
     const FileFacts now = factsAt(path("LIEF.dbf").c_str());
     if (now != recorded)
         GTEST_SKIP() << "the simulated granule ended before the other program's write";
