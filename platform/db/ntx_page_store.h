@@ -440,6 +440,7 @@ private:
     char* writable_ = nullptr;   // the same mapping where the file is open for writing: the binding's store
     uint64_t mapLength_ = 0;
     bool mapTried_ = false;
+    int unmappedBindings_ = 0;      // units that bound the file before the mapping (bindUnit)
     int unmappedReads_ = 0;         // pages read by calls before the mapping (kReadsBeforeMapping)
     int unmappedVersionReads_ = 0;  // versions read so (kVersionReadsBeforeMapping)
 

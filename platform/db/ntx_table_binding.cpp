@@ -29,10 +29,13 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
         return;
     }
     // As the file holds it: another station's unit wrote the binding since this one read the header
-    // last, without moving the mark. From the mapping, made at the first unit of an index this
-    // station does not read: no call a unit.
+    // last, without moving the mark. From the mapping, made at the second unit of an index this
+    // station does not read: no call a unit from there on. A table opened for one save (a record
+    // window's) reads and writes the binding with a call each instead: a mapping made for one store
+    // costs more to take down again (the processors' address caches flushed), with 20 indexes most
+    // of such a close.
     char h[kChangeCountAt + 4];
-    if (!mapTried_)
+    if (!mapTried_ && unmappedBindings_++ > 0)
         mapFile();
     auto readHeader = [&] {
         if (!map_ || !copyFromMapping(h, map_, sizeof h))
