@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace host::db {
@@ -18,6 +19,12 @@ namespace host::db {
 namespace {
 
 constexpr int64_t kSecond = 1'000'000'000;
+
+// File systems' magic numbers (statfs).
+constexpr unsigned long kExtMagic = 0xEF53UL;  // ext2, ext3, ext4
+constexpr unsigned long kXfsMagic = 0x58465342UL;
+constexpr unsigned long kBtrfsMagic = 0x9123683EUL;
+constexpr unsigned long kTmpfsMagic = 0x01021994UL;
 
 // Where coarse time stamps are simulated: their granule, and the moment the first starts; a granule
 // of 0 when they are not.
@@ -54,21 +61,35 @@ bool kernelKeepsMultigrainTimes() {
 }
 
 // The type of the file system a mount shows (/proc/self/mountinfo: "ext4", "xfs", ...); "" when
-// the mount is not found. ext2 and ext4 share a magic number, and only ext4 keeps multigrain times.
+// the mount is not found. Read with plain calls: the first open of a table in a process asks it.
 std::string mountType(uint64_t mountId) {
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        uint64_t id = 0;
-        if (!(fields >> id) || id != mountId)
+    int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buffer[16384];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    // A line: the mount's id, its parent's, ..., then " - ", the type and more.
+    const std::string id = std::to_string(mountId) + ' ';
+    for (std::string_view rest(text); !rest.empty();) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.starts_with(id))
             continue;
         size_t dash = line.find(" - ");
-        if (dash == std::string::npos)
+        if (dash == std::string_view::npos)
             return {};
-        std::istringstream rest(line.substr(dash + 3));
-        std::string type;
-        rest >> type;
-        return type;
+        std::string_view type = line.substr(dash + 3);
+        return std::string(type.substr(0, type.find(' ')));
     }
     return {};
 }
@@ -76,6 +97,20 @@ std::string mountType(uint64_t mountId) {
 bool keepsMultigrainTimes(int fd) {
     if (!kernelKeepsMultigrainTimes())
         return false;
+    // The file system's magic number tells all but ext4, which shares its number with ext2 and ext3.
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case kXfsMagic:
+        case kBtrfsMagic:
+        case kTmpfsMagic:
+            return true;
+        case kExtMagic:
+            break;
+        default:
+            return false;
+    }
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || (sx.stx_mask & STATX_MNT_ID) == 0)
         return false;
@@ -83,10 +118,8 @@ bool keepsMultigrainTimes(int fd) {
     static std::unordered_map<uint64_t, bool> byMount;
     std::lock_guard<std::mutex> lock(guard);
     auto [at, added] = byMount.try_emplace(sx.stx_mnt_id, false);
-    if (added) {
-        std::string type = mountType(sx.stx_mnt_id);
-        at->second = type == "ext4" || type == "xfs" || type == "btrfs" || type == "tmpfs";
-    }
+    if (added)
+        at->second = mountType(sx.stx_mnt_id) == "ext4";
     return at->second;
 }
 
@@ -105,10 +138,10 @@ bool onLocalFileSystem(int fd) {
     if (::fstatfs(fd, &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53UL:      // ext2, ext3, ext4
-        case 0x58465342UL:  // xfs
-        case 0x9123683EUL:  // btrfs
-        case 0x01021994UL:  // tmpfs
+        case kExtMagic:
+        case kXfsMagic:
+        case kBtrfsMagic:
+        case kTmpfsMagic:
         case 0xF2F52010UL:  // f2fs
         case 0x794C7630UL:  // overlay, as containers have it
             return true;

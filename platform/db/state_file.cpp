@@ -24,10 +24,17 @@ using dbf::get64;
 using dbf::put32;
 using dbf::put64;
 
+// Eight bytes a step: the record is read at every first open that may write, and written at every
+// last close. A record of an earlier build, summed a byte a step, fails it and only has the files
+// compared once.
 uint64_t checksumOf(const char* data, size_t n) {
     uint64_t h = 14695981039346656037u;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        h = (h ^ get64(data + i)) * 1099511628211u;
+    for (; i < n; ++i)
         h = (h ^ uint8_t(data[i])) * 1099511628211u;
+    h ^= h >> 29;
     return h == 0 ? 1 : h;
 }
 

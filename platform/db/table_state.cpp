@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/db/db_error.h"
 #include "platform/db/process_random.h"
@@ -20,6 +21,17 @@ std::atomic<bool> everyIndexKnownToFit{false};
 
 fs::path absoluteName(const std::string& path) {
     return fs::absolute(fs::path(path)).lexically_normal();
+}
+
+// The absolute folder of the file at path. A path that is absolute and normal already (as the
+// default path resolves a table's name) is its own: no path is made of it at every open.
+std::string absoluteFolderOf(const std::string& path) {
+    std::string_view folder = std::string_view(path).substr(0, path.rfind('/') + 1);
+    bool normal = folder.starts_with('/') && folder.find("//") == std::string_view::npos &&
+                  folder.find("/./") == std::string_view::npos && folder.find("/../") == std::string_view::npos;
+    if (normal && folder.size() > 1)
+        return std::string(folder.substr(0, folder.size() - 1));
+    return absoluteName(path).parent_path().string();
 }
 
 // Whether facts taken at the last close still tell: where a change within the time stamp's granule
@@ -94,6 +106,14 @@ TableState::~TableState() {
 }
 
 std::string TableState::nameOf(const std::string& path) const {
+    // Every index of a table is reached as the table was (the default path, as a rule): a name whose
+    // folder is spelt as the table's lies in the table's folder, as the bytes before the last
+    // separators tell without making a path of either. Asked at every index added and written.
+    size_t cut = path.rfind('/') + 1;
+    std::string_view file = std::string_view(path).substr(cut);
+    if (std::string_view(path).substr(0, cut) == tableFolderAsGiven_ && !file.empty() && file != "." &&
+        file != "..")
+        return std::string(file);
     fs::path p = absoluteName(path);
     return p.parent_path() == folder_ ? p.filename().string() : p.string();
 }
@@ -105,7 +125,8 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
         return;
     table_ = &table;
     tablePath_ = tablePath;
-    folder_ = absoluteName(tablePath).parent_path().string();
+    folder_ = absoluteFolderOf(tablePath);
+    tableFolderAsGiven_ = tablePath.substr(0, tablePath.rfind('/') + 1);
     granule_ = changeTimeGranule(table.fd());
     file_ = StateFile::openFor(tablePath, table, false);
     sessionSeen_ = file_.isOpen() ? file_.session() : kNoRecord;

@@ -109,6 +109,7 @@ private:
     StateFile file_;
     std::string tablePath_;
     std::string folder_;  // the table's, absolute
+    std::string tableFolderAsGiven_;  // the table's path up to its last separator, as the opener gave it
     DbFile* table_ = nullptr;  // the table's description, once joined
     std::chrono::nanoseconds granule_{0};
     // The first station that may write, before its session began: what it judges by is the record.
