@@ -94,10 +94,9 @@ std::string mountType(uint64_t mountId) {
     return {};
 }
 
-bool keepsMultigrainTimes(int fd) {
-    if (!kernelKeepsMultigrainTimes())
-        return false;
-    // The file system's magic number tells all but ext4, which shares its number with ext2 and ext3.
+// The file system's kind by its magic number, which tells all but ext4: it shares its number with
+// ext2 and ext3, and only the mount table names it.
+bool multigrainKind(int fd, uint64_t mountId) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return false;
@@ -107,10 +106,16 @@ bool keepsMultigrainTimes(int fd) {
         case kTmpfsMagic:
             return true;
         case kExtMagic:
-            break;
+            return mountType(mountId) == "ext4";
         default:
             return false;
     }
+}
+
+bool keepsMultigrainTimes(int fd) {
+    if (!kernelKeepsMultigrainTimes())
+        return false;
+    // Asked once a mount and process: every open of a table that may be written asks.
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || (sx.stx_mask & STATX_MNT_ID) == 0)
         return false;
@@ -119,7 +124,7 @@ bool keepsMultigrainTimes(int fd) {
     std::lock_guard<std::mutex> lock(guard);
     auto [at, added] = byMount.try_emplace(sx.stx_mnt_id, false);
     if (added)
-        at->second = mountType(sx.stx_mnt_id) == "ext4";
+        at->second = multigrainKind(fd, sx.stx_mnt_id);
     return at->second;
 }
 

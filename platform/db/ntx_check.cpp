@@ -131,7 +131,8 @@ private:
 // with its root and the right path just before it.
 class CheckPages {
 public:
-    explicit CheckPages(NtxPageStore& store) : store_(store), head_(store.headUnderLock()) {}
+    CheckPages(NtxPageStore& store, bool keysInOrder)
+        : store_(store), head_(store.headUnderLock()), keysInOrder_(keysInOrder) {}
 
     // The checked page at offset. Valid up to the next call.
     const char* page(uint32_t offset) {
@@ -155,7 +156,8 @@ public:
         }
         if (std::string fault = store_.pageFault(p, offset); !fault.empty())
             store_.damaged(fault);
-        store_.checkKeyOrder(p, offset);
+        if (!keysInOrder_)
+            store_.checkKeyOrder(p, offset);
         return p;
     }
 
@@ -182,6 +184,7 @@ private:
 
     NtxPageStore& store_;
     std::string_view head_;
+    bool keysInOrder_;
     uint64_t nearStart_ = 0;
     size_t nearLength_ = 0;
     char near_[kNearBefore + kPageSize];
@@ -198,9 +201,9 @@ std::string faultOrThrow(const Error& e) {
 
 }  // namespace
 
-std::string NtxTree::quickCheck(uint32_t recordCount) {
+std::string NtxTree::quickCheck(uint32_t recordCount, bool keysInOrder) {
     try {
-        CheckPages pages(*store_);
+        CheckPages pages(*store_, keysInOrder);
         auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };
         auto recnosFit = [&](const char* d, uint32_t offset) -> std::string {
             // Every key's, without a branch each (0 wraps past every count); one by one only to

@@ -301,9 +301,9 @@ std::string NtxIndex::check() {
     return tree_->store().read([&] { return tree_->check(); });
 }
 
-std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount) {
+std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder) {
     settle();
-    return tree_->store().readLocked([&] { return tree_->quickCheck(recordCount()); });
+    return tree_->store().readLocked([&] { return tree_->quickCheck(recordCount(), keysInOrder); });
 }
 
 NtxUpdateScope::NtxUpdateScope(NtxIndex& index) : index_(index), uncaught_(std::uncaught_exceptions()) {

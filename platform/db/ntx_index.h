@@ -220,7 +220,10 @@ public:
     // The count is asked for under the index's read lock, which every writer of the index holds
     // until the table's header counts what it wrote: so count and keys agree without waiting for
     // a writer that keeps the table's header lock (a batch under the file lock).
-    std::string quickCheck(const std::function<uint32_t()>& recordCount);
+    // keysInOrder: the file is known to be as a station of this data directory last left it, so
+    // the order of the keys within these pages is not asked (a page read later shows it all the
+    // same, before anything is written into it).
+    std::string quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder = false);
 
 private:
     // Takes the key layout from the store's header.

@@ -192,13 +192,17 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             // fault found so is worth a look at the header as it is now, under the index's lock
             // again (another station may have appended since). The header is read for the few
             // indexes that need it instead of for each.
-            o.fault = o.order->index().quickCheck([&] { return known; });
+            // An index known to fit is as the stations left it: the order of its keys was theirs.
+            bool keysInOrder = !table.readOnly() && !o.compared;
+            o.fault = o.order->index().quickCheck([&] { return known; }, keysInOrder);
             if (!o.fault.empty())
-                o.fault = o.order->index().quickCheck([&] {
-                    DbfTable::HeadState head = table.headState();
-                    o.unsettled = head.incomplete;
-                    return head.count;
-                });
+                o.fault = o.order->index().quickCheck(
+                    [&] {
+                        DbfTable::HeadState head = table.headState();
+                        o.unsettled = head.incomplete;
+                        return head.count;
+                    },
+                    keysInOrder);
         } catch (...) {
             o.error = std::current_exception();
             break;
