@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "tests/display/demo_fixture.h"
+#include "tests/display/driver/poll_pause.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ Blink watchBlink(display_test::Program& demo, const std::string& field) {
     Blink seen;
     int last = -1;
     auto end = std::chrono::steady_clock::now() + display_test::faultBound();
+    display_test::PollPause pause;
     while (seen.changes < 3 && std::chrono::steady_clock::now() < end) {
+        pause.wait(-1, end);
         std::string answer = demo.ask("pixels " + std::to_string(kCaretColour) + " " + field);
         if (answer.empty() || !std::isdigit(static_cast<unsigned char>(answer[0])))
             continue;  // not on the screen yet

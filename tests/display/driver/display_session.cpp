@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "tests/display/driver/bounded_run.h"
+#include "tests/display/driver/poll_pause.h"
 
 extern char** environ;
 
@@ -94,9 +95,12 @@ struct XServer {
     void startWindowManager(const std::vector<std::string>& env) {
         managerPid = spawnProgram({"openbox", "--sm-disable"}, env);
         auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (managerPid > 0 && Clock::now() < deadline)
+        PollPause pause;
+        while (managerPid > 0 && Clock::now() < deadline) {
             if (runBounded({"xdotool", "get_num_desktops"}, env, faultBound()) == 0)
                 return;
+            pause.wait(-1, deadline);
+        }
         display.clear();
     }
     ~XServer() {
@@ -237,9 +241,12 @@ std::string Program::askUntil(const std::string& command,
     auto deadline = faultDeadline();
     std::string answer = askBefore(command, deadline);
     // A question cut short by the bound leaves the last answer that came as the one to judge.
-    while (!holds(answer) && Clock::now() < deadline && !ended_ && !silent_)
+    PollPause pause;
+    while (!holds(answer) && Clock::now() < deadline && !ended_ && !silent_) {
+        pause.wait(pidFd_, deadline);
         if (std::string next = askBefore(command, deadline); !next.empty() || Clock::now() < deadline)
             answer = next;
+    }
     if (!holds(answer) && !ended_ && !silent_)
         ADD_FAILURE() << "display test: \"" << command << "\" still answered \"" << answer
                       << "\" at the wait's bound";
@@ -322,9 +329,12 @@ State Program::stateBefore(Clock::time_point deadline) {
 State Program::waitUntil(const std::function<bool(const State&)>& condition) {
     auto deadline = faultDeadline();
     State s = stateBefore(deadline);
-    while (!condition(s) && Clock::now() < deadline && !ended_ && !silent_)
+    PollPause pause;
+    while (!condition(s) && Clock::now() < deadline && !ended_ && !silent_) {
+        pause.wait(pidFd_, deadline);
         if (State next = stateBefore(deadline); !next.line.empty() || Clock::now() < deadline)
             s = next;
+    }
     if (!condition(s) && !ended_ && !silent_)
         ADD_FAILURE() << "display test: a state waited for had not come at the wait's bound: " << s.line;
     return s;
@@ -449,13 +459,18 @@ bool Program::click(const std::string& name, int dx, int dy, int button) {
     // an output runs behind, disabled) drops the click: wait for both, bounded.
     auto deadline = faultDeadline();
     ScreenRect r = where(name);
-    while (!r.valid() && millisLeft(deadline) > 0 && !ended_ && !silent_)
+    PollPause pause;
+    while (!r.valid() && millisLeft(deadline) > 0 && !ended_ && !silent_) {
+        pause.wait(pidFd_, deadline);
         r = where(name);
+    }
     if (!r.valid())
         return false;
     std::string takes = askBefore("enabled " + name, deadline);
-    while (takes != "1" && millisLeft(deadline) > 0 && !ended_ && !silent_)
+    while (takes != "1" && millisLeft(deadline) > 0 && !ended_ && !silent_) {
+        pause.wait(pidFd_, deadline);
         takes = askBefore("enabled " + name, deadline);
+    }
     if (takes != "1") {
         if (!ended_ && !silent_)
             ADD_FAILURE() << "display test: \"" << name << "\" took no input at the wait's bound (" << takes

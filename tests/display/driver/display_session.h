@@ -4,7 +4,9 @@
 // through the server with xdotool, and the probe asked about the model and the screen.
 // No sleeps: every wait is a wait for an answer, a condition or the process's end, bounded by one
 // generous bound (faultBound) that only a fault reaches: a wait costs time only when it fails, and
-// a machine busy with other builds and tests makes a case slower, never red.
+// a machine busy with other builds and tests makes a case slower, never red. A wait that asks
+// again pauses a moment between its questions (PollPause), so as not to take a core from the
+// program it waits for.
 
 #include <sys/types.h>
 
