@@ -98,13 +98,10 @@ inline pid_t spawn(F body) {
     return pid;
 }
 
-// Changes the open table's first record (its field NAME) to name and dies at the unit's first write
-// to an index: the unit's record is in the log, the table's incomplete mark set.
-inline void dieInAChange(const char* name) {
-    if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
-        return;
-    // At the unit's first write of an index, after the table's: the writes of the indexes before it,
-    // a station's first write taking the last close's record out of them, are no part of the unit.
+// Kills this process at the next unit's first write to an index, after the table's: its record is in
+// the log, the table's incomplete mark set. The writes of the indexes before the table's, a station's
+// first write taking the last close's record out of them, are no part of the unit.
+inline void dieAtTheUnitsFirstIndexWrite() {
     setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
         if (std::string(operation) != "write")
             return true;
@@ -113,6 +110,14 @@ inline void dieInAChange(const char* name) {
             ::raise(SIGKILL);
         return true;
     });
+}
+
+// Changes the open table's first record (its field NAME) to name and dies at the unit's first write
+// to an index.
+inline void dieInAChange(const char* name) {
+    if (!area().goTop() || !area().lockRecord(1) || !area().fieldPut("NAME", Value(name)))
+        return;
+    dieAtTheUnitsFirstIndexWrite();
     area().commit();
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/machines.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
 
@@ -104,6 +106,38 @@ inline constexpr size_t kPlzAt = 11;
 inline constexpr size_t kPreisAt = 16;
 inline constexpr size_t kAktivAt = 33;
 
+// A field's value as the tests compare it: a number's whole part, a logical "T" or "F", a text without
+// its trailing blanks.
+inline std::string shownText(const Value& v) {
+    if (v.isNumber())
+        return std::to_string(int(v.number()));
+    if (v.isLogical())
+        return v.logical() ? "T" : "F";
+    std::string text(v.text());
+    return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// The other programs that edit SUPPLIER in place beside the stations.
+enum class Tool { Python, Perl, Bytes };
+
+// The tool sets the price (PREIS) or the postcode (PLZ) of the recno-th record to value, as shownText
+// gives it ("2222", "P0005"); written as bytes, the price is laid out as dBASE stores it.
+inline void setFieldAsTool(Tool tool, const std::string& table, uint32_t recno, const std::string& field,
+                           const std::string& value) {
+    ASSERT_TRUE(field == "PREIS" || field == "PLZ") << field;
+    if (tool == Tool::Python) {
+        setFieldAsPython(table, recno, field, value);
+    } else if (tool == Tool::Perl) {
+        setFieldAsPerl(table, recno, field, value);
+    } else if (field == "PLZ") {
+        changeFieldAsAnotherTool(table, recno, kPlzAt, value);
+    } else {
+        char bytes[16];
+        std::snprintf(bytes, sizeof bytes, "%9.2f", std::stod(value));
+        changeFieldAsAnotherTool(table, recno, kPreisAt, bytes);
+    }
+}
+
 // SUPPLIER with the index BYNAME beside it, saved by stations and edited by other programs.
 class StationsTest : public DbTest {
 protected:
@@ -141,18 +175,18 @@ protected:
         ASSERT_TRUE(close());
     }
 
-    // Opens the table with its index, which must fit it, and answers the field of the record.
+    // Opens the table with its index, which must fit it, and answers the field of the record (shownText).
     std::string fieldOf(uint32_t recno, const std::string& field) {
         EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));
         EXPECT_EQ(area().checkOrders(), "");
         EXPECT_TRUE(area().goTo(recno));
-        Value v = area().fieldGet(field);
-        std::string text = v.isNumber()    ? std::to_string(int(v.number()))
-                           : v.isLogical() ? std::string(v.logical() ? "T" : "F")
-                                           : std::string(v.text());
+        std::string text = shownText(area().fieldGet(field));
         close();
         return text;
     }
+
+    // The log's salt, which each checkpoint renews.
+    std::string logSalt() const { return readFile(path("SUPPLIER.dbf-log")).substr(8, 8); }
 };
 
 }  // namespace host::db::test

@@ -528,16 +528,7 @@ TEST_F(SharedDirectoryTest, ALogLaidByOneMemberWritesOnlyWhatThatMemberCouldWrit
         as(kAnna, [] {
             if (!open("LIEF") || !area().addIndex("LIEFNAME"))
                 return false;
-            // After the table's first write: the indexes' writes before it, which take the last
-            // close's record out of them, are no part of the unit.
-            setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
-                if (std::string(operation) != "write")
-                    return true;
-                tableWritten = tableWritten || file.ends_with(".dbf");
-                if (tableWritten && file.ends_with(".ntx"))
-                    ::raise(SIGKILL);
-                return true;
-            });
+            dieAtTheUnitsFirstIndexWrite();
             return area().appendBlank() && area().fieldPut("NAME", Value("Anna2")) && area().commit();
         });
         ASSERT_EQ(statOf("LIEF.dbf-log").st_uid, kAnna.uid);

@@ -44,7 +44,6 @@ using ToolBesideStationsTest = StationsTest;
 // close is refused nor any later open, and no station was told of anything: none died.
 TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAndAThirdsCheckpoint) {
     enum class Ending { AThenB, BThenA, ThirdsCheckpoint, BSavesAfterThenAThenB };
-    enum class Tool { Python, Perl, Bytes };
     struct Case {
         const char* what;
         Tool tool;
@@ -67,12 +66,7 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         ASSERT_TRUE(b->save(3, "PREIS", "333"));
-        if (c.tool == Tool::Python)
-            setFieldAsPython(table(), 10, "PREIS", "2222");
-        else if (c.tool == Tool::Perl)
-            setFieldAsPerl(table(), 10, "PREIS", "2222");
-        else
-            changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        ASSERT_NO_FATAL_FAILURE(setFieldAsTool(c.tool, table(), 10, "PREIS", "2222"));
         std::string edited = recordBytes(table(), 10);
         if (c.ending == Ending::BSavesAfterThenAThenB) {
             ASSERT_TRUE(b->save(3, "PREIS", "334"));
@@ -311,12 +305,10 @@ TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoS
         stations[s] = std::make_unique<SavingStation>(anotherMachine(machines[s]), index(), 2048);
     // The last value written into each field of each record, by a station or the other program.
     std::map<std::pair<uint32_t, std::string>, std::string> last;
-    // The log's salt, which each checkpoint renews.
-    auto salt = [&] { return readFile(path("SUPPLIER.dbf-log")).substr(8, 8); };
     std::string morning;
     for (int i = 0; i < 24; ++i) {
         if (i == 1)
-            morning = salt();
+            morning = logSalt();
         uint32_t r = 1 + uint32_t(i * 7 % 10);
         std::string field = i % 2 == 0 ? "LIEFNAME" : "PREIS";
         std::string value = i % 2 == 0 ? "S" + std::to_string(i) : std::to_string(100 + i);
@@ -328,19 +320,14 @@ TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoS
         // before or again later.
         bool postcode = i % 4 == 1;
         uint32_t edited = postcode ? 1 + uint32_t(i * 3 % 10) : r;
-        char bytes[16];
-        if (postcode)
-            std::snprintf(bytes, sizeof bytes, "P%04d", i);
-        else
-            std::snprintf(bytes, sizeof bytes, "%9.2f", 900.0 + i);
-        std::string tools = postcode ? bytes : std::to_string(900 + i);
-        if (i % 8 < 4)
-            setFieldAsPython(table(), edited, postcode ? "PLZ" : "PREIS", tools);
-        else
-            changeFieldAsAnotherTool(table(), edited, postcode ? kPlzAt : kPreisAt, bytes);
+        char plz[8];
+        std::snprintf(plz, sizeof plz, "P%04d", i);
+        std::string tools = postcode ? plz : std::to_string(900 + i);
+        ASSERT_NO_FATAL_FAILURE(
+            setFieldAsTool(i % 8 < 4 ? Tool::Python : Tool::Bytes, table(), edited, postcode ? "PLZ" : "PREIS", tools));
         last[{edited, postcode ? "PLZ" : "PREIS"}] = tools;
     }
-    EXPECT_NE(salt(), morning) << "no checkpoint met the other stations' units during the day";
+    EXPECT_NE(logSalt(), morning) << "no checkpoint met the other stations' units during the day";
     for (auto& station : stations)
         EXPECT_EQ(station->close(), 0);
     EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
@@ -350,11 +337,9 @@ TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoS
         auto [r, field] = where;
         SCOPED_TRACE("record " + std::to_string(r) + ", " + field);
         ASSERT_TRUE(area().goTo(r));
-        Value held = area().fieldGet(field);
-        std::string text(held.isNumber() ? std::to_string(int(held.number())) : std::string(held.text()));
-        EXPECT_EQ(text.erase(text.find_last_not_of(' ') + 1), value);
+        EXPECT_EQ(shownText(area().fieldGet(field)), value);
         std::string python = fieldAsPythonReadsIt(table(), r, field);
-        EXPECT_EQ(held.isNumber() ? python.substr(0, python.find('.')) : python, value);
+        EXPECT_EQ(field == "PREIS" ? python.substr(0, python.find('.')) : python, value);
     }
     ASSERT_TRUE(close());
 }

@@ -52,13 +52,13 @@ protected:
         return lock;
     }
 
+    // The field of the record (shownText), the table opened without its index, which may not fit it.
     std::string trimmedField(uint32_t recno, const std::string& field) {
         EXPECT_TRUE(open("SUPPLIER"));
         EXPECT_TRUE(area().goTo(recno));
-        Value v = area().fieldGet(field);
-        std::string text = v.isNumber() ? std::to_string(int(v.number())) : std::string(v.text());
+        std::string text = shownText(area().fieldGet(field));
         close();
-        return text.erase(text.find_last_not_of(' ') + 1);
+        return text;
     }
 };
 
@@ -131,15 +131,13 @@ TEST_F(WrittenAgainTest, AnOfficeDayWithAStationKilledInTheMorningKeepsEveryEdit
     for (auto& station : stations)
         station = std::make_unique<SavingStation>(thisMachineNow(), index(), 24 << 10);
     std::map<std::pair<uint32_t, std::string>, std::string> last;
-    // The log's salt, which each checkpoint renews.
-    auto salt = [&] { return readFile(path("SUPPLIER.dbf-log")).substr(8, 8); };
     std::string morning;
     for (int i = 0; i < 30; ++i) {
         // The first station saves four times and is killed; the other two take turns.
         int s = i < 4 ? 0 : 1 + i % 2;
         if (i == 4) {
             stations[0]->kill();
-            morning = salt();
+            morning = logSalt();
         }
         uint32_t r = 1 + uint32_t(i * 7 % 10);
         std::string field = i % 2 == 0 ? "LIEFNAME" : "PREIS";
@@ -152,21 +150,15 @@ TEST_F(WrittenAgainTest, AnOfficeDayWithAStationKilledInTheMorningKeepsEveryEdit
         // postcode or a price of another record.
         bool postcode = i % 3 != 0 && i % 4 < 2;
         uint32_t edited = i % 3 == 0 ? (i % 2 == 0 ? 2 : 8) : 1 + uint32_t(i * 3 % 10);
-        char bytes[16];
-        if (postcode)
-            std::snprintf(bytes, sizeof bytes, "P%04d", i);
-        else
-            std::snprintf(bytes, sizeof bytes, "%9.2f", 900.0 + i);
-        std::string tools = postcode ? bytes : std::to_string(900 + i);
-        if (i % 3 == 0)
-            setFieldAsPython(table(), edited, postcode ? "PLZ" : "PREIS", tools);
-        else if (i % 3 == 1)
-            setFieldAsPerl(table(), edited, postcode ? "PLZ" : "PREIS", tools);
-        else
-            changeFieldAsAnotherTool(table(), edited, postcode ? kPlzAt : kPreisAt, bytes);
+        char plz[8];
+        std::snprintf(plz, sizeof plz, "P%04d", i);
+        std::string tools = postcode ? plz : std::to_string(900 + i);
+        const Tool byTurns[] = {Tool::Python, Tool::Perl, Tool::Bytes};
+        ASSERT_NO_FATAL_FAILURE(
+            setFieldAsTool(byTurns[i % 3], table(), edited, postcode ? "PLZ" : "PREIS", tools));
         last[{edited, postcode ? "PLZ" : "PREIS"}] = tools;
     }
-    EXPECT_NE(salt(), morning) << "no checkpoint met the killed station's units during the day";
+    EXPECT_NE(logSalt(), morning) << "no checkpoint met the killed station's units during the day";
     for (int s = 1; s < 3; ++s)
         EXPECT_EQ(stations[s]->close(), 0);
     EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
@@ -178,9 +170,7 @@ TEST_F(WrittenAgainTest, AnOfficeDayWithAStationKilledInTheMorningKeepsEveryEdit
         auto [r, field] = where;
         SCOPED_TRACE("record " + std::to_string(r) + ", " + field);
         ASSERT_TRUE(area().goTo(r));
-        Value held = area().fieldGet(field);
-        std::string text(held.isNumber() ? std::to_string(int(held.number())) : std::string(held.text()));
-        EXPECT_EQ(text.erase(text.find_last_not_of(' ') + 1), value);
+        EXPECT_EQ(shownText(area().fieldGet(field)), value);
     }
     ASSERT_TRUE(close());
 }
