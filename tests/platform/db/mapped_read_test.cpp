@@ -61,20 +61,26 @@ TEST_F(MappedReadTest, AWatchedMappingCutShortGoesOnWithZerosAndTellsItWasLost) 
 // handler: it is not taken for a guarded one, nor called over and over.
 TEST_F(MappedReadTest, AFaultOutsideEveryGuardAndWatchStillEndsTheProcess) {
     const std::string file = path("unguarded");
+    // Exit statuses of the child's own that no ending by the fault gives.
+    constexpr int kNotSetUp = 2, kReadReturned = 3;
     pid_t child = spawn([&] {
         char* map = mapFile(file);
-        if (!map)
-            return false;
         char copy[16];
-        if (!copyFromMapping(copy, map, sizeof copy))
-            return false;
-        if (kStoresAtOnce && !storeAtOnce(map + 16, copy))
-            return false;
+        if (!map || !copyFromMapping(copy, map, sizeof copy) || (kStoresAtOnce && !storeAtOnce(map + 16, copy)))
+            ::_exit(kNotSetUp);
         cutByAnotherProgram(file, 0);
-        return std::atomic_ref<char>(map[100]).load() == 'x';
+        (void)std::atomic_ref<char>(map[100]).load();
+        ::_exit(kReadReturned);
+        return false;
     });
     int status = waitForChild(child);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's handler came before the engine's: the fault is reported and ends the
+    // process with the sanitizer's exit status.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+#else
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+#endif
 }
 
 }  // namespace
