@@ -24,14 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FilesRecordTest : public DbTest {
+class FilesRecordTest : public RecordedSuppliersTest {
 protected:
-    // LIEF.dbf with ten suppliers and BYNAME.ntx on the name, closed: the record names both.
-    void makeSuppliers() {
-        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
-        ASSERT_TRUE(close());
-        ASSERT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
-    }
     void removeFiles() {
         for (const auto& e : fs::directory_iterator(dir_))
             fs::remove_all(e.path());

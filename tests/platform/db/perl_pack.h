@@ -9,6 +9,7 @@
 
 #include "platform/db/dbf_format.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/state_record.h"
 
 namespace host::db::test {
 
@@ -25,6 +26,17 @@ inline void makePackedSuppliers(const std::vector<FieldDefinition>& fields) {
         ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
     ASSERT_TRUE(area().commit());
 }
+
+// The tables of another program's write start from LIEF and BYNAME made by the engine and closed: the
+// record of the table's files names both.
+class RecordedSuppliersTest : public DbTest {
+protected:
+    void makeSuppliers() {
+        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
+        ASSERT_TRUE(close());
+        ASSERT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+    }
+};
 
 // perl -e kPerlAppendDeleteAndPack TABLE: appends ENDX (the first record's other fields), deletes
 // record 3 and packs: the records after it move up, the count and the file's length are what they

@@ -25,14 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WrittenWhileWorkingTest : public DbTest {
+class WrittenWhileWorkingTest : public RecordedSuppliersTest {
 protected:
-    // LIEF.dbf with ten suppliers and BYNAME.ntx on LIEFNAME, closed: the record stands.
-    void makeSuppliers() {
-        ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
-        ASSERT_TRUE(close());
-        ASSERT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
-    }
     void removeFiles() {
         for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state"})
             fs::remove(path(f));
