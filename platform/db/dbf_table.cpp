@@ -240,7 +240,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     // Two stations opening at once after a crash of the machine would each see the other's presence
     // and leave the log's units unwritten: the first to take this lock looks and writes them, the
     // other waits (bounded) and then finds them written.
-    bool serialized = !exclusive && ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
+    bool logLeft = ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
+    bool serialized = !exclusive && logLeft;
     // A reader only waits for a writer of the units (a write lock needs a description for writing).
     if (serialized) {
         file.lock(dbf::kReplayLock, 1, !readOnly);
@@ -267,7 +268,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     if (!readOnly)
-        table->joinWriters();
+        table->joinWriters(logLeft);
     table->readHeader();
     table->replayLog();
     table->recoverAbandoned();
@@ -293,7 +294,7 @@ DbfTable::~DbfTable() {
     unmap();
 }
 
-void DbfTable::joinWriters() {
+void DbfTable::joinWriters(bool logLeft) {
     // Serialized with the other writers' opens and closes: an opener meeting a closer finds it either
     // still there or gone with its record written. Held past the wait (a batch of another station, a
     // reader's lock on the header byte), the open goes on unserialized, as nothing a reader can lock
@@ -310,7 +311,7 @@ void DbfTable::joinWriters() {
     try {
         bool others = othersWrite();
         takeSessionLock();
-        state_.join(path(), file_, others);
+        state_.join(path(), file_, others, !others && logLeft && UnitLog::leftBeforeARestart(path()));
     } catch (...) {
         if (locked)
             unlockHeader();

@@ -295,8 +295,9 @@ private:
     void replayLog();
     // At open, for a description that may write, under the header lock (a bounded wait): whether
     // another station that may write has the table open, then the session lock (dbf::kSessionLocks)
-    // the log's registry names this station by, then its part in the record of the table's files.
-    void joinWriters();
+    // the log's registry names this station by, then its part in the record of the table's files
+    // (logLeft: a log lay beside the table at the open).
+    void joinWriters(bool logLeft);
     void takeSessionLock();
     // Whether another description holds a session lock: another station that may write has the table
     // open. Only a write lock counts: a reader (who needs no write access for a read lock) decides

@@ -15,8 +15,12 @@ bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfin
     if (unfinished || !writer)
         return true;
     if (writer->machine == machine_)
-        return run_ == 0 || writer->run != run_;
+        return restartedSince(writer->run, run_);
     return mayHaveDied(writer->session);
+}
+
+bool ReplayRule::restartedSince(uint64_t written, uint64_t now) {
+    return now == 0 || written != now;
 }
 
 bool ReplayRule::mayHaveDied(uint64_t session) const {

@@ -58,6 +58,11 @@ public:
     // again; unfinished: its station did not finish it.
     bool writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const;
 
+    // Whether what this machine wrote in run `written` may be missing from its files in run `now`: a
+    // restart came between, whose crash may have taken whatever no sync reached, or a run cannot be
+    // read.
+    static bool restartedSince(uint64_t written, uint64_t now);
+
 private:
     // Whether the station of another machine holding session may have ended without closing the
     // table, or the registry cannot tell.

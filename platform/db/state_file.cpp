@@ -228,6 +228,12 @@ void StateFile::writeRecord(const StateRecord& record) {
     setSession(0);
 }
 
+void StateFile::voidRecord() {
+    file_.writingThroughMapping();
+    setSession(kNoRecord);
+    file_.sync();
+}
+
 int64_t StateFile::touch() {
     char spare[8] = {};
     file_.writeAt(kRecordAt + kRecordSize, spare);

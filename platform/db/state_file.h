@@ -125,6 +125,10 @@ public:
     // says stands from then on. No sync: a record a crash of the machine tore, or kept without the
     // files' last writes, no longer fits and only has the files compared.
     void writeRecord(const StateRecord& record);
+    // Ends the record for good (kNoRecord), synced: where a crash may have kept it beside files
+    // written after it, no later crash may bring it back once what tells so is gone. Throws where
+    // the sync fails.
+    void voidRecord();
     // Writes the spare bytes between the record and the slots and answers the file's change time
     // then: the moment a record is taken, on the file system's own clock.
     int64_t touch();

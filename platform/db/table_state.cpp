@@ -118,7 +118,8 @@ std::string TableState::nameOf(const std::string& path) const {
     return p.parent_path() == folder_ ? p.filename().string() : p.string();
 }
 
-void TableState::join(const std::string& tablePath, DbFile& table, bool othersWrite) {
+void TableState::join(const std::string& tablePath, DbFile& table, bool othersWrite,
+                      bool leftBeforeARestart) {
     // Clients of a network file system share no mapping, and its time stamps are the server's:
     // nothing is recorded there, and every index is compared.
     if (!onLocalFileSystem(table.fd()))
@@ -138,6 +139,15 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
     // Compared before anything is written: the log's units written again after this move the change
     // times, and have the indexes compared as any change would.
     std::optional<StateRecord> record = file_.isOpen() ? file_.record() : std::nullopt;
+    if (record && leftBeforeARestart) {
+        record.reset();
+        sessionSeen_ = kNoRecord;
+        try {
+            file_.voidRecord();
+        } catch (const Error&) {
+            // Voided in the cache at least: the next open of this run finds no record.
+        }
+    }
     FileFacts now = factsOf(table.fd());
     if (record && record->table.name == nameOf(tablePath) && record->table.facts == now &&
         certain(record->table.facts, record->takenAt, granule_))

@@ -51,8 +51,13 @@ public:
     // At the open, before anything is written: whether this station is the first that may write,
     // and where it is, what the last close's record says of the table as it finds it. REQUIRES: the
     // table's header lock held (or the table open exclusively, or its wait ran out), and this
-    // station's session lock taken after othersWrite was asked. Writes nothing.
-    void join(const std::string& tablePath, DbFile& table, bool othersWrite);
+    // station's session lock taken after othersWrite was asked. Writes nothing, but where
+    // leftBeforeARestart (UnitLog::leftBeforeARestart) and a record stands: the stations of that run
+    // did not all close the table, and as a session's start is never synced, the crash may have kept
+    // the record beside files that session wrote, with the change times recorded where no journal
+    // commit followed the write. That record tells nothing: it is voided, synced, before the log that
+    // tells so can go with the next close.
+    void join(const std::string& tablePath, DbFile& table, bool othersWrite, bool leftBeforeARestart);
     // Once the open went through (the log's units written again): the table's writes are watched
     // from then on. Writes nothing.
     void watchTable();

@@ -1689,6 +1689,18 @@ bool UnitLog::holdsUnits(const std::string& tablePath, const TableUnits& table) 
     return h.baseTag != table.tag || table.incomplete || unitsFollow(log, h);
 }
 
+bool UnitLog::leftBeforeARestart(const std::string& tablePath) {
+    DbFile log;
+    try {
+        if (!openLogFile(pathFor(tablePath), OpenMode::ReadOnly, log))
+            return false;
+    } catch (const Error&) {
+        return true;
+    }
+    LogHeader h;
+    return !readLogHeader(log, h, true) || ReplayRule::restartedSince(h.run, machineRun());
+}
+
 bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);

@@ -167,6 +167,11 @@ public:
     // Whether the log beside the table holds units since its last checkpoint (of this format or the
     // one before), or the table a unit left unfinished: what an opener that only reads cannot set right.
     static bool holdsUnits(const std::string& tablePath, const TableUnits& table);
+    // Whether a file lies at the log's name that no header of this machine's run heads: a log left
+    // before a restart (its stations did not all close the table, and the crash may have taken
+    // whatever of theirs no sync reached), or one that cannot tell (empty, unreadable, junk). One
+    // read of the log's header; false where nothing lies at the name.
+    static bool leftBeforeARestart(const std::string& tablePath);
     // Under the header lock: writes again, in order, the units of the log the files may lack (the
     // rule of replay_rule.h decides which, from the writer each record names, the table's header and
     // the log's registry), reading the log as long as tags follow one another and the checksums hold;
