@@ -101,6 +101,10 @@ DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mo
     return openAt(matchedPath(path));
 }
 
+bool sameFolderSpelling(std::string_view a, std::string_view b) {
+    return a.substr(0, a.rfind('/') + 1) == b.substr(0, b.rfind('/') + 1);
+}
+
 std::string baseName(std::string_view path) {
     size_t slash = path.find_last_of("/\\");
     std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -20,6 +20,10 @@ std::string resolveDbPath(std::string_view name, std::string_view extension);
 // for writing, opens and checks it as openChecked does (checked_file.h).
 DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode);
 
+// Whether two paths are spelt alike up to their last separators, and so lie in one folder whatever
+// that folder is (the default path, as a rule); false tells nothing.
+bool sameFolderSpelling(std::string_view a, std::string_view b);
+
 // The file name without directory and extension ("data/Lief.dbf" -> "Lief").
 std::string baseName(std::string_view path);
 

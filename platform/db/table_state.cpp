@@ -239,7 +239,7 @@ bool TableState::tableAsLeft() {
     return false;
 }
 
-bool TableState::knownToFit(const DbFile& index) {
+bool TableState::knownToFit(const DbFile& index, std::optional<FileFacts>& tableNow) {
     if (everyIndexKnownToFit.load(std::memory_order_relaxed))
         return true;
     if (!table_)
@@ -249,7 +249,9 @@ bool TableState::knownToFit(const DbFile& index) {
     FileFacts now = factsOf(index.fd());
     if (pending_) {
         // Nothing written since the open: the record tells, as long as the table is as it was then.
-        if (factsOf(table_->fd()) != tableAtWatch_)
+        if (!tableNow)
+            tableNow = factsOf(table_->fd());
+        if (*tableNow != tableAtWatch_)
             return false;
         std::string name = nameOf(index.path());
         bool known = std::any_of(seeds_.begin(), seeds_.end(),

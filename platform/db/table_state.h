@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ public:
 
     // Whether the open index is known to fit the table: the record or the session found it so, the
     // file is still the one it found, as the stations' writes left it, and so is the table. Marks
-    // it used.
-    bool knownToFit(const DbFile& index);
+    // it used. tableNow: the table's facts as the first writer's open asked them for the first index
+    // of an addition, kept by the caller for the others (a station's write meanwhile begins the
+    // session, which asks them again).
+    bool knownToFit(const DbFile& index, std::optional<FileFacts>& tableNow);
     // The index was compared with the table and fits (facts: as the comparison began).
     void fits(const DbFile& index, const FileFacts& facts);
     // Another program wrote the table or one of its indexes while stations work: every index is to be

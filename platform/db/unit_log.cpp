@@ -16,6 +16,7 @@
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
+#include "platform/db/db_path.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/log_writers.h"
@@ -995,42 +996,51 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
         if (size_t k = (nameHint_ + i) % names_.size(); names_[k].path == filePath)
             known = names_.begin() + ptrdiff_t(k);
     if (known == names_.end()) {
-        namespace fs = std::filesystem;
-        auto absolute = [](const std::string& p) { return fs::absolute(fs::path(p)).lexically_normal(); };
-        auto folder = [&](const std::string& p) {
-            struct stat st {};
-            std::string dir = absolute(p).parent_path().string();
-            return ::stat(dir.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino)
-                                                 : std::pair(dev_t(0), ino_t(0));
-        };
         // By its name alone when it lies in the table's folder (by whatever path), so that whoever
         // opens the table (also a copy of its folder, by any path) writes the unit into the files
         // beside it and nowhere else. An index elsewhere by its absolute path, which only a process
-        // that opened it itself trusts.
-        fs::path name = absolute(filePath).filename();
-        if (kind == LogFile::Index &&
-            (folder(filePath) != folder(tablePath_) || folder(filePath).second == 0))
-            name = absolute(filePath);
-        names_.push_back({filePath, name.string(), {}});
+        // that opened it itself trusts. Paths spelt alike up to their last separator (the default
+        // path, as a rule) name one folder, which asks the file system nothing.
+        std::string name = filePath.substr(filePath.rfind('/') + 1);
+        if (kind == LogFile::Index && !sameFolderSpelling(filePath, tablePath_)) {
+            std::pair<dev_t, ino_t> at = folderOf(filePath);
+            if (at != tableFolder() || at.second == 0)
+                name = std::filesystem::absolute(filePath).lexically_normal().string();
+        }
+        names_.push_back({filePath, name, {}});
         known = names_.end() - 1;
     }
     nameHint_ = size_t(known - names_.begin()) + 1;
     // The file now under that path (an index built again since is another); asked once a description.
     known->identity = file.identity();
-    if (!written_.contains(known->identity)) {
-        // The same open description, whatever the name leads to by the checkpoint.
-        int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
-        written_.emplace(known->identity, Written{DbFile::adopt(fd, file.path(), true)});
-    }
     return known->name;
+}
+
+std::pair<dev_t, ino_t> UnitLog::folderOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    std::string dir = fs::absolute(fs::path(path)).lexically_normal().parent_path().string();
+    return ::stat(dir.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino) : std::pair(dev_t(0), ino_t(0));
+}
+
+std::pair<dev_t, ino_t> UnitLog::tableFolder() {
+    if (!tableFolder_)
+        tableFolder_ = folderOf(tablePath_);
+    return *tableFolder_;
 }
 
 int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrites writes) {
     files_.push_back(File{&file, recordedName(file, kind), kind, originalSize});
-    if (writes == LogWrites::Content)
-        written_.at(file.identity()).content = true;
+    // Kept for the checkpoint's flush: a file a unit wrote more than a binding into, through the
+    // same open description, whatever the name leads to by then. The table is flushed through its
+    // own.
+    std::pair<uint64_t, uint64_t> identity = file.identity();
+    if (writes == LogWrites::Content && identity != table_->identity() && !written_.contains(identity)) {
+        int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
+        written_.emplace(identity, DbFile::adopt(fd, file.path(), true));
+    }
     return int(files_.size() - 1);
 }
 
@@ -1237,11 +1247,11 @@ void UnitLog::growAhead(uint64_t recordEnd) {
         return;
     uint64_t until = std::min(recordEnd + step, std::max(recordEnd, checkpointSize + kLeastGrowth));
     // Whatever lies past the record being written is no record of this log: the zeros end it as
-    // a record cut short does.
-    static const std::string zeros(256 << 10, '\0');
+    // a record cut short does. Zeros the process's image holds from the start, nothing to fill.
+    static char zeros[256 << 10];
     for (uint64_t at = recordEnd; at < until;) {
-        uint64_t n = std::min<uint64_t>(until - at, zeros.size());
-        file_.writeAt(at, {zeros.data(), n});
+        uint64_t n = std::min<uint64_t>(until - at, sizeof zeros);
+        file_.writeAt(at, {zeros, n});
         at += n;
     }
     size_ = std::max(size_, until);
@@ -2008,10 +2018,10 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     std::vector<DbFile*> due{table_};
     table_->markWritten();
     std::set<std::pair<uint64_t, uint64_t>> flushed{table_->identity()};
-    for (auto& [identity, w] : written_)
-        if (w.content && flushed.insert(identity).second) {
-            w.file.markWritten();
-            due.push_back(&w.file);
+    for (auto& [identity, file] : written_)
+        if (flushed.insert(identity).second) {
+            file.markWritten();
+            due.push_back(&file);
         }
     // Those of other stations by the names their records give, opened once, never through a link or
     // waiting for a pipe; each file once, whatever path it was opened by. Units of this process alone

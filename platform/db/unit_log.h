@@ -16,6 +16,8 @@
 //
 // Not thread-safe; one UnitLog belongs to one open table. Failures throw host::Error.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -265,6 +267,10 @@ private:
     bool openAtName();
     // The name a record gives the file: relative to the table's folder.
     const std::string& recordedName(const DbFile& file, LogFile kind);
+    // The folder (device, inode) a path lies in; zeros when it cannot be told.
+    static std::pair<dev_t, ino_t> folderOf(const std::string& path);
+    // The table's, asked once.
+    std::pair<dev_t, ino_t> tableFolder();
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`, its
@@ -295,6 +301,7 @@ private:
     std::vector<File> files_;
     KnownFiles names_;  // paths as given, as the records name them
     size_t nameHint_ = 0;  // where the search for the next file's name begins (recordedName)
+    std::optional<std::pair<dev_t, ino_t>> tableFolder_;  // see tableFolder
     std::vector<Piece> after_;
     std::vector<Entry> before_;
     std::vector<FoundBefore> found_;  // their bytes lie in kept_
@@ -312,14 +319,10 @@ private:
     bool made_ = false;        // file_ is a file this process made for the log, not one found there
     bool writable_ = true;     // file_ is open for writing: not another user's file it may not write
     bool unreadable_ = false;  // another user's file this station may not read stands at the name
-    // A description of every file this process's units wrote since the last checkpoint, by the file
-    // (device, inode): the checkpoint flushes through them and opens nothing again by its name; and
-    // whether a unit wrote more than a binding into it.
-    struct Written {
-        DbFile file;
-        bool content = false;
-    };
-    std::map<std::pair<uint64_t, uint64_t>, Written> written_;
+    // A description of every file but the table this process's units wrote more than a binding into
+    // since the last checkpoint, by the file (device, inode): the checkpoint flushes through them and
+    // opens nothing again by its name.
+    std::map<std::pair<uint64_t, uint64_t>, DbFile> written_;
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t session_ = 0;     // this station's session lock

@@ -105,10 +105,8 @@ namespace {
 // two paths only costs a look at the notes of indexes to build again).
 bool outsideTableFolder(const std::string& index, const std::string& table) {
     namespace fs = std::filesystem;
-    // Both resolved alike (the default path, as a rule): the folder's names are the same, as the
-    // bytes before their last separators tell without making a path of either.
-    std::string_view i(index), t(table);
-    if (i.substr(0, i.rfind('/') + 1) == t.substr(0, t.rfind('/') + 1))
+    // Both resolved alike (the default path, as a rule): told without making a path of either.
+    if (sameFolderSpelling(index, table))
         return false;
     auto folder = [](const std::string& p) {
         return fs::absolute(fs::path(p)).lexically_normal().parent_path();
@@ -135,9 +133,10 @@ struct OpenedOrder {
 // before the first check waits: a table opened with many indexes from a cold disk would otherwise
 // wait for each file in turn. When the first index will control the order, the record of its first
 // key, which the area shows next, is asked for too: read through the table's mapping, it would wait
-// for the disk's read-ahead around it (megabytes), also with only one index.
+// for the disk's read-ahead around it (megabytes), also with only one index. before: the table's
+// header as read before any index's.
 std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTable& table,
-                                    bool firstControls) {
+                                    bool firstControls, TableMark before) {
     std::vector<OpenedOrder> opened(names.size());
     std::vector<DbFile> files(names.size());
     OpenMode mode = table.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite;
@@ -153,10 +152,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             table.adviseRecord(recno);
     });
     uint32_t known = table.recordCount();
-    // The table's header read before every index's: a unit writes the indexes before the table's
-    // header, so an index that holds its state carries its tag or the next one's. Read again only
-    // where one carries neither, as units may have ended meanwhile.
-    TableMark before = table.tableMark();
+    std::optional<FileFacts> tableNow;
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
@@ -178,7 +174,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             // The index's lock, held since the open, keeps its writers out meanwhile.
             // One its binding already refuses (an older copy, the table written without it) is not
             // walked: that refusal tells.
-            o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file());
+            o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file(), tableNow);
             if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
                 o.factsCompared = factsOf(o.order->index().file().fd());
                 hookRecordKeys(*o.order, table);
@@ -231,10 +227,17 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
         // Staged changes are written against the order list they were made under.
         flush();
         writeStaged(false);
-        // A unit its writer left unfinished is rolled back first; a live writer's unit, even a long
-        // batch under the file lock, is not waited for (see quickCheck).
-        table().recoverAbandoned();
-        std::vector<OpenedOrder> opened = openOrders(names, table(), order_ == 0);
+        // The table's header read before every index's: a unit writes the indexes before the table's
+        // header, so an index that holds its state carries its tag or the next one's. Read again only
+        // where one carries neither, as units may have ended meanwhile. The same read tells whether
+        // a unit is unfinished: one its writer left so is rolled back first; a live writer's unit,
+        // even a long batch under the file lock, is not waited for (see quickCheck).
+        TableMark before = table().tableMark();
+        if (before.incomplete) {
+            table().recoverAbandoned();
+            before = table().tableMark();
+        }
+        std::vector<OpenedOrder> opened = openOrders(names, table(), order_ == 0, before);
         for (OpenedOrder& o : opened) {
             if (o.error)
                 std::rethrow_exception(o.error);
