@@ -11,6 +11,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
+#include "platform/db/kept_mappings.h"
 #include "platform/db/log_writers.h"
 
 namespace host::db {
@@ -132,7 +133,9 @@ StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, 
     }
     if (!state.file_.isOpen())
         return {};
-    void* p = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, state.file_.fd(), 0);
+    void* p = takeKeptMapping(state.file_.identity(), kFileSize, true);
+    if (!p)
+        p = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, state.file_.fd(), 0);
     if (p == MAP_FAILED)
         return {};
     // Another program may cut the file short while stations work (a backup copied over it): a fault
@@ -170,10 +173,14 @@ StateFile::~StateFile() {
 }
 
 void StateFile::unmap() {
-    // The watch ends first: the range is no watched mapping's once it is unmapped.
+    // The watch ends first: the range is no watched mapping's once it is kept or unmapped. Zeros put
+    // in place of a lost mapping map no file.
+    bool lost = watch_.lost();
     watch_ = MappingWatch();
-    if (map_)
+    if (map_ && lost)
         ::munmap(map_, kFileSize);
+    else if (map_)
+        keepMapping(file_.identity(), map_, kFileSize, true);
     map_ = nullptr;
     slots_ = nullptr;
 }
