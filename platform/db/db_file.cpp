@@ -320,6 +320,9 @@ void syncTogether(const std::vector<DbFile*>& files) {
     // flushes after it mostly wait for writes already under way. (No helper threads: this also
     // runs in processes forked from threaded ones.) A single file, a commit's log, has nothing to
     // overlap with.
+    for (DbFile* f : due)
+        if (f->watch_)
+            f->watch_->beforeFlush(*f);
     if (due.size() > 1)
         for (DbFile* f : due)
             ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

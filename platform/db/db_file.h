@@ -26,11 +26,12 @@ enum class OpenMode { ReadOnly, ReadWrite };
 class DbFile;
 
 // Hears of a description's writes (table_state.h): before each write, cut or write through a
-// mapping, and before the description closes. Neither may throw.
+// mapping, before each flush, and before the description closes. None may throw.
 class WriteWatch {
 public:
     virtual ~WriteWatch() = default;
     virtual void beforeWrite(const DbFile& file) noexcept = 0;
+    virtual void beforeFlush(const DbFile& file) noexcept = 0;
     virtual void closing(const DbFile& file) noexcept = 0;
 };
 

@@ -241,6 +241,11 @@ void StateFile::voidRecord() {
     file_.sync();
 }
 
+void StateFile::syncSession() {
+    file_.markWritten();
+    file_.sync();
+}
+
 int64_t StateFile::touch() {
     char spare[8] = {};
     file_.writeAt(kRecordAt + kRecordSize, spare);

@@ -129,6 +129,9 @@ public:
     // written after it, no later crash may bring it back once what tells so is gone. Throws where
     // the sync fails.
     void voidRecord();
+    // Flushes the session field as it stands (a session's start): a crash keeps no record from
+    // before it. Throws where the sync fails.
+    void syncSession();
     // Writes the spare bytes between the record and the slots and answers the file's change time
     // then: the moment a record is taken, on the file system's own clock.
     int64_t touch();

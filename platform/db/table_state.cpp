@@ -68,6 +68,10 @@ public:
         fd_ = file.fd();
         state_->judgeBeforeWrite(*this, factsOf(fd_));
     }
+    void beforeFlush(const DbFile& file) noexcept override {
+        if (state_)
+            state_->judgeBeforeFlush(*this, factsOf(file.fd()));
+    }
     void closing(const DbFile&) noexcept override { settle(); }
 
     // The change time the spell's writes left, published to every station.
@@ -350,6 +354,33 @@ void TableState::judgeBeforeWrite(StateWatch& watch, const FileFacts& now) {
     }
     slot->writingRef().fetch_add(1);
     watch.counted_ = true;
+}
+
+void TableState::judgeBeforeFlush(StateWatch& watch, const FileFacts& now) {
+    takeSessionBegun();
+    if (sessionSynced_ || pending_ || !file_.isOpen() || !ours())
+        return;
+    StateSlot* slot = watch.name_.empty() ? &file_.slot(0) : file_.find(watch.name_);
+    if (!slot)
+        return;
+    bool found = ((file_.slot(0).flagsRef().load() | slot->flagsRef().load()) & kForeign) != 0;
+    // A change no station's write explains, and none is between a write and its look: another
+    // program's, as before a write.
+    if (!found && now.inode != 0 && now.inode == slot->inodeRef().load() &&
+        now.changeTime != watch.lastSeen_ && now.changeTime != slot->lastWrittenRef().load() &&
+        slot->writingRef().load() == 0) {
+        slot->flagsRef().fetch_or(kForeign);
+        markEveryIndexToCompare();
+        found = true;
+    }
+    if (!found)
+        return;
+    try {
+        file_.syncSession();
+        sessionSynced_ = true;
+    } catch (const Error&) {
+        // Not synced: what a crash keeps is judged at the next open by the log alone, as before.
+    }
 }
 
 void TableState::recordAtLastClose(const DbFile& table, const std::vector<const DbFile*>& indexes) {

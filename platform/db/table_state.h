@@ -18,7 +18,10 @@
 //    it (settle); before the first write of a spell, a change time other than the one this station
 //    last saw that no station's write explains is another program's: the file is marked so, and
 //    every index is to be compared. markEveryIndexToCompare does the same for another program's
-//    write found otherwise (a record filed under a key it does not give, say).
+//    write found otherwise (a record filed under a key it does not give, say). Before a flush of a
+//    watched file, where another program's write shows, the session's start is synced: a flush
+//    carries that program's bytes and not its change time, which the journal commits seconds
+//    later, and a crash between must not keep the record of the last close beside them.
 //  - recordAtLastClose, under the header lock, by the last station that may write to close: records
 //    the table, and each index known to fit, only where the file is as the stations' own last write
 //    left it; leave, by any other.
@@ -100,6 +103,9 @@ private:
     bool session();
     // Judges the facts found before a write against what this station and all stations last left.
     void judgeBeforeWrite(StateWatch& watch, const FileFacts& now);
+    // Before a flush of a watched file: where another program's write shows, the session's start is
+    // synced first.
+    void judgeBeforeFlush(StateWatch& watch, const FileFacts& now);
     // Watches the file's writes (the table's: no name); answers the watch.
     StateWatch* watchAs(DbFile& file, std::string name);
     // Whether the table is as the stations' own last write left it; where another program's write
@@ -130,6 +136,7 @@ private:
     std::vector<std::shared_ptr<StateWatch>> watches_;
     StateWatch* tableWatch_ = nullptr;  // the table's, among watches_
     bool wrote_ = false;                // this station wrote a watched file since it joined
+    bool sessionSynced_ = false;        // this station synced the session's start
 };
 
 }  // namespace host::db

@@ -152,5 +152,97 @@ TEST_F(RecordAfterPowerCutTest, AnIndexThatLacksAWriteBeforeTheCutIsCompared) {
     }
 }
 
+// Records written in place leave no log. A station changes prices ended by their unlock, each
+// written in place; Perl's XBase renames a supplier in place, between the two changes or after
+// both; the station closes the table, the last, or commits and is killed: its flush of the table
+// carries that program's bytes. The disk keeps the state file as the engine's last flush of it left
+// it, or, where it flushed none, as it was before the session, the files' change times as recorded
+// (the journal committed none of the rename's). The next station that may write must compare
+// BYNAME, which lacks the rename.
+TEST_F(RecordAfterPowerCutTest, AFlushOfAnotherProgramsWriteLeavesNoRecordFromBeforeIt) {
+    struct Case {
+        const char* what;
+        bool renameBetween;  // between the two changes, else after both
+        bool commitAndKill;  // the flush a commit's, the station then killed; else the close's
+    };
+    const Case cases[] = {
+        {"the rename between the changes, the close", true, false},
+        {"the rename after the changes, the close", false, false},
+        {"the rename after the changes, a commit, a kill", false, true},
+    };
+    const std::string refused = std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        const StateRecord earlier = record();
+        const std::string state = StateFile::pathFor(table());
+        const std::string synced = path("state-as-flushed");
+
+        Pipe commands, answers;
+        auto noted = [](uint32_t recno) {
+            WorkArea& a = area();
+            bool ok = a.goTo(recno) && a.lockRecord(recno) &&
+                      a.fieldPut("PREIS", Value(Number{double(recno) + 0.5, 2}));
+            a.unlockAll();
+            return ok;
+        };
+        pid_t station = spawn([&] {
+            commands.closeWrite();
+            answers.closeRead();
+            // What the disk holds of the state file: its bytes as each flush of it finds them.
+            setFaultInjector([&](const char* operation, const std::string& file) {
+                if (std::string_view(operation) == "sync" && file.ends_with("-state"))
+                    writeFile(synced, readFile(state));
+                return true;
+            });
+            if (!open(table()) || !area().addIndex("BYNAME") || !noted(3)) {
+                answers.put('e');
+                return false;
+            }
+            answers.put('k');
+            if (c.renameBetween)
+                commands.get();
+            answers.put(noted(4) ? 'k' : 'e');
+            if (!c.renameBetween)
+                commands.get();
+            if (!c.commitAndKill)
+                return close();
+            answers.put(area().commit() ? 'k' : 'e');
+            commands.get();  // killed here
+            return true;
+        });
+        commands.closeRead();
+        answers.closeWrite();
+        ASSERT_EQ(answers.get(), 'k');
+        if (c.renameBetween) {
+            renameFifthByPerlKeepingTheHeader(table());
+            commands.put('g');
+        }
+        ASSERT_EQ(answers.get(), 'k');
+        if (!c.renameBetween) {
+            renameFifthByPerlKeepingTheHeader(table());
+            commands.put('g');
+        }
+        if (c.commitAndKill) {
+            ASSERT_EQ(answers.get(), 'k');
+            ::kill(station, SIGKILL);
+            waitForChild(station);
+        } else {
+            ASSERT_EQ(exitStatus(station), 0);
+        }
+        ASSERT_FALSE(fs::exists(UnitLog::pathFor(table())));
+
+        if (fs::exists(synced))
+            writeFile(state, readFile(synced));
+        else
+            ASSERT_NO_FATAL_FAILURE(layRecordOfEarlierClose(earlier));
+        ASSERT_NE(perlDisagreement(table(), path("BYNAME.ntx")), "") << "no fault laid";
+        EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), refused) << "the index taken unchecked";
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test
