@@ -279,8 +279,10 @@ NtxPageStore::HeaderMark NtxPageStore::mappedMark(IndexBinding* binding) {
     char v[2], tail[kTail];
     if (map_) {
         if (!copyFromMapping(v, map_ + kVersionAt, sizeof v, tail, map_ + kBindingAt, sizeof tail))
+            // Not a read error of the disk: another program cut the file short (a tool that writes it
+            // anew truncates it first), as the table's own path tells it.
             throw Error("the file became shorter while in use (replaced by another program?)", file_.path(),
-                        gen::kRead, EIO);
+                        gen::kRead, ESTALE);
         if (binding)
             *binding = IndexBinding::at(tail);
         return db::markOf(v, tail + (kIdentityAt - kBindingAt));
