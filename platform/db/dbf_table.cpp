@@ -281,7 +281,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
     if (!readOnly)
-        table->state_.watchTable();
+        table->state_.watchTable(table->lease_);
     if (!exclusive && !readOnly)
         table->lease_.take(table->file_.fd());
     return table;
@@ -878,7 +878,7 @@ void DbfTable::lockHeader() {
 
 void DbfTable::unlockHeader() {
     // The change times of what was written under the lock, before another station can write: a
-    // station that looks meanwhile finds them explained.
+    // station that looks meanwhile finds them explained. Within the lease none can: its end looks.
     state_.settle();
     if (!exclusive_ && headerLocked_) {
         // The record locks lie just above the header lock: one range from the header lock up to

@@ -99,6 +99,8 @@ SoleOpenerLease::~SoleOpenerLease() {
     if (fd_ < 0)
         return;
     enter();
+    // The table's record of its files, which looks at the change time at the lease's end, is gone
+    // before its lease (the table's members).
     if (held_.exchange(false))
         ::fcntl(fd_, F_SETLEASE, F_UNLCK);
     leave();
@@ -301,7 +303,7 @@ void SoleOpenerLease::convertIfPending() noexcept {
         // in time it never does. Nothing here may allocate, in a signal handler; erasing members while
         // walking the set is safe.
         records_.forEach([&](uint32_t recno) { lockInKernel(fd_, recno); });
-        bool inTime = ::fcntl(fd_, F_SETLEASE, F_UNLCK) == 0;
+        bool inTime = giveUp();
         if (inTime)
             records_.forEach([&](uint32_t recno) {
                 if (!heldByOther(fd_, recno))
@@ -311,6 +313,32 @@ void SoleOpenerLease::convertIfPending() noexcept {
         held_.store(false);
     }
     state_.store(Idle);
+}
+
+bool SoleOpenerLease::giveUp() noexcept {
+    // Nobody else can have written the file yet: the change time now is this station's last
+    // write's. Raised where the others look only once given up in time; else another opener may
+    // have written before the look.
+    int64_t changeTime = factsOf(fd_).changeTime;
+    bool inTime = ::fcntl(fd_, F_SETLEASE, F_UNLCK) == 0;
+    if (inTime && changeTime != 0) {
+        if (int64_t* at = lastWritten_.load()) {
+            std::atomic_ref<int64_t> lastWritten(*at);
+            int64_t known = lastWritten.load();
+            while (known < changeTime && !lastWritten.compare_exchange_weak(known, changeTime)) {
+            }
+        }
+    }
+    changeTimeAtEnd_.store(inTime ? changeTime : 0);
+    return inTime;
+}
+
+void SoleOpenerLease::keepChangeTimeAtEndIn(int64_t* lastWritten) noexcept {
+    if (lastWritten_.exchange(lastWritten) == nullptr || lastWritten != nullptr)
+        return;
+    // A handler that took the number named before may still be storing into it.
+    while (handlersRunning.load() != 0)
+        std::this_thread::yield();
 }
 
 }  // namespace host::db

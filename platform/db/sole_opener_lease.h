@@ -38,6 +38,19 @@ public:
     void take(int fd);
     bool held() const { return held_.load(std::memory_order_acquire); }
 
+    // While the lease is held nobody but this description can write the file, so its change time
+    // moves by this station's writes alone. The lease's break looks at the change time just before
+    // giving the lease up, keeps it (changeTimeAtEnd), and raises the number at lastWritten to it
+    // where one is named here: the latest change time the stations' writes left, where the station
+    // about to open looks. Not at the close, where nothing looks any more. lastWritten must stay
+    // valid until it is named no more; naming none returns once no handler can still be storing
+    // into it.
+    void keepChangeTimeAtEndIn(int64_t* lastWritten) noexcept;
+    // The file's change time when the lease's break gave it up, looked at before it did; 0 while
+    // the lease is held, after the close, and where the kernel had ended it first (another opener
+    // may have written before the look). Valid once held() answers false.
+    int64_t changeTimeAtEnd() const { return changeTimeAtEnd_.load(std::memory_order_acquire); }
+
     // While the lease is held, takes the record's lock here and answers true; false when the lease
     // is gone: the caller takes it in the kernel.
     bool lock(uint32_t recno);
@@ -89,12 +102,18 @@ private:
     void convertIfPending() noexcept;
     // Forgets a lost lock: its holder let it go.
     void forget(uint32_t recno);
+    // Gives the lease up (its change time looked at first, and kept before held() answers false,
+    // which the caller then makes it) and answers whether this process did so in time, before the
+    // kernel ended it.
+    bool giveUp() noexcept;
 
     int fd_ = -1;
     std::atomic<bool> held_{false};
     std::atomic<int> state_{Idle};
     std::atomic<bool> breakPending_{false};
     std::atomic<bool> anyLost_{false};
+    std::atomic<int64_t> changeTimeAtEnd_{0};
+    std::atomic<int64_t*> lastWritten_{nullptr};
     // The locks held here while the lease is; once it is broken, those the kernel refused.
     RecordSet records_;
 };

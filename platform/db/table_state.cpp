@@ -8,6 +8,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/process_random.h"
+#include "platform/db/sole_opener_lease.h"
 
 namespace host::db {
 
@@ -57,45 +58,89 @@ void atLeast(StateSlot& slot, int64_t changeTime) {
 
 // A watched file of the table (the table's own: no name), its slot once a session is there, and
 // what this station last saw of it.
+//
+// A spell runs from a write after a look at the change time to the next look. While the table's
+// sole-opener lease (sole_opener_lease.h) is held, nobody but this description can write the table:
+// a spell begun after a look taken under the lease needs no look before its write (the change time
+// is the one looked at), and none after it either until the lease ends, whose end looks for it
+// before anybody else can open the file. So a station alone with its table looks at it once a
+// unit's unlock or close, not twice a write.
 class StateWatch : public WriteWatch {
 public:
-    StateWatch(TableState& state, std::string name) : state_(&state), name_(std::move(name)) {}
+    StateWatch(TableState& state, std::string name, SoleOpenerLease* lease)
+        : state_(&state), name_(std::move(name)), lease_(lease) {}
 
     void beforeWrite(const DbFile& file) noexcept override {
-        if (!state_ || spell_)
+        if (!state_)
             return;
+        if (spell_) {
+            if (!quiet_ || lease_->held())
+                return;
+            // The lease ended: from here on the writes are looked at as any station's.
+            settle(LeasedWrites::LookAt);
+        }
         spell_ = true;
         fd_ = file.fd();
-        state_->judgeBeforeWrite(*this, factsOf(fd_));
+        quiet_ = lease_ && lookedUnderLease_ && lease_->held();
+        state_->judgeBeforeWrite(*this, quiet_ ? lastFacts_ : factsOf(fd_));
+        if (quiet_ && counted_)
+            lease_->keepChangeTimeAtEndIn(&slot_->lastWritten);
     }
     void beforeFlush(const DbFile& file) noexcept override {
-        if (state_)
-            state_->judgeBeforeFlush(*this, factsOf(file.fd()));
+        if (!state_)
+            return;
+        // Within the lease nothing but this station's writes can be flushed; a spell the lease's
+        // end broke into is judged first, so that another program's write after that end shows.
+        if (quiet_ && !lease_->held())
+            settle(LeasedWrites::LookAt);
+        state_->judgeBeforeFlush(*this, factsOf(file.fd()));
     }
-    void closing(const DbFile&) noexcept override { settle(); }
+    void closing(const DbFile&) noexcept override { settle(LeasedWrites::LookAt); }
 
-    // The change time the spell's writes left, published to every station.
-    void settle() noexcept {
-        if (!spell_)
+    // The change time the spell's writes left, published to every station; a spell within the lease
+    // only where asked.
+    void settle(LeasedWrites leased) noexcept {
+        if (!spell_ || (quiet_ && leased == LeasedWrites::Wait && lease_->held()))
             return;
         spell_ = false;
+        if (quiet_)
+            lease_->keepChangeTimeAtEndIn(nullptr);
         FileFacts now = factsOf(fd_);
+        // Asked after the look: held then, it was held at the look, and what it finds is this
+        // station's. A spell the lease's end broke into left what that end looked at (nothing to
+        // vouch for, where the kernel ended it); a change since is judged, and never published as
+        // this station's.
+        bool underLease = lease_ && lease_->held();
+        int64_t own = now.changeTime;
+        if (quiet_ && !underLease) {
+            own = lease_->changeTimeAtEnd();
+            if (state_)
+                state_->judgeAfterLease(*this, now, own);
+        }
+        quiet_ = false;
         if (counted_ && slot_) {
-            if (now.inode == slot_->inodeRef().load())
-                atLeast(*slot_, now.changeTime);
+            if (own != 0 && now.inode == slot_->inodeRef().load())
+                atLeast(*slot_, own);
             lessWriting(*slot_);
         }
         counted_ = false;
-        lastSeen_ = now.changeTime;
+        if (own != 0)
+            lastSeen_ = own;
+        lastFacts_ = now;
+        lookedUnderLease_ = underLease;
     }
 
     TableState* state_;
     std::string name_;
+    SoleOpenerLease* lease_;  // the table's, for the table's watch; null for an index
     StateSlot* slot_ = nullptr;
     int fd_ = -1;
     bool spell_ = false;    // written since the last settle
+    bool quiet_ = false;    // the spell began within the lease, unlooked-at
     bool counted_ = false;  // counted among the stations writing the file
     int64_t lastSeen_ = 0;  // the change time this station last saw; 0: none yet
+    FileFacts lastFacts_;   // the file as this station last looked at it
+    bool lookedUnderLease_ = false;  // that look was taken while the lease was held
 };
 
 TableState::TableState() = default;
@@ -104,7 +149,7 @@ TableState::~TableState() {
     // The files may outlive this station's part (an index closed after its table): their watches
     // then hear nothing more.
     for (const std::shared_ptr<StateWatch>& w : watches_) {
-        w->settle();
+        w->settle(LeasedWrites::LookAt);
         w->state_ = nullptr;
     }
 }
@@ -160,11 +205,11 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
                 seeds_.push_back(e);
 }
 
-void TableState::watchTable() {
+void TableState::watchTable(SoleOpenerLease& lease) {
     if (!table_)
         return;
     tableAtWatch_ = factsOf(table_->fd());
-    tableWatch_ = watchAs(*table_, {});
+    tableWatch_ = watchAs(*table_, {}, &lease);
 }
 
 bool TableState::session() {
@@ -227,6 +272,9 @@ bool TableState::ours() {
 }
 
 bool TableState::tableAsLeft() {
+    // This station's own writes first, also those the lease kept unlooked-at.
+    if (tableWatch_)
+        tableWatch_->settle(LeasedWrites::LookAt);
     StateSlot& slot = file_.slot(0);
     FileFacts now = factsOf(table_->fd());
     // Another file put in the table's place while stations work is one whose indexes nobody compared.
@@ -316,21 +364,25 @@ bool TableState::writtenByOthers() {
 
 void TableState::watch(DbFile& file) {
     if (table_)
-        watchAs(file, nameOf(file.path()));
+        watchAs(file, nameOf(file.path()), nullptr);
 }
 
-StateWatch* TableState::watchAs(DbFile& file, std::string name) {
+StateWatch* TableState::watchAs(DbFile& file, std::string name, SoleOpenerLease* lease) {
     if (file.readOnly())
         return nullptr;
-    auto w = std::make_shared<StateWatch>(*this, std::move(name));
+    auto w = std::make_shared<StateWatch>(*this, std::move(name), lease);
     watches_.push_back(w);
     file.watchWrites(w);
     return w.get();
 }
 
 void TableState::settle() {
+    settle(LeasedWrites::Wait);
+}
+
+void TableState::settle(LeasedWrites leased) {
     for (const std::shared_ptr<StateWatch>& w : watches_)
-        w->settle();
+        w->settle(leased);
     // Watches of files closed since go.
     std::erase_if(watches_, [](const std::shared_ptr<StateWatch>& w) { return w.use_count() == 1; });
 }
@@ -383,10 +435,26 @@ void TableState::judgeBeforeFlush(StateWatch& watch, const FileFacts& now) {
     }
 }
 
+void TableState::judgeAfterLease(StateWatch& watch, const FileFacts& now, int64_t atEnd) {
+    if (!watch.counted_ || !watch.slot_ || !ours())
+        return;
+    StateSlot& slot = *watch.slot_;
+    // The end of the lease looked at what this station's writes left. A change since is another
+    // station's (published, or made by one still between its write and its look), another
+    // program's, or a write of this station's own begun as the lease ended, which cannot be told
+    // from another program's and is judged as one. An end the kernel forced (this station stopped
+    // past the break time) looked at nothing that can be trusted.
+    if (now.inode != slot.inodeRef().load() || (atEnd != 0 && now.changeTime == atEnd) ||
+        now.changeTime == slot.lastWrittenRef().load() || slot.writingRef().load() > 1)
+        return;
+    slot.flagsRef().fetch_or(kForeign);
+    markEveryIndexToCompare();
+}
+
 void TableState::recordAtLastClose(const DbFile& table, const std::vector<const DbFile*>& indexes) {
     if (!table_)
         return;
-    settle();
+    settle(LeasedWrites::LookAt);
     takeSessionBegun();
     // Nothing written, nothing found: the record stands as it did, or none does.
     if (pending_ || !file_.isOpen())
@@ -450,7 +518,7 @@ void TableState::recordAtLastClose(const DbFile& table, const std::vector<const 
 }
 
 void TableState::leave() {
-    settle();
+    settle(LeasedWrites::LookAt);
     if (pending_ || !file_.isOpen())
         return;
     // A record stands (the session ended while this station, unseen, still wrote): void it.

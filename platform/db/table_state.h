@@ -43,7 +43,12 @@
 
 namespace host::db {
 
+class SoleOpenerLease;
 class StateWatch;
+
+// Whether a look at the change times takes in the table's writes within its sole-opener lease too,
+// or leaves them for the lease's end.
+enum class LeasedWrites { Wait, LookAt };
 
 class TableState {
 public:
@@ -63,8 +68,9 @@ public:
     // tells so can go with the next close.
     void join(const std::string& tablePath, DbFile& table, bool othersWrite, bool leftBeforeARestart);
     // Once the open went through (the log's units written again): the table's writes are watched
-    // from then on. Writes nothing.
-    void watchTable();
+    // from then on, without a look at the change time where the lease keeps everybody else out
+    // (lease: the table's; it outlives this). Writes nothing.
+    void watchTable(SoleOpenerLease& lease);
 
     // Whether the open index is known to fit the table: the record or the session found it so, the
     // file is still the one it found, as the stations' writes left it, and so is the table. Marks
@@ -84,7 +90,9 @@ public:
 
     // Watches the writes of file (an index of the table) from now on.
     void watch(DbFile& file);
-    // Takes the change time every watched file's writes since the last settle left.
+    // Takes the change time every watched file's writes since the last settle left; the table's
+    // writes within its lease wait for the lease's end or for a look that needs them (the close, the
+    // questions above).
     void settle();
 
     // REQUIRES: the header lock, no other station that may write present. indexes: the index files
@@ -95,6 +103,7 @@ public:
 
 private:
     friend class StateWatch;
+
     // The name a slot or an entry of the record gives the file at path: its file name in the table's
     // folder, else its absolute path.
     std::string nameOf(const std::string& path) const;
@@ -106,8 +115,12 @@ private:
     // Before a flush of a watched file: where another program's write shows, the session's start is
     // synced first.
     void judgeBeforeFlush(StateWatch& watch, const FileFacts& now);
-    // Watches the file's writes (the table's: no name); answers the watch.
-    StateWatch* watchAs(DbFile& file, std::string name);
+    // Judges the facts found after the lease ended during a spell begun within it against what the
+    // lease's end looked at (atEnd; 0: nothing to trust).
+    void judgeAfterLease(StateWatch& watch, const FileFacts& now, int64_t atEnd);
+    // Watches the file's writes (the table's: no name, and its lease); answers the watch.
+    StateWatch* watchAs(DbFile& file, std::string name, SoleOpenerLease* lease);
+    void settle(LeasedWrites leased);
     // Whether the table is as the stations' own last write left it; where another program's write
     // shows, every index is to be compared (markEveryIndexToCompare).
     bool tableAsLeft();

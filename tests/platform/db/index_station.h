@@ -20,7 +20,8 @@ namespace host::db::test {
 // what each command line asks, answering "done" or the first error's generic and OS code:
 // "save R NAME" (record R renamed NAME and a record NAMEX appended, committed), "rename R NAME" (the
 // first alone, one change of the index), "price R" (record R's price changed, committed: no key),
-// "note R" (the same ended by the unlock, no commit), "walk" (every record along the index), "seek NAME", "find NAME" (a seek, answering "found" or
+// "note R" (the same ended by the unlock, no commit), "others" (answering "written" or "as left":
+// whether the table is not as the stations' own writes left it), "walk" (every record along the index), "seek NAME", "find NAME" (a seek, answering "found" or
 // "missing" when nothing went wrong), "reopen" (the table closed and opened again with the index, as
 // the program opens a window's files again after an error), "build" (the index built again),
 // "close"; a kill ends it.
@@ -66,6 +67,12 @@ public:
                     a.goTo(recno) && a.lockRecord(recno) &&
                         a.fieldPut("PREIS", Value(Number{double(recno) + 0.5, 2}));
                     a.unlockAll();
+                } else if (command == "others") {
+                    bool written = area().writtenByOthers();
+                    if (log.errors.empty()) {
+                        answers_.putLine(written ? "written" : "as left");
+                        continue;
+                    }
                 } else if (command == "walk") {
                     for (area().goTop(); log.errors.empty() && !area().eof(); area().skip()) {
                     }

@@ -128,6 +128,54 @@ TEST_F(WrittenWhileWorkingTest, APackWhileStationsWorkIsFoundAtTheNextOpenAfterT
         }
 }
 
+// A station alone with its table writes records in place without a look at the table's change time
+// before or after each write: nobody else can open the file meanwhile without ending its lease, whose
+// end looks first. Perl's XBase renames a key in place (the header put back) after two such writes,
+// and the station writes once more, or closes at once: its close records nothing, and the next open
+// refuses the index.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteAfterWritesOfAStationAloneWithItsTableIsFound) {
+    for (bool writeAfter : {true, false}) {
+        SCOPED_TRACE(writeAfter ? "a write of the station after it" : "the station closes after it");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        Station alone(path("LIEF.dbf"), "BYNAME");
+        ASSERT_TRUE(alone.opened());
+        EXPECT_EQ(alone.ask("note 2"), "done");
+        EXPECT_EQ(alone.ask("note 3"), "done");
+        renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
+        if (writeAfter) {
+            EXPECT_EQ(alone.ask("note 4"), "done");
+        }
+        EXPECT_EQ(alone.ask("close"), "done");
+        EXPECT_EQ(alone.end(), 0);
+        EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "") << "the table as another program left it recorded";
+        EXPECT_EQ(openError(), refused_);
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same station's writes within its lease are the stations' own for a second station that opens
+// the table meanwhile: it finds the table as they left it, and the last close records it.
+TEST_F(WrittenWhileWorkingTest, WritesOfAStationAloneWithItsTableAreItsOwnForTheNextStation) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    Station first(path("LIEF.dbf"), "BYNAME");
+    ASSERT_TRUE(first.opened());
+    EXPECT_EQ(first.ask("note 2"), "done");
+    EXPECT_EQ(first.ask("note 3"), "done");
+    Station second(path("LIEF.dbf"), "BYNAME");
+    ASSERT_TRUE(second.opened());
+    EXPECT_EQ(second.ask("others"), "as left");
+    EXPECT_EQ(first.ask("note 4"), "done");
+    EXPECT_EQ(second.ask("note 5"), "done");
+    EXPECT_EQ(first.ask("others"), "as left");
+    EXPECT_EQ(first.ask("close"), "done");
+    EXPECT_EQ(second.ask("close"), "done");
+    EXPECT_EQ(first.end(), 0);
+    EXPECT_EQ(second.end(), 0);
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+}
+
 // A user who may only read the table holds read locks, in a process of their own, on the presence
 // byte, on the byte that told stations that may write apart before, and on every session byte: no
 // station can take a session lock, and none sees another. A station writes and closes: its record
