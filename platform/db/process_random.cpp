@@ -1,18 +1,37 @@
 #include "platform/db/process_random.h"
 
-#include <unistd.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <random>
 
 namespace host::db {
 
+namespace {
+
+// Moved in every child a fork makes (its handler runs there before anything else): a thread's
+// generator seeded before belongs to the parent then. Asked instead of the process's id, which
+// costs a system call at every draw (a unit's mark, one a commit).
+std::atomic<uint64_t> forks{1};
+
+uint64_t forksSoFar() {
+    static const bool watched = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)watched;
+    return forks.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 uint64_t processRandom() {
     thread_local uint64_t state = 0;
-    thread_local pid_t seededIn = 0;
-    if (pid_t pid = ::getpid(); pid != seededIn) {
+    thread_local uint64_t seededAt = 0;
+    if (uint64_t now = forksSoFar(); now != seededAt) {
         std::random_device seed;
         state = uint64_t(seed()) << 32 | seed();
-        seededIn = pid;
+        seededAt = now;
     }
     // splitmix64: every state gives another number, so the sequence runs through all 2^64 of them.
     uint64_t z = state += 0x9E3779B97F4A7C15u;
