@@ -137,15 +137,7 @@ TEST_F(WrittenWhileClosedTest, EveryChangeOfTheTableBesideNoStationIsComparedAnd
          },
          false},
         {"a key in place by Perl's XBase, the header put back as the engine left it",
-         [](const std::string& t) {
-             const std::string header = readFile(t).substr(0, dbf::kHeaderSize);
-             runProgram({"perl", "-e",
-                         "use XBase; my $t = XBase->new($ARGV[0]) or die; "
-                         "$t->update_record_hash(4, LIEFNAME => 'OMEGA') or die $t->errstr; $t->close;",
-                         t});
-             DbFile file = DbFile::open(t, OpenMode::ReadWrite);
-             file.writeAt(0, header);
-         },
+         [](const std::string& t) { renameFifthByPerlKeepingTheHeader(t); },
          true},
         {"an older copy written back in place, a supplier renamed since",
          [this](const std::string& t) {
