@@ -126,13 +126,14 @@ private:
 // The pages the quick check reads, read straight from the file under the lock the check runs
 // under, without entering the index's page cache: a table opened with many indexes would otherwise
 // take and fault in cache memory for every one of them, and most of those pages are never wanted
-// again. The first bytes of the file may be at hand from the open already; the first page that is
-// not (the root) is read together with the pages before it, since an index built in one pass ends
-// with its root and the right path just before it.
+// again; those of the index the area moves by next are kept (keep). The first bytes of the file may
+// be at hand from the open already; the first page that is not (the root) is read together with the
+// pages before it, since an index built in one pass ends with its root and the right path just before
+// it.
 class CheckPages {
 public:
-    CheckPages(NtxPageStore& store, bool keysInOrder)
-        : store_(store), head_(store.headUnderLock()), keysInOrder_(keysInOrder) {}
+    CheckPages(NtxPageStore& store, bool keysInOrder, bool keep)
+        : store_(store), head_(store.headUnderLock()), keysInOrder_(keysInOrder), keep_(keep) {}
 
     // The checked page at offset. Valid up to the next call.
     const char* page(uint32_t offset) {
@@ -158,6 +159,8 @@ public:
             store_.damaged(fault);
         if (!keysInOrder_)
             store_.checkKeyOrder(p, offset);
+        if (keep_)
+            store_.keepRead(offset, p);
         return p;
     }
 
@@ -185,6 +188,7 @@ private:
     NtxPageStore& store_;
     std::string_view head_;
     bool keysInOrder_;
+    bool keep_;
     uint64_t nearStart_ = 0;
     size_t nearLength_ = 0;
     char near_[kNearBefore + kPageSize];
@@ -201,9 +205,9 @@ std::string faultOrThrow(const Error& e) {
 
 }  // namespace
 
-std::string NtxTree::quickCheck(uint32_t recordCount, bool keysInOrder) {
+std::string NtxTree::quickCheck(uint32_t recordCount, bool keysInOrder, bool keepPages) {
     try {
-        CheckPages pages(*store_, keysInOrder);
+        CheckPages pages(*store_, keysInOrder, keepPages);
         auto item = [](const char* d, int i) { return d + get16(d + kOffsetsAt + 2 * i); };
         auto recnosFit = [&](const char* d, uint32_t offset) -> std::string {
             // Every key's, without a branch each (0 wraps past every count); one by one only to

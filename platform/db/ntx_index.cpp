@@ -301,9 +301,11 @@ std::string NtxIndex::check() {
     return tree_->store().read([&] { return tree_->check(); });
 }
 
-std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder) {
+std::string NtxIndex::quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder,
+                                 bool keepPages) {
     settle();
-    return tree_->store().readLocked([&] { return tree_->quickCheck(recordCount(), keysInOrder); });
+    return tree_->store().readLocked(
+        [&] { return tree_->quickCheck(recordCount(), keysInOrder, keepPages); });
 }
 
 NtxUpdateScope::NtxUpdateScope(NtxIndex& index) : index_(index), uncaught_(std::uncaught_exceptions()) {

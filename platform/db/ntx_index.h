@@ -222,8 +222,10 @@ public:
     // a writer that keeps the table's header lock (a batch under the file lock).
     // keysInOrder: the file is known to be as a station of this data directory last left it, so
     // the order of the keys within these pages is not asked (a page read later shows it all the
-    // same, before anything is written into it).
-    std::string quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder = false);
+    // same, before anything is written into it). keepPages: the pages read are kept for the next
+    // operations, the area's first move (checked on first use); else they are not cached.
+    std::string quickCheck(const std::function<uint32_t()>& recordCount, bool keysInOrder = false,
+                           bool keepPages = false);
 
 private:
     // Takes the key layout from the store's header.

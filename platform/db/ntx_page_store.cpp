@@ -835,6 +835,15 @@ void NtxPageStore::prefetch(uint32_t offset) {
     ::posix_fadvise(file_.fd(), off_t(offset), kPageSize, POSIX_FADV_WILLNEED);
 }
 
+void NtxPageStore::keepRead(uint32_t offset, const char* data) {
+    uint32_t n = offset / kPageSize;
+    if (lock_ == LockState::None || offset % kPageSize != 0 || cache_.find(n))
+        return;
+    NtxPage& p = takeSlot(n);
+    std::memcpy(p.data, data, kPageSize);
+    p.checked = false;
+}
+
 NtxPage& NtxPageStore::takeSlot(uint32_t n) {
     NtxPage*& slot = cache_.slot(n);
     if (!slot) {

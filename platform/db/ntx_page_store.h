@@ -101,6 +101,10 @@ public:
     }
     // The bytes of any page, unchecked (free pages, the structural check).
     const char* rawPage(uint32_t offset);
+    // A page the quick check read under the lock it holds, taken into the cache for the operations
+    // that follow (the area's first move after the open), checked on first use as a page read then
+    // is; nothing where the page is cached already.
+    void keepRead(uint32_t offset, const char* data);
     // What is wrong with the bytes for the checks every page of the tree must pass before its items
     // are used; empty when nothing.
     std::string pageFault(const char* data, uint32_t offset) const;

@@ -57,7 +57,7 @@ public:
 
     std::string check();
     // The checks that cost a few pages: see NtxIndex::quickCheck.
-    std::string quickCheck(uint32_t recordCount, bool keysInOrder);
+    std::string quickCheck(uint32_t recordCount, bool keysInOrder, bool keepPages);
 
     // Deepest tree a file can hold; deeper means pages that point back up.
     static constexpr int kMaxDepth = 32;

@@ -190,7 +190,9 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             // indexes that need it instead of for each.
             // An index known to fit is as the stations left it: the order of its keys was theirs.
             bool keysInOrder = !table.readOnly() && !o.compared;
-            o.fault = o.order->index().quickCheck([&] { return known; }, keysInOrder);
+            // The pages of the index the area stands by next are kept for that move.
+            bool keep = firstControls && i == 0;
+            o.fault = o.order->index().quickCheck([&] { return known; }, keysInOrder, keep);
             if (!o.fault.empty())
                 o.fault = o.order->index().quickCheck(
                     [&] {
