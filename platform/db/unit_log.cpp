@@ -716,7 +716,9 @@ uint64_t checkpointSize = 32 << 20;
 // blocks only: a file growing with each record makes every flush write its new size and blocks too.
 // Real zeros, not reserved space: the file system would still record the first write to reserved
 // blocks at that flush. Each step as large as the log already is, from 64 KB to 4 MB, and never far
-// past the size at which a checkpoint starts the log again.
+// past the size at which a checkpoint starts the log again. Only from the log's second record on: a
+// log that holds one unit before its last close (a window's one save) would carry the zeros through
+// that unit's flush, and the close's checkpoint would read them back, for records that never come.
 constexpr uint64_t kLeastGrowth = 64 << 10;
 constexpr uint64_t kMostGrowth = 4 << 20;
 
@@ -1234,7 +1236,7 @@ void UnitLog::noteFound() {
 }
 
 void UnitLog::growAhead(uint64_t recordEnd) {
-    if (recordEnd <= size_)
+    if (recordEnd <= size_ || at_ == kRecordsAt)
         return;
     // Another process may have grown it meanwhile.
     size_ = file_.size();
