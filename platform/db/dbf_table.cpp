@@ -372,12 +372,10 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             log_.leave();
             state_.leave();
         } else {
-            // An empty log (a full disk while it was being made) holds nothing, but the last to close
-            // takes it away too.
+            // Whatever lies at the log's name: an empty log (a full disk while it was being made)
+            // holds nothing, but the last to close takes it away too.
             struct stat st {};
-            bool leftEmpty =
-                ::lstat(log_.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-            if (log_.exists() || leftEmpty) {
+            if (::lstat(log_.path().c_str(), &st) == 0) {
                 recoverLocked();
                 readHead();
                 // Another user's file at the log's name that holds nothing of the table's stays as it is.

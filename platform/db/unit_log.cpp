@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <utility>
 
@@ -24,6 +23,7 @@
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_header.h"
 #include "platform/db/own_units.h"
+#include "platform/db/process_random.h"
 #include "platform/db/record_values.h"
 #include "platform/db/replay_fit.h"
 #include "platform/db/replay_rule.h"
@@ -721,6 +721,8 @@ uint64_t checkpointSize = 32 << 20;
 // that unit's flush, and the close's checkpoint would read them back, for records that never come.
 constexpr uint64_t kLeastGrowth = 64 << 10;
 constexpr uint64_t kMostGrowth = 4 << 20;
+// Zeros up to this many go into the write of the record they follow.
+constexpr uint64_t kZerosAtOnce = 256 << 10;
 
 }  // namespace
 
@@ -764,6 +766,7 @@ DbFile& UnitLog::logFile() {
     while (!file_.isOpen() && !openAtName() && !unreadable_) {
         if (createLike(path_, *table_, file_)) {
             made_ = true;
+            justMade_ = true;
             writable_ = true;
             size_ = file_.size();
             syncDirectoryOf(path_);
@@ -833,26 +836,34 @@ void UnitLog::startAnew(const std::string& header, bool durable) {
 }
 
 bool UnitLog::readHeader(Header& header) {
+    return logFile().isOpen() && readLogHeaderOf(file_, header);
+}
+
+bool UnitLog::readLogHeaderOf(const DbFile& log, Header& header) {
     LogHeader h;
-    if (!logFile().isOpen() || !readLogHeader(file_, h))
+    if (!readLogHeader(log, h))
         return false;
     header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions};
     return true;
 }
 
-void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace, bool registered) {
+void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace, bool registered,
+                          const std::optional<Header>* read) {
     Header old;
-    bool had = readHeader(old);
-    LogHeader h{std::random_device{}() | uint64_t(std::random_device{}()) << 32, baseTag, identity,
-                machineRun()};
+    bool had = read ? read->has_value() : readHeader(old);
+    if (read && had)
+        old = **read;
+    LogHeader h{processRandom(), baseTag, identity, machineRun()};
     // A new salt voids every record of the old one, and every entry of its registry.
     if (had && h.salt == old.salt)
         ++h.salt;
     std::string bytes = encodeLogHeader(h);
+    justMade_ = false;
     // A log started for this station's unit names its session already.
     if (registered && session_ != 0)
         bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
-    DbFile& f = logFile();
+    // Opened (and asked whether it is still named) by the read of its header.
+    DbFile& f = read ? logFile() : file_;
     // Written into only where it is a log of this table that this station may write, or a file this
     // process made for one: what else the open found at the name (a file another user laid there, one
     // of another table) is replaced, never written.
@@ -898,6 +909,9 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     }
     RecordHeader last;
     DbFile& log = logFile();
+    // One this call made holds nothing yet: nobody else may begin a unit while this one holds the
+    // header lock.
+    const bool fresh = std::exchange(justMade_, false) && log.isOpen();
     const TableUnits table{identity, lastTag, lastAt, 0, false};
     // Another user's file at the name that this station may not write is never written into; where
     // the folder lets the station, a log of its own takes its place, once the file is known to hold
@@ -908,14 +922,15 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         fail("cannot write the log", path_, gen::kOpen, EACCES);
     }
     Header h;
-    bool valid = readHeader(h);
-    if (log.isOpen())
+    bool valid = !fresh && log.isOpen() && readLogHeaderOf(log, h);
+    if (log.isOpen() && !fresh)
         requireNoOlderUnits(log, lastTag, false);
     bool laid = valid && h.identity == identity && h.baseTag != lastTag && laidByAnother(table);
     if (!valid || h.identity != identity || laid) {
         // No log yet, one of another table (left beside a table replaced since), or another user's
         // copy of an earlier one, which nothing may write into.
-        writeHeader(lastTag, identity, false, laid, true);
+        const std::optional<Header> read = valid ? std::optional<Header>(h) : std::nullopt;
+        writeHeader(lastTag, identity, false, laid, true, &read);
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag && !h.previous && writable_) {
         header_ = h;
@@ -1097,7 +1112,7 @@ void UnitLog::write(bool durable) {
                       (files_[size_t(after_[n].file)].kind == LogFile::Table ? 12 + found_[n].bytes.size() : 0);
     // Opened by begin(), which every unit calls first.
     DbFile& f = file_;
-    growAhead(at_ + kRecordHeaderSize + bodyLength);
+    uint64_t ahead = growAhead(at_ + kRecordHeaderSize + bodyLength);
     StreamHash hash(bodyLength);
     std::string buffer;
     buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece));
@@ -1179,8 +1194,12 @@ void UnitLog::write(bool durable) {
     put64(h + 16, bodyLength);
     put64(h + 24, hash.value());
     put64(h + 32, checksum(h, 32));
+    end_ = at_ + kRecordHeaderSize + bodyLength;
     if (whole) {
         std::memcpy(buffer.data(), h, kRecordHeaderSize);
+        // The zeros ahead in the same write as a small record: one call.
+        if (ahead <= kZerosAtOnce)
+            buffer.append(size_t(std::exchange(ahead, 0)), '\0');
         flush();
     } else {
         // The body first: a header only counts once everything it describes is there.
@@ -1188,7 +1207,7 @@ void UnitLog::write(bool durable) {
             flush();
         f.writeAt(at_, {h, kRecordHeaderSize});
     }
-    end_ = at_ + kRecordHeaderSize + bodyLength;
+    writeZeros(end_, ahead);
     // What this process's own unit wrote is known without reading it back, when every record before
     // it has been read.
     if (read_ && readSalt_ == header_.salt && readTag_ + 1 == tag_ && readEnd_ == at_) {
@@ -1235,28 +1254,32 @@ void UnitLog::noteFound() {
     }
 }
 
-void UnitLog::growAhead(uint64_t recordEnd) {
+uint64_t UnitLog::growAhead(uint64_t recordEnd) {
     if (recordEnd <= size_ || at_ == kRecordsAt)
-        return;
+        return 0;
     // Another process may have grown it meanwhile.
     size_ = file_.size();
     if (recordEnd <= size_)
-        return;
+        return 0;
     uint64_t step = std::clamp(recordEnd, kLeastGrowth, kMostGrowth);
     // A record larger than a step (a batch of many changes) grows the file by itself: zeros after
     // it would be written and flushed with it for small records that may never follow.
     if (recordEnd - size_ > step)
-        return;
+        return 0;
     uint64_t until = std::min(recordEnd + step, std::max(recordEnd, checkpointSize + kLeastGrowth));
+    size_ = std::max(size_, until);
+    return until - recordEnd;
+}
+
+void UnitLog::writeZeros(uint64_t from, uint64_t length) {
     // Whatever lies past the record being written is no record of this log: the zeros end it as
     // a record cut short does. Zeros the process's image holds from the start, nothing to fill.
     static char zeros[256 << 10];
-    for (uint64_t at = recordEnd; at < until;) {
-        uint64_t n = std::min<uint64_t>(until - at, sizeof zeros);
+    for (uint64_t at = from; at < from + length;) {
+        uint64_t n = std::min<uint64_t>(from + length - at, sizeof zeros);
         file_.writeAt(at, {zeros, n});
         at += n;
     }
-    size_ = std::max(size_, until);
 }
 
 void UnitLog::rollBack(bool table) {
@@ -1952,7 +1975,8 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
     Header h;
-    bool ours = readHeader(h) && h.identity == table.identity;
+    const bool valid = readHeader(h);
+    bool ours = valid && h.identity == table.identity;
     if (ours && h.baseTag == table.tag && !unitsFollow(logFile(), LogHeader{h.salt, h.baseTag})) {
         if (afterEmptying)
             afterEmptying();
@@ -2054,7 +2078,9 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     written_.clear();
     if (beforeEmptying)
         beforeEmptying();
-    writeHeader(tableTag, table.identity, true);
+    // The header read above: nobody else writes it while this station holds the header lock.
+    const std::optional<Header> read = valid ? std::optional<Header>(h) : std::nullopt;
+    writeHeader(tableTag, table.identity, true, false, false, &read);
     end_ = kRecordsAt;
     if (afterEmptying)
         afterEmptying();

@@ -273,11 +273,13 @@ private:
     std::pair<dev_t, ino_t> tableFolder();
     // The header of the log file as it stands; false when there is none that checks out.
     bool readHeader(Header& header);
+    static bool readLogHeaderOf(const DbFile& log, Header& header);
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`, its
     // registry empty, or (registered) naming this station's session alone; with replace, a new file
-    // in place of the one at the name, which is not written into.
+    // in place of the one at the name, which is not written into. read: the header as its caller read
+    // it under the same hold of the header lock (none: none that checks out), else read here.
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace = false,
-                     bool registered = false);
+                     bool registered = false, const std::optional<Header>* read = nullptr);
     // Under the header lock, before this station's first unit in the log of header_: its entry in
     // the registry (or the overflow mark, where none is free).
     void registerSession();
@@ -287,8 +289,10 @@ private:
     // Notes what each of the unit's table ranges held before it (from the kept bytes) into found_,
     // one a range of after_, for the replay to tell another program's write from a lost one.
     void noteFound();
-    // Before a record that ends at recordEnd is written: makes the file reach past it.
-    void growAhead(uint64_t recordEnd);
+    // Before a record that ends at recordEnd is written: how many zeros after it make the file reach
+    // past it (writeZeros writes them, or the record's own write).
+    uint64_t growAhead(uint64_t recordEnd);
+    void writeZeros(uint64_t from, uint64_t length);
     // Reads the log's records after the last one read, through the table's last unit, into
     // loggedTableBytes_; false when the log does not hold them all.
     bool readLoggedTableBytes(const TableUnits& table);
@@ -317,6 +321,7 @@ private:
     bool recorded_ = false;    // the unit's record is in the log file
     DbFile file_;              // opened (created) at the first unit
     bool made_ = false;        // file_ is a file this process made for the log, not one found there
+    bool justMade_ = false;    // ... and made just now: nothing written into it yet
     bool writable_ = true;     // file_ is open for writing: not another user's file it may not write
     bool unreadable_ = false;  // another user's file this station may not read stands at the name
     // A description of every file but the table this process's units wrote more than a binding into
