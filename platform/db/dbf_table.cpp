@@ -281,7 +281,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
     if (!readOnly)
-        table->state_.watchTable(table->lease_);
+        table->state_.watchTable(table->lease_, exclusive);
     if (!exclusive && !readOnly)
         table->lease_.take(table->file_.fd());
     return table;

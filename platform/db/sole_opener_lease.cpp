@@ -23,9 +23,9 @@ namespace host::db {
 
 namespace {
 
-constexpr int kSlots = 64;
+constexpr int kSlots = 256;
 // The leases held in this process and their descriptions' numbers, by which the handler finds
-// them. A table beyond the slots goes without a lease.
+// them. A table or index beyond the slots goes without a lease.
 std::atomic<SoleOpenerLease*> leases[kSlots];
 std::atomic<int> fds[kSlots] = {};
 // Handlers running now: a lease is not destroyed under one.
@@ -140,6 +140,17 @@ void SoleOpenerLease::take(int fd) {
         leases[slot].store(nullptr);
         fd_ = -1;
     }
+}
+
+void SoleOpenerLease::takeFollowing(int fd, SoleOpenerLease& leader) {
+    // Found by the leader's break from the moment the slot is taken; a break meanwhile waits for
+    // leave(), which gives up what the take got, as it does where the leader is gone already.
+    leader_.store(&leader);
+    enter();
+    take(fd);
+    if (!leader.held())
+        breakPending_.store(true);
+    leave();
 }
 
 bool SoleOpenerLease::lock(uint32_t recno) {
@@ -303,6 +314,9 @@ void SoleOpenerLease::convertIfPending() noexcept {
         // in time it never does. Nothing here may allocate, in a signal handler; erasing members while
         // walking the set is safe.
         records_.forEach([&](uint32_t recno) { lockInKernel(fd_, recno); });
+        // Before the opener is let in: once in, it finds no lease that followed this one, even where
+        // this process is stopped right after.
+        breakFollowers();
         bool inTime = giveUp();
         if (inTime)
             records_.forEach([&](uint32_t recno) {
@@ -313,6 +327,14 @@ void SoleOpenerLease::convertIfPending() noexcept {
         held_.store(false);
     }
     state_.store(Idle);
+}
+
+void SoleOpenerLease::breakFollowers() noexcept {
+    for (int i = 0; i < kSlots; ++i)
+        if (SoleOpenerLease* follower = leases[i].load(); follower && follower->leader_.load() == this) {
+            follower->breakPending_.store(true);
+            follower->convertIfPending();
+        }
 }
 
 bool SoleOpenerLease::giveUp() noexcept {

@@ -14,6 +14,12 @@
 // lease, every lock held here is lost: the station is told so (lost) and must not write those
 // records, which the other opener may have changed meanwhile. Tables opened exclusively, or read-only, hold
 // no lease, nor tables on a network file system, whose other openers may be other machines.
+//
+// An index a station writes again and again holds one too, with no record locks: while it is held
+// nobody but its description can write the file, so the looks at its change time can wait for the
+// lease's end (table_state.cpp), whose break looks before giving the lease up. A station that shares
+// the table takes it only while it holds the table's lease, and gives it up with that lease: another
+// station opening the table then never waits for an index of a station stopped meanwhile.
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +42,9 @@ public:
     // Takes the lease on the description fd (open for writing) when no other description of the file
     // is open; holds nothing otherwise, and every lock goes to the kernel.
     void take(int fd);
+    // The same while the leader's lease is held, and given up with it: the break of the leader's
+    // lease gives this one up too, looking first as every break does. Taken only once.
+    void takeFollowing(int fd, SoleOpenerLease& leader);
     bool held() const { return held_.load(std::memory_order_acquire); }
 
     // While the lease is held nobody but this description can write the file, so its change time
@@ -106,6 +115,8 @@ private:
     // which the caller then makes it) and answers whether this process did so in time, before the
     // kernel ended it.
     bool giveUp() noexcept;
+    // Gives up the leases that follow this one.
+    void breakFollowers() noexcept;
 
     int fd_ = -1;
     std::atomic<bool> held_{false};
@@ -114,6 +125,9 @@ private:
     std::atomic<bool> anyLost_{false};
     std::atomic<int64_t> changeTimeAtEnd_{0};
     std::atomic<int64_t*> lastWritten_{nullptr};
+    // The lease this one is given up with (takeFollowing); compared, never followed, by the break
+    // of another lease: it may be gone by then.
+    std::atomic<const SoleOpenerLease*> leader_{nullptr};
     // The locks held here while the lease is; once it is broken, those the kernel refused.
     RecordSet records_;
 };

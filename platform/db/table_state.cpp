@@ -59,12 +59,14 @@ void atLeast(StateSlot& slot, int64_t changeTime) {
 // A watched file of the table (the table's own: no name), its slot once a session is there, and
 // what this station last saw of it.
 //
-// A spell runs from a write after a look at the change time to the next look. While the table's
-// sole-opener lease (sole_opener_lease.h) is held, nobody but this description can write the table:
-// a spell begun after a look taken under the lease needs no look before its write (the change time
-// is the one looked at), and none after it either until the lease ends, whose end looks for it
-// before anybody else can open the file. So a station alone with its table looks at it once a
-// unit's unlock or close, not twice a write.
+// A spell runs from a write after a look at the change time to the next look. While a sole-opener
+// lease (sole_opener_lease.h) on the file's description is held, nobody but this description can
+// write the file: a spell begun after a look taken under the lease needs no look before its write
+// (the change time is the one looked at), and none after it either until the lease ends, whose end
+// looks for it before anybody else can open the file. So a station alone with its table looks at it
+// once a unit's unlock or close, not twice a write. The table's lease is taken at its open, for its
+// record locks too; an index's only once the station writes it again: an open that reads, or writes
+// once, pays no calls for a lease it would not use.
 class StateWatch : public WriteWatch {
 public:
     StateWatch(TableState& state, std::string name, SoleOpenerLease* lease)
@@ -79,6 +81,8 @@ public:
             // The lease ended: from here on the writes are looked at as any station's.
             settle(LeasedWrites::LookAt);
         }
+        if (!lease_ && ++spells_ == 2)
+            takeLease(file.fd());
         spell_ = true;
         fd_ = file.fd();
         quiet_ = lease_ && lookedUnderLease_ && lease_->held();
@@ -95,7 +99,29 @@ public:
             settle(LeasedWrites::LookAt);
         state_->judgeBeforeFlush(*this, factsOf(file.fd()));
     }
-    void closing(const DbFile&) noexcept override { settle(LeasedWrites::LookAt); }
+    void closing(const DbFile&) noexcept override {
+        settle(LeasedWrites::LookAt);
+        // Given up while the description is still open: its number may be another file's next.
+        if (ownLease_) {
+            lease_ = nullptr;
+            ownLease_.reset();
+        }
+    }
+
+    // An index's lease: where the table is open exclusively no other station opens it, and where it
+    // is shared, only while this station is alone with the table, given up with the table's lease,
+    // so that another station's open never waits for an index of this one stopped meanwhile.
+    void takeLease(int fd) noexcept {
+        SoleOpenerLease* table = state_->tableWatch_ ? state_->tableWatch_->lease_ : nullptr;
+        if (!state_->exclusive_ && !(table && table->held()))
+            return;
+        ownLease_ = std::make_unique<SoleOpenerLease>();
+        if (state_->exclusive_)
+            ownLease_->take(fd);
+        else
+            ownLease_->takeFollowing(fd, *table);
+        lease_ = ownLease_.get();
+    }
 
     // The change time the spell's writes left, published to every station; a spell within the lease
     // only where asked.
@@ -132,7 +158,9 @@ public:
 
     TableState* state_;
     std::string name_;
-    SoleOpenerLease* lease_;  // the table's, for the table's watch; null for an index
+    SoleOpenerLease* lease_;  // the table's for the table's watch; an index's own once it is taken
+    std::unique_ptr<SoleOpenerLease> ownLease_;  // an index's, from its second spell to its close
+    int spells_ = 0;  // of an index, until its lease is taken
     StateSlot* slot_ = nullptr;
     int fd_ = -1;
     bool spell_ = false;    // written since the last settle
@@ -205,9 +233,10 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
                 seeds_.push_back(e);
 }
 
-void TableState::watchTable(SoleOpenerLease& lease) {
+void TableState::watchTable(SoleOpenerLease& lease, bool exclusive) {
     if (!table_)
         return;
+    exclusive_ = exclusive;
     tableAtWatch_ = factsOf(table_->fd());
     tableWatch_ = watchAs(*table_, {}, &lease);
 }

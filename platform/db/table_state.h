@@ -69,8 +69,10 @@ public:
     void join(const std::string& tablePath, DbFile& table, bool othersWrite, bool leftBeforeARestart);
     // Once the open went through (the log's units written again): the table's writes are watched
     // from then on, without a look at the change time where the lease keeps everybody else out
-    // (lease: the table's; it outlives this). Writes nothing.
-    void watchTable(SoleOpenerLease& lease);
+    // (lease: the table's; it outlives this), and so are the writes of an index written again and
+    // again, under a lease of its own, where the table is open exclusively or its lease is held.
+    // Writes nothing.
+    void watchTable(SoleOpenerLease& lease, bool exclusive);
 
     // Whether the open index is known to fit the table: the record or the session found it so, the
     // file is still the one it found, as the stations' writes left it, and so is the table. Marks
@@ -148,6 +150,7 @@ private:
     std::vector<std::string> usedWhilePending_;  // of them, those this station added
     std::vector<std::shared_ptr<StateWatch>> watches_;
     StateWatch* tableWatch_ = nullptr;  // the table's, among watches_
+    bool exclusive_ = false;            // the table is open exclusively
     bool wrote_ = false;                // this station wrote a watched file since it joined
     bool sessionSynced_ = false;        // this station synced the session's start
 };

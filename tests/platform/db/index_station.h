@@ -3,7 +3,9 @@
 // table: for the tests where other programs and copies meet the stations' indexes.
 
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -114,6 +116,15 @@ public:
         ::kill(pid_, SIGKILL);
         waitForChild(pid_);
     }
+    // Stopped as by Ctrl+Z or a debugger: it answers nothing, the kernel's signals included, until
+    // resumed.
+    void stop() {
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+    }
+    void resume() { ::kill(pid_, SIGCONT); }
     int end() { return exitStatus(pid_); }
 
 private:

@@ -5,12 +5,17 @@
 // write within the time stamp's granule of the last close is not taken for none; and the first commit
 // after an open writes and syncs no index it does not change.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/db/dbf_format.h"
 #include "platform/db/stale_indexes.h"
@@ -45,6 +50,36 @@ protected:
         }
         EXPECT_EQ(walked, "ALPHA BRAUN ENDE ENDX FISCH KRAUSE LANGE MEIER OTTO WOLF ");
         closeAll();
+    }
+
+    // Another program files WOLF as WOLG in BYNAME: through a description of its own, or in a copy
+    // renamed over the index.
+    void fileWolfAsWolg(bool renameOver) {
+        std::string bytes = readFile(path("BYNAME.ntx"));
+        std::vector<size_t> keys;
+        for (size_t at = bytes.find("WOLF      "); at != std::string::npos; at = bytes.find("WOLF      ", at + 1))
+            keys.push_back(at);
+        ASSERT_FALSE(keys.empty());
+        if (renameOver) {
+            for (size_t at : keys)
+                bytes[at + 3] = 'G';
+            writeFile(path("BYNAME.new"), bytes);
+            fs::rename(path("BYNAME.new"), path("BYNAME.ntx"));
+            return;
+        }
+        int fd = ::open(path("BYNAME.ntx").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (size_t at : keys)
+            EXPECT_EQ(::pwrite(fd, "G", 1, off_t(at + 3)), 1);
+        ::close(fd);
+    }
+    // The change time of the file the live part of the stations' record names so, as the stations'
+    // writes left it; 0 without one.
+    int64_t liveChangeTimeOf(const std::string& name) {
+        DbFile table = DbFile::open(path("LIEF.dbf"), OpenMode::ReadOnly);
+        StateFile state = StateFile::openFor(path("LIEF.dbf"), table, false);
+        StateSlot* slot = state.isOpen() ? state.find(name) : nullptr;
+        return slot ? slot->lastWrittenRef().load() : 0;
     }
 
     const std::string refused_ = std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE);
@@ -174,6 +209,95 @@ TEST_F(WrittenWhileWorkingTest, WritesOfAStationAloneWithItsTableAreItsOwnForThe
     EXPECT_EQ(first.end(), 0);
     EXPECT_EQ(second.end(), 0);
     EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+}
+
+// A station that writes an index again and again holds a lease on it and looks at its change time
+// neither before nor after each write: nobody else can open the file meanwhile without ending the
+// lease, whose end looks first. After three units that write it (the first two looked at, the third
+// not) another program files WOLF as WOLG in the index, in place through a description of its own,
+// or in a copy renamed over it (which ends no lease: the name is asked at each unit); the station
+// makes one more unit, or closes at once. Its close records no index, and the next open refuses it.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfAnIndexAStationWritesAgainAndAgainIsFound) {
+    for (bool renameOver : {false, true})
+        for (bool writeAfter : {true, false}) {
+            SCOPED_TRACE(std::string(renameOver ? "a copy renamed over the index" : "written in place") +
+                         (writeAfter ? ", a write of the station after it" : ", the station closes after it"));
+            ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+            Station alone(path("LIEF.dbf"), "BYNAME");
+            ASSERT_TRUE(alone.opened());
+            EXPECT_EQ(alone.ask("rename 2 ANNA"), "done");
+            EXPECT_EQ(alone.ask("rename 3 ZORA"), "done");
+            EXPECT_EQ(alone.ask("rename 4 BERTA"), "done");
+            ASSERT_NO_FATAL_FAILURE(fileWolfAsWolg(renameOver));
+            // A change of no key: the unit writes the index only the bytes that bind it to the table,
+            // and the page the other program wrote stays as it left it.
+            if (writeAfter)
+                alone.ask("price 1");
+            EXPECT_EQ(alone.ask("close"), "done");
+            EXPECT_EQ(alone.end(), 0);
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")).find("BYNAME"), std::string::npos)
+                << "the index as another program left it recorded";
+            EXPECT_EQ(openError(), refused_);
+            removeFiles();
+            if (HasFailure())
+                return;
+        }
+}
+
+// The same station's writes of the index within its lease are the stations' own for whoever opens
+// the index next: once another program only read it, the live part holds the change time the
+// station's writes left, so that a second station takes the index up without a comparison; both
+// write it, and the last close records it.
+TEST_F(WrittenWhileWorkingTest, WritesOfAStationAloneWithAnIndexAreItsOwnForTheNextStation) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    Station first(path("LIEF.dbf"), "BYNAME");
+    ASSERT_TRUE(first.opened());
+    EXPECT_EQ(first.ask("rename 2 ANNA"), "done");
+    EXPECT_EQ(first.ask("rename 3 ZORA"), "done");
+    EXPECT_EQ(first.ask("rename 4 BERTA"), "done");
+    EXPECT_FALSE(readFile(path("BYNAME.ntx")).empty());
+    // The lease's end publishes just after it lets the reader in.
+    int64_t published = 0;
+    const int64_t now = factsAt(path("BYNAME.ntx").c_str()).changeTime;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         published != now && std::chrono::steady_clock::now() < until; std::this_thread::yield())
+        published = liveChangeTimeOf("BYNAME.ntx");
+    EXPECT_EQ(published, now) << "the station's writes left unexplained in the live part";
+    Station second(path("LIEF.dbf"), "BYNAME");
+    ASSERT_TRUE(second.opened());
+    EXPECT_EQ(second.ask("others"), "as left");
+    EXPECT_EQ(first.ask("rename 6 CARLA"), "done");
+    EXPECT_EQ(second.ask("rename 7 DORA"), "done");
+    EXPECT_EQ(first.ask("rename 8 EMMA"), "done");
+    EXPECT_EQ(first.ask("close"), "done");
+    EXPECT_EQ(second.ask("close"), "done");
+    EXPECT_EQ(first.end(), 0);
+    EXPECT_EQ(second.end(), 0);
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+    EXPECT_EQ(openError(), "");
+}
+
+// A station alone with its table writes its index again and again, under the index's lease and the
+// table's. A second station opens the table, which ends the table's lease, and the first is then
+// stopped (Ctrl+Z): the second adds the index at once, as the index's lease went with the table's.
+TEST_F(WrittenWhileWorkingTest, NoStationWaitsForTheIndexOfAStationStoppedAfterItOpenedTheTable) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    Station first(path("LIEF.dbf"), "BYNAME");
+    ASSERT_TRUE(first.opened());
+    EXPECT_EQ(first.ask("rename 2 ANNA"), "done");
+    EXPECT_EQ(first.ask("rename 3 ZORA"), "done");
+    EXPECT_EQ(first.ask("rename 4 BERTA"), "done");
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("LIEF"));
+    first.stop();
+    EXPECT_TRUE(area().addIndex("BYNAME")) << (log.errors.empty() ? "" : log.errors.front().description);
+    first.resume();
+    EXPECT_TRUE(area().seek(Value(std::string("BERTA"))));
+    setErrorHandler({});
+    closeAll();
+    EXPECT_EQ(first.ask("close"), "done");
+    EXPECT_EQ(first.end(), 0);
 }
 
 // A user who may only read the table holds read locks, in a process of their own, on the presence
