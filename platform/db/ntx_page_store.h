@@ -436,9 +436,14 @@ private:
     uint32_t filesTakenUp_ = 0;
     int unitLogFile_ = -1;
     Layout layout_;
-    // The item offsets of a page whose items lie in slot order, as many as the layout has (they lie
-    // within a page after its key count, as the layout's check makes sure).
-    char slotOrder_[ntx::kPageSize - ntx::kOffsetsAt] = {};
+    // The item offsets of a page whose items lie in slot order, as many as the layout has. Sized for
+    // the most a layout can have (the layout's check keeps an offset and an item of at least the
+    // shortest key within a page for each), not for a page: every index of a table is opened at once,
+    // and on a fresh heap each page of memory its store takes costs a fault (tens of microseconds on a
+    // virtual machine).
+    static constexpr size_t kMostItems = (ntx::kPageSize - ntx::kOffsetsAt) /
+                                         (2 + ntx::kMinKeyLength + ntx::kItemOverhead);
+    char slotOrder_[2 * kMostItems] = {};
     uint16_t signature_ = ntx::kSignature;
     const char* map_ = nullptr;  // the file, mapped; null when not (yet) mapped
     char* writable_ = nullptr;   // the same mapping where the file is open for writing: the binding's store

@@ -36,7 +36,10 @@ public:
     void clear() { chunks_.clear(); }
 
 private:
-    static constexpr size_t kChunkPages = 512;
+    // Half a kilobyte a chunk: the pages an open reads of an index lie far apart (the root at the end,
+    // the left path at the start), each in a chunk of its own, and on a fresh heap every page of memory
+    // a chunk clears costs a fault (tens of microseconds on a virtual machine).
+    static constexpr size_t kChunkPages = 64;
     using Chunk = std::array<NtxPage*, kChunkPages>;
 
     std::vector<std::unique_ptr<Chunk>> chunks_;
