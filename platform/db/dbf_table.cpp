@@ -782,6 +782,7 @@ int DbfTable::fieldPos(std::string_view name) const {
 }
 
 uint32_t DbfTable::refreshCount() {
+    countLooked_.reset();
     if (headerLocked_)
         return recordCount();
     if (map_) {
@@ -869,6 +870,9 @@ void DbfTable::readHead() {
 }
 
 void DbfTable::lockHeader() {
+    // What this station writes under the lock (a unit, a unit completed) is no longer what a move's look
+    // read.
+    forgetMoveLook();
     if (!exclusive_ && !headerLocked_)
         file_.lock(dbf::kHeaderLock, 1);
     headerLocked_ = true;
@@ -1003,6 +1007,40 @@ void DbfTable::completeUnfinishedUnit() {
 void DbfTable::recoverAbandoned() {
     // A writer in the middle of its unit holds the header lock; a free lock means it is gone.
     completeUnit(false);
+}
+
+void DbfTable::recoverAbandonedForMove() {
+    forgetMoveLook();
+    if (headerLocked_) {
+        completeUnit(false);
+        return;
+    }
+    // One read for the three: a move asks for an unfinished unit, then reads the count and, before an
+    // index's pages, the table's mark. Read together before the move reads any index page or record,
+    // they bound what it may show as one read a moment later does: a unit writes its records and index
+    // pages before the header that counts them and carries its tag, and an index whose binding the
+    // earlier look does not hold is looked at again under its lock.
+    char head[dbf::kOffLogIdentity + 4];
+    if (map_)
+        readMapped(0, head, sizeof head);
+    else if (file_.readAt(0, head) != sizeof head)
+        shrunk();
+    if (head[dbf::kOffIncomplete] != 0) {
+        completeUnit(false);
+        return;
+    }
+    // Kept aside: the count a move goes by changes only where it reads the count (toEdge), as before.
+    countLooked_ = dbf::get32(head + dbf::kOffCount);
+    markLooked_ =
+        TableMark{dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag), false};
+}
+
+uint32_t DbfTable::countInMove() {
+    if (std::optional<uint32_t> looked = std::exchange(countLooked_, std::nullopt)) {
+        count_ = *looked;
+        return count_;
+    }
+    return refreshCount();
 }
 
 void DbfTable::completeUnit(bool waitForLock) {

@@ -167,6 +167,19 @@ public:
     // header lock, a writer died in the middle of a unit, which is rolled back now. One load from the
     // mapped header when nothing is wrong.
     void recoverAbandoned();
+    // The same at the start of a move, with the record count and the table's mark read in the same
+    // look at the header: kept for the move's count (countInMove, unless a count is read again first)
+    // and for its reads of an index without a lock (tableMarkInMove), until forgetMoveLook ends it
+    // with the move, or this station takes the header lock to write or to complete a unit.
+    void recoverAbandonedForMove();
+    // The count the move's look read, once; else the count read again from the file (refreshCount).
+    uint32_t countInMove();
+    // The mark the move's look read; else the mark as the file holds it now (tableMark).
+    TableMark tableMarkInMove() const { return markLooked_ ? *markLooked_ : tableMark(); }
+    void forgetMoveLook() {
+        countLooked_.reset();
+        markLooked_.reset();
+    }
     // Whether a unit is unfinished: the incomplete mark set while this table holds no header lock. Its
     // writer may be writing it in place, may have died, or another station may be completing it: a
     // free header lock alone does not tell, since the one who completes it holds the lock.
@@ -384,6 +397,9 @@ private:
     uint32_t recordLength_ = 0;
     std::string blank_;  // a record of blanks, as appended
     uint32_t count_ = 0;
+    // What the look at the header at the start of the move under way read (recoverAbandonedForMove).
+    std::optional<uint32_t> countLooked_;
+    std::optional<TableMark> markLooked_;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;
     // Destroyed before file_: the description's watch then hears nothing more.

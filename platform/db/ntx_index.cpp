@@ -238,8 +238,9 @@ void NtxIndex::unfit(const std::string& what, int osCode) {
     tree_->store().unfit(what, osCode);
 }
 
-void NtxIndex::setTableMarkHook(std::function<TableMark()> mark) {
+void NtxIndex::setTableMarkHook(std::function<TableMark()> mark, std::function<TableMark()> inMove) {
     tree_->store().setTableMarkHook(std::move(mark));
+    tree_->store().setTableMarkInMoveHook(std::move(inMove));
 }
 
 void NtxIndex::bindUnit(UnitLog& log, const IndexBinding& binding, const TableMark& before) {

@@ -173,7 +173,9 @@ public:
     void unfit(const std::string& what, int osCode = 0);
     // How the table's header stands, read without a lock: the index is used only while it holds the
     // table's last state (NtxPageStore::setTableMarkHook).
-    void setTableMarkHook(std::function<TableMark()> mark);
+    // inMove: the same as the caller's move read it at its start, for reads without the index's lock
+    // (NtxPageStore::setTableMarkInMoveHook).
+    void setTableMarkHook(std::function<TableMark()> mark, std::function<TableMark()> inMove = {});
     // The binding a unit of the table gives the index, and its write (NtxPageStore::bindUnit).
     void bindUnit(UnitLog& log, const IndexBinding& binding, const TableMark& before);
     void writeBinding();

@@ -295,10 +295,10 @@ NtxPageStore::HeaderMark NtxPageStore::mappedMark(IndexBinding* binding) {
     return markOf(h);
 }
 
-bool NtxPageStore::holdsTableState(const IndexBinding& binding) {
+bool NtxPageStore::holdsTableState(const IndexBinding& binding, bool inMove) {
     if (std::exchange(tableStateSeen_, false) || !tableMark_)
         return true;
-    TableMark table = tableMark_();
+    TableMark table = inMove && tableMarkInMove_ ? tableMarkInMove_() : tableMark_();
     // Only a header this engine wrote carries a binding it keeps up.
     return db::holdsTableState(binding, table, table) || mark_.own() == 0;
 }
@@ -459,7 +459,7 @@ void NtxPageStore::beginRead() {
         return;
     try {
         IndexBinding binding;
-        if (stale_ || mappedMark(&binding) != mark_ || !holdsTableState(binding)) {
+        if (stale_ || mappedMark(&binding) != mark_ || !holdsTableState(binding, true)) {
             lockShared();
             if (waitedForUnfinishedUnit())
                 lockShared();

@@ -235,6 +235,9 @@ public:
     // copy written back, the table written without it), it is refused like a file another program
     // wrote in place, and noted to be built again.
     void setTableMarkHook(std::function<TableMark()> mark) { tableMark_ = std::move(mark); }
+    // The same as the caller's move read it at its start, for a read without a lock (beginRead): the
+    // move looks at the table's header once for all it asks of it. Where none is set, tableMark.
+    void setTableMarkInMoveHook(std::function<TableMark()> mark) { tableMarkInMove_ = std::move(mark); }
 
     // Inside a unit of the table, under its header lock and after logUnit: the unit's binding
     // (table, tag and mark; the mark before it is the file's; a mark 0: the file's marks kept, for a
@@ -332,7 +335,9 @@ private:
     // table's last state, as far as one look at the table's header tells (a unit completed between
     // the two looks sends the caller to the lock, where reloadState tells for sure). The first look
     // after the open's own (tableStateFault) is that one.
-    bool holdsTableState(const IndexBinding& binding);
+    // inMove: without the index's lock, at the start of a read (beginRead): the look of the caller's
+    // move serves.
+    bool holdsTableState(const IndexBinding& binding, bool inMove = false);
     // Under the index's lock, the header read afresh as h, the table's header read as before ahead of
     // it: why it does not hold the table's last state, or empty. A unit unfinished meanwhile (a
     // writing again of the log's units puts older tags in place on its way) is waited for once it
@@ -426,6 +431,7 @@ private:
     void tellBuildAgain();
     std::function<uint32_t()> recordCount_;
     std::function<TableMark()> tableMark_;
+    std::function<TableMark()> tableMarkInMove_;
     std::function<void(DbFile&, const FileFacts&)> takeUpHook_;
     bool tableStateSeen_ = false;  // by the open, for the first look after it (holdsTableState)
     // The binding a unit gives the file (bindUnit), written by writeBinding; the number of the file

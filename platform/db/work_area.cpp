@@ -262,7 +262,7 @@ IndexEntry& WorkArea::currentEntry() {
 }
 
 bool WorkArea::toEdge(bool top) {
-    uint32_t count = table().refreshCount();
+    uint32_t count = table().countInMove();
     if (Order* o = controlling()) {
         NtxIndex& index = o->index();
         for (auto e = top ? index.first() : index.last(); e; e = top ? index.next(*e) : index.prev(*e)) {

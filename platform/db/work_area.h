@@ -342,7 +342,11 @@ private:
             return false;
         bool ok = handled([&] {
             flush();
-            table().recoverAbandoned();
+            table().recoverAbandonedForMove();
+            struct Forget {
+                DbfTable& table;
+                ~Forget() { table.forgetMoveLook(); }
+            } forget{table()};
             move();
         });
         notifyMove(code);

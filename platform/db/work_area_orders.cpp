@@ -75,7 +75,8 @@ void WorkArea::adopt(std::unique_ptr<Order> order) {
     hookRecordKeys(*order, table());
     order->index().setUnfinishedUnitHook([this] { return table().unitUnfinished(); },
                                          [this] { table().completeUnfinishedUnit(); });
-    order->index().setTableMarkHook([this] { return table().tableMark(); });
+    order->index().setTableMarkHook([this] { return table().tableMark(); },
+                                    [this] { return table().tableMarkInMove(); });
     // The count the table's header holds, without the records a unit of this area appends and has
     // not written yet (their keys are not in any file either).
     order->index().setRecordCountHook([this] {
