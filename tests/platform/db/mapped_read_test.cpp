@@ -78,6 +78,10 @@ TEST_F(MappedReadTest, AFaultOutsideEveryGuardAndWatchStillEndsTheProcess) {
     // The address sanitizer's handler came before the engine's: the fault is reported and ends the
     // process with the sanitizer's exit status.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+#elif defined(__SANITIZE_THREAD__)
+    // So does the thread sanitizer's, whose wrapper of the engine's handler meets the fault again
+    // when the handler raises it, and ends the process with its own exit status.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 66) << "status " << status;
 #else
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
 #endif
