@@ -5,37 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <string>
 
-#include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/index_station.h"
+#include "tests/platform/db/three_suppliers.h"
 
 namespace host::db::test {
 namespace {
 
-class WritesBetweenMovesTest : public DbTest {
-protected:
-    // SUPPLIER with Anna, Berta and Carl as records 1 to 3 (PLZ 30000, 20000, 10000), BYNAME.ntx on
-    // LIEFNAME and BYPLZ.ntx on PLZ, closed.
-    void makeTable() {
-        ASSERT_TRUE(createTable(table_, supplierFields()));
-        ASSERT_TRUE(open(table_, OpenOptions().setShared(false)));
-        for (const auto& [name, plz] : {std::pair{"Anna", "30000"}, {"Berta", "20000"}, {"Carl", "10000"}}) {
-            ASSERT_TRUE(area().appendBlank());
-            ASSERT_TRUE(area().fieldPut("LIEFNAME", std::string(name)));
-            ASSERT_TRUE(area().fieldPut("PLZ", std::string(plz)));
-        }
-        ASSERT_TRUE(area().createIndex(byName_, "BYNAME", "LIEFNAME"));
-        ASSERT_TRUE(area().createIndex(byPlz_, "BYPLZ", "PLZ"));
-        ASSERT_TRUE(close());
-    }
-
-    const std::string table_ = path("SUPPLIER.dbf");
-    const std::string byName_ = path("BYNAME.ntx");
-    const std::string byPlz_ = path("BYPLZ.ntx");
-};
+using WritesBetweenMovesTest = ThreeSuppliersTest;
 
 // The area has both indexes open and has moved several times; a station in another process, which
 // has only BYNAME open, then commits a change: it appends CarlX, the last name, or renames Anna
@@ -63,8 +42,6 @@ TEST_F(WritesBetweenMovesTest, TheNextMoveSeesWhatAnotherStationWroteSinceTheLas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            std::filesystem::remove(entry.path());
         makeTable();
         Station station(table_, byName_);
         ASSERT_TRUE(station.opened());
