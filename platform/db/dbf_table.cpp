@@ -280,10 +280,12 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         table->noteHead();
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
-    if (!readOnly)
+    if (!readOnly) {
         table->state_.watchTable(table->lease_, exclusive);
-    if (!exclusive && !readOnly)
+        // Also where opened exclusively: the lock keeps other stations out, but only the lease keeps
+        // other programs from writing unseen, which spares a look at the change time around each write.
         table->lease_.take(table->file_.fd());
+    }
     return table;
 }
 

@@ -12,8 +12,10 @@
 // (/proc/sys/fs/lease-break-time, 45 seconds): a station stopped that long (Ctrl+Z, a debugger) lets
 // another opener take a record it holds, change it and let it go again. Once the kernel has ended the
 // lease, every lock held here is lost: the station is told so (lost) and must not write those
-// records, which the other opener may have changed meanwhile. Tables opened exclusively, or read-only, hold
-// no lease, nor tables on a network file system, whose other openers may be other machines.
+// records, which the other opener may have changed meanwhile. A table opened exclusively holds one
+// with no record locks (its station takes none in the kernel either), so that the looks at its change
+// time can wait for the lease's end (table_state.cpp). Tables opened read-only hold none, nor tables
+// on a network file system, whose other openers may be other machines.
 //
 // An index a station writes again and again holds one too, with no record locks: while it is held
 // nobody but its description can write the file, so the looks at its change time can wait for the

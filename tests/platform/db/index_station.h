@@ -26,16 +26,17 @@ namespace host::db::test {
 // whether the table is not as the stations' own writes left it), "walk" (every record along the index), "seek NAME", "find NAME" (a seek, answering "found" or
 // "missing" when nothing went wrong), "reopen" (the table closed and opened again with the index, as
 // the program opens a window's files again after an error), "build" (the index built again),
-// "close"; a kill ends it.
+// "close"; a kill ends it. Opened exclusively where asked: no other station can open the table then.
 class Station {
 public:
-    Station(const std::string& table, const std::string& index) {
+    Station(const std::string& table, const std::string& index, bool exclusive = false) {
+        const OpenOptions options = OpenOptions().setShared(!exclusive);
         pid_ = spawn([&] {
             commands_.closeWrite();
             answers_.closeRead();
             ErrorLog log;
             setErrorHandler(log.handler());
-            if (!open(table) || !area().addIndex(index)) {
+            if (!open(table, options) || !area().addIndex(index)) {
                 answers_.putLine("not open");
                 return false;
             }
@@ -87,7 +88,7 @@ public:
                     }
                 } else if (command == "reopen") {
                     close();
-                    open(table) && area().addIndex(index);
+                    open(table, options) && area().addIndex(index);
                 } else if (command == "build") {
                     area().createIndex(index, "BYNAME", "LIEFNAME");
                 } else if (command == "close") {

@@ -211,37 +211,110 @@ TEST_F(WrittenWhileWorkingTest, WritesOfAStationAloneWithItsTableAreItsOwnForThe
     EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
 }
 
+// A station that opened its table exclusively holds its lease too, and looks at the table's change
+// time neither before nor after its units' writes once it looked under the lease: its lock keeps other
+// stations out, and the lease every other program. After two units Perl's XBase renames a supplier in
+// place (the header put back), or a copy it renamed so before the station opened is renamed over the
+// table (which ends no lease: the name is asked at each unit); the station makes one more unit, or
+// closes at once. The next open refuses the index, and where the table was written in place its
+// close records nothing.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfATableAStationHoldsExclusivelyIsFound) {
+    const std::string renamedAway = std::to_string(gen::kRead) + " " + std::to_string(ESTALE);
+    for (bool renameOver : {false, true})
+        for (bool writeAfter : {true, false}) {
+            SCOPED_TRACE(std::string(renameOver ? "a copy renamed over the table" : "written in place") +
+                         (writeAfter ? ", a unit of the station after it" : ", the station closes after it"));
+            ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+            if (renameOver) {
+                fs::copy_file(path("LIEF.dbf"), path("LIEF.new"));
+                renameFifthByPerlKeepingTheHeader(path("LIEF.new"));
+            }
+            Station alone(path("LIEF.dbf"), "BYNAME", true);
+            ASSERT_TRUE(alone.opened());
+            EXPECT_EQ(alone.ask("price 2"), "done");
+            EXPECT_EQ(alone.ask("price 3"), "done");
+            if (renameOver)
+                fs::rename(path("LIEF.new"), path("LIEF.dbf"));
+            else
+                renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
+            if (writeAfter) {
+                EXPECT_EQ(alone.ask("price 4"), renameOver ? renamedAway : "done");
+            }
+            alone.ask("close");
+            EXPECT_EQ(alone.end(), 0);
+            if (!renameOver) {
+                EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "")
+                    << "the table as another program left it recorded";
+            }
+            EXPECT_EQ(openError(), refused_);
+            removeFiles();
+            if (HasFailure())
+                return;
+        }
+}
+
+// The writes of a station that holds its table exclusively stay its own when another opens the
+// table meanwhile, which ends the lease: another station, refused at once as the table is in use,
+// and a program that only reads it (a backup). The station writes on and closes: its close records
+// the table and the index, and the next open takes the index.
+TEST_F(WrittenWhileWorkingTest, WritesOfAStationHoldingItsTableExclusivelyAreItsOwnWhenOthersOpenIt) {
+    ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+    Station alone(path("LIEF.dbf"), "BYNAME", true);
+    ASSERT_TRUE(alone.opened());
+    EXPECT_EQ(alone.ask("price 2"), "done");
+    EXPECT_EQ(alone.ask("price 3"), "done");
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    EXPECT_FALSE(open("LIEF"));
+    setErrorHandler({});
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors.front().genCode, gen::kSharing);
+    EXPECT_EQ(log.errors.front().osCode, EACCES);
+    EXPECT_EQ(alone.ask("price 4"), "done");
+    EXPECT_FALSE(readFile(path("LIEF.dbf")).empty());
+    EXPECT_EQ(alone.ask("rename 5 OMEGA"), "done");
+    EXPECT_EQ(alone.ask("others"), "as left");
+    EXPECT_EQ(alone.ask("close"), "done");
+    EXPECT_EQ(alone.end(), 0);
+    EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+    EXPECT_EQ(openError(), "");
+}
+
 // A station that writes an index again and again holds a lease on it and looks at its change time
 // neither before nor after each write: nobody else can open the file meanwhile without ending the
 // lease, whose end looks first. After three units that write it (the first two looked at, the third
 // not) another program files WOLF as WOLG in the index, in place through a description of its own,
 // or in a copy renamed over it (which ends no lease: the name is asked at each unit); the station
 // makes one more unit, or closes at once. Its close records no index, and the next open refuses it.
+// The same where the station opened the table exclusively.
 TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfAnIndexAStationWritesAgainAndAgainIsFound) {
-    for (bool renameOver : {false, true})
-        for (bool writeAfter : {true, false}) {
-            SCOPED_TRACE(std::string(renameOver ? "a copy renamed over the index" : "written in place") +
-                         (writeAfter ? ", a write of the station after it" : ", the station closes after it"));
-            ASSERT_NO_FATAL_FAILURE(makeSuppliers());
-            Station alone(path("LIEF.dbf"), "BYNAME");
-            ASSERT_TRUE(alone.opened());
-            EXPECT_EQ(alone.ask("rename 2 ANNA"), "done");
-            EXPECT_EQ(alone.ask("rename 3 ZORA"), "done");
-            EXPECT_EQ(alone.ask("rename 4 BERTA"), "done");
-            ASSERT_NO_FATAL_FAILURE(fileWolfAsWolg(renameOver));
-            // A change of no key: the unit writes the index only the bytes that bind it to the table,
-            // and the page the other program wrote stays as it left it.
-            if (writeAfter)
-                alone.ask("price 1");
-            EXPECT_EQ(alone.ask("close"), "done");
-            EXPECT_EQ(alone.end(), 0);
-            EXPECT_EQ(recordedFiles(path("LIEF.dbf")).find("BYNAME"), std::string::npos)
-                << "the index as another program left it recorded";
-            EXPECT_EQ(openError(), refused_);
-            removeFiles();
-            if (HasFailure())
-                return;
-        }
+    for (bool exclusive : {false, true})
+        for (bool renameOver : {false, true})
+            for (bool writeAfter : {true, false}) {
+                SCOPED_TRACE(
+                    std::string(exclusive ? "opened exclusively, " : "shared, ") +
+                    (renameOver ? "a copy renamed over the index" : "written in place") +
+                    (writeAfter ? ", a write of the station after it" : ", the station closes after it"));
+                ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+                Station alone(path("LIEF.dbf"), "BYNAME", exclusive);
+                ASSERT_TRUE(alone.opened());
+                EXPECT_EQ(alone.ask("rename 2 ANNA"), "done");
+                EXPECT_EQ(alone.ask("rename 3 ZORA"), "done");
+                EXPECT_EQ(alone.ask("rename 4 BERTA"), "done");
+                ASSERT_NO_FATAL_FAILURE(fileWolfAsWolg(renameOver));
+                // A change of no key: the unit writes the index only the bytes that bind it to the table,
+                // and the page the other program wrote stays as it left it.
+                if (writeAfter)
+                    alone.ask("price 1");
+                EXPECT_EQ(alone.ask("close"), "done");
+                EXPECT_EQ(alone.end(), 0);
+                EXPECT_EQ(recordedFiles(path("LIEF.dbf")).find("BYNAME"), std::string::npos)
+                    << "the index as another program left it recorded";
+                EXPECT_EQ(openError(), refused_);
+                removeFiles();
+                if (HasFailure())
+                    return;
+            }
 }
 
 // The same station's writes of the index within its lease are the stations' own for whoever opens
