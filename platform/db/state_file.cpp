@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -27,16 +28,30 @@ using dbf::put64;
 
 // Eight bytes a step: the record is read at every first open that may write, and written at every
 // last close. A record of an earlier build, summed a byte a step, fails it and only has the files
-// compared once.
+// compared once. Summed in parts (each a multiple of eight bytes but the last), so that a reader can
+// sum each part as it takes it.
+class RecordSum {
+public:
+    void add(const char* data, size_t n) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            h_ = (h_ ^ get64(data + i)) * 1099511628211u;
+        for (; i < n; ++i)
+            h_ = (h_ ^ uint8_t(data[i])) * 1099511628211u;
+    }
+    uint64_t value() const {
+        uint64_t h = h_ ^ (h_ >> 29);
+        return h == 0 ? 1 : h;
+    }
+
+private:
+    uint64_t h_ = 14695981039346656037u;
+};
+
 uint64_t checksumOf(const char* data, size_t n) {
-    uint64_t h = 14695981039346656037u;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        h = (h ^ get64(data + i)) * 1099511628211u;
-    for (; i < n; ++i)
-        h = (h ^ uint8_t(data[i])) * 1099511628211u;
-    h ^= h >> 29;
-    return h == 0 ? 1 : h;
+    RecordSum sum;
+    sum.add(data, n);
+    return sum.value();
 }
 
 void putEntry(char* at, const StateRecord::Entry& entry) {
@@ -202,18 +217,41 @@ bool StateFile::claimSession(uint64_t expected, uint64_t desired) {
 std::optional<StateRecord> StateFile::record() const {
     if (session() != 0)
         return std::nullopt;
-    std::string bytes(kRecordSize, '\0');
-    if (file_.readAt(kRecordAt, bytes) < kRecordSize ||
-        get64(bytes.data() + kRecordSize - 8) != checksumOf(bytes.data(), kRecordSize - 8))
-        return std::nullopt;
-    uint32_t count = get32(bytes.data() + 8);
+    // Taken from the mapping a part at a time, each part summed as it is copied and read only from
+    // its copy: a copy of the whole record would clear and fill five pages of fresh memory at the
+    // first open of every process, each a fault that costs tens of microseconds on a virtual
+    // machine. What is summed is what is read, as with one read of the whole: another program's
+    // write meanwhile fails the sum. A file cut short under the mapping reads as zeros, never as a
+    // record (lost).
+    static_assert(kEntrySize % 8 == 0, "each part but the last is summed eight bytes a step");
+    const char* at = map_ + kRecordAt;
+    RecordSum sum;
+    char head[16];
+    std::memcpy(head, at, sizeof head);
+    sum.add(head, sizeof head);
+    uint32_t count = get32(head + 8);
     if (count < 1 || count > uint32_t(kSlotCount))
         return std::nullopt;
     StateRecord record;
-    record.takenAt = int64_t(get64(bytes.data()));
-    record.table = entryAt(bytes.data() + 16);
-    for (uint32_t i = 1; i < count; ++i)
-        record.indexes.push_back(entryAt(bytes.data() + 16 + i * kEntrySize));
+    record.takenAt = int64_t(get64(head));
+    record.indexes.reserve(count - 1);
+    char entry[kEntrySize];
+    for (uint32_t i = 0; i < count; ++i) {
+        std::memcpy(entry, at + 16 + i * kEntrySize, kEntrySize);
+        sum.add(entry, kEntrySize);
+        (i == 0 ? record.table : record.indexes.emplace_back()) = entryAt(entry);
+    }
+    // The entries past the count, and the sum written after them.
+    char rest[512];
+    for (size_t from = 16 + count * kEntrySize; from < kRecordSize - 8; from += sizeof rest) {
+        size_t n = std::min(sizeof rest, kRecordSize - 8 - from);
+        std::memcpy(rest, at + from, n);
+        sum.add(rest, n);
+    }
+    char written[8];
+    std::memcpy(written, at + kRecordSize - 8, sizeof written);
+    if (get64(written) != sum.value() || lost())
+        return std::nullopt;
     return record;
 }
 

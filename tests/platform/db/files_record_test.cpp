@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -89,6 +90,59 @@ TEST_F(FilesRecordTest, WhatAnotherProgramPutsAtTheRecordWhileAStationWorksIsNev
         EXPECT_EQ(station.end(), 0);
 
         EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), refused_) << "the index taken unchecked";
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A crash of the machine tears the record a close wrote without a sync, sector by sector: the disk
+// keeps some sectors of the new record and the rest of the one before it. LIEF with BYNAME closed,
+// Perl's XBase renames a supplier in place (the index no longer fits), and a record is laid that
+// names the files as they are now, as a close after a comparison would; the crash image then keeps
+// its entries with the earlier record's sum, or a sector past its entries holds other bytes. What
+// the sum does not vouch for is no record: the next open compares BYNAME and refuses it. The record
+// kept whole takes BYNAME as it is (the comparison is what the record spares).
+TEST_F(FilesRecordTest, ARecordTornPerSectorIsNoRecord) {
+    constexpr size_t kSector = 512;
+    const size_t sumSector = (state::kRecordAt + state::kRecordSize - 8) / kSector * kSector;
+    const size_t pastEntries = sumSector - 8 * kSector;
+    struct Case {
+        const char* what;
+        size_t sector;  // the sector of the laid record the crash image holds other bytes in
+        bool earlier;   // the earlier record's sector; else one of other bytes
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the entries new, the sum the earlier record's", sumSector, true, refused_.c_str()},
+        {"a sector past the entries of other bytes", pastEntries, false, refused_.c_str()},
+        {"the record whole", 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        const std::string earlier = readFile(statePath());
+        renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
+        {
+            DbFile table = DbFile::open(path("LIEF.dbf"), OpenMode::ReadOnly);
+            StateFile kept = StateFile::openFor(path("LIEF.dbf"), table, false);
+            ASSERT_TRUE(kept.isOpen());
+            std::optional<StateRecord> record = kept.record();
+            ASSERT_TRUE(record.has_value());
+            record->table.facts = factsAt(path("LIEF.dbf").c_str());
+            for (StateRecord::Entry& e : record->indexes)
+                e.facts = factsAt(path(e.name).c_str());
+            record->takenAt = INT64_MAX / 2;
+            kept.writeRecord(*record);
+        }
+        std::string image = readFile(statePath());
+        ASSERT_EQ(image.size(), earlier.size());
+        ASSERT_NE(image.substr(sumSector, kSector), earlier.substr(sumSector, kSector));
+        if (c.sector != 0)
+            image.replace(c.sector, kSector, c.earlier ? earlier.substr(c.sector, kSector) : std::string(kSector, 'J'));
+        writeFile(statePath(), image);
+
+        EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), c.expected);
         removeFiles();
         if (HasFailure())
             return;
