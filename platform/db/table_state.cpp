@@ -330,10 +330,18 @@ bool TableState::knownToFit(const DbFile& index, std::optional<FileFacts>& table
     FileFacts now = factsOf(index.fd());
     if (pending_) {
         // Nothing written since the open: the record tells, as long as the table is as it was then.
-        if (!tableNow)
-            tableNow = factsOf(table_->fd());
-        if (*tableNow != tableAtWatch_)
-            return false;
+        // Found so once the table's lease was taken, it stays so while the lease is held (it is
+        // taken once an open): nobody but this description can write the table meanwhile, and its
+        // own first write ends the pending state. An index added alone then looks at its own file
+        // only.
+        SoleOpenerLease* lease = tableWatch_ ? tableWatch_->lease_ : nullptr;
+        if (!tableAsAtWatch_ || !lease || !lease->held()) {
+            if (!tableNow)
+                tableNow = factsOf(table_->fd());
+            if (*tableNow != tableAtWatch_)
+                return false;
+            tableAsAtWatch_ = true;
+        }
         std::string name = nameOf(index.path());
         bool known = std::any_of(seeds_.begin(), seeds_.end(),
                                  [&](const StateRecord::Entry& e) { return e.name == name && e.facts == now; });

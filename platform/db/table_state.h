@@ -146,6 +146,8 @@ private:
     uint64_t sessionSeen_ = 0;               // the session field as join found it
     uint64_t session_ = 0;                   // the session this station takes part in; 0: none yet
     FileFacts tableAtWatch_;                 // the table's facts once the open went through
+    // The table was found as tableAtWatch_ after its sole-opener lease was taken (knownToFit).
+    bool tableAsAtWatch_ = false;
     std::vector<StateRecord::Entry> seeds_;  // the indexes the record says fit (the table as recorded)
     std::vector<std::string> usedWhilePending_;  // of them, those this station added
     std::vector<std::shared_ptr<StateWatch>> watches_;
