@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "platform/core/clock.h"
 #include "platform/core/cp850.h"
@@ -716,8 +717,16 @@ void DbfTable::requireUnitFileBeforeHeader() {
 
 void DbfTable::requireUnitFileAfterHeader() {
     // A copy or cut that came just before the header's write: the header is this unit's, the file
-    // shorter than its count. The size by the description (no file times asked: Locks).
-    uint64_t size = file_.size();
+    // shorter than its count. The size by the description (no file times asked: Locks). While the
+    // lease is held nobody else has had the file open since it was taken (it is never taken again),
+    // nor cut it by its name: the size is the one the unit began with, or the end of the records it
+    // appended (the end-of-file byte with them), whichever lies further.
+    uint64_t size = fileSize_;
+    bool underLease = lease_.held();
+    if (!underLease)
+        size = file_.size();
+    else if (firstAppended_ != 0)
+        size = std::max(size, recordOffset(firstAppended_) + appended_.size());
     char now[sizeof final_];
     if (size < recordOffset(dbf::get32(final_ + dbf::kOffCount) + 1))
         foreignChangeFound(true);
@@ -726,9 +735,11 @@ void DbfTable::requireUnitFileAfterHeader() {
     if (size > fileSize_ && map_ && size > mapLength_)
         map(size);
     fileSize_ = size;
+    sizeKnownUnderLease_ = underLease;
 }
 
 void DbfTable::rollBackUnit() {
+    sizeKnownUnderLease_ = false;
     if (foreignChange_.empty()) {
         log_.rollBack();
         return;
@@ -942,6 +953,7 @@ void DbfTable::recoverLocked() {
     // while it is there).
     if (!incompleteMark())
         return;
+    sizeKnownUnderLease_ = false;
     readHead();
     UnitLog::recover(file_, units(), !exclusive_, log_.known());
     fileSize_ = file_.size();
@@ -1094,7 +1106,12 @@ uint32_t DbfTable::appendInUnit(const std::string& bytes) {
 }
 
 bool DbfTable::logUnit(UnitLog& log, bool durable) {
-    requireCountedRecords(count_);
+    // The last unit's end told the size under the lease, which is still held: nobody else can have
+    // changed it since.
+    if (std::exchange(sizeKnownUnderLease_, false) && lease_.held())
+        requireLastRecordFlag(count_);
+    else
+        requireCountedRecords(count_);
     // Another program's write of the header since the last unit stays known through this one.
     bool ownHeader = dbf::ownStamp(head_);
     if (lease_.anyLost())
@@ -1437,6 +1454,8 @@ void DbfTable::checkpointIfDue() {
 }
 
 void DbfTable::checkpointLog(bool writeAgain) {
+    // Units written again may append or cut.
+    sizeKnownUnderLease_ = false;
     // The header must not name a unit of the emptied log. A station whose own unit the header named
     // (tag and position) takes that for proof that the log is as it left it: a position no record has
     // tells it otherwise. Moved before the log is emptied, so that a checkpoint that dies between the
@@ -1482,6 +1501,7 @@ void DbfTable::endUnit() {
 }
 
 void DbfTable::abortUnit() {
+    sizeKnownUnderLease_ = false;
     clearStaged();
     appended_.clear();
     firstAppended_ = 0;

@@ -433,6 +433,10 @@ private:
     uint64_t mapLength_ = 0;
     mutable int unmappedReads_ = 0;  // reads made by read calls instead of the mapping (readMapped)
     uint64_t fileSize_ = 0;          // the file size last seen; every byte below it is mapped
+    // fileSize_ is the file's as this station's last unit left it, nothing of this station having
+    // written the table since but records within it: while the lease is held, the next unit need not
+    // ask it.
+    bool sizeKnownUnderLease_ = false;
 };
 
 }  // namespace host::db

@@ -280,6 +280,34 @@ TEST_F(WrittenWhileWorkingTest, WritesOfAStationHoldingItsTableExclusivelyAreIts
     EXPECT_EQ(openError(), "");
 }
 
+// A station alone with its table (shared, or opened exclusively) knows its size from its last unit
+// and asks it no more while its lease lasts: nobody else can open the file, or cut it by its name,
+// without ending the lease. After two saves that append, another program cuts the last record's last
+// bytes off by the table's name (its flag kept, the count as it was); the station's next unit, a save
+// that appends or a rename alone, is refused as the cut's read error, and nothing is written past it.
+TEST_F(WrittenWhileWorkingTest, ACutOfTheTableOfAStationAloneWithItIsFound) {
+    const std::string cutShort = std::to_string(gen::kRead) + " " + std::to_string(ESTALE);
+    for (bool exclusive : {false, true})
+        for (const char* unit : {"save 4 BERTA", "rename 4 BERTA"}) {
+            SCOPED_TRACE(std::string(exclusive ? "opened exclusively, " : "shared, ") + unit);
+            ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+            Station alone(path("LIEF.dbf"), "BYNAME", exclusive);
+            ASSERT_TRUE(alone.opened());
+            EXPECT_EQ(alone.ask("save 2 ANNA"), "done");
+            EXPECT_EQ(alone.ask("save 3 ZORA"), "done");
+            const uint64_t cut = fs::file_size(path("LIEF.dbf")) - 3;
+            runProgram({"perl", "-e", "truncate($ARGV[0], $ARGV[1]) or die \"truncate: $!\"", path("LIEF.dbf"),
+                        std::to_string(cut)});
+            EXPECT_EQ(alone.ask(unit), cutShort);
+            EXPECT_EQ(fs::file_size(path("LIEF.dbf")), cut) << "written past the cut";
+            alone.ask("close");
+            EXPECT_EQ(alone.end(), 0);
+            removeFiles();
+            if (HasFailure())
+                return;
+        }
+}
+
 // A station that writes an index again and again holds a lease on it and looks at its change time
 // neither before nor after each write: nobody else can open the file meanwhile without ending the
 // lease, whose end looks first. After three units that write it (the first two looked at, the third
