@@ -316,33 +316,50 @@ TEST_F(CheckedOpenTest, TheHoldersProgramNameIsToldAsAName) {
 
 // A station that has the table alone and is stopped (Ctrl+Z, a debugger) never answers the kernel's
 // call to give it up: another station's open waits no longer than the lock wait, and is told which
-// station holds the table. Resumed, the station lets the others in again.
+// station holds the table. Resumed, the station lets the others in again: to the record it holds,
+// or, where it opened the table exclusively, to be told at once that the table is in use.
 TEST_F(CheckedOpenTest, AStationStoppedWithTheTableAloneHoldsAnotherOpenNoLongerThanTheLockWait) {
+    struct Case {
+        const char* what;
+        std::function<bool()> holds;
+        std::function<bool()> afterResume;
+        std::string toldAfterResume;
+    };
+    const Case cases[] = {
+        {"shared, a record locked", [] { return open("LIEF") && area().goTo(1) && area().lockRecord(); },
+         [] { return open("LIEF") && area().goTo(1) && !area().lockRecord(); }, "done"},
+        {"opened exclusively", [] { return open("LIEF", OpenOptions().setShared(false)); },
+         [] { return open("LIEF"); }, "error 71 " + std::to_string(EACCES)},
+    };
     makeTable();
-    StoppedStation holder(path("LIEF.dbf"),
-                          [] { return open("LIEF") && area().goTo(1) && area().lockRecord(); });
-    if (!holder.leased())
-        GTEST_SKIP() << "this file system gives no leases";
-    auto limit = setLockWaitLimit(1s);
-    std::string refusal;
-    try {
-        open("LIEF");
-        refusal = "opened";
-    } catch (const Error& e) {
-        refusal = std::to_string(e.genCode) + " " + std::to_string(e.osCode) + ": " + e.description;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoppedStation holder(path("LIEF.dbf"), c.holds);
+        // Where the first station held one, this file system gives leases.
+        if (!holder.leased() && &c == &cases[0])
+            GTEST_SKIP() << "this file system gives no leases";
+        EXPECT_TRUE(holder.leased());
+        auto limit = setLockWaitLimit(1s);
+        std::string refusal;
+        try {
+            open("LIEF");
+            refusal = "opened";
+        } catch (const Error& e) {
+            refusal = std::to_string(e.genCode) + " " + std::to_string(e.osCode) + ": " + e.description;
+        }
+        closeAll();
+        EXPECT_TRUE(refusal.starts_with("71 " + std::to_string(EAGAIN) + ": ")) << refusal;
+        EXPECT_NE(refusal.find("process " + std::to_string(holder.pid())), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("stopped"), std::string::npos) << refusal;
+        holder.resume();
+        // Resumed, the station gives the table up as soon as it runs: a bound that a busy machine never
+        // reaches.
+        setLockWaitLimit(60s);
+        EXPECT_EQ(outcome(c.afterResume), c.toldAfterResume);
+        closeAll();
+        setLockWaitLimit(limit);
+        EXPECT_EQ(holder.end(), 0);
     }
-    closeAll();
-    EXPECT_TRUE(refusal.starts_with("71 " + std::to_string(EAGAIN) + ": ")) << refusal;
-    EXPECT_NE(refusal.find("process " + std::to_string(holder.pid())), std::string::npos) << refusal;
-    EXPECT_NE(refusal.find("stopped"), std::string::npos) << refusal;
-    holder.resume();
-    // Resumed, the station gives the table up as soon as it runs: a bound that a busy machine never
-    // reaches.
-    setLockWaitLimit(60s);
-    EXPECT_EQ(outcome([] { return open("LIEF") && area().goTo(1) && !area().lockRecord(); }), "done")
-        << "the record held by the resumed station";
-    setLockWaitLimit(limit);
-    EXPECT_EQ(holder.end(), 0);
 }
 
 }  // namespace
