@@ -241,7 +241,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     // Two stations opening at once after a crash of the machine would each see the other's presence
     // and leave the log's units unwritten: the first to take this lock looks and writes them, the
     // other waits (bounded) and then finds them written.
-    bool logLeft = ::access(UnitLog::pathFor(path).c_str(), F_OK) == 0;
+    // A log the last close kept holds nothing: as none.
+    const UnitLog::AtName atLogName = UnitLog::lookAt(path, &file);
+    bool logLeft = atLogName == UnitLog::AtName::Left;
     bool serialized = !exclusive && logLeft;
     // A reader only waits for a writer of the units (a write lock needs a description for writing).
     if (serialized) {
@@ -271,6 +273,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     if (!readOnly)
         table->joinWriters(logLeft);
     table->readHeader();
+    if (atLogName == UnitLog::AtName::Kept && table->units().at == 0 && !table->units().incomplete)
+        table->keptLogTag_ = table->unitTag();
     table->replayLog();
     table->recoverAbandoned();
     table->staleNoted_ = StaleIndexes::exists(path);
@@ -374,6 +378,8 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         if (!last) {
             log_.leave();
             state_.leave();
+        } else if (keptLogUntouched()) {
+            state_.recordAtLastClose(file_, indexes);
         } else {
             // Whatever lies at the log's name: an empty log (a full disk while it was being made)
             // holds nothing, but the last to close takes it away too.
@@ -381,10 +387,14 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             if (::lstat(log_.path().c_str(), &st) == 0) {
                 recoverLocked();
                 readHead();
-                // Another user's file at the log's name that holds nothing of the table's stays as it is.
+                // Another user's file at the log's name that holds nothing of the table's stays as it
+                // is. The log stays for the next session, closed: made and removed again for each, its
+                // making cost a sync of the folder and its removal as much again.
                 if (!log_.laidByAnother(units())) {
-                    checkpointLog();
-                    log_.remove();
+                    const bool keep = log_.mayBeKept();
+                    checkpointLog(true, keep);
+                    if (!keep)
+                        log_.remove();
                 }
             }
             state_.recordAtLastClose(file_, indexes);
@@ -402,6 +412,16 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         log_.sync();
 }
 
+bool DbfTable::keptLogUntouched() {
+    // Every unit moves the table's tag, whoever wrote it: where it stands as at the open, beside the
+    // log the last close kept, no station wrote into that log since, and it stays as it is.
+    if (!keptLogTag_ || log_.opened())
+        return false;
+    readHead();
+    const TableUnits now = units();
+    return now.at == 0 && !now.incomplete && now.tag == *keptLogTag_;
+}
+
 void DbfTable::releaseSessionLock() {
     if (sessionLock_ != 0)
         file_.unlock(std::exchange(sessionLock_, 0), 1);
@@ -411,9 +431,12 @@ void DbfTable::replayLog() {
     // Left to them where other stations that may write have the table open: their checkpoints and the
     // last close write again what the files may lack. Told by the session locks they hold for writing,
     // never by a lock a reader may hold too (the presence byte), which would have the opener skip it.
-    if (!log_.exists() ||
+    // The log the last close kept, nothing written since: the table names no unit since either.
+    // Looked at again: a station may have written into it since the open looked.
+    if ((keptLogTag_ && UnitLog::closedAt(path())) || !log_.exists() ||
         (!exclusive_ && file_.heldByOthers(dbf::kSessionLocks, dbf::kSessionLockSpan, /*exclusive=*/true)))
         return;
+    keptLogTag_.reset();
     if (readOnly()) {
         // Nobody else has the table open, and its log holds units: whoever wrote them ended without
         // closing it, and the files may lack any of them. A reader cannot write them again, and
@@ -1453,7 +1476,7 @@ void DbfTable::checkpointIfDue() {
         checkpointLog();
 }
 
-void DbfTable::checkpointLog(bool writeAgain) {
+void DbfTable::checkpointLog(bool writeAgain, bool closing) {
     // Units written again may append or cut.
     sizeKnownUnderLease_ = false;
     // The header must not name a unit of the emptied log. A station whose own unit the header named
@@ -1475,7 +1498,7 @@ void DbfTable::checkpointLog(bool writeAgain) {
             readHead();
             position(kEmptying);
         },
-        [&] { position(0); });
+        [&] { position(0); }, closing);
 }
 
 void DbfTable::checkpoint() {

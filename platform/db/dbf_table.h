@@ -311,6 +311,9 @@ private:
     // the log's registry names this station by, then its part in the record of the table's files
     // (logLeft: a log lay beside the table at the open).
     void joinWriters(bool logLeft);
+    // At the last close: whether the log the last close kept is as it was at the open, nobody having
+    // written a unit since (keptLogTag_), so that nothing is to be done to it.
+    bool keptLogUntouched();
     void takeSessionLock();
     // Whether another description holds a session lock: another station that may write has the table
     // open. Only a write lock counts: a reader (who needs no write access for a read lock) decides
@@ -352,8 +355,9 @@ private:
     bool takeInPlaceLock();
     bool writtenOftenSinceFlush(uint64_t offset);
     // Empties the log (under the header lock) and clears the header's position of the last unit;
-    // writeAgain: first writes the log's units again, unless this process wrote them all.
-    void checkpointLog(bool writeAgain = true);
+    // writeAgain: first writes the log's units again, unless this process wrote them all; closing:
+    // the last close, which keeps the log closed for the next session.
+    void checkpointLog(bool writeAgain = true, bool closing = false);
     uint32_t unitTag() const;
     void lockHeader();
     void unlockHeader();
@@ -386,6 +390,8 @@ private:
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;
+    // The table's tag at the open, where a log the last close kept lay beside it, nothing since.
+    std::optional<uint32_t> keptLogTag_;
     // The count and unit tag last seen in a whole header (at the open, under the header lock, or
     // written): neither ever goes back, unless the file is replaced by an older copy.
     bool headKnown_ = false;

@@ -54,6 +54,13 @@ constexpr uint64_t kRecordsAt = 512;
 constexpr uint32_t kFlagsAt = 32;
 // Every station that writes a unit into the log registers there first (its registry).
 constexpr uint32_t kKeepsSessions = 1;
+// Written by the last close with the header that empties the log, which is kept for the next session
+// instead of being made and removed again for each: no station has written a unit into it since, and
+// the records it held are zeroed or cut. The first unit after it writes a header without the mark.
+constexpr uint32_t kClosed = 2;
+// A kept log up to this size has its records zeroed in the closing header's write; a larger one is
+// cut back to its header.
+constexpr uint64_t kZeroedAtClose = 64 * 1024;
 // The registry: from the header's end to the first record, an entry of 16 bytes a station that wrote
 // units since the checkpoint, the offset of its session lock in the table and a check of that offset
 // and the log's salt (a torn entry, one of the log before the checkpoint or another program's bytes
@@ -137,6 +144,7 @@ struct LogHeader {
     bool previous = false;  // its table entries do not tell what they found
     bool older = false;     // the format of the engine before that: refused while it holds units
     bool sessions = false;  // every station that wrote a unit into it registered first
+    bool closed = false;    // the last close kept it: no unit since (kClosed)
 };
 
 // A header of this format or the two before, or (when older is given) of the one before them, whose
@@ -157,6 +165,7 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     h.identity = dbf::get32(b + 20);
     h.run = get64(b + 24);
     h.sessions = (dbf::get32(b + kFlagsAt) & kKeepsSessions) != 0;
+    h.closed = h.current && (dbf::get32(b + kFlagsAt) & kClosed) != 0;
     return true;
 }
 
@@ -168,7 +177,7 @@ std::string encodeLogHeader(const LogHeader& h) {
     dbf::put32(b.data() + 16, h.baseTag);
     dbf::put32(b.data() + 20, h.identity);
     put64(b.data() + 24, h.run);
-    dbf::put32(b.data() + kFlagsAt, kKeepsSessions);
+    dbf::put32(b.data() + kFlagsAt, kKeepsSessions | (h.closed ? kClosed : 0));
     put64(b.data() + 56, checksum(b.data(), 56));
     return b;
 }
@@ -260,6 +269,24 @@ void refuseLaidLog(const std::string& path, const std::string& refused, int genC
 
 // The log at path, opened as every file the engine writes (checked_file.h); false when nothing is
 // there. Another user's file there that this station may not open so is told (refuseLaidLog).
+// Whether the log open on logFd has the access a log made for the table now gets (its bits, list
+// and group, for its owner): whoever may open it may read the table. A log kept from an earlier
+// session whose table's access changed since may let in someone the table keeps out now, who could
+// hold it open and read the records written into it later.
+bool hasTablesAccess(int logFd, const DbFile& table) {
+    files::AccessList log, wanted;
+    if (!files::AccessList::ofFile(logFd, log) || !files::AccessList::ofFile(table.fd(), wanted))
+        return false;
+    wanted = wanted.forOwner(log.owner(), log.group());
+    wanted.limitTo(files::AccessList::kRead | files::AccessList::kWrite);
+    auto same = [](const files::AccessList::Entry& a, const files::AccessList::Entry& b) {
+        return a.kind == b.kind && a.perms == b.perms && a.id == b.id;
+    };
+    return log.group() == wanted.group() &&
+           std::equal(log.entries().begin(), log.entries().end(), wanted.entries().begin(),
+                      wanted.entries().end(), same);
+}
+
 bool openLogFile(const std::string& path, OpenMode mode, DbFile& log) {
     try {
         return openChecked(path, mode, log);
@@ -843,17 +870,18 @@ bool UnitLog::readLogHeaderOf(const DbFile& log, Header& header) {
     LogHeader h;
     if (!readLogHeader(log, h))
         return false;
-    header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions};
+    header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions, h.closed};
     return true;
 }
 
 void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace, bool registered,
-                          const std::optional<Header>* read) {
+                          const std::optional<Header>* read, bool closing) {
     Header old;
     bool had = read ? read->has_value() : readHeader(old);
     if (read && had)
         old = **read;
     LogHeader h{processRandom(), baseTag, identity, machineRun()};
+    h.closed = closing;
     // A new salt voids every record of the old one, and every entry of its registry.
     if (had && h.salt == old.salt)
         ++h.salt;
@@ -871,6 +899,17 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
         startAnew(bytes, durable);
     } else {
         try {
+            // A kept log holds no record image of the table for whoever may read it until the next
+            // unit gives it the table's access again (keptLogServes): zeroed in the same write and
+            // sync as the header that closes it, or, where there are many, cut.
+            if (closing) {
+                uint64_t size = f.size();
+                if (size > kRecordsAt + kZeroedAtClose) {
+                    f.truncate(kRecordsAt);
+                    size_ = kRecordsAt;
+                } else if (size > kRecordsAt)
+                    bytes.append(size_t(size - kRecordsAt), '\0');
+            }
             f.writeAt(0, bytes);
             if (durable)
                 f.sync();
@@ -882,7 +921,7 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
             throw;
         }
     }
-    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true, true};
+    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true, true, closing};
     if (registered && session_ != 0)
         registeredSalt_ = h.salt;
     if (had)
@@ -926,11 +965,17 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     if (log.isOpen() && !fresh)
         requireNoOlderUnits(log, lastTag, false);
     bool laid = valid && h.identity == identity && h.baseTag != lastTag && laidByAnother(table);
-    if (!valid || h.identity != identity || laid) {
-        // No log yet, one of another table (left beside a table replaced since), or another user's
-        // copy of an earlier one, which nothing may write into.
+    if (!valid || h.identity != identity || laid || h.closed) {
+        // No log yet, one of another table (left beside a table replaced since), another user's
+        // copy of an earlier one, which nothing may write into, or the log the last close kept.
         const std::optional<Header> read = valid ? std::optional<Header>(h) : std::nullopt;
-        writeHeader(lastTag, identity, false, laid, true, &read);
+        bool kept = valid && h.closed && h.identity == identity && !laid && writable_ &&
+                    hasTablesAccess(file_.fd(), *table_);
+        writeHeader(lastTag, identity, false, laid || (valid && h.closed && !kept), true, &read);
+        // Its name was synced when it was made, long before: once this header is on disk, a crash
+        // can no longer take it for a log nobody wrote into since the last close, which the restart
+        // rule and the state record would trust (write() syncs it even for a unit not durable).
+        reopened_ = kept;
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag && !h.previous && writable_) {
         header_ = h;
@@ -1218,8 +1263,20 @@ void UnitLog::write(bool durable) {
         readEnd_ = end_;
     }
     after_.clear();
-    if (durable)
+    // The first unit after the last close kept the log: its header, no longer closed, is on disk
+    // before anything of the session is written in place.
+    const bool reopened = std::exchange(reopened_, false);
+    if (durable || reopened)
         f.sync();
+}
+
+bool UnitLog::mayBeKept() {
+    // In a folder with the sticky bit only the log's owner could replace it, and a station of
+    // another member would find its writes stopped wherever the log's access is no longer the
+    // table's.
+    struct stat folder {};
+    return file_.isOpen() && ::stat(std::filesystem::path(path_).parent_path().c_str(), &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) == 0 && hasTablesAccess(file_.fd(), *table_);
 }
 
 void UnitLog::noteFound() {
@@ -1733,7 +1790,8 @@ bool UnitLog::leftBeforeARestart(const std::string& tablePath) {
         return true;
     }
     LogHeader h;
-    return !readLogHeader(log, h, true) || ReplayRule::restartedSince(h.run, machineRun());
+    // A log the last close kept tells a session that ended: it holds no run of one under way.
+    return !readLogHeader(log, h, true) || (!h.closed && ReplayRule::restartedSince(h.run, machineRun()));
 }
 
 bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known) {
@@ -1970,14 +2028,15 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
 
 void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
                          const std::function<void()>& beforeEmptying,
-                         const std::function<void()>& afterEmptying) {
+                         const std::function<void()>& afterEmptying, bool closing) {
     if (checkpointError_ != 0)
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
     Header h;
     const bool valid = readHeader(h);
     bool ours = valid && h.identity == table.identity;
-    if (ours && h.baseTag == table.tag && !unitsFollow(logFile(), LogHeader{h.salt, h.baseTag})) {
+    if (ours && h.baseTag == table.tag && (h.closed || !closing) &&
+        !unitsFollow(logFile(), LogHeader{h.salt, h.baseTag})) {
         if (afterEmptying)
             afterEmptying();
         return;
@@ -2080,7 +2139,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         beforeEmptying();
     // The header read above: nobody else writes it while this station holds the header lock.
     const std::optional<Header> read = valid ? std::optional<Header>(h) : std::nullopt;
-    writeHeader(tableTag, table.identity, true, false, false, &read);
+    writeHeader(tableTag, table.identity, true, false, false, &read, closing);
     end_ = kRecordsAt;
     if (afterEmptying)
         afterEmptying();
@@ -2113,6 +2172,30 @@ bool UnitLog::laidByAnother(const TableUnits& table) const {
     // replaced.
     return nothingSinceCheckpoint(table) && h.baseTag == table.tag && !unitsFollow(log, h) &&
            ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+bool UnitLog::closedAt(const std::string& tablePath) {
+    DbFile log;
+    LogHeader h;
+    try {
+        return openLogFile(pathFor(tablePath), OpenMode::ReadOnly, log) && readLogHeader(log, h) && h.closed;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+UnitLog::AtName UnitLog::lookAt(const std::string& tablePath, const DbFile* table) {
+    std::string path = pathFor(tablePath);
+    DbFile log;
+    LogHeader h;
+    try {
+        if (!openLogFile(path, OpenMode::ReadOnly, log))
+            return AtName::Nothing;
+        return readLogHeader(log, h) && h.closed && (!table || hasTablesAccess(log.fd(), *table)) ? AtName::Kept
+                                                                                                 : AtName::Left;
+    } catch (const Error&) {
+        return ::access(path.c_str(), F_OK) == 0 ? AtName::Left : AtName::Nothing;
+    }
 }
 
 void UnitLog::remove() {

@@ -210,10 +210,12 @@ public:
     // with the table instead of refusing it (work_area_orders.cpp). A flush of every index a unit
     // bound was most of what the first commit after an open cost with many indexes open.
     // beforeEmptying runs once the files are flushed, before the log's new header voids its records;
-    // afterEmptying once it has.
+    // afterEmptying once it has. With closing (the last close), the log is kept for the next session
+    // with the mark that no unit was written since (docs/database-files.md, "Log"), also where it
+    // held none.
     void checkpoint(const TableUnits& table, bool lockIndexes, bool writeAgain,
                     const std::function<void()>& beforeEmptying = {},
-                    const std::function<void()>& afterEmptying = {});
+                    const std::function<void()>& afterEmptying = {}, bool closing = false);
     // Whether the log file exists and holds anything (something may be left to replay or to clear
     // away).
     bool exists() const;
@@ -229,6 +231,21 @@ public:
     bool laidByAnother(const TableUnits& table) const;
     // Removes the log file (a checkpoint before: nothing left in it).
     void remove();
+    // At the last close, under the header lock: whether the log this station wrote units into may be
+    // kept for the next session (its access the table's, in a folder without the sticky bit), else
+    // it is removed.
+    bool mayBeKept();
+    // Whether the file at the log's name of the table at tablePath is a log the last close kept,
+    // with no unit written into it since: as no log at all for an open (its first unit writes into
+    // it). False where nothing, or anything else, is there.
+    static bool closedAt(const std::string& tablePath);
+    // What stands at the log's name (followed where it is a link): nothing, a log the last close
+    // kept (closedAt; with table, one that still has the table's access), or anything else: a log a
+    // station may have left, or a file another laid there.
+    enum class AtName { Nothing, Kept, Left };
+    static AtName lookAt(const std::string& tablePath, const DbFile* table = nullptr);
+    // Whether this process opened the log since the table's open (a unit began).
+    bool opened() const { return file_.isOpen(); }
 
 private:
     struct File {
@@ -258,6 +275,7 @@ private:
         bool previous = false;  // of a format before: no record of this one may follow its records
         bool named = true;      // its records name their writers
         bool sessions = false;  // every station that wrote a unit into it registered first
+        bool closed = false;    // kept by the last close: no unit since
     };
 
     DbFile& logFile();
@@ -277,9 +295,11 @@ private:
     // Starts an empty log of the table `identity` whose records follow the unit `baseTag`, its
     // registry empty, or (registered) naming this station's session alone; with replace, a new file
     // in place of the one at the name, which is not written into. read: the header as its caller read
-    // it under the same hold of the header lock (none: none that checks out), else read here.
+    // it under the same hold of the header lock (none: none that checks out), else read here. With
+    // closing, the header of a log the last close keeps (kClosed), its records zeroed or cut.
     void writeHeader(uint32_t baseTag, uint32_t identity, bool durable, bool replace = false,
-                     bool registered = false, const std::optional<Header>* read = nullptr);
+                     bool registered = false, const std::optional<Header>* read = nullptr,
+                     bool closing = false);
     // Under the header lock, before this station's first unit in the log of header_: its entry in
     // the registry (or the overflow mark, where none is free).
     void registerSession();
@@ -322,6 +342,7 @@ private:
     DbFile file_;              // opened (created) at the first unit
     bool made_ = false;        // file_ is a file this process made for the log, not one found there
     bool justMade_ = false;    // ... and made just now: nothing written into it yet
+    bool reopened_ = false;    // the unit's header took the mark of the last close away
     bool writable_ = true;     // file_ is open for writing: not another user's file it may not write
     bool unreadable_ = false;  // another user's file this station may not read stands at the name
     // A description of every file but the table this process's units wrote more than a binding into

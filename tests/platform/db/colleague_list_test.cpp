@@ -113,7 +113,7 @@ TEST_F(ColleagueListTest, TheOwnersEditWhileTheMemberWorksLeavesTheTableUsableFo
             return true;
         });
         ASSERT_EQ(changed.getLine().value_or(""), "done");
-        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        ASSERT_TRUE(logLeftAt(path("PROJ.dbf-log")));
         EXPECT_EQ(statOf("PROJ.dbf-log").st_uid, kMember.uid);
         // The project's rights stay the project's: no group the member's file has gets them.
         const std::string list = access_lists::accessListOf(path("PROJ.dbf-log"));
@@ -125,7 +125,7 @@ TEST_F(ColleagueListTest, TheOwnersEditWhileTheMemberWorksLeavesTheTableUsableFo
         leave.put('c');
         EXPECT_EQ(said.getLine().value_or("no answer"), "done") << "the member's close";
         exitStatus(member);
-        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("PROJ.dbf-log")));
         EXPECT_TRUE(colleagueFinds("Bernd", "Carla"));
         EXPECT_EQ(outcomeAs(kMember, [] { return openAndAppend("Dora") && close(); }), "done");
         EXPECT_EQ(readByTheThird(), "");
@@ -160,10 +160,10 @@ TEST_F(ColleagueListTest, AMembersStationKilledAfterACommitIsCompletedByTheOwner
         if (c.told) {
             ASSERT_EQ(said.getLine().value_or(""), "told");
         }
-        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        ASSERT_TRUE(logLeftAt(path("PROJ.dbf-log")));
         EXPECT_EQ(readByTheThird(), "");
         EXPECT_TRUE(colleagueFinds("Bernd", ""));
-        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("PROJ.dbf-log")));
         EXPECT_EQ(outcomeAs(kMember, [] { return openAndAppend("Dora") && close(); }), "done");
         std::filesystem::remove_all(data_);
     }
@@ -204,7 +204,7 @@ TEST_F(ColleagueListTest, WhereNoListCanNameTheTablesGroupTheFirstChangeIsRefuse
             ::chmod(path("PROJ.dbf").c_str(), 0666) != 0)
             return false;
         said.putLine(outcomeAs(kMember, [] { return open("PROJ") && renameFirst("Bernd") && close(); }));
-        said.putLine(std::filesystem::exists(path("PROJ.dbf-log")) ? "a log" : "no log");
+        said.putLine(logLeftAt(path("PROJ.dbf-log")) ? "a log" : "no log");
         said.putLine(outcomeAs(kColleague, [] {
             return open("PROJ") && area().goTo(1) && area().fieldGet("NAME").text().starts_with("Anna") && close();
         }));

@@ -20,6 +20,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
 #include "platform/db/table_state.h"
+#include "platform/db/unit_log.h"
 #include "tests/platform/child_programs.h"
 #include "tests/platform/sys/scratch_dir.h"
 
@@ -101,6 +102,13 @@ inline void writeFile(const std::string& file, const std::string& bytes) {
 using child_programs::waitForChild;
 using child_programs::waitUntilReadable;
 using child_programs::runProgram;
+
+// Whether a log with units, or any file but the log the last close keeps, stands at the log's name
+// logPath (the table's file name plus "-log"): what a station that ended without closing the table
+// leaves, and what the last close never does.
+inline bool logLeftAt(const std::string& logPath) {
+    return UnitLog::lookAt(logPath.substr(0, logPath.size() - 4)) == UnitLog::AtName::Left;
+}
 
 // Cuts the file at path to length as another program does it: from another process, whose cut
 // breaks a lease this process holds on the file like any other station's (answered at once, as

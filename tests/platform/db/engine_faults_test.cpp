@@ -350,14 +350,14 @@ TEST_F(EngineFaultsTest, AFailedCheckpointKeepsTheUnitsInTheLog) {
         setFaultInjector({});
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_EQ(log.errors[0].fileName, path(file));
-        EXPECT_TRUE(std::filesystem::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_TRUE(logLeftAt(path("SUPPLIER.dbf-log")));
         ASSERT_TRUE(open("SUPPLIER"));
         ASSERT_TRUE(area().addIndex("BYNAME"));
         EXPECT_TRUE(area().seek(Value(std::string("KEPT") + file[0])));
         EXPECT_EQ(area().recno(), 2u);
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
-        EXPECT_FALSE(std::filesystem::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
     }
 }
 

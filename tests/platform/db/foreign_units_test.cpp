@@ -330,7 +330,7 @@ TEST_F(ForeignUnitsTest, AUnitAppendedToAGroupLogGoesIntoNoFileOnlyItsOwnerMayWr
         EXPECT_EQ(exitStatus(annasStation), 0);
         EXPECT_EQ(readFile(data_ + "/ANNAPRIV.ntx"), index) << "Anna's own index was written at her close";
         EXPECT_EQ(closed, "done");
-        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_FALSE(logLeftAt(log));
         EXPECT_TRUE(notedToBuildAgain("LIEF.dbf", "ANNAPRIV.ntx")) << "Anna's own index, which lacks Bernd's key";
         // Forged, the log no longer names Bernd's change of the group's index, which his station
         // wrote in place: the close cannot tell it from another program's, and notes the index.

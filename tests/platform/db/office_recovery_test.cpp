@@ -449,7 +449,7 @@ TEST_F(OfficeRecoveryTest, ALogOfTheOlderFormatIsRefusedWhenItHoldsUnitsAndDropp
             ASSERT_TRUE(opened) << errors.errors.front().description;
             expectName(1, "KEPT");
             ASSERT_TRUE(close());
-            EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+            EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         }
         if (HasFailure())
             return;
@@ -825,7 +825,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedAfterAStationEndedIsKept
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 11), appended);
         expectName(1, "KEPT");
         ASSERT_NO_FATAL_FAILURE(buildIndexAgainFinding({"APPENDED"}));
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
     }
 }
 
@@ -868,7 +868,7 @@ TEST_F(OfficeRecoveryTest, ARecordAnotherProgramAppendedWhileStationsWorkSurvive
         setErrorHandler(log.handler());
         EXPECT_TRUE(close()) << (log.errors.empty() ? "" : log.errors.front().description);
         setErrorHandler({});
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 12), appended)
             << "the other program's record was changed";
         ASSERT_TRUE(open("SUPPLIER"));
@@ -948,7 +948,7 @@ TEST_F(OfficeRecoveryTest, AToolsChangeInPlaceStaysUnlessAStationDiedThenTheTold
             bool died = then == Then::CrashRecovered;
             NoticeLog notices;
             ASSERT_NO_FATAL_FAILURE(endTheStations(stations, go, then));
-            EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+            EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 2), died ? told : postcode);
             EXPECT_EQ(recordBytes(path("SUPPLIER.dbf"), 7), price) << "the tool's price was written over";
             ASSERT_EQ(notices.notices.size(), died ? 1u : 0u);
@@ -1064,7 +1064,7 @@ TEST_F(OfficeRecoveryTest, AChangeTheMachineLostIsCompletedWhateverTheDiskAndATo
         EXPECT_TRUE(area().seek(Value(std::string("ANNA"))));
         EXPECT_EQ(area().recno(), 10u);
         ASSERT_TRUE(close());
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         if (HasFailure())
             return;
     }
@@ -1099,7 +1099,7 @@ TEST_F(OfficeRecoveryTest, AValueAnotherProgramWroteWhereAToldCommitWroteGivesWa
         ASSERT_TRUE(openIndexed());
         ASSERT_TRUE(area().goTo(5) && area().lockRecord(5) && put(c.values[0]) && area().commit());
         ASSERT_TRUE(close());
-        ASSERT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        ASSERT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         ASSERT_NO_FATAL_FAILURE(killAfter([&] {
             for (size_t v = 1; v < c.values.size(); ++v) {
                 if (!area().goTo(5) || !area().lockRecord(5) || !put(c.values[v]) || !area().commit())
@@ -1124,7 +1124,7 @@ TEST_F(OfficeRecoveryTest, AValueAnotherProgramWroteWhereAToldCommitWroteGivesWa
         EXPECT_TRUE(dbf::ownStamp(readFile(path("SUPPLIER.dbf")).data())) << "the header is not the engine's";
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         if (HasFailure())
             return;
     }
@@ -1442,7 +1442,9 @@ TEST_F(OfficeRecoveryTest, TheLogIsMadeLikeTheTableNeverThroughALinkAndAnEmptyOn
     ::umask(before);
 
     writeFile(path("VICTIM"), "untouched");
-    fs::create_symlink(path("VICTIM"), logPath);
+    // Renamed over the log the last close kept, as anyone who may write the folder can.
+    fs::create_symlink(path("VICTIM"), logPath + ".laid");
+    fs::rename(logPath + ".laid", logPath);
     ErrorLog errors;
     setErrorHandler(errors.handler());
     // Refused where the log is first met: at the open, or at the first change.
@@ -1461,7 +1463,7 @@ TEST_F(OfficeRecoveryTest, TheLogIsMadeLikeTheTableNeverThroughALinkAndAnEmptyOn
     ASSERT_TRUE(openIndexed());
     ASSERT_TRUE(commitName(2, "AFTER"));
     ASSERT_TRUE(close());
-    EXPECT_FALSE(fs::exists(logPath));
+    EXPECT_FALSE(logLeftAt(logPath));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
         ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
         ASSERT_TRUE(close());
-        ASSERT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        ASSERT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         flushed_.clear();
         for (const char* f : kFiles)
             if (fs::exists(path(f)))
@@ -479,7 +479,7 @@ protected:
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         ASSERT_TRUE(close());
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
     }
 
     // Perl's XBase reads the records and keys the open area reads.
@@ -867,7 +867,8 @@ TEST_F(PowerLossTest, WhateverFollowsTheLastWholeRecordEndsTheLog) {
         // The machine lost every write in place since the last flush of the files; the log, three
         // commits, was flushed.
         for (const auto& [file, bytes] : flushed_)
-            putBack(file, bytes);
+            if (file != "SUPPLIER.dbf-log")
+                putBack(file, bytes);
         expected_[1] = "P1";
         expected_[2] = "P2";
         check("", 0, tail.what);
@@ -1082,13 +1083,20 @@ protected:
             EXPECT_TRUE(area().appendBlank() && area().fieldPut("NAME", "R" + std::to_string(i)));
         EXPECT_TRUE(close());
         EXPECT_EQ(offsetOf(1), uint64_t(dbf::get16(&readFile(path("TORN.dbf"))[dbf::kOffHeaderLength])));
-        flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
+        noteTornFlushed();
         fs::remove_all(path("copies"));
         fs::create_directories(path("copies"));
         return crossing;
     }
 
     uint64_t offsetOf(uint32_t recno) const { return kTornHeader + uint64_t(recno - 1) * length_; }
+
+    // The files as the last close left them, flushed: the table, and the log it kept.
+    void noteTornFlushed() {
+        flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
+        if (fs::exists(path("TORN.dbf-log")))
+            flushed_["TORN.dbf-log"] = readFile(path("TORN.dbf-log"));
+    }
 
     // The files a case before left.
     void removeTorn() {
@@ -1149,7 +1157,7 @@ protected:
         EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
         setErrorHandler({});
         ASSERT_TRUE(close());
-        EXPECT_FALSE(fs::exists(path("TORN.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("TORN.dbf-log")));
     }
 
     uint32_t length_ = 0;
@@ -1216,7 +1224,7 @@ TEST_F(TornSectorTest, ANumberChangedAfterAToldCommitIsAValueSomebodyWroteWhatev
         ASSERT_TRUE(open("TORN", OpenOptions().setShared(false)));
         ASSERT_TRUE(area().goTo(r) && area().fieldPut("N", Value(Number{39, 0})));
         ASSERT_TRUE(close());
-        flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
+        noteTornFlushed();
         ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
             if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("N", Value(Number{749, 0})) || !a.commit())
                 return false;
@@ -1298,10 +1306,43 @@ TEST_F(TornSectorTest, AnUnfinishedUnitNeverSyncedWhoseLogThePowerCutLostLocksNo
                 EXPECT_TRUE(code == "  " || code == "ZZ") << recno << ": " << code;
             }
             ASSERT_TRUE(close());
-            EXPECT_FALSE(fs::exists(path("TORN.dbf-log")));
+            EXPECT_FALSE(logLeftAt(path("TORN.dbf-log")));
             if (HasFailure())
                 return;
         }
+}
+
+// The last close kept TORN's log, closed. A station changes two records ended by one unlock (a unit
+// of records only, not durable, its mark set), the first unit after that close, while another
+// station has the table open; the machine loses its power. The disk keeps every write of the table,
+// the unit's in place among them, and the log only as its last flush left it. That flush came before
+// the first write in place and carried the header without the closed mark: the log tells a session
+// under way (as the restart rule reads it), and the unit is completed from it.
+TEST_F(TornSectorTest, TheFirstUnitIntoAKeptLogReachesTheDiskBeforeAnyOfItsWritesInPlace) {
+    removeTorn();
+    uint32_t r = makeTorn(18, 1024, 0);
+    ASSERT_EQ(UnitLog::lookAt(path("TORN.dbf")), UnitLog::AtName::Kept);
+    ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+        for (uint32_t recno : {uint32_t(1), r})
+            if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
+                return false;
+        a.unlockAll();
+        return true;
+    }));
+    keepSectorsFromMoments([](const std::string& file, size_t, size_t moments) -> size_t {
+        return file == "TORN.dbf" ? moments - 1 : 0;
+    });
+    EXPECT_EQ(UnitLog::lookAt(path("TORN.dbf")), UnitLog::AtName::Left) << "the disk's log says closed";
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+    setErrorHandler({});
+    for (uint32_t recno : {uint32_t(1), r}) {
+        ASSERT_TRUE(area().goTo(recno));
+        EXPECT_EQ(std::string(area().fieldGet("S").text()), "ZZ") << recno;
+    }
+    ASSERT_TRUE(close());
+    EXPECT_EQ(UnitLog::lookAt(path("TORN.dbf")), UnitLog::AtName::Kept);
 }
 
 // A station appends records to a table another station has open, without an index (so that no key

@@ -136,14 +136,14 @@ TEST_F(RecordAfterPowerCutTest, AnIndexThatLacksAWriteBeforeTheCutIsCompared) {
         ASSERT_EQ(answers.get(), 'k');
         ::kill(station, SIGKILL);
         waitForChild(station);
-        ASSERT_TRUE(fs::exists(UnitLog::pathFor(table())));
+        ASSERT_TRUE(logLeftAt(UnitLog::pathFor(table())));
 
         ASSERT_NO_FATAL_FAILURE(layRecordOfEarlierClose(earlier));
         ASSERT_EQ(recordedFiles(table()), "LIEF.dbf BYNAME.ntx NAMES2.ntx");
         ASSERT_NE(perlDisagreement(table(), path(std::string(c.index) + ".ntx")), "") << "no fault laid";
         if (c.tableAloneFirst) {
             ASSERT_TRUE(open("LIEF") && close());
-            ASSERT_FALSE(fs::exists(UnitLog::pathFor(table())));
+            ASSERT_FALSE(logLeftAt(UnitLog::pathFor(table())));
         }
         EXPECT_EQ(openWithIndexError("LIEF", c.index), refused) << "the index taken unchecked";
         removeFiles();
@@ -230,7 +230,7 @@ TEST_F(RecordAfterPowerCutTest, AFlushOfAnotherProgramsWriteLeavesNoRecordFromBe
         } else {
             ASSERT_EQ(exitStatus(station), 0);
         }
-        ASSERT_FALSE(fs::exists(UnitLog::pathFor(table())));
+        ASSERT_FALSE(logLeftAt(UnitLog::pathFor(table())));
 
         if (fs::exists(synced))
             writeFile(state, readFile(synced));

@@ -713,7 +713,7 @@ TEST_F(ReplacedFilesTest, APipeRenamedOverAnOpenTableOrIndexHoldsUpNoCloseAndNoS
         }
         ::kill(station, SIGKILL);
         waitForChild(station);
-        ASSERT_TRUE(std::filesystem::exists(path("LIEF.dbf-log")));
+        ASSERT_TRUE(logLeftAt(path("LIEF.dbf-log")));
         std::string at = path(c.file);
         pid_t starter = spawn([&] {
             bool renamed = false;

@@ -51,7 +51,7 @@ protected:
         }));
         copied.put('c');
         ASSERT_EQ(exitStatus(anna), 0);
-        ASSERT_FALSE(std::filesystem::exists(log)) << "her close left the log";
+        ASSERT_FALSE(logLeftAt(log)) << "her close left the log";
         ASSERT_TRUE(as(kBernd, [&] { return ::rename(copy.c_str(), log.c_str()) == 0; }));
     }
 };
@@ -337,7 +337,9 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInTheGroupsFolderGivesW
             ASSERT_TRUE(as(kAnna, makeTableAndIndex));
             const std::string log = data_ + "/LIEF.dbf-log";
             if (c.bytes) {
+                // Her close kept her log there; in the group's folder he may take it away.
                 ASSERT_TRUE(as(kBernd, [&] {
+                    ::unlink(log.c_str());
                     writeFile(log, c.bytes);
                     return ::chmod(log.c_str(), c.mode) == 0;
                 }));
@@ -362,7 +364,7 @@ TEST_F(SharedDirectoryTest, AFileAMemberLaidAtTheLogsNameInTheGroupsFolderGivesW
             EXPECT_EQ(table.find("Anna1"), std::string::npos) << "a unit of the copy was written again";
             if (work == Work::Change) {
                 EXPECT_NE(table.find("Anna2"), std::string::npos) << "the change was not written";
-                EXPECT_FALSE(std::filesystem::exists(log)) << "her close left a log";
+                EXPECT_FALSE(logLeftAt(log)) << "her close left a log";
             }
             std::filesystem::remove_all(data_);
             if (HasFailure())
@@ -380,6 +382,8 @@ TEST_F(SharedDirectoryTest, ALogAMemberTookTheGroupsRightsOffSaysWhoMayRemoveIt)
         makeDataDirectory(folder);
         ASSERT_TRUE(as(kAnna, makeTableAndIndex));
         const std::string log = data_ + "/LIEF.dbf-log";
+        // Not the log her close kept, which his station would write into: one his station makes.
+        std::filesystem::remove(log);
         pid_t bernd = spawn([&] {
             if (!become(kBernd) || !open("LIEF") || !area().goTo(1) || !area().lockRecord() ||
                 !area().fieldPut("NAME", Value("Bernd")) || !area().commit())

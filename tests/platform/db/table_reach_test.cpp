@@ -170,7 +170,7 @@ TEST_F(TableReachTest, AReaderTheTablesListNamesStopsNoStation) {
             access_lists::setAccessList(path(file), "u::rw-,u:61002:r--,g::rw-,m::rw-,o::---");
         c.work(*this);
         EXPECT_EQ(outcomeAs(kAnna, [] { return openIndexed("LIEF") && findsAll({"Anna1"}) && close(); }), "done");
-        EXPECT_FALSE(std::filesystem::exists(path("LIEF.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("LIEF.dbf-log")));
         EXPECT_EQ(outcomeAs(kBernd, [] { return openIndexed("LIEF", true) && findsAll({"Anna1"}) && close(); }),
                   "done");
         EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("LIEF") && renameFirst("Anna2") && close(); }), "done");
@@ -352,14 +352,14 @@ TEST_F(TableReachTest, TakingAMemberOffTheListLeavesTheTableToItsOwner) {
             return true;
         });
         ASSERT_EQ(changed.getLine().value_or(""), "done");
-        ASSERT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+        ASSERT_TRUE(logLeftAt(path("PROJ.dbf-log")));
         for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
             access_lists::setAccessList(path(file), "u::rw-,g::rw-,o::---");
         goOn.put('c');
         EXPECT_EQ(said.getLine().value_or(""), c.killed ? "told" : "done");
         exitStatus(bernd);
         EXPECT_EQ(outcomeAs(kColleague, [] { return open("PROJ") && close(); }), "done");
-        EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("PROJ.dbf-log")));
         EXPECT_FALSE(notedToBuildAgain("PROJ.dbf", "PROJ.ntx"));
         EXPECT_EQ(outcomeAs(kColleague,
                             [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && renameFirst("Carla") && close(); }),
@@ -412,13 +412,13 @@ TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAn
               std::string::npos)
         << told;
     EXPECT_TRUE(readFile(path("PROJ.dbf")) == table) << "the table was written";
-    EXPECT_TRUE(std::filesystem::exists(path("PROJ.dbf-log")));
+    EXPECT_TRUE(logLeftAt(path("PROJ.dbf-log")));
 
     for (const char* file : {"PROJ.dbf", "PROJ.ntx"})
         access_lists::setAccessList(path(file), kList);
     EXPECT_EQ(outcomeAs(kColleague, [] { return openIndexed("PROJ") && findsAll({"Bernd1", "Bernd2"}) && close(); }),
               "done");
-    EXPECT_FALSE(std::filesystem::exists(path("PROJ.dbf-log")));
+    EXPECT_FALSE(logLeftAt(path("PROJ.dbf-log")));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(ToolBesideStationsTest, AnEditInPlaceStaysThroughTheClosesOfTwoStationsAn
         EXPECT_EQ(first.close(), 0);
         EXPECT_EQ(recordBytes(table(), 10), edited) << "the first close";
         EXPECT_EQ(second.close(), 0);
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         EXPECT_EQ(recordBytes(table(), 10), edited) << "the last close";
         if (c.tool == Tool::Perl) {
             EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "PREIS"), "2222");
@@ -122,7 +122,7 @@ TEST_F(ToolBesideStationsTest, AKeyAnotherProgramChangedWhileStationsWorkedHasTh
         setFieldAsPerl(table(), 10, "LIEFNAME", "PERLNAME");
         EXPECT_EQ((aFirst ? a : b)->close(), 0);
         EXPECT_EQ((aFirst ? b : a)->close(), 0);
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         ErrorLog log;
         setErrorHandler(log.handler());
         ASSERT_TRUE(open("SUPPLIER"));
@@ -200,7 +200,7 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
             }
             toldByB = b->close();
         }
-        EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
         std::string now = recordBytes(table(), 10);
         if (died) {
             // The told postcode back, the AKTIV the other program set kept.
@@ -330,7 +330,7 @@ TEST_F(ToolBesideStationsTest, AnOfficeDayKeepsEveryEditOfAnotherProgramWhereNoS
     EXPECT_NE(logSalt(), morning) << "no checkpoint met the other stations' units during the day";
     for (auto& station : stations)
         EXPECT_EQ(station->close(), 0);
-    EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
     ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
     EXPECT_EQ(area().checkOrders(), "");
     for (const auto& [where, value] : last) {

@@ -135,7 +135,7 @@ TEST_F(WritePathTest, ACommitFlushesTheLogOnceAndNoOtherFile) {
             EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
             EXPECT_EQ(count("sync BYPLZ.ntx"), c.byPlzWritten ? 1 : 0);
             setFaultInjector({});
-            EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+            EXPECT_FALSE(logLeftAt(UnitLog::pathFor(path("SUPPLIER.dbf"))));
             openWithIndexes(true);
             EXPECT_EQ(area().checkOrders(), "");
             ASSERT_TRUE(close());
@@ -171,7 +171,7 @@ TEST_F(WritePathTest, TheLastCloseFlushesOfAnotherStationsUnitsOnlyTheIndexesThe
         EXPECT_EQ(count("sync SUPPLIER.dbf"), 1);
         EXPECT_EQ(count("sync BYNAME.ntx"), c.byNameWritten ? 1 : 0);
         EXPECT_EQ(count("sync BYPLZ.ntx"), 0) << "an index the other station's unit only bound";
-        EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+        EXPECT_FALSE(logLeftAt(UnitLog::pathFor(path("SUPPLIER.dbf"))));
         openWithIndexes(true);
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
@@ -574,13 +574,13 @@ TEST_F(WritePathTest, TheLogIsEmptiedAtACheckpointAndRemovedByTheLastToClose) {
     setFaultInjector({});
     setLogCheckpointSize(limit);
     ASSERT_TRUE(close());
-    EXPECT_TRUE(std::filesystem::exists(log)) << "removed while another station has the table open";
+    EXPECT_TRUE(logLeftAt(log)) << "removed while another station has the table open";
     ASSERT_TRUE(select(other));
     ASSERT_TRUE(area().goTo(7));
     EXPECT_EQ(area().fieldGet("LIEFNAME"), Value(std::string("L3956     ")));
     EXPECT_EQ(area().checkOrders(), "");
     ASSERT_TRUE(close());
-    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_FALSE(logLeftAt(log));
 }
 
 // A load into a new table, named relative to the working directory as a program may name it: each

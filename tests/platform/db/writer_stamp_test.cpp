@@ -167,7 +167,7 @@ TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     }
     int status = waitForChild(station);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ASSERT_TRUE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+    ASSERT_TRUE(logLeftAt(UnitLog::pathFor(path("SUPPLIER.dbf"))));
 
     // The tool: MEIER (record 1, which no unit wrote) becomes OMEGA, and the header gets 2025-01-02.
     int fd = ::open(path("SUPPLIER.dbf").c_str(), O_RDWR);
@@ -197,7 +197,7 @@ TEST_F(WriterStampTest, AToolsWriteAfterACrashStaysToldThroughTheReplay) {
     ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
     EXPECT_TRUE(area().seek(Value(std::string("OMEGA"))));
     closeAll();
-    EXPECT_FALSE(std::filesystem::exists(UnitLog::pathFor(path("SUPPLIER.dbf"))));
+    EXPECT_FALSE(logLeftAt(UnitLog::pathFor(path("SUPPLIER.dbf"))));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(WrittenAgainTest, AToldCommitIsWrittenAgainWholeAndOnlyWhereItsMachineMay
             setFieldAsPython(table(), 10, c.field, c.tools);
             a->kill();
             EXPECT_EQ(b->close(), otherMachine ? 1 : 0);
-            EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+            EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
             std::string tools = price ? std::string(c.tools) + ".0" : c.tools;
             EXPECT_EQ(fieldAsPythonReadsIt(table(), 10, c.field),
                       otherMachine ? c.pythonReadsCommitted : tools);
@@ -161,7 +161,7 @@ TEST_F(WrittenAgainTest, AnOfficeDayWithAStationKilledInTheMorningKeepsEveryEdit
     EXPECT_NE(logSalt(), morning) << "no checkpoint met the killed station's units during the day";
     for (int s = 1; s < 3; ++s)
         EXPECT_EQ(stations[s]->close(), 0);
-    EXPECT_FALSE(fs::exists(path("SUPPLIER.dbf-log")));
+    EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
     // Perl wrote the header: the index may lack that program's keys, and is built again.
     ASSERT_TRUE(open("SUPPLIER"));
     ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
@@ -275,7 +275,7 @@ TEST_F(WrittenAgainTest, ARestartOrAnotherMachinesDeadStationHasItsUnitsWrittenA
         else
             writer->kill();
         keeper->kill();
-        ASSERT_TRUE(fs::exists(path("SUPPLIER.dbf-log")));
+        ASSERT_TRUE(logLeftAt(path("SUPPLIER.dbf-log")));
         NoticeLog notices;
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
         EXPECT_EQ(area().checkOrders(), "");
@@ -330,7 +330,7 @@ TEST_F(WrittenAgainTest, AnotherProgramsPackAfterAKillEndingOnTheStationsCountLe
         ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
         ASSERT_TRUE(close());
         EXPECT_TRUE(notices.notices.empty());
-        EXPECT_FALSE(fs::exists(path("LIEF.dbf-log")));
+        EXPECT_FALSE(logLeftAt(path("LIEF.dbf-log")));
         EXPECT_EQ(
             runProgram({"perl", "-e",
                         "use XBase; my $t = XBase->new($ARGV[0]) or die; "

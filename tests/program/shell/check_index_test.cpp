@@ -315,7 +315,7 @@ TEST_F(CheckIndexTest, AStationKilledAfterASaveIsCompletedAtTheStartAndAnotherPr
             EXPECT_EQ(std::string(a.fieldGet("NAME2").text()), "Filiale Nord                  ");
             EXPECT_EQ(a.checkOrders(), "");
             host::db::close();
-            EXPECT_FALSE(std::filesystem::exists(path("LIEF.DBF-log")));
+            EXPECT_FALSE(host::db::test::logLeftAt(path("LIEF.DBF-log")));
         } else {
             EXPECT_EQ(boxes[0].title, "Fehler");
             for (const char* says :
