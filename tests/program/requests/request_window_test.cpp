@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/core/cp850.h"
+#include "platform/db/unit_log.h"
 #include "program/requests/request_counter.h"
 #include "program/services/action_registry.h"
 #include "tests/program/requests/requests_fixture.h"
@@ -80,13 +81,17 @@ TEST_F(RequestWindowTest, TheFirstSavedRequestGetsNumberOneAndTheCounterFollows)
 
 // The window keeps the counter open for its life, so that a save's own open and close of the
 // counter do not start and end the counter's log of changes each time; closing the window closes
-// every table it opened, and the last close of each leaves no log behind.
+// every table it opened, and the last close of each leaves no log with changes behind (a log it
+// keeps for the next session holds none).
 TEST_F(RequestWindowTest, TheCounterStaysOpenWhileTheWindowIsAndClosesWithIt) {
     auto logs = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().string().ends_with("-log"))
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string file = entry.path().string();
+            if (file.ends_with("-log") && host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) !=
+                                              host::db::UnitLog::AtName::Kept)
                 names.push_back(entry.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     };

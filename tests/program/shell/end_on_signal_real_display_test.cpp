@@ -9,17 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/unit_log.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 
 namespace {
 
 class EndOnSignalTest : public ClerkDayTest {
 protected:
+    // The logs that hold changes (a log the last close keeps for the next session holds none).
     std::vector<std::string> logsBesideTables() const {
         std::vector<std::string> logs;
-        for (const auto& e : std::filesystem::directory_iterator(dir + "/data"))
-            if (e.path().filename().string().ends_with("-log"))
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/data")) {
+            const std::string file = e.path().string();
+            if (file.ends_with("-log") && host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) !=
+                                              host::db::UnitLog::AtName::Kept)
                 logs.push_back(e.path().filename().string());
+        }
         return logs;
     }
 };
