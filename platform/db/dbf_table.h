@@ -85,6 +85,10 @@ public:
     // Asks the system to read the record's bytes from the disk in the background, for a read that
     // follows after other waits (a table's indexes opened from a cold disk). Never waits or fails.
     void adviseRecord(uint32_t recno) const;
+    // Whether the last indexes added were found in memory before they were read: a hint for the next
+    // index added alone (work_area_orders.cpp), never trusted for what is read.
+    bool indexesInMemory() const { return indexesInMemory_; }
+    void noteIndexesInMemory(bool inMemory) { indexesInMemory_ = inMemory; }
     const std::string& blankRecord() const { return blank_; }
 
     // --- Change units (docs/database-files.md, "Change units") ---------------------------------------
@@ -422,6 +426,7 @@ private:
     char guardLast_ = 0;  // the guard record's last byte, before the unit's writes
     bool staleNoted_ =
         false;  // a note of indexes to build again lay beside the table (see indexToBuildAgain)
+    bool indexesInMemory_ = false;  // see indexesInMemory
     // What another program did during a unit of this table, or before a write found it (empty:
     // nothing found).
     std::string foreignChange_;

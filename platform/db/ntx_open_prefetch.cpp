@@ -71,7 +71,7 @@ uint32_t firstRecnoOfLeaf(const char* page) {
     return get32(page + item + kItemRecnoAt);
 }
 
-void askForOpens(const std::vector<DbFile>& files, uint64_t keys,
+bool askForOpens(const std::vector<DbFile>& files, uint64_t keys,
                  const std::function<void(uint32_t)>& firstRecord) {
     // The indexes of a table are read, and leave the memory, together: the first and the last file
     // tell for all of them.
@@ -80,11 +80,11 @@ void askForOpens(const std::vector<DbFile>& files, uint64_t keys,
         if (f.isOpen())
             open.push_back(&f);
     if (open.empty())
-        return;
+        return false;
     const DbFile& first = *open.front();
     const DbFile& last = *open.back();
     if (inMemory(first, 0) && (&last == &first || inMemory(last, 0)))
-        return;
+        return true;
     std::vector<Descent> descents;
     for (const DbFile* file : open) {
         const DbFile& f = *file;
@@ -143,16 +143,18 @@ void askForOpens(const std::vector<DbFile>& files, uint64_t keys,
         if (!any)
             break;
     }
+    return false;
 }
 
 }  // namespace
 
-void prefetchIndexOpens(const std::vector<DbFile>& files, uint64_t keys,
+bool prefetchIndexOpens(const std::vector<DbFile>& files, uint64_t keys,
                         const std::function<void(uint32_t)>& firstRecord) {
     try {
-        askForOpens(files, keys, firstRecord);
+        return askForOpens(files, keys, firstRecord);
     } catch (...) {
         // A read that failed here fails again, and is reported, where the open itself reads.
+        return false;
     }
 }
 

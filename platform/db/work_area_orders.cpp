@@ -148,10 +148,14 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
             // reported in its turn below
         }
     }
-    prefetchIndexOpens(files, table.recordCount(), [&](uint32_t recno) {
-        if (firstControls)
-            table.adviseRecord(recno);
-    });
+    // The indexes of a table are read, and leave the memory, together: once those added last were
+    // found in memory, an index added alone is taken to be there too, without a look that costs a
+    // call for each of a program's many single adds. Wrongly taken, it is read a level at a time.
+    if (names.size() > 1 || !table.indexesInMemory())
+        table.noteIndexesInMemory(prefetchIndexOpens(files, table.recordCount(), [&](uint32_t recno) {
+            if (firstControls)
+                table.adviseRecord(recno);
+        }));
     uint32_t known = table.recordCount();
     std::optional<FileFacts> tableNow;
     for (size_t i = 0; i < names.size(); ++i) {
