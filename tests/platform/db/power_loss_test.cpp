@@ -1091,6 +1091,17 @@ protected:
 
     uint64_t offsetOf(uint32_t recno) const { return kTornHeader + uint64_t(recno - 1) * length_; }
 
+    // A unit of records only: S of record 1 and of record r set to "ZZ", ended by one unlock.
+    static std::function<bool(WorkArea&)> twoRecordsEndedByTheUnlock(uint32_t r) {
+        return [r](WorkArea& a) {
+            for (uint32_t recno : {uint32_t(1), r})
+                if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
+                    return false;
+            a.unlockAll();
+            return true;
+        };
+    }
+
     // The files as the last close left them, flushed: the table, and the log it kept.
     void noteTornFlushed() {
         flushed_ = {{"TORN.dbf", readFile(path("TORN.dbf"))}};
@@ -1280,13 +1291,7 @@ TEST_F(TornSectorTest, AnUnfinishedUnitNeverSyncedWhoseLogThePowerCutLostLocksNo
                          (logLength ? ", the log's length kept" : ", the log empty"));
             removeTorn();
             uint32_t r = makeTorn(18, 1024, 0);
-            ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
-                for (uint32_t recno : {uint32_t(1), r})
-                    if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
-                        return false;
-                a.unlockAll();
-                return true;
-            }));
+            ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie(twoRecordsEndedByTheUnlock(r)));
             bool reached = true;
             keepSectorsFromMoments([&](const std::string& file, size_t s, size_t moments) -> size_t {
                 if (file != "TORN.dbf")
@@ -1322,13 +1327,7 @@ TEST_F(TornSectorTest, TheFirstUnitIntoAKeptLogReachesTheDiskBeforeAnyOfItsWrite
     removeTorn();
     uint32_t r = makeTorn(18, 1024, 0);
     ASSERT_EQ(UnitLog::lookAt(path("TORN.dbf")), UnitLog::AtName::Kept);
-    ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
-        for (uint32_t recno : {uint32_t(1), r})
-            if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
-                return false;
-        a.unlockAll();
-        return true;
-    }));
+    ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie(twoRecordsEndedByTheUnlock(r)));
     keepSectorsFromMoments([](const std::string& file, size_t, size_t moments) -> size_t {
         return file == "TORN.dbf" ? moments - 1 : 0;
     });
