@@ -433,7 +433,7 @@ void DbfTable::replayLog() {
     // never by a lock a reader may hold too (the presence byte), which would have the opener skip it.
     // The log the last close kept, nothing written since: the table names no unit since either.
     // Looked at again: a station may have written into it since the open looked.
-    if ((keptLogTag_ && UnitLog::closedAt(path())) || !log_.exists() ||
+    if ((keptLogTag_ && UnitLog::lookAt(path()) == UnitLog::AtName::Kept) || !log_.exists() ||
         (!exclusive_ && file_.heldByOthers(dbf::kSessionLocks, dbf::kSessionLockSpan, /*exclusive=*/true)))
         return;
     keptLogTag_.reset();

@@ -267,8 +267,6 @@ void refuseLaidLog(const std::string& path, const std::string& refused, int genC
          path, genCode, osCode);
 }
 
-// The log at path, opened as every file the engine writes (checked_file.h); false when nothing is
-// there. Another user's file there that this station may not open so is told (refuseLaidLog).
 // Whether the log open on logFd has the access a log made for the table now gets (its bits, list
 // and group, for its owner): whoever may open it may read the table. A log kept from an earlier
 // session whose table's access changed since may let in someone the table keeps out now, who could
@@ -287,6 +285,8 @@ bool hasTablesAccess(int logFd, const DbFile& table) {
                       wanted.entries().end(), same);
 }
 
+// The log at path, opened as every file the engine writes (checked_file.h); false when nothing is
+// there. Another user's file there that this station may not open so is told (refuseLaidLog).
 bool openLogFile(const std::string& path, OpenMode mode, DbFile& log) {
     try {
         return openChecked(path, mode, log);
@@ -2172,16 +2172,6 @@ bool UnitLog::laidByAnother(const TableUnits& table) const {
     // replaced.
     return nothingSinceCheckpoint(table) && h.baseTag == table.tag && !unitsFollow(log, h) &&
            ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
-}
-
-bool UnitLog::closedAt(const std::string& tablePath) {
-    DbFile log;
-    LogHeader h;
-    try {
-        return openLogFile(pathFor(tablePath), OpenMode::ReadOnly, log) && readLogHeader(log, h) && h.closed;
-    } catch (const Error&) {
-        return false;
-    }
 }
 
 UnitLog::AtName UnitLog::lookAt(const std::string& tablePath, const DbFile* table) {

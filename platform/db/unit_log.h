@@ -235,13 +235,10 @@ public:
     // kept for the next session (its access the table's, in a folder without the sticky bit), else
     // it is removed.
     bool mayBeKept();
-    // Whether the file at the log's name of the table at tablePath is a log the last close kept,
-    // with no unit written into it since: as no log at all for an open (its first unit writes into
-    // it). False where nothing, or anything else, is there.
-    static bool closedAt(const std::string& tablePath);
-    // What stands at the log's name (followed where it is a link): nothing, a log the last close
-    // kept (closedAt; with table, one that still has the table's access), or anything else: a log a
-    // station may have left, or a file another laid there.
+    // What stands at the log's name of the table at tablePath (followed where it is a link):
+    // nothing, a log the last close kept with no unit written into it since (as no log at all for an
+    // open, its first unit writes into it; with table, one that still has the table's access), or
+    // anything else: a log a station may have left, or a file another laid there.
     enum class AtName { Nothing, Kept, Left };
     static AtName lookAt(const std::string& tablePath, const DbFile* table = nullptr);
     // Whether this process opened the log since the table's open (a unit began).

@@ -110,6 +110,13 @@ inline bool logLeftAt(const std::string& logPath) {
     return UnitLog::lookAt(logPath.substr(0, logPath.size() - 4)) == UnitLog::AtName::Left;
 }
 
+// Whether the file at path is a log the last close kept for the next session: it holds no change,
+// and is the engine's own, as the record of a table's files is.
+inline bool keptLog(const std::string& path) {
+    return path.ends_with("-log") &&
+           UnitLog::lookAt(path.substr(0, path.size() - 4)) == UnitLog::AtName::Kept;
+}
+
 // Cuts the file at path to length as another program does it: from another process, whose cut
 // breaks a lease this process holds on the file like any other station's (answered at once, as
 // the wait is in poll). A cut made in this process would be held back by its own lease, and under a

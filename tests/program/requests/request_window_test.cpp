@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "platform/core/cp850.h"
-#include "platform/db/unit_log.h"
 #include "program/requests/request_counter.h"
 #include "program/services/action_registry.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/program/requests/requests_fixture.h"
 
 namespace {
@@ -88,8 +88,7 @@ TEST_F(RequestWindowTest, TheCounterStaysOpenWhileTheWindowIsAndClosesWithIt) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             const std::string file = entry.path().string();
-            if (file.ends_with("-log") && host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) !=
-                                              host::db::UnitLog::AtName::Kept)
+            if (file.ends_with("-log") && !host::db::test::keptLog(file))
                 names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());

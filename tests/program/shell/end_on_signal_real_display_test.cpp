@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/unit_log.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/program/shell/clerk_day_fixture.h"
 
 namespace {
@@ -21,8 +21,7 @@ protected:
         std::vector<std::string> logs;
         for (const auto& e : std::filesystem::directory_iterator(dir + "/data")) {
             const std::string file = e.path().string();
-            if (file.ends_with("-log") && host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) !=
-                                              host::db::UnitLog::AtName::Kept)
+            if (file.ends_with("-log") && !host::db::test::keptLog(file))
                 logs.push_back(e.path().filename().string());
         }
         return logs;

@@ -19,11 +19,11 @@
 #include "library/base/messages.h"
 #include "platform/core/dates.h"
 #include "platform/core/literal.h"
-#include "platform/db/unit_log.h"
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/sys/files.h"
 #include "platform/sys/message_box.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/program/refused_settings_files.h"
 
 namespace {
@@ -107,13 +107,9 @@ TEST_F(MainProcedureTest, TheMainProcedureSetsTheRuntimeMakesTheTablesAndEndsWit
     EXPECT_EQ(host::dtos(host::textToDate("01.02.59")), "20590201");
     EXPECT_EQ(host::dtos(host::textToDate("01.02.60")), "19600201");
     int files = 0;
-    // A log the last close kept holds nothing: the engine's own, as its records are.
-    auto kept = [](const std::string& file) {
-        return file.ends_with("-log") &&
-               host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) == host::db::UnitLog::AtName::Kept;
-    };
     for (const auto& e : std::filesystem::directory_iterator(dir + "/DATA"))
-        files += e.is_regular_file() && !e.path().string().ends_with("-state") && !kept(e.path().string());
+        files += e.is_regular_file() && !e.path().string().ends_with("-state") &&
+                 !host::db::test::keptLog(e.path().string());
     EXPECT_EQ(files, 28);  // the tables and indexes, and the start lock file, beside the engine's records
     // The progress item ran for the check (only a start lays out its blocks) and had stopped by the
     // time the loop ran.

@@ -9,9 +9,9 @@
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
-#include "platform/db/unit_log.h"
 #include "program/services/tables.h"
 #include "tests/display/driver/display_session.h"
+#include "tests/platform/db/db_test_support.h"
 #include "tests/platform/sys/scratch_dir.h"
 #include "tests/program/program_under_x.h"
 
@@ -39,16 +39,9 @@ protected:
     std::map<std::string, long long> stamps() const {
         std::map<std::string, long long> out;
         for (const auto& e : std::filesystem::directory_iterator(data()))
-            if (!keptLog(e.path().string()))
+            if (!host::db::test::keptLog(e.path().string()))
                 out[e.path().filename().string()] = e.last_write_time().time_since_epoch().count();
         return out;
-    }
-
-    // A log the last close kept for the next session: it holds no change, and is the engine's own, as
-    // the record of a table's files is.
-    static bool keptLog(const std::string& file) {
-        return file.ends_with("-log") &&
-               host::db::UnitLog::lookAt(file.substr(0, file.size() - 4)) == host::db::UnitLog::AtName::Kept;
     }
 
     // Ends the program as a user does: the tool bar's end button, then yes in the question.
@@ -216,7 +209,7 @@ TEST_F(RealDisplayTest, AMissingDataDirectoryEndsTheProgramAndADamagedTableIsRep
         std::vector<std::string> files;
         if (std::filesystem::exists(data()))
             for (const auto& e : std::filesystem::directory_iterator(data()))
-                if (!keptLog(e.path().string()))
+                if (!host::db::test::keptLog(e.path().string()))
                     files.push_back(e.path().filename().string());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, c.files);
