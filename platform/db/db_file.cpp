@@ -1,7 +1,9 @@
 #include "platform/db/db_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -169,6 +171,8 @@ DbFile::DbFile(DbFile&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       sizeWhenChecked_(other.sizeWhenChecked_),
+      lengthAtLastFlush_(other.lengthAtLastFlush_),
+      flushCarriesDevice_(other.flushCarriesDevice_),
       watch_(std::move(other.watch_)) {
     other.fd_ = -1;
 }
@@ -184,6 +188,8 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         device_ = other.device_;
         inode_ = other.inode_;
         sizeWhenChecked_ = other.sizeWhenChecked_;
+        lengthAtLastFlush_ = other.lengthAtLastFlush_;
+        flushCarriesDevice_ = other.flushCarriesDevice_;
         watch_ = std::move(other.watch_);
         other.fd_ = -1;
     }
@@ -203,6 +209,8 @@ void DbFile::close() {
     device_ = 0;
     inode_ = 0;
     sizeWhenChecked_ = 0;
+    lengthAtLastFlush_.reset();
+    flushCarriesDevice_ = -1;
 }
 
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
@@ -299,6 +307,29 @@ void DbFile::sync() {
     syncTogether({this});
 }
 
+bool DbFile::flushCarriesDevice() const {
+    // ext4 ends every flush of a file, also one with nothing of its own to write, by emptying the
+    // disk's cache (unless mounted without barriers, where no flush empties it), and overwrites
+    // blocks in place. A copy-on-write file system (btrfs) writes new blocks and their metadata for
+    // every write, and a network file system's server commits each file on its own flush: there each
+    // file is flushed itself.
+    if (flushCarriesDevice_ < 0) {
+        struct statfs fs {};
+        flushCarriesDevice_ = ::fstatfs(fd_, &fs) == 0 && fs.f_type == EXT4_SUPER_MAGIC;
+    }
+    return flushCarriesDevice_ == 1;
+}
+
+bool DbFile::ridesOnFlushOf(const DbFile& carrier) const {
+    // Written back, writes in place need no metadata of the file, which only its own flush would
+    // commit: not where it grew (its size) or filled a hole (its allocation) since its last flush.
+    // The first hole answers both: the file's end where it has none.
+    if (!lengthAtLastFlush_ || identity().first != carrier.identity().first || identity().first == 0)
+        return false;
+    off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
+    return hole >= 0 && uint64_t(hole) == *lengthAtLastFlush_;
+}
+
 void syncTogether(const std::vector<DbFile*>& files) {
     // After a failed flush the kernel may have dropped the unwritten pages and marked them clean, so
     // a second flush would succeed without them: the failure stays until the file is opened again.
@@ -323,13 +354,29 @@ void syncTogether(const std::vector<DbFile*>& files) {
     for (DbFile* f : due)
         if (f->watch_)
             f->watch_->beforeFlush(*f);
+    // A rider is written out and waited for before the first file's flush begins: the disk keeps
+    // what it completed before a flush of its cache.
+    std::vector<bool> rides(due.size(), false);
+    if (due.size() > 1 && due[0]->flushCarriesDevice())
+        for (size_t i = 1; i < due.size(); ++i)
+            rides[i] = due[i]->ridesOnFlushOf(*due[0]);
     if (due.size() > 1)
-        for (DbFile* f : due)
-            ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        for (size_t i = 0; i < due.size(); ++i)
+            if (!rides[i])
+                ::sync_file_range(due[i]->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<int> errors(due.size(), 0);
     for (size_t i = 0; i < due.size(); ++i)
-        if (::fdatasync(due[i]->fd_) != 0)
+        if (rides[i] && ::sync_file_range(due[i]->fd_, 0, 0,
+                                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                              SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             errors[i] = errno;
+    for (size_t i = 0; i < due.size(); ++i)
+        if (!rides[i] && ::fdatasync(due[i]->fd_) != 0)
+            errors[i] = errno;
+    // Without the first file's flush nothing a rider wrote is known to be on the disk.
+    for (size_t i = 1; i < due.size(); ++i)
+        if (rides[i] && errors[i] == 0)
+            errors[i] = errors[0];
     DbFile* failed = nullptr;
     for (size_t i = 0; i < due.size(); ++i) {
         if (errors[i] != 0) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -80,6 +81,10 @@ public:
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.
     void markWritten() { unsynced_ = true; }
+    // Where the file ended at its last flush, its size and allocation unchanged since, as its writer
+    // knows (only writes in place reached it): syncTogether may then have another file's flush carry
+    // it. Forgotten (none) where that is no longer known.
+    void noteLengthAtLastFlush(std::optional<uint64_t> length) { lengthAtLastFlush_ = length; }
     // Before a write through a mapping of the file: the fault seam hears it as a write (and may fail
     // it, as writeAt), and the next sync flushes it.
     void writingThroughMapping();
@@ -126,6 +131,8 @@ private:
     mutable uint64_t device_ = 0;  // of the open file, once asked
     mutable uint64_t inode_ = 0;
     uint64_t sizeWhenChecked_ = 0;
+    std::optional<uint64_t> lengthAtLastFlush_;
+    mutable int flushCarriesDevice_ = -1;  // asked once: see carriesFlushOf
     std::shared_ptr<WriteWatch> watch_;
 
     // Tells the watch of a write about to be made.
@@ -134,12 +141,22 @@ private:
             watch_->beforeWrite(*this);
     }
 
+    // Whether this file's flush also makes durable what other files of its device wrote in place and
+    // the disk has completed (see syncTogether); one call, asked once.
+    bool flushCarriesDevice() const;
+    // Whether this file, written in place only since its last flush, may ride on the flush of
+    // carrier: one call.
+    bool ridesOnFlushOf(const DbFile& carrier) const;
+
     friend void syncTogether(const std::vector<DbFile*>& files);
 };
 
 // Flushes several files together, each as sync() does: the writeback of all of them starts before
 // the first flush waits, so that a commit waits for the disk about once instead of once a file.
-// Throws the first failure, after every flush has ended.
+// A file after the first that only had writes in place since its last flush
+// (noteLengthAtLastFlush) and lies on the first one's disk is written out and waited for, and the
+// first one's flush, which empties the disk's cache, makes it durable with its own: one flush of
+// the cache instead of one a file. Throws the first failure, after every flush has ended.
 void syncTogether(const std::vector<DbFile*>& files);
 
 // The longest any lock wait of the engine lasts (default 5 seconds). Tests shorten it; answers the

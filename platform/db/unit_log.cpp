@@ -1101,7 +1101,14 @@ int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrite
         int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
             fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
-        written_.emplace(identity, DbFile::adopt(fd, file.path(), true));
+        DbFile& kept = written_.emplace(identity, DbFile::adopt(fd, file.path(), true)).first->second;
+        // Its end before this log's first write into it: as the last checkpoint flushed it, where
+        // the units until the next are all this process's (checkpoint).
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            kept.noteChecked(st);
+            kept.noteLengthAtLastFlush(uint64_t(st.st_size));
+        }
     }
     return int(files_.size() - 1);
 }
@@ -2106,6 +2113,10 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     for (auto& [identity, file] : written_)
         if (flushed.insert(identity).second) {
             file.markWritten();
+            // Another station's units may have made it grow, unflushed, before this process's
+            // first write into it: its own flush commits that.
+            if (!allOwn)
+                file.noteLengthAtLastFlush(std::nullopt);
             due.push_back(&file);
         }
     // Those of other stations by the names their records give, opened once, never through a link or
