@@ -890,8 +890,9 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
     // A log started for this station's unit names its session already.
     if (registered && session_ != 0)
         bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
-    // Opened (and asked whether it is still named) by the read of its header.
-    DbFile& f = read ? logFile() : file_;
+    // Opened, and asked whether it is still named, by the read of its header: here, or the caller's
+    // under the same hold of the header lock (begin, checkpoint).
+    DbFile& f = file_;
     // Written into only where it is a log of this table that this station may write, or a file this
     // process made for one: what else the open found at the name (a file another user laid there, one
     // of another table) is replaced, never written.
@@ -962,7 +963,8 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
     }
     Header h;
     bool valid = !fresh && log.isOpen() && readLogHeaderOf(log, h);
-    if (log.isOpen() && !fresh)
+    // A header that reads as one of the formats written again is none of the oldest.
+    if (log.isOpen() && !fresh && !valid)
         requireNoOlderUnits(log, lastTag, false);
     bool laid = valid && h.identity == identity && h.baseTag != lastTag && laidByAnother(table);
     if (!valid || h.identity != identity || laid || h.closed) {
@@ -2039,11 +2041,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     if (checkpointError_ != 0)
         fail("an earlier flush to disk failed; open the table again", tablePath_, gen::kWrite,
              checkpointError_);
+    // Opened, and asked whether it is still named, by the read of its header: under the header
+    // lock, which every station's removal of the log holds too, once for the whole checkpoint.
     Header h;
     const bool valid = readHeader(h);
     bool ours = valid && h.identity == table.identity;
     if (ours && h.baseTag == table.tag && (h.closed || !closing) &&
-        !unitsFollow(logFile(), LogHeader{h.salt, h.baseTag})) {
+        !unitsFollow(file_, LogHeader{h.salt, h.baseTag})) {
         if (afterEmptying)
             afterEmptying();
         return;
@@ -2055,7 +2059,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         std::vector<ParsedFile> files, previous;
         std::vector<bool> content, previousContent;  // of each file of the record
         std::vector<ParsedEntry> entries;
-        DbFile& log = logFile();
+        DbFile& log = file_;
         WindowReader window(log);
         uint64_t at = kRecordsAt;
         for (uint32_t tag = h.baseTag + 1;; ++tag) {
