@@ -7,12 +7,13 @@
 #include "platform/core/dates.h"
 #include "platform/core/error.h"
 #include "platform/core/numbers.h"
+#include "platform/db/index_memory.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_format.h"
 
 namespace host::db {
 
-struct KeyExpression::Node {
+struct KeyExpression::Node : KeptWithIndex {
     enum class Kind { Field, Literal, Dtos, Upper, Str, Substr, Left, Trim, Concat };
     Kind kind = Kind::Literal;
     char type = 'C';  // of the node's result

@@ -23,6 +23,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
 #include "platform/db/index_binding.h"
+#include "platform/db/index_memory.h"
 #include "platform/db/ntx_build_keys.h"
 
 namespace host::db {
@@ -52,7 +53,7 @@ struct NtxOptions {
     const CodePage* codePage = &CodePage::cp850();  // of the table's text, which the keys are
 };
 
-class NtxIndex {
+class NtxIndex : public KeptWithIndex {
 public:
     // Creates (or truncates) the file as an empty index, not yet synced: a new index is built into
     // a file of its own and synced once, filled, before it takes its name.

@@ -20,6 +20,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
 #include "platform/db/index_binding.h"
+#include "platform/db/index_memory.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_arena.h"
@@ -33,7 +34,7 @@ namespace host::db {
 // the cached pages were read; the operation starts again on fresh pages.
 struct NtxRestart {};
 
-class NtxPageStore {
+class NtxPageStore : public KeptWithIndex {
 public:
     struct Layout {
         int keyLength = 0;

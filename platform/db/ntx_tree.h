@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/index_memory.h"
 #include "platform/db/ntx_build_keys.h"
 #include "platform/db/ntx_index.h"
 #include "platform/db/ntx_page_store.h"
 
 namespace host::db {
 
-class NtxTree {
+class NtxTree : public KeptWithIndex {
 public:
     explicit NtxTree(std::unique_ptr<NtxPageStore> store);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/dbf_table.h"
+#include "platform/db/index_memory.h"
 #include "platform/db/key_expression.h"
 #include "platform/db/ntx_index.h"
 
@@ -37,7 +38,7 @@ private:
     const CodePage* codePage_;
 };
 
-class Order {
+class Order : public KeptWithIndex {
 public:
     // Opens the index file and parses its stored key expression against the table's fields.
     // Throws host::Error for a missing or damaged file and for an expression the evaluator does not
