@@ -213,6 +213,17 @@ void DbFile::close() {
     flushCarriesDevice_ = -1;
 }
 
+DbFile DbFile::duplicate() const {
+    int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        failOs("cannot keep the file open", path_, gen::kOpen, errno);
+    DbFile copy(fd, path_, true);
+    copy.device_ = device_;
+    copy.inode_ = inode_;
+    copy.sizeWhenChecked_ = sizeWhenChecked_;
+    return copy;
+}
+
 std::pair<uint64_t, uint64_t> DbFile::identity() const {
     if (inode_ == 0)
         std::tie(device_, inode_) = deviceAndInode(fd_, "", AT_EMPTY_PATH);

@@ -53,6 +53,10 @@ public:
         return DbFile(fd, std::move(path), readOnly);
     }
 
+    // Another descriptor of this open file description, read-only, knowing what this one knows of
+    // the file (its identity, its size when checked); throws host::Error on failure.
+    DbFile duplicate() const;
+
     DbFile() = default;
     DbFile(DbFile&& other) noexcept;
     DbFile& operator=(DbFile&& other) noexcept;

@@ -1100,17 +1100,13 @@ int UnitLog::addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrite
     // own.
     std::pair<uint64_t, uint64_t> identity = file.identity();
     if (writes == LogWrites::Content && identity != table_->identity() && !written_.contains(identity)) {
-        int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            fail("cannot keep the file open for its flush", file.path(), gen::kOpen, errno);
-        DbFile& kept = written_.emplace(identity, DbFile::adopt(fd, file.path(), true)).first->second;
-        // Its end before this log's first write into it: as the last checkpoint flushed it, where
-        // the units until the next are all this process's (checkpoint).
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            kept.noteChecked(st);
-            kept.noteLengthAtLastFlush(uint64_t(st.st_size));
-        }
+        DbFile& kept = written_.emplace(identity, file.duplicate()).first->second;
+        // Its end when this station opened it, as a checkpoint before flushed it, where the units
+        // until the next are all this process's (checkpoint): the engine makes a file it opened
+        // shorter only back to where a unit of its own found it, so an end that is still there
+        // tells that nothing grew since the open. One that grew since is flushed itself.
+        if (file.sizeWhenChecked() != 0)
+            kept.noteLengthAtLastFlush(file.sizeWhenChecked());
     }
     return int(files_.size() - 1);
 }
