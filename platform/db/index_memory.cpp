@@ -21,8 +21,9 @@ namespace {
 
 // Sizes are rounded up to this, which is also every piece's alignment (a cache line).
 constexpr size_t kGrain = 64;
-// Larger objects are none an index keeps; they come from the heap.
-constexpr size_t kLargest = 4096;
+// The largest piece: the first pages of an index's cache (ntx_page_arena.cpp). Larger ones come
+// from the heap.
+constexpr size_t kLargest = 8192;
 // A block holds what about a dozen indexes keep: a table with few indexes maps little it does not
 // use, one with many maps few blocks.
 constexpr size_t kBlockBytes = 32 * 1024;

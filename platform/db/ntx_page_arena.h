@@ -64,10 +64,12 @@ public:
 private:
     static_assert(std::is_trivially_destructible_v<NtxPage>);
 
+    // Where a block's memory comes from, and goes back to.
+    enum class Kind { WithIndex, Heap, Huge };
     struct Block {
         std::byte* bytes;  // left uninitialised until a page is taken from it
         size_t pages;
-        bool huge;  // from map(), else from the heap
+        Kind kind;
     };
     void grow();
 

@@ -168,7 +168,7 @@ std::unique_ptr<NtxPageStore> NtxPageStore::openLocked(DbFile file, Collation co
         store->lockExclusive();
     else
         store->lockShared();
-    std::string& head = store->head_;
+    auto& head = store->head_;
     head.resize(std::max<size_t>(headBytes, kPageSize));
     head.resize(store->file_.readAt(0, {head.data(), head.size()}));
     if (head.size() < kPageSize)

@@ -467,7 +467,8 @@ private:
     HeaderMark known_;
     char header_[ntx::kChangeCountAt + 4] = {};  // the header as last read or written, up to the change count
     bool stale_ = false;                         // the header must be read again before the next use
-    std::string head_;                           // see headUnderLock; cleared with the lock
+    // See headUnderLock; given back at the end of the first read operation.
+    std::basic_string<char, std::char_traits<char>, IndexMemoryAllocator<char>> head_;
     uint32_t root_ = 0;
     uint32_t freeList_ = 0;
     uint64_t fileEnd_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/index_memory.h"
 #include "platform/db/ntx_page_arena.h"
 
 namespace host::db {
@@ -40,9 +41,9 @@ private:
     // the left path at the start), each in a chunk of its own, and on a fresh heap every page of memory
     // a chunk clears costs a fault (tens of microseconds on a virtual machine).
     static constexpr size_t kChunkPages = 64;
-    using Chunk = std::array<NtxPage*, kChunkPages>;
+    struct Chunk : KeptWithIndex, std::array<NtxPage*, kChunkPages> {};
 
-    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<std::unique_ptr<Chunk>, IndexMemoryAllocator<std::unique_ptr<Chunk>>> chunks_;
 };
 
 }  // namespace host::db
