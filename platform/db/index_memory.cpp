@@ -69,6 +69,8 @@ private:
     static size_t rounded(size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
 
     void keep(void* memory, size_t size) {
+        // The rest of a block is kept poisoned until it is handed out.
+        INDEX_MEMORY_UNPOISON(memory, sizeof(FreePiece));
         auto* piece = static_cast<FreePiece*>(memory);
         piece->next = free_[size / kGrain];
         free_[size / kGrain] = piece;
