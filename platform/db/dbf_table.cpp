@@ -39,7 +39,8 @@ constexpr uint32_t kEmptying = 1;
 // index and reads one record, and the first touch of each page of a fresh mapping costs far more
 // than a read call (a fault that builds page tables: here about what a hundred read calls or more
 // cost). A table read on is read through the mapping. Indexes added one call at a time read the
-// header five times each and the first record again.
+// header five times each (while the lease is held, only where it may have changed) and the first
+// record again.
 constexpr int kReadsBeforeMapping = 256;
 
 // Where two records of n bytes first differ (n when they are equal), and one past where they last
@@ -821,18 +822,11 @@ uint32_t DbfTable::refreshCount() {
     countLooked_.reset();
     if (headerLocked_)
         return recordCount();
-    if (map_) {
-        // The header lies within the file (checked at open) and the mapping; an aligned load sees
-        // another process's count whole.
-        char buf[4];
-        readMapped(dbf::kOffCount, buf, sizeof buf);
-        count_ = dbf::get32(buf);
-        return count_;
-    }
-    char buf[4];
-    if (file_.readAt(dbf::kOffCount, buf) < 4)
-        damaged(path(), "the header is truncated");
-    count_ = dbf::get32(buf);
+    // The header lies within the file (checked at open) and the mapping; an aligned load sees
+    // another process's count whole.
+    char head[dbf::kOffCount + 4];
+    readHeadStart(head, sizeof head);
+    count_ = dbf::get32(head + dbf::kOffCount);
     return count_;
 }
 
@@ -931,15 +925,32 @@ void DbfTable::unlockHeader() {
         }
     }
     headerLocked_ = false;
+    // What was written under the lock is no longer what the lease's look read.
+    headUnderLease_.reset();
+}
+
+void DbfTable::readHeadStart(char* to, size_t n) const {
+    // Read the lease's way only while no header lock is held: under it this station writes the
+    // header, and reads it as it writes.
+    bool leased = !headerLocked_ && lease_.held();
+    if (leased && headUnderLease_) {
+        std::memcpy(to, headUnderLease_->data(), n);
+        return;
+    }
+    char head[kHeadStart];
+    if (map_)
+        readMapped(0, head, sizeof head);
+    else if (file_.readAt(0, head) != sizeof head)
+        shrunk();
+    std::memcpy(to, head, n);
+    if (leased)
+        headUnderLease_.emplace(std::to_array(head));
 }
 
 bool DbfTable::incompleteMark() {
-    char mark = 0;
-    if (map_)
-        readMapped(dbf::kOffIncomplete, &mark, 1);
-    else
-        file_.readAt(dbf::kOffIncomplete, {&mark, 1});
-    return mark != 0;
+    char head[dbf::kOffIncomplete + 1];
+    readHeadStart(head, sizeof head);
+    return head[dbf::kOffIncomplete] != 0;
 }
 
 void DbfTable::adviseRecord(uint32_t recno) const {
@@ -949,20 +960,14 @@ void DbfTable::adviseRecord(uint32_t recno) const {
 
 DbfTable::HeadState DbfTable::headState() const {
     char head[dbf::kOffIncomplete + 1];
-    if (map_)
-        readMapped(0, head, sizeof head);
-    else if (file_.readAt(0, head) != sizeof head)
-        shrunk();
+    readHeadStart(head, sizeof head);
     return {headerLocked_ ? recordCount() : dbf::get32(head + dbf::kOffCount),
             head[dbf::kOffIncomplete] != 0};
 }
 
 TableMark DbfTable::tableMark() const {
     char head[dbf::kOffLogIdentity + 4];
-    if (map_)
-        readMapped(0, head, sizeof head);
-    else if (file_.readAt(0, head) != sizeof head)
-        shrunk();
+    readHeadStart(head, sizeof head);
     return {dbf::get32(head + dbf::kOffLogIdentity), dbf::get32(head + dbf::kOffUnitTag),
             head[dbf::kOffIncomplete] != 0};
 }
@@ -1058,10 +1063,7 @@ void DbfTable::recoverAbandonedForMove() {
     // pages before the header that counts them and carries its tag, and an index whose binding the
     // earlier look does not hold is looked at again under its lock.
     char head[dbf::kOffLogIdentity + 4];
-    if (map_)
-        readMapped(0, head, sizeof head);
-    else if (file_.readAt(0, head) != sizeof head)
-        shrunk();
+    readHeadStart(head, sizeof head);
     if (head[dbf::kOffIncomplete] != 0) {
         completeUnit(false);
         return;

@@ -7,6 +7,7 @@
 // Not thread-safe: the engine runs in the GUI thread. Every failure throws host::Error: I/O with the
 // OS code, a damaged or foreign file with generic code 32 and what is wrong with it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -374,6 +375,9 @@ private:
     // Copies from the mapping, or with a read call while the table is new (kReadsBeforeMapping);
     // throws when the file shrank under it.
     void readMapped(uint64_t offset, char* to, size_t n) const;
+    // The header's first n bytes (n at most kHeadStart) as the file holds them now: from the
+    // last read while the lease is held and this station holds no header lock (headUnderLease_).
+    void readHeadStart(char* to, size_t n) const;
     // Makes sure [0, end) lies within the file and the mapping; false when the file is shorter.
     bool covered(uint64_t end);
     uint64_t recordOffset(uint32_t recno) const {
@@ -410,6 +414,11 @@ private:
     // What the look at the header at the start of the move under way read (recoverAbandonedForMove).
     std::optional<uint32_t> countLooked_;
     std::optional<TableMark> markLooked_;
+    // The header's first bytes as read while the lease was held and this station held no header
+    // lock. Nobody else can write them before the lease ends, and this station writes them only under
+    // the header lock, whose release forgets them: while both hold, a read would find the same bytes.
+    static constexpr size_t kHeadStart = 28;  // the count, the mark, the tag and the log's identity
+    mutable std::optional<std::array<char, kHeadStart>> headUnderLease_;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
     UnitLog log_;
     // Destroyed before file_: the description's watch then hears nothing more.
