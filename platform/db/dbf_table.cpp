@@ -290,7 +290,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         table->state_.watchTable(table->lease_, exclusive);
         // Also where opened exclusively: the lock keeps other stations out, but only the lease keeps
         // other programs from writing unseen, which spares a look at the change time around each write.
-        table->lease_.take(table->file_.fd());
+        table->lease_.take(table->file_.fd(), table->state_.takesPart());
     }
     return table;
 }

@@ -113,10 +113,10 @@ SoleOpenerLease::~SoleOpenerLease() {
         std::this_thread::yield();
 }
 
-void SoleOpenerLease::take(int fd) {
+void SoleOpenerLease::take(int fd, bool local) {
     // On a network file system another machine's open reaches the lease late or never (a server gives
     // up waiting for a client that sleeps), and would then miss the locks held here.
-    if (!onLocalFileSystem(fd))
+    if (!local && !onLocalFileSystem(fd))
         return;
     int signal = leaseBreakSignal();
     int slot = 0;

@@ -42,8 +42,9 @@ public:
     ~SoleOpenerLease();
 
     // Takes the lease on the description fd (open for writing) when no other description of the file
-    // is open; holds nothing otherwise, and every lock goes to the kernel.
-    void take(int fd);
+    // is open; holds nothing otherwise, and every lock goes to the kernel. local: the caller found the
+    // file on a local file system already (onLocalFileSystem), which is then not asked again.
+    void take(int fd, bool local = false);
     // The same while the leader's lease is held, and given up with it: the break of the leader's
     // lease gives this one up too, looking first as every break does. Taken only once.
     void takeFollowing(int fd, SoleOpenerLease& leader);

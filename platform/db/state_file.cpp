@@ -1,7 +1,6 @@
 #include "platform/db/state_file.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,8 +80,9 @@ std::string freshBytes() {
 // Whether the open file is one this station honours: of the format's size and magic, and nobody may
 // write it who may not write the table, whose record of the table would otherwise be theirs to make.
 bool honoured(const DbFile& file, const DbFile& table) {
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0 || uint64_t(st.st_size) != kFileSize)
+    // The size its open's check found a moment ago: a cut since reads as zeros under the mapping,
+    // which is watched, and holds no record.
+    if (file.sizeWhenChecked() != kFileSize)
         return false;
     char head[16];
     if (file.readAt(0, head) < sizeof head || std::memcmp(head, kMagic, sizeof kMagic) != 0 ||

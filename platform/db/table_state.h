@@ -73,6 +73,8 @@ public:
     // again, under a lease of its own, where the table is open exclusively or its lease is held.
     // Writes nothing.
     void watchTable(SoleOpenerLease& lease, bool exclusive);
+    // Whether join found the table on a local file system, where alone it takes part.
+    bool takesPart() const { return table_ != nullptr; }
 
     // Whether the open index is known to fit the table: the record or the session found it so, the
     // file is still the one it found, as the stations' writes left it, and so is the table. Marks

@@ -131,7 +131,15 @@ AccessList::AccessList(uid_t owner, gid_t group, std::vector<Entry> entries)
 
 bool AccessList::ofFile(int fd, AccessList& list) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && listFrom(::acl_get_fd(fd), st, list);
+    if (::fstat(fd, &st) != 0)
+        return false;
+    // A file without a list of its own, the rule, is told by one look at the attribute that would
+    // hold it: the library's read would ask the file's state once more to make the list of its bits.
+    if (::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP)) {
+        list = AccessList(st.st_uid, st.st_gid, st.st_mode);
+        return true;
+    }
+    return listFrom(::acl_get_fd(fd), st, list);
 }
 
 bool AccessList::ofPath(const std::string& path, bool followLink, AccessList& list, struct stat& st) {
