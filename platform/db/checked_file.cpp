@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/db/file_access.h"
+#include "platform/db/kept_descriptors.h"
 
 namespace host::db {
 
@@ -100,6 +103,43 @@ DbFile openExisting(const std::string& path, OpenMode mode, const FileCheck& che
     if (!openChecked(path, mode, file, check))
         failAccess("cannot open file", path, gen::kOpen, ENOENT, mode == OpenMode::ReadWrite);
     return file;
+}
+
+bool reopenKept(const std::string& path, OpenMode mode, DbFile& file) {
+    bool readOnly = mode == OpenMode::ReadOnly;
+    std::pair<uint64_t, uint64_t> identity;
+    int fd = takeKeptDescription(path, readOnly, identity);
+    if (fd < 0)
+        return false;
+    DbFile kept = DbFile::adopt(fd, path, readOnly);
+    faultPoint("opened", path);
+    // What the name leads to now, as an open for that mode would reach it; another file there (renamed
+    // over it, the kept one removed) is opened afresh, and a second name is refused by that open.
+    struct statx sx {};
+    unsigned wanted = STATX_TYPE | STATX_NLINK | STATX_INO | STATX_SIZE;
+    if (::statx(AT_FDCWD, path.c_str(), readOnly ? 0 : AT_SYMLINK_NOFOLLOW, wanted, &sx) != 0 ||
+        (sx.stx_mask & wanted) != wanted || !S_ISREG(sx.stx_mode) ||
+        uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)) != identity.first || sx.stx_ino != identity.second)
+        return false;
+    // An open for writing is refused a file with a second name, and one only to be appended to
+    // (where the file system cannot tell that, opened afresh).
+    if (!readOnly && (sx.stx_nlink != 1 || (sx.stx_attributes_mask & STATX_ATTR_APPEND) == 0 ||
+                      (sx.stx_attributes & STATX_ATTR_APPEND) != 0))
+        return false;
+    // The access an open would be judged by, on the file itself, for this process's effective user and
+    // groups: a mode, owner, group or access list changed since the description was opened, or a file
+    // made unchangeable, refuses it here as it would refuse the open. Asked of the kernel alone (no
+    // library's own judgement from the mode bits, which knows no access list): where it cannot judge so,
+    // opened afresh.
+    if (::syscall(SYS_faccessat2, fd, "", readOnly ? R_OK : R_OK | W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0)
+        return false;
+    struct stat st {};
+    st.st_dev = dev_t(identity.first);
+    st.st_ino = ino_t(identity.second);
+    st.st_size = off_t(sx.stx_size);
+    kept.noteChecked(st);
+    file = std::move(kept);
+    return true;
 }
 
 void checkOpened(const DbFile& file, const FileCheck& check) {

@@ -42,6 +42,15 @@ bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const Fil
 // As openChecked, for a file that must be there: nothing at path is the open error (21, ENOENT).
 DbFile openExisting(const std::string& path, OpenMode mode, const FileCheck& check = {});
 
+// The description of path a close kept (kept_descriptors.h) for an open with that mode, taken where
+// the name still leads to its file as the open's rule finds it (for writing: no link at the name, one
+// name) and the process may still open it so, the kernel judging the file's mode, owner, group and
+// access list as they are now, and for writing it is not to be appended to only; false (the kept
+// description closed, where one was) where not, the caller then opens the file as before. Two calls.
+// The file's size is the one found (sizeWhenChecked). Throws only what the test hook's "opened"
+// injects.
+bool reopenKept(const std::string& path, OpenMode mode, DbFile& file);
+
 // Checks a file already open (a table's description before recovery writes through it) as
 // openChecked checks what it opens; one call.
 void checkOpened(const DbFile& file, const FileCheck& check = {});

@@ -19,6 +19,7 @@
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
 #include "platform/db/file_access.h"
+#include "platform/db/kept_descriptors.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/sole_opener_lease.h"
 
@@ -173,8 +174,12 @@ DbFile::DbFile(DbFile&& other) noexcept
       sizeWhenChecked_(other.sizeWhenChecked_),
       lengthAtLastFlush_(other.lengthAtLastFlush_),
       flushCarriesDevice_(other.flushCarriesDevice_),
-      watch_(std::move(other.watch_)) {
+      watch_(std::move(other.watch_)),
+      keepAtClose_(other.keepAtClose_),
+      heldLocks_(std::move(other.heldLocks_)),
+      heldLocksUnknown_(other.heldLocksUnknown_) {
     other.fd_ = -1;
+    other.keepAtClose_ = false;
 }
 
 DbFile& DbFile::operator=(DbFile&& other) noexcept {
@@ -191,7 +196,11 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         lengthAtLastFlush_ = other.lengthAtLastFlush_;
         flushCarriesDevice_ = other.flushCarriesDevice_;
         watch_ = std::move(other.watch_);
+        keepAtClose_ = other.keepAtClose_;
+        heldLocks_ = std::move(other.heldLocks_);
+        heldLocksUnknown_ = other.heldLocksUnknown_;
         other.fd_ = -1;
+        other.keepAtClose_ = false;
     }
     return *this;
 }
@@ -203,14 +212,69 @@ DbFile::~DbFile() {
 void DbFile::close() {
     if (std::shared_ptr<WriteWatch> watch = std::exchange(watch_, nullptr); watch && fd_ >= 0)
         watch->closing(*this);
-    if (fd_ >= 0)
+    if (fd_ >= 0 && !(keepAtClose_ && keepDescription()))
         ::close(fd_);
     fd_ = -1;
+    keepAtClose_ = false;
+    heldLocks_.clear();
+    heldLocksUnknown_ = false;
     device_ = 0;
     inode_ = 0;
     sizeWhenChecked_ = 0;
     lengthAtLastFlush_.reset();
     flushCarriesDevice_ = -1;
+}
+
+bool DbFile::keepDescription() noexcept {
+    // A flush that failed is this description's to report, and no later open's. The watch was told
+    // (an index's lease given up); what locks are still held go as a close would let them go.
+    if (syncError_ != 0 || inode_ == 0)
+        return false;
+    if (!heldLocks_.empty() || heldLocksUnknown_) {
+        struct flock fl {};
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+            return false;
+    }
+    host::db::keepDescription(fd_, path_, readOnly_, {device_, inode_});
+    return true;
+}
+
+void DbFile::noteLocked(uint64_t offset, uint64_t length) {
+    if (!keepAtClose_)
+        return;
+    std::pair<uint64_t, uint64_t> range{offset, length == 0 ? UINT64_MAX : offset + length};
+    try {
+        if (std::find(heldLocks_.begin(), heldLocks_.end(), range) == heldLocks_.end())
+            heldLocks_.push_back(range);
+    } catch (...) {
+        heldLocksUnknown_ = true;
+    }
+}
+
+void DbFile::noteUnlocked(uint64_t offset, uint64_t length) {
+    if (!keepAtClose_ || heldLocks_.empty())
+        return;
+    uint64_t begin = offset;
+    uint64_t end = length == 0 ? UINT64_MAX : offset + length;
+    try {
+        std::vector<std::pair<uint64_t, uint64_t>> rest;
+        rest.reserve(heldLocks_.size() + 1);
+        for (auto [b, e] : heldLocks_) {
+            if (e <= begin || b >= end) {
+                rest.emplace_back(b, e);
+                continue;
+            }
+            if (b < begin)
+                rest.emplace_back(b, begin);
+            if (e > end)
+                rest.emplace_back(end, e);
+        }
+        heldLocks_ = std::move(rest);
+    } catch (...) {
+        heldLocksUnknown_ = true;
+    }
 }
 
 DbFile DbFile::duplicate() const {
@@ -423,8 +487,10 @@ int lockCommand(int fd, int cmd, short type, uint64_t offset, uint64_t length) {
 bool DbFile::tryLock(uint64_t offset, uint64_t length, bool exclusive) {
     // A read-only descriptor cannot hold a write lock; a shared lock serves the same purpose for it.
     short type = exclusive && !readOnly_ ? F_WRLCK : F_RDLCK;
-    if (lockCommand(fd_, F_OFD_SETLK, type, offset, length) == 0)
+    if (lockCommand(fd_, F_OFD_SETLK, type, offset, length) == 0) {
+        noteLocked(offset, length);
         return true;
+    }
     if (errno == EAGAIN || errno == EACCES)
         return false;
     failOs("cannot lock file", path_, gen::kSharing, errno);
@@ -454,6 +520,8 @@ void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
     fl.l_start = off_t(offset);
     fl.l_len = off_t(length);
     int err = waitForLock([&] { return ::fcntl(fd_, F_OFD_SETLKW, &fl); }, lockWaitLimit());
+    if (err == 0)
+        noteLocked(offset, length);
     if (err == EWOULDBLOCK)
         failOs("lock wait timed out: another station holds the lock", path_, gen::kSharing, EAGAIN);
     if (err != 0)
@@ -461,7 +529,8 @@ void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
 }
 
 void DbFile::unlock(uint64_t offset, uint64_t length) {
-    lockCommand(fd_, F_OFD_SETLK, F_UNLCK, offset, length);
+    if (lockCommand(fd_, F_OFD_SETLK, F_UNLCK, offset, length) == 0)
+        noteUnlocked(offset, length);
 }
 
 namespace {

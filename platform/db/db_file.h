@@ -95,6 +95,11 @@ public:
     // The watch hears of every write of this description from now on, and of its close; moved with
     // it. None: no watch.
     void watchWrites(std::shared_ptr<WriteWatch> watch) { watch_ = std::move(watch); }
+    // Its close keeps the description open for the next open of the same file by the same name in
+    // this process (kept_descriptors.h), its locks released and its watch told as a close does: for an
+    // index's description alone, marked before its first lock. Not where a flush of it failed, nor
+    // where a lock could not be released.
+    void keepAtClose() { keepAtClose_ = true; }
     void close();
     // The open file's device and inode, asked once: the file of an open description does not change.
     std::pair<uint64_t, uint64_t> identity() const;
@@ -138,6 +143,17 @@ private:
     std::optional<uint64_t> lengthAtLastFlush_;
     mutable int flushCarriesDevice_ = -1;  // asked once: see carriesFlushOf
     std::shared_ptr<WriteWatch> watch_;
+    bool keepAtClose_ = false;
+    // The ranges [begin, end) this description holds locks on, where its close keeps it; a range may
+    // be listed twice.
+    std::vector<std::pair<uint64_t, uint64_t>> heldLocks_;
+    bool heldLocksUnknown_ = false;  // a lock taken could not be noted
+
+    // Notes the locks taken or released (where the close keeps the description).
+    void noteLocked(uint64_t offset, uint64_t length);
+    void noteUnlocked(uint64_t offset, uint64_t length);
+    // Hands the description to the keeping, holding no lock; false where it must be closed.
+    bool keepDescription() noexcept;
 
     // Tells the watch of a write about to be made.
     void aboutToWrite() {

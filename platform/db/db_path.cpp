@@ -86,11 +86,19 @@ std::string resolveDbPath(std::string_view name, std::string_view extension) {
     return exists(path) ? path : matchedPath(path);
 }
 
-DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode) {
+DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode, AtClose atClose) {
     std::string path = writtenPath(name, extension);
+    bool keep = atClose == AtClose::KeepForNextOpen;
+    if (DbFile kept; keep && reopenKept(path, mode, kept)) {
+        kept.keepAtClose();
+        return kept;
+    }
     // A file to write is opened as checked_file.h says; one only read may be reached by a link.
-    auto openAt = [mode](const std::string& at) {
-        return mode == OpenMode::ReadOnly ? DbFile::open(at, mode) : openExisting(at, mode);
+    auto openAt = [mode, keep](const std::string& at) {
+        DbFile file = mode == OpenMode::ReadOnly ? DbFile::open(at, mode) : openExisting(at, mode);
+        if (keep)
+            file.keepAtClose();
+        return file;
     };
     try {
         return openAt(path);
@@ -98,7 +106,14 @@ DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mo
         if (e.osCode != ENOENT)
             throw;
     }
-    return openAt(matchedPath(path));
+    std::string matched = matchedPath(path);
+    // Kept under the name found on disk; else each close of a file named in another case would keep
+    // one more description of it.
+    if (DbFile kept; keep && reopenKept(matched, mode, kept)) {
+        kept.keepAtClose();
+        return kept;
+    }
+    return openAt(matched);
 }
 
 bool sameFolderSpelling(std::string_view a, std::string_view b) {

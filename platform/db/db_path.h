@@ -15,10 +15,21 @@ namespace host::db {
 // answered is the one on disk, in UTF-8.
 std::string resolveDbPath(std::string_view name, std::string_view extension);
 
+// What the close of a file opened by openDbPath does with its description.
+enum class AtClose {
+    Close,
+    // Keeps it for the next open of the same file by the same name in this process
+    // (kept_descriptors.h): for an index's description alone.
+    KeepForNextOpen,
+};
+
 // Opens the file the name resolves to, trying the name as written before matching it in any case:
 // the common case costs one call. Throws host::Error as DbFile::open does, naming the resolved path;
-// for writing, opens and checks it as openChecked does (checked_file.h).
-DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode);
+// for writing, opens and checks it as openChecked does (checked_file.h). With KeepForNextOpen, a
+// description of the name as written that a close kept is taken where reopenKept finds it still
+// fit, and the file's close keeps its description in turn.
+DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mode,
+                  AtClose atClose = AtClose::Close);
 
 // Whether two paths are spelt alike up to their last separators, and so lie in one folder whatever
 // that folder is (the default path, as a rule); false tells nothing.

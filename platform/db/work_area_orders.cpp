@@ -143,7 +143,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
     OpenMode mode = table.readOnly() ? OpenMode::ReadOnly : OpenMode::ReadWrite;
     for (size_t i = 0; i < names.size(); ++i) {
         try {
-            files[i] = openDbPath(names[i], ".ntx", mode);
+            files[i] = openDbPath(names[i], ".ntx", mode, AtClose::KeepForNextOpen);
         } catch (const Error&) {
             // reported in its turn below
         }
@@ -162,7 +162,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
         OpenedOrder& o = opened[i];
         try {
             if (!files[i].isOpen())
-                files[i] = openDbPath(names[i], ".ntx", mode);
+                files[i] = openDbPath(names[i], ".ntx", mode, AtClose::KeepForNextOpen);
             o.path = files[i].path();
             if (table.indexToBuildAgain(files[i], outsideTableFolder(o.path, table.path())))
                 fail(
