@@ -86,11 +86,4 @@ void keepDescription(int fd, const std::string& path, bool readOnly,
         ::close(undo);
 }
 
-void dropKeptDescriptions() noexcept {
-    std::lock_guard hold(keptLock);
-    for (Kept& k : kept)
-        if (k.fd >= 0)
-            ::close(std::exchange(k.fd, -1));
-}
-
 }  // namespace host::db

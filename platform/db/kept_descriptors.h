@@ -26,7 +26,5 @@ int takeKeptDescription(const std::string& path, bool readOnly, std::pair<uint64
 // lease) for a later takeKeptDescription instead of closing it; the caller no longer uses it.
 void keepDescription(int fd, const std::string& path, bool readOnly,
                      std::pair<uint64_t, uint64_t> file) noexcept;
-// Closes every kept description.
-void dropKeptDescriptions() noexcept;
 
 }  // namespace host::db
