@@ -177,7 +177,8 @@ DbFile::DbFile(DbFile&& other) noexcept
       watch_(std::move(other.watch_)),
       keepAtClose_(other.keepAtClose_),
       heldLocks_(std::move(other.heldLocks_)),
-      heldLocksUnknown_(other.heldLocksUnknown_) {
+      heldLocksUnknown_(other.heldLocksUnknown_),
+      writes_(other.writes_) {
     other.fd_ = -1;
     other.keepAtClose_ = false;
 }
@@ -199,6 +200,7 @@ DbFile& DbFile::operator=(DbFile&& other) noexcept {
         keepAtClose_ = other.keepAtClose_;
         heldLocks_ = std::move(other.heldLocks_);
         heldLocksUnknown_ = other.heldLocksUnknown_;
+        writes_ = other.writes_;
         other.fd_ = -1;
         other.keepAtClose_ = false;
     }

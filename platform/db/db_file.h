@@ -129,6 +129,10 @@ public:
 
     int fd() const { return fd_; }
 
+    // How many writes, cuts and writes through a mapping this DbFile has begun since its open: bytes
+    // kept from a read are what the file holds only while it has not moved (and nobody else writes).
+    uint64_t writes() const { return writes_; }
+
 private:
     DbFile(int fd, std::string path, bool readOnly) : fd_(fd), path_(std::move(path)), readOnly_(readOnly) {}
 
@@ -148,6 +152,7 @@ private:
     // be listed twice.
     std::vector<std::pair<uint64_t, uint64_t>> heldLocks_;
     bool heldLocksUnknown_ = false;  // a lock taken could not be noted
+    uint64_t writes_ = 0;
 
     // Notes the locks taken or released (where the close keeps the description).
     void noteLocked(uint64_t offset, uint64_t length);
@@ -155,8 +160,10 @@ private:
     // Hands the description to the keeping, holding no lock; false where it must be closed.
     bool keepDescription() noexcept;
 
-    // Tells the watch of a write about to be made.
+    // Counts the write about to be made (also one that then fails: its bytes may be half there) and
+    // tells the watch.
     void aboutToWrite() {
+        ++writes_;
         if (watch_)
             watch_->beforeWrite(*this);
     }

@@ -843,9 +843,23 @@ void DbfTable::readRecord(uint32_t recno, std::string& bytes) {
 }
 
 void DbfTable::readFileRecord(uint32_t recno, std::string& bytes) {
+    // A move, the record's lock, the unit's look at what it changes and its log each read the record
+    // the area stands on, and so does every index added one call at a time: alone with the table,
+    // the station reads it once. Asked at every use: another opener ends the lease before it writes.
+    bool leased = lease_.held();
+    if (leased && recno == keptRecno_ && keptAtWrites_ == file_.writes()) {
+        bytes.assign(keptRecord_);
+        return;
+    }
+    keptRecno_ = 0;
     copyFileRecord(recno, bytes);
     if (!dbf::isDeletionFlag(bytes[0])) [[unlikely]]
         noRecordRead(recno, bytes[0]);
+    if (leased) {
+        keptRecord_.assign(bytes);
+        keptRecno_ = recno;
+        keptAtWrites_ = file_.writes();
+    }
 }
 
 void DbfTable::noRecordRead(uint32_t recno, char flag) {
@@ -927,6 +941,7 @@ void DbfTable::unlockHeader() {
     headerLocked_ = false;
     // What was written under the lock is no longer what the lease's look read.
     headUnderLease_.reset();
+    keptRecno_ = 0;
 }
 
 void DbfTable::readHeadStart(char* to, size_t n) const {

@@ -420,6 +420,13 @@ private:
     static constexpr size_t kHeadStart = 28;  // the count, the mark, the tag and the log's identity
     mutable std::optional<std::array<char, kHeadStart>> headUnderLease_;
     char head_[32] = {};  // the header's first bytes as last read or written under the header lock
+    // The record last read from the file while the lease was held, and how many writes the table's
+    // description had begun then. Nobody else can write it before the lease ends, and every write of
+    // this station goes through that description: while the lease is still held and the count has not
+    // moved, a read would find the same bytes. 0: none kept.
+    uint32_t keptRecno_ = 0;
+    uint64_t keptAtWrites_ = 0;
+    std::string keptRecord_;
     UnitLog log_;
     // Destroyed before file_: the description's watch then hears nothing more.
     TableState state_;
