@@ -54,6 +54,15 @@ public:
     const std::string& path() const { return file_.path(); }
     bool readOnly() const { return file_.readOnly(); }
     bool exclusive() const { return exclusive_; }
+    // While the table's sole-opener lease is held, the count of its breaks so far; nothing while it is
+    // not held. No other description of the table is open anywhere meanwhile, and a station opens
+    // the table before it writes any of its indexes: until leaseHeldSince(mark) answers false, no
+    // station wrote one.
+    std::optional<uint32_t> leaseMark() const {
+        uint32_t breaks = lease_.breaks();
+        return lease_.held() ? std::optional<uint32_t>(breaks) : std::nullopt;
+    }
+    bool leaseHeldSince(uint32_t mark) const { return lease_.breaks() == mark && lease_.held(); }
     const std::vector<Field>& fields() const { return fields_; }
     // The code page of the table's text, from the mark in its header.
     const CodePage& codePage() const { return *codePage_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -123,6 +125,11 @@ private:
     std::unordered_set<uint32_t> recordsOfKey_;  // under the previous key
 };
 
+std::function<void(const std::string&)>& checkReadHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 // The pages the quick check reads, read straight from the file under the lock the check runs
 // under, without entering the index's page cache: a table opened with many indexes would otherwise
 // take and fault in cache memory for every one of them, and most of those pages are never wanted
@@ -146,11 +153,15 @@ public:
         if (!p)
             p = within(near(), nearStart_, offset);
         if (!p && nearLength_ == 0) {
+            if (checkReadHook())
+                checkReadHook()(store_.path());
             nearStart_ = offset < kPageSize + kNearBefore ? kPageSize : offset - kNearBefore;
             nearLength_ = store_.file().readAt(nearStart_, {near_, size_t(offset + kPageSize - nearStart_)});
             p = within(near(), nearStart_, offset);
         }
         if (!p) {
+            if (checkReadHook())
+                checkReadHook()(store_.path());
             if (store_.file().readAt(offset, alone_) < kPageSize)
                 outside(offset);
             p = alone_;
@@ -204,6 +215,10 @@ std::string faultOrThrow(const Error& e) {
 }
 
 }  // namespace
+
+void setCheckReadHook(std::function<void(const std::string& path)> hook) {
+    checkReadHook() = std::move(hook);
+}
 
 std::string NtxTree::quickCheck(uint32_t recordCount, bool keysInOrder, bool keepPages) {
     try {

@@ -42,7 +42,10 @@ struct IndexEntry {
 
 // The lock an index opened for its check (openForCheck) keeps: the shared lock up to the end of the
 // check, or the write lock for holdWriteLock(true) next (the index of a table opened exclusively).
-enum class CheckLock { Shared, Write };
+// Lease: none taken in the kernel, the check's reads served as under the shared lock, while the
+// table's sole-opener lease keeps every station that could write the index out; the caller looks
+// after the check whether the lease held throughout, and reads again under the shared lock where not.
+enum class CheckLock { Shared, Write, Lease };
 
 struct NtxOptions {
     std::string keyExpression;  // stored as text, at most 255 bytes
@@ -260,5 +263,9 @@ private:
     NtxIndex& index_;
     int uncaught_;
 };
+
+// Test hook: called before each read of a quick check (NtxIndex::quickCheck) beyond the pages read
+// with the index's header, with the index's path; empty: none. Tests set it and reset it around a case.
+void setCheckReadHook(std::function<void(const std::string& path)> hook);
 
 }  // namespace host::db

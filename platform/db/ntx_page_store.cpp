@@ -63,7 +63,7 @@ NtxPageStore::~NtxPageStore() {
     }
     unmap();
     holding_ = false;
-    if (lock_ != LockState::None)
+    if (lock_ != LockState::None && !lockByLease_)
         file_.unlock(kLockOffset, kLockLength);
 }
 
@@ -166,8 +166,10 @@ std::unique_ptr<NtxPageStore> NtxPageStore::openLocked(DbFile file, Collation co
     std::unique_ptr<NtxPageStore> store(new NtxPageStore(std::move(file), collation));
     if (lock == CheckLock::Write)
         store->lockExclusive();
-    else
+    else if (lock == CheckLock::Shared)
         store->lockShared();
+    else
+        store->lockUnderLease();
     auto& head = store->head_;
     head.resize(std::max<size_t>(headBytes, kPageSize));
     head.resize(store->file_.readAt(0, {head.data(), head.size()}));
@@ -424,16 +426,24 @@ bool NtxPageStore::walkOutgrewCache() const {
 void NtxPageStore::lockShared() {
     file_.lock(kLockOffset, kLockLength, false);
     lock_ = LockState::Shared;
+    lockByLease_ = false;
 }
 
 void NtxPageStore::lockExclusive() {
     file_.lock(kLockOffset, kLockLength, true);
     lock_ = LockState::Exclusive;
+    lockByLease_ = false;
+}
+
+void NtxPageStore::lockUnderLease() {
+    lock_ = LockState::Shared;
+    lockByLease_ = true;
 }
 
 void NtxPageStore::unlock() {
     lock_ = LockState::None;
-    file_.unlock(kLockOffset, kLockLength);
+    if (!std::exchange(lockByLease_, false))
+        file_.unlock(kLockOffset, kLockLength);
 }
 
 bool NtxPageStore::waitedForUnfinishedUnit() {

@@ -408,6 +408,8 @@ private:
     void takeUp();
     void lockShared();
     void lockExclusive();
+    // Serves as the shared lock without taking it: see CheckLock::Lease.
+    void lockUnderLease();
     void unlock();
 
     enum class LockState { None, Shared, Exclusive };
@@ -488,6 +490,7 @@ private:
     uint64_t generation_ = 1;
 
     LockState lock_ = LockState::None;
+    bool lockByLease_ = false;  // the shared lock is the table's lease's (lockUnderLease)
     int readDepth_ = 0;
     int writeDepth_ = 0;
     int updateDepth_ = 0;

@@ -149,7 +149,7 @@ void SoleOpenerLease::takeFollowing(int fd, SoleOpenerLease& leader) {
     enter();
     take(fd);
     if (!leader.held())
-        breakPending_.store(true);
+        noteBreak();
     leave();
 }
 
@@ -273,7 +273,7 @@ void SoleOpenerLease::breakFor(int fd) noexcept {
         if (fds[i].load() != fd)
             continue;
         if (SoleOpenerLease* lease = leases[i].load()) {
-            lease->breakPending_.store(true);
+            lease->noteBreak();
             lease->convertIfPending();
         }
     }
@@ -332,9 +332,14 @@ void SoleOpenerLease::convertIfPending() noexcept {
 void SoleOpenerLease::breakFollowers() noexcept {
     for (int i = 0; i < kSlots; ++i)
         if (SoleOpenerLease* follower = leases[i].load(); follower && follower->leader_.load() == this) {
-            follower->breakPending_.store(true);
+            follower->noteBreak();
             follower->convertIfPending();
         }
+}
+
+void SoleOpenerLease::noteBreak() noexcept {
+    breaks_.fetch_add(1, std::memory_order_seq_cst);
+    breakPending_.store(true);
 }
 
 bool SoleOpenerLease::giveUp() noexcept {

@@ -49,6 +49,10 @@ public:
     // lease gives this one up too, looking first as every break does. Taken only once.
     void takeFollowing(int fd, SoleOpenerLease& leader);
     bool held() const { return held_.load(std::memory_order_acquire); }
+    // How many breaks of the lease the process has heard of, counted as each is heard, before the
+    // lease is given up: a reader that found the lease held and the count unchanged after its reads
+    // read nothing another opener wrote (nobody gets in before the lease is given up).
+    uint32_t breaks() const { return breaks_.load(std::memory_order_seq_cst); }
 
     // While the lease is held nobody but this description can write the file, so its change time
     // moves by this station's writes alone. The lease's break looks at the change time just before
@@ -120,11 +124,14 @@ private:
     bool giveUp() noexcept;
     // Gives up the leases that follow this one.
     void breakFollowers() noexcept;
+    // Counts the break (breaks) and leaves it to be carried out.
+    void noteBreak() noexcept;
 
     int fd_ = -1;
     std::atomic<bool> held_{false};
     std::atomic<int> state_{Idle};
     std::atomic<bool> breakPending_{false};
+    std::atomic<uint32_t> breaks_{0};
     std::atomic<bool> anyLost_{false};
     std::atomic<int64_t> changeTimeAtEnd_{0};
     std::atomic<int64_t*> lastWritten_{nullptr};

@@ -42,18 +42,20 @@ bool holdsIndexWriteLocks(const DbfTable& table) {
 // header lock's wait ran out) leaves the others to find the same fault. Refused for another program's
 // write, the table was written: every other index is to be compared as well, so that one box and one
 // build mend all of them.
+void noteToBuildAgain(NtxIndex& index, DbfTable& table, int osCode) {
+    if (table.readOnly())
+        return;
+    if (osCode == ESTALE)
+        table.foreignWriteFound();
+    try {
+        table.noteIndexToBuildAgain(index.path());
+    } catch (const std::exception&) {
+    }
+}
+
 void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
     // The index owns the hook, and a hook of two references is held without an allocation.
-    index.setBuildAgainHook([&table, &index](int osCode) {
-        if (table.readOnly())
-            return;
-        if (osCode == ESTALE)
-            table.foreignWriteFound();
-        try {
-            table.noteIndexToBuildAgain(index.path());
-        } catch (const std::exception&) {
-        }
-    });
+    index.setBuildAgainHook([&table, &index](int osCode) { noteToBuildAgain(index, table, osCode); });
 }
 
 // The key of each record, as the file holds it, for a walk of the index against its table.
@@ -158,54 +160,92 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
         }));
     uint32_t known = table.recordCount();
     std::optional<FileFacts> tableNow;
+    CheckLock lock = holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared;
+    // Opens the index and checks it against the table into o, under the lock given; a note that it is
+    // to be built again goes into noted where one is given, else is made.
+    auto check = [&](size_t i, OpenedOrder& o, CheckLock lock, std::optional<int>* noted) {
+        if (!files[i].isOpen())
+            files[i] = openDbPath(names[i], ".ntx", mode, AtClose::KeepForNextOpen);
+        o.path = files[i].path();
+        if (table.indexToBuildAgain(files[i], outsideTableFolder(o.path, table.path())))
+            fail(
+                "index does not hold changes of the table's log, which could not be written into it (it "
+                "lies outside the table's folder, or another program wrote it since); create the index "
+                "again",
+                o.path, gen::kCorruption, ESTALE);
+        o.order = Order::openForCheck(std::move(files[i]), table, lock);
+        if (noted)
+            o.order->index().setBuildAgainHook([noted](int osCode) { *noted = osCode; });
+        else
+            noteWhenToBuildAgain(o.order->index(), table);
+        // A station that may write takes up an index the stations do not know to fit (another
+        // program wrote it or the table since they last closed it, or built it, or nothing tells)
+        // only once every key was compared with its record, before any of them is looked up.
+        // The index's lock, held since the open (or the table's lease, see below), keeps its writers
+        // out meanwhile.
+        // One its binding already refuses (an older copy, the table written without it) is not
+        // walked: that refusal tells.
+        o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file(), tableNow);
+        if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
+            o.factsCompared = factsOf(o.order->index().file().fd());
+            hookRecordKeys(*o.order, table);
+            DbfTable::HeadState head = table.headState();
+            o.unsettled = head.incomplete;
+            o.tableFault = o.order->index().tableFault(head.count);
+            o.walked = true;
+            return;
+        }
+        // Checked against the count this station knows, which asks nothing of the file: only a
+        // fault found so is worth a look at the header as it is now, under the index's lock
+        // again (another station may have appended since). The header is read for the few
+        // indexes that need it instead of for each.
+        // An index known to fit is as the stations left it: the order of its keys was theirs.
+        bool keysInOrder = !table.readOnly() && !o.compared;
+        // The pages of the index the area stands by next are kept for that move.
+        bool keep = firstControls && i == 0;
+        o.fault = o.order->index().quickCheck([&] { return known; }, keysInOrder, keep);
+        if (!o.fault.empty())
+            o.fault = o.order->index().quickCheck(
+                [&] {
+                    DbfTable::HeadState head = table.headState();
+                    o.unsettled = head.incomplete;
+                    return head.count;
+                },
+                keysInOrder);
+    };
     for (size_t i = 0; i < names.size(); ++i) {
         OpenedOrder& o = opened[i];
         try {
-            if (!files[i].isOpen())
-                files[i] = openDbPath(names[i], ".ntx", mode, AtClose::KeepForNextOpen);
-            o.path = files[i].path();
-            if (table.indexToBuildAgain(files[i], outsideTableFolder(o.path, table.path())))
-                fail(
-                    "index does not hold changes of the table's log, which could not be written into it (it "
-                    "lies outside the table's folder, or another program wrote it since); create the index "
-                    "again",
-                    o.path, gen::kCorruption, ESTALE);
-            o.order = Order::openForCheck(std::move(files[i]), table,
-                                          holdsIndexWriteLocks(table) ? CheckLock::Write : CheckLock::Shared);
-            noteWhenToBuildAgain(o.order->index(), table);
-            // A station that may write takes up an index the stations do not know to fit (another
-            // program wrote it or the table since they last closed it, or built it, or nothing tells)
-            // only once every key was compared with its record, before any of them is looked up.
-            // The index's lock, held since the open, keeps its writers out meanwhile.
-            // One its binding already refuses (an older copy, the table written without it) is not
-            // walked: that refusal tells.
-            o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file(), tableNow);
-            if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
-                o.factsCompared = factsOf(o.order->index().file().fd());
-                hookRecordKeys(*o.order, table);
-                DbfTable::HeadState head = table.headState();
-                o.unsettled = head.incomplete;
-                o.tableFault = o.order->index().tableFault(head.count);
-                o.walked = true;
-                continue;
+            // While the table's lease is held, no station can write the index: it would have to open
+            // the table first, which breaks the lease. So the check reads without the index's lock, and
+            // its reads count only where the lease held from before the first of them to after the
+            // last; else they are made again under the lock, as another station may have written
+            // between them. Another program takes no lock of ours anyway: the index's change time
+            // tells its writes.
+            std::optional<uint32_t> alone = lock == CheckLock::Shared ? table.leaseMark() : std::nullopt;
+            if (alone) {
+                // A note that the index is to be built again waits for the same look: a fault found in
+                // pages another station was writing is none.
+                std::optional<int> noted;
+                std::exception_ptr failed;
+                try {
+                    check(i, o, CheckLock::Lease, &noted);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+                if (table.leaseHeldSince(*alone)) {
+                    if (o.order) {
+                        noteWhenToBuildAgain(o.order->index(), table);
+                        if (noted)
+                            noteToBuildAgain(o.order->index(), table, *noted);
+                    }
+                    if (failed)
+                        std::rethrow_exception(failed);
+                    continue;
+                }
+                o = OpenedOrder{};
             }
-            // Checked against the count this station knows, which asks nothing of the file: only a
-            // fault found so is worth a look at the header as it is now, under the index's lock
-            // again (another station may have appended since). The header is read for the few
-            // indexes that need it instead of for each.
-            // An index known to fit is as the stations left it: the order of its keys was theirs.
-            bool keysInOrder = !table.readOnly() && !o.compared;
-            // The pages of the index the area stands by next are kept for that move.
-            bool keep = firstControls && i == 0;
-            o.fault = o.order->index().quickCheck([&] { return known; }, keysInOrder, keep);
-            if (!o.fault.empty())
-                o.fault = o.order->index().quickCheck(
-                    [&] {
-                        DbfTable::HeadState head = table.headState();
-                        o.unsettled = head.incomplete;
-                        return head.count;
-                    },
-                    keysInOrder);
+            check(i, o, lock, nullptr);
         } catch (...) {
             o.error = std::current_exception();
             break;
