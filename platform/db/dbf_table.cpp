@@ -507,18 +507,22 @@ bool DbfTable::covered(uint64_t end) {
 }
 
 void DbfTable::readHeader() {
-    char head[dbf::kHeaderSize];
-    if (file_.readAt(0, head) < dbf::kHeaderSize)
+    // The field descriptors of most tables come with the count in one read.
+    std::string head(kHeaderRead, '\0');
+    head.resize(file_.readAt(0, head));
+    if (head.size() < dbf::kHeaderSize)
         damaged(path(), "the header is truncated");
     // The size after the count: another station writes a record before it counts it, so every
     // record the count names lies within the size read afterwards.
     uint64_t size = file_.size();
-    readFieldDescriptors(readHeaderBlock(head, size));
+    char first[sizeof head_];
+    std::memcpy(first, head.data(), sizeof first);
+    readFieldDescriptors(readHeaderBlock(first, size), head);
     blank_.assign(recordLength_, ' ');
     for (const Field& f : fields_)
         if (f.binary)
             blank_.replace(f.offset, f.width, emptyField(f));
-    std::memcpy(head_, head, sizeof head_);
+    std::memcpy(head_, first, sizeof head_);
     fileSize_ = size;
     map(size);
 }
@@ -551,11 +555,13 @@ bool DbfTable::readHeaderBlock(const char* head, uint64_t size) {
     return version == dbf::kVersionLater || version == dbf::kVersionLaterCounted;
 }
 
-void DbfTable::readFieldDescriptors(bool binaryMemos) {
+void DbfTable::readFieldDescriptors(bool binaryMemos, std::string& header) {
     const std::string& p = path();
-    std::string header(headerLength_, '\0');
-    if (file_.readAt(0, header) < headerLength_)
-        damaged(p, "the header is truncated");
+    if (header.size() < headerLength_) {
+        header.assign(headerLength_, '\0');
+        if (file_.readAt(0, header) < headerLength_)
+            damaged(p, "the header is truncated");
+    }
     fields_.clear();
     uint32_t offset = 1;
     uint32_t at = dbf::kHeaderSize;

@@ -267,7 +267,11 @@ private:
     // The phases of readHeader: the fixed block at the start (version, code page, lengths, count;
     // answers whether memo fields hold binary block numbers), then the field descriptors.
     bool readHeaderBlock(const char* head, uint64_t size);
-    void readFieldDescriptors(bool binaryMemos);
+    // From header, the file's first bytes as read with the count; read again whole where they do
+    // not hold every descriptor.
+    void readFieldDescriptors(bool binaryMemos, std::string& header);
+    // How much of the file the header's first read takes: the descriptors of 62 fields.
+    static constexpr size_t kHeaderRead = 2048;
     // The error of a file another program cut short under the engine.
     [[noreturn]] void shrunk() const;
     // The error of a table another program replaced under the engine (a backup restored over it).

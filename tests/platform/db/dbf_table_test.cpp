@@ -191,6 +191,28 @@ TEST_F(DbfTableTest, DamagedFilesGiveAClearError) {
     }
 }
 
+// The header's first read takes the descriptors of 62 fields: tables with as many and more open with
+// every field where it belongs, the last one's value read back whole.
+TEST_F(DbfTableTest, TablesOfManyFieldsOpenWithEveryField) {
+    for (int fields : {1, 62, 63, 100}) {
+        SCOPED_TRACE(std::to_string(fields) + " fields");
+        std::vector<FieldDefinition> definitions;
+        for (int i = 1; i <= fields; ++i)
+            definitions.push_back({"F" + std::to_string(i), 'C', 3, 0});
+        const std::string table = "MANY" + std::to_string(fields);
+        ASSERT_TRUE(createTable(table, definitions));
+        ASSERT_TRUE(open(table));
+        ASSERT_TRUE(area().appendBlank());
+        ASSERT_TRUE(area().fieldPut("F" + std::to_string(fields), Value("END")));
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open(table));
+        EXPECT_EQ(area().fieldCount(), fields);
+        ASSERT_TRUE(area().goTop());
+        EXPECT_EQ(area().fieldGet("F" + std::to_string(fields)), Value("END"));
+        ASSERT_TRUE(close());
+    }
+}
+
 TEST_F(DbfTableTest, ExtraBytesAfterTheCountedRecordsAreNoRecords) {
     std::string bytes = validTable();
     bytes.pop_back();
