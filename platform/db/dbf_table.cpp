@@ -243,7 +243,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     // and leave the log's units unwritten: the first to take this lock looks and writes them, the
     // other waits (bounded) and then finds them written.
     // A log the last close kept holds nothing: as none.
-    const UnitLog::AtName atLogName = UnitLog::lookAt(path, &file);
+    // The table's access, read once for the looks at the files beside it.
+    std::optional<files::AccessList> tableAccess;
+    const UnitLog::AtName atLogName = UnitLog::lookAt(path, &file, &tableAccess);
     bool logLeft = atLogName == UnitLog::AtName::Left;
     bool serialized = !exclusive && logLeft;
     // A reader only waits for a writer of the units (a write lock needs a description for writing).
@@ -272,7 +274,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     if (!readOnly)
-        table->joinWriters(logLeft);
+        table->joinWriters(logLeft, &tableAccess);
     table->readHeader();
     if (atLogName == UnitLog::AtName::Kept && table->units().at == 0 && !table->units().incomplete)
         table->keptLogTag_ = table->unitTag();
@@ -302,7 +304,7 @@ DbfTable::~DbfTable() {
     unmap();
 }
 
-void DbfTable::joinWriters(bool logLeft) {
+void DbfTable::joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess) {
     // Serialized with the other writers' opens and closes: an opener meeting a closer finds it either
     // still there or gone with its record written. Held past the wait (a batch of another station, a
     // reader's lock on the header byte), the open goes on unserialized, as nothing a reader can lock
@@ -319,7 +321,8 @@ void DbfTable::joinWriters(bool logLeft) {
     try {
         bool others = othersWrite();
         takeSessionLock();
-        state_.join(path(), file_, others, !others && logLeft && UnitLog::leftBeforeARestart(path()));
+        state_.join(path(), file_, others, !others && logLeft && UnitLog::leftBeforeARestart(path()),
+                    tableAccess);
     } catch (...) {
         if (locked)
             unlockHeader();

@@ -26,6 +26,7 @@
 #include "platform/db/staged_records.h"
 #include "platform/db/table_state.h"
 #include "platform/db/unit_log.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
@@ -328,7 +329,7 @@ private:
     // another station that may write has the table open, then the session lock (dbf::kSessionLocks)
     // the log's registry names this station by, then its part in the record of the table's files
     // (logLeft: a log lay beside the table at the open).
-    void joinWriters(bool logLeft);
+    void joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess);
     // At the last close: whether the log the last close kept is as it was at the open, nobody having
     // written a unit since (keptLogTag_), so that nothing is to be done to it.
     bool keptLogUntouched();

@@ -167,6 +167,18 @@ bool locksMayStayOnThisMount(const std::string& path) {
     return ::statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kUserSpaceFileSystem;
 }
 
+bool tableAccessOf(const DbFile& table, std::optional<AccessList>* seen, AccessList& list) {
+    if (seen && *seen) {
+        list = **seen;
+        return true;
+    }
+    if (!AccessList::ofFile(table.fd(), list))
+        return false;
+    if (seen)
+        *seen = list;
+    return true;
+}
+
 AccessList accessToGive(const DbFile& file) {
     AccessList access;
     if (!AccessList::ofFile(file.fd(), access))

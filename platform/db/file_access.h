@@ -5,6 +5,7 @@
 // the group, must not become readable by users the directory keeps out, and is open to nobody its
 // final access keeps out at any moment, also while it is being made.
 
+#include <optional>
 #include <string>
 
 #include "platform/db/db_file.h"
@@ -32,6 +33,13 @@ void giveAccess(int fd, const std::string& path, const files::AccessList* model)
 // The access of the open file, for a file made for it to take; throws host::Error (create failed)
 // when it cannot be read.
 files::AccessList accessToGive(const DbFile& file);
+
+// The access of the table open on table into list, as the looks of one open at the files beside it
+// (its log, the record of its files) judge them: read on the first need and kept in seen for the
+// next, where one is given. The table's owner may change it between two looks anyway, a moment
+// apart; one reading judges both as they would be judged had the change come after the second.
+// False where it cannot be read.
+bool tableAccessOf(const DbFile& table, std::optional<files::AccessList>* seen, files::AccessList& list);
 
 // What a refused access (EACCES, EPERM) to path lacks, for an error's description: which user was
 // refused, and the file's (or, for a file that is not there, its directory's) owner, group and

@@ -79,7 +79,7 @@ std::string freshBytes() {
 
 // Whether the open file is one this station honours: of the format's size and magic, and nobody may
 // write it who may not write the table, whose record of the table would otherwise be theirs to make.
-bool honoured(const DbFile& file, const DbFile& table) {
+bool honoured(const DbFile& file, const DbFile& table, std::optional<files::AccessList>* seen) {
     // The size its open's check found a moment ago: a cut since reads as zeros under the mapping,
     // which is watched, and holds no record.
     if (file.sizeWhenChecked() != kFileSize)
@@ -90,7 +90,7 @@ bool honoured(const DbFile& file, const DbFile& table) {
         return false;
     files::AccessList writers;
     files::AccessList tableAccess;
-    return files::AccessList::ofFile(file.fd(), writers) && files::AccessList::ofFile(table.fd(), tableAccess) &&
+    return files::AccessList::ofFile(file.fd(), writers) && tableAccessOf(table, seen, tableAccess) &&
            LogWriters(writers).mayWrite(tableAccess);
 }
 
@@ -128,14 +128,15 @@ std::string StateFile::pathFor(const std::string& tablePath) {
     return tablePath + "-state";
 }
 
-StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, bool make) {
+StateFile StateFile::openFor(const std::string& tablePath, const DbFile& table, bool make,
+                             std::optional<files::AccessList>* tableAccess) {
     const std::string path = pathFor(tablePath);
     StateFile state;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool refused = false;
         DbFile file;
         if (openExistingState(path, file, refused)) {
-            if (honoured(file, table)) {
+            if (honoured(file, table, tableAccess)) {
                 state.file_ = std::move(file);
                 break;
             }

@@ -32,6 +32,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
 #include "platform/db/mapped_read.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
@@ -100,7 +101,9 @@ public:
     // with the access of table, replacing a file this station does not honour where it may. Answers a
     // file that is not open where none can be used: the station then keeps no record and trusts none.
     // Never throws for what lies at the name; an I/O failure while making one also answers none.
-    static StateFile openFor(const std::string& tablePath, const DbFile& table, bool make);
+    // tableAccess: see tableAccessOf (file_access.h).
+    static StateFile openFor(const std::string& tablePath, const DbFile& table, bool make,
+                             std::optional<files::AccessList>* tableAccess = nullptr);
 
     StateFile() = default;
     StateFile(StateFile&&) noexcept;

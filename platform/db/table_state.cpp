@@ -196,7 +196,7 @@ std::string TableState::nameOf(const std::string& path) const {
 }
 
 void TableState::join(const std::string& tablePath, DbFile& table, bool othersWrite,
-                      bool leftBeforeARestart) {
+                      bool leftBeforeARestart, std::optional<files::AccessList>* tableAccess) {
     // Clients of a network file system share no mapping, and its time stamps are the server's:
     // nothing is recorded there, and every index is compared.
     if (!onLocalFileSystem(table.fd()))
@@ -206,7 +206,7 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
     folder_ = absoluteFolderOf(tablePath);
     tableFolderAsGiven_ = tablePath.substr(0, tablePath.rfind('/') + 1);
     granule_ = changeTimeGranule(table.fd());
-    file_ = StateFile::openFor(tablePath, table, false);
+    file_ = StateFile::openFor(tablePath, table, false, tableAccess);
     sessionSeen_ = file_.isOpen() ? file_.session() : kNoRecord;
     pending_ = !othersWrite || !file_.isOpen() || sessionSeen_ == 0 || sessionSeen_ == kNoRecord;
     if (!pending_) {

@@ -40,6 +40,7 @@
 #include "platform/db/db_file.h"
 #include "platform/db/file_facts.h"
 #include "platform/db/state_file.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
@@ -66,7 +67,9 @@ public:
     // the record beside files that session wrote, with the change times recorded where no journal
     // commit followed the write. That record tells nothing: it is voided, synced, before the log that
     // tells so can go with the next close.
-    void join(const std::string& tablePath, DbFile& table, bool othersWrite, bool leftBeforeARestart);
+    // tableAccess: see tableAccessOf (file_access.h).
+    void join(const std::string& tablePath, DbFile& table, bool othersWrite, bool leftBeforeARestart,
+              std::optional<files::AccessList>* tableAccess = nullptr);
     // Once the open went through (the log's units written again): the table's writes are watched
     // from then on, without a look at the change time where the lease keeps everybody else out
     // (lease: the table's; it outlives this), and so are the writes of an index written again and

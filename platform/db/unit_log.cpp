@@ -271,9 +271,9 @@ void refuseLaidLog(const std::string& path, const std::string& refused, int genC
 // and group, for its owner): whoever may open it may read the table. A log kept from an earlier
 // session whose table's access changed since may let in someone the table keeps out now, who could
 // hold it open and read the records written into it later.
-bool hasTablesAccess(int logFd, const DbFile& table) {
+bool hasTablesAccess(int logFd, const DbFile& table, std::optional<files::AccessList>* tableAccess = nullptr) {
     files::AccessList log, wanted;
-    if (!files::AccessList::ofFile(logFd, log) || !files::AccessList::ofFile(table.fd(), wanted))
+    if (!files::AccessList::ofFile(logFd, log) || !tableAccessOf(table, tableAccess, wanted))
         return false;
     wanted = wanted.forOwner(log.owner(), log.group());
     wanted.limitTo(files::AccessList::kRead | files::AccessList::kWrite);
@@ -2185,15 +2185,17 @@ bool UnitLog::laidByAnother(const TableUnits& table) const {
            ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-UnitLog::AtName UnitLog::lookAt(const std::string& tablePath, const DbFile* table) {
+UnitLog::AtName UnitLog::lookAt(const std::string& tablePath, const DbFile* table,
+                                std::optional<files::AccessList>* tableAccess) {
     std::string path = pathFor(tablePath);
     DbFile log;
     LogHeader h;
     try {
         if (!openLogFile(path, OpenMode::ReadOnly, log))
             return AtName::Nothing;
-        return readLogHeader(log, h) && h.closed && (!table || hasTablesAccess(log.fd(), *table)) ? AtName::Kept
-                                                                                                 : AtName::Left;
+        return readLogHeader(log, h) && h.closed && (!table || hasTablesAccess(log.fd(), *table, tableAccess))
+                   ? AtName::Kept
+                   : AtName::Left;
     } catch (const Error&) {
         return ::access(path.c_str(), F_OK) == 0 ? AtName::Left : AtName::Nothing;
     }

@@ -30,6 +30,7 @@
 #include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
 #include "platform/db/machine_run.h"
+#include "platform/sys/access_list.h"
 
 namespace host::db {
 
@@ -240,7 +241,9 @@ public:
     // open, its first unit writes into it; with table, one that still has the table's access), or
     // anything else: a log a station may have left, or a file another laid there.
     enum class AtName { Nothing, Kept, Left };
-    static AtName lookAt(const std::string& tablePath, const DbFile* table = nullptr);
+    // tableAccess: see tableAccessOf (file_access.h).
+    static AtName lookAt(const std::string& tablePath, const DbFile* table = nullptr,
+                         std::optional<files::AccessList>* tableAccess = nullptr);
     // Whether this process opened the log since the table's open (a unit began).
     bool opened() const { return file_.isOpen(); }
 
