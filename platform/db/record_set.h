@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace host::db {
@@ -16,7 +17,7 @@ class RecordSet {
 public:
     bool contains(uint32_t recno) const {
         size_t w = recno / 64;
-        return w < words_.size() && (words_[w] >> (recno % 64) & 1) != 0;
+        return w < size_ && (words_[w] >> (recno % 64) & 1) != 0;
     }
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -24,8 +25,8 @@ public:
     // Answers whether the record was not in the set.
     bool insert(uint32_t recno) {
         size_t w = recno / 64;
-        if (w >= words_.size())
-            words_.resize(std::max(w + 1, words_.size() * 2));
+        if (w >= size_)
+            grow(std::max(w + 1, size_ * 2));
         uint64_t bit = uint64_t(1) << (recno % 64);
         if (words_[w] & bit)
             return false;
@@ -38,7 +39,7 @@ public:
     void erase(uint32_t recno) {
         size_t w = recno / 64;
         uint64_t bit = uint64_t(1) << (recno % 64);
-        if (w < words_.size() && (words_[w] & bit)) {
+        if (w < size_ && (words_[w] & bit)) {
             words_[w] &= ~bit;
             // The last one out: a later walk need not pass the words it once spanned.
             if (--count_ == 0) {
@@ -50,7 +51,7 @@ public:
     // Keeps the memory: the next unit or lock fills the same words again.
     void clear() {
         if (lowest_ < highest_)
-            std::fill(words_.begin() + std::ptrdiff_t(lowest_), words_.begin() + std::ptrdiff_t(highest_), 0);
+            std::fill(words_ + lowest_, words_ + highest_, 0);
         count_ = 0;
         lowest_ = SIZE_MAX;
         highest_ = 0;
@@ -59,7 +60,7 @@ public:
     // Calls f(recno) for every member, ascending.
     template <class F>
     void forEach(F f) const {
-        for (size_t w = lowest_; w < highest_ && w < words_.size(); ++w)
+        for (size_t w = lowest_; w < highest_ && w < size_; ++w)
             for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1)
                 f(uint32_t(w * 64 + size_t(std::countr_zero(bits))));
     }
@@ -70,8 +71,34 @@ public:
         return all;
     }
 
+    RecordSet() = default;
+    RecordSet(const RecordSet& other);
+    RecordSet& operator=(const RecordSet& other);
+    RecordSet(RecordSet&& other) noexcept { swap(other); }
+    RecordSet& operator=(RecordSet&& other) noexcept {
+        RecordSet gone(std::move(*this));
+        swap(other);
+        return *this;
+    }
+    ~RecordSet();
+
 private:
-    std::vector<uint64_t> words_;
+    // Takes `size` words, all zero, and keeps the members.
+    void grow(size_t size);
+    void swap(RecordSet& other) noexcept {
+        std::swap(words_, other.words_);
+        std::swap(size_, other.size_);
+        std::swap(count_, other.count_);
+        std::swap(lowest_, other.lowest_);
+        std::swap(highest_, other.highest_);
+    }
+
+    // A record near the end of a large table makes the words reach that far on its first insert:
+    // at a million records a hundred kilobytes for one lock or one staged record. Such words come
+    // straight from the kernel, whose pages read as zero and cost a page fault only where a member
+    // is written, instead of every page cleared at once.
+    uint64_t* words_ = nullptr;
+    size_t size_ = 0;
     size_t count_ = 0;
     // The words that may hold members: a walk and a clear need not pass the whole table's range.
     size_t lowest_ = SIZE_MAX;

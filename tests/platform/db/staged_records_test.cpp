@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -107,6 +108,46 @@ TEST(RecordSet, KeepsMembersAscendingAcrossEraseAndClear) {
     EXPECT_TRUE(set.empty());
     set.insert(130);
     EXPECT_EQ(set.ascending(), std::vector<uint32_t>{130});
+}
+
+// Records of a large table: the set grows from a few words to megabytes, its members kept at every
+// step, and a copy or a move holds the same members as the set it came from.
+TEST(RecordSet, KeepsMembersWhileGrowingPastLargeTables) {
+    RecordSet set;
+    std::vector<uint32_t> members;
+    for (uint32_t r : {70u, 5000u, 200000u, 1999999u, 150000u, 30000000u, 64u}) {
+        EXPECT_TRUE(set.insert(r));
+        members.insert(std::upper_bound(members.begin(), members.end(), r), r);
+        EXPECT_EQ(set.ascending(), members) << "after " << r;
+    }
+    EXPECT_FALSE(set.insert(1999999));
+    EXPECT_FALSE(set.contains(1999998));
+    EXPECT_FALSE(set.contains(29999999));
+
+    RecordSet copy(set);
+    RecordSet assigned;
+    assigned.insert(3);
+    assigned = set;
+    set.erase(1999999);
+    EXPECT_EQ(copy.ascending(), members);
+    EXPECT_EQ(assigned.ascending(), members);
+    RecordSet moved(std::move(copy));
+    EXPECT_EQ(moved.ascending(), members);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.ascending(), members);
+    EXPECT_EQ(assigned.size(), members.size());
+
+    // Cleared and filled again, then grown once more from members high up only.
+    set.clear();
+    EXPECT_FALSE(set.contains(30000000));
+    set.insert(29000000);
+    set.insert(40000000);
+    EXPECT_EQ(set.ascending(), (std::vector<uint32_t>{29000000, 40000000}));
+    set.erase(29000000);
+    set.erase(40000000);
+    EXPECT_TRUE(set.empty());
+    set.insert(80000000);
+    EXPECT_EQ(set.ascending(), std::vector<uint32_t>{80000000});
 }
 
 }  // namespace
