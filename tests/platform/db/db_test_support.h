@@ -202,4 +202,12 @@ struct NoticeLog {
     }
 };
 
+// LIEF: a name and its index LIEFNAME, one supplier of that name, closed: the last close made the
+// record of its files.
+inline bool makeOneSupplierTable(const char* name = "Anna") {
+    return createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
+           area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
+           area().fieldPut("NAME", Value(name)) && area().commit() && close();
+}
+
 }  // namespace host::db::test

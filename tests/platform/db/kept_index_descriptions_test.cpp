@@ -69,9 +69,7 @@ protected:
     // LIEF with one record and its index, closed: the index's description kept.
     void SetUp() override {
         DbTest::SetUp();
-        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
-                    area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
-                    area().fieldPut("NAME", Value("Anna")) && area().commit() && close());
+        ASSERT_TRUE(makeOneSupplierTable());
         ASSERT_EQ(openAndSeek("Anna"), "done");
     }
 
@@ -173,8 +171,9 @@ TEST_F(KeptIndexDescriptionsTest, WhatStandsAtTheNameNowIsFoundAsAProcessThatKep
         EXPECT_EQ(here, fresh);
         EXPECT_EQ(here == "done", c.opens) << here;
         // The description of the file that left the name is closed, not kept on.
-        if (c.opens || ::lstat(index_.c_str(), &before) != 0 || S_ISLNK(before.st_mode))
+        if (c.opens || ::lstat(index_.c_str(), &before) != 0 || S_ISLNK(before.st_mode)) {
             EXPECT_TRUE(descriptorsOn(before).empty() || c.opens);
+        }
         if (c.opens) {
             struct stat now = statOf(index_);
             std::vector<int> on = descriptorsOn(now);
@@ -282,9 +281,7 @@ TEST_F(KeptIndexAccessTest, AnAccessTakenAwayBetweenCloseAndOpenRefusesTheOpenAs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeDataDirectory(02770);
-        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
-                    area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
-                    area().fieldPut("NAME", Value("Anna")) && area().commit() && close());
+        ASSERT_TRUE(makeOneSupplierTable());
         closeAll();
         for (const char* f : {"LIEF.dbf", "LIEFNAME.ntx"}) {
             std::string p = data_ + "/" + f;

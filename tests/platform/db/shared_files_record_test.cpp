@@ -25,11 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Makes LIEF with its index LIEFNAME and a record "Anna", closed: the record of its files made.
+// makeOneSupplierTable for `as`, which runs a function of no arguments as another user.
 bool makeTable() {
-    return createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
-           area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
-           area().fieldPut("NAME", Value("Anna")) && area().commit() && close();
+    return makeOneSupplierTable();
 }
 
 // Opens LIEF with its index, saves name into record 1 and closes.

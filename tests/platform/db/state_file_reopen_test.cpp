@@ -21,9 +21,7 @@ protected:
     // LIEF with its index and a record, closed: the last close made the record of its files.
     void SetUp() override {
         DbTest::SetUp();
-        ASSERT_TRUE(createTable("LIEF", {{"NAME", 'C', 10, 0}}) && open("LIEF") &&
-                    area().createIndex("LIEFNAME", "N", "NAME") && area().appendBlank() &&
-                    area().fieldPut("NAME", Value("Anna")) && area().commit() && close());
+        ASSERT_TRUE(makeOneSupplierTable());
         ASSERT_TRUE(fs::exists(state_));
     }
 
