@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -9,10 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace host::db {
 
@@ -60,9 +63,13 @@ bool kernelKeepsMultigrainTimes() {
     return keeps;
 }
 
+// The mount's id as statx gives it where asked for the one never given again in the kernel's run
+// (Linux 6.8): the mount table's own ids are reused once a mount is gone.
+constexpr unsigned kUniqueMountId = 0x4000U;
+
 // The type of the file system a mount shows (/proc/self/mountinfo: "ext4", "xfs", ...); "" when
 // the mount is not found. Read with plain calls: the first open of a table in a process asks it.
-std::string mountType(uint64_t mountId) {
+std::string typeInMountTable(uint64_t mountId) {
     int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -94,9 +101,38 @@ std::string mountType(uint64_t mountId) {
     return {};
 }
 
+// The same type asked of the one mount (statmount, Linux 6.8, by the mount's unique id): one call,
+// where the mount table is text the kernel writes out for every mount at each read, a tenth of a
+// millisecond. Empty where the kernel does not answer (older, or a filter that refuses the call).
+std::string typeOfMount(uint64_t uniqueMountId) {
+    constexpr long kStatmountCall = 457;        // one number on every architecture
+    constexpr uint64_t kAskType = 0x20;         // the file system's type
+    constexpr size_t kStringsAt = 512;          // the answer's fixed part, the strings after it
+    struct Request {
+        uint32_t size;
+        uint32_t spare;
+        uint64_t mountId;
+        uint64_t asked;
+    } request{sizeof(Request), 0, uniqueMountId, kAskType};
+    alignas(8) char answer[kStringsAt + 128];
+    if (::syscall(kStatmountCall, &request, answer, sizeof answer, 0) != 0)
+        return {};
+    uint32_t size = 0;
+    uint64_t given = 0;
+    uint32_t typeAt = 0;
+    std::memcpy(&size, answer, 4);
+    std::memcpy(&given, answer + 8, 8);
+    std::memcpy(&typeAt, answer + 36, 4);
+    if ((given & kAskType) == 0 || size > sizeof answer || size <= kStringsAt || typeAt >= size - kStringsAt)
+        return {};
+    std::string_view strings(answer + kStringsAt, size - kStringsAt);
+    std::string_view type = strings.substr(typeAt);
+    return std::string(type.substr(0, type.find('\0')));
+}
+
 // The file system's kind by its magic number, which tells all but ext4: it shares its number with
-// ext2 and ext3, and only the mount table names it.
-bool multigrainKind(int fd, uint64_t mountId) {
+// ext2 and ext3, and only the mount's type names it.
+bool multigrainKind(int fd, const struct statx& mount) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return false;
@@ -105,8 +141,16 @@ bool multigrainKind(int fd, uint64_t mountId) {
         case kBtrfsMagic:
         case kTmpfsMagic:
             return true;
-        case kExtMagic:
-            return mountType(mountId) == "ext4";
+        case kExtMagic: {
+            if ((mount.stx_mask & kUniqueMountId) == 0)
+                return typeInMountTable(mount.stx_mnt_id) == "ext4";
+            if (std::string type = typeOfMount(mount.stx_mnt_id); !type.empty())
+                return type == "ext4";
+            // The mount table numbers the mount by its other id.
+            struct statx sx {};
+            return ::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID) != 0 &&
+                   typeInMountTable(sx.stx_mnt_id) == "ext4";
+        }
         default:
             return false;
     }
@@ -115,16 +159,19 @@ bool multigrainKind(int fd, uint64_t mountId) {
 bool keepsMultigrainTimes(int fd) {
     if (!kernelKeepsMultigrainTimes())
         return false;
-    // Asked once a mount and process: every open of a table that may be written asks.
+    // Asked once a mount and process: every open of a table that may be written asks. By the id never
+    // reused where the kernel gives it (a kernel that keeps multigrain times does): a mount of
+    // another file system that took the id of one unmounted is asked again.
     struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || (sx.stx_mask & STATX_MNT_ID) == 0)
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID | kUniqueMountId, &sx) != 0 ||
+        (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) == 0)
         return false;
     static std::mutex guard;
-    static std::unordered_map<uint64_t, bool> byMount;
+    static std::map<std::pair<bool, uint64_t>, bool> byMount;
     std::lock_guard<std::mutex> lock(guard);
-    auto [at, added] = byMount.try_emplace(sx.stx_mnt_id, false);
+    auto [at, added] = byMount.try_emplace({(sx.stx_mask & kUniqueMountId) != 0, sx.stx_mnt_id}, false);
     if (added)
-        at->second = multigrainKind(fd, sx.stx_mnt_id);
+        at->second = multigrainKind(fd, sx);
     return at->second;
 }
 

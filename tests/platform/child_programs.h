@@ -39,6 +39,16 @@ inline int waitForChild(pid_t pid) {
     return status;
 }
 
+// In a forked child: becomes the program the argument vector names (no shell), else leaves with 127.
+[[noreturn]] inline void execOrLeave(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
 // Runs a program with an argument vector (no shell) and answers what it wrote to stdout, waited for
 // in poll (waitUntilReadable); a start failure or a non-zero exit status fails the test and answers "".
 inline std::string runProgram(const std::vector<std::string>& argv) {
@@ -52,12 +62,7 @@ inline std::string runProgram(const std::vector<std::string>& argv) {
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        execOrLeave(argv);
     }
     ::close(out[1]);
     std::string output;
