@@ -1,6 +1,7 @@
 #include "platform/db/process_random.h"
 
 #include <pthread.h>
+#include <sys/random.h>
 
 #include <atomic>
 #include <random>
@@ -13,6 +14,16 @@ namespace {
 // generator seeded before belongs to the parent then. Asked instead of the process's id, which
 // costs a system call at every draw (a unit's mark, one a commit).
 std::atomic<uint64_t> forks{1};
+
+// Eight bytes of the kernel's entropy in one call; the library's random device only where the kernel
+// refuses it (a filter), as that device costs a probe of its sources at every construction.
+uint64_t freshSeed() {
+    uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) == ssize_t(sizeof seed))
+        return seed;
+    std::random_device device;
+    return uint64_t(device()) << 32 | device();
+}
 
 uint64_t forksSoFar() {
     static const bool watched = [] {
@@ -29,8 +40,7 @@ uint64_t processRandom() {
     thread_local uint64_t state = 0;
     thread_local uint64_t seededAt = 0;
     if (uint64_t now = forksSoFar(); now != seededAt) {
-        std::random_device seed;
-        state = uint64_t(seed()) << 32 | seed();
+        state = freshSeed();
         seededAt = now;
     }
     // splitmix64: every state gives another number, so the sequence runs through all 2^64 of them.

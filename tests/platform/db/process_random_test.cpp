@@ -29,5 +29,24 @@ TEST(ProcessRandomTest, AForkedChildDrawsNumbersOfItsOwn) {
     EXPECT_NE(childs, twoDraws());
 }
 
+// Two stations forked from one process (and so with one state until each seeds its own) draw apart:
+// the same draws would give them the same session lock and the same unit marks.
+TEST(ProcessRandomTest, TwoChildrenOfOneProcessDrawApart) {
+    processRandom();
+    std::string drawn[2];
+    for (std::string& each : drawn) {
+        Pipe out;
+        pid_t child = spawn([&] {
+            out.putLine(twoDraws());
+            return true;
+        });
+        out.closeWrite();
+        each = out.getLine().value_or("none");
+        EXPECT_EQ(exitStatus(child), 0);
+    }
+    EXPECT_NE(drawn[0], "none");
+    EXPECT_NE(drawn[0], drawn[1]);
+}
+
 }  // namespace
 }  // namespace host::db::test
