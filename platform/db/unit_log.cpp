@@ -1279,9 +1279,13 @@ bool UnitLog::mayBeKept() {
     // In a folder with the sticky bit only the log's owner could replace it, and a station of
     // another member would find its writes stopped wherever the log's access is no longer the
     // table's.
+    // The folder as the name spells it before its last separator ("/" for a file in the root): no
+    // path object, whose parsing code nothing else of an open, a unit and a close runs.
+    size_t cut = path_.rfind('/');
+    std::string folderName = cut == std::string::npos ? std::string() : path_.substr(0, cut == 0 ? 1 : cut);
     struct stat folder {};
-    return file_.isOpen() && ::stat(std::filesystem::path(path_).parent_path().c_str(), &folder) == 0 &&
-           (folder.st_mode & S_ISVTX) == 0 && hasTablesAccess(file_.fd(), *table_);
+    return file_.isOpen() && ::stat(folderName.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) == 0 &&
+           hasTablesAccess(file_.fd(), *table_);
 }
 
 void UnitLog::noteFound() {
