@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -54,11 +54,20 @@ FileFacts factsFrom(int dirFd, const char* path, int flags) {
 // Linux 6.13 gave ext4, xfs, btrfs and tmpfs multigrain change times.
 bool kernelKeepsMultigrainTimes() {
     static const bool keeps = [] {
+        // The release's first two numbers ("6.13.2-..."), read without the library's scanf, whose
+        // code nothing else of a table's open runs.
         struct utsname u {};
+        if (::uname(&u) != 0)
+            return false;
+        const char* end = u.release + strnlen(u.release, sizeof u.release);
         int major = 0;
         int minor = 0;
-        return ::uname(&u) == 0 && std::sscanf(u.release, "%d.%d", &major, &minor) == 2 &&
-               (major > 6 || (major == 6 && minor >= 13));
+        auto [dot, majorFault] = std::from_chars(u.release, end, major);
+        if (majorFault != std::errc() || dot == end || *dot != '.')
+            return false;
+        auto [rest, minorFault] = std::from_chars(dot + 1, end, minor);
+        (void)rest;
+        return minorFault == std::errc() && (major > 6 || (major == 6 && minor >= 13));
     }();
     return keeps;
 }
