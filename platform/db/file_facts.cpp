@@ -65,9 +65,8 @@ bool kernelKeepsMultigrainTimes() {
         auto [dot, majorFault] = std::from_chars(u.release, end, major);
         if (majorFault != std::errc() || dot == end || *dot != '.')
             return false;
-        auto [rest, minorFault] = std::from_chars(dot + 1, end, minor);
-        (void)rest;
-        return minorFault == std::errc() && (major > 6 || (major == 6 && minor >= 13));
+        return std::from_chars(dot + 1, end, minor).ec == std::errc() &&
+               (major > 6 || (major == 6 && minor >= 13));
     }();
     return keeps;
 }
