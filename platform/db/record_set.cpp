@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -49,8 +50,21 @@ void RecordSet::grow(size_t size) {
     size_ = size;
 }
 
+void RecordSet::toWords(uint32_t recno) {
+    size_t reach = std::max(recno, few_[count_ - 1]) / 64 + 1;
+    words_ = takeWords(reach);
+    size_ = reach;
+    for (size_t i = 0; i < count_; ++i) {
+        size_t w = few_[i] / 64;
+        words_[w] |= uint64_t(1) << (few_[i] % 64);
+        lowest_ = std::min(lowest_, w);
+        highest_ = std::max(highest_, w + 1);
+    }
+}
+
 RecordSet::RecordSet(const RecordSet& other)
     : count_(other.count_), lowest_(other.lowest_), highest_(other.highest_) {
+    std::copy(other.few_, other.few_ + kInline, few_);
     if (other.size_ != 0) {
         words_ = takeWords(other.size_);
         size_ = other.size_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,99 @@ TEST(RecordSet, KeepsMembersWhileGrowingPastLargeTables) {
     EXPECT_TRUE(set.empty());
     set.insert(80000000);
     EXPECT_EQ(set.ascending(), std::vector<uint32_t>{80000000});
+}
+
+// Random operations against a plain ordered set, case by case: records near zero, across a word's
+// edge, near the largest record number, and enough members to leave the few kept in the set itself
+// for words, emptied by clear and by erase and filled again. Copies and moves are taken on the way
+// and must hold their members while the set goes on changing.
+TEST(RecordSet, BehavesAsAnOrderedSetAcrossTheSwitchToWords) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> pool;  // records drawn from; empty: from [low, low + span)
+        uint32_t low;
+        uint32_t span;
+        int insertPercent;
+        int steps;
+    };
+    constexpr uint32_t kTop = 0xFFFFFFFFu;
+    const std::vector<Case> cases = {
+        {"near zero, about as many as kept in the set", {}, 0, 12, 55, 4000},
+        {"across a word's edge", {}, 50, 30, 60, 4000},
+        {"near the largest record number", {}, kTop - 11, 12, 55, 4000},
+        {"the largest numbers across words", {}, kTop - 300, 301, 65, 3000},
+        {"many members in a large table", {}, 990000, 4000, 75, 6000},
+        {"both ends, never more than kept in the set",
+         {0, 1, 63, 64, 0x80000000u, kTop - 64, kTop - 1, kTop}, 0, 0, 60, 3000},
+    };
+    static_assert(RecordSet::kInline == 8, "the last case's pool is as large as the few kept in the set");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(20261217);
+        auto draw = [&] {
+            if (!c.pool.empty())
+                return c.pool[random() % c.pool.size()];
+            return c.low + uint32_t(random() % c.span);
+        };
+        auto expectSame = [](const RecordSet& set, const std::set<uint32_t>& model, int step) {
+            ASSERT_EQ(set.size(), model.size()) << "step " << step;
+            ASSERT_EQ(set.empty(), model.empty()) << "step " << step;
+            ASSERT_EQ(set.ascending(), std::vector<uint32_t>(model.begin(), model.end())) << "step " << step;
+        };
+        RecordSet set;
+        std::set<uint32_t> model;
+        RecordSet snapshot;
+        std::set<uint32_t> snapshotModel;
+        bool wentToWords = false;
+        for (int step = 0; step < c.steps; ++step) {
+            uint32_t r = draw();
+            int op = int(random() % 100);
+            if (op < 2) {
+                set.clear();
+                model.clear();
+            } else if (op < 2 + c.insertPercent) {
+                ASSERT_EQ(set.insert(r), model.insert(r).second) << "step " << step << " record " << r;
+            } else {
+                // Mostly a member, sometimes a record that is not one.
+                if (!model.empty() && op % 3 != 0)
+                    r = *std::next(model.begin(), long(random() % model.size()));
+                set.erase(r);
+                model.erase(r);
+            }
+            wentToWords = wentToWords || model.size() > RecordSet::kInline;
+            for (uint32_t probe : {r, r - 1, r + 1, draw()})
+                ASSERT_EQ(set.contains(probe), model.count(probe) == 1) << "step " << step << " probe " << probe;
+            expectSame(set, model, step);
+
+            if (step % 97 == 0) {
+                // The copy taken at the last turn kept its members while the set changed.
+                expectSame(snapshot, snapshotModel, step);
+                snapshot = set;
+                snapshotModel = model;
+                // The set goes on as a copy of itself, moved back in over a set with other members.
+                RecordSet other;
+                for (uint32_t k = 0; k < uint32_t(step % 13); ++k)
+                    other.insert(draw());
+                other = RecordSet(set);
+                expectSame(other, model, step);
+                set = std::move(other);
+                expectSame(set, model, step);
+                RecordSet moved(std::move(set));
+                set = std::move(moved);
+                expectSame(set, model, step);
+            }
+        }
+        expectSame(snapshot, snapshotModel, c.steps);
+        EXPECT_EQ(wentToWords, c.pool.empty());
+        // Emptied and filled again: whether the set has taken words or not, it holds just these.
+        uint32_t first = c.pool.empty() ? c.low : c.pool.front();
+        uint32_t last = c.pool.empty() ? c.low + (c.span - 1) : c.pool.back();
+        set.clear();
+        for (uint32_t r : {last, first})
+            EXPECT_TRUE(set.insert(r));
+        EXPECT_EQ(set.ascending(), (std::vector<uint32_t>{first, last}));
+    }
 }
 
 }  // namespace
