@@ -324,8 +324,13 @@ StateSlot* StateFile::findOrClaim(const std::string& name) {
 }
 
 void StateFile::clearSlots(const std::string& tableName) {
+    // A slot already free is left unwritten: the first write into each page of the shared mapping
+    // costs a fault, and most slots of a table of few indexes were never claimed. A claim another
+    // station makes between the look and where the store would have been is kept, as if made just
+    // after it.
     for (int i = 1; i < kSlotCount; ++i)
-        slots_[i].flagsRef().store(0);
+        if (slots_[i].flagsRef().load() != 0)
+            slots_[i].flagsRef().store(0);
     StateSlot& table = slots_[0];
     std::memset(table.name, 0, kNameSize);
     tableName.copy(table.name, kNameSize - 1);
