@@ -47,12 +47,6 @@ private:
     uint64_t h_ = 14695981039346656037u;
 };
 
-uint64_t checksumOf(const char* data, size_t n) {
-    RecordSum sum;
-    sum.add(data, n);
-    return sum.value();
-}
-
 void putEntry(char* at, const StateRecord::Entry& entry) {
     std::memset(at, 0, kNameSize);
     entry.name.copy(at, kNameSize - 1);
@@ -66,6 +60,36 @@ StateRecord::Entry entryAt(const char* at) {
     entry.name.assign(at, strnlen(at, kNameSize - 1));
     entry.facts = {get64(at + kNameSize), get64(at + kNameSize + 8), int64_t(get64(at + kNameSize + 16))};
     return entry;
+}
+
+// A record's parts, in their order in the file: its head, the entry of every slot (zeros past the
+// count), its sum.
+constexpr size_t kRecordParts = 1 + kSlotCount + 1;
+
+struct RecordPart {
+    size_t at;  // from the record's start
+    size_t size;
+};
+
+// Puts part i of the record of `count` entries into `to`; the last, the sum, is sum's value, every
+// part before it added to sum.
+RecordPart recordPart(const StateRecord& record, size_t count, size_t i, const RecordSum& sum, char* to) {
+    static_assert(16 + kSlotCount * kEntrySize + 8 == kRecordSize, "the parts are the whole record");
+    if (i == 0) {
+        std::memset(to, 0, 16);
+        put64(to, uint64_t(record.takenAt));
+        put32(to + 8, uint32_t(count));
+        return {0, 16};
+    }
+    if (size_t slot = i - 1; slot < size_t(kSlotCount)) {
+        if (slot < count)
+            putEntry(to, slot == 0 ? record.table : record.indexes[slot - 1]);
+        else
+            std::memset(to, 0, kEntrySize);
+        return {16 + slot * kEntrySize, kEntrySize};
+    }
+    put64(to, sum.value());
+    return {kRecordSize - 8, 8};
 }
 
 // The bytes of a new file: the header with the session given, no record, every slot free.
@@ -257,20 +281,48 @@ std::optional<StateRecord> StateFile::record() const {
 }
 
 void StateFile::writeRecord(const StateRecord& record) {
-    std::string bytes(kRecordSize, '\0');
-    size_t count = std::min(record.indexes.size() + 1, size_t(kSlotCount));
-    put64(bytes.data(), uint64_t(record.takenAt));
-    put32(bytes.data() + 8, uint32_t(count));
-    putEntry(bytes.data() + 16, record.table);
-    for (size_t i = 1; i < count; ++i)
-        putEntry(bytes.data() + 16 + i * kEntrySize, record.indexes[i - 1]);
-    put64(bytes.data() + kRecordSize - 8, checksumOf(bytes.data(), kRecordSize - 8));
-    bool same = std::memcmp(map_ + kRecordAt, bytes.data(), kRecordSize) == 0;
+    // Made a part at a time, each compared with what the mapping holds, and only the parts that
+    // differ written: a record made whole would clear and fill five pages of fresh memory at the last
+    // close of every process, each a fault that costs tens of microseconds on a virtual machine. The
+    // file then holds what a write of the whole would have left. A record torn by a crash, or mixed
+    // with one another station wrote meanwhile, is parts of two records and fails its sum, as one
+    // written whole and torn between its pages.
+    const size_t count = std::min(record.indexes.size() + 1, size_t(kSlotCount));
+    char part[kEntrySize];
+    RecordSum sum;
+    bool differs[kRecordParts];
+    for (size_t i = 0; i < kRecordParts; ++i) {
+        RecordPart p = recordPart(record, count, i, sum, part);
+        if (i + 1 < kRecordParts)
+            sum.add(part, p.size);
+        differs[i] = std::memcmp(map_ + kRecordAt + p.at, part, p.size) != 0;
+    }
     // Cut short by another program meanwhile: what lies there stays as it is, and no record stands.
     if (lost())
         return;
-    if (!same)
-        file_.writeAt(kRecordAt, bytes);
+    // Parts that differ and lie side by side go in one write, as many as fit.
+    char run[2048];
+    size_t runAt = 0;
+    size_t runSize = 0;
+    auto flush = [&] {
+        if (runSize != 0)
+            file_.writeAt(kRecordAt + runAt, {run, runSize});
+        runSize = 0;
+    };
+    for (size_t i = 0; i < kRecordParts; ++i) {
+        if (!differs[i]) {
+            flush();
+            continue;
+        }
+        RecordPart p = recordPart(record, count, i, sum, part);
+        if (runSize + p.size > sizeof run)
+            flush();
+        if (runSize == 0)
+            runAt = p.at;
+        std::memcpy(run + runSize, part, p.size);
+        runSize += p.size;
+    }
+    flush();
     setSession(0);
 }
 

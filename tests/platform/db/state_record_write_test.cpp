@@ -1,4 +1,7 @@
-// The record of a table's files: the live part laid out anew frees every slot.
+// The record of a table's files written over the one a close left before: whatever that one held
+// (more entries, fewer, the same), the file then holds the new record, read back whole, and nothing
+// beside it changes. A write cut off part way leaves no record that passes for one. And the live
+// part laid out anew frees every slot.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +21,105 @@ protected:
         ASSERT_TRUE(makeOneSupplierTable());
         tableFile_ = DbFile::open(table_, OpenMode::ReadOnly);
     }
+    void TearDown() override {
+        setFaultInjector({});
+        DbTest::TearDown();
+    }
+
+    // A record of the table and `indexes` indexes; `seed` sets the record's time and the table's
+    // facts, and those of the index `changed` (none: -1).
+    static StateRecord recordOf(size_t indexes, int64_t seed, int changed = -1) {
+        StateRecord r;
+        r.takenAt = 1000 + seed;
+        r.table = {"LIEF.dbf", {11, 4096, 5000 + seed}};
+        for (size_t i = 0; i < indexes; ++i) {
+            int64_t own = int(i) == changed ? seed * 7 + 1 : 0;
+            r.indexes.push_back({"IDX" + std::to_string(i) + ".ntx", {100 + i, 8192, 9000 + own}});
+        }
+        return r;
+    }
+
+    static std::string described(const StateRecord& r) {
+        std::string s = std::to_string(r.takenAt) + " " + r.table.name + ":" + std::to_string(r.table.facts.changeTime);
+        for (const StateRecord::Entry& e : r.indexes)
+            s += " " + e.name + ":" + std::to_string(e.facts.inode) + "/" + std::to_string(e.facts.size) + "/" +
+                 std::to_string(e.facts.changeTime);
+        return s;
+    }
+
     const std::string table_ = path("LIEF.dbf");
     const std::string state_ = StateFile::pathFor(table_);
     DbFile tableFile_;
 };
+
+TEST_F(StateRecordWriteTest, EachRecordReadsBackWholeOverWhateverTheLastOneHeld) {
+    // Each step writes its record over the one of the step before; a record of more entries than
+    // the file has slots keeps the first ones.
+    struct Step {
+        const char* what;
+        StateRecord record;
+        size_t kept;  // indexes read back
+    };
+    const std::vector<Step> steps = {
+        {"twenty indexes", recordOf(20, 1), 20},
+        {"the same again", recordOf(20, 1), 20},
+        {"one index's facts changed, its neighbours not", recordOf(20, 1, 9), 20},
+        {"fewer indexes: the entries past them zero again", recordOf(3, 1), 3},
+        {"the table alone", recordOf(0, 2), 0},
+        {"every slot", recordOf(state::kSlotCount - 1, 3), state::kSlotCount - 1},
+        {"more than the slots", recordOf(state::kSlotCount + 5, 4), state::kSlotCount - 1},
+        {"the last slot's index changed", recordOf(state::kSlotCount - 1, 5, state::kSlotCount - 2),
+         state::kSlotCount - 1},
+        {"two indexes, times only", recordOf(2, 6), 2},
+    };
+    StateFile file = StateFile::openFor(table_, tableFile_, false);
+    ASSERT_TRUE(file.isOpen());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::string before = readFile(state_);
+        file.setSession(77);
+        file.writeRecord(step.record);
+        EXPECT_EQ(file.session(), 0u);
+        StateRecord expected = step.record;
+        expected.indexes.resize(step.kept);
+        std::optional<StateRecord> read = file.record();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(described(*read), described(expected));
+        // Another open of the file finds it too.
+        StateFile again = StateFile::openFor(table_, tableFile_, false);
+        ASSERT_TRUE(again.isOpen());
+        std::optional<StateRecord> readAgain = again.record();
+        ASSERT_TRUE(readAgain.has_value());
+        EXPECT_EQ(described(*readAgain), described(expected));
+        // Nothing but the record changed: the session before it, the slots after it.
+        const std::string after = readFile(state_);
+        ASSERT_EQ(after.size(), before.size());
+        const size_t recordEnd = state::kRecordAt + state::kRecordSize;
+        EXPECT_EQ(after.substr(recordEnd), before.substr(recordEnd));
+        EXPECT_EQ(after.substr(0, state::kSessionAt), before.substr(0, state::kSessionAt));
+    }
+}
+
+// The record written over a standing one (no session voided it first), its write failing after the
+// first of the pieces it takes: what lies there is parts of two records, which fails the sum.
+TEST_F(StateRecordWriteTest, ARecordWhoseWriteStopsPartWayIsNone) {
+    StateFile file = StateFile::openFor(table_, tableFile_, false);
+    ASSERT_TRUE(file.isOpen());
+    file.writeRecord(recordOf(20, 1));
+    ASSERT_TRUE(file.record().has_value());
+    // The table's entry and an index far from it changed, the indexes between not: two pieces.
+    int writes = 0;
+    setFaultInjector([&](const char* operation, const std::string& at) {
+        return !(std::string(operation) == "write" && at == state_ && ++writes == 2);
+    });
+    EXPECT_THROW(file.writeRecord(recordOf(20, 2, 15)), Error);
+    setFaultInjector({});
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(file.record().has_value());
+    StateFile again = StateFile::openFor(table_, tableFile_, false);
+    ASSERT_TRUE(again.isOpen());
+    EXPECT_FALSE(again.record().has_value());
+}
 
 // The live part laid out again by the first station of a session: whatever slots the last session
 // claimed, in any page of the file, are free, and the table's slot names the table alone.
