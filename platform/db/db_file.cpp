@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -350,6 +351,34 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
             failOs("cannot write file", path_, gen::kWrite, errno);
         }
         done += size_t(n);
+    }
+}
+
+void DbFile::writeZerosAt(uint64_t offset, size_t count) {
+    aboutToWrite();
+    checkFault("write", path_);
+    unsynced_ = true;
+    // Every piece comes from one small block of zeros: a buffer of them would be fresh pages to clear
+    // and fault in. At most 64 KB a call, as writeAt's pieces.
+    static const char kZeros[4096] = {};
+    constexpr size_t kLargestWrite = 64 << 10;
+    size_t done = 0;
+    while (done < count) {
+        iovec pieces[kLargestWrite / sizeof kZeros];
+        int n = 0;
+        size_t bytes = 0;
+        for (size_t at = done; at < count && bytes < kLargestWrite; ++n) {
+            pieces[n] = {const_cast<char*>(kZeros), std::min({sizeof kZeros, count - at, kLargestWrite - bytes})};
+            at += pieces[n].iov_len;
+            bytes += pieces[n].iov_len;
+        }
+        ssize_t written = ::pwritev(fd_, pieces, n, off_t(offset + done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failOs("cannot write file", path_, gen::kWrite, errno);
+        }
+        done += size_t(written);
     }
 }
 

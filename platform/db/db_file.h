@@ -72,6 +72,9 @@ public:
     size_t readAt(uint64_t offset, std::span<char> data) const;
     // Writes all of data at offset or throws host::Error.
     void writeAt(uint64_t offset, std::span<const char> data);
+    // Writes `count` zero bytes at offset, in one call where they fit in one, or throws host::Error:
+    // zeros that need no buffer of their own.
+    void writeZerosAt(uint64_t offset, size_t count);
     uint64_t size() const;
     // Where the data that begins at `from` ends: the first hole at or after it, else the file's end.
     // One call.

@@ -901,17 +901,23 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
     } else {
         try {
             // A kept log holds no record image of the table for whoever may read it until the next
-            // unit gives it the table's access again (keptLogServes): zeroed in the same write and
-            // sync as the header that closes it, or, where there are many, cut.
+            // unit gives it the table's access again (keptLogServes): zeroed in the same sync as the
+            // header that closes it, or, where there are many, cut.
+            // The zeros come from no buffer of their own (one would be fresh pages to clear at the
+            // last close of every process), in a call of their own after the header's: the records
+            // they cover are void by the header's new salt from the header's write on.
+            size_t zeros = 0;
             if (closing) {
                 uint64_t size = f.size();
                 if (size > kRecordsAt + kZeroedAtClose) {
                     f.truncate(kRecordsAt);
                     size_ = kRecordsAt;
                 } else if (size > kRecordsAt)
-                    bytes.append(size_t(size - kRecordsAt), '\0');
+                    zeros = size_t(size - kRecordsAt);
             }
             f.writeAt(0, bytes);
+            if (zeros != 0)
+                f.writeZerosAt(kRecordsAt, zeros);
             if (durable)
                 f.sync();
         } catch (...) {
