@@ -513,6 +513,8 @@ TEST_F(CrashTest, WritersKilledAtAnyInstantLeaveEveryChangeWholeOrNotAtAll) {
             pids.push_back(spawn([&, who, seed, how, reader] {
                 ack.closeRead();
                 control.closeWrite();
+                if (!leaveTheTestsProcessGroup())
+                    return false;
                 return reader ? read(ack, control) : work(who, seed, ack, control, how, folder);
             }));
             ack.closeWrite();

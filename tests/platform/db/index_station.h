@@ -36,7 +36,7 @@ public:
             answers_.closeRead();
             ErrorLog log;
             setErrorHandler(log.handler());
-            if (!open(table, options) || !area().addIndex(index)) {
+            if (!leaveTheTestsProcessGroup() || !open(table, options) || !area().addIndex(index)) {
                 answers_.putLine("not open");
                 return false;
             }

@@ -121,6 +121,16 @@ inline void dieInAChange(const char* name) {
     area().commit();
 }
 
+// In a child the test stops (SIGSTOP, as by Ctrl+Z or a debugger): puts it in a process group of its
+// own. A stopped child in the test's own group is sent SIGHUP, which ends it, and SIGCONT by the
+// kernel once that group is orphaned, which happens whenever the process that tied it to its session
+// ends (a shell that started the test in the background and went on). Alone in its group, whose tie
+// is the test itself, the child is orphaned only when the test has ended: then the same signals
+// clear away a station left stopped. False where the child could not leave.
+inline bool leaveTheTestsProcessGroup() {
+    return ::setpgid(0, 0) == 0;
+}
+
 inline int exitStatus(pid_t pid) {
     int status = waitForChild(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -23,7 +23,7 @@ public:
         pid_ = spawn([&] {
             ready_.closeRead();
             end_.closeWrite();
-            if (!opens())
+            if (!leaveTheTestsProcessGroup() || !opens())
                 return false;
             ready_.put('R');
             return end_.get() == 'E';
