@@ -26,9 +26,21 @@ public:
     }
     void put(char c) { EXPECT_EQ(::write(fd_[1], &c, 1), 1); }
     // Like put, but a reader that is gone already (a child that finished its work) is no failure.
+    // Nor does it end the test program: the kernel's SIGPIPE for that write is held back and taken.
     void putUnlessGone(char c) {
+        sigset_t pipeSignal, before;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
         ssize_t n = ::write(fd_[1], &c, 1);
-        EXPECT_TRUE(n == 1 || errno == EPIPE);
+        int err = errno;
+        if (n < 0 && err == EPIPE) {
+            struct timespec none {};
+            while (::sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        EXPECT_TRUE(n == 1 || err == EPIPE);
     }
     // The next byte, or 0 when the writer is gone. Waited for in poll (waitUntilReadable).
     char get() {
