@@ -28,6 +28,12 @@ namespace host::db {
 
 namespace {
 
+// The kernel caches a file in pieces as large as the writes that filled them (up to megabytes), and
+// every later write, however small, walks the whole piece it falls into: written in one call, a bulk
+// load would make each later change of a record or an index page cost as much as writing megabytes.
+// Pieces of 64 KB keep that walk short.
+constexpr size_t kLargestWrite = 64 << 10;
+
 FaultInjector& injector() {
     static FaultInjector instance;
     return instance;
@@ -336,11 +342,6 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
     aboutToWrite();
     checkFault("write", path_);
     unsynced_ = true;
-    // The kernel caches a file in pieces as large as the writes that filled them (up to megabytes),
-    // and every later write, however small, walks the whole piece it falls into: written in one
-    // call, a bulk load would make each later change of a record or an index page cost as much as
-    // writing megabytes. Pieces of 64 KB keep that walk short.
-    constexpr size_t kLargestWrite = 64 << 10;
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::pwrite(fd_, data.data() + done, std::min(data.size() - done, kLargestWrite),
@@ -359,9 +360,8 @@ void DbFile::writeZerosAt(uint64_t offset, size_t count) {
     checkFault("write", path_);
     unsynced_ = true;
     // Every piece comes from one small block of zeros: a buffer of them would be fresh pages to clear
-    // and fault in. At most 64 KB a call, as writeAt's pieces.
+    // and fault in. At most one piece of kLargestWrite a call, as writeAt's.
     static const char kZeros[4096] = {};
-    constexpr size_t kLargestWrite = 64 << 10;
     size_t done = 0;
     while (done < count) {
         iovec pieces[kLargestWrite / sizeof kZeros];
