@@ -2160,6 +2160,10 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         beforeEmptying();
     // The header read above: nobody else writes it while this station holds the header lock.
     const std::optional<Header> read = valid ? std::optional<Header>(h) : std::nullopt;
+    // Synced, although every unit it empties is on the disk by now: the position 0 the table's header
+    // gets next lets the stations of this machine write records in place without reading the log and
+    // make them durable by a flush of the table alone. A disk that kept the log as it was would hold
+    // units of a run before the restart, which the next opener writes again over those records.
     writeHeader(tableTag, table.identity, true, false, false, &read, closing);
     end_ = kRecordsAt;
     if (afterEmptying)

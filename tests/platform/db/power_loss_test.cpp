@@ -1344,6 +1344,62 @@ TEST_F(TornSectorTest, TheFirstUnitIntoAKeptLogReachesTheDiskBeforeAnyOfItsWrite
     EXPECT_EQ(UnitLog::lookAt(path("TORN.dbf")), UnitLog::AtName::Kept);
 }
 
+// A station commits a number of a record (39 -> 749) and closes TORN, the last to close: the log is
+// kept, closed, and the table's header names no unit since its checkpoint, which lets the next
+// session write records in place without reading the log. The next session, on the same machine in
+// the same run, changes the number again (3095) in place, ended by the unlock, and makes it durable
+// by a commit or by its close, each of which flushes the table alone; then the machine loses its
+// power, the disk keeping every file as its last flush left it. The later change stays, and nobody
+// is told of a change by another program: the closed log was on the disk before the close returned.
+// A log left as the commit's flush found it would hold the first session's unit, of a run before
+// the restart, and the next opener would write 749 again over the later durable 3095.
+TEST_F(TornSectorTest, AChangeWrittenInPlaceAfterACleanCloseIsNeverTakenBackByItsUnitsAfterThePowerWent) {
+    struct Ending {
+        const char* what;
+        bool commit;
+    };
+    for (const Ending& ending : {Ending{"committed", true}, Ending{"ended by the close", false}}) {
+        SCOPED_TRACE(ending.what);
+        removeTorn();
+        uint32_t r = makeTorn(18, 1024, 0);
+        ASSERT_TRUE(open("TORN", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().goTo(r) && area().fieldPut("N", Value(Number{39, 0})));
+        ASSERT_TRUE(close());
+        noteTornFlushed();
+        Pipe said;
+        pid_t child = spawn([&] {
+            said.closeRead();
+            keepCopiesAndDieAt(kNever);
+            if (!open("TORN") || !area().goTo(r) || !area().lockRecord(r) ||
+                !area().fieldPut("N", Value(Number{749, 0})) || !area().commit() || !close())
+                return false;
+            said.putLine(UnitLog::lookAt(path("TORN.dbf")) == UnitLog::AtName::Kept ? "kept" : "not kept");
+            if (!open("TORN") || !area().goTo(r) || !area().lockRecord(r) ||
+                !area().fieldPut("N", Value(Number{3095, 0})))
+                return false;
+            area().unlockAll();
+            if (ending.commit && !area().commit())
+                return false;
+            return close();
+        });
+        said.closeWrite();
+        EXPECT_EQ(said.getLine().value_or("gone"), "kept");
+        ASSERT_EQ(exitStatus(child), 0);
+        keepSectorsFromMoments([](const std::string&, size_t, size_t) -> size_t { return 0; });
+        NoticeLog notices;
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+        setErrorHandler({});
+        ASSERT_TRUE(area().goTo(r));
+        EXPECT_EQ(area().fieldGet("N").number(), 3095);
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station appends records to a table another station has open, without an index (so that no key
 // changes): one ended by the unlock alone, or a first one committed and a second ended by the unlock.
 // The machine then loses its power, the last appended record crossing a sector of the disk: the
