@@ -440,6 +440,22 @@ TEST_F(EngineFaultsTest, APlausibleButDamagedIndexIsRefusedWhenAdded) {
         {"item outside its page on the left path",
          [&](std::string& b) { put16(b.data() + get32(item(root(b), 0) + kItemChildAt) + kOffsetsAt, 1020); },
          "item offset 1020"},
+        // The root's last link leading past its branch straight to that branch's last leaf: every
+        // page is sound, the leaf's keys lie beyond the root's last key as the link wants, and the
+        // left path is deep enough for every record. Only the depths of the two paths tell; no later
+        // read would (a seek of a key of the skipped leaves answers "not found", a save files its key
+        // into the shortened tree).
+        {"the right path's link skipping a level",
+         [&](std::string& b) {
+             char* r = root(b);
+             char* link = item(r, get16(r + kCountAt)) + kItemChildAt;
+             char* branch = b.data() + get32(link);
+             uint32_t leaf = get32(item(branch, get16(branch + kCountAt)) + kItemChildAt);
+             ASSERT_NE(leaf, 0u) << "a tree of three levels";
+             ASSERT_EQ(get32(item(b.data() + leaf, 0) + kItemChildAt), 0u) << "a tree of three levels";
+             put32(link, leaf);
+         },
+         "leaves at depths 3 and 2"},
     };
     ErrorLog log;
     setErrorHandler(log.handler());
@@ -511,6 +527,91 @@ TEST_F(EngineFaultsTest, AnIndexWhoseLeafRootHoldsNoKeysBesideRecordsIsRefused) 
     EXPECT_NE(log.errors[0].description.find("no keys for a table of 3 records"), std::string::npos)
         << log.errors[0].description;
     EXPECT_EQ(area().orderCount(), 0);
+}
+
+// Damage that passes every check a page gets when it is first read: only the open's walk down the
+// root and the two outer paths shows it, and no later seek, skip or save would (a seek answers "not
+// found", a save files its key into the part of the tree still reached). So the walk stays for an
+// index known to fit also where the area does not move by it next and keeps none of its pages: added
+// after another, in an open that may write, shared or exclusive.
+TEST_F(EngineFaultsTest, DamageOnlyTheOpensWalkShowsRefusesAnIndexKnownToFitAddedAfterAnother) {
+    // Damage the disk made under a record of the table's files that still fits.
+    host::test::takeIndexesAsKnownToFit(true);
+    using namespace ntx;
+    auto root = [](std::string& b) { return b.data() + get32(b.data() + kRootAt); };
+    auto item = [](char* page, int i) { return page + get16(page + kOffsetsAt + 2 * i); };
+    auto lastLink = [&](char* page) { return item(page, get16(page + kCountAt)) + kItemChildAt; };
+    struct Case {
+        const char* what;
+        int records;
+        std::function<void(std::string&)> damage;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the root pointing at the last leaf", 3000,
+         [&](std::string& b) {
+             char* p = root(b);
+             while (get32(lastLink(p)) != 0)
+                 p = b.data() + get32(lastLink(p));
+             put32(b.data() + kRootAt, uint32_t(p - b.data()));
+         },
+         "levels"},
+        {"a branch root without keys", 3000, [&](std::string& b) { put16(root(b) + kCountAt, 0); }, "no key"},
+        {"a leaf root without keys", 3, [&](std::string& b) { put16(root(b) + kCountAt, 0); },
+         "no keys for a table of 3 records"},
+        {"a record past the end in the last leaf", 3000,
+         [&](std::string& b) {
+             char* p = root(b);
+             while (get32(lastLink(p)) != 0)
+                 p = b.data() + get32(lastLink(p));
+             put32(item(p, get16(p + kCountAt) - 1) + kItemRecnoAt, 3002);
+         },
+         "record 3002"},
+        {"the root's last link skipping a level", 3000,
+         [&](std::string& b) {
+             char* link = lastLink(root(b));
+             char* branch = b.data() + get32(link);
+             ASSERT_NE(get32(lastLink(branch)), 0u) << "a tree of three levels";
+             put32(link, get32(lastLink(branch)));
+         },
+         "leaves at depths 3 and 2"},
+    };
+    ErrorLog log;
+    setErrorHandler(log.handler());
+    for (const Case& c : cases) {
+        for (bool shared : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (shared ? ", shared" : ", exclusive"));
+            closeAll();
+            for (const char* f : {"SUPPLIER.dbf", "BYNAME.ntx", "BYPLZ.ntx", "SUPPLIER.dbf-stale"})
+                std::filesystem::remove(path(f));
+            ASSERT_NO_FATAL_FAILURE(makeSuppliers(c.records));
+            ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+            ASSERT_TRUE(area().createIndex("BYPLZ", "BYPLZ", "PLZ"));
+            ASSERT_TRUE(close());
+            std::string bytes = readFile(path("BYNAME.ntx"));
+            c.damage(bytes);
+            if (HasFatalFailure())
+                return;
+            writeFile(path("BYNAME.ntx"), bytes);
+            const std::string table = readFile(path("SUPPLIER.dbf"));
+
+            ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(shared)));
+            ASSERT_TRUE(area().addIndex("BYPLZ"));
+            log.errors.clear();
+            EXPECT_FALSE(area().addIndex("BYNAME"));
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+            EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+            EXPECT_NE(log.errors[0].description.find(c.told), std::string::npos) << log.errors[0].description;
+            EXPECT_EQ(area().orderCount(), 1);
+            ASSERT_TRUE(close());
+            EXPECT_TRUE(readFile(path("BYNAME.ntx")) == bytes) << "written into the index";
+            EXPECT_TRUE(readFile(path("SUPPLIER.dbf")) == table) << "written into the table";
+            EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 // One code for each condition: damage is 32 for tables and indexes alike, and what is merely not
