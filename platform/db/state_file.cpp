@@ -375,6 +375,29 @@ StateSlot* StateFile::findOrClaim(const std::string& name) {
     return nullptr;
 }
 
+void StateFile::prepareLayout(size_t claims) {
+    // The first store into each page of the shared mapping costs a fault in which the file system
+    // readies the page for writing and updates the file's times; on a virtual machine the fault
+    // itself costs more than that work. One call a run of pages does the same work without the
+    // faults: the header's page (the session), and the slots' pages up to the last slot the layout
+    // stores into (those in use, which it frees, and those it claims). The record's pages between
+    // are left as they are: nothing of a session writes them. The times change at this moment, as
+    // they would at the first store just after it.
+    size_t last = std::min(claims, size_t(kSlotCount - 1));
+    for (size_t i = size_t(kSlotCount) - 1; i > last; --i)
+        if (slots_[i].flagsRef().load() != 0) {
+            last = i;
+            break;
+        }
+    constexpr uintptr_t kPage = 4096;
+    static_assert(kSlotsAt % kPage == 0 && kSessionAt + 8 <= kPage);
+    const size_t slotsEnd = (kSlotsAt + (last + 1) * kSlotSize + kPage - 1) / kPage * kPage;
+    // A file another program cut short fails the call (no signal); its stores then meet the watch
+    // of the mapping as before.
+    ::madvise(map_, kPage, MADV_POPULATE_WRITE);
+    ::madvise(map_ + kSlotsAt, slotsEnd - kSlotsAt, MADV_POPULATE_WRITE);
+}
+
 void StateFile::clearSlots(const std::string& tableName) {
     // A slot already free is left unwritten: the first write into each page of the shared mapping
     // costs a fault, and most slots of a table of few indexes were never claimed. A claim another

@@ -146,6 +146,10 @@ public:
     StateSlot* findOrClaim(const std::string& name);
     // Frees every slot but the table's, which gets the name given and nothing else.
     void clearSlots(const std::string& tableName);
+    // Before a session is begun and laid out (claimSession, clearSlots, then up to claims slots
+    // claimed besides the table's): makes the pages those stores write writable at once, their bytes
+    // as they are. Advice only: where it fails, each store takes its own fault as before.
+    void prepareLayout(size_t claims);
 
 private:
     void unmap();

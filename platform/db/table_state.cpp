@@ -255,6 +255,9 @@ bool TableState::session() {
         // stands): begun from no record.
         sessionSeen_ = kNoRecord;
     }
+    // The indexes watched are mostly among the seeds; one that is not is claimed at its next write,
+    // which then may take a fault of its own.
+    file_.prepareLayout(std::max(seeds_.size(), watches_.size()));
     // Of two stations that both count as the first, the one that begins lays the live part out; the
     // other takes it as it is.
     if (!file_.claimSession(sessionSeen_, kPreparing)) {

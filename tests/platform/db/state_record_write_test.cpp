@@ -4,7 +4,11 @@
 // part laid out anew frees every slot.
 
 #include <gtest/gtest.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,34 @@
 
 namespace host::db::test {
 namespace {
+
+// Counts the page faults this thread takes from here on that the processor raised (not those the
+// kernel takes on the thread's behalf inside a call); not available where the kernel allows no
+// counter.
+class OwnFaults {
+public:
+    OwnFaults() {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = int(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~OwnFaults() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool available() const { return fd_ >= 0; }
+    uint64_t count() const {
+        uint64_t n = 0;
+        return ::read(fd_, &n, sizeof n) == sizeof n ? n : 0;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 class StateRecordWriteTest : public DbTest {
 protected:
@@ -147,6 +179,91 @@ TEST_F(StateRecordWriteTest, LayingOutTheLivePartFreesEverySlotTheLastSessionCla
     EXPECT_EQ(file.slot(0).flagsRef().load(), state::kNamed);
     // Claimed again, from the first free slot on.
     EXPECT_EQ(file.findOrClaim("NEW.ntx"), &file.slot(1));
+}
+
+// The pages a session's layout stores into, made writable before it begins: whatever slots the last
+// session left claimed, in whichever page, and however many the station claims, the stores that
+// lay the session out take no fault of their own, and the preparation itself changes no byte of
+// the file. A flush before each case leaves every page of the mapping to fault at its next store,
+// as in a process that mapped the file just now.
+TEST_F(StateRecordWriteTest, APreparedLayoutStoresWithoutAFaultAndChangesNoByte) {
+    struct Case {
+        const char* what;
+        std::vector<int> leftClaimed;  // by the last session
+        size_t claims;                 // by the station that begins this one
+    };
+    const Case cases[] = {
+        {"twenty indexes, claimed again", {}, 20},
+        {"twenty left claimed, as many claimed again",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         20},
+        {"one left claimed far past the rest", {3, 45}, 3},
+        {"the last slot left claimed, none claimed", {state::kSlotCount - 1}, 0},
+        {"every slot claimed", {}, state::kSlotCount - 1},
+    };
+    OwnFaults faults;
+    if (!faults.available())
+        GTEST_SKIP() << "no page fault counter";
+    StateFile file = StateFile::openFor(table_, tableFile_, false);
+    ASSERT_TRUE(file.isOpen());
+    std::vector<std::string> names;
+    for (int i = 1; i < state::kSlotCount; ++i)
+        names.push_back("IDX" + std::to_string(i) + ".ntx");
+    const std::string tableName = "LIEF.dbf";
+    uint64_t session = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.clearSlots(tableName);
+        // Claimed from the first slot on, then freed again where the case leaves a gap.
+        const int last =
+            c.leftClaimed.empty() ? 0 : *std::max_element(c.leftClaimed.begin(), c.leftClaimed.end());
+        for (int i = 1; i <= last; ++i)
+            ASSERT_EQ(file.findOrClaim(names[size_t(i) - 1]), &file.slot(i));
+        for (int i = 1; i < state::kSlotCount; ++i)
+            if (std::find(c.leftClaimed.begin(), c.leftClaimed.end(), i) == c.leftClaimed.end())
+                file.slot(i).flagsRef().store(0);
+        file.syncSession();
+        const std::string before = readFile(state_);
+
+        file.prepareLayout(c.claims);
+        const std::string prepared = readFile(state_);
+        const auto differ = std::mismatch(prepared.begin(), prepared.end(), before.begin(), before.end());
+        EXPECT_TRUE(prepared == before)
+            << "the preparation changed the file: " << before.size() << " bytes, then " << prepared.size()
+            << ", the first other at " << (differ.first - prepared.begin());
+        const uint64_t atStart = faults.count();
+        const uint64_t seen = file.session();
+        ASSERT_TRUE(file.claimSession(seen, state::kPreparing));
+        file.clearSlots(tableName);
+        for (size_t i = 0; i < c.claims; ++i)
+            if (!file.findOrClaim(names[i]))
+                ADD_FAILURE() << "no slot for " << names[i];
+        file.setSession(++session);
+        const uint64_t taken = faults.count() - atStart;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // A sanitizer's runtime touches its own shadow of the mapping at each access, faulting in
+        // pages of its own that the count cannot tell from the file's.
+        (void)taken;
+#else
+        EXPECT_EQ(taken, 0u) << "faults laying the session out";
+#endif
+        EXPECT_EQ(file.session(), session);
+        for (int i = 1; i < state::kSlotCount; ++i)
+            EXPECT_EQ(file.slot(i).flagsRef().load() != 0, size_t(i) <= c.claims) << "slot " << i;
+    }
+}
+
+// Another program cut the file short before the session begins: the preparation fails without a
+// signal, the stores after it meet the mapping's watch, and the file tells it is lost.
+TEST_F(StateRecordWriteTest, ALayoutPreparedOverAFileCutShortEndsNothing) {
+    StateFile file = StateFile::openFor(table_, tableFile_, false);
+    ASSERT_TRUE(file.isOpen());
+    cutByAnotherProgram(state_, 0);
+    file.prepareLayout(20);
+    file.claimSession(file.session(), state::kPreparing);
+    file.clearSlots("LIEF.dbf");
+    EXPECT_TRUE(file.lost());
+    EXPECT_EQ(readFile(state_), "");
 }
 
 }  // namespace
