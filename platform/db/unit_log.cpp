@@ -342,25 +342,37 @@ bool readRecordHeader(const DbFile& file, uint64_t at, uint64_t salt, uint32_t t
 // cleared and faulted in at every checkpoint.
 class WindowReader {
 public:
-    explicit WindowReader(const DbFile& file) : file_(file), size_(file.size()) {}
+    static constexpr size_t kWindow = 4 << 20;
+
+    explicit WindowReader(const DbFile& file) : file_(file), size_(file.size()), window_(own_) {}
+    // The window in storage, whose memory the caller holds already, the first one no larger than
+    // first bytes (unless a read asks for more): where the caller knows how far the records it
+    // looks for are likely to reach, no fresh memory is cleared and faulted in for the rest. A read
+    // past it moves the window on, as past any other.
+    WindowReader(const DbFile& file, std::string& storage, size_t first)
+        : file_(file), size_(file.size()), window_(storage), next_(std::min(first, kWindow)) {}
     // The n bytes at `at`; shorter at the end of the file.
     std::string_view bytes(uint64_t at, size_t n) {
-        if (at < start_ || at + n > start_ + window_.size()) {
+        if (!read_ || at < start_ || at + n > start_ + window_.size()) {
             uint64_t left = size_ > at ? size_ - at : 0;
             window_.resize(
-                size_t(std::min<uint64_t>(std::max<size_t>(n, kWindow), std::max<uint64_t>(left, n))));
+                size_t(std::min<uint64_t>(std::max<size_t>(n, next_), std::max<uint64_t>(left, n))));
             window_.resize(file_.readAt(at, window_));
             start_ = at;
+            read_ = true;
+            next_ = kWindow;
         }
         std::string_view w(window_);
         return w.substr(at - start_, n);
     }
 
 private:
-    static constexpr size_t kWindow = 4 << 20;
     const DbFile& file_;
     uint64_t size_;  // of the file when the reading began
-    std::string window_;
+    std::string own_;
+    std::string& window_;
+    size_t next_ = kWindow;  // the size of the next window
+    bool read_ = false;      // window_ holds what was read at start_
     uint64_t start_ = 0;
 };
 
@@ -1170,8 +1182,11 @@ void UnitLog::write(bool durable) {
     DbFile& f = file_;
     uint64_t ahead = growAhead(at_ + kRecordHeaderSize + bodyLength);
     StreamHash hash(bodyLength);
-    std::string buffer;
-    buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece));
+    // Kept from one unit to the next, and read into by the checkpoint (see there), with room for
+    // the header of a record after this one.
+    std::string& buffer = record_;
+    buffer.clear();
+    buffer.reserve(std::min<uint64_t>(kRecordHeaderSize + bodyLength, kRecordPiece) + kRecordHeaderSize);
     buffer.resize(kRecordHeaderSize);
     bool whole = kRecordHeaderSize + bodyLength <= kRecordPiece;
     uint64_t at = at_;
@@ -1264,6 +1279,7 @@ void UnitLog::write(bool durable) {
         f.writeAt(at_, {h, kRecordHeaderSize});
     }
     writeZeros(end_, ahead);
+    keepRecordBuffer();
     // What this process's own unit wrote is known without reading it back, when every record before
     // it has been read.
     if (read_ && readSalt_ == header_.salt && readTag_ + 1 == tag_ && readEnd_ == at_) {
@@ -1279,6 +1295,13 @@ void UnitLog::write(bool durable) {
     const bool reopened = std::exchange(reopened_, false);
     if (durable || reopened)
         f.sync();
+}
+
+void UnitLog::keepRecordBuffer() {
+    // A unit's record or a checkpoint's window of megabytes is not held for the table's whole session.
+    constexpr size_t kKept = 64 << 10;
+    if (record_.capacity() > kKept)
+        std::string().swap(record_);
 }
 
 bool UnitLog::mayBeKept() {
@@ -2066,7 +2089,13 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
         std::vector<bool> content, previousContent;  // of each file of the record
         std::vector<ParsedEntry> entries;
         DbFile& log = file_;
-        WindowReader window(log);
+        // Read into the buffer of this process's last record, where the log is the one it wrote
+        // into: at a close after a unit or a few, the records up to the end it knows, and the header
+        // after them, fit the memory the unit's record took; the first read goes that far. Records
+        // other stations wrote after it are read on as ever.
+        const bool known = h.salt == ownSalt_ && end_ > kRecordsAt;
+        WindowReader window(log, record_,
+                            known ? size_t(end_ - kRecordsAt) + kRecordHeaderSize : WindowReader::kWindow);
         uint64_t at = kRecordsAt;
         for (uint32_t tag = h.baseTag + 1;; ++tag) {
             RecordHeader r;
@@ -2106,6 +2135,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
             ++units;
         }
     }
+    keepRecordBuffer();
     uint32_t tableTag = table.tag;
     // The units the files may lack are written again before the log is emptied, the rule deciding
     // which (replay_rule.h); the others are only judged for another program's write of the files.

@@ -330,6 +330,10 @@ private:
     std::vector<Entry> before_;
     std::vector<FoundBefore> found_;  // their bytes lie in kept_
     std::string kept_;
+    // The buffer the last unit's record was made in, kept for the next one and read into by the
+    // checkpoint: memory the process touched already (keepRecordBuffer drops a large one).
+    std::string record_;
+    void keepRecordBuffer();
     std::string_view keptBytes(const Entry& e) const {
         return std::string_view(kept_).substr(e.at, e.length);
     }

@@ -152,13 +152,15 @@ TEST_F(ToolBesideStationsTest, AKeyAnotherProgramChangedWhileStationsWorkedHasTh
 // comes first, over the other program's postcode, the AKTIV it set stays, and whoever wrote the units
 // again is told that one record of the table held another program's change. Where A closes, the
 // other program's postcode stays, and nobody is told of anything; so too where nothing changed what A
-// wrote before it died.
+// wrote before it died. B's close reads the log on past the last unit it wrote itself: where B saved
+// first, A's unit after it is written again all the same.
 TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenTheRecordIsTold) {
     enum class Then { AClosesThenB, BClosesLast, NextOpen, ThirdsCheckpoint };
     struct Case {
         const char* what;
         Then then;
-        bool edited = true;  // the other program wrote the postcode and AKTIV
+        bool edited = true;       // the other program wrote the postcode and AKTIV
+        bool bSavesFirst = false;  // B's unit lies before A's in the log
     };
     const Case cases[] = {
         {"A closes, then B", Then::AClosesThenB},
@@ -166,14 +168,20 @@ TEST_F(ToolBesideStationsTest, AUnitIsWrittenAgainOnlyAfterItsWriterDiedAndThenT
         {"B closed, then A killed: the next open", Then::NextOpen},
         {"A killed, then a third station's checkpoint while B works", Then::ThirdsCheckpoint},
         {"A killed, nothing else written, then B closes last", Then::BClosesLast, false},
+        {"B saved first, A killed, then B closes last", Then::BClosesLast, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(makeTable());
         auto a = std::make_unique<SavingStation>(anotherMachine("machine A"), index());
         auto b = std::make_unique<SavingStation>(anotherMachine("machine B"), index());
+        if (c.bSavesFirst) {
+            ASSERT_TRUE(b->save(3, "PLZ", "33333"));
+        }
         ASSERT_TRUE(a->save(10, "PLZ", "12345"));
-        ASSERT_TRUE(b->save(3, "PLZ", "33333"));
+        if (!c.bSavesFirst) {
+            ASSERT_TRUE(b->save(3, "PLZ", "33333"));
+        }
         std::string told = recordBytes(table(), 10);
         if (c.edited) {
             changeFieldAsAnotherTool(table(), 10, kPlzAt, "99999");
