@@ -413,6 +413,12 @@ void DbFile::sync() {
     syncTogether({this});
 }
 
+void DbFile::startWriteOut() {
+    // A failure here is the flush's to tell: it writes and waits for everything again.
+    if (fd_ >= 0 && unsynced_)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool DbFile::flushCarriesDevice() const {
     // ext4 ends every flush of a file, also one with nothing of its own to write, by emptying the
     // disk's cache (unless mounted without barriers, where no flush empties it), and overwrites

@@ -84,6 +84,9 @@ public:
     // this DbFile fails too, as the data it should have flushed may be lost. Nothing to do when this
     // DbFile wrote nothing since its last flush.
     void sync();
+    // Has the disk begin writing what this file wrote, without waiting: a sync() that follows then
+    // mostly waits for writes already under way. Changes nothing the sync does or tells.
+    void startWriteOut();
     bool unsynced() const { return unsynced_; }
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.

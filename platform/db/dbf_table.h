@@ -214,6 +214,12 @@ public:
     // The identity, the last unit's tag and the incomplete mark as the file holds them now, which an
     // index holding the table's last state carries (index_binding.h). Changes nothing.
     TableMark tableMark() const;
+    // Whether the last unit the header names was durable and is complete: a crash of the machine
+    // cannot take the table back behind it. As the header stood before this unit's logUnit.
+    bool lastUnitDurable() const {
+        TableUnits u = units();
+        return u.sinceDurable == 0 && !u.incomplete;
+    }
 
     // Locks of this table's file description; all answer at once, no waiting. With the table open
     // exclusively they succeed without touching the file (the whole range is held already).

@@ -251,6 +251,10 @@ void NtxIndex::writeBinding() {
     tree_->store().writeBinding();
 }
 
+void NtxIndex::writeBindingAhead() {
+    tree_->store().writeBindingAhead();
+}
+
 void NtxIndex::bind(const IndexBinding& binding) {
     tree_->store().bind(binding);
 }

@@ -250,6 +250,9 @@ public:
     // bound by the unit that takes it up, else left as it is.
     void bindUnit(UnitLog& log, IndexBinding binding, const TableMark& before);
     void writeBinding();
+    // writeBinding where the unit changes no key of the file, its marks kept: a binding a crash may
+    // keep without the log's record, which the caller may therefore write before the record's flush.
+    void writeBindingAhead();
     // Gives a file being built the binding, before its sync.
     void bind(const IndexBinding& binding);
     // Whether the file, as it holds its header now, is this engine's and bound to the table of `table`
@@ -441,6 +444,7 @@ private:
     // in the unit's log record once logUnit or bindUnit gave it one.
     char binding_[ntx::kBindingSize] = {};
     bool bindingDue_ = false;
+    bool bindingAhead_ = false;  // the binding due is one writeBindingAhead may write
     std::optional<HeaderMark> stillNamedAt_;  // the header a unit last found the file at its name with
     uint32_t filesTakenUp_ = 0;
     int unitLogFile_ = -1;

@@ -16,6 +16,7 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     bool changed = unitLogFile_ >= 0;
     int file = std::exchange(unitLogFile_, -1);
     bindingDue_ = false;
+    bindingAhead_ = false;
     if (refusal_) {
         if (changed)
             throw *refusal_;
@@ -75,7 +76,8 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     // A unit that changes no key here keeps the file's marks, as one that is not synced does: the
     // checkpoint does not flush a binding alone, so the marks a crash of the machine leaves must
     // still be those the log's units know.
-    if ((binding.mark == 0 || !changed) && now.mark != 0) {
+    const bool marksKept = (binding.mark == 0 || !changed) && now.mark != 0;
+    if (marksKept) {
         binding.mark = now.mark;
         binding.previous = now.previous;
     } else {
@@ -94,6 +96,13 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     log.keep(file, kBindingAt, {h + kBindingAt, kBindingSize});
     log.add(file, kBindingAt, {binding_, kBindingSize});
     bindingDue_ = true;
+    // Only the tag moves, the marks kept, as for a unit that is not synced.
+    bindingAhead_ = !changed && marksKept;
+}
+
+void NtxPageStore::writeBindingAhead() {
+    if (std::exchange(bindingAhead_, false))
+        writeBinding();
 }
 
 void NtxPageStore::writeBinding() {

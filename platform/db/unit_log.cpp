@@ -1164,7 +1164,7 @@ void UnitLog::addDirect(DbFile& to, uint64_t offset, std::string_view bytes) {
         direct_.push_back(&to);
 }
 
-void UnitLog::write(bool durable) {
+bool UnitLog::writeUnitRecord(bool durable) {
     // Bytes the record's entries rely on (a header counting appended records, a page pointing to a
     // new page) are on disk before the record can be.
     if (!direct_.empty()) {
@@ -1293,8 +1293,7 @@ void UnitLog::write(bool durable) {
     // The first unit after the last close kept the log: its header, no longer closed, is on disk
     // before anything of the session is written in place.
     const bool reopened = std::exchange(reopened_, false);
-    if (durable || reopened)
-        f.sync();
+    return durable || reopened;
 }
 
 void UnitLog::keepRecordBuffer() {

@@ -141,7 +141,16 @@ public:
     uint32_t tag() const { return tag_; }
     // Writes the record at the position begin() answered; durable: synced before it returns, which
     // makes the unit a commit.
-    void write(bool durable);
+    void write(bool durable) {
+        if (writeUnitRecord(durable))
+            flushRecord();
+    }
+    // write() in steps: the record written, answering whether it is still to be flushed; where
+    // there is work to do meanwhile, the disk set to write it (startFlush); then the flush, which
+    // must come before anything of the unit that only the log's record explains is written in place.
+    bool writeUnitRecord(bool durable);
+    void startFlush() { file_.startWriteOut(); }
+    void flushRecord() { file_.sync(); }
     // The in-place writes failed: writes back what the unit overwrote (indexes, then the table, its
     // header last), cuts the indexes to their old length and takes the record out of the log, so
     // that nobody writes the unit again. When this fails too, the record stays and the next locker

@@ -143,6 +143,7 @@ void WorkArea::closeUnit(bool durable) {
         // The table's state the unit starts from, which every index of the area must hold: its
         // identity as before the unit gives it one.
         TableMark before = t.tableMark();
+        const bool afterDurable = t.lastUnitDurable();
         // The commit: once the record is on disk, the unit survives any crash, also of the machine;
         // the writes in place that follow need no flush of their own. A unit that changes index
         // pages is flushed so even when it is no commit: the disk may keep some of its pages and
@@ -157,8 +158,24 @@ void WorkArea::closeUnit(bool durable) {
         IndexBinding binding{t.tableMark().identity, log.tag(), durable ? newUnitMark() : 0, 0};
         for (auto& o : orders_)
             o->index().bindUnit(log, binding, before);
-        log.write(durable);
+        const bool flushDue = log.writeUnitRecord(durable);
+        // The bindings of the indexes whose keys the unit leaves as they are, written while the disk
+        // writes the record: a crash of the machine may keep such a binding without the record, as
+        // it may one of a unit that is not synced, and the index is then one unit ahead of its table,
+        // which holds its state. Only after a durable unit, whose state a crash cannot take the table
+        // back behind, so that no index is left two ahead; and not over a unit left unfinished.
+        const bool ahead = durable && flushDue && afterDurable && orders_.size() > unitOrders_.size();
+        // Rolled back on a failure from the first write in place on.
+        bool inPlace = ahead;
         try {
+            if (ahead) {
+                log.startFlush();
+                for (auto& o : orders_)
+                    o->index().writeBindingAhead();
+            }
+            if (flushDue)
+                log.flushRecord();
+            inPlace = true;
             t.writeUnit(!unitOrders_.empty());
             for (Order* o : unitOrders_)
                 o->index().writeUnit();
@@ -168,9 +185,11 @@ void WorkArea::closeUnit(bool durable) {
         } catch (...) {
             // Should the rollback fail too, the record stays for the next locker, who completes
             // the unit from it.
-            try {
-                t.rollBackUnit();
-            } catch (...) {
+            if (inPlace) {
+                try {
+                    t.rollBackUnit();
+                } catch (...) {
+                }
             }
             throw;
         }

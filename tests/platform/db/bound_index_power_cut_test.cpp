@@ -5,9 +5,7 @@
 // that may write compares it with the table and takes it up; one whose keys missed a change (a
 // station wrote the table without it) is refused as before.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -18,58 +16,17 @@
 #include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/index_station.h"
+#include "tests/platform/db/named_suppliers.h"
 
 namespace host::db::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 40;
+constexpr int kRecords = kNamedSuppliers;
 
-std::string nameOf(int i) {
-    return "N" + std::to_string(100 + i);
-}
-
-std::string postcodeOf(int i) {
-    return "P" + std::to_string(200 + i);
-}
-
-// The whole file read with plain calls: the file hook must not call the engine.
-std::string plainRead(const std::string& file) {
-    std::string bytes;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char buffer[1 << 16];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, size_t(n));
-    ::close(fd);
-    return bytes;
-}
-
-class BoundIndexPowerCutTest : public DbTest {
+class BoundIndexPowerCutTest : public NamedSuppliersTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ASSERT_TRUE(createTable(path("SUPPLIER.dbf"), supplierFields()));
-        ASSERT_TRUE(open(path("SUPPLIER.dbf"), OpenOptions().setShared(false)));
-        for (int i = 1; i <= kRecords; ++i) {
-            ASSERT_TRUE(area().appendBlank());
-            ASSERT_TRUE(area().fieldPut("LIEFNAME", nameOf(i)));
-            ASSERT_TRUE(area().fieldPut("PLZ", postcodeOf(i)));
-            ASSERT_TRUE(area().fieldPut("PREIS", Value(Number{10.0 * i, 2})));
-        }
-        ASSERT_TRUE(area().createIndex(path("BYNAME.ntx"), "BYNAME", "LIEFNAME"));
-        ASSERT_TRUE(area().createIndex(path("BYPLZ.ntx"), "BYPLZ", "PLZ"));
-        ASSERT_TRUE(close());
-    }
-
-    // Opens the table shared, with both indexes or with BYNAME alone.
-    bool openTable(bool withPostcodes = true) {
-        return open(path("SUPPLIER.dbf")) && area().addIndex(path("BYNAME.ntx")) &&
-               (!withPostcodes || area().addIndex(path("BYPLZ.ntx")));
-    }
-
     // Record 5 changed in `field` and committed, the table closed: the last close.
     bool saveAndClose(const std::string& field, const Value& value, bool withPostcodes = true) {
         bool saved = openTable(withPostcodes) && area().goTo(5) && area().lockRecord() &&
