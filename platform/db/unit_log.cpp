@@ -994,7 +994,7 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         writeHeader(lastTag, identity, false, laid || (valid && h.closed && !kept), true, &read);
         // Its name was synced when it was made, long before: once this header is on disk, a crash
         // can no longer take it for a log nobody wrote into since the last close, which the restart
-        // rule and the state record would trust (write() syncs it even for a unit not durable).
+        // rule and the state record would trust (writeUnitRecord has it synced even for a unit not durable).
         reopened_ = kept;
         end_ = kRecordsAt;
     } else if (h.baseTag == lastTag && !h.previous && writable_) {

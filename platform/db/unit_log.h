@@ -121,7 +121,7 @@ public:
     // a rollback writes through it), with its size before the unit; answers its number. A file that
     // units only bound is not flushed by the checkpoint (see there).
     int addFile(DbFile& file, LogFile kind, uint64_t originalSize, LogWrites writes = LogWrites::Content);
-    // Bytes the unit writes at offset; not copied: they must stay as they are until write() returns.
+    // Bytes the unit writes at offset; not copied: they must stay until writeUnitRecord returns.
     // The table's header (its entry at offset 0) is written back after everything else.
     void add(int file, uint64_t offset, std::string_view bytes);
     // What bytes the unit overwrites held before it (kept in memory, for rollBack). Regions at or past
@@ -133,21 +133,16 @@ public:
     void expect(size_t entries, size_t keptBytes);
     // Whether bytes a unit appends past a file's old end, this many, go to the file directly.
     bool takesDirectly(uint64_t bytes) const;
-    // Writes bytes past the file's size before the unit at once; write() flushes the file before the
-    // record, so that a record on disk never needs bytes the disk has not got. A unit that fails
-    // leaves them past the end the file's header names (the rollback cuts an index back).
+    // Writes bytes past the file's size before the unit at once; writeUnitRecord flushes the file
+    // before the record, so that a record on disk never needs bytes the disk has not got. A unit that
+    // fails leaves them past the end the file's header names (the rollback cuts an index back).
     void addDirect(DbFile& to, uint64_t offset, std::string_view bytes);
     // The unit's tag: the last unit's plus one.
     uint32_t tag() const { return tag_; }
-    // Writes the record at the position begin() answered; durable: synced before it returns, which
-    // makes the unit a commit.
-    void write(bool durable) {
-        if (writeUnitRecord(durable))
-            flushRecord();
-    }
-    // write() in steps: the record written, answering whether it is still to be flushed; where
-    // there is work to do meanwhile, the disk set to write it (startFlush); then the flush, which
-    // must come before anything of the unit that only the log's record explains is written in place.
+    // Writes the record at the position begin() answered, answering whether it is still to be
+    // flushed (durable: the flush makes the unit a commit). Where there is work to do meanwhile, the
+    // disk is set to write it (startFlush); then the flush, which must come before anything of the
+    // unit that only the log's record explains is written in place.
     bool writeUnitRecord(bool durable);
     void startFlush() { file_.startWriteOut(); }
     void flushRecord() { file_.sync(); }
