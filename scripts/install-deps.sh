@@ -10,7 +10,7 @@ packages=(
     xvfb xauth xdotool x11-xkb-utils openbox
     poppler-utils cups-client
     libsqlite3-dev libdbd-xbase-perl python3-dbf bindfs
-    python3 tango-icon-theme acl libacl1-dev strace
+    python3 tango-icon-theme acl libacl1-dev strace lld
 )
 
 missing=()
