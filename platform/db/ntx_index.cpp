@@ -251,8 +251,8 @@ void NtxIndex::writeBinding() {
     tree_->store().writeBinding();
 }
 
-void NtxIndex::writeBindingAhead() {
-    tree_->store().writeBindingAhead();
+bool NtxIndex::writeBindingAhead() {
+    return tree_->store().writeBindingAhead();
 }
 
 void NtxIndex::bind(const IndexBinding& binding) {

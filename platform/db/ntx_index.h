@@ -183,7 +183,7 @@ public:
     // The binding a unit of the table gives the index, and its write (NtxPageStore::bindUnit).
     void bindUnit(UnitLog& log, const IndexBinding& binding, const TableMark& before);
     void writeBinding();
-    void writeBindingAhead();
+    bool writeBindingAhead();
     // Gives the index, just built, the binding to its table's state (before its sync).
     void bind(const IndexBinding& binding);
     // Behind its table in tag alone, and brought up to it once its keys were found to fit

@@ -252,7 +252,8 @@ public:
     void writeBinding();
     // writeBinding where the unit changes no key of the file, its marks kept: a binding a crash may
     // keep without the log's record, which the caller may therefore write before the record's flush.
-    void writeBindingAhead();
+    // Answers whether it wrote one: then the unit's last write into the file.
+    bool writeBindingAhead();
     // Gives a file being built the binding, before its sync.
     void bind(const IndexBinding& binding);
     // Whether the file, as it holds its header now, is this engine's and bound to the table of `table`

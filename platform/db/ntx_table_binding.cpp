@@ -100,9 +100,11 @@ void NtxPageStore::bindUnit(UnitLog& log, IndexBinding binding, const TableMark&
     bindingAhead_ = !changed && marksKept;
 }
 
-void NtxPageStore::writeBindingAhead() {
-    if (std::exchange(bindingAhead_, false))
-        writeBinding();
+bool NtxPageStore::writeBindingAhead() {
+    if (!std::exchange(bindingAhead_, false) || !bindingDue_)
+        return false;
+    writeBinding();
+    return true;
 }
 
 void NtxPageStore::writeBinding() {

@@ -123,6 +123,9 @@ public:
         lease_ = ownLease_.get();
     }
 
+    // Whether a spell of file's writes is open.
+    bool writes(const DbFile& file) const { return spell_ && fd_ == file.fd(); }
+
     // The change time the spell's writes left, published to every station; a spell within the lease
     // only where asked.
     void settle(LeasedWrites leased) noexcept {
@@ -418,6 +421,14 @@ StateWatch* TableState::watchAs(DbFile& file, std::string name, SoleOpenerLease*
 
 void TableState::settle() {
     settle(LeasedWrites::Wait);
+}
+
+void TableState::settle(const DbFile& file) {
+    // A spell is open only on a description still open (its close settles it): the descriptor tells
+    // which.
+    for (const std::shared_ptr<StateWatch>& w : watches_)
+        if (w->writes(file))
+            w->settle(LeasedWrites::Wait);
 }
 
 void TableState::settle(LeasedWrites leased) {

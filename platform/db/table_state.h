@@ -101,6 +101,10 @@ public:
     // writes within its lease wait for the lease's end or for a look that needs them (the close, the
     // questions above).
     void settle();
+    // The same for file's writes alone (an index's, the table's): once they are its last of the unit,
+    // looked at nearer to them, so that another program's write meanwhile is less often taken for
+    // theirs. Within a lease, as settle().
+    void settle(const DbFile& file);
 
     // REQUIRES: the header lock, no other station that may write present. indexes: the index files
     // this station has open.

@@ -170,8 +170,14 @@ void WorkArea::closeUnit(bool durable) {
         try {
             if (ahead) {
                 log.startFlush();
+                // Such a binding is the unit's last write into its file (nothing after the flush
+                // writes an index whose keys stay): the look at the change time it left follows it
+                // at once, still hidden behind the disk's work, and the moment in which another
+                // program's write would pass for it is shorter. A rollback's write is a spell of
+                // its own, looked at by the unit's end.
                 for (auto& o : orders_)
-                    o->index().writeBindingAhead();
+                    if (o->index().writeBindingAhead())
+                        t.state().settle(o->index().file());
             }
             if (flushDue)
                 log.flushRecord();

@@ -73,6 +73,43 @@ protected:
             EXPECT_EQ(::pwrite(fd, "G", 1, off_t(at + 3)), 1);
         ::close(fd);
     }
+    // The same in place by python3, a program of its own.
+    void fileWolfAsWolgByPython() {
+        runProgram({"python3", "-c",
+                    "import sys\n"
+                    "with open(sys.argv[1], 'r+b') as f:\n"
+                    "    b = f.read()\n"
+                    "    at = b.find(b'WOLF      ')\n"
+                    "    assert at >= 0\n"
+                    "    while at >= 0:\n"
+                    "        f.seek(at + 3); f.write(b'G')\n"
+                    "        at = b.find(b'WOLF      ', at + 1)\n",
+                    path("BYNAME.ntx")});
+    }
+    // Another program files WOLF as WOLG in BYNAME as the station's next flush of the log begins.
+    void fileWolfAsWolgAtTheLogsFlush(bool renameOver, bool& written) {
+        written = false;
+        setFaultInjector([this, renameOver, &written](const char* operation, const std::string& file) {
+            if (!written && std::string(operation) == "sync" && file == path("LIEF.dbf-log")) {
+                written = true;
+                if (renameOver)
+                    [&] { fileWolfAsWolg(true); }();
+                else
+                    fileWolfAsWolgByPython();
+            }
+            return true;
+        });
+    }
+    // Where the next open compares BYNAME it refuses it; built again, it files WOLF as the table holds it.
+    void expectTheIndexComparedAndWolfFoundOnceBuilt() {
+        EXPECT_EQ(openError(), refused_) << "the index taken without a comparison";
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        EXPECT_TRUE(area().seek(Value(std::string("WOLF"))));
+        EXPECT_EQ(area().recno(), 10u);
+        EXPECT_FALSE(area().seek(Value(std::string("WOLG"))));
+        closeAll();
+    }
     // The change time of the file the live part of the stations' record names so, as the stations'
     // writes left it; 0 without one.
     int64_t liveChangeTimeOf(const std::string& name) {
@@ -469,6 +506,50 @@ TEST_F(WrittenWhileWorkingTest, AWriteWithinTheGranuleOfTheLastCloseIsNotTakenFo
         GTEST_SKIP() << "the simulated granule ended before the other program's write";
     EXPECT_EQ(openError(), refused_);
     EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+}
+
+// A commit that changes no key of BYNAME writes the index's binding while the disk writes the log's
+// record, and looks at the change time the binding left before the log's flush. Another program files
+// WOLF as WOLG in the index as that flush begins (python3 in place, or a copy renamed over the index),
+// at the first commit after the open or at the third, when the index's lease spares the look; the
+// table shared or opened exclusively. The station closes: the next open compares the index and
+// refuses it, and built again it finds WOLF.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfAnIndexWhileACommitFlushesItsLogIsFound) {
+    struct Case {
+        const char* what;
+        bool exclusive;
+        bool renameOver;
+        int commitsBefore;
+    };
+    const Case cases[] = {
+        {"shared, in place, the first commit", false, false, 0},
+        {"shared, renamed over, the first commit", false, true, 0},
+        {"shared, in place, the third commit", false, false, 2},
+        {"exclusive, in place, the first commit", true, false, 0},
+        {"exclusive, renamed over, the third commit", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        ASSERT_TRUE(open("LIEF", OpenOptions().setShared(!c.exclusive)));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        for (int i = 0; i <= c.commitsBefore; ++i) {
+            bool written = false;
+            if (i == c.commitsBefore)
+                fileWolfAsWolgAtTheLogsFlush(c.renameOver, written);
+            ASSERT_TRUE(area().goTo(3) && area().lockRecord(3) && area().fieldPut("PREIS", 10.0 + i) &&
+                        area().commit());
+            setFaultInjector({});
+            EXPECT_EQ(written, i == c.commitsBefore);
+        }
+        closeAll();
+        EXPECT_EQ(recordedFiles(path("LIEF.dbf")).find("BYNAME"), std::string::npos)
+            << "the index as another program left it recorded";
+        expectTheIndexComparedAndWolfFoundOnceBuilt();
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
 }
 
 // The table with four indexes, closed; a station opens it with all of them and commits a change of a
