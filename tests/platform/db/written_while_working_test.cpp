@@ -552,6 +552,49 @@ TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfAnIndexWhileACommitFlushes
     }
 }
 
+// The last close looks at the index's name for its record once the log's closing header is flushed.
+// Another program files WOLF as WOLG in BYNAME as that flush begins (python3 in place, or a copy
+// renamed over the index), after a commit of the station's, the table shared or opened exclusively:
+// the next open compares the index and refuses it, and built again it finds WOLF. Where nothing
+// writes the index the close records it, and the next open takes it as it is.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteOfAnIndexWhileTheLastCloseFlushesTheLogIsFound) {
+    enum class Write { None, InPlace, RenamedOver };
+    struct Case {
+        const char* what;
+        bool exclusive;
+        Write write;
+    };
+    const Case cases[] = {
+        {"shared, nothing written", false, Write::None},
+        {"shared, in place", false, Write::InPlace},
+        {"shared, renamed over", false, Write::RenamedOver},
+        {"exclusive, nothing written", true, Write::None},
+        {"exclusive, in place", true, Write::InPlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        ASSERT_TRUE(open("LIEF", OpenOptions().setShared(!c.exclusive)));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().goTo(3) && area().lockRecord(3) && area().fieldPut("PREIS", 12.5) && area().commit());
+        bool written = false;
+        if (c.write != Write::None)
+            fileWolfAsWolgAtTheLogsFlush(c.write == Write::RenamedOver, written);
+        closeAll();
+        setFaultInjector({});
+        EXPECT_EQ(written, c.write != Write::None);
+        if (c.write == Write::None) {
+            EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+            EXPECT_EQ(openError(), "");
+        } else {
+            expectTheIndexComparedAndWolfFoundOnceBuilt();
+        }
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
 // The table with four indexes, closed; a station opens it with all of them and commits a change of a
 // field no index holds: no index is synced, and each is written only the sixteen bytes that bind it to
 // the table's new state (one store each, as every unit does).
