@@ -93,7 +93,7 @@ protected:
             if (!written && std::string(operation) == "sync" && file == path("LIEF.dbf-log")) {
                 written = true;
                 if (renameOver)
-                    [&] { fileWolfAsWolg(true); }();
+                    fileWolfAsWolg(true);
                 else
                     fileWolfAsWolgByPython();
             }
