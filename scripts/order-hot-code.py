@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes cmake/hot-code.order: the platform's functions a fresh process runs to open a table with
 its twenty indexes, change one record by key, commit and close it, shared and exclusive (the engine
-benchmark's f1-open-20, counted by callgrind), in the order they first run. The link lays them
-together (CMakeLists.txt).
+benchmark's f1-open-20, counted by callgrind). The link lays them together (CMakeLists.txt); the
+list is sorted by name, so that it changes only where the functions run do.
 
 Run it after changing what those paths call: a name the link no longer finds costs nothing, a new
 function missing from the list only lies elsewhere. The benchmark's own code is left out, so that
@@ -37,9 +37,8 @@ def run(program, workload, folder, round_, wrapper=(), peer="engine-shared"):
                     round_], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def functions_run(profile, program, seen, order):
-    """Adds the program's functions in the profile not seen yet, by their linker names, in the order
-    they first show."""
+def functions_run(profile, program, seen):
+    """Adds the program's functions in the profile to seen, by their linker names."""
     files, names = {}, {}
     in_program = False
     for line in profile.read_text().splitlines():
@@ -53,9 +52,8 @@ def functions_run(profile, program, seen, order):
             kind, key, name = m.groups()
             if name:
                 names[key] = re.sub(r"'\d+$", "", name)  # callgrind's mark for a recursion level
-            if kind == "fn" and in_program and names[key] not in seen:
+            if kind == "fn" and in_program:
                 seen.add(names[key])
-                order.append(names[key])
 
 
 def main():
@@ -67,14 +65,14 @@ def main():
         run(program, "fill", folder, "0")
         run(program, "indexes-20", folder, "0")
         profile = pathlib.Path(folder) / "callgrind.out"
-        seen, order = set(), []
+        seen = set()
         for round_, peer in (("1", "engine-shared"), ("2", "engine-exclusive")):
             run(program, "f1-open-20", folder, round_,
                 ("valgrind", "--tool=callgrind", "--demangle=no", f"--callgrind-out-file={profile}",
                  "--toggle-collect=*firstCommit*"), peer)
-            functions_run(profile, program, seen, order)
+            functions_run(profile, program, seen)
     # Only linker names (no "main", no "(below main)"), and none of the benchmark's own namespace.
-    order = [n for n in order if n.startswith("_Z") and "6offers" not in n]
+    order = sorted(n for n in seen if n.startswith("_Z") and "6offers" not in n)
     ORDER.write_text("".join(n + "\n" for n in order))
     print(f"{ORDER.relative_to(ROOT)}: {len(order)} functions")
 
