@@ -461,8 +461,8 @@ void syncTogether(const std::vector<DbFile*>& files) {
     }
     // Writeback of every file starts first, so that the disk works on all of them at once; the
     // flushes after it mostly wait for writes already under way. (No helper threads: this also
-    // runs in processes forked from threaded ones.) A single file, a commit's log, has nothing to
-    // overlap with.
+    // runs in processes forked from threaded ones.) A single file has nothing to overlap with here:
+    // a commit's log starts its own write-out (startWriteOut) where it has bindings to write meanwhile.
     for (DbFile* f : due)
         if (f->watch_)
             f->watch_->beforeFlush(*f);
