@@ -229,6 +229,7 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
         }
     }
     FileFacts now = factsOf(table.fd());
+    tableAtJoin_ = now;
     if (record && record->table.name == nameOf(tablePath) && record->table.facts == now &&
         certain(record->table.facts, record->takenAt, granule_))
         for (const StateRecord::Entry& e : record->indexes)
@@ -241,6 +242,12 @@ void TableState::watchTable(SoleOpenerLease& lease, bool exclusive) {
         return;
     exclusive_ = exclusive;
     tableAtWatch_ = factsOf(table_->fd());
+    // The record vouched for the table as join found it. A write between (another program's, landing
+    // while the open read the header and looked at the log; or a log's units written again) is none of
+    // the stations' that the record knows: taken as the table's state from here on, it would pass
+    // unseen at this open and at every one after the close that records it.
+    if (tableAtWatch_ != tableAtJoin_)
+        seeds_.clear();
     tableWatch_ = watchAs(*table_, {}, &lease);
 }
 

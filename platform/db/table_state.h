@@ -154,6 +154,7 @@ private:
     bool pending_ = false;
     uint64_t sessionSeen_ = 0;               // the session field as join found it
     uint64_t session_ = 0;                   // the session this station takes part in; 0: none yet
+    FileFacts tableAtJoin_;                  // the table's facts as join judged the record by them
     FileFacts tableAtWatch_;                 // the table's facts once the open went through
     // The table was found as tableAtWatch_ after its sole-opener lease was taken (knownToFit).
     bool tableAsAtWatch_ = false;
