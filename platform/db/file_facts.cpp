@@ -171,8 +171,15 @@ bool keepsMultigrainTimes(int fd) {
     // reused where the kernel gives it (a kernel that keeps multigrain times does): a mount of
     // another file system that took the id of one unmounted is asked again.
     struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID | kUniqueMountId, &sx) != 0 ||
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID | kUniqueMountId | STATX_CTIME, &sx) != 0 ||
         (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) == 0)
+        return false;
+    // An ext4 made with 128-byte inodes (an older mke2fs's choice for small ones, an ext3 disk of old
+    // mounted as ext4) has no room for finer times: its stamps are whole seconds, in memory too,
+    // whatever the mount's type says. Told by the file's own change time, asked in the same call: one
+    // of whole seconds is taken for such a stamp (on a file system that keeps finer ones, one time in
+    // a billion: a comparison more).
+    if ((sx.stx_mask & STATX_CTIME) == 0 || sx.stx_ctime.tv_nsec == 0)
         return false;
     static std::mutex guard;
     static std::map<std::pair<bool, uint64_t>, bool> byMount;

@@ -7,8 +7,8 @@
 // A change time is as fine as the file system keeps it. Where it keeps multigrain times (Linux 6.13
 // and later on ext4, xfs, btrfs and tmpfs), the change that follows a look at the time gets a finer
 // one, so a change after a look never shows the time looked at. Elsewhere (an older kernel, whole
-// seconds, a network file system) a change within the time stamp's granule after a look can leave it
-// as it was.
+// seconds, an ext4 of 128-byte inodes, a network file system) a change within the time stamp's granule
+// after a look can leave it as it was.
 
 #include <chrono>
 #include <cstdint>

@@ -4,6 +4,7 @@
 // a thread sanitizer's runtime holds a signal's handler back while the thread waits in read or
 // waitpid (until the call returns), but runs it at once while it waits in poll.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -47,6 +48,21 @@ inline int waitForChild(pid_t pid) {
     args.push_back(nullptr);
     ::execvp(args[0], args.data());
     ::_exit(127);
+}
+
+// Whether a program given by its argument vector (no shell) ran and succeeded, its output dropped.
+inline bool succeeds(const std::vector<std::string>& argv) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        execOrLeave(argv);
+    }
+    if (pid < 0)
+        return false;
+    int status = waitForChild(pid);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs a program with an argument vector (no shell) and answers what it wrote to stdout, waited for

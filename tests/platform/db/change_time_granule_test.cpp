@@ -28,20 +28,7 @@
 namespace host::db::test {
 namespace {
 
-// Whether a program given by its argument vector ran and succeeded, its output dropped.
-bool succeeds(const std::vector<std::string>& argv) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        child_programs::execOrLeave(argv);
-    }
-    if (pid < 0)
-        return false;
-    int status = child_programs::waitForChild(pid);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using child_programs::succeeds;
 
 bool kernelAtLeast(int major, int minor) {
     struct utsname u {};
