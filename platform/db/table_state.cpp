@@ -408,8 +408,11 @@ bool TableState::writtenByOthers() {
         markEveryIndexToCompare();
         return true;
     }
-    // Bytes that are no session's tell nothing: the table may have been written.
-    return file_.isOpen() && (!ours() || !tableAsLeft());
+    // Bytes that are no session's tell nothing: the table may have been written. Another program's
+    // write found once in the session stays found: a station's save after it leaves the table as that
+    // station left it, not the indexes with the keys of the records that program appended.
+    return file_.isOpen() &&
+           (!ours() || (file_.slot(0).flagsRef().load() & kForeign) != 0 || !tableAsLeft());
 }
 
 void TableState::watch(DbFile& file) {

@@ -90,9 +90,10 @@ public:
     // Another program wrote the table or one of its indexes while stations work: every index is to be
     // compared, and the last close records nothing of the table.
     void markEveryIndexToCompare();
-    // Whether the table is no longer as the stations' own writes left it (one call): another program
-    // wrote it since, and its indexes may lack what it wrote; every index is then to be compared. False
-    // where nothing can tell (a reader, a network file system).
+    // Whether the table is no longer as the stations' own writes left it (one call), or another
+    // program's write was found in the session (a station's write after it leaves the table as the
+    // stations left it, not its indexes): its indexes may lack what that program wrote; every index is
+    // then to be compared. False where nothing can tell (a reader, a network file system).
     bool writtenByOthers();
 
     // Watches the writes of file (an index of the table) from now on.

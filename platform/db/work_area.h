@@ -238,8 +238,9 @@ public:
     // lock; every entry "could not check: ..." when an error stopped it.
     std::vector<std::string> checkEachOrder();
     // Whether another program wrote the table since the stations' own last write, as the kernel keeps
-    // it (TableState::writtenByOthers): its indexes may then lack keys of records it wrote. False for a
-    // table opened read-only, where nothing tells.
+    // it, or such a write was found earlier in the stations' session (TableState::writtenByOthers): its
+    // indexes may then lack keys of records it wrote. False for a table opened read-only, where nothing
+    // tells.
     bool writtenByOthers();
 
     // --- Changes and locks ----------------------------------------------------------------------

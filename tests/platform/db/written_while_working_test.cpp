@@ -627,5 +627,42 @@ TEST_F(WrittenWhileWorkingTest, TheFirstCommitAfterAnOpenWritesAndSyncsNoIndexIt
     closeAll();
 }
 
+// Perl's XBase appends a supplier (its key in no index) while a station works, before or after the
+// station's first save. The station finds the write (the program's check that a key is free then looks
+// in the table's records too, as the index lacks the appended key) and saves on: after each save the
+// write stays found, as the index still lacks that key. Two stations of the session alike: the one
+// that did not save finds it too.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsAppendFoundStaysFoundAfterTheStationsSaves) {
+    for (bool savedBefore : {true, false}) {
+        SCOPED_TRACE(savedBefore ? "a save before the append" : "the append before the first save");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        Station saving(path("LIEF.dbf"), "BYNAME");
+        Station reading(path("LIEF.dbf"), "BYNAME");
+        ASSERT_TRUE(saving.opened() && reading.opened());
+        if (savedBefore) {
+            EXPECT_EQ(saving.ask("price 2"), "done");
+        }
+        runProgram({"perl", "-e",
+                    "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                    "my (undef, @f) = $t->get_record(0); "
+                    "$t->set_record($t->last_record + 1, 'FREMD', @f[1 .. $#f]) or die $t->errstr; $t->close;",
+                    path("LIEF.dbf")});
+        EXPECT_EQ(saving.ask("others"), "written");
+        for (const char* save : {"price 1", "price 3"}) {
+            EXPECT_EQ(saving.ask(save), "done");
+            EXPECT_EQ(saving.ask("others"), "written") << "after " << save;
+            EXPECT_EQ(reading.ask("others"), "written") << "after " << save;
+        }
+        EXPECT_EQ(saving.ask("close"), "done");
+        EXPECT_EQ(reading.ask("close"), "done");
+        EXPECT_EQ(saving.end(), 0);
+        EXPECT_EQ(reading.end(), 0);
+        EXPECT_EQ(openError(), refused_);
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test

@@ -202,6 +202,30 @@ TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedWithoutItsIndexIsTak
     }
 }
 
+// The same append, and then a save of this station's (a user renamed and saved): the index still
+// lacks the appended key, and the check still looks for it in the table, after the save as before.
+TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedIsTakenAlsoAfterThisStationSavedSince) {
+    host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}});
+    host::ProgramResult appended = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+         "$t->set_record($t->last_record + 1, 'FREMD', '', '', '', '') or die $t->errstr; $t->close;",
+         path("USER.DBF")});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+    auto key = [](const char* name) {
+        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
+    };
+    a.setOrder(0);
+    a.goTo(2);
+    ASSERT_TRUE(a.lockRecord());
+    ASSERT_TRUE(a.fieldPut("NAME", key("ADAMS")));
+    ASSERT_TRUE(a.commit());
+    a.unlockAll();
+    a.goTo(1);
+    EXPECT_FALSE(ISINDEXUNIQUE(1, key("FREMD")));
+    EXPECT_EQ(a.recno(), 1u);
+}
+
 TEST_F(RecordWindowFunctionsTest, TwoRecordsWithOneKeyTakeItFromEachOther) {
     host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "MEIER"}}});
     for (uint32_t r : {1u, 2u}) {
