@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/db/db_error.h"
+#include "platform/db/dbf_format.h"
 #include "platform/db/process_random.h"
 #include "platform/db/sole_opener_lease.h"
 
@@ -328,7 +329,7 @@ bool TableState::tableAsLeft() {
         return true;
     // A change no station's write explains is another program's; one while a station is between a
     // write and its look may be that station's, and has only this station compare.
-    if (slot.writingRef().load() == 0)
+    if (!writerBetween(slot, now.changeTime))
         markEveryIndexToCompare();
     return false;
 }
@@ -387,6 +388,32 @@ void TableState::fits(const DbFile& index, const FileFacts& facts) {
     }
     slot->flagsRef().fetch_and(~kForeign);
     slot->flagsRef().fetch_or(kFits | kUsed);
+}
+
+bool TableState::writerBetween(StateSlot& slot, int64_t changeTime) {
+    if (slot.writingRef().load() == 0)
+        return false;
+    // This station's own spell of the file, through another description or watch, is one.
+    for (const std::shared_ptr<StateWatch>& w : watches_)
+        if (w->counted_ && w->slot_ == &slot)
+            return true;
+    // Every spell of a station's writes runs under a lock of the table it holds for writing from
+    // before the write until after its look: the header lock (a unit, its completion, a checkpoint;
+    // an exclusive opener's range covers it), one of the written-in-place locks (a record written in
+    // place), the file lock (a build). Where another description holds none of them, the count is a
+    // station's killed between its write and its look, and would have every later write of another
+    // program taken for that station's until the session ends. Asked only where a change is not
+    // explained; the file lock by its last byte, which no record's lock shares.
+    try {
+        if (table_->heldByOthers(dbf::kHeaderLock, 1, true) ||
+            table_->heldByOthers(dbf::kFileLockStart + dbf::kFileLockLength - 1, 1, true) ||
+            table_->heldByOthers(dbf::kInPlaceLock, dbf::kInPlaceLocks, true))
+            return true;
+    } catch (const Error&) {
+        return true;
+    }
+    // A station that looked and let its lock go meanwhile published what it looked at.
+    return slot.lastWrittenRef().load() == changeTime;
 }
 
 void TableState::markEveryIndexToCompare() {
@@ -461,7 +488,7 @@ void TableState::judgeBeforeWrite(StateWatch& watch, const FileFacts& now) {
     bool explained = now.changeTime == watch.lastSeen_ || now.changeTime == known;
     // Another station between its write and its look at the change time may have made it: not told
     // from another program's then.
-    if (!explained && slot->writingRef().load() == 0) {
+    if (!explained && !writerBetween(*slot, now.changeTime)) {
         slot->flagsRef().fetch_or(kForeign);
         markEveryIndexToCompare();
     }
@@ -481,7 +508,7 @@ void TableState::judgeBeforeFlush(StateWatch& watch, const FileFacts& now) {
     // program's, as before a write.
     if (!found && now.inode != 0 && now.inode == slot->inodeRef().load() &&
         now.changeTime != watch.lastSeen_ && now.changeTime != slot->lastWrittenRef().load() &&
-        slot->writingRef().load() == 0) {
+        !writerBetween(*slot, now.changeTime)) {
         slot->flagsRef().fetch_or(kForeign);
         markEveryIndexToCompare();
         found = true;

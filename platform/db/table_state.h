@@ -122,6 +122,9 @@ private:
     // Begins the session where this station is the first and none began since (the live part laid
     // out from the record), or takes the one another station began; false where no file is usable.
     bool session();
+    // Whether a change of the file of slot to changeTime, which no station's write explains, may be
+    // another station's between its write and its look at the change time, and so not told from one.
+    bool writerBetween(StateSlot& slot, int64_t changeTime);
     // Judges the facts found before a write against what this station and all stations last left.
     void judgeBeforeWrite(StateWatch& watch, const FileFacts& now);
     // Before a flush of a watched file: where another program's write shows, the session's start is

@@ -24,6 +24,7 @@
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/state_record.h"
+#include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
 namespace {
@@ -658,6 +659,55 @@ TEST_F(WrittenWhileWorkingTest, AnotherProgramsAppendFoundStaysFoundAfterTheStat
         EXPECT_EQ(saving.end(), 0);
         EXPECT_EQ(reading.end(), 0);
         EXPECT_EQ(openError(), refused_);
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A station killed between a write and its look at the change time (at its record written in place,
+// or within a unit, after the table's write, at the index's) leaves the count of stations writing above
+// none for the rest of the session. The station still working saves (completing the dead one's unit,
+// where one was left); Perl's XBase then renames OTTO AAAA in place, and the station saves again: the
+// rename is another program's all the same, as no station holds a lock it writes under, so the working
+// station finds the table written by others, and a station opening it next compares the index and
+// refuses it.
+TEST_F(WrittenWhileWorkingTest, AStationKilledBetweenItsWriteAndItsLookHidesNoLaterWriteOfAnotherProgram) {
+    for (bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "killed at its write in place" : "killed within a unit");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        Station working(path("LIEF.dbf"), "BYNAME");
+        ASSERT_TRUE(working.opened());
+        EXPECT_EQ(working.ask("price 2"), "done");
+        const std::string table = path("LIEF.dbf");
+        pid_t victim = spawn([&] {
+            if (!open("LIEF") || !area().addIndex("BYNAME"))
+                return false;
+            WorkArea& a = area();
+            if (inPlace) {
+                setFaultInjector([&](const char* operation, const std::string& file) {
+                    if (std::string(operation) == "write" && file == table)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                a.goTo(3) && a.lockRecord(3) && a.fieldPut("PLZ", std::string("33333"));
+                a.unlockAll();
+            } else {
+                dieAtTheUnitsFirstIndexWrite();
+                a.goTo(4) && a.lockRecord(4) && a.fieldPut("LIEFNAME", std::string("BRAUNE")) && a.commit();
+            }
+            return false;
+        });
+        int status = waitForChild(victim);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the station did not write";
+        EXPECT_EQ(working.ask("price 6"), "done");
+        setFieldAsPerl(table, 5, "LIEFNAME", "AAAA");
+        EXPECT_EQ(working.ask("price 1"), "done");
+        EXPECT_EQ(working.ask("others"), "written");
+        EXPECT_EQ(openError(), refused_) << "the index taken without a comparison";
+        EXPECT_EQ(working.ask("close"), "done");
+        EXPECT_EQ(working.end(), 0);
+        EXPECT_EQ(openError(), refused_) << "the next start";
         removeFiles();
         if (HasFailure())
             return;
