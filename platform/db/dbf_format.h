@@ -39,6 +39,11 @@ inline constexpr uint32_t kOffSinceDurable = 12;
 // The dBASE "incomplete transaction" byte: 1 while a change unit writes the table and its indexes
 // (docs/database-files.md, "Change units"), so that readers notice a unit whose writer died.
 inline constexpr uint32_t kOffIncomplete = 14;
+// The mark's values: a unit's own (its tag in the header beside it), and that of a station writing
+// again units the header does not name as unfinished (past its tag, or of a machine that may have lost
+// them), whose header names a unit that was finished.
+inline constexpr char kMarkOfAUnit = 1;
+inline constexpr char kMarkOfWritingAgain = 2;
 // Bytes the format reserves for multi-user use, unused by other tools: the tag of the last unit
 // written, and where its record lies in the table's log (docs/database-files.md).
 inline constexpr uint32_t kOffUnitTag = 16;

@@ -999,10 +999,9 @@ TableMark DbfTable::tableMark() const {
 void DbfTable::recoverLocked() {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
     // write, so a unit without the mark finished (or never wrote a byte in place). So does writing
-    // the log's units again, which a process may die in the middle of too: the rule then finds the
-    // same units to write again, and the last one, which the header names, unfinished. That is
-    // harmless whatever the mark stands for (no record a unit of the log wrote is written in place
-    // while it is there).
+    // the log's units again, which a process may die in the middle of too, with a mark of its own:
+    // the rule then finds the same units to write again, and not the one the header names, which was
+    // finished (written again, it would undo another program's edit of its values made since).
     if (!incompleteMark())
         return;
     sizeKnownUnderLease_ = false;
@@ -1047,7 +1046,8 @@ void DbfTable::indexBuiltAgain(const std::string& indexPath, bool outside) {
 
 TableUnits DbfTable::units() const {
     return {dbf::get32(head_ + dbf::kOffLogIdentity), unitTag(), dbf::get32(head_ + dbf::kOffUnitAt),
-            dbf::get16(head_ + dbf::kOffSinceDurable), head_[dbf::kOffIncomplete] != 0};
+            dbf::get16(head_ + dbf::kOffSinceDurable), head_[dbf::kOffIncomplete] != 0,
+            head_[dbf::kOffIncomplete] == dbf::kMarkOfWritingAgain};
 }
 
 uint32_t DbfTable::unitTag() const {
@@ -1438,7 +1438,7 @@ void DbfTable::writeUnit(bool keysChange) {
     // before its header needs none: whichever instant its writer dies, the record is old or new, and
     // either is a whole unit.
     if (needsMark(keysChange)) {
-        head_[dbf::kOffIncomplete] = 1;
+        head_[dbf::kOffIncomplete] = dbf::kMarkOfAUnit;
         file_.writeAt(dbf::kOffSinceDurable,
                       {head_ + dbf::kOffSinceDurable, dbf::kOffUnitAt + 4 - dbf::kOffSinceDurable});
         markWritten_ = true;

@@ -6,8 +6,9 @@
 //
 // A unit is written again only where the files may lack its writes:
 //  - its station did not finish it: the unit the table's header names while its incomplete mark is
-//    set and the header lock free, or a unit logged past the last one the header names (its writer
-//    died after logging it, before naming it);
+//    set by a unit (not by a station that died writing units again) and the header lock free, or a
+//    unit logged past the last one the header names (its writer died after logging it, before naming
+//    it);
 //  - its writer's machine may have lost its cache: the record names this machine in another run of
 //    it (a restart since), or another machine whose station died (its entry in the log's registry
 //    stands and no other description holds its session lock for writing: a reader's read lock there

@@ -1883,7 +1883,10 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     uint32_t last = h.baseTag;
     for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
         uint32_t tag = last + 1;
-        bool unfinished = (table.incomplete && tag == table.tag) || int32_t(tag - table.tag) > 0;
+        // A mark left by a station that died writing units again names no unit unfinished: the one
+        // the header names was finished, and what that station wrote again the rule names again.
+        bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
+                          int32_t(tag - table.tag) > 0;
         again.push_back(rule.writesAgain(r.writer, unfinished));
         // An index in another folder that this process cannot write holds the units of the stations
         // that wrote it, where nothing is written again.
@@ -1987,11 +1990,13 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         return false;
     DbFile writable;
     DbFile& t = writableTable(tableFile, writable);
-    // Marked as a unit is: should this process die before the last header, whoever takes the header
-    // lock next writes them again, as some values may hold older images than the units left.
+    // Marked: should this process die before the last header, whoever takes the header lock next
+    // writes them again, as some values may hold older images than the units left. Not with a unit's
+    // mark: the unit the header names was finished, and written again it would put its images over
+    // whatever another program wrote there since (a station that closed, or one of this machine's run).
     bool marked = false;
     if (writes && !table.incomplete) {
-        char mark = 1;
+        char mark = dbf::kMarkOfWritingAgain;
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
         marked = true;
     }

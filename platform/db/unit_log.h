@@ -67,13 +67,15 @@ uint64_t setLogDirectSize(uint64_t bytes);
 
 // What a table's header says of its units: the identity its log must carry, the last unit's tag and
 // where its record lies, how many units since the last one the log made durable, and whether a unit
-// is unfinished.
+// is unfinished; writingAgain: the mark is that of a station that died writing units again, and the
+// unit the header names was finished.
 struct TableUnits {
     uint32_t identity = 0;
     uint32_t tag = 0;
     uint32_t at = 0;
     uint32_t sinceDurable = 0;
     bool incomplete = false;
+    bool writingAgain = false;
 };
 
 // A file this process's units wrote: the path it opened it by, the name a unit's record gives it,
