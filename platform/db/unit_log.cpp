@@ -917,14 +917,17 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
             // header that closes it, or, where there are many, cut.
             // The zeros come from no buffer of their own (one would be fresh pages to clear at the
             // last close of every process), in a call of their own after the header's: the records
-            // they cover are void by the header's new salt from the header's write on.
+            // they cover are void by the header's new salt from the header's write on. So is the
+            // cut, after the header's sync: cut first, a kill or a crash of the machine before the
+            // new header would leave the old one beside no record, the units the table's header
+            // names missing from it, and every later open refused as damaged.
             size_t zeros = 0;
+            bool cut = false;
             if (closing) {
                 uint64_t size = f.size();
-                if (size > kRecordsAt + kZeroedAtClose) {
-                    f.truncate(kRecordsAt);
-                    size_ = kRecordsAt;
-                } else if (size > kRecordsAt)
+                if (size > kRecordsAt + kZeroedAtClose)
+                    cut = true;
+                else if (size > kRecordsAt)
                     zeros = size_t(size - kRecordsAt);
             }
             f.writeAt(0, bytes);
@@ -932,6 +935,10 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
                 f.writeZerosAt(kRecordsAt, zeros);
             if (durable)
                 f.sync();
+            if (cut) {
+                f.truncate(kRecordsAt);
+                size_ = kRecordsAt;
+            }
         } catch (...) {
             // A log without its header (the disk full) holds nothing: no log rather than one that
             // stops every later open.
