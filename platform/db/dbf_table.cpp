@@ -1006,7 +1006,7 @@ void DbfTable::recoverLocked() {
         return;
     sizeKnownUnderLease_ = false;
     readHead();
-    UnitLog::recover(file_, units(), !exclusive_, log_.known());
+    UnitLog::recover(file_, units(), !exclusive_, log_.known(), log_.session());
     fileSize_ = file_.size();
     staleNoted_ = staleNoted_ || StaleIndexes::exists(path());
 }

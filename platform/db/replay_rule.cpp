@@ -19,6 +19,10 @@ bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfin
     return mayHaveDied(writer->session);
 }
 
+bool ReplayRule::stationMayHaveEnded(const std::optional<UnitWriter>& writer) const {
+    return !writer || mayHaveDied(writer->session);
+}
+
 bool ReplayRule::restartedSince(uint64_t written, uint64_t now) {
     return now == 0 || written != now;
 }

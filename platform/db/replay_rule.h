@@ -7,8 +7,9 @@
 // A unit is written again only where the files may lack its writes:
 //  - its station did not finish it: the unit the table's header names while its incomplete mark is
 //    set by a unit (not by a station that died writing units again) and the header lock free, or a
-//    unit logged past the last one the header names (its writer died after logging it, before naming
-//    it);
+//    unit logged past the last one the header names whose station may have ended (its writer died
+//    after logging it, before naming it; one alive or closed finished it, and another program wrote
+//    back an older header);
 //  - its writer's machine may have lost its cache: the record names this machine in another run of
 //    it (a restart since), or another machine whose station died (its entry in the log's registry
 //    stands and no other description holds its session lock for writing: a reader's read lock there
@@ -58,6 +59,12 @@ public:
     // Whether the unit whose record names writer (none: a record of the build before) is written
     // again; unfinished: its station did not finish it.
     bool writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const;
+
+    // Whether the station that wrote a unit may have ended without finishing it: it holds its session
+    // lock no more and did not take its entry out of the registry at a clean close, or nothing tells
+    // (no writer named, no session lock, a registry that overflowed). Asked under the header lock,
+    // which a station holds from a unit's record to its header: one alive, or closed, finished it.
+    bool stationMayHaveEnded(const std::optional<UnitWriter>& writer) const;
 
     // Whether what this machine wrote in run `written` may be missing from its files in run `now`: a
     // restart came between, whose crash may have taken whatever no sync reached, or a run cannot be

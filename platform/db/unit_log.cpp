@@ -1838,7 +1838,8 @@ bool UnitLog::leftBeforeARestart(const std::string& tablePath) {
     return !readLogHeader(log, h, true) || (!h.closed && ReplayRule::restartedSince(h.run, machineRun()));
 }
 
-bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known) {
+bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known,
+                      uint64_t ownSession) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
@@ -1874,7 +1875,10 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         return false;
     }
     const ReplayRule rule(thisMachine(), machineRun(), registryOf(log, h),
-                          [&](uint64_t session) { return tableFile.heldByOthers(session, 1, true); });
+                          [&](uint64_t session) {
+                              return (ownSession != 0 && session == ownSession) ||
+                                     tableFile.heldByOthers(session, 1, true);
+                          });
     // First only read and open: whether the log holds every unit that may have been durable, and
     // names only files it may write, decides whether any of it is written.
     ReplayWriters writers(log);
@@ -1891,9 +1895,13 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     for (Record r; readRecord(log, h, at, last + 1, r); ++last) {
         uint32_t tag = last + 1;
         // A mark left by a station that died writing units again names no unit unfinished: the one
-        // the header names was finished, and what that station wrote again the rule names again.
+        // the header names was finished, and what that station wrote again the rule names again. A
+        // unit past the one the header names is unfinished where its station may have ended after
+        // logging it; one whose station is alive or closed the table finished it, and the header
+        // before it is another program's (one that wrote back the header it had read), whose later
+        // edit of the unit's values stays.
         bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
-                          int32_t(tag - table.tag) > 0;
+                          (int32_t(tag - table.tag) > 0 && rule.stationMayHaveEnded(r.writer));
         again.push_back(rule.writesAgain(r.writer, unfinished));
         // An index in another folder that this process cannot write holds the units of the stations
         // that wrote it, where nothing is written again.
@@ -2153,7 +2161,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // Units this process wrote all itself are in its files. Counted in the log, not by the table's
     // tag, which a crash may have set back.
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
-    if (ours && writeAgain && units > 0 && !allOwn && recover(*table_, table, lockIndexes, names_))
+    if (ours && writeAgain && units > 0 && !allOwn && recover(*table_, table, lockIndexes, names_, session_))
         tableTag = tagOfTable(*table_);
     // The table and every file this process's units wrote more than a binding into, through the
     // descriptions it holds: a name may lead to another file by now (a pipe renamed over it would hold

@@ -107,6 +107,7 @@ public:
     // The offset of this station's session lock in the table (dbf::kSessionLocks), held while the
     // table is open; 0: none (a station without one registers as one the log cannot tell of).
     void setSession(uint64_t lock) { session_ = lock; }
+    uint64_t session() const { return session_; }
     // Whether this station's entry stands in the registry of the log it last wrote a unit into.
     bool registered() const { return registeredSalt_ != 0; }
     // Under the header lock, at a clean close: takes this station's entry out of the registry, its
@@ -204,8 +205,9 @@ public:
     // through `table`, its open description (of a table open for reading, one made from its
     // descriptor); an index is a file of the table's folder named "*.ntx" whose header is an index's,
     // and every file one the log's owner could have written. Answers whether it wrote anything.
+    // ownSession: the session lock of the station asking, which is alive.
     static bool recover(DbFile& table, const TableUnits& units, bool lockIndexes,
-                        const KnownFiles& known = {});
+                        const KnownFiles& known = {}, uint64_t ownSession = 0);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void, and every entry of its registry); the next unit's record
     // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
