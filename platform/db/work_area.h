@@ -229,7 +229,10 @@ public:
     // later operation and is noted to be built again, and gen::kMovedUnderIndexes (naming the table,
     // count: those orders) is offered to the handler. So is it, with count 0, where an index was
     // built again since the read (its file at the name is another than readUnder's): the keys of a
-    // build say nothing of what the number held then. Every other error of the look (an index
+    // build say nothing of what the number held then. Where every index gives the record at the
+    // number the keys read, another program's write of the table has every index looked at whole
+    // all the same, and where all fit and each files another record under those keys, count 0 too:
+    // such a record may have been moved there. Every other error of the look (an index
     // refused already, a read that failed) is offered as it is. Each of those answers false, nothing
     // written. Looked at under the header lock, where no unit is half written. True for a free area
     // or one without orders, where nothing tells.

@@ -15,11 +15,12 @@ namespace host::db {
 
 namespace {
 
-// Whether the index files record recno under key (among the entries of that key).
-bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno) {
+// Whether the index files record recno under key (among the entries of that key); with elsewhere,
+// whether it files another record than recno under it.
+bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno, bool elsewhere = false) {
     IndexEntry entry;
     for (bool found = index.seek(key, false, entry); found && entry.key == key; found = index.step(entry, true))
-        if (entry.recno == recno)
+        if ((entry.recno == recno) != elsewhere)
             return true;
     return false;
 }
@@ -70,22 +71,40 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read, const
             }
         }
         std::vector<Order*> unfit;
+        bool cannotTell = false;
         auto look = [&] {
             unfit.clear();
+            cannotTell = false;
             std::string now;
             if (recno <= table().refreshCount())
                 table().readRecord(recno, now);
+            // Whether every index gives the record now at the number the key of the one read: then no
+            // index can tell the one from another record of those keys moved there.
+            bool keysAsRead = readKnown && !now.empty();
             for (const std::unique_ptr<Order>& o : orders_) {
                 std::string key = now.empty() ? std::string() : o->keyOf(now);
                 bool moved = !now.empty() && !filedAt(o->index(), key, recno);
                 if (!moved && readKnown) {
                     std::string keyRead = o->keyOf(before);
+                    keysAsRead = keysAsRead && keyRead == key;
                     moved = (now.empty() || keyRead != key) && filedAt(o->index(), keyRead, recno);
                 }
                 if (moved)
                     unfit.push_back(o.get());
             }
-            if (unfit.empty())
+            // Another program that moves records without the indexes (a pack, a sort, two records
+            // swapped in place) may put at the number a record that shares every key with the one
+            // read: the indexes file it there as they filed the one read. Another station of this
+            // engine moves no record, and changes record and keys in one unit.
+            bool fieldsAsRead = true;
+            for (size_t i = 0; keysAsRead && fieldsAsRead && i < read.size(); ++i) {
+                const Field& f = table().fields()[i];
+                const std::string_view bytes = std::string_view(now).substr(f.offset, f.width);
+                fieldsAsRead = f.type == 'M' || decodeField(f, bytes) == read[i];
+            }
+            const bool movedUnseen =
+                unfit.empty() && keysAsRead && !fieldsAsRead && table().writtenByOthers();
+            if (unfit.empty() && !movedUnseen)
                 return;
             // The table was written without its indexes: an index whose keys happen to fit at this
             // number may miss a record elsewhere, and would be met at the next save, a second box
@@ -103,6 +122,13 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read, const
                 }
                 if (!fault.empty())
                     unfit.push_back(o.get());
+            }
+            // Every index fits the table as it is now, and one other record at least gives the keys
+            // read (two such records swapped in place): which of them is the one read cannot be told.
+            if (movedUnseen && unfit.empty()) {
+                cannotTell = true;
+                for (const std::unique_ptr<Order>& o : orders_)
+                    cannotTell = cannotTell && filedAt(o->index(), o->keyOf(now), recno, true);
             }
         };
         // Another station's unit writes its records before its index pages: under the header lock
@@ -123,6 +149,11 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read, const
         // The look takes up a file another station built at an index's name meanwhile.
         if (indexFilesRead() != readUnder)
             failBuiltAgain(table().path());
+        if (cannotTell)
+            fail("another program wrote the table, and the record at the number read gives the keys of the "
+                 "record read, as another record does: whether it is still the one read cannot be told; "
+                 "nothing was written",
+                 table().path(), gen::kMovedUnderIndexes, ESTALE);
         if (unfit.empty()) {
             filed = true;
             return;

@@ -377,6 +377,83 @@ TEST_F(MovedUnderIndexesTest, EveryIndexThePackLeftUnfitIsRefusedWithTheFirst) {
     EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), (std::vector<std::string>{"BYNAME.ntx", "BYPLZ.ntx"}));
 }
 
+// Two suppliers of one name (OTTO, the fifth and the sixth, post codes apart), so that the index files
+// both under one key. Another program moves the other OTTO to the number the window read its OTTO at:
+// a pack (ZETA deleted, ENDX appended) or the two swapped in place. At that number the index files
+// the table's record under the key it gives, which is the key read: it cannot tell the one from the
+// other, and the record there is not the one read. The save is refused (43) and nothing is written:
+// after the pack the index no longer fits the table elsewhere and is noted to be built again; after
+// the swap it fits, and nothing is to be built. Another program's write into a field of a record
+// whose key no other record shares is still that record: filed, as another station's change; so is
+// another station's change of a field of the OTTO read, which moves no record.
+TEST_F(MovedUnderIndexesTest, ARecordOfTheReadOnesKeysMovedToItsNumberIsNotTakenForIt) {
+    auto perl = [&](const char* script) {
+        return [&, script] { runProgram({"perl", "-e", script, path("LIEF.dbf")}); };
+    };
+    auto anotherStationsPostCode = [&] {
+        pid_t station = spawn([&] {
+            select(2);
+            if (!open("LIEF") || !area().addIndex("BYNAME"))
+                return false;
+            bool ok = area().goTo(5) && area().lockRecord() && area().fieldPut("PLZ", std::string("12345")) &&
+                      area().commit();
+            area().unlockAll();
+            return ok && close();
+        });
+        ASSERT_EQ(exitStatus(station), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        uint32_t read;
+        bool refused;
+        uint32_t unfit;  // the error's count: the indexes noted to be built again
+    } cases[] = {
+        {"a pack moved the other OTTO to the number", perl(kPerlAppendDeleteAndPack), 5, true, 1},
+        {"the two OTTO swapped in place", perl(kPerlSwapFifthAndSixth), 5, true, 0},
+        {"another field of BRAUN, whose key is its own, written in place",
+         perl("use XBase; my $t = XBase->new($ARGV[0]) or die; "
+              "$t->update_record_hash(3, PLZ => '33333') or die $t->errstr; $t->close;"),
+         4, false, 0},
+        {"another station's change of another field of the OTTO read", anotherStationsPostCode, 5, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openSuppliers());
+        ASSERT_TRUE(area().lockFile());
+        ASSERT_TRUE(area().goTo(5) && area().fieldPut("PLZ", std::string("11111")));
+        ASSERT_TRUE(area().goTo(6) && area().fieldPut("LIEFNAME", std::string("OTTO")) &&
+                    area().fieldPut("PLZ", std::string("22222")));
+        ASSERT_TRUE(area().commit());
+        area().unlockAll();
+        Read read = readRecord(c.read);
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile());
+        const std::string written = readFile(path("LIEF.dbf"));
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        area().goTo(c.read);
+        EXPECT_NE(area().values(), read.fields);
+        EXPECT_EQ(filed(read), !c.refused);
+        setErrorHandler({});
+        EXPECT_EQ(readFile(path("LIEF.dbf")), written) << "nothing written";
+        if (c.refused) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].genCode, gen::kMovedUnderIndexes);
+            EXPECT_EQ(log.errors[0].fileName, path("LIEF.dbf"));
+            EXPECT_EQ(log.errors[0].count, c.unfit);
+        } else {
+            for (const Error& e : log.errors)
+                ADD_FAILURE() << e.genCode << " " << e.osCode << " " << e.description;
+        }
+        EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")),
+                  c.unfit ? std::vector<std::string>{"BYNAME.ntx"} : std::vector<std::string>{});
+        forgetSuppliers();
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station that opened the table before another station noted its index to be built again (a seek
 // there met another program's pack) builds it: the note goes with the build, and the next open adds
 // the index as it is instead of building it a second time.

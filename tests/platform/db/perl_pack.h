@@ -62,6 +62,18 @@ $t->close;
 truncate($ARGV[0], $end + 1) or die "truncate: $!";
 )PERL";
 
+// perl -e kPerlSwapFifthAndSixth TABLE: the fifth and the sixth record exchanged in place, as a tool
+// that sorts a table does it; the count and the file's length stay.
+inline const char* const kPerlSwapFifthAndSixth = R"PERL(
+use strict; use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+my (undef, @fifth) = $t->get_record(4);
+my (undef, @sixth) = $t->get_record(5);
+$t->set_record(4, @sixth) or die $t->errstr;
+$t->set_record(5, @fifth) or die $t->errstr;
+$t->close;
+)PERL";
+
 // Perl's XBase renames the fifth supplier of the table OMEGA in place; the table's header put back
 // byte for byte as the engine left it, so that nothing in its bytes but the record tells.
 inline void renameFifthByPerlKeepingTheHeader(const std::string& table) {

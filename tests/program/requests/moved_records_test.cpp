@@ -168,6 +168,109 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
     }
 }
 
+// Two suppliers OTTO, one of Nord and one of Sued, alike in every field an index of the table holds
+// (short name, first name line, post code, place): the window shows OTTO of Nord, the fifth, and
+// another program moves OTTO of Sued to its number, by a pack or by swapping the two in place. Every
+// index files the record there under the keys read, yet it is another supplier: the save or the
+// delete is refused with one box and nothing lands in OTTO of Sued; the window shows OTTO of Nord
+// again, typed street kept, and done again, the save or delete lands there.
+TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDeleteOfIt) {
+    const std::vector<std::string> packed = {"MEIER|", "ALPHA|", "BRAUN|", "OTTO|Nord|", "OTTO|Sued|",
+                                             "ENDE|",  "FISCH|", "LANGE|", "WOLF|",      "ENDX|"};
+    const std::vector<std::string> swapped = {"MEIER|", "ALPHA|", "ZETA|",  "BRAUN|", "OTTO|Sued|",
+                                              "OTTO|Nord|", "ENDE|", "FISCH|", "LANGE|", "WOLF|"};
+    auto with = [](std::vector<std::string> rows, size_t at, const std::string& row) {
+        rows[at] = row;
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        const char* perl;
+        bool remove;
+        std::vector<std::string> moved;  // as the other program left the table
+        std::vector<std::string> after;
+        // The box's account of what happened: the indexes to be built again after the pack; after the
+        // swap they fit the table, and only that nothing was written is asserted.
+        const char* happened;
+    } cases[] = {
+        {"a save after a pack", host::db::test::kPerlAppendDeleteAndPack, false, packed,
+         with(packed, 3, "OTTO|Nord|Hauptstr"), "Ein anderes Programm hat die Tabelle während der Arbeit"},
+        {"a delete after a pack", host::db::test::kPerlAppendDeleteAndPack, true, packed,
+         with(packed, 3, "*OTTO|Nord|"), "Ein anderes Programm hat die Tabelle während der Arbeit"},
+        {"a save after a swap", host::db::test::kPerlSwapFifthAndSixth, false, swapped,
+         with(swapped, 5, "OTTO|Nord|Hauptstr"), nullptr},
+        {"a delete after a swap", host::db::test::kPerlSwapFifthAndSixth, true, swapped,
+         with(swapped, 5, "*OTTO|Nord|"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::db::closeAll();
+        std::filesystem::remove(dir + "/LIEF.DBF");
+        vorovoz::CHECKINDEX();
+        for (const char* name : host::db::test::kPackedSuppliers) {
+            const bool otto = std::string(name) == "OTTO" || std::string(name) == "KRAUSE";
+            const std::string line = std::string(name) == "KRAUSE" ? "Sued" : otto ? "Nord" : "";
+            const std::string shortName = otto ? "OTTO" : name;
+            ASSERT_NO_FATAL_FAILURE(addRecord("LIEF.DBF", {{"LIEFNAME", Value(shortName)},
+                                                           {"NAME1", Value("Firma " + shortName)},
+                                                           {"NAME2", Value(line)}}));
+        }
+        std::shared_ptr<vorovoz::LIEF> w = openWindow<vorovoz::LIEF>("LIEFDLG");
+        ASSERT_TRUE(w);
+        w->Goto(Value(5));
+        host::test::settle();
+        ASSERT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Nord");
+        if (!c.remove) {
+            type(w->sle("Strasse"), "Hauptstr");
+            ASSERT_EQ(w->GetChangeState(), 2);
+        }
+        host::db::test::runProgram({"perl", "-e", c.perl, dir + "/LIEF.DBF"});
+        auto records = [&] {
+            std::vector<std::string> rows =
+                xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME2", "STRASSE"});
+            // Who has no second name line and no street is named alone.
+            for (std::string& row : rows)
+                if (row.ends_with("||"))
+                    row.pop_back();
+            return rows;
+        };
+        ASSERT_EQ(records(), c.moved);
+
+        boxes.clear();
+        answers = {1};  // "Ja", should the delete ask
+        if (c.remove)
+            key(0x5002E);  // Alt+Del
+        else
+            save(w);
+        EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+        if (c.happened) {
+            EXPECT_EQ(boxesSaying(c.happened), 1) << allBoxes();
+        }
+        const char* const nothing =
+            c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
+                     : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
+        EXPECT_EQ(boxesSaying(nothing), 1) << allBoxes();
+        EXPECT_EQ(records(), c.moved) << "nothing written";
+        EXPECT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Nord");
+        EXPECT_EQ(w->GetChangeState(), c.remove ? 0 : 2);
+        if (!c.remove) {
+            EXPECT_EQ(host::text::trimRight(w->sle("Strasse")->text()), "Hauptstr");
+        }
+
+        boxes.clear();
+        answers = {1};
+        if (c.remove)
+            key(0x5002E);
+        else
+            save(w);
+        EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
+        EXPECT_EQ(records(), c.after);
+        endCase(w);
+        if (HasFailure())
+            return;
+    }
+}
+
 // Another program's pack that shortens the table (ZETA deleted, the file a record shorter) while the
 // window shows WOLF, the last supplier: the save finds the table cut short at WOLF's number. The box
 // tells another program's write, not a read error of the disk (whose advice, a backup put back,
