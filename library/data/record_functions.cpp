@@ -35,6 +35,8 @@ void lockFailureBox() {
     DataErrorBox(message(7), message(8));
 }
 
+DeleteCheck* innermostDeleteCheck = nullptr;
+
 uint32_t recordOf(const host::Value& nRecno) {
     return nRecno.isNumber() ? uint32_t(std::max(0.0, nRecno.number())) : host::db::area().recno();
 }
@@ -182,6 +184,19 @@ bool lockFileForAppend() {
     return false;
 }
 
+DeleteCheck::DeleteCheck(std::function<bool()> check)
+    : check_(std::move(check)), outer_(innermostDeleteCheck) {
+    innermostDeleteCheck = this;
+}
+
+DeleteCheck::~DeleteCheck() {
+    innermostDeleteCheck = outer_;
+}
+
+bool DeleteCheck::passes() {
+    return !innermostDeleteCheck || !innermostDeleteCheck->check_ || innermostDeleteCheck->check_();
+}
+
 bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::Value& bAfterDelete) {
     host::db::WorkArea& area = host::db::area();
     uint32_t recno = area.recno();
@@ -209,7 +224,9 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
             return false;
         }
     }
-    if (area.deleteMark() && bAfterDelete.isBlock())
+    // The question waited for the user: the record at the number is looked at again, under its lock.
+    const bool stillShown = DeleteCheck::passes();
+    if (stillShown && area.deleteMark() && bAfterDelete.isBlock())
         bAfterDelete.block()();
     bracket.resume();
     area.unlockRecord(recno);
@@ -218,7 +235,7 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
         LockWaitWatch::tell();
         return false;
     }
-    return !errors.failed();
+    return stillShown && !errors.failed();
 }
 
 bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk, const host::Value& nWait) {

@@ -9,6 +9,8 @@
 // suspended while it does (NotificationBracket). Lock retries pause one second in the calling
 // thread (the GUI thread): no events are processed meanwhile.
 
+#include <functional>
+
 #include "platform/core/value.h"
 
 // Locks record nRecno (default: the current one). Answers true at once when this work area holds
@@ -37,11 +39,32 @@ bool DBRECAPPEND(const host::Value& lAsk = {}, const host::Value& lRelease = {})
 bool lockFileForAppend();
 
 // Deletes (marks) the current record after the delete question when lAsk is true. Locks it unless
-// this area holds its lock, with nWait + 1 attempts (one-second pauses, never a question); after the
+// this area holds its lock, with nWait + 1 attempts (one-second pauses, never a question); deletes
+// nothing and answers false where the DeleteCheck in scope refuses the record then; after the
 // delete evaluates bAfterDelete when it is a callable; then releases the record's lock, also one held
 // before the call. Nothing is committed.
 bool DBRECDELETE(const host::Value& lAsk = {}, const host::Value& nWait = {},
                  const host::Value& bAfterDelete = {});
+
+// What a record window knows and the record functions do not: whether the record at the area's
+// number is still the one the window showed. The delete question waits for the user, and another
+// program may move the table's records meanwhile (a pack): a delete asks the innermost check in
+// scope once it holds the record's lock, after the question, and deletes nothing where it answers
+// false (the check has told the user why). GUI thread only.
+class DeleteCheck {
+public:
+    explicit DeleteCheck(std::function<bool()> check);
+    ~DeleteCheck();
+    DeleteCheck(const DeleteCheck&) = delete;
+    DeleteCheck& operator=(const DeleteCheck&) = delete;
+
+    // The innermost check's answer; true where none is in scope.
+    static bool passes();
+
+private:
+    std::function<bool()> check_;
+    DeleteCheck* outer_;
+};
 
 // DBRECDELETE with the neighbour to move to afterwards: nNeighbour becomes the record after the
 // current one in the active order, or the one before it at the end, or 0 when there is none. It is

@@ -8,6 +8,7 @@
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
 #include "library/data/notification_bracket.h"
+#include "library/data/record_functions.h"
 #include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
@@ -153,16 +154,23 @@ void RecordWindow::deleteRecord() {
     afterMove();
 }
 
+bool RecordWindow::recordReadStands() {
+    if (nDbSelect <= 0 || !host::db::used(nDbSelect) || host::db::area(nDbSelect).eof())
+        return true;
+    host::db::WorkArea& area = host::db::area(nDbSelect);
+    // Read again from the file: the area's copy is the one the window read.
+    NotificationBracket quiet(nDbSelect);
+    const uint32_t recno = area.recno();
+    area.goTo(recno);
+    return readRecordAt(area) || area.recordFiled(recno, *aReadBuffer, readIndexFiles);
+}
+
 void RecordWindow::deleteShown() {
-    if (nDbSelect > 0 && host::db::used(nDbSelect) && !host::db::area(nDbSelect).eof()) {
-        host::db::WorkArea& area = host::db::area(nDbSelect);
-        // Read again from the file: the area's copy is the one the window read.
-        NotificationBracket quiet(nDbSelect);
-        const uint32_t recno = area.recno();
-        area.goTo(recno);
-        if (!readRecordAt(area) && !area.recordFiled(recno, *aReadBuffer, readIndexFiles))
-            return;
-    }
+    if (!recordReadStands())
+        return;
+    // The delete's question waits for the user, and another program may move the records meanwhile:
+    // the delete looks again once it holds the record's lock.
+    DeleteCheck again([this] { return recordReadStands(); });
     deleteRecord();
 }
 

@@ -189,7 +189,11 @@ private:
     // window's number is still the one it shows (another program moved the records: its error
     // says so, and the operation opens the table again and finds the shown record). A record
     // another station changed or deleted meanwhile is still that record, deleted as the user asked.
+    // Looked at again once the question is answered and the record locked (DeleteCheck).
     void deleteShown();
+    // Whether the record at the window's number is still the one it shows, or one another station
+    // changed or deleted there; false where the engine cannot tell (its error says so).
+    bool recordReadStands();
 
     // A table the window works on: its own (`area` the bound area's number) or a lookup.
     struct WindowTable {

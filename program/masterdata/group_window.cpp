@@ -169,6 +169,12 @@ void LIEFGRP::LiefDel() {
         return;
     host::db::WorkArea& group = host::db::area(dbSelect());
     bool ok = group.lockRecord();
+    // The question waited for the user: the record at the number is looked at again.
+    if (ok && !DeleteCheck::passes()) {
+        group.unlockAll();
+        host::db::select(dbSelect());
+        return;
+    }
     if (ok) {
         host::Value code = group.fieldGet("CODE");
         ok = deleteMatchingRows(host::db::area(membersArea), code, "CODE", code);

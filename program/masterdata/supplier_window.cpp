@@ -3,6 +3,7 @@
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/data/area_bracket.h"
+#include "library/data/record_functions.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/forms/layout_rows.h"
@@ -75,6 +76,11 @@ void LIEF::LiefDel() {
     host::db::WorkArea& supplier = host::db::area(own);
     if (!supplier.lockRecord()) {
         ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
+        return;
+    }
+    // The question waited for the user: the record at the number is looked at again.
+    if (!DeleteCheck::passes()) {
+        supplier.unlockAll();
         return;
     }
     const host::Value name = supplier.fieldGet("LIEFNAME");

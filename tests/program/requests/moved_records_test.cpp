@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "program/masterdata/group_window.h"
 #include "program/masterdata/supplier_window.h"
+#include "program/masterdata/user_window.h"
 #include "program/services/table_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_pack.h"
@@ -266,6 +269,77 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
         EXPECT_EQ(records(), c.after);
         endCase(w);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another program packs while the user reads the delete's question: the window showed OTTO, and
+// the pack moves KRAUSE to its number between the question and the answer "Ja". The delete of
+// OTTO goes into no other record: refused with the box of records moved under the indexes, nothing
+// deleted; the window finds OTTO under its new number, and deleted again it is OTTO that goes. So
+// for the supplier window's and the group window's own deletes (each asks its own question) and for
+// the user window's, which asks the library's question.
+TEST_F(MovedRecords, APackWhileTheDeletesQuestionIsOpenDeletesNoOtherRecord) {
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* field;
+        const char* entry;  // the window's entry of that field
+        size_t width;
+        std::function<std::shared_ptr<vorovoz::RecordWindow>()> open;
+    } cases[] = {
+        {"the supplier window", "LIEF.DBF", "LIEFNAME", "Liefname", 10,
+         [&] { return openWindow<vorovoz::LIEF>("LIEFDLG"); }},
+        {"the group window", "LIEFGRP1.DBF", "CODE", "Code", 4,
+         [&] { return openWindow<vorovoz::LIEFGRP>("LIEFGRPDLG"); }},
+        {"the user window", "USER.DBF", "NAME", "Name", 20,
+         [&] { return openWindow<vorovoz::USER>("USERDLG"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> packed;
+        for (const char* name :
+             {"MEIER", "ALPHA", "BRAUN", "OTTO", "KRAUSE", "ENDE", "FISCH", "LANGE", "WOLF", "ENDX"})
+            packed.push_back(std::string(name).substr(0, c.width));
+        host::db::closeAll();
+        std::filesystem::remove(dir + "/" + c.table);
+        vorovoz::CHECKINDEX();
+        for (const char* name : host::db::test::kPackedSuppliers)
+            ASSERT_NO_FATAL_FAILURE(addRecord(c.table, {{c.field, Value(name)}}));
+        std::shared_ptr<vorovoz::RecordWindow> w = c.open();
+        ASSERT_TRUE(w);
+        w->Goto(Value(5));
+        host::test::settle();
+        ASSERT_EQ(host::text::trimRight(w->sle(c.entry)->text()), "OTTO");
+
+        // The question is answered "Ja" after the other program's pack; every other box with its
+        // first button.
+        const std::string question = host::cp850::fromUtf8("wirklich löschen");
+        int packs = 0;
+        host::setBoxAnswerer([&](const host::BoxRequest& box) {
+            boxes.push_back(box.title + "|" + box.text);
+            if (box.text.find(question) != std::string::npos && packs++ == 0)
+                host::db::test::runProgram(
+                    {"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/" + c.table});
+            return 1;
+        });
+        boxes.clear();
+        key(0x5002E);  // Alt+Del
+        ASSERT_EQ(packs, 1) << allBoxes();
+        EXPECT_EQ(boxesSaying("Es wurde nichts gelöscht, auch kein anderer Satz."), 1) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/" + c.table, {c.field}), packed) << "nothing deleted";
+        EXPECT_EQ(host::text::trimRight(w->sle(c.entry)->text()), "OTTO");
+
+        boxes.clear();
+        key(0x5002E);
+        EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
+        std::vector<std::string> after = packed;
+        after[3] = "*OTTO";
+        EXPECT_EQ(xbase::records(dir + "/" + c.table, {c.field}), after);
+        EXPECT_TRUE(ends.empty());
+        w->EndDialog();
+        host::test::settle();
         if (HasFailure())
             return;
     }

@@ -132,6 +132,46 @@ TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsO
     expectSupplierIndexesSound();
 }
 
+// Another program packs the suppliers while the clerk reads the question of her delete of ALPHA, the
+// supplier the window shows: ALPHA moves to the third number and BRAUN to its own. Her "Ja" deletes
+// no other supplier: one box says that nothing was deleted, and the window, its table opened again,
+// shows ALPHA; deleted again, ALPHA goes. Read back by Perl's XBase.
+TEST_F(AfterFileErrorsTest, APackWhileTheDeleteQuestionIsOpenDeletesNoOtherSupplier) {
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                      {{"MEIER", "Meier KG", "", "", "D", "80331", "Muenchen"},
+                       {"NORD", "Nord AG", "", "", "D", "20095", "Hamburg"},
+                       {"ZETA", "Zeta eG", "", "", "D", "50667", "Koeln"},
+                       {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+                       {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.ask("forms");
+    ASSERT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+    p.key({"alt+Delete"});
+    ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
+    host::ProgramResult pack =
+        host::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/data/LIEF.DBF"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.errors;
+    p.key({"Return"});
+    answerBox(p, "Fehler", "Es wurde nichts gelöscht, auch kein anderer Satz.");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\nNORD\nALPHA\nBRAUN\nENDX\n") << "nothing deleted";
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+    p.key({"alt+Delete"});
+    ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
+    p.key({"Return"});
+    EXPECT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\nNORD\nBRAUN\nENDX\n");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+    expectSupplierIndexesSound();
+}
+
 // Another program changes the short name of the supplier the window shows (ALPHA becomes ALPHX in
 // the table, in place, without the indexes) while the clerk types its second name line. Her save
 // meets it: one box says so, nothing is saved, and every index the change left unfit (those on the
