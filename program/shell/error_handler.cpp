@@ -170,16 +170,16 @@ std::string plainReason(const host::Error& error, const FileOperation* operation
                (error.count == 1 ? " in ihrem Protokoll stand" : " in ihrem Protokoll standen") +
                ", und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
     // Nothing was written: the table is as the other program left it, its indexes are not. Without
-    // an index refused (count 0) they were built again since the read, and file the table as it is
-    // now: the record at the number may be another.
+    // an index refused (count 0) they file the table as it is now (built again since the read, or the
+    // other program moved records of the same keys), and the record at the number may be another.
     if (error.genCode == host::gen::kMovedUnderIndexes)
         return (error.count > 0
                     ? "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht "
                       "mehr unter den Nummern, unter denen die Indexdateien sie führen (etwa nach einem "
                       "Packen)."_cp
-                    : "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, "
-                      "etwa weil ein anderes Programm sie gepackt hat: ob unter seiner Nummer noch derselbe "
-                      "Satz steht, lässt sich nicht sagen."_cp) +
+                    : "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm Sätze der Tabelle "
+                      "verschoben, etwa beim Packen oder Sortieren: ob unter seiner Nummer noch derselbe Satz "
+                      "steht, lässt sich nicht sagen."_cp) +
                (deleting(operation) ? " Es wurde nichts gelöscht, auch kein anderer Satz."_cp
                                     : " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."_cp);
     if (directory && error.osCode == ENOENT)

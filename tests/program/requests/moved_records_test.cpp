@@ -141,7 +141,7 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             save(w);
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
         // The box tells the operation the user asked for, and a build only where one is to come.
-        const char* const happened = c.builtElsewhere ? "wurden die Indexdateien der Tabelle neu aufgebaut"
+        const char* const happened = c.builtElsewhere ? "hat ein anderes Programm Sätze der Tabelle verschoben"
                                                       : "Ein anderes Programm hat die Tabelle während der Arbeit";
         const char* const told = c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
                                           : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
@@ -193,7 +193,7 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         std::vector<std::string> moved;  // as the other program left the table
         std::vector<std::string> after;
         // The box's account of what happened: the indexes to be built again after the pack; after the
-        // swap they fit the table, and only that nothing was written is asserted.
+        // swap they fit the table, and the box says only that records were moved.
         const char* happened;
     } cases[] = {
         {"a save after a pack", host::db::test::kPerlAppendDeleteAndPack, false, packed,
@@ -201,9 +201,9 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         {"a delete after a pack", host::db::test::kPerlAppendDeleteAndPack, true, packed,
          with(packed, 3, "*OTTO|Nord|"), "Ein anderes Programm hat die Tabelle während der Arbeit"},
         {"a save after a swap", host::db::test::kPerlSwapFifthAndSixth, false, swapped,
-         with(swapped, 5, "OTTO|Nord|Hauptstr"), nullptr},
+         with(swapped, 5, "OTTO|Nord|Hauptstr"), "hat ein anderes Programm Sätze der Tabelle verschoben"},
         {"a delete after a swap", host::db::test::kPerlSwapFifthAndSixth, true, swapped,
-         with(swapped, 5, "*OTTO|Nord|"), nullptr},
+         with(swapped, 5, "*OTTO|Nord|"), "hat ein anderes Programm Sätze der Tabelle verschoben"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,9 +246,7 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         else
             save(w);
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
-        if (c.happened) {
-            EXPECT_EQ(boxesSaying(c.happened), 1) << allBoxes();
-        }
+        EXPECT_EQ(boxesSaying(c.happened), 1) << allBoxes();
         const char* const nothing =
             c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
                      : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";

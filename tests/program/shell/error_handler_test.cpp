@@ -364,9 +364,8 @@ TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwn
         "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr unter "
         "den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen).";
     const std::string kBuiltSinceTheRead =
-        "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, etwa weil "
-        "ein anderes Programm sie gepackt hat: ob unter seiner Nummer noch derselbe Satz steht, lässt sich "
-        "nicht sagen.";
+        "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm Sätze der Tabelle verschoben, etwa "
+        "beim Packen oder Sortieren: ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen.";
     const std::string kNotSaved = " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
     const std::string kNotDeleted = " Es wurde nichts gelöscht, auch kein anderer Satz.";
     const std::string kCodes = ";Datei: /d/LIEF.DBF;Fehlercode: 43;Systemfehler: " + std::to_string(ESTALE) + ";";
