@@ -265,14 +265,14 @@ void OverwrittenRecords::look(const Entry& e, uint64_t at, std::string_view held
         std::string_view bytes = held.substr(size_t(from - at), size_t(to - from));
         // A value judged whole, a piece only where it crosses a sector: each piece from one moment.
         if (!asLeft(e, from, bytes))
-            pieces_.push_back({from, std::string(bytes)});
+            pieces_.push_back({from, std::string(bytes), e.unit});
         from = to;
     }
 }
 
 void OverwrittenRecords::explain(const Entry& e) {
     std::erase_if(pieces_, [&](const Piece& p) {
-        return p.at >= e.offset && p.at + p.held.size() <= e.offset + e.image.size() &&
+        return e.unit < p.unit && p.at >= e.offset && p.at + p.held.size() <= e.offset + e.image.size() &&
                asLeft(e, p.at, p.held);
     });
 }

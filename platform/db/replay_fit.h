@@ -164,8 +164,9 @@ private:
     std::map<uint32_t, uint64_t> ends_;  // where each appending unit's end-of-file byte lies, by its tag
 };
 
-// The records a replay writes a unit's values over although the file holds there neither what a
-// unit of the log wrote nor what it found: another program changed them after the units (or, after
+// The records a replay writes a unit's values over although the file holds there neither what that
+// unit or one before it in the log wrote nor what it found: another program changed them after the
+// units (or, after
 // a crash of the machine, a later change of records only, never told, whose log record the crash lost
 // and whose write the disk kept). The told unit is written all the same; the records are counted, so
 // that the user hears which table and how many. Each value is judged whole (a price another program
@@ -178,13 +179,14 @@ public:
 
     // A unit's table entry: at offset it wrote image; of its first `held` bytes the file held before
     // it, those from `from` on were `before`, every other one what image holds (the rest lay past the
-    // file's end).
+    // file's end). `unit`: its unit's place in the log.
     struct Entry {
         uint64_t offset = 0;
         std::string_view image;
         uint32_t held = 0;
         uint32_t from = 0;
         std::string_view before;
+        size_t unit = 0;
     };
     // Before the entry's whole values from `at` on are written again: `held`, what the file holds
     // there now (shorter where it ends). The pieces whose bytes are neither the entry's image nor what
@@ -192,7 +194,12 @@ public:
     void look(const Entry& e, uint64_t at, std::string_view held);
     // Whether pieces are left that no unit explained so far.
     bool unexplained() const { return !pieces_.empty(); }
-    // Another unit's entry explains the pieces it covers whole whose bytes it wrote or found there.
+    // An entry of a unit before the one a piece was looked at for explains the pieces it covers whole
+    // whose bytes it wrote or found there: a crash may have kept that sector from its moment. A later
+    // unit never does: the value it did not change (it is no later unit's, or the replay would not
+    // write it) holds there what the file held at its moment, after the unit written again, and where
+    // that is not what that unit wrote, somebody wrote it outside the log in between: another
+    // program, whose change the replay writes over.
     void explain(const Entry& e);
     // How many records a piece no unit explains lies in: a sector another program wrote may hold
     // several records, some of them as the unit left them.
@@ -202,6 +209,7 @@ private:
     struct Piece {
         uint64_t at;
         std::string held;
+        size_t unit;  // the place in the log of the unit written again over it
     };
     // Whether bytes at `at` (within e) are what e wrote there, or what it found there before.
     static bool asLeft(const Entry& e, uint64_t at, std::string_view bytes);

@@ -392,9 +392,10 @@ struct ParsedEntry {
     std::string_view before;
 };
 
-// What a table entry wrote and found, as the count of another program's changes reads it.
-OverwrittenRecords::Entry overwrittenEntry(const ParsedEntry& e) {
-    return {e.offset, e.bytes, e.held, e.from, e.before};
+// What a table entry of the record-th unit of the log wrote and found, as the count of another
+// program's changes reads it.
+OverwrittenRecords::Entry overwrittenEntry(const ParsedEntry& e, size_t record) {
+    return {e.offset, e.bytes, e.held, e.from, e.before, record};
 }
 
 // Reads the body as far as it goes; false when it ends early.
@@ -1599,7 +1600,7 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
         if (e.told) {
             held.resize(size_t(p.length));
             held.resize(table.readAt(p.offset, held));
-            overwritten.look(overwrittenEntry(e), p.offset, held);
+            overwritten.look(overwrittenEntry(e, record), p.offset, held);
         }
         table.writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
     }
@@ -2039,14 +2040,14 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                     tableHeader = std::string(e.bytes);
     }
     // A sector a crash kept from before a unit that a later one wrote too holds what the earlier one
-    // wrote or found: only what no unit of the log explains is another program's.
+    // wrote or found: only what no unit of the log up to it explains is another program's.
     for (size_t i = 0; i < records.size() && overwritten.unexplained(); ++i) {
         Record r;
         if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
             cannotRecover(tablePath, name + " changed while it was read");
         for (const ParsedEntry& e : r.entries)
             if (e.told)
-                overwritten.explain(overwrittenEntry(e));
+                overwritten.explain(overwrittenEntry(e, i));
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
@@ -2069,8 +2070,9 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                  x.file.path(), gen::kRead, ESTALE);
     if (uint32_t records = overwritten.records(); records > 0) {
         Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
-                         " of the table held values that none of the changes of " + name +
-                         " wrote or found there: another program changed them after those changes were "
+                         " of the table held values that neither the changes of " + name +
+                         " written again nor any before them wrote or found there: another program "
+                         "changed them after those changes were "
                          "confirmed (or a crash of the machine lost a later change not yet confirmed). "
                          "Their station ended without closing the table where the table may lack them "
                          "(a change it left unfinished, or one its machine may have lost: a restart "

@@ -399,5 +399,38 @@ TEST_F(WrittenAgainTest, AReadersLockOnTheHeaderOrThePresenceByteStopsNoRecovery
     }
 }
 
+// Station A, on another machine, commits record 10's price 1111; another program then sets it to 2222
+// in place; station B saves another field of the same record (its postcode), or of another record, and
+// so logs record 10 with the other program's price in it, which B's save did not change. A is killed
+// and B closes the table last: A's commit is written again over the other program's price, and B is
+// told so, one record, whether B's save took in record 10 or not.
+TEST_F(WrittenAgainTest, ALaterSaveOfTheRecordDoesNotHideTheOtherProgramsPriceWrittenOver) {
+    struct Case {
+        const char* what;
+        Machine b;
+        uint32_t savedByB;
+    };
+    const Case cases[] = {
+        {"B on another machine saves the same record", anotherMachine("B"), 10},
+        {"B on this machine saves the same record", thisMachineNow(), 10},
+        {"B on another machine saves another record", anotherMachine("B"), 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto a = std::make_unique<SavingStation>(anotherMachine("A"), index());
+        auto b = std::make_unique<SavingStation>(c.b, index());
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        ASSERT_TRUE(b->save(c.savedByB, "PLZ", "Q7"));
+        a->kill();
+        EXPECT_EQ(b->close(), 1);
+        EXPECT_EQ(trimmedField(10, "PREIS"), "1111");
+        EXPECT_EQ(trimmedField(c.savedByB, "PLZ"), "Q7");
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test
