@@ -1178,6 +1178,27 @@ bool DbfTable::logUnit(UnitLog& log, bool durable) {
     // that counts the new records and lose their bytes, which only the log then holds.
     uint16_t since = dbf::get16(head_ + dbf::kOffSinceDurable);
     durable = durable || since == UINT16_MAX || firstAppended_ != 0;
+    // A change of a field across a sector of the disk is durable too: the disk may keep one of its
+    // sectors from before the write and the other from after it, and lose the log's record of it,
+    // a number nobody wrote (a committed 749 changed to 3095 found as 795 after the power went).
+    // Unless a unit of this machine's run in the log changed that field: after a crash of the machine
+    // the next opener writes that unit again, the field whole, whatever the disk kept of this one.
+    durableForFields_ = false;
+    if (!durable) {
+        const TableUnits before = units();
+        std::string old;
+        staged_.forEachAscending([&](uint32_t recno, std::string_view record) {
+            // A record within one sector has no field across one: nothing to read.
+            if (durable || recno > count_ || !crossesSector(recordOffset(recno), recordLength_))
+                return;
+            readFileRecord(recno, old);
+            durable = changesFieldAcrossSector(recordOffset(recno), record.data(), old.data(),
+                                               [&](uint64_t begin, uint64_t end) {
+                                                   return !log.changedInThisRun(before, begin, end);
+                                               });
+        });
+        durableForFields_ = durable;
+    }
     dbf::put16(head_ + dbf::kOffSinceDurable, durable ? 0 : uint16_t(since + 1));
     unitsSinceFlush_ = true;
     // Only an append keeps what lies past the records (a rolled-back append's bytes).
@@ -1252,6 +1273,25 @@ bool DbfTable::withinOnePage(uint64_t offset, uint64_t length) {
     // The kernel copies a write page by page, and may stop between two when the process is killed.
     // A power of two: the two ends lie in one page when they differ below it only.
     return (offset ^ (offset + length - 1)) < pageSize();
+}
+
+bool DbfTable::crossesSector(uint64_t offset, uint64_t length) {
+    // The smallest sector a disk keeps whole, of which a larger one is made.
+    constexpr uint64_t kSector = 512;
+    return offset / kSector != (offset + length - 1) / kSector;
+}
+
+bool DbfTable::changesFieldAcrossSector(uint64_t at, const char* now, const char* old,
+                                        const std::function<bool(uint64_t, uint64_t)>& counts) const {
+    if (!crossesSector(at, recordLength_))
+        return false;
+    for (const Field& f : fields_) {
+        uint64_t begin = at + f.offset;
+        if (crossesSector(begin, f.width) && std::memcmp(now + f.offset, old + f.offset, f.width) != 0 &&
+            (!counts || counts(begin, begin + f.width)))
+            return true;
+    }
+    return false;
 }
 
 bool DbfTable::needsMark(bool keysChange) const {
@@ -1338,6 +1378,9 @@ bool DbfTable::writeInPlace(uint32_t recno, std::string_view old) {
         size_t end = endOfDifference(now, old.data(), recordLength_);
         uint64_t at = recordOffset(recno);
         if (!withinOnePage(at + first, end - first))
+            return false;
+        // Such a change goes through a unit, which the log makes durable before the write.
+        if (changesFieldAcrossSector(at, now, old.data()))
             return false;
         // Known to the other stations before the write is: a unit of theirs over these bytes is then
         // made durable with a flush of the table. Where no lock of the kind is free (readers holding

@@ -125,6 +125,10 @@ public:
     // records and the header that ends the unit), and keeps what those bytes held. durable: the log
     // is to be synced after the unit's record; answers whether it must be.
     bool logUnit(UnitLog& log, bool durable);
+    // Whether the unit logUnit made durable is so only for a field across a sector of the disk: no
+    // commit, no key, no append. Nobody is told of it, so records written in place before it need
+    // not reach the disk with it (a commit after it flushes them).
+    bool durableForFieldsAcrossSectors() const { return durableForFields_; }
     // A staged change of one record that changes no key may go to the file in place, without the log
     // and the header lock (docs/database-files.md, "A record written in place"): no unit is open
     // here, none is in progress or abandoned anywhere (the incomplete mark), and the header's date is
@@ -132,7 +136,8 @@ public:
     bool canWriteInPlace(uint32_t recno);
     // Writes the bytes of the staged record that differ from `old` (the record as the file holds it)
     // in place, in one write, and drops the record from the staged changes. False, writing nothing,
-    // when those bytes do not lie within one page of memory, or no lock of dbf::kInPlaceLock's is free.
+    // when those bytes do not lie within one page of memory, when a field they change crosses a
+    // sector of the disk, or when no lock of dbf::kInPlaceLock's is free.
     bool writeInPlace(uint32_t recno, std::string_view old);
     // After a commit or another durable unit: records written in place since the last flush reach
     // the disk, this station's own, and another station's where this station's units since its last
@@ -364,6 +369,15 @@ private:
     void releaseFileLockEntry();
     // Whether a process that dies among the unit's writes in place could leave part of it.
     bool needsMark(bool keysChange) const;
+    // Whether the record at `at` (the file's bytes `old`, the new ones `now`) changes a field that
+    // crosses a sector of the disk (and, where counts is given, that counts(begin, end) of the
+    // field's bytes in the table): a crash of the machine may keep its two parts from two moments, a
+    // value nobody wrote, which only a durable record of a change of it in the log puts right.
+    bool changesFieldAcrossSector(uint64_t at, const char* now, const char* old,
+                                  const std::function<bool(uint64_t, uint64_t)>& counts = {}) const;
+    // Whether the bytes at [offset, offset + length) lie in two sectors of the disk or more (of 512
+    // bytes, of which a larger one is made): a crash of the machine may keep each from its own moment.
+    static bool crossesSector(uint64_t offset, uint64_t length);
     // The system's page size, a power of two.
     static uint64_t pageSize();
     // Whether the bytes at [offset, offset + length) lie within one page of memory: a process
@@ -472,6 +486,7 @@ private:
     std::optional<Error> noRecordFound_;
     StagedRecords staged_;
     uint32_t firstAppended_ = 0;  // the first record appended by the unit; 0 when none
+    bool durableForFields_ = false;  // see durableForFieldsAcrossSectors
     AppendBuffer appended_;       // the records appended by the unit, one after the other
     size_t appendedLogged_ = 0;   // how much of them the log holds; the rest went to the file directly
 

@@ -398,6 +398,41 @@ OverwrittenRecords::Entry overwrittenEntry(const ParsedEntry& e, size_t record) 
     return {e.offset, e.bytes, e.held, e.from, e.before, record};
 }
 
+// Of a table entry, the values its unit changed, each whole ([begin, end) to add, within the entry):
+// those holding a byte where it found another than it wrote, and those past what the file held. An
+// entry that does not tell what it found (a log of the build before) changed its whole range.
+template <class Add>
+void forEachChangedValue(const ParsedEntry& e, const RecordValues& values, Add add) {
+    uint64_t end = e.offset + e.bytes.size();
+    auto whole = [&](uint64_t from, uint64_t to) {
+        auto [begin, past] = values.widen(from, to);
+        add(std::max(begin, e.offset), std::min(past, end));
+    };
+    if (!e.told) {
+        add(e.offset, end);
+        return;
+    }
+    // Within the span it found changed, the values in which a byte differs: one between two
+    // changed fields may be as the unit found it.
+    uint64_t spanEnd = e.offset + e.from + e.before.size();
+    for (uint64_t at = e.offset + e.from; at < spanEnd;) {
+        uint64_t valueEnd = std::min(values.around(at).second, spanEnd);
+        size_t i = size_t(at - e.offset);
+        size_t n = size_t(valueEnd - at);
+        if (e.before.substr(i - e.from, n) != e.bytes.substr(i, n))
+            whole(at, valueEnd);
+        at = valueEnd;
+    }
+    if (e.held < e.bytes.size())
+        whole(e.offset + e.held, end);
+}
+
+// Whether the unit's writer is this machine in its run, whose kernel holds its writes: after a crash
+// of the machine the next opener writes it again (a run that cannot be read tells nothing).
+bool writtenInThisRun(const UnitWriter& writer) {
+    return writer.run != 0 && writer.run == machineRun() && writer.machine == thisMachine();
+}
+
 // Reads the body as far as it goes; false when it ends early.
 struct Reader {
     std::string_view body;
@@ -1291,9 +1326,18 @@ bool UnitLog::writeUnitRecord(bool durable) {
     // What this process's own unit wrote is known without reading it back, when every record before
     // it has been read.
     if (read_ && readSalt_ == header_.salt && readTag_ + 1 == tag_ && readEnd_ == at_) {
-        for (const Piece& e : after_)
-            if (files_[size_t(e.file)].kind == LogFile::Table)
-                loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
+        const bool thisRun = machineRun() != 0;
+        for (size_t n = 0; n < after_.size(); ++n) {
+            const Piece& e = after_[n];
+            if (files_[size_t(e.file)].kind != LogFile::Table)
+                continue;
+            loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
+            if (thisRun && e.offset != 0) {
+                const FoundBefore& f = found_[n];
+                forEachChangedValue({uint32_t(e.file), e.offset, e.bytes, true, f.held, f.from, f.bytes},
+                                    tableValues(), [&](uint64_t b, uint64_t x) { changedHere_.add(b, x); });
+            }
+        }
         readTag_ = tag_;
         readEnd_ = end_;
     }
@@ -1457,6 +1501,20 @@ bool UnitLog::wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t
     return loggedTableBytes_.overlaps(offset, offset + length);
 }
 
+bool UnitLog::changedInThisRun(const TableUnits& table, uint64_t begin, uint64_t end) {
+    if (table.at == 0 || (!(read_ && readTag_ == table.tag) && !readLoggedTableBytes(table)))
+        return false;
+    bool whole = true;
+    changedHere_.forEachGap(begin, end, [&](uint64_t, uint64_t) { whole = false; });
+    return whole;
+}
+
+const RecordValues& UnitLog::tableValues() {
+    if (!values_)
+        values_ = RecordValues::of(*table_);
+    return *values_;
+}
+
 bool UnitLog::unitPastLast(const TableUnits& table) {
     // While this process has the table open, the log is not removed (only the last to close does
     // that): an open log is the table's. One this station may not read tells nothing.
@@ -1474,6 +1532,7 @@ bool UnitLog::unitPastLast(const TableUnits& table) {
 
 void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
     loggedTableBytes_.clear();
+    changedHere_.clear();
     read_ = true;
     readSalt_ = salt;
     readTag_ = baseTag;
@@ -1499,9 +1558,13 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
         Record r;
         if (!readRecord(file_, h, readEnd_, readTag_ + 1, r))
             return false;
+        const bool thisRun = r.writer && writtenInThisRun(*r.writer);
         for (const ParsedEntry& e : r.entries)
-            if (r.files[e.file].kind == LogFile::Table)
+            if (r.files[e.file].kind == LogFile::Table) {
                 loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
+                if (thisRun && !isTableHeader(r.files[e.file], e))
+                    forEachChangedValue(e, tableValues(), [&](uint64_t b, uint64_t x) { changedHere_.add(b, x); });
+            }
         readEnd_ += r.length;
         ++readTag_;
     }
@@ -1665,33 +1728,12 @@ std::vector<TableRange> tableRanges(const Record& r, const RecordValues& values)
         const ParsedEntry& e = r.entries[n];
         if (r.files[e.file].kind != LogFile::Table || isTableHeader(r.files[e.file], e))
             continue;
-        uint64_t end = e.offset + e.bytes.size();
-        auto add = [&](uint64_t from, uint64_t to) {
-            auto [begin, past] = values.widen(from, to);
-            begin = std::max(begin, e.offset);
-            past = std::min(past, end);
+        forEachChangedValue(e, values, [&](uint64_t begin, uint64_t past) {
             if (!ranges.empty() && ranges.back().entry == n && ranges.back().end >= begin)
                 ranges.back().end = std::max(ranges.back().end, past);
             else
                 ranges.push_back({n, begin, past});
-        };
-        if (!e.told) {
-            ranges.push_back({n, e.offset, end});
-            continue;
-        }
-        // Within the span it found changed, the values in which a byte differs: one between two
-        // changed fields may be as the unit found it.
-        uint64_t spanEnd = e.offset + e.from + e.before.size();
-        for (uint64_t at = e.offset + e.from; at < spanEnd;) {
-            uint64_t valueEnd = std::min(values.around(at).second, spanEnd);
-            size_t i = size_t(at - e.offset);
-            size_t n = size_t(valueEnd - at);
-            if (e.before.substr(i - e.from, n) != e.bytes.substr(i, n))
-                add(at, valueEnd);
-            at = valueEnd;
-        }
-        if (e.held < e.bytes.size())
-            add(e.offset + e.held, end);
+        });
     }
     return ranges;
 }

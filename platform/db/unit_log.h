@@ -30,6 +30,7 @@
 #include "platform/db/byte_ranges.h"
 #include "platform/db/db_file.h"
 #include "platform/db/machine_run.h"
+#include "platform/db/record_values.h"
 #include "platform/sys/access_list.h"
 
 namespace host::db {
@@ -164,6 +165,11 @@ public:
     // so those bytes must not be written in place. Also true when the log cannot be read to tell (one
     // of another table, a record missing). Reads only the records written since it last asked.
     bool wroteTableBytes(const TableUnits& table, uint64_t offset, uint64_t length);
+    // Whether a unit of this machine's run in the log since its checkpoint, up to the last one the
+    // table's header names, changed the table's value at [begin, end) (a field of a record): after a
+    // crash of this machine the next opener writes it again, that value whole, whatever the disk kept
+    // of a later change of it. False when the log cannot tell. Reads as wroteTableBytes does.
+    bool changedInThisRun(const TableUnits& table, uint64_t begin, uint64_t end);
     // Whether a unit's record lies where the next unit's record goes, past the last unit the table's
     // header names: one whose writer died after logging it and before naming it. Recovery writes it
     // again with the rest (a crash of the machine may have lost the header of a commit), over
@@ -326,6 +332,8 @@ private:
     bool readLoggedTableBytes(const TableUnits& table);
     // The log holds nothing since its checkpoint (of salt): nothing of the table is logged.
     void startLoggedTableBytes(uint64_t salt, uint32_t baseTag);
+    // The table's layout (where each value of a record lies), read once it is needed.
+    const RecordValues& tableValues();
 
     DbFile* table_;  // the table's description, its owner's
     std::string tablePath_;
@@ -370,6 +378,9 @@ private:
     // The table's bytes the log's units wrote, as far as this process has read the log: through unit
     // readTag_, whose record ends at readEnd_, of the log of salt readSalt_.
     ByteRanges loggedTableBytes_;
+    // Of those, the values units of this machine's run changed, each whole (changedInThisRun).
+    ByteRanges changedHere_;
+    std::optional<RecordValues> values_;
     bool read_ = false;
     uint64_t readSalt_ = 0;
     uint32_t readTag_ = 0;

@@ -212,7 +212,7 @@ void WorkArea::closeUnit(bool durable) {
     try {
         // Told once it returns: records written in place before it, whose bytes it may have
         // changed again, must not come back after a crash of the machine.
-        if (durable)
+        if (durable && !t.durableForFieldsAcrossSectors())
             t.makeInPlaceWritesDurable();
         t.checkpointIfDue();
     } catch (...) {

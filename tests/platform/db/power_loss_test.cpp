@@ -1171,6 +1171,44 @@ protected:
         EXPECT_FALSE(logLeftAt(path("TORN.dbf-log")));
     }
 
+    // The machine lost its power after the station's work: for each of the first `moments` moments of
+    // each of record r's two sectors (of sectorBytes), the other sectors as last written and the log as
+    // last flushed or as last written, the files are laid as the disk kept them and TORN opened: r's
+    // number is 749 or 3095, never a mix of the two.
+    void expectANumberSomebodyWrote(size_t sectorBytes, const std::string& what, uint32_t r, size_t moments) {
+        size_t low = size_t(offsetOf(r) / sectorBytes);
+        for (size_t first = 0; first < moments; ++first)
+            for (size_t second = 0; second < moments; ++second)
+                for (bool logKept : {false, true}) {
+                    SCOPED_TRACE(std::to_string(sectorBytes) + "-byte sectors" + what +
+                                 ", the record's sectors from moments " + std::to_string(first) + " and " +
+                                 std::to_string(second) +
+                                 (logKept ? ", the log as last written" : ", the log as last flushed"));
+                    bool reached = true;
+                    keepSectorsFromMoments(
+                        [&](const std::string& file, size_t s, size_t kept) -> size_t {
+                            if (file != "TORN.dbf")
+                                return logKept ? kept - 1 : 0;
+                            size_t wanted = s == low ? first : s == low + 1 ? second : kept - 1;
+                            reached = reached && wanted < kept;
+                            return std::min(wanted, kept - 1);
+                        },
+                        sectorBytes);
+                    if (!reached)
+                        continue;
+                    ErrorLog log;
+                    setErrorHandler(log.handler());
+                    ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
+                    setErrorHandler({});
+                    ASSERT_TRUE(area().goTo(r));
+                    double n = area().fieldGet("N").number();
+                    EXPECT_TRUE(n == 749 || n == 3095) << n;
+                    ASSERT_TRUE(close());
+                    if (HasFailure())
+                        return;
+                }
+    }
+
     uint32_t length_ = 0;
 };
 
@@ -1245,36 +1283,9 @@ TEST_F(TornSectorTest, ANumberChangedAfterAToldCommitIsAValueSomebodyWroteWhatev
             a.unlockAll();
             return true;
         }));
-        size_t low = size_t(offsetOf(r) / sector.bytes);
-        for (size_t first = 0; first < 4; ++first)
-            for (size_t second = 0; second < 4; ++second)
-                for (bool logKept : {false, true}) {
-                    SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, the record's sectors from moments " +
-                                 std::to_string(first) + " and " + std::to_string(second) +
-                                 (logKept ? ", the log as last written" : ", the log as last flushed"));
-                    bool reached = true;
-                    keepSectorsFromMoments(
-                        [&](const std::string& file, size_t s, size_t moments) -> size_t {
-                            if (file != "TORN.dbf")
-                                return logKept ? moments - 1 : 0;
-                            size_t wanted = s == low ? first : s == low + 1 ? second : moments - 1;
-                            reached = reached && wanted < moments;
-                            return std::min(wanted, moments - 1);
-                        },
-                        sector.bytes);
-                    if (!reached)
-                        continue;
-                    ErrorLog log;
-                    setErrorHandler(log.handler());
-                    ASSERT_TRUE(open("TORN")) << (log.errors.empty() ? "" : log.errors.front().description);
-                    setErrorHandler({});
-                    ASSERT_TRUE(area().goTo(r));
-                    double n = area().fieldGet("N").number();
-                    EXPECT_TRUE(n == 749 || n == 3095) << n;
-                    ASSERT_TRUE(close());
-                    if (HasFailure())
-                        return;
-                }
+        ASSERT_NO_FATAL_FAILURE(expectANumberSomebodyWrote(sector.bytes, "", r, 4));
+        if (HasFailure())
+            return;
     }
 }
 
@@ -1398,6 +1409,49 @@ TEST_F(TornSectorTest, AChangeWrittenInPlaceAfterACleanCloseIsNeverTakenBackByIt
         if (HasFailure())
             return;
     }
+}
+
+// A station commits a number of a record that crosses a sector of the disk (39 -> 749) and closes
+// TORN, the last to close: the commit is flushed and its unit checkpointed. The next session changes
+// the codes of records 1 and 2 ended by one unlock (a unit of records only, the first into the kept
+// log), then the number again (3095), a change of records only ended by the unlock: of that record
+// alone, or with the code of record 3 (a unit of two records), or after a commit of the record's
+// code (so that a unit of the log wrote the record, but not its number), while another station has
+// the table open; the machine loses its power. The disk keeps each of the record's two sectors from any moment
+// since the close's flush, and the log as last flushed or as last written. The number afterwards is
+// the commit's 749 or the later 3095, never a mix of the two such as 795.
+TEST_F(TornSectorTest, ANumberChangedAfterACheckpointedCommitIsAValueSomebodyWroteWhateverTheDiskKept) {
+    for (const SectorOfDisk& sector : kSectors)
+        for (const char* before : {"the record alone", "with record 3", "after a commit of its code"}) {
+            const std::string_view what = before;
+            removeTorn();
+            uint32_t r = makeTorn(sector.nameWidth, sector.boundary, 0);
+            ASSERT_TRUE(open("TORN"));
+            ASSERT_TRUE(area().goTo(r) && area().lockRecord(r) && area().fieldPut("N", Value(Number{749, 0})) &&
+                        area().commit());
+            ASSERT_TRUE(close());
+            noteTornFlushed();
+            ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
+                for (uint32_t recno : {1, 2})
+                    if (!a.goTo(recno) || !a.lockRecord(recno) || !a.fieldPut("S", std::string("ZZ")))
+                        return false;
+                a.unlockAll();
+                if (what == "with record 3" && (!a.goTo(3) || !a.lockRecord(3) || !a.fieldPut("S", std::string("YY"))))
+                    return false;
+                if (what == "after a commit of its code" &&
+                    (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("S", std::string("QQ")) || !a.commit()))
+                    return false;
+                if (!a.goTo(r) || !a.lockRecord(r) || !a.fieldPut("N", Value(Number{3095, 0})))
+                    return false;
+                a.unlockAll();
+                // The copies keep a write's image at the next file operation.
+                faultPoint("end", path("TORN.dbf"));
+                return true;
+            }));
+            ASSERT_NO_FATAL_FAILURE(expectANumberSomebodyWrote(sector.bytes, ", " + std::string(what), r, 8));
+            if (HasFailure())
+                return;
+        }
 }
 
 // A station appends records to a table another station has open, without an index (so that no key
