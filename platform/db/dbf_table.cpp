@@ -23,6 +23,7 @@
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/file_facts.h"
 #include "platform/db/mapped_read.h"
 #include "platform/db/process_random.h"
 #include "platform/db/stale_indexes.h"
@@ -1275,10 +1276,10 @@ bool DbfTable::withinOnePage(uint64_t offset, uint64_t length) {
     return (offset ^ (offset + length - 1)) < pageSize();
 }
 
-bool DbfTable::crossesSector(uint64_t offset, uint64_t length) {
-    // The smallest sector a disk keeps whole, of which a larger one is made.
-    constexpr uint64_t kSector = 512;
-    return offset / kSector != (offset + length - 1) / kSector;
+bool DbfTable::crossesSector(uint64_t offset, uint64_t length) const {
+    if (sector_ == 0)
+        sector_ = tornWriteGranule(file_.fd());
+    return offset / sector_ != (offset + length - 1) / sector_;
 }
 
 bool DbfTable::changesFieldAcrossSector(uint64_t at, const char* now, const char* old,

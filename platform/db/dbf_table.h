@@ -272,7 +272,8 @@ public:
     DbfTable& operator=(const DbfTable&) = delete;
 
 private:
-    DbfTable(DbFile file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
+    DbfTable(DbFile file, bool exclusive)
+        : file_(std::move(file)), exclusive_(exclusive), log_(file_) {}
     // Runs step under the header lock (taken for it, a bounded wait, unless this station holds it).
     void underHeaderLock(const std::function<void()>& step);
     void readHeader();
@@ -375,9 +376,9 @@ private:
     // value nobody wrote, which only a durable record of a change of it in the log puts right.
     bool changesFieldAcrossSector(uint64_t at, const char* now, const char* old,
                                   const std::function<bool(uint64_t, uint64_t)>& counts = {}) const;
-    // Whether the bytes at [offset, offset + length) lie in two sectors of the disk or more (of 512
-    // bytes, of which a larger one is made): a crash of the machine may keep each from its own moment.
-    static bool crossesSector(uint64_t offset, uint64_t length);
+    // Whether the bytes at [offset, offset + length) lie in two sectors of the disk or more (of
+    // sector_ bytes): a crash of the machine may keep each from its own moment.
+    bool crossesSector(uint64_t offset, uint64_t length) const;
     // The system's page size, a power of two.
     static uint64_t pageSize();
     // Whether the bytes at [offset, offset + length) lie within one page of memory: a process
@@ -462,6 +463,10 @@ private:
     uint64_t keptAtWrites_ = 0;
     std::string keptRecord_;
     UnitLog log_;
+    // The torn-write granule of the disk the table lies on (tornWriteGranule): a field across two of
+    // them is a value a power cut may keep half old, half new. Asked at the first change that is not
+    // synced: an open for one commit never needs it. 0 until then.
+    mutable uint64_t sector_ = 0;
     // Destroyed before file_: the description's watch then hears nothing more.
     TableState state_;
     char final_[32] = {};  // the header that ends the unit in progress

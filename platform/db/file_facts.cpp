@@ -7,14 +7,18 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace host::db {
@@ -33,6 +37,8 @@ constexpr unsigned long kTmpfsMagic = 0x01021994UL;
 // of 0 when they are not.
 std::atomic<int64_t> simulatedGranule{0};
 std::atomic<int64_t> granulesFrom{0};
+// The torn-write granule a test simulates; 0 when none.
+std::atomic<size_t> simulatedTornGranule{0};
 
 int64_t nanoseconds(const struct statx_timestamp& t) {
     int64_t at = int64_t(t.tv_sec) * kSecond + t.tv_nsec;
@@ -190,6 +196,46 @@ bool keepsMultigrainTimes(int fd) {
     return at->second;
 }
 
+// The number a file of sysfs holds ("4096\n"); none when it cannot be read as one.
+std::optional<uint64_t> numberInFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[32];
+    ssize_t n;
+    do
+        n = ::read(fd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    uint64_t value = 0;
+    if (n <= 0)
+        return std::nullopt;
+    auto [end, fault] = std::from_chars(text, text + n, value);
+    if (fault != std::errc() || (end != text + n && *end != '\n'))
+        return std::nullopt;
+    return value;
+}
+
+// The smallest sector of any disk: the granule wherever the disk's cannot be told.
+constexpr size_t kSmallestSector = 512;
+
+bool plausibleGranule(uint64_t bytes) {
+    return bytes >= kSmallestSector && bytes <= 65536 && std::has_single_bit(bytes);
+}
+
+// The physical sector of the block device major:minor, a whole disk or a partition (whose queue is
+// its disk's); 512 unless the device begins on one of them.
+size_t physicalSectorOf(unsigned major, unsigned minor) {
+    const std::string device = "/sys/dev/block/" + std::to_string(major) + ':' + std::to_string(minor) + '/';
+    struct stat st {};
+    const bool partition = ::stat((device + "partition").c_str(), &st) == 0;
+    std::optional<uint64_t> sector = numberInFile(device + (partition ? "../" : "") + "queue/physical_block_size");
+    // Bytes from where the device begins to its disk's first whole physical sector: of a partition
+    // that starts inside one, or a stack whose lower device does, every sector straddles two.
+    std::optional<uint64_t> offset = numberInFile(device + "alignment_offset");
+    return offset == 0U && sector && plausibleGranule(*sector) ? size_t(*sector) : kSmallestSector;
+}
+
 }  // namespace
 
 FileFacts factsOf(int fd) {
@@ -224,6 +270,39 @@ std::chrono::nanoseconds changeTimeGranule(int fd) {
     return keepsMultigrainTimes(fd) ? std::chrono::nanoseconds(0) : std::chrono::seconds(2);
 }
 
+size_t tornWriteGranule(int fd) {
+    if (size_t g = simulatedTornGranule.load(std::memory_order_relaxed); g != 0)
+        return g;
+    struct statx sx {};
+    // Major 0: an anonymous device, no disk of its own behind the file system.
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | kUniqueMountId, &sx) != 0 || sx.stx_dev_major == 0)
+        return kSmallestSector;
+    // Asked once a device, as mounted: a device's number is given again to another disk (a stick
+    // pulled and another put in, a loop device set up anew), which is mounted anew, and the mount's
+    // id that is never given again tells it. Where the kernel gives none, asked at each open.
+    const bool unique = (sx.stx_mask & kUniqueMountId) != 0;
+    static std::mutex guard;
+    static std::map<std::tuple<uint64_t, unsigned, unsigned>, size_t> byDevice;
+    std::lock_guard<std::mutex> lock(guard);
+    auto [at, added] =
+        unique ? byDevice.try_emplace({sx.stx_mnt_id, sx.stx_dev_major, sx.stx_dev_minor}, kSmallestSector)
+               : std::pair(byDevice.end(), true);
+    if (!added)
+        return at->second;
+    uint64_t granule = physicalSectorOf(sx.stx_dev_major, sx.stx_dev_minor);
+    // A block of the file lies whole on the disk, in its order; two of its blocks need not lie side by
+    // side. Nor is it taken larger than a page of memory, the unit the kernel writes a file back in:
+    // a granule smaller than the disk's only costs syncs.
+    struct statfs fs {};
+    const uint64_t block = ::fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 ? uint64_t(fs.f_bsize) : 0;
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    granule = plausibleGranule(block) ? std::min(granule, block) : kSmallestSector;
+    granule = plausibleGranule(page) ? std::min(granule, page) : kSmallestSector;
+    if (unique)
+        at->second = size_t(granule);
+    return size_t(granule);
+}
+
 }  // namespace host::db
 
 namespace host::test {
@@ -233,6 +312,10 @@ void coarseChangeTimes(std::chrono::nanoseconds granule) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     db::granulesFrom.store(int64_t(now.tv_sec) * db::kSecond + now.tv_nsec, std::memory_order_relaxed);
     db::simulatedGranule.store(granule.count(), std::memory_order_relaxed);
+}
+
+void simulateTornWriteGranule(size_t bytes) {
+    db::simulatedTornGranule.store(bytes, std::memory_order_relaxed);
 }
 
 }  // namespace host::test

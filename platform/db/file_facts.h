@@ -11,6 +11,7 @@
 // after a look can leave it as it was.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 namespace host::db {
@@ -36,6 +37,14 @@ bool onLocalFileSystem(int fd);
 // system keeps multigrain times, else a granule no file system the engine serves exceeds.
 std::chrono::nanoseconds changeTimeGranule(int fd);
 
+// The bytes of the open file, from a multiple of them on, that a power cut keeps all from one moment:
+// the physical sector of the disk it lies on (which for NVMe already counts the unit its power-fail
+// guarantee covers; a stack of dm or md reports the largest beneath), no larger than the file
+// system's block or a page of memory. 512, the smallest sector of any disk, wherever it cannot be
+// told: no block device behind the file system (a network one, FUSE, btrfs, overlay, tmpfs), a
+// device that begins off its sectors' alignment, an odd value. Asked once a device and process.
+size_t tornWriteGranule(int fd);
+
 }  // namespace host::db
 
 namespace host::test {
@@ -44,5 +53,9 @@ namespace host::test {
 // (whole seconds: std::chrono::seconds(1)) and not multigrain, the granules counted from the moment
 // this is called, so that what a test does next falls within one; off again with a granule of zero.
 void coarseChangeTimes(std::chrono::nanoseconds granule);
+
+// Makes the engine take `bytes` as the torn-write granule of every file (a test that lays a power
+// cut's image in sectors of that size), also in processes forked after; off again with 0.
+void simulateTornWriteGranule(size_t bytes);
 
 }  // namespace host::test

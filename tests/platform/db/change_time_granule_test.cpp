@@ -28,8 +28,6 @@
 namespace host::db::test {
 namespace {
 
-using child_programs::succeeds;
-
 bool kernelAtLeast(int major, int minor) {
     struct utsname u {};
     int a = 0;
@@ -93,15 +91,15 @@ protected:
         bool sized = fd >= 0 && ::ftruncate(fd, 8 << 20) == 0;
         if (fd >= 0)
             ::close(fd);
-        if (!sized || !succeeds({"mkfs." + kind, "-q", "-F", image_}) ||
-            !succeeds({"mount", "-t", kind, "-o", "loop", image_, mountPoint_}))
+        if (!sized || !child_programs::succeeds({"mkfs." + kind, "-q", "-F", image_}) ||
+            !child_programs::succeeds({"mount", "-t", kind, "-o", "loop", image_, mountPoint_}))
             return false;
         mounted_ = true;
         return true;
     }
 
     void unmount() {
-        if (mounted_ && succeeds({"umount", mountPoint_}))
+        if (mounted_ && child_programs::succeeds({"umount", mountPoint_}))
             mounted_ = false;
     }
 

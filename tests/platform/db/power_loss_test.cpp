@@ -101,7 +101,13 @@ protected:
     void SetUp() override {
         dir_ = data_.path();
         DbTest::SetUp();
+        // The engine takes as its disk's granule the sectors the power cut is laid in: 512 bytes
+        // unless a test lays larger ones (laySectorsOf).
+        laySectorsOf(512);
     }
+
+    // The power cuts to come keep sectors of `bytes` whole, and the engine knows its disk's so.
+    static void laySectorsOf(size_t bytes) { host::test::simulateTornWriteGranule(bytes); }
 
     testing_files::ScratchDir data_{"dbtest", inMemory()};
     // Where the data folder moves to and back from.
@@ -529,6 +535,7 @@ protected:
     void TearDown() override {
         expectPerlReadsTheKept();
         runOn(thisMachineNow());
+        laySectorsOf(0);
         DbTest::TearDown();
     }
 
@@ -565,6 +572,7 @@ protected:
             int killAt = 1 + int(random() % unsigned(lastOperation));
             uint64_t checkpointSize = r % 2 == 0 ? 6000 : 64 * 1024;
             size_t sector = r % 4 < 2 ? 512 : 4096;
+            laySectorsOf(sector);
             SCOPED_TRACE("round " + std::to_string(r) + ", killed at operation " + std::to_string(killAt) +
                          ", sectors of " + std::to_string(sector) + " bytes");
             bool ranThrough = false;
@@ -1230,6 +1238,7 @@ constexpr SectorOfDisk kSectors[] = {{512, 18, 1024}, {4096, 12, 4096}};
 TEST_F(TornSectorTest, AToldCommitOfARecordAcrossASectorIsCompletedWhicheverMomentEachSectorKept) {
     for (const SectorOfDisk& sector : kSectors)
         for (bool firstSectorOld : {true, false}) {
+        laySectorsOf(sector.bytes);
             SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, the record's " +
                          (firstSectorOld ? "first" : "second") + " sector as flushed before the commit");
             removeTorn();
@@ -1269,6 +1278,7 @@ TEST_F(TornSectorTest, AToldCommitOfARecordAcrossASectorIsCompletedWhicheverMome
 TEST_F(TornSectorTest, ANumberChangedAfterAToldCommitIsAValueSomebodyWroteWhateverTheDiskKept) {
     for (const SectorOfDisk& sector : kSectors) {
         removeTorn();
+        laySectorsOf(sector.bytes);
         uint32_t r = makeTorn(sector.nameWidth, sector.boundary, 0);
         ASSERT_TRUE(open("TORN", OpenOptions().setShared(false)));
         ASSERT_TRUE(area().goTo(r) && area().fieldPut("N", Value(Number{39, 0})));
@@ -1423,6 +1433,7 @@ TEST_F(TornSectorTest, AChangeWrittenInPlaceAfterACleanCloseIsNeverTakenBackByIt
 TEST_F(TornSectorTest, ANumberChangedAfterACheckpointedCommitIsAValueSomebodyWroteWhateverTheDiskKept) {
     for (const SectorOfDisk& sector : kSectors)
         for (const char* before : {"the record alone", "with record 3", "after a commit of its code"}) {
+        laySectorsOf(sector.bytes);
             const std::string_view what = before;
             removeTorn();
             uint32_t r = makeTorn(sector.nameWidth, sector.boundary, 0);
@@ -1482,6 +1493,7 @@ TEST_F(TornSectorTest, AppendsWhoseHeaderTheDiskKeptWithoutTheirGrowthOpenWhole)
             for (const Disk& disk : disks) {
                 SCOPED_TRACE(std::to_string(sector.bytes) + "-byte sectors, " + std::to_string(appends) +
                              " appends, " + disk.what);
+                             laySectorsOf(sector.bytes);
                 removeTorn();
                 uint32_t last = makeTorn(sector.nameWidth, sector.boundary, uint32_t(appends));
                 ASSERT_NO_FATAL_FAILURE(stationsWorkAndDie([&](WorkArea& a) {
