@@ -24,6 +24,12 @@ namespace {
 
 const std::vector<std::string> kSupplierFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
                                                   "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+// Five suppliers, of which Perl's append, delete and pack (kPerlAppendDeleteAndPack) moves ALPHA to
+// the third number and BRAUN to ALPHA's.
+const std::vector<std::vector<std::string>> kSuppliersAPackMoves = {
+    {"MEIER", "Meier KG", "", "", "D", "80331", "Muenchen"}, {"NORD", "Nord AG", "", "", "D", "20095", "Hamburg"},
+    {"ZETA", "Zeta eG", "", "", "D", "50667", "Koeln"},      {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
+    {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}};
 
 class AfterFileErrorsTest : public ClerkDayTest {
 protected:
@@ -101,12 +107,7 @@ TEST_F(AfterFileErrorsTest, KeysTypedAfterTheBoxOfARefusedSaveReachTheFieldTheUs
 // again, still shows ALPHA with what was typed; saved again, it lands in ALPHA. Read back by Perl's
 // XBase: every supplier once, in each index under the key its record gives.
 TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsOwnRecordWhenSavedAgain) {
-    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
-                      {{"MEIER", "Meier KG", "", "", "D", "80331", "Muenchen"},
-                       {"NORD", "Nord AG", "", "", "D", "20095", "Hamburg"},
-                       {"ZETA", "Zeta eG", "", "", "D", "50667", "Koeln"},
-                       {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
-                       {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}});
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields, kSuppliersAPackMoves);
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     display_test::Program p({VOROVOZ_PROBED});
     ASSERT_TRUE(p.ready());
@@ -137,12 +138,7 @@ TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsO
 // no other supplier: one box says that nothing was deleted, and the window, its table opened again,
 // shows ALPHA; deleted again, ALPHA goes. Read back by Perl's XBase.
 TEST_F(AfterFileErrorsTest, APackWhileTheDeleteQuestionIsOpenDeletesNoOtherSupplier) {
-    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
-                      {{"MEIER", "Meier KG", "", "", "D", "80331", "Muenchen"},
-                       {"NORD", "Nord AG", "", "", "D", "20095", "Hamburg"},
-                       {"ZETA", "Zeta eG", "", "", "D", "50667", "Koeln"},
-                       {"ALPHA", "Alpha GmbH", "", "", "D", "10115", "Berlin"},
-                       {"BRAUN", "Braun OHG", "", "", "D", "01067", "Dresden"}});
+    xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields, kSuppliersAPackMoves);
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
     display_test::Program p({VOROVOZ_PROBED});
     ASSERT_TRUE(p.ready());

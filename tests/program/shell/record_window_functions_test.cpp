@@ -56,6 +56,21 @@ protected:
 
     RecordWindowFunctionsTest() { CHECKINDEX(); }
 
+    // Another program (Perl's XBase) appends the user FREMD to USER.DBF, without its index entry.
+    void appendFremdAsPerl() {
+        host::ProgramResult appended = host::runProgram(
+            {"perl", "-MXBase", "-e",
+             "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+             "$t->set_record($t->last_record + 1, 'FREMD', '', '', '', '') or die $t->errstr; $t->close;",
+             path("USER.DBF")});
+        ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+    }
+
+    // A user's name as the index of USER.DBF keys it (20 characters).
+    static host::Value key(const char* name) {
+        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
+    }
+
     // Opens the table with its indexes, as a record window does, and appends the records, each a
     // list of {field, value}; the area stays on the first record in order 1.
     host::db::WorkArea& openWith(
@@ -112,9 +127,6 @@ TEST_F(RecordWindowFunctionsTest, SortOrderStepsAroundAndKeepsTheRecord) {
 TEST_F(RecordWindowFunctionsTest, AKeyIsFreeUnlessARecordHoldsIt) {
     host::db::WorkArea& a =
         openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}, {{"NAME", "ZANDER"}}});
-    auto key = [](const char* name) {
-        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
-    };
     struct Case {
         const char* name;
         uint32_t standOn;  // 0: the end position, as for a new record
@@ -182,15 +194,7 @@ TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedWithoutItsIndexIsTak
     ASSERT_TRUE(a.lockRecord());
     ASSERT_TRUE(a.deleteMark());
     a.unlockAll();
-    host::ProgramResult appended = host::runProgram(
-        {"perl", "-MXBase", "-e",
-         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-         "$t->set_record($t->last_record + 1, 'FREMD', '', '', '', '') or die $t->errstr; $t->close;",
-         path("USER.DBF")});
-    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
-    auto key = [](const char* name) {
-        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
-    };
+    ASSERT_NO_FATAL_FAILURE(appendFremdAsPerl());
     const std::pair<const char*, bool> cases[] = {
         {"FREMD", false}, {"MEIER", false}, {"WEG", true}, {"BECKER", true}};
     a.goTo(1);
@@ -206,15 +210,7 @@ TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedWithoutItsIndexIsTak
 // lacks the appended key, and the check still looks for it in the table, after the save as before.
 TEST_F(RecordWindowFunctionsTest, AKeyAnotherProgramAppendedIsTakenAlsoAfterThisStationSavedSince) {
     host::db::WorkArea& a = openWith("USER", "USER", 1, {{{"NAME", "MEIER"}}, {{"NAME", "ADAM"}}});
-    host::ProgramResult appended = host::runProgram(
-        {"perl", "-MXBase", "-e",
-         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-         "$t->set_record($t->last_record + 1, 'FREMD', '', '', '', '') or die $t->errstr; $t->close;",
-         path("USER.DBF")});
-    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
-    auto key = [](const char* name) {
-        return host::Value(std::string(name) + std::string(20 - strlen(name), ' '));
-    };
+    ASSERT_NO_FATAL_FAILURE(appendFremdAsPerl());
     a.setOrder(0);
     a.goTo(2);
     ASSERT_TRUE(a.lockRecord());
