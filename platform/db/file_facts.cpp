@@ -21,6 +21,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/db/system_file.h"
+
 namespace host::db {
 
 namespace {
@@ -198,20 +200,10 @@ bool keepsMultigrainTimes(int fd) {
 
 // The number a file of sysfs holds ("4096\n"); none when it cannot be read as one.
 std::optional<uint64_t> numberInFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char text[32];
-    ssize_t n;
-    do
-        n = ::read(fd, text, sizeof text);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
+    const std::string text = firstLineOf(path);
     uint64_t value = 0;
-    if (n <= 0)
-        return std::nullopt;
-    auto [end, fault] = std::from_chars(text, text + n, value);
-    if (fault != std::errc() || (end != text + n && *end != '\n'))
+    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || fault != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }

@@ -1,11 +1,12 @@
 #include "platform/db/machine_run.h"
 
-#include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
+
+#include "platform/db/system_file.h"
 
 namespace host::db {
 
@@ -22,21 +23,9 @@ uint64_t hashed(const std::string& bytes) {
     return h == 0 ? 1 : h;
 }
 
-// The first line of a small file of the system; empty where it cannot be read.
-std::string firstLine(const char* path) {
-    std::string text(128, '\0');
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    ssize_t n = fd >= 0 ? ::read(fd, text.data(), text.size()) : -1;
-    if (fd >= 0)
-        ::close(fd);
-    text.resize(n > 0 ? size_t(n) : 0);
-    text.erase(std::min(text.find('\n'), text.size()));
-    return text;
-}
-
 uint64_t kernelRun() {
     static const uint64_t run = [] {
-        std::string id = firstLine("/proc/sys/kernel/random/boot_id");
+        std::string id = firstLineOf("/proc/sys/kernel/random/boot_id");
         return id.empty() ? uint64_t(0) : hashed(id);
     }();
     return run;
@@ -44,9 +33,9 @@ uint64_t kernelRun() {
 
 uint64_t systemMachine() {
     static const uint64_t machine = [] {
-        std::string id = firstLine("/etc/machine-id");
+        std::string id = firstLineOf("/etc/machine-id");
         if (id.empty())
-            id = firstLine("/var/lib/dbus/machine-id");
+            id = firstLineOf("/var/lib/dbus/machine-id");
         if (id.empty()) {
             utsname names{};
             if (::uname(&names) == 0)
