@@ -83,9 +83,9 @@ bool kernelKeepsMultigrainTimes() {
 // (Linux 6.8): the mount table's own ids are reused once a mount is gone.
 constexpr unsigned kUniqueMountId = 0x4000U;
 
-// The type of the file system a mount shows (/proc/self/mountinfo: "ext4", "xfs", ...); "" when
-// the mount is not found. Read with plain calls: the first open of a table in a process asks it.
-std::string typeInMountTable(uint64_t mountId) {
+// The line of the mount table (/proc/self/mountinfo) that shows the mount; "" when it is not found.
+// Read with plain calls: the first open of a table in a process asks it.
+std::string lineInMountTable(uint64_t mountId) {
     int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -100,21 +100,29 @@ std::string typeInMountTable(uint64_t mountId) {
         text.append(buffer, size_t(n));
     }
     ::close(fd);
-    // A line: the mount's id, its parent's, ..., then " - ", the type and more.
+    // A line: the mount's id, its parent's, ..., then " - " and the file system's part.
     const std::string id = std::to_string(mountId) + ' ';
     for (std::string_view rest(text); !rest.empty();) {
         size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.starts_with(id))
-            continue;
-        size_t dash = line.find(" - ");
-        if (dash == std::string_view::npos)
-            return {};
-        std::string_view type = line.substr(dash + 3);
-        return std::string(type.substr(0, type.find(' ')));
+        if (line.starts_with(id))
+            return std::string(line);
     }
     return {};
+}
+
+// The file system's part of a mount table's line: its type, its source and its options, each a word;
+// "" where the line has none.
+std::string_view fileSystemPart(std::string_view line) {
+    size_t dash = line.find(" - ");
+    return dash == std::string_view::npos ? std::string_view() : line.substr(dash + 3);
+}
+
+// The type of the file system a mount shows ("ext4", "xfs", ...); "" when the mount is not found.
+std::string typeInMountTable(uint64_t mountId) {
+    std::string_view part = fileSystemPart(lineInMountTable(mountId));
+    return std::string(part.substr(0, part.find(' ')));
 }
 
 // The same type asked of the one mount (statmount, Linux 6.8, by the mount's unique id): one call,
@@ -260,6 +268,23 @@ std::chrono::nanoseconds changeTimeGranule(int fd) {
         return std::chrono::nanoseconds(g);
     // Two seconds: the coarsest time stamps a file system keeps that holds these files.
     return keepsMultigrainTimes(fd) ? std::chrono::nanoseconds(0) : std::chrono::seconds(2);
+}
+
+bool keepsChangeTimesInMemory(int fd) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || (sx.stx_mask & STATX_MNT_ID) == 0)
+        return false;
+    const std::string line = lineInMountTable(sx.stx_mnt_id);
+    // The file system's options: the last word of its part, after its type and its source.
+    std::string_view options = fileSystemPart(line);
+    options = options.substr(std::min(options.size(), options.rfind(' ') + 1));
+    for (std::string_view rest = options; !rest.empty();) {
+        size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == "lazytime")
+            return true;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
 }
 
 size_t tornWriteGranule(int fd) {

@@ -37,6 +37,12 @@ bool onLocalFileSystem(int fd);
 // system keeps multigrain times, else a granule no file system the engine serves exceeds.
 std::chrono::nanoseconds changeTimeGranule(int fd);
 
+// Whether a power cut may keep another program's write to the open file without its change time,
+// and for hours: the file system is mounted with `lazytime`, which writes time stamps out only with
+// another change of the inode, at a sync, or a day after. The kernel's own run keeps the time right
+// in memory; only a record taken before the machine restarted can be fooled. Asked of the mount table.
+bool keepsChangeTimesInMemory(int fd);
+
 // The bytes of the open file, from a multiple of them on, that a power cut keeps all from one moment:
 // the physical sector of the disk it lies on (which for NVMe already counts the unit its power-fail
 // guarantee covers; a stack of dm or md reports the largest beneath), no larger than the file

@@ -54,6 +54,12 @@ uint64_t machineRun() {
     return givenRun == kUnreadableRun ? 0 : hashed(givenRun);
 }
 
+uint32_t runTag() {
+    const uint64_t run = machineRun();
+    const auto tag = uint32_t(run ^ (run >> 32));
+    return run != 0 && tag == 0 ? 1 : tag;
+}
+
 uint64_t thisMachine() {
     return givenMachine.empty() ? systemMachine() : hashed("machine " + givenMachine);
 }

@@ -18,6 +18,8 @@ namespace host::db {
 // no unit counts as one of this run, and nothing tells that a writer's writes are in a cache still
 // alive.
 uint64_t machineRun();
+// The same run in 32 bits, as the record of a table's files names it; 0 where it cannot be read.
+uint32_t runTag();
 // This machine.
 uint64_t thisMachine();
 

@@ -79,6 +79,7 @@ RecordPart recordPart(const StateRecord& record, size_t count, size_t i, const R
         std::memset(to, 0, 16);
         put64(to, uint64_t(record.takenAt));
         put32(to + 8, uint32_t(count));
+        put32(to + 12, record.run);
         return {0, 16};
     }
     if (size_t slot = i - 1; slot < size_t(kSlotCount)) {
@@ -259,6 +260,7 @@ std::optional<StateRecord> StateFile::record() const {
         return std::nullopt;
     StateRecord record;
     record.takenAt = int64_t(get64(head));
+    record.run = get32(head + 12);
     record.indexes.reserve(count - 1);
     char entry[kEntrySize];
     for (uint32_t i = 0; i < count; ++i) {

@@ -46,8 +46,9 @@ inline constexpr uint64_t kPreparing = 2;   // a station lays a session's slots 
                                             // is any other number
 inline constexpr size_t kNameSize = 256;    // a name, zero-terminated: 255 bytes at most
 inline constexpr int kSlotCount = 64;       // the table and 63 indexes
-// The record: when it was taken (8), how many entries (4), 4 spare, the entries (the table's first:
-// a name, inode, size, change time), then a checksum of everything before it (8).
+// The record: when it was taken (8), how many entries (4), the machine's run it was taken in (4; 0 in
+// a record of before, which names none), the entries (the table's first: a name, inode, size, change
+// time), then a checksum of everything before it (8).
 inline constexpr uint64_t kRecordAt = 64;
 inline constexpr size_t kEntrySize = kNameSize + 24;
 inline constexpr size_t kRecordSize = 16 + kSlotCount * kEntrySize + 8;
@@ -88,6 +89,7 @@ struct StateRecord {
         FileFacts facts;
     };
     int64_t takenAt = 0;  // the state file's change time before the facts were taken; 0: not needed
+    uint32_t run = 0;     // runTag() of the machine's run it was taken in; 0: none told
     Entry table;
     std::vector<Entry> indexes;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/machine_run.h"
 #include "platform/db/process_random.h"
 #include "platform/db/sole_opener_lease.h"
 
@@ -229,6 +230,11 @@ void TableState::join(const std::string& tablePath, DbFile& table, bool othersWr
             // Voided in the cache at least: the next open of this run finds no record.
         }
     }
+    // A file system that keeps change times in memory for hours (lazytime) may have lost another
+    // program's change time to a power cut since the record was taken, and kept its write: a record
+    // of another run of the machine (or of a run not told) no longer vouches for any file there.
+    if (record && (runTag() == 0 || record->run != runTag()) && keepsChangeTimesInMemory(table.fd()))
+        record.reset();
     FileFacts now = factsOf(table.fd());
     tableAtJoin_ = now;
     if (record && record->table.name == nameOf(tablePath) && record->table.facts == now &&
@@ -562,6 +568,7 @@ void TableState::recordAtLastClose(const DbFile& table, const std::vector<const 
         // A change within the time stamp's granule after the moment the record is taken may leave the
         // change time as recorded.
         record.takenAt = granule_.count() == 0 ? 0 : file_.touch();
+        record.run = runTag();
         StateSlot& t = file_.slot(0);
         FileFacts tableNow = factsOf(table.fd());
         // The table only as the stations' own last write left it: found written by another program

@@ -5,9 +5,10 @@
 //
 //  - join, at the open, before anything is written: the first station that may write (no other holds
 //    a session lock, or no session is open) compares the last close's record with the table: where
-//    the table is as recorded (and the record is certain), each index the record names is known to
-//    fit as long as it is the file recorded; else every index is to be compared. A later station
-//    takes the session as it is.
+//    the table is as recorded (and the record is certain: taken out of the granule of the change
+//    times, and in this machine's run where a power cut may lose them), each index the record names
+//    is known to fit as long as it is the file recorded; else every index is to be compared. A later
+//    station takes the session as it is.
 //  - the session begins (the record no longer stands, the live part is laid out) at the first thing
 //    the record could no longer tell: a write of the table or an index, an index found fitting by a
 //    comparison, another program's write found. A station that only reads (also one that may write)

@@ -10,7 +10,6 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 
 #include "platform/db/file_facts.h"
 #include "tests/platform/child_programs.h"
+#include "tests/platform/db/loop_mount.h"
 #include "tests/platform/sys/scratch_dir.h"
 
 namespace host::db::test {
@@ -80,33 +80,13 @@ protected:
         host::test::coarseChangeTimes({});
         if (::geteuid() != 0)
             GTEST_SKIP() << "mounting an image needs root";
-        ASSERT_EQ(::mkdir(mountPoint_.c_str(), 0700), 0);
     }
-    void TearDown() override { unmount(); }
-
     // A fresh file system of the kind on the mount point; false where this machine cannot mount one.
-    bool mountAs(const std::string& kind) {
-        unmount();
-        int fd = ::open(image_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        bool sized = fd >= 0 && ::ftruncate(fd, 8 << 20) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!sized || !child_programs::succeeds({"mkfs." + kind, "-q", "-F", image_}) ||
-            !child_programs::succeeds({"mount", "-t", kind, "-o", "loop", image_, mountPoint_}))
-            return false;
-        mounted_ = true;
-        return true;
-    }
-
-    void unmount() {
-        if (mounted_ && child_programs::succeeds({"umount", mountPoint_}))
-            mounted_ = false;
-    }
+    bool mountAs(const std::string& kind) { return disk_.mount(kind); }
 
     testing_files::ScratchDir scratch_{"granule"};
-    std::string image_ = scratch_.path() + "/disk.img";
     std::string mountPoint_ = scratch_.path() + "/disk";
-    bool mounted_ = false;
+    LoopMount disk_{scratch_.path() + "/disk.img", mountPoint_};
 };
 
 TEST_F(ChangeTimeGranuleTest, OnlyExt4IsTakenToKeepFineTimesWhateverWasMountedThereBefore) {

@@ -4,18 +4,18 @@
 // program's write within the second of the last close's look leaves the table's change time as
 // recorded: the record must count as uncertain there, and the index be compared.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/settings.h"
 #include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/loop_mount.h"
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/tool_edits.h"
 
@@ -23,8 +23,6 @@ namespace host::db::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-using child_programs::succeeds;
 
 // The data directory on a fresh file system of 128-byte inodes, loop-mounted in the scratch directory.
 class WholeSecondTimesTest : public DbTest {
@@ -43,33 +41,22 @@ protected:
     // this machine cannot mount one.
     bool mountAs(const std::string& kind) {
         unmount();
-        const std::string image = scratch_.path() + "/" + kind + ".img";
-        const std::string disk = scratch_.path() + "/" + kind;
-        int fd = ::open(image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        bool sized = fd >= 0 && ::ftruncate(fd, 16 << 20) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (!sized || ::mkdir(disk.c_str(), 0700) != 0 ||
-            !succeeds({"mkfs." + kind, "-q", "-F", "-I", "128", image}) ||
-            !succeeds({"mount", "-t", kind, "-o", "loop", image, disk}))
+        // A mount point of its own for each kind: what the closes keep is kept by the files' names.
+        disk_.emplace(scratch_.path() + "/" + kind + ".img", scratch_.path() + "/" + kind);
+        if (!disk_->mount(kind, {"-I", "128"}))
             return false;
-        mounted_ = disk;
-        dir_ = disk;
+        dir_ = disk_->path();
         settings::setDefaultPath(dir_);
         return true;
     }
 
-    // Detached at once: the mappings and index descriptions the closes keep for the next open in this
-    // process hold the file system until it ends.
     void unmount() {
         closeAll();
-        if (!mounted_.empty()) {
-            EXPECT_TRUE(succeeds({"umount", "-l", mounted_}));
-        }
-        mounted_.clear();
+        if (disk_)
+            disk_->unmount();
     }
 
-    std::string mounted_;
+    std::optional<LoopMount> disk_;
 };
 
 // The program closes the table; Perl's XBase renames OTTO to AAAA in the same second. The next open
