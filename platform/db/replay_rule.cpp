@@ -30,8 +30,11 @@ bool ReplayRule::restartedSince(uint64_t written, uint64_t now) {
 bool ReplayRule::mayHaveDied(uint64_t session) const {
     if (session == 0)
         return true;
-    if (!registry_.sessions.contains(session))
-        return registry_.overflow;
+    // Without an entry, a station took it out at a clean close; where the registry overflowed, one may
+    // never have had one, and only a free lock leaves it unknown: a held one is a station alive, whose
+    // writes are in the files as a registered one's are.
+    if (!registry_.sessions.contains(session) && !registry_.overflow)
+        return false;
     auto [at, added] = held_.try_emplace(session, false);
     if (added)
         at->second = heldForWriting_(session);

@@ -14,7 +14,8 @@
 //    it (a restart since), or another machine whose station died (its entry in the log's registry
 //    stands and no other description holds its session lock for writing: a reader's read lock there
 //    makes no station alive), or of whose station the registry cannot tell (a station that held no
-//    session lock; one the registry has no entry of while its overflow mark is set);
+//    session lock; one the registry has no entry of while its overflow mark is set and no other
+//    description holds its session lock for writing);
 //  - the record names no writer (a log of the build before), or this machine's run cannot be read:
 //    nothing then tells that the writes lie in a cache still alive.
 // On this machine in this run a finished unit is never written again, whoever died and whatever the
@@ -62,8 +63,9 @@ public:
 
     // Whether the station that wrote a unit may have ended without finishing it: it holds its session
     // lock no more and did not take its entry out of the registry at a clean close, or nothing tells
-    // (no writer named, no session lock, a registry that overflowed). Asked under the header lock,
-    // which a station holds from a unit's record to its header: one alive, or closed, finished it.
+    // (no writer named, no session lock, a free one a registry that overflowed has no entry of).
+    // Asked under the header lock, which a station holds from a unit's record to its header: one
+    // alive, or closed, finished it.
     bool stationMayHaveEnded(const std::optional<UnitWriter>& writer) const;
 
     // Whether what this machine wrote in run `written` may be missing from its files in run `now`: a

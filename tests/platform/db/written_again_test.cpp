@@ -52,6 +52,19 @@ protected:
         return lock;
     }
 
+    // A station saved record 10's price 1111 and another program set it to 2222 in place: a third
+    // station's checkpoint (thirdStationSavesWithACheckpoint, in an area of its own) writes the save
+    // again, and tells it, only where writtenAgain.
+    void expectTheSaveWrittenAgainAtACheckpoint(bool writtenAgain) {
+        NoticeLog notices;
+        int before = selected();
+        selectFree();
+        ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+        select(before);
+        EXPECT_EQ(notices.recordsWrittenOver(), writtenAgain ? 1u : 0u);
+        EXPECT_EQ(recordBytes(table(), 10).substr(kPreisAt, 9), writtenAgain ? "  1111.00" : "  2222.00");
+    }
+
     // The field of the record (shownText), the table opened without its index, which may not fit it.
     std::string trimmedField(uint32_t recno, const std::string& field) {
         EXPECT_TRUE(open("SUPPLIER"));
@@ -239,6 +252,43 @@ TEST_F(WrittenAgainTest, TheTwentyEighthStationUndoesNoEditOfAUnitFinishedOnThis
         told += station->close();
     EXPECT_EQ(told, 0);
     EXPECT_EQ(trimmedField(3, "PREIS"), "777");
+}
+
+// Twenty-seven stations of this machine (work areas of this process) each save a price and fill the
+// log's registry; a station of another machine saves record 10's price 1111 and finds no place (the
+// overflow mark); another program sets that price to 2222 in place; a station of this machine commits
+// with a checkpoint. While the other machine's station has the table open (its session lock held) it
+// is alive, its unit finished and in the files: the other program's price stays, and nobody is told.
+// Killed, its unit is one the registry cannot tell of: written again, and told.
+TEST_F(WrittenAgainTest, AnUnregisteredStationOfAnotherMachineThatHoldsItsLockHasNothingWrittenAgain) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the other machine's station killed" : "the other machine's station alive");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        for (int s = 1; s <= 27; ++s) {
+            ASSERT_TRUE(select(s));
+            ASSERT_TRUE(open("SUPPLIER", OpenOptions().setNewArea(false)) && area().addIndex(index()));
+            uint32_t r = 1 + uint32_t(s % 9);
+            ASSERT_TRUE(area().goTo(r) && area().lockRecord(r) &&
+                        area().fieldPut("PREIS", Value(Number{double(100 + s), 2})) && area().commit());
+            area().unlockAll();
+        }
+        ASSERT_EQ(readFile(path("SUPPLIER.dbf-log")).substr(496, 8), std::string(8, '\0'));
+        auto other = std::make_unique<SavingStation>(anotherMachine("A"), index());
+        ASSERT_TRUE(other->save(10, "PREIS", "1111"));
+        ASSERT_NE(readFile(path("SUPPLIER.dbf-log")).substr(496, 8), std::string(8, '\0'))
+            << "the registry did not overflow";
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        if (killed)
+            other->kill();
+        ASSERT_NO_FATAL_FAILURE(expectTheSaveWrittenAgainAtACheckpoint(killed));
+        if (!killed) {
+            EXPECT_EQ(other->close(), 0);
+        }
+        closeAll();
+        EXPECT_EQ(trimmedField(10, "PREIS"), killed ? "1111" : "2222");
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station commits record 10's price 1111 and another program sets it to 2222 in place; the station
