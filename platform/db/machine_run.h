@@ -7,7 +7,8 @@
 //
 // Both are hashes: of the kernel's boot id (new at every start of the machine), and of the
 // machine's id (else its host name). Machines that share an id or a host name are taken for one
-// machine, which only ever has more written again.
+// machine, which only ever has more written again (but for a station of it that still holds its
+// session lock, which no process of a run before a restart does).
 
 #include <cstdint>
 #include <string>

@@ -14,8 +14,11 @@ ReplayRule::ReplayRule(uint64_t machine, uint64_t run, LogRegistry registry,
 bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const {
     if (unfinished || !writer)
         return true;
+    // Another run of this machine's id whose station holds its session lock is no run before a
+    // restart, whose processes and locks ended with it, but a machine cloned with the same id, alive.
     if (writer->machine == machine_)
-        return restartedSince(writer->run, run_);
+        return restartedSince(writer->run, run_) &&
+               (writer->session == 0 || !heldForWriting(writer->session));
     return mayHaveDied(writer->session);
 }
 
@@ -27,6 +30,13 @@ bool ReplayRule::restartedSince(uint64_t written, uint64_t now) {
     return now == 0 || written != now;
 }
 
+bool ReplayRule::heldForWriting(uint64_t session) const {
+    auto [at, added] = held_.try_emplace(session, false);
+    if (added)
+        at->second = heldForWriting_(session);
+    return at->second;
+}
+
 bool ReplayRule::mayHaveDied(uint64_t session) const {
     if (session == 0)
         return true;
@@ -35,10 +45,7 @@ bool ReplayRule::mayHaveDied(uint64_t session) const {
     // writes are in the files as a registered one's are.
     if (!registry_.sessions.contains(session) && !registry_.overflow)
         return false;
-    auto [at, added] = held_.try_emplace(session, false);
-    if (added)
-        at->second = heldForWriting_(session);
-    return !at->second;
+    return !heldForWriting(session);
 }
 
 }  // namespace host::db

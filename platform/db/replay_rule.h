@@ -11,13 +11,16 @@
 //    after logging it, before naming it; one alive or closed finished it, and another program wrote
 //    back an older header);
 //  - its writer's machine may have lost its cache: the record names this machine in another run of
-//    it (a restart since), or another machine whose station died (its entry in the log's registry
-//    stands and no other description holds its session lock for writing: a reader's read lock there
-//    makes no station alive), or of whose station the registry cannot tell (a station that held no
-//    session lock; one the registry has no entry of while its overflow mark is set and no other
-//    description holds its session lock for writing);
+//    it (a restart since) and no other description holds its session lock for writing (a station
+//    alive there is one of a machine cloned with this one's id: a restart ends every lock), or
+//    another machine whose station died (its entry in the log's registry stands and no other
+//    description holds its session lock for writing: a reader's read lock there makes no station
+//    alive), or of whose station the registry cannot tell (a station that held no session lock; one
+//    the registry has no entry of while its overflow mark is set and no other description holds its
+//    session lock for writing);
 //  - the record names no writer (a log of the build before), or this machine's run cannot be read:
-//    nothing then tells that the writes lie in a cache still alive.
+//    nothing then tells that the writes lie in a cache still alive, but a session lock its station
+//    still holds.
 // On this machine in this run a finished unit is never written again, whoever died and whatever the
 // registry says: the kernel holds every write its process made, and another program's later edit of
 // those bytes stays. A unit not written again is taken to be in the files: whatever a later unit or
@@ -77,6 +80,8 @@ private:
     // Whether the station of another machine holding session may have ended without closing the
     // table, or the registry cannot tell.
     bool mayHaveDied(uint64_t session) const;
+    // Whether another description holds the session lock for writing (asked once a lock).
+    bool heldForWriting(uint64_t session) const;
 
     uint64_t machine_;
     uint64_t run_;

@@ -340,6 +340,34 @@ TEST_F(WrittenAgainTest, ARestartOrAnotherMachinesDeadStationHasItsUnitsWrittenA
     }
 }
 
+// A station of a machine cloned from this one, its machine id the same and its run another (as a
+// restart leaves it), saves record 10's price 1111 while a station of this machine in its run keeps
+// the table open; another program sets it to 2222 in place; a third station commits with a
+// checkpoint. While the clone's station has the table open (its session lock held), it is no station
+// of a run before a restart, whose locks ended with it: its unit is in the files, the other program's
+// price stays, and nobody is told. Ended, it cannot be told from one, and its unit is written again,
+// and told.
+TEST_F(WrittenAgainTest, AStationOfACloneOfThisMachineThatHoldsItsLockHasNothingWrittenAgain) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the clone's station killed" : "the clone's station alive");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+        auto clone = std::make_unique<SavingStation>(Machine{"", "the clone's run"}, index());
+        ASSERT_TRUE(clone->save(10, "PREIS", "1111"));
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        if (ended)
+            clone->kill();
+        ASSERT_NO_FATAL_FAILURE(expectTheSaveWrittenAgainAtACheckpoint(ended));
+        if (!ended) {
+            EXPECT_EQ(clone->close(), 0);
+        }
+        EXPECT_EQ(keeper->close(), 0);
+        EXPECT_EQ(trimmedField(10, "PREIS"), ended ? "1111" : "2222");
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station on this machine appends APP00001 with a commit and is killed; Perl's XBase then appends
 // ENDX, deletes record 3 and packs, the count back to the station's own, its header as Perl leaves it
 // or byte for byte the one the station left. The next open writes nothing of the log (the station's
