@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -114,6 +115,16 @@ DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mo
         return kept;
     }
     return openAt(matched);
+}
+
+std::filesystem::path absolutePath(std::string_view path) {
+    namespace fs = std::filesystem;
+    fs::path p = fs::absolute(fs::path(path));
+    if (std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; }))
+        return p.lexically_normal();
+    std::error_code failed;
+    fs::path folder = fs::canonical(p.parent_path(), failed);
+    return failed ? p.lexically_normal() : folder / p.filename();
 }
 
 bool sameFolderSpelling(std::string_view a, std::string_view b) {

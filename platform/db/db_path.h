@@ -1,6 +1,7 @@
 #pragma once
 // Names of tables and index files as the program gives them, turned into paths on disk.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,13 @@ DbFile openDbPath(std::string_view name, std::string_view extension, OpenMode mo
 // Whether two paths are spelt alike up to their last separators, and so lie in one folder whatever
 // that folder is (the default path, as a rule); false tells nothing.
 bool sameFolderSpelling(std::string_view a, std::string_view b);
+
+// The absolute path of the file at path, without "." or doubled separators. A ".." is taken as the
+// file system takes it, after the folder before it: past a linked folder it leads out of the folder
+// the link leads to, which the letters of the path do not tell. So the folder of the path answered is
+// the one the file lies in, as an open by path reaches it (where that folder cannot be asked, the
+// letters alone).
+std::filesystem::path absolutePath(std::string_view path);
 
 // The file name without directory and extension ("data/Lief.dbf" -> "Lief").
 std::string baseName(std::string_view path);

@@ -14,6 +14,7 @@
 
 #include "platform/db/checked_file.h"
 #include "platform/db/db_error.h"
+#include "platform/db/db_path.h"
 #include "platform/db/file_access.h"
 #include "platform/db/log_writers.h"
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr uint64_t kLargestNote = 1 << 20;
 
 fs::path absoluteName(const std::string& path) {
-    return fs::absolute(fs::path(path)).lexically_normal();
+    return absolutePath(path);
 }
 
 // The file a name of the table's folder leads to, its last component not followed, or zeros; no

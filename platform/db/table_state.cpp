@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/db/db_error.h"
+#include "platform/db/db_path.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/machine_run.h"
 #include "platform/db/process_random.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 std::atomic<bool> everyIndexKnownToFit{false};
 
 fs::path absoluteName(const std::string& path) {
-    return fs::absolute(fs::path(path)).lexically_normal();
+    return absolutePath(path);
 }
 
 // The absolute folder of the file at path. A path that is absolute and normal already (as the

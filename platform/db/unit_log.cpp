@@ -723,7 +723,7 @@ public:
             left_.insert(f.path);
             if (!own && !barred_.contains(f.path)) {
                 barred_.insert(f.path);
-                newlyBarred_.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
+                newlyBarred_.push_back(absolutePath(x.file.path()).string());
             }
         }
     }
@@ -1130,7 +1130,7 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
         if (kind == LogFile::Index && !sameFolderSpelling(filePath, tablePath_)) {
             std::pair<dev_t, ino_t> at = folderOf(filePath);
             if (at != tableFolder() || at.second == 0)
-                name = std::filesystem::absolute(filePath).lexically_normal().string();
+                name = absolutePath(filePath).string();
         }
         names_.push_back({filePath, name, {}});
         known = names_.end() - 1;
@@ -1142,9 +1142,8 @@ const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {
 }
 
 std::pair<dev_t, ino_t> UnitLog::folderOf(const std::string& path) {
-    namespace fs = std::filesystem;
     struct stat st {};
-    std::string dir = fs::absolute(fs::path(path)).lexically_normal().parent_path().string();
+    std::string dir = absolutePath(path).parent_path().string();
     return ::stat(dir.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino) : std::pair(dev_t(0), ino_t(0));
 }
 
@@ -2032,11 +2031,11 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                                        holdsEveryUnit) == ReplayFit::TableFit::WrittenAfter;
     bool tableLeft = writers.leave(indexes, outside);
     for (const DbFile* refused : fit.judgeIndexes(fileOf, pages))
-        outside.push_back(std::filesystem::absolute(refused->path()).lexically_normal().string());
+        outside.push_back(absolutePath(refused->path()).string());
     if (writtenAfter)
         for (const auto& [recorded, x] : indexes)
             if (!x.missing)
-                outside.push_back(std::filesystem::absolute(x.file.path()).lexically_normal().string());
+                outside.push_back(absolutePath(x.file.path()).string());
     // Noted before the units are written, as the next checkpoint takes them away.
     if (!outside.empty())
         StaleIndexes::add(tablePath, outside);

@@ -107,13 +107,10 @@ namespace {
 // Whether the index lies in another folder than its table, by the paths alone (a folder reached by
 // two paths only costs a look at the notes of indexes to build again).
 bool outsideTableFolder(const std::string& index, const std::string& table) {
-    namespace fs = std::filesystem;
     // Both resolved alike (the default path, as a rule): told without making a path of either.
     if (sameFolderSpelling(index, table))
         return false;
-    auto folder = [](const std::string& p) {
-        return fs::absolute(fs::path(p)).lexically_normal().parent_path();
-    };
+    auto folder = [](const std::string& p) { return absolutePath(p).parent_path(); };
     return folder(index) != folder(table);
 }
 
