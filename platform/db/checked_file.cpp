@@ -44,6 +44,23 @@ void checkStat(const struct stat& st, const std::string& path, const FileCheck& 
         refuse("the name now leads to another file than the one opened before", path, check, ESTALE);
 }
 
+// Whether the file is mounted at its name from another place (a bind mount of a single file), as a
+// statx of it tells: a second name, which the link count does not show. A station that reaches the
+// file by the other name keeps its log and its record of the table's files beside that name, and the
+// units of the two logs, each chained to the table's header, no longer make one line: after both
+// closed cleanly the table was refused as damaged. Only the root of a mount can be one: a file in a
+// folder mounted elsewhere (a bind mount of the whole data directory) shares its log and record.
+bool mountedAtItsName(const struct statx& sx) {
+    return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+[[noreturn]] void refuseMounted(const std::string& path, const FileCheck& check) {
+    refuse("the file is mounted at its name from another place (a bind mount), so it has a second name, "
+           "under which the table's stations would keep another log",
+           path, check, EMLINK);
+}
+
 // Whether path, its last component not followed, still names the open file st describes, and names
 // it alone: the check on the file is a check of what the name leads to only while it does. A second
 // name laid at the name and removed again between the open and the check would otherwise leave one
@@ -52,15 +69,17 @@ void checkStat(const struct stat& st, const std::string& path, const FileCheck& 
 // beyond the other's reach). Asked once, after the open; answers whether anything is there, and
 // throws when another file, or the file with another name, is.
 bool stillNamed(const struct stat& st, const std::string& path, const FileCheck& check) {
-    struct stat now {};
-    if (::fstatat(AT_FDCWD, path.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct statx now {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_NLINK, &now) != 0) {
         if (errno == ENOENT)
             return false;
         fail(std::string("cannot read the file's state: ") + std::strerror(errno), path, gen::kOpen, errno);
     }
-    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    if (makedev(now.stx_dev_major, now.stx_dev_minor) != st.st_dev || now.stx_ino != st.st_ino)
         refuse("the name was given to another file while it was being opened", path, check, ESTALE);
-    if (now.st_nlink > 1)
+    if (mountedAtItsName(now))
+        refuseMounted(path, check);
+    if (now.stx_nlink > 1)
         refuse("a second name (hard link) was given to the file while it was being opened, so it may be "
                "another user's file laid here under a name of the table",
                path, check, EMLINK);
@@ -123,7 +142,8 @@ bool reopenKept(const std::string& path, OpenMode mode, DbFile& file) {
         return false;
     // An open for writing is refused a file with a second name, and one only to be appended to
     // (where the file system cannot tell that, opened afresh).
-    if (!readOnly && (sx.stx_nlink != 1 || (sx.stx_attributes_mask & STATX_ATTR_APPEND) == 0 ||
+    if (!readOnly && (sx.stx_nlink != 1 || mountedAtItsName(sx) ||
+                      (sx.stx_attributes_mask & STATX_ATTR_APPEND) == 0 ||
                       (sx.stx_attributes & STATX_ATTR_APPEND) != 0))
         return false;
     // The access an open would be judged by, on the file itself, for this process's effective user and
@@ -144,10 +164,13 @@ bool reopenKept(const std::string& path, OpenMode mode, DbFile& file) {
 
 void checkOpened(const DbFile& file, const FileCheck& check) {
     struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
+    struct statx sx {};
+    if (::fstat(file.fd(), &st) != 0 || ::statx(file.fd(), "", AT_EMPTY_PATH, STATX_TYPE, &sx) != 0)
         fail(std::string("cannot read the file's state: ") + std::strerror(errno), file.path(), gen::kRead,
              errno);
     checkStat(st, file.path(), check);
+    if (mountedAtItsName(sx))
+        refuseMounted(file.path(), check);
 }
 
 DbFile reopenForWriting(const DbFile& file, const FileCheck& check) {

@@ -33,10 +33,10 @@ struct FileCheck {
 // says; then asks the name again, which must still lead to the file opened, and to it alone. False
 // when nothing is there, also when the name was removed between the open and that last look. A
 // link, a pipe, a device, a directory, a file with more than one name (also one given it while it
-// was being opened) or another file than the one expected (also one put at the name after the open)
-// throws the refusal naming the file and why (OS code ELOOP for a link, EMLINK for hard links,
-// ESTALE for another file); a refused permission names the user and the file's owner, group and
-// mode.
+// was being opened, and one mounted at its name from another place) or another file than the one
+// expected (also one put at the name after the open) throws the refusal naming the file and why (OS
+// code ELOOP for a link, EMLINK for hard links and a file mounted at its name, ESTALE for another
+// file); a refused permission names the user and the file's owner, group and mode.
 bool openChecked(const std::string& path, OpenMode mode, DbFile& file, const FileCheck& check = {});
 
 // As openChecked, for a file that must be there: nothing at path is the open error (21, ENOENT).
