@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,7 @@ std::atomic<SoleOpenerLease*> leases[kSlots];
 std::atomic<int> fds[kSlots] = {};
 // Handlers running now: a lease is not destroyed under one.
 std::atomic<int> handlersRunning{0};
+std::atomic<int64_t> pauseAfterGivingUp{0};  // nanoseconds (host::test)
 
 void onLeaseBreak(int, siginfo_t* info, void*) {
     int saved = errno;
@@ -347,7 +349,20 @@ bool SoleOpenerLease::giveUp() noexcept {
     // write's. Raised where the others look only once given up in time; else another opener may
     // have written before the look.
     int64_t changeTime = factsOf(fd_).changeTime;
+    // The opener let in by the lease's end may look before the number is raised: the look is shown
+    // to it meanwhile, so that it waits for the number rather than take these writes for another
+    // program's.
+    int64_t* looking = looking_.load();
+    if (looking && changeTime != 0)
+        std::atomic_ref<int64_t>(*looking).store(changeTime);
     bool inTime = ::fcntl(fd_, F_SETLEASE, F_UNLCK) == 0;
+    if (int64_t pause = pauseAfterGivingUp.load(std::memory_order_relaxed); pause != 0) {
+        struct timespec left {
+            time_t(pause / 1'000'000'000), long(pause % 1'000'000'000)
+        };
+        while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+    }
     if (inTime && changeTime != 0) {
         if (int64_t* at = lastWritten_.load()) {
             std::atomic_ref<int64_t> lastWritten(*at);
@@ -356,16 +371,31 @@ bool SoleOpenerLease::giveUp() noexcept {
             }
         }
     }
+    if (looking && changeTime != 0) {
+        int64_t shown = changeTime;
+        std::atomic_ref<int64_t>(*looking).compare_exchange_strong(shown, 0);
+    }
     changeTimeAtEnd_.store(inTime ? changeTime : 0);
     return inTime;
 }
 
-void SoleOpenerLease::keepChangeTimeAtEndIn(int64_t* lastWritten) noexcept {
+void SoleOpenerLease::keepChangeTimeAtEndIn(int64_t* lastWritten, int64_t* looking) noexcept {
+    if (lastWritten != nullptr)
+        looking_.store(looking);
     if (lastWritten_.exchange(lastWritten) == nullptr || lastWritten != nullptr)
         return;
+    looking_.store(nullptr);
     // A handler that took the number named before may still be storing into it.
     while (handlersRunning.load() != 0)
         std::this_thread::yield();
 }
 
 }  // namespace host::db
+
+namespace host::test {
+
+void pauseAfterGivingUpALease(std::chrono::nanoseconds pause) {
+    db::pauseAfterGivingUp.store(pause.count(), std::memory_order_relaxed);
+}
+
+}  // namespace host::test

@@ -24,6 +24,7 @@
 // station opening the table then never waits for an index of a station stopped meanwhile.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,10 +59,13 @@ public:
     // moves by this station's writes alone. The lease's break looks at the change time just before
     // giving the lease up, keeps it (changeTimeAtEnd), and raises the number at lastWritten to it
     // where one is named here: the latest change time the stations' writes left, where the station
-    // about to open looks. Not at the close, where nothing looks any more. lastWritten must stay
-    // valid until it is named no more; naming none returns once no handler can still be storing
-    // into it.
-    void keepChangeTimeAtEndIn(int64_t* lastWritten) noexcept;
+    // about to open looks. Not at the close, where nothing looks any more. Only once the lease is
+    // given up does the break know it did so in time (else another opener may have written before
+    // the look); the station it lets in may look before the number is raised, and finds the look at
+    // `looking` from just before the lease is given up until the number is raised (or is not, the
+    // lease ended by the kernel first), then 0 again. Both must stay valid until they are named no
+    // more; naming none returns once no handler can still be storing into them.
+    void keepChangeTimeAtEndIn(int64_t* lastWritten, int64_t* looking) noexcept;
     // The file's change time when the lease's break gave it up, looked at before it did; 0 while
     // the lease is held, after the close, and where the kernel had ended it first (another opener
     // may have written before the look). Valid once held() answers false.
@@ -135,6 +139,7 @@ private:
     std::atomic<bool> anyLost_{false};
     std::atomic<int64_t> changeTimeAtEnd_{0};
     std::atomic<int64_t*> lastWritten_{nullptr};
+    std::atomic<int64_t*> looking_{nullptr};
     // The lease this one is given up with (takeFollowing); compared, never followed, by the break
     // of another lease: it may be gone by then.
     std::atomic<const SoleOpenerLease*> leader_{nullptr};
@@ -148,3 +153,12 @@ private:
 std::string quotedName(const std::string& name);
 
 }  // namespace host::db
+
+namespace host::test {
+
+// Makes every lease break of this process pause for `pause` between giving the lease up and raising
+// the change time it looked at (keepChangeTimeAtEndIn), as a station descheduled there does: the
+// opener it let in meanwhile meets that moment. Off again with zero.
+void pauseAfterGivingUpALease(std::chrono::nanoseconds pause);
+
+}  // namespace host::test

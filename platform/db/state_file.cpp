@@ -371,6 +371,7 @@ StateSlot* StateFile::findOrClaim(const std::string& name) {
         s.inodeRef().store(0);
         s.lastWrittenRef().store(0);
         s.writingRef().store(0);
+        s.leaseLookRef().store(0);
         s.flagsRef().store(kNamed);
         return &s;
     }
@@ -415,6 +416,7 @@ void StateFile::clearSlots(const std::string& tableName) {
     table.lastWrittenRef().store(0);
     table.sessionStart = 0;
     table.writingRef().store(0);
+    table.leaseLookRef().store(0);
     table.flagsRef().store(kNamed);
 }
 

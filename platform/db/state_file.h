@@ -73,12 +73,17 @@ struct StateSlot {
     int64_t sessionStart;  // the table's: its change time when the session began
     uint32_t flags;
     uint32_t writing;  // stations between a write and the look at its change time
-    uint64_t spare;
+    // The change time a station's lease break looked at as it gave the lease up, from just before the
+    // next opener is let in until it raised lastWritten to it (or found the kernel had ended the lease
+    // first); 0: none. The opener may look meanwhile, and must not take that station's writes for
+    // another program's (table_state.cpp).
+    int64_t leaseLook;
 
     std::atomic_ref<uint32_t> flagsRef() { return std::atomic_ref<uint32_t>(flags); }
     std::atomic_ref<uint32_t> writingRef() { return std::atomic_ref<uint32_t>(writing); }
     std::atomic_ref<int64_t> lastWrittenRef() { return std::atomic_ref<int64_t>(lastWritten); }
     std::atomic_ref<uint64_t> inodeRef() { return std::atomic_ref<uint64_t>(inode); }
+    std::atomic_ref<int64_t> leaseLookRef() { return std::atomic_ref<int64_t>(leaseLook); }
 };
 static_assert(sizeof(StateSlot) == state::kSlotSize);
 

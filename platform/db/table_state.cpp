@@ -1,7 +1,10 @@
 #include "platform/db/table_state.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -51,6 +54,28 @@ void lessWriting(StateSlot& slot) {
     }
 }
 
+// Whether changeTime is the look of a station whose lease the opening of this one broke, not yet
+// published: that station's writes, which nobody else can have made while it held the lease. Waits
+// for it to publish, at most the lock wait (a station stopped right there), and answers whether it
+// did: the slot's number is changeTime then. A look it could not publish (the kernel ended its
+// lease first, and another opener may have written before it) stays unexplained.
+bool publishedAfterLeaseEnd(StateSlot& slot, int64_t changeTime) {
+    if (changeTime == 0 || slot.leaseLookRef().load() != changeTime)
+        return false;
+    const auto until = std::chrono::steady_clock::now() + lockWaitLimit();
+    while (slot.leaseLookRef().load() == changeTime && std::chrono::steady_clock::now() < until) {
+        // A call the signal of a break in this very process can interrupt, its handler run.
+        struct timespec pause {
+            0, 100'000
+        };
+        ::nanosleep(&pause, nullptr);
+    }
+    // Its station ended or was stopped there: waited for once, not at every look after.
+    int64_t shown = changeTime;
+    slot.leaseLookRef().compare_exchange_strong(shown, 0);
+    return slot.lastWrittenRef().load() == changeTime;
+}
+
 void atLeast(StateSlot& slot, int64_t changeTime) {
     int64_t known = slot.lastWrittenRef().load();
     while (known < changeTime && !slot.lastWrittenRef().compare_exchange_weak(known, changeTime)) {
@@ -91,7 +116,7 @@ public:
         quiet_ = lease_ && lookedUnderLease_ && lease_->held();
         state_->judgeBeforeWrite(*this, quiet_ ? lastFacts_ : factsOf(fd_));
         if (quiet_ && counted_)
-            lease_->keepChangeTimeAtEndIn(&slot_->lastWritten);
+            lease_->keepChangeTimeAtEndIn(&slot_->lastWritten, &slot_->leaseLook);
     }
     void beforeFlush(const DbFile& file) noexcept override {
         if (!state_)
@@ -136,7 +161,7 @@ public:
             return;
         spell_ = false;
         if (quiet_)
-            lease_->keepChangeTimeAtEndIn(nullptr);
+            lease_->keepChangeTimeAtEndIn(nullptr, nullptr);
         FileFacts now = factsOf(fd_);
         // Asked after the look: held then, it was held at the look, and what it finds is this
         // station's. A spell the lease's end broke into left what that end looked at (nothing to
@@ -332,7 +357,9 @@ bool TableState::tableAsLeft() {
         markEveryIndexToCompare();
         return false;
     }
-    if (now.changeTime == slot.lastWrittenRef().load() || (tableWatch_ && now.changeTime == tableWatch_->lastSeen_))
+    if (now.changeTime == slot.lastWrittenRef().load() ||
+        (tableWatch_ && now.changeTime == tableWatch_->lastSeen_) ||
+        publishedAfterLeaseEnd(slot, now.changeTime))
         return true;
     // A change no station's write explains is another program's; one while a station is between a
     // write and its look may be that station's, and has only this station compare.
@@ -492,7 +519,8 @@ void TableState::judgeBeforeWrite(StateWatch& watch, const FileFacts& now) {
     if (!slot || now.inode == 0 || now.inode != slot->inodeRef().load())
         return;
     int64_t known = slot->lastWrittenRef().load();
-    bool explained = now.changeTime == watch.lastSeen_ || now.changeTime == known;
+    bool explained = now.changeTime == watch.lastSeen_ || now.changeTime == known ||
+                     publishedAfterLeaseEnd(*slot, now.changeTime);
     // Another station between its write and its look at the change time may have made it: not told
     // from another program's then.
     if (!explained && !writerBetween(*slot, now.changeTime)) {
@@ -515,7 +543,7 @@ void TableState::judgeBeforeFlush(StateWatch& watch, const FileFacts& now) {
     // program's, as before a write.
     if (!found && now.inode != 0 && now.inode == slot->inodeRef().load() &&
         now.changeTime != watch.lastSeen_ && now.changeTime != slot->lastWrittenRef().load() &&
-        !writerBetween(*slot, now.changeTime)) {
+        !publishedAfterLeaseEnd(*slot, now.changeTime) && !writerBetween(*slot, now.changeTime)) {
         slot->flagsRef().fetch_or(kForeign);
         markEveryIndexToCompare();
         found = true;
