@@ -9,7 +9,7 @@
 //    set by a unit (not by a station that died writing units again) and the header lock free, or a
 //    unit logged past the last one the header names whose station may have ended (its writer died
 //    after logging it, before naming it; one alive or closed finished it, and another program wrote
-//    back an older header);
+//    back an older header; so did one followed by another unit, which the caller tells);
 //  - its writer's machine may have lost its cache: the record names this machine in another run of
 //    it (a restart since) and no other description holds its session lock for writing (a station
 //    alive there is one of a machine cloned with this one's id: a restart ends every lock), or

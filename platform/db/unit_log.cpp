@@ -1811,11 +1811,16 @@ bool clearMarkLostWithItsLog(DbFile& tableFile, const TableUnits& table, const D
     return true;
 }
 
+// Whether a record of the unit tag lies at `at`: its header checks out (its body may be torn).
+bool unitFollows(const DbFile& log, const LogHeader& h, uint64_t at, uint32_t tag) {
+    RecordHeader r;
+    return readRecordHeader(log, at, h.salt, tag, r);
+}
+
 // Whether the log holds a unit after its base: the table's tag alone does not tell, as a crash of a
 // machine may have lost the table's header that counted it.
 bool unitsFollow(const DbFile& log, const LogHeader& h) {
-    RecordHeader r;
-    return readRecordHeader(log, kRecordsAt, h.salt, h.baseTag + 1, r);
+    return unitFollows(log, h, kRecordsAt, h.baseTag + 1);
 }
 
 // Whether the log's units end before the last one the table's header names that a log made
@@ -1941,9 +1946,16 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         // unit past the one the header names is unfinished where its station may have ended after
         // logging it; one whose station is alive or closed the table finished it, and the header
         // before it is another program's (one that wrote back the header it had read), whose later
-        // edit of the unit's values stays.
+        // edit of the unit's values stays. A unit followed by another, or past the header by more
+        // than one, was finished too, whoever wrote it: the next unit's writer logs its record after
+        // the one the header names, so it found this unit named (a unit logged and never named is
+        // the log's last, right after the header's). The header was put back since by another
+        // program (a copy of the table restored over it); read as a dead station's, the units it
+        // undid were written again over it. Where their writer's machine may have lost them, the
+        // rule writes them again all the same.
+        bool loggedLast = tag == table.tag + 1 && !unitFollows(log, h, at + r.length, tag + 1);
         bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
-                          (int32_t(tag - table.tag) > 0 && rule.stationMayHaveEnded(r.writer));
+                          (loggedLast && rule.stationMayHaveEnded(r.writer));
         again.push_back(rule.writesAgain(r.writer, unfinished));
         // An index in another folder that this process cannot write holds the units of the stations
         // that wrote it, where nothing is written again.

@@ -19,6 +19,7 @@
 #include "platform/db/stale_indexes.h"
 #include "tests/platform/access_lists.h"
 #include "tests/platform/db/group_users.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
@@ -386,6 +387,9 @@ TEST_F(TableReachTest, ChangesOfAMemberTakenOffTheListThatTheTableLacksAreToldAn
     pid_t bernd = spawn([&] {
         if (!become(kBernd))
             return false;
+        // A machine loses what its kernel held only with a restart: his station ran in the run
+        // before it. Within one run the table put back would be another program's copy.
+        runOn(thisMachineBeforeARestart());
         changed.putLine(outcome([] { return openIndexed("PROJ") && renameFirst("Bernd1"); }));
         goOn.get();
         said.putLine(outcome([] {
