@@ -269,7 +269,7 @@ bool WorkArea::toEdge(bool top) {
             // Keys of a record another station is appending may be there before the record counts.
             if (!inTable(*e, count, *o))
                 continue;
-            if (readCandidate(e->recno)) {
+            if (readCandidate(e->recno) && walkLands(*o, *e)) {
                 acceptEntry(*e);
                 return true;
             }
@@ -298,7 +298,7 @@ bool WorkArea::step(bool forward) {
                     count = table().refreshCount();
                 if (!inTable(e, count, *o))
                     continue;
-                if (readCandidate(e.recno)) {
+                if (readCandidate(e.recno) && walkLands(*o, e)) {
                     acceptEntry(e);
                     return true;
                 }

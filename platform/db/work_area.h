@@ -375,6 +375,32 @@ private:
     bool seekEntry(Order& order, const std::string& key);
     // Whether the record read for the entry (candidate_) gives the entry's key.
     bool candidateFits(const Order& order, const IndexEntry& entry);
+    // Whether a walk (a step or a move to either end) takes the record read for the entry
+    // (candidate_): that it passes the deleted filter. One that does not give the entry's key is
+    // read again under the header lock; where another program wrote the table (writtenByOthers) and
+    // the index does not file it under the key it gives there, the order is refused (ESTALE, as a
+    // seek's landing is) and noted to be built again.
+    bool walkLands(Order& order, const IndexEntry& entry);
+    // Whether the index files record recno under key (among the entries of that key); with elsewhere,
+    // whether it files another record than recno under it.
+    static bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno, bool elsewhere = false);
+    // Runs look under the header lock, where no unit of another station is half written, unless this
+    // station holds it already or has the table to itself.
+    template <class Look>
+    void underHeaderLock(Look&& look) {
+        if (table().inUnit() || table().exclusive()) {
+            look();
+            return;
+        }
+        table().beginUnit();
+        try {
+            look();
+        } catch (...) {
+            table().endUnit();
+            throw;
+        }
+        table().endUnit();
+    }
 
     // Adds an opened index to the order list; its damage is noted to be built again once it was
     // given the hook for it (noteWhenToBuildAgain).

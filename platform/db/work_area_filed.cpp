@@ -15,16 +15,6 @@ namespace host::db {
 
 namespace {
 
-// Whether the index files record recno under key (among the entries of that key); with elsewhere,
-// whether it files another record than recno under it.
-bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno, bool elsewhere = false) {
-    IndexEntry entry;
-    for (bool found = index.seek(key, false, entry); found && entry.key == key; found = index.step(entry, true))
-        if ((entry.recno == recno) != elsewhere)
-            return true;
-    return false;
-}
-
 [[noreturn]] void failBuiltAgain(const std::string& table) {
     fail("the table's indexes were built again since the record was read (records another program moved "
          "or wrote without them, found by another station): whether the record at its number is still the "
@@ -33,6 +23,14 @@ bool filedAt(NtxIndex& index, const std::string& key, uint32_t recno, bool elsew
 }
 
 }  // namespace
+
+bool WorkArea::filedAt(NtxIndex& index, const std::string& key, uint32_t recno, bool elsewhere) {
+    IndexEntry entry;
+    for (bool found = index.seek(key, false, entry); found && entry.key == key; found = index.step(entry, true))
+        if ((entry.recno == recno) != elsewhere)
+            return true;
+    return false;
+}
 
 WorkArea::IndexFilesRead WorkArea::indexFilesRead() const {
     IndexFilesRead files{orders_.size(), 0};
@@ -134,18 +132,7 @@ bool WorkArea::recordFiled(uint32_t recno, const std::vector<Value>& read, const
         // Another station's unit writes its records before its index pages: under the header lock
         // none is half written. Whatever stops the look (an index refused already, a read that
         // failed) leaves the record unknown: refused as well.
-        if (!table().inUnit() && !table().exclusive()) {
-            table().beginUnit();
-            try {
-                look();
-            } catch (...) {
-                table().endUnit();
-                throw;
-            }
-            table().endUnit();
-        } else {
-            look();
-        }
+        underHeaderLock(look);
         // The look takes up a file another station built at an index's name meanwhile.
         if (indexFilesRead() != readUnder)
             failBuiltAgain(table().path());

@@ -535,6 +535,31 @@ bool WorkArea::candidateFits(const Order& order, const IndexEntry& entry) {
     return keyBuffer_ == entry.key;
 }
 
+bool WorkArea::walkLands(Order& order, const IndexEntry& entry) {
+    if (candidateFits(order, entry))
+        return true;
+    // Another station's unit writes its records before its index pages: read after the page, the
+    // record may be newer than its key there, and under the header lock, where no unit is half
+    // written, the index files it under the key it gives now. Another program that moved records
+    // without the indexes (a pack, a sort) leaves it filed under the key of the record that stood
+    // there: a walk that went on would end a group early at a record of other keys, or pass over
+    // records unseen, and a loop that deletes or chooses by what it saw would leave rows behind. A
+    // table nobody else wrote leaves such a record to the checks of the index (checkOrders).
+    bool filed = true;
+    underHeaderLock([&] {
+        table().readRecord(entry.recno, candidate_);
+        filed = candidateFits(order, entry) || !table().writtenByOthers() ||
+                filedAt(order.index(), keyBuffer_, entry.recno);
+    });
+    if (!filed) {
+        table().foreignWriteFound();
+        order.unfit("index does not fit its table (record " + std::to_string(entry.recno) +
+                        " is filed under a key its record does not give); create the index again",
+                    ESTALE);
+    }
+    return passes(candidate_);
+}
+
 bool WorkArea::seek(const Value& key, bool soft) {
     found_ = false;
     moveBy(kNotifyMove, [&] {

@@ -487,5 +487,59 @@ TEST_F(MovedUnderIndexesTest, ABuildForgetsANoteMadeAfterItsStationOpenedTheTabl
     EXPECT_EQ(inodeOf(path("BYNAME.ntx")), built) << "not built again";
 }
 
+// A walk in the order of an index (a step, a move to either end) after Perl's XBase packed the table
+// while it was open here (ENDX appended, ZETA deleted, the count and length as before): the index
+// still files ALPHA at 2 and MEIER at 1, where they stand, but BRAUN at 4, which holds OTTO now, ZETA
+// at 3, which holds BRAUN. The walk stops at the first record that does not give its entry's key, with
+// one error that tells another program's write (ESTALE) and the index noted to be built again: a loop
+// that walked on would end a group early at a record of other keys, or pass over records unseen, and
+// delete or choose by what it saw. Before it, the records that fit are read as they are.
+TEST_F(MovedUnderIndexesTest, AWalkOverRecordsAnotherProgramMovedStopsAtTheFirstThatIsNotWhereTheIndexFilesIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;  // the move that begins the walk
+        long step;                    // then skip(step) until the end or the error
+        const char* walked;           // the names read before the error
+    } cases[] = {
+        {"forward from the top", [] { area().goTop(); }, 1, "ALPHA "},
+        {"backward from the bottom", [] { area().goBottom(); }, -1, ""},
+        {"forward from a seek", [] { area().seek(Value(std::string("MEIER"))); }, 1, "MEIER "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openSuppliers());
+        runProgram({"perl", "-e", kPerlAppendDeleteAndPack, path("LIEF.dbf")});
+        const std::string packed = readFile(path("LIEF.dbf"));
+
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        std::string walked;
+        int steps = 0;
+        for (c.start(); log.errors.empty() && !area().eof() && !area().bof() && ++steps < 50; area().skip(c.step))
+            walked += name() + " ";
+        setErrorHandler({});
+        EXPECT_EQ(walked, c.walked);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].genCode, gen::kCorruption);
+        EXPECT_EQ(log.errors[0].osCode, ESTALE);
+        EXPECT_EQ(log.errors[0].fileName, path("BYNAME.ntx"));
+        EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+        EXPECT_EQ(readFile(path("LIEF.dbf")), packed) << "nothing written";
+        closeAll();
+
+        // Built again, the index walks every supplier the table holds, once.
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        walked.clear();
+        steps = 0;
+        for (area().goTop(); !area().eof() && ++steps < 50; area().skip())
+            walked += name() + " ";
+        EXPECT_EQ(walked, "ALPHA BRAUN ENDE ENDX FISCH KRAUSE LANGE MEIER OTTO WOLF ");
+        forgetSuppliers();
+        if (HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test

@@ -13,6 +13,7 @@
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
 #include "program/shell/error_handler.h"
+#include "tests/platform/db/perl_pack.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 #include "tests/program/shell/xbase_files.h"
@@ -342,6 +343,52 @@ TEST_F(GroupWindow, AnErrorOfTheMemberListAfterAChoiceStoredRowByRowSaysThatTheC
     EXPECT_EQ(listedNames(), "ABEL BAUER");
 }
 
+// Another program packs the memberships while the lists are open: Perl's XBase appends ENDX|ZINK,
+// deletes G2|ABEL and packs, the count and length as before, no index touched (1 G1|ZINK, 2 G1|BAUER,
+// 3 G1|GONE, 4 ENDX|ZINK). LGRP21 still files G1|GONE at 4: a walk of the group that took the
+// index at its word would end there, at ENDX, and never see ZINK or GONE. The choice (ZINK out) is
+// stored not at all, with one box, rather than in part behind a list that shows only what the walk
+// saw; the indexes are built again, the list shows the group's rows as the file holds them, and the
+// choice done again is stored whole. Perl's XBase reads the rows and the indexes back.
+TEST_F(GroupWindow, AChoiceAfterAnotherProgramsPackOfTheMembershipsStoresNothingUntilTheIndexesAreBuilt) {
+    std::vector<int> ends;
+    vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    const std::vector<std::string> packed = {"G1|ZINK", "G1|BAUER", "G1|GONE", "ENDX|ZINK"};
+    auto zinkOut = [](vorovoz::AUSWAHL& d) {
+        list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(2)));  // ZINK
+        host::input::click(d.button("PBEntf"), {5, 5});
+    };
+    auto saveChoice = [](vorovoz::AUSWAHL& d) { host::input::click(d.button("PBSave"), {5, 5}); };
+    auto indexes = [&] {
+        return "LGRP21 " + xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}) +
+               ", LGRP22 " + xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP22.NTX", {"LIEFNAME"});
+    };
+    boxes.clear();
+    choose({[&](vorovoz::AUSWAHL& d) {
+                host::db::test::runProgram(
+                    {"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEFGRP2.DBF"});
+                ASSERT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed);
+                zinkOut(d);
+            },
+            saveChoice},
+           true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("LGRP2"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Der Vorgang wurde abgebrochen"), std::string::npos) << boxes[0];
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed) << "nothing stored";
+    EXPECT_EQ(indexes(), "LGRP21 sound, LGRP22 sound");
+    EXPECT_EQ(listedNames(), "BAUER GONE ZINK");
+
+    boxes.clear();
+    choose({zinkOut, saveChoice}, true);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "G1|BAUER", "*G1|GONE", "ENDX|ZINK"}));
+    EXPECT_EQ(indexes(), "LGRP21 sound, LGRP22 sound");
+    EXPECT_EQ(listedNames(), "BAUER");
+    EXPECT_TRUE(ends.empty());
+}
+
 TEST_F(GroupWindow, TheTwoListsMoveTheMarkedEntriesInTheirOrderAndSaveWhatIsChosen) {
     auto texts = [](vorovoz::AUSWAHL& d, const char* name) {
         std::string out;
@@ -429,6 +476,39 @@ TEST_F(GroupWindow, DeletingAGroupTakesItsMembershipsAndNoOtherRows) {
     EXPECT_EQ(host::text::trimRight(window->sle("Code")->text()), "G2");
     EXPECT_EQ(window->mle("mleLief")->text().substr(0, 10), "ABEL      ");
     EXPECT_EQ(window->shownTitle(), "Lieferantengruppen");
+}
+
+// The same pack while the window shows G1, then the group deleted: its rows are found by a walk of
+// LGRP21 from G1|BAUER, which would end at ENDX, filed as G1|GONE, and leave G1|ZINK and G1|GONE
+// behind for a group of that code made later. Nothing is deleted, with one box; the indexes are
+// built again, and the delete done again takes the group and every row of it.
+TEST_F(GroupWindow, AGroupDeleteAfterAnotherProgramsPackOfTheMembershipsLeavesNoRowBehind) {
+    std::vector<int> ends;
+    vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
+    host::db::test::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEFGRP2.DBF"});
+    const std::vector<std::string> packed = {"G1|ZINK", "G1|BAUER", "G1|GONE", "ENDX|ZINK"};
+    ASSERT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed);
+    auto deleteGroup = [&] {
+        boxes.clear();
+        answers = {1, 1};
+        host::SetAppFocus(window->sle("Ben1"));
+        host::input::key(host::key::altKey(host::key::kDelete));
+        host::test::settle();
+    };
+    deleteGroup();
+    ASSERT_EQ(boxes.size(), 2u);  // the question, then the box of the index
+    EXPECT_NE(boxes[1].find("LGRP2"), std::string::npos) << boxes[1];
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed) << "nothing deleted";
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"G1", "G2"}));
+    EXPECT_EQ(xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}), "sound");
+    EXPECT_EQ(host::text::trimRight(window->sle("Code")->text()), "G1");
+
+    deleteGroup();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"*G1|ZINK", "*G1|BAUER", "*G1|GONE", "ENDX|ZINK"}));
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"*G1", "G2"}));
+    EXPECT_TRUE(ends.empty());
 }
 
 TEST_F(GroupWindow, AMembersLockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
