@@ -27,6 +27,7 @@
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkToolBar.h"
 #include "library/base/messages.h"
+#include "library/data/table_open.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/core/clock.h"
@@ -60,6 +61,10 @@ protected:
     host::HostLockGuard lock;
     std::shared_ptr<host::ManualClock> clock = host::clock::installManual(host::makeDate(2024, 3, 1), 9);
     DialogBars previousBars = InstallDialogBars();
+    // A table's open that fails shows the library's box, which the cases count, whichever case ran
+    // before in the process: one with the program's own error handler switches the open's errors to
+    // the handler, and the handler this fixture installs tells nobody.
+    bool previousOpenErrorsToHandler = DbOpenErrorsToHandler(false);
     static constexpr const char* kSharedDirVariable = "VOROVOZ_TEST_SHARED_DIR";
     // A directory of its own, unless a worker process works in its parent's.
     std::optional<testing_files::ScratchDir> scratch;
@@ -129,6 +134,7 @@ protected:
         host::setBoxAnswerer({});
         host::setErrorHandler({});
         host::setNoticeHandler({});
+        DbOpenErrorsToHandler(previousOpenErrorsToHandler);
         host::db::closeAll();
         host::db::select(1);
         SetDialogBars(previousBars);
