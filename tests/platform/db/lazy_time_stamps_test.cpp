@@ -6,14 +6,11 @@
 // laid as the power cut would leave it: the record takes the table as it is after the write.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/core/settings.h"
 #include "platform/db/file_facts.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/loop_mount.h"
@@ -25,40 +22,12 @@
 namespace host::db::test {
 namespace {
 
-class LazyTimeStampsTest : public DbTest {
+class LazyTimeStampsTest : public LoopMountedDataTest {
 protected:
-    void SetUp() override {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting an image needs root";
-        DbTest::SetUp();
-    }
     void TearDown() override {
         runOn(thisMachineNow());
-        DbTest::TearDown();
-        unmount();
+        LoopMountedDataTest::TearDown();
     }
-
-    // A fresh ext4 mounted with the options as the data directory; false where this machine cannot
-    // mount one. A mount point of its own each time: what the closes keep is kept by the files' names.
-    bool mountWith(const std::string& options) {
-        unmount();
-        const std::string disk = scratch_.path() + "/disk" + std::to_string(++mounts_);
-        disk_.emplace(disk + ".img", disk);
-        if (!disk_->mount("ext4", {"-I", "256"}, options))
-            return false;
-        dir_ = disk_->path();
-        settings::setDefaultPath(dir_);
-        return true;
-    }
-
-    void unmount() {
-        closeAll();
-        if (disk_)
-            disk_->unmount();
-    }
-
-    std::optional<LoopMount> disk_;
-    int mounts_ = 0;
 };
 
 struct LostChangeTime {
@@ -87,7 +56,7 @@ TEST_F(LazyTimeStampsTest, ARecordTakenBeforeARestartVouchesForNothingWhereChang
     };
     for (const LostChangeTime& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!mountWith(c.options))
+        if (!mountData("ext4", {"-I", "256"}, c.options))
             GTEST_SKIP() << "cannot mount an ext4 image here";
         const std::string table = path("LIEF.dbf");
         {
@@ -104,12 +73,8 @@ TEST_F(LazyTimeStampsTest, ARecordTakenBeforeARestartVouchesForNothingWhereChang
         runOn(c.openedIn);
         const std::string refused = std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE);
         EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), c.compared ? refused : "");
-        if (c.compared) {
-            ASSERT_TRUE(open("LIEF"));
-            ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-            EXPECT_TRUE(area().seek(Value(std::string("AAAA"))));
-            EXPECT_EQ(area().checkOrders(), "");
-        }
+        if (c.compared)
+            expectByNameBuiltAgainFinds("AAAA");
         unmount();
         if (HasFailure())
             return;

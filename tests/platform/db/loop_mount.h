@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/settings.h"
 #include "tests/platform/child_programs.h"
+#include "tests/platform/db/db_test_support.h"
 
 namespace host::db::test {
 
@@ -61,6 +64,46 @@ private:
     std::string image_;
     std::string mountPoint_;
     bool mounted_ = false;
+};
+
+// Tables on such a file system: the data directory is a fresh one, loop-mounted in the scratch
+// directory at each mountData. Skipped where the test does not run as root.
+class LoopMountedDataTest : public DbTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting an image needs root";
+        DbTest::SetUp();
+    }
+    void TearDown() override {
+        DbTest::TearDown();
+        unmount();
+    }
+
+    // A fresh file system of the kind as the data directory, made and mounted with the options given;
+    // false where this machine cannot mount one. A mount point of its own each time: what the engine's
+    // closes keep is kept by the files' names.
+    bool mountData(const std::string& kind, const std::vector<std::string>& mkfsOptions,
+                   const std::string& mountOptions = "") {
+        unmount();
+        const std::string disk = scratch_.path() + "/disk" + std::to_string(++mounts_);
+        disk_.emplace(disk + ".img", disk);
+        if (!disk_->mount(kind, mkfsOptions, mountOptions))
+            return false;
+        dir_ = disk_->path();
+        settings::setDefaultPath(dir_);
+        return true;
+    }
+
+    void unmount() {
+        closeAll();
+        if (disk_)
+            disk_->unmount();
+    }
+
+private:
+    std::optional<LoopMount> disk_;
+    int mounts_ = 0;
 };
 
 }  // namespace host::db::test

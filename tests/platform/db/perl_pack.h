@@ -27,6 +27,15 @@ inline void makePackedSuppliers(const std::vector<FieldDefinition>& fields) {
     ASSERT_TRUE(area().commit());
 }
 
+// BYNAME built again over LIEF (opened in the current work area) finds the supplier named, and files
+// every record under the key it gives.
+inline void expectByNameBuiltAgainFinds(const std::string& name) {
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    EXPECT_TRUE(area().seek(Value(name)));
+    EXPECT_EQ(area().checkOrders(), "");
+}
+
 // The tables of another program's write start from LIEF and BYNAME made by the engine and closed: the
 // record of the table's files names both.
 class RecordedSuppliersTest : public DbTest {

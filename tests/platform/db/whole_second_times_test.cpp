@@ -5,14 +5,11 @@
 // recorded: the record must count as uncertain there, and the index be compared.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/core/settings.h"
 #include "platform/db/stale_indexes.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/loop_mount.h"
@@ -25,38 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The data directory on a fresh file system of 128-byte inodes, loop-mounted in the scratch directory.
-class WholeSecondTimesTest : public DbTest {
+class WholeSecondTimesTest : public LoopMountedDataTest {
 protected:
-    void SetUp() override {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting an image needs root";
-        DbTest::SetUp();
-    }
-    void TearDown() override {
-        DbTest::TearDown();
-        unmount();
-    }
-
-    // A fresh file system of the kind, made with 128-byte inodes, as the data directory; false where
-    // this machine cannot mount one.
-    bool mountAs(const std::string& kind) {
-        unmount();
-        // A mount point of its own for each kind: what the closes keep is kept by the files' names.
-        disk_.emplace(scratch_.path() + "/" + kind + ".img", scratch_.path() + "/" + kind);
-        if (!disk_->mount(kind, {"-I", "128"}))
-            return false;
-        dir_ = disk_->path();
-        settings::setDefaultPath(dir_);
-        return true;
-    }
-
-    void unmount() {
-        closeAll();
-        if (disk_)
-            disk_->unmount();
-    }
-
-    std::optional<LoopMount> disk_;
+    bool mountAs(const std::string& kind) { return mountData(kind, {"-I", "128"}); }
 };
 
 // The program closes the table; Perl's XBase renames OTTO to AAAA in the same second. The next open
@@ -70,11 +38,13 @@ TEST_F(WholeSecondTimesTest, AWriteWithinTheSecondOfTheLastCloseIsFound) {
             GTEST_SKIP() << "cannot mount an " << kind << " image of 128-byte inodes here";
         const std::string probe = path("probe");
         writeFile(probe, "x");
-        ASSERT_EQ(factsAt(probe.c_str()).changeTime % 1'000'000'000, 0) << "this file system keeps finer times";
+        ASSERT_EQ(factsAt(probe.c_str()).changeTime % 1'000'000'000, 0)
+            << "this file system keeps finer times";
         const std::string table = path("LIEF.dbf");
         bool withinTheSecond = false;
         for (int attempt = 0; attempt < 50 && !withinTheSecond; ++attempt) {
-            for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state"})
+            for (const char* f :
+                 {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state"})
                 fs::remove(path(f));
             ASSERT_NO_FATAL_FAILURE(makePackedSuppliers(supplierFields()));
             ASSERT_TRUE(close());
@@ -88,10 +58,7 @@ TEST_F(WholeSecondTimesTest, AWriteWithinTheSecondOfTheLastCloseIsFound) {
         const std::string refused = std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE);
         EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), refused);
         EXPECT_EQ(StaleIndexes::read(table), std::vector<std::string>{"BYNAME.ntx"});
-        ASSERT_TRUE(open("LIEF"));
-        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-        EXPECT_TRUE(area().seek(Value(std::string("AAAA"))));
-        EXPECT_EQ(area().checkOrders(), "");
+        expectByNameBuiltAgainFinds("AAAA");
         unmount();
         if (HasFailure())
             return;

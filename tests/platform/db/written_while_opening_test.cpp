@@ -63,10 +63,7 @@ TEST_F(WrittenWhileOpeningTest, AWriteBetweenTheRecordsLookAndTheWatchIsFound) {
     closeAll();
     EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), refused_) << "the next start";
     EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
-    ASSERT_TRUE(open("LIEF"));
-    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
-    EXPECT_TRUE(area().seek(Value(std::string("AAAA"))));
-    EXPECT_EQ(area().checkOrders(), "");
+    expectByNameBuiltAgainFinds("AAAA");
 }
 
 }  // namespace
