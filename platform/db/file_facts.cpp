@@ -121,7 +121,8 @@ std::string_view fileSystemPart(std::string_view line) {
 
 // The type of the file system a mount shows ("ext4", "xfs", ...); "" when the mount is not found.
 std::string typeInMountTable(uint64_t mountId) {
-    std::string_view part = fileSystemPart(lineInMountTable(mountId));
+    const std::string line = lineInMountTable(mountId);
+    std::string_view part = fileSystemPart(line);
     return std::string(part.substr(0, part.find(' ')));
 }
 
