@@ -27,10 +27,6 @@ namespace fs = std::filesystem;
 // Far more than any table has indexes: a larger file is not a note of this engine.
 constexpr uint64_t kLargestNote = 1 << 20;
 
-fs::path absoluteName(const std::string& path) {
-    return absolutePath(path);
-}
-
 // The file a name of the table's folder leads to, its last component not followed, or zeros; no
 // file times asked (db_file.cpp says why).
 std::pair<uint64_t, uint64_t> fileAt(const std::string& path) {
@@ -44,7 +40,7 @@ std::pair<uint64_t, uint64_t> fileAt(const std::string& path) {
 // How a note names the index at path: by its file name when it lies in the table's folder, else by
 // its absolute path.
 std::string notedName(const std::string& folder, const std::string& path) {
-    fs::path p = absoluteName(path);
+    fs::path p = absolutePath(path);
     return p.parent_path() == folder ? p.filename().string() : p.string();
 }
 
@@ -118,7 +114,7 @@ std::string openNote(const std::string& path, bool forWriting, DbFile& file) {
 Note find(const std::string& tablePath, bool forWriting) {
     Note note;
     note.path = StaleIndexes::pathFor(tablePath);
-    note.folder = absoluteName(tablePath).parent_path().string();
+    note.folder = absolutePath(tablePath).parent_path().string();
     note.refused = openNote(note.path, forWriting, note.file);
     if (!note.file.isOpen())
         return note;
@@ -167,7 +163,7 @@ struct Naming {
 // folder looked up, only where the note holds that name.
 Naming namingOf(const Note& note, const std::string& path,
                 const std::function<std::pair<uint64_t, uint64_t>()>& identity) {
-    fs::path reached = absoluteName(path);
+    fs::path reached = absolutePath(path);
     std::string name = reached.filename().string();
     if (reached.parent_path() == note.folder)
         return {name, {}};
@@ -338,7 +334,7 @@ void StaleIndexes::forget(const std::string& tablePath, const std::string& index
     Note note = find(tablePath, true);
     if (note.entries.empty())
         return;
-    Naming naming = namingOf(note, indexPath, [&] { return fileAt(absoluteName(indexPath).string()); });
+    Naming naming = namingOf(note, indexPath, [&] { return fileAt(absolutePath(indexPath).string()); });
     std::vector<Entry> forgotten;
     std::vector<std::string> kept;
     for (const Entry& e : note.entries) {

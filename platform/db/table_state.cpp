@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 std::atomic<bool> everyIndexKnownToFit{false};
 
-fs::path absoluteName(const std::string& path) {
-    return absolutePath(path);
-}
-
 // The absolute folder of the file at path. A path that is absolute and normal already (as the
 // default path resolves a table's name) is its own: no path is made of it at every open.
 std::string absoluteFolderOf(const std::string& path) {
@@ -38,7 +34,7 @@ std::string absoluteFolderOf(const std::string& path) {
                   folder.find("/./") == std::string_view::npos && folder.find("/../") == std::string_view::npos;
     if (normal && folder.size() > 1)
         return std::string(folder.substr(0, folder.size() - 1));
-    return absoluteName(path).parent_path().string();
+    return absolutePath(path).parent_path().string();
 }
 
 // Whether facts taken at the last close still tell: where a change within the time stamp's granule
@@ -222,7 +218,7 @@ std::string TableState::nameOf(const std::string& path) const {
     if (std::string_view(path).substr(0, cut) == tableFolderAsGiven_ && !file.empty() && file != "." &&
         file != "..")
         return std::string(file);
-    fs::path p = absoluteName(path);
+    fs::path p = absolutePath(path);
     return p.parent_path() == folder_ ? p.filename().string() : p.string();
 }
 
