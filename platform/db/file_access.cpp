@@ -86,6 +86,28 @@ void giveMadeFile(int fd, const std::string& path, const AccessList& wanted, con
 
 }  // namespace
 
+bool folderRights(const std::string& path, FolderRights& rights) {
+    int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    AccessList list;
+    bool read = AccessList::ofFolder(fd, list);
+    int err = errno;
+    ::close(fd);
+    if (!read) {
+        errno = err;
+        return false;
+    }
+    rights = FolderRights{list.group(), 0, 0};
+    for (const AccessList::Entry& e : list.entries()) {
+        if (e.kind == AccessList::Kind::OwningGroup)
+            rights.groupMay = list.granted(e);
+        else if (e.kind == AccessList::Kind::Others)
+            rights.othersMay = e.perms;
+    }
+    return true;
+}
+
 std::string modeText(mode_t mode) {
     std::string text = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
@@ -116,18 +138,25 @@ void giveAccess(int fd, const std::string& path, const AccessList* model) {
         fail(std::string("cannot read what the folder gives a new file: ") + std::strerror(errno), path,
              gen::kCreate, errno);
     std::string from = "the folder";
-    struct stat dir {};
     // A link at path is replaced by the rename, never followed: its target is not the file replaced.
     if (accessAt(path, "the file it replaces", wanted)) {
         from = "the file it replaces";
-    } else if (::stat(directoryOf(path).c_str(), &dir) == 0) {
+    } else {
+        FolderRights folder;
+        if (!folderRights(directoryOf(path), folder))
+            fail(std::string("cannot read the access (permission bits, access list) of the folder: ") +
+                     std::strerror(errno) + "; nothing was written",
+                 path, gen::kCreate, errno);
         mode_t mode = wanted.mode();
-        if (dir.st_mode & S_IWGRP) {
+        if (folder.groupMay & AccessList::kWrite) {
             mode |= S_IRGRP | S_IWGRP;
-            wanted.setGroup(dir.st_gid);
+            wanted.setGroup(folder.group);
         }
         // Whoever may read the file may hold its locks and so stop the group's writes.
-        mode &= ~((S_IROTH | S_IWOTH) & ~dir.st_mode);
+        if (!(folder.othersMay & AccessList::kRead))
+            mode &= ~S_IROTH;
+        if (!(folder.othersMay & AccessList::kWrite))
+            mode &= ~S_IWOTH;
         wanted.setMode(mode);
     }
     giveMadeFile(fd, path, wanted, from);

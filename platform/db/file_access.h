@@ -30,6 +30,17 @@ namespace host::db {
 // system that keeps none): nothing is then to be written.
 void giveAccess(int fd, const std::string& path, const files::AccessList* model);
 
+// What the folder at path lets its own group and everyone else do (AccessList::kRead, kWrite,
+// kExecute), read from its access list where it has one: its bits show the list's mask where the
+// group's bits stand, which a colleague the list names to write there makes show writing for a group
+// the folder lets only read. False, errno set, where it cannot be read.
+struct FolderRights {
+    gid_t group = 0;
+    uint16_t groupMay = 0;
+    uint16_t othersMay = 0;
+};
+bool folderRights(const std::string& path, FolderRights& rights);
+
 // The access of the open file, for a file made for it to take; throws host::Error (create failed)
 // when it cannot be read.
 files::AccessList accessToGive(const DbFile& file);

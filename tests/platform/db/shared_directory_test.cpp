@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/db/file_access.h"
+#include "tests/platform/access_lists.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/group_users.h"
 #include "tests/platform/db/hostile_log.h"
@@ -130,6 +131,49 @@ TEST_F(SharedDirectoryTest,
         bool othersMayRead = (c.directory & S_IROTH) != 0;
         std::string table = data_ + "/LIEF.dbf";
         EXPECT_EQ(as(kOutsider, [&] { return ::open(table.c_str(), O_RDONLY) >= 0; }), othersMayRead);
+        std::filesystem::remove_all(data_);
+    }
+}
+
+// A data folder whose access list lets one buyer, or a group of a project, make files there while the
+// folder's own group (the buyers) may only read it: `ls -l` shows "drwxrwx---+", the list's mask
+// where the group's bits stand. No list for new files is given, so what that buyer makes gets no
+// right from the list: the folder's group may read it but never write it, whatever the mask shows.
+TEST_F(SharedDirectoryTest, AFolderWhoseListLetsOthersWriteGivesItsGroupNoWriteToWhatTheyMake) {
+    constexpr gid_t kProject = 61005;
+    User anna = kAnna;
+    anna.project = kProject;
+    struct Case {
+        const char* folderList;
+        mode_t umask;
+    };
+    const Case cases[] = {
+        {"u::rwx,u:61001:rwx,g::r-x,m::rwx,o::---", 022},
+        {"u::rwx,u:61001:rwx,g::r-x,m::rwx,o::---", 077},
+        {"u::rwx,g::r-x,g:61005:rwx,m::rwx,o::---", 022},
+    };
+    auto change = [] {
+        return open("LIEF") && area().goTo(1) && area().lockRecord() &&
+               area().fieldPut("NAME", Value("Anna2")) && area().commit() && close();
+    };
+    auto read = [] { return open("LIEF", OpenOptions().setReadOnly(true)) && area().goTo(1) && close(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folderList) + (c.umask == 022 ? ", umask 022" : ", umask 077"));
+        makeDataDirectory(02750);
+        access_lists::setAccessList(data_, c.folderList);
+        ASSERT_EQ(statOf(".").st_mode & 07777, 02770u) << "the folder's bits show the mask";
+        ASSERT_TRUE(as(anna, makeTableAndIndex, c.umask));
+        ASSERT_EQ(outcomeAs(anna, change, c.umask), "done");
+        for (const char* name : {"LIEF.dbf", "LIEFNAME.ntx", "LIEF.dbf-state"}) {
+            const std::string file = data_ + "/" + name;
+            EXPECT_EQ(statOf(name).st_mode & S_IWGRP, 0u) << name;
+            EXPECT_FALSE(as(kBernd, [&] { return ::open(file.c_str(), O_RDWR) >= 0; }))
+                << "a buyer the folder lets only read may write " << name;
+        }
+        if (c.umask == 022) {
+            EXPECT_EQ(outcomeAs(kBernd, read), "done") << "a buyer the folder lets read cannot read";
+        }
+        EXPECT_EQ(outcomeAs(anna, change, c.umask), "done");
         std::filesystem::remove_all(data_);
     }
 }
