@@ -625,7 +625,11 @@ void replaceWhole(const std::string& path, const std::string& what,
     int err = keepExisting ? placeAsNew(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
     if (err != 0) {
         ::unlink(temp.c_str());
-        throw Error(what, path, gen::kCreate, err);
+        // In a folder with the sticky bit only the file's owner may replace it: whoever keeps the
+        // data needs to know whose file stands there.
+        std::string refused = err == EACCES || err == EPERM ? refusedReplacement(path) : std::string();
+        throw Error(refused.empty() ? what : what + ": " + std::strerror(err) + "; " + refused, path,
+                    gen::kCreate, err);
     }
     syncDirectoryOf(path);
 }

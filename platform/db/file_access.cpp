@@ -179,6 +179,20 @@ std::string refusedAccess(const std::string& path, bool write) {
            modeText(st.st_mode);
 }
 
+std::string refusedReplacement(const std::string& path) {
+    struct stat st {};
+    struct stat dir {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    uid_t uid = ::geteuid();
+    bool sticky = ::stat(directoryOf(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0;
+    return "user " + userName(uid) + " (uid " + std::to_string(uid) + ") may not replace it: owner " +
+           userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " + modeText(st.st_mode) +
+           (sticky ? ", in a folder with the sticky bit, where only its owner or whoever keeps the data "
+                     "directory may"
+                   : "");
+}
+
 std::string laidByAnother(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid())

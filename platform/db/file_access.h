@@ -57,6 +57,12 @@ bool tableAccessOf(const DbFile& table, std::optional<files::AccessList>* seen, 
 // mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
 std::string refusedAccess(const std::string& path, bool write);
 
+// Why this user may not put a new file in place of the one at path (a rename refused: EACCES,
+// EPERM), for an error's description: "user anna (uid 1001) may not replace it: owner bob, group
+// einkauf, mode rw-rw----, in a folder with the sticky bit, where only its owner or whoever keeps the
+// data directory may"; "" where nothing is there.
+std::string refusedReplacement(const std::string& path);
+
 // Who laid the file at path (its last component not followed) where another user did: "owner bernd,
 // group einkauf, mode rw-------"; "" where it is this user's own or nothing is there.
 std::string laidByAnother(const std::string& path);

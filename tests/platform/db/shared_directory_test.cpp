@@ -178,6 +178,27 @@ TEST_F(SharedDirectoryTest, AFolderWhoseListLetsOthersWriteGivesItsGroupNoWriteT
     }
 }
 
+// In a folder with the sticky bit only a file's owner (or whoever keeps the folder) may put another
+// file in its place. Bernd's build of an index Anna made there is refused: the error says who may
+// not replace it and whose it is, the index stays as it was, and nothing of the build is left.
+TEST_F(SharedDirectoryTest, ABuildRefusedInAStickyFolderSaysWhoseIndexStandsThere) {
+    makeDataDirectory(03770);
+    ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+    const ino_t before = statOf("LIEFNAME.ntx").st_ino;
+    EXPECT_EQ(
+        outcomeAs(kBernd, [] { return open("LIEF") && area().createIndex("LIEFNAME", "N", "NAME"); }),
+        "20 1 cannot create index file: Operation not permitted; user 61002 (uid 61002) may not replace "
+        "it: owner 61001, group 61000, mode rw-rw----, in a folder with the sticky bit, where only its "
+        "owner or whoever keeps the data directory may");
+    EXPECT_EQ(statOf("LIEFNAME.ntx").st_ino, before);
+    for (const auto& entry : std::filesystem::directory_iterator(data_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << "the build left " << entry.path();
+    }
+    EXPECT_TRUE(
+        as(kAnna, [] { return open("LIEF") && area().createIndex("LIEFNAME", "N", "NAME") && close(); }));
+}
+
 TEST_F(SharedDirectoryTest, AnIndexRebuiltByAnotherUserTakesItsTablesPermissionsAndGroup) {
     makeDataDirectory(02775);
     ASSERT_TRUE(as(kAnna, makeTableAndIndex));
