@@ -22,9 +22,11 @@
 #include "platform/db/db_path.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_file.h"
+#include "platform/db/file_access.h"
 #include "platform/db/lock_wait.h"
 #include "platform/events/event_queue.h"
 #include "platform/gui/message_box_window.h"
+#include "platform/sys/access_list.h"
 #include "platform/sys/file_names.h"
 #include "platform/sys/files.h"
 #include "program/requests/request_counter.h"
@@ -60,9 +62,15 @@ const char* const kStartLockFile = "VOROVOZ.LCK";
 // readable by the group whatever the umask, so that no other member starts without the lock. A
 // link laid at its name is not followed, and a pipe or anything else that is no regular file is
 // refused without waiting for it (-1, errno ELOOP for a link, EINVAL for anything else).
-int openLockFile(const std::string& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+int openLockFile(const std::string& file, const std::string& directory) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
+        // The directory's group, as a folder with the set-group-ID bit gives it: without that bit
+        // a new file has its maker's own group, which no other member is in. Given while only its
+        // maker may open it; only a member of that group can give it.
+        if (host::db::FolderRights folder; host::db::folderRights(directory, folder) &&
+                                           (folder.groupMay & host::files::AccessList::kWrite) != 0)
+            (void)::fchown(fd, uid_t(-1), folder.group);
         ::fchmod(fd, 0640);
         return fd;
     }
@@ -115,7 +123,7 @@ class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory)
         : file_((std::filesystem::path(directory) / kStartLockFile).string()) {
-        fd_ = openLockFile(file_);
+        fd_ = openLockFile(file_, directory);
         if (fd_ < 0) {
             // The files are then made without it (each is made exclusively anyway); the user learns
             // that this start checked without the lock, and why, and the program goes on.

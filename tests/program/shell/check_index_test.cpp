@@ -3,6 +3,7 @@
 #include "program/shell/check_index.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -745,6 +746,40 @@ TEST_F(CheckIndexLockTest, TheStartLockFileIsTheGroupsWhateverTheUmaskAndNothing
                   std::string::npos)
             << host::cp850::toUtf8(boxes[0].text);
     }
+}
+
+// A data directory of the buyers' group that lacks the set-group-ID bit: a file made there gets its
+// maker's own group, which no other buyer is in. The start lock file gets the directory's group all
+// the same, so that another buyer's start takes the lock too. The buyer is a user and group no user
+// database names, in a forked child.
+TEST_F(CheckIndexLockTest, TheStartLockFileIsTheDirectorysGroupsWithoutTheSetGroupBit) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's start needs root";
+    constexpr gid_t kBuyers = 61000;
+    constexpr uid_t kBernd = 61002;
+    ASSERT_EQ(::chown(dir.c_str(), 0, kBuyers), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0770), 0);
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("VOROVOZ.LCK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kBuyers);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Another buyer's start opens it and takes its lock.
+    const std::string lockFile = path("VOROVOZ.LCK");
+    pid_t buyer = ::fork();
+    if (buyer == 0) {
+        // Only system calls here: the child of a process with threads.
+        gid_t groups[] = {kBernd, kBuyers};
+        if (::setgroups(2, groups) != 0 || ::setresgid(kBernd, kBernd, kBernd) != 0 ||
+            ::setresuid(kBernd, kBernd, kBernd) != 0)
+            ::_exit(2);
+        int fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(buyer, &status, 0), buyer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another buyer cannot take the start lock";
 }
 
 TEST_F(CheckIndexLockTest, AStationHoldingTheStartLockIsReportedAfterTheLockWait) {
