@@ -165,12 +165,15 @@ void giveAccess(int fd, const std::string& path, const AccessList* model) {
 std::string refusedAccess(const std::string& path, bool write) {
     struct stat st {};
     bool file = ::stat(path.c_str(), &st) == 0;
+    // Refused the look itself: the directory lets this user reach no name in it, also not the file
+    // that is there.
+    bool unreachable = !file && errno == EACCES;
     std::string what = write ? "write" : "read";
     std::string object = "it";
     if (!file) {
         if (::stat(directoryOf(path).c_str(), &st) != 0)
             return {};
-        what = "create files in";
+        what = unreachable ? "enter" : "create files in";
         object = "its directory";
     }
     uid_t uid = ::geteuid();

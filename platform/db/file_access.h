@@ -53,8 +53,9 @@ files::AccessList accessToGive(const DbFile& file);
 bool tableAccessOf(const DbFile& table, std::optional<files::AccessList>* seen, files::AccessList& list);
 
 // What a refused access (EACCES, EPERM) to path lacks, for an error's description: which user was
-// refused, and the file's (or, for a file that is not there, its directory's) owner, group and
-// mode, e.g. "user anna (uid 1001) may not write it: owner bob, group einkauf, mode rw-r--r--".
+// refused, and the file's (or, for a file that is not there or that the user may not reach, its
+// directory's) owner, group and mode, e.g. "user anna (uid 1001) may not write it: owner bob, group
+// einkauf, mode rw-r--r--", "user carl (uid 1003) may not enter its directory: owner root, ...".
 std::string refusedAccess(const std::string& path, bool write);
 
 // Why this user may not put a new file in place of the one at path (a rename refused: EACCES,

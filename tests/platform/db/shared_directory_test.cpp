@@ -232,6 +232,21 @@ TEST_F(SharedDirectoryTest, ARefusedOpenNamesTheFileTheUserAndWhatThePermissions
     EXPECT_NE(line.find("|" + data_ + "/LIEF.dbf|21"), std::string::npos) << line;
 }
 
+// A user outside the group, with the folder the group's alone (2770), may not even look a name up in
+// it: the refusal of the table's open, to read or to write, says that the folder keeps the user
+// out, never that the user may not create the table, which is there.
+TEST_F(SharedDirectoryTest, AnOpenRefusedByTheFolderSaysTheUserMayNotEnterIt) {
+    makeDataDirectory(02770);
+    ASSERT_TRUE(as(kAnna, makeTableAndIndex));
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "to read" : "to write");
+        EXPECT_EQ(
+            outcomeAs(kOutsider, [&] { return open("LIEF", OpenOptions().setReadOnly(readOnly)); }),
+            "21 13 cannot open file: Permission denied; user 61003 (uid 61003) may not enter its directory: "
+            "owner root, group 61000, mode rwxrwx---");
+    }
+}
+
 // A member of the group opens every file in the data folder the moment it is made. Anna's umask
 // gives her group what she makes (002, where each user has a group of their own): a file she makes
 // whose access is to be hers alone must never be open to the member, not for the moment it is being
