@@ -1,7 +1,9 @@
 #include "platform/core/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,15 @@ void roundedDigits(double value, int decimals, std::string& integerPart, std::st
     if (!std::isfinite(magnitude)) {
         integerPart = "*";
         fraction.clear();
+        return;
+    }
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        // A whole number below 10^15 has at most 15 digits, all exact, and nothing to round: the
+        // digits the general way below gives, without the C library's float formatting, whose code
+        // a fresh process would otherwise run first here (a table's first commit of a number).
+        char buffer[16];
+        integerPart.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, uint64_t(magnitude)).ptr);
+        fraction.assign(decimals, '0');
         return;
     }
     if (magnitude >= 1e15) {

@@ -60,6 +60,28 @@ TEST(Numbers, RoundsHalfAwayFromZeroOnTheDecimalValue) {
     EXPECT_EQ(fixed(-0.001, 2), "0.00");
 }
 
+// Whole numbers below 10^15 take a way of their own, those above the general one: both give every
+// digit, and the decimals asked for as zeros.
+TEST(Numbers, WholeNumbersKeepEveryDigit) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0, 0, "0"},
+        {-0.0, 2, "0.00"},
+        {7, 15, "7.000000000000000"},
+        {-42, 1, "-42.0"},
+        {999999999999999, 0, "999999999999999"},
+        {999999999999999, 3, "999999999999999.000"},
+        {-123456789012345, 2, "-123456789012345.00"},
+        {1e15, 0, "1000000000000000"},
+        {1e15 + 2, 1, "1000000000000002.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value << " dec " << c.decimals;
+}
+
 TEST(Numbers, ValReadsTheNumberAtTheStart) {
     struct Case {
         const char* text;
