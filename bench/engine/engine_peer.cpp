@@ -2,7 +2,6 @@
 // with the table opened shared or exclusive.
 
 #include <cmath>
-#include <cstdio>
 
 #include "bench/engine/workload.h"
 #include "platform/core/dates.h"
@@ -21,8 +20,11 @@ std::string tablePath(const Job& job) {
 }
 
 std::string indexPath(const Job& job, size_t k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/OFF%02zu.NTX", k + 1);
+    // The two digits put in place: formatted by the C library, the names would make the timed open
+    // the first to run its formatting code, which the engine's own open and commit do not run.
+    char name[] = "/OFF00.NTX";
+    name[4] = char('0' + (k + 1) / 10 % 10);
+    name[5] = char('0' + (k + 1) % 10);
     return job.dir + name;
 }
 
