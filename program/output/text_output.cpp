@@ -90,12 +90,22 @@ std::string listFolder() {
     return std::string(home) + "/.cache/vorovoz";
 }
 
+// Each missing folder of the path is made open to the user alone from its first moment, as the cache
+// folder of a user's programs should be: one made wider and narrowed afterwards is open to others
+// in between. A folder that is there already answers EEXIST and is left as it is.
+void makeMissingOwnFolders(const std::string& path) {
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::path(path)) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
+}
+
 // Makes the folder when it is missing; answers "" when it is the user's own folder, open to the user
 // alone, else why it cannot be used. A folder another user made first at that name (in a cache
 // folder others may write to) would let them read or swap the lists, so it is not used at all.
 std::string ownFolderProblem(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
+    makeMissingOwnFolders(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return host::cp850::fromUtf8(std::strerror(errno));

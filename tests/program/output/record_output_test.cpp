@@ -277,6 +277,21 @@ TEST_F(EditorTest, TheEditorGetsTheUsersOneListFileOverwrittenEachTime) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A user whose umask keeps nothing from others: each folder the program makes on the way to its list
+// is the user's alone, the cache folder above the program's own too.
+TEST_F(EditorTest, EveryFolderMadeForTheListIsTheUsersAloneWhateverTheUmask) {
+    ScopedVariable home("XDG_CACHE_HOME", dir + "/neu/cache");
+    mode_t kept = ::umask(0);
+    output::deliverText("Liste\r\n", "E", "");
+    ::umask(kept);
+    EXPECT_EQ(fileText(dir + "/neu/cache/vorovoz/LISTE.TXT"), "Liste\r\n");
+    for (const char* made : {"/neu", "/neu/cache", "/neu/cache/vorovoz"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir + made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+}
+
 TEST_F(EditorTest, WithoutAnEditorTheUserIsToldWhereTheListIs) {
     for (const std::string& configured : {std::string(), dir + "/fehlt.sh"}) {
         SCOPED_TRACE(configured);
