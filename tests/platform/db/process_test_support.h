@@ -2,6 +2,7 @@
 // Children of the multi-process tests: forked, reporting through pipes, leaving with _exit so that
 // they never run the parent's exit procedure on inherited work areas.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -147,5 +148,37 @@ inline int exitStatus(pid_t pid) {
     int status = waitForChild(pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Another process holding a lock of `type` on `length` bytes of the file from `start`, through a
+// description opened with `flags`, until the end of its scope: a station of another build, or a
+// reader of the table.
+class LockHolder {
+public:
+    LockHolder(const std::string& file, int flags, short type, uint64_t start, uint64_t length) {
+        pid_ = spawn([&] {
+            int fd = ::open(file.c_str(), flags | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = type;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = off_t(start);
+            fl.l_len = off_t(length);
+            bool held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+            held_.put(held ? 'y' : 'n');
+            release_.get();
+            return held;
+        });
+        held = held_.get() == 'y';
+    }
+    ~LockHolder() {
+        release_.put('x');
+        exitStatus(pid_);
+    }
+    bool held = false;
+
+private:
+    Pipe held_;
+    Pipe release_;
+    pid_t pid_ = -1;
+};
 
 }  // namespace host::db::test

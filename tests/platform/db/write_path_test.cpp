@@ -309,38 +309,6 @@ TEST_F(WritePathTest, WhileTheLogHoldsUnitsOnlyTheRecordsTheyWroteGoThroughAUnit
     settings::setDefaultPath(dir_);
 }
 
-// Another process holding a lock of `type` on `length` bytes of the file from `start`, through a
-// description opened with `flags`, until the end of its scope: a station of another build, or a
-// reader of the table.
-class LockHolder {
-public:
-    LockHolder(const std::string& file, int flags, short type, uint64_t start, uint64_t length) {
-        pid_ = spawn([&] {
-            int fd = ::open(file.c_str(), flags | O_CLOEXEC);
-            struct flock fl {};
-            fl.l_type = type;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = off_t(start);
-            fl.l_len = off_t(length);
-            bool held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-            held_.put(held ? 'y' : 'n');
-            release_.get();
-            return held;
-        });
-        held = held_.get() == 'y';
-    }
-    ~LockHolder() {
-        release_.put('x');
-        exitStatus(pid_);
-    }
-    bool held = false;
-
-private:
-    Pipe held_;
-    Pipe release_;
-    pid_t pid_ = -1;
-};
-
 // The kind of lock another description of the file meets on its byte: F_WRLCK, F_RDLCK or F_UNLCK.
 short lockMetAt(const std::string& file, uint64_t byte) {
     int fd = openWithoutHanging(file, O_RDONLY | O_CLOEXEC);
