@@ -358,8 +358,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
     // place and not yet flushed (dbf::kInPlaceLock).
     makeInPlaceWritesDurable();
     // Held past the wait (a batch of another station, a reader's lock on the header byte): the log
-    // stays, and the registry's entry, which a later checkpoint writes again, losing nothing; nothing
-    // is recorded, and the next opener compares.
+    // stays, and nothing is recorded; the next opener compares.
     bool locked = headerLocked_;
     if (!locked) {
         try {
@@ -367,8 +366,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         } catch (const Error& e) {
             if (e.genCode != gen::kSharing)
                 throw;
-            state_.leave();
-            log_.sync();
+            leaveBesideHeldHeader();
             return;
         }
     }
@@ -415,6 +413,28 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         unlockHeader();
     if (!last)
         log_.sync();
+}
+
+void DbfTable::leaveBesideHeldHeader() {
+    // Every write of the log's registry but a station's own leave (a station registering, a
+    // checkpoint voiding every entry) is made under the header lock held for writing. Held for
+    // reading alone (a reader may hold it so as long as it likes), the lock still gives this station
+    // for reading, which keeps all of those out: its entry is taken out as at any clean close, and
+    // other closers there write only their own entries. Left standing with its session lock gone, the
+    // entry would tell a later checkpoint of a station of another machine that this one died, and
+    // have its finished units written again over what another program changed since. Only where
+    // another station holds the lock for writing past the wait does the entry stay.
+    if (file_.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false)) {
+        try {
+            log_.leave();
+        } catch (...) {
+            file_.unlock(dbf::kHeaderLock, 1);
+            throw;
+        }
+        file_.unlock(dbf::kHeaderLock, 1);
+    }
+    state_.leave();
+    log_.sync();
 }
 
 bool DbfTable::keptLogUntouched() {
