@@ -357,19 +357,38 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
     // Once this description is closed, the other stations no longer learn of its records written in
     // place and not yet flushed (dbf::kInPlaceLock).
     makeInPlaceWritesDurable();
-    // Held past the wait (a batch of another station, a reader's lock on the header byte): the log
-    // stays, and nothing is recorded; the next opener compares.
+    // Held past the wait for reading alone (a reader may hold it so as long as it likes), the lock is
+    // taken for reading: every other station writes the log, its registry and the table's header only
+    // under the lock held for writing, which a hold for reading keeps out as well. Left undone, the close
+    // would leave this station's entry in the registry with its session lock gone, which a later
+    // checkpoint of a station of another machine takes for a station that died, writing its finished
+    // units again over what another program changed since; and, the last to close, a log holding
+    // units, which every program that only reads is then refused. Only the record is left: an opener
+    // that did not get the lock may be joining the session meanwhile. Held for writing past the wait
+    // (a batch of another station): the log stays, and the registry's entry; nothing is recorded,
+    // and the next opener compares.
     bool locked = headerLocked_;
+    bool forReading = false;
     if (!locked) {
         try {
             lockHeader();
         } catch (const Error& e) {
             if (e.genCode != gen::kSharing)
                 throw;
-            leaveBesideHeldHeader();
-            return;
+            forReading = lockHeaderForReading();
+            if (!forReading) {
+                state_.leave();
+                log_.sync();
+                return;
+            }
         }
     }
+    auto record = [&] {
+        if (forReading)
+            state_.leave();
+        else
+            state_.recordAtLastClose(file_, indexes);
+    };
     bool last = false;
     try {
         // The log stays while another station that may write has the table open (its units are what
@@ -382,7 +401,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             log_.leave();
             state_.leave();
         } else if (keptLogUntouched()) {
-            state_.recordAtLastClose(file_, indexes);
+            record();
         } else {
             // Whatever lies at the log's name: an empty log (a full disk while it was being made)
             // holds nothing, but the last to close takes it away too.
@@ -400,7 +419,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
                         log_.remove();
                 }
             }
-            state_.recordAtLastClose(file_, indexes);
+            record();
         }
     } catch (...) {
         releaseSessionLock();
@@ -415,26 +434,12 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         log_.sync();
 }
 
-void DbfTable::leaveBesideHeldHeader() {
-    // Every write of the log's registry but a station's own leave (a station registering, a
-    // checkpoint voiding every entry) is made under the header lock held for writing. Held for
-    // reading alone (a reader may hold it so as long as it likes), the lock still gives this station
-    // for reading, which keeps all of those out: its entry is taken out as at any clean close, and
-    // other closers there write only their own entries. Left standing with its session lock gone, the
-    // entry would tell a later checkpoint of a station of another machine that this one died, and
-    // have its finished units written again over what another program changed since. Only where
-    // another station holds the lock for writing past the wait does the entry stay.
-    if (file_.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false)) {
-        try {
-            log_.leave();
-        } catch (...) {
-            file_.unlock(dbf::kHeaderLock, 1);
-            throw;
-        }
-        file_.unlock(dbf::kHeaderLock, 1);
-    }
-    state_.leave();
-    log_.sync();
+bool DbfTable::lockHeaderForReading() {
+    if (exclusive_ || !file_.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false))
+        return false;
+    forgetMoveLook();
+    headerLocked_ = true;
+    return true;
 }
 
 bool DbfTable::keptLogUntouched() {

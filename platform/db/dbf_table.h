@@ -180,8 +180,8 @@ public:
     // log records it has not synced yet. Then this station's session lock goes, before the header
     // lock: of two closing at once, the second finds itself the last. Where the header lock stays
     // taken past the wait, the log and the record are left for a later close (the next open then
-    // compares), but this station's entry in the log's registry is taken out wherever only readers
-    // hold the header lock.
+    // compares). Held past the wait by readers alone, it is taken for reading and the close goes on
+    // under it, but records nothing.
     void closeLog(const std::vector<const DbFile*>& indexes);
 
     // A reader's check before it moves: when the incomplete mark is set and no writer holds the
@@ -343,9 +343,9 @@ private:
     // the log's registry names this station by, then its part in the record of the table's files
     // (logLeft: a log lay beside the table at the open).
     void joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess);
-    // closeLog's end where the header lock stayed taken past the wait: this station's registry entry
-    // out where only readers hold it, the log's records flushed.
-    void leaveBesideHeldHeader();
+    // closeLog's header lock where it stayed taken past the wait: taken for reading, at once, where
+    // nobody holds it for writing (readers alone). Answers whether it was.
+    bool lockHeaderForReading();
     // At the last close: whether the log the last close kept is as it was at the open, nobody having
     // written a unit since (keptLogTag_), so that nothing is to be done to it.
     bool keptLogUntouched();

@@ -1,6 +1,7 @@
 // A station's clean close beside a user who may only read the table and holds its header byte for
 // reading, past the close's wait: the station has finished every unit it wrote, and is never taken
-// for one that died (its units written again over another program's later edit).
+// for one that died (its units written again over another program's later edit); the last to close
+// still ends the session, so that no program that only reads is refused the table afterwards.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,44 @@ TEST_F(ClosedBesideAReaderTest, AStationThatClosedWhileAReaderHeldTheHeaderByteH
             break;
     }
     setLockWaitLimit(limit);
+}
+
+// Station A saves record 10's price 1111 and closes the table last while a reader holds the header
+// byte for reading, past A's wait; beforehand station D, on another machine, saved record 4's price
+// 44 and was killed, and another program set that price to 4444. A's close still ends the session:
+// D's commit, which its machine may have lost, is written again and A is told of the one record; the
+// log keeps no unit; and a program that only reads opens the table at once (no "ended without
+// closing"), the reader still there, finding both prices.
+TEST_F(ClosedBesideAReaderTest, TheLastCloseBesideAReaderEndsTheSessionForProgramsThatOnlyRead) {
+    for (Machine machineOfA : {thisMachineNow(), anotherMachine("A")}) {
+        SCOPED_TRACE(machineOfA.name.empty() ? "A on this machine" : "A on another machine");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+        auto d = std::make_unique<SavingStation>(anotherMachine("D"), index());
+        auto a = std::make_unique<SavingStation>(machineOfA, index());
+        ASSERT_TRUE(d->save(4, "PREIS", "44"));
+        d->kill();
+        changeFieldAsAnotherTool(table(), 4, kPreisAt, "  4444.00");
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(reader.held);
+        EXPECT_EQ(a->close(), 1);
+        setLockWaitLimit(limit);
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        bool opened = open("SUPPLIER", OpenOptions().setReadOnly(true)) && area().addIndex(index());
+        setErrorHandler({});
+        ASSERT_TRUE(opened) << (errors.errors.empty() ? "" : errors.errors.front().description);
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(area().goTo(10));
+        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "1111");
+        ASSERT_TRUE(area().goTo(4));
+        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "44");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace
