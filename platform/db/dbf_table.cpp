@@ -484,7 +484,7 @@ void DbfTable::replayLog() {
         readHead();
         // The last writers ended without closing the table (killed, or with their machines): what the
         // files may lack of their units is written again, as the rule of replay_rule.h says.
-        if (UnitLog::recover(file_, units(), !exclusive_))
+        if (UnitLog::recover(file_, units(), !exclusive_, {}, 0, /*emptiedNext=*/true))
             readHead();
         fileSize_ = file_.size();
         recoverLocked();

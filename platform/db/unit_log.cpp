@@ -58,6 +58,12 @@ constexpr uint32_t kKeepsSessions = 1;
 // instead of being made and removed again for each: no station has written a unit into it since, and
 // the records it held are zeroed or cut. The first unit after it writes a header without the mark.
 constexpr uint32_t kClosed = 2;
+// The note of a station writing the log's units again, in the header's bytes 36-39 (zeros in every
+// header a checkpoint writes, and read past by the engines before): kWritingAgain, it looked before its
+// first write and kept how many records it writes over another program's values, not told yet (4: a
+// station killed before its engine call ended told nobody).
+constexpr uint32_t kWritingAgain = 4;
+constexpr uint32_t kAgainCountAt = 36;
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -147,6 +153,11 @@ struct LogHeader {
     bool closed = false;    // the last close kept it: no unit since (kClosed)
 };
 
+// The note of a station that wrote the log's units again (kWritingAgain).
+struct WritingAgain {
+    uint32_t count = 0;
+};
+
 // A header of this format or the two before, or (when older is given) of the one before them, whose
 // checksum holds.
 bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
@@ -167,6 +178,26 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     h.sessions = (dbf::get32(b + kFlagsAt) & kKeepsSessions) != 0;
     h.closed = h.current && (dbf::get32(b + kFlagsAt) & kClosed) != 0;
     return true;
+}
+
+// The note of units written again in the header of the log (one of this format that checks out).
+std::optional<WritingAgain> writingAgainOf(const DbFile& log) {
+    char b[kHeaderSize];
+    if (log.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56) ||
+        std::memcmp(b, kMagic, sizeof kMagic) != 0 || (dbf::get32(b + kFlagsAt) & kWritingAgain) == 0)
+        return std::nullopt;
+    return WritingAgain{dbf::get32(b + kAgainCountAt)};
+}
+
+// Puts the note of units written again into the header of the log open for writing on log (its
+// checksum with it: one write within the header's sector).
+void writeWritingAgain(DbFile& log, const WritingAgain& note) {
+    char b[kHeaderSize] = {};
+    log.readAt(0, b);
+    dbf::put32(b + kFlagsAt, dbf::get32(b + kFlagsAt) | kWritingAgain);
+    dbf::put32(b + kAgainCountAt, note.count);
+    put64(b + 56, checksum(b, 56));
+    log.writeAt(0, {b, sizeof b});
 }
 
 // The header and, after it, an empty registry of sessions.
@@ -1619,13 +1650,29 @@ struct IndexPart {
     uint64_t length;
 };
 
+// Looks at what the table holds where the parts given of one unit's record (the record-th of the log)
+// are to be written again, for another program's change (overwritten): before anything is written, as
+// a station killed in the middle must leave the count for whoever comes next. Each part is written
+// once, by no other unit's: what it holds then is what it holds now.
+void lookBeforeWriting(const DbFile& table, const Record& r, size_t record,
+                       const std::vector<TablePart>& tableParts, OverwrittenRecords& overwritten) {
+    std::string held;
+    for (const TablePart& p : tableParts) {
+        const ParsedEntry& e = r.entries[p.entry];
+        if (e.told) {
+            held.resize(size_t(p.length));
+            held.resize(table.readAt(p.offset, held));
+            overwritten.look(overwrittenEntry(e, record), p.offset, held);
+        }
+    }
+}
+
 // Writes the parts given of one unit's record (the record-th of the log) into the files it names,
-// indexes first (indexParts), each as far as its fit lets; of the table the parts given (tableParts),
-// each looked at first for another program's change (overwritten). The table's header is the
-// caller's, who writes it once everything else is back.
+// indexes first (indexParts), each as far as its fit lets; of the table the parts given (tableParts).
+// The table's header is the caller's, who writes it once everything else is back.
 void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes, ReplayIndexes& indexes,
                  const ReplayFit& fit, const std::vector<IndexPart>& indexParts,
-                 const std::vector<TablePart>& tableParts, OverwrittenRecords& overwritten) {
+                 const std::vector<TablePart>& tableParts) {
     auto writable = [&](const std::string& name) -> ReplayIndex* {
         ReplayIndex& x = indexes.at(name);
         return x.missing || !fit.writes(name, record) ? nullptr : &x;
@@ -1656,14 +1703,8 @@ void writeRecord(DbFile& table, const Record& r, size_t record, bool lockIndexes
             x->changed = x->changed || !isBinding(r.files[e.file], e);
         }
     }
-    std::string held;
     for (const TablePart& p : tableParts) {
         const ParsedEntry& e = r.entries[p.entry];
-        if (e.told) {
-            held.resize(size_t(p.length));
-            held.resize(table.readAt(p.offset, held));
-            overwritten.look(overwrittenEntry(e, record), p.offset, held);
-        }
         table.writeAt(p.offset, e.bytes.substr(p.offset - e.offset, p.length));
     }
     for (ReplayIndex* x : index) {
@@ -1886,7 +1927,7 @@ bool UnitLog::leftBeforeARestart(const std::string& tablePath) {
 }
 
 bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known,
-                      uint64_t ownSession) {
+                      uint64_t ownSession, bool emptiedNext) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
@@ -1981,6 +2022,9 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
+    // A station that wrote units again before and ended before the log was emptied left its note:
+    // what it wrote over and told nobody is told here.
+    const std::optional<WritingAgain> before = writingAgainOf(log);
     char header[dbf::kHeaderSize] = {};
     tableFile.readAt(0, header);
     auto fileOf = [&](const std::string& recorded) -> const DbFile* {
@@ -2055,10 +2099,82 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         for (std::vector<TablePart>& p : parts)
             p.clear();
     const bool writes = lastAgain && !writtenAfter && !tableLeft;
-    if (!writes && !table.incomplete)
+    // The note goes through a description of the log made for writing from the one read: a station
+    // that may not write the log keeps none, and tells only what it writes over itself.
+    std::optional<DbFile> noteLog;
+    auto keepNote = [&](const WritingAgain& note, bool durable) {
+        if (!noteLog) {
+            try {
+                noteLog = reopenForWriting(log);
+            } catch (const Error&) {
+                noteLog.emplace();
+            }
+        }
+        if (!noteLog->isOpen())
+            return;
+        writeWritingAgain(*noteLog, note);
+        if (durable)
+            noteLog->sync();
+    };
+    // Where the log is emptied next (the open, a checkpoint), its note goes with it, once the records
+    // are told; else the count is taken out of the note as the notice is kept, which the end of this
+    // engine call tells.
+    auto tell = [&](uint32_t records, const WritingAgain* note) {
+        if (records == 0)
+            return;
+        Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
+                         " of the table held values that neither the changes of " + name +
+                         " written again nor any before them wrote or found there: another program "
+                         "changed them after those changes were "
+                         "confirmed (or a crash of the machine lost a later change not yet confirmed). "
+                         "Their station ended without closing the table where the table may lack them "
+                         "(a change it left unfinished, or one its machine may have lost: a restart "
+                         "since, or another machine), so the fields those changes wrote were written "
+                         "again over them, each field whole",
+                     tablePath, gen::kForeignChangeReplaced);
+        notice.count = records;
+        if (!emptiedNext && note) {
+            WritingAgain told = *note;
+            told.count = 0;
+            keepNote(told, false);
+        }
+        notify(std::move(notice));
+    };
+    if (!writes && !table.incomplete) {
+        tell(before ? before->count : 0, before ? &*before : nullptr);
         return false;
+    }
     DbFile writable;
     DbFile& t = writableTable(tableFile, writable);
+    // What is written over is looked at and kept in the log's note before the first write: a station
+    // killed while it writes leaves the next one values it wrote already, which it cannot tell from
+    // values a unit wrote. The records told are those the note kept, or those looked at now where
+    // more (a station killed before it wrote them): the same records, seen before or after.
+    std::optional<WritingAgain> note = before;
+    if (writes) {
+        OverwrittenRecords overwritten(values);
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (!again[i] || parts[i].empty())
+                continue;
+            Record r;
+            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            lookBeforeWriting(t, r, i, parts[i], overwritten);
+        }
+        // A sector a crash kept from before a unit that a later one wrote too holds what the earlier
+        // one wrote or found: only what no unit of the log up to it explains is another program's.
+        for (size_t i = 0; i < records.size() && overwritten.unexplained(); ++i) {
+            Record r;
+            if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
+                cannotRecover(tablePath, name + " changed while it was read");
+            for (const ParsedEntry& e : r.entries)
+                if (e.told)
+                    overwritten.explain(overwrittenEntry(e, i));
+        }
+        note = WritingAgain{std::max(before ? before->count : 0, overwritten.records())};
+        // Durable where it counts records: a crash of the machine may keep some of the writes.
+        keepNote(*note, note->count > 0);
+    }
     // Marked: should this process die before the last header, whoever takes the header lock next
     // writes them again, as some values may hold older images than the units left. Not with a unit's
     // mark: the unit the header names was finished, and written again it would put its images over
@@ -2069,7 +2185,6 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         t.writeAt(dbf::kOffIncomplete, {&mark, 1});
         marked = true;
     }
-    OverwrittenRecords overwritten(values);
     std::string tableHeader;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!again[i])
@@ -2085,22 +2200,12 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         writers.leave(indexes, barred);
         if (!barred.empty())
             StaleIndexes::add(tablePath, barred);
-        writeRecord(t, r, i, lockIndexes, indexes, fit, indexParts[i], parts[i], overwritten);
+        writeRecord(t, r, i, lockIndexes, indexes, fit, indexParts[i], parts[i]);
         // The last unit's header ends the units: only where that unit is written again.
         if (i + 1 == records.size())
             for (const ParsedEntry& e : r.entries)
                 if (isTableHeader(r.files[e.file], e))
                     tableHeader = std::string(e.bytes);
-    }
-    // A sector a crash kept from before a unit that a later one wrote too holds what the earlier one
-    // wrote or found: only what no unit of the log up to it explains is another program's.
-    for (size_t i = 0; i < records.size() && overwritten.unexplained(); ++i) {
-        Record r;
-        if (!readRecord(log, h, records[i], h.baseTag + uint32_t(i) + 1, r))
-            cannotRecover(tablePath, name + " changed while it was read");
-        for (const ParsedEntry& e : r.entries)
-            if (e.told)
-                overwritten.explain(overwrittenEntry(e, i));
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or
@@ -2121,20 +2226,7 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
             fail("the index was replaced while the changes of " + name +
                      " were written again; open the table again",
                  x.file.path(), gen::kRead, ESTALE);
-    if (uint32_t records = overwritten.records(); records > 0) {
-        Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
-                         " of the table held values that neither the changes of " + name +
-                         " written again nor any before them wrote or found there: another program "
-                         "changed them after those changes were "
-                         "confirmed (or a crash of the machine lost a later change not yet confirmed). "
-                         "Their station ended without closing the table where the table may lack them "
-                         "(a change it left unfinished, or one its machine may have lost: a restart "
-                         "since, or another machine), so the fields those changes wrote were written "
-                         "again over them, each field whole",
-                     tablePath, gen::kForeignChangeReplaced);
-        notice.count = records;
-        notify(std::move(notice));
-    }
+    tell(note ? note->count : 0, note ? &*note : nullptr);
     return true;
 }
 
@@ -2216,7 +2308,8 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // Units this process wrote all itself are in its files. Counted in the log, not by the table's
     // tag, which a crash may have set back.
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
-    if (ours && writeAgain && units > 0 && !allOwn && recover(*table_, table, lockIndexes, names_, session_))
+    if (ours && writeAgain && units > 0 && !allOwn &&
+        recover(*table_, table, lockIndexes, names_, session_, /*emptiedNext=*/true))
         tableTag = tagOfTable(*table_);
     // The table and every file this process's units wrote more than a binding into, through the
     // descriptions it holds: a name may lead to another file by now (a pipe renamed over it would hold

@@ -212,8 +212,12 @@ public:
     // descriptor); an index is a file of the table's folder named "*.ntx" whose header is an index's,
     // and every file one the log's owner could have written. Answers whether it wrote anything.
     // ownSession: the session lock of the station asking, which is alive.
+    // Before its first write it keeps in the log's header how many records it writes over (its note
+    // of units written again): a station killed after leaves the next one the records to tell.
+    // emptiedNext: the caller empties the log right after (the open, a checkpoint), which takes the
+    // note with it; else the count told is taken out of it.
     static bool recover(DbFile& table, const TableUnits& units, bool lockIndexes,
-                        const KnownFiles& known = {}, uint64_t ownSession = 0);
+                        const KnownFiles& known = {}, uint64_t ownSession = 0, bool emptiedNext = false);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void, and every entry of its registry); the next unit's record
     // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
