@@ -23,8 +23,10 @@
 //    still holds.
 // On this machine in this run a finished unit is never written again, whoever died and whatever the
 // registry says: the kernel holds every write its process made, and another program's later edit of
-// those bytes stays. A unit not written again is taken to be in the files: whatever a later unit or
-// another program wrote over its bytes is what they hold.
+// those bytes stays. So, beside this rule, recovery leaves the units a station of this machine in this
+// run wrote again whole before it was killed, where the rule names the same ones as it did then (the
+// log's note of units written again: unit_log.cpp). A unit not written again is taken to be in the files:
+// whatever a later unit or another program wrote over its bytes is what they hold.
 //
 // Inputs, all from the files and the kernel: the writer each record names (its machine, run and
 // session lock), the table's header (its last unit's tag and incomplete mark), the log's registry,

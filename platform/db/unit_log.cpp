@@ -58,12 +58,20 @@ constexpr uint32_t kKeepsSessions = 1;
 // instead of being made and removed again for each: no station has written a unit into it since, and
 // the records it held are zeroed or cut. The first unit after it writes a header without the mark.
 constexpr uint32_t kClosed = 2;
-// The note of a station writing the log's units again, in the header's bytes 36-39 (zeros in every
+// The note of a station writing the log's units again, in the header's bytes 36-55 (zeros in every
 // header a checkpoint writes, and read past by the engines before): kWritingAgain, it looked before its
 // first write and kept how many records it writes over another program's values, not told yet (4: a
-// station killed before its engine call ended told nobody).
+// station killed before its engine call ended told nobody); kWrittenAgain, it wrote the units it
+// names again, whole, and the last one's header into the table: who (8, a hash of its machine and
+// run; 0 where the run cannot be read: such a station's writes are never taken for this run's), the
+// last unit it wrote again (4), and which units up to that one it wrote again (4, a hash of their
+// tags: the rule names more where a station of another machine died since).
 constexpr uint32_t kWritingAgain = 4;
+constexpr uint32_t kWrittenAgain = 8;
 constexpr uint32_t kAgainCountAt = 36;
+constexpr uint32_t kAgainByAt = 40;
+constexpr uint32_t kAgainThroughAt = 48;
+constexpr uint32_t kAgainUnitsAt = 52;
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -155,7 +163,11 @@ struct LogHeader {
 
 // The note of a station that wrote the log's units again (kWritingAgain).
 struct WritingAgain {
+    uint64_t by = 0;
+    uint32_t through = 0;
     uint32_t count = 0;
+    uint32_t units = 0;
+    bool finished = false;
 };
 
 // A header of this format or the two before, or (when older is given) of the one before them, whose
@@ -186,7 +198,19 @@ std::optional<WritingAgain> writingAgainOf(const DbFile& log) {
     if (log.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56) ||
         std::memcmp(b, kMagic, sizeof kMagic) != 0 || (dbf::get32(b + kFlagsAt) & kWritingAgain) == 0)
         return std::nullopt;
-    return WritingAgain{dbf::get32(b + kAgainCountAt)};
+    return WritingAgain{get64(b + kAgainByAt), dbf::get32(b + kAgainThroughAt), dbf::get32(b + kAgainCountAt),
+                        dbf::get32(b + kAgainUnitsAt), (dbf::get32(b + kFlagsAt) & kWrittenAgain) != 0};
+}
+
+// This machine in its run, as the note of units written again names it; 0 where the run cannot be read.
+uint64_t writingAgainHere() {
+    uint64_t run = machineRun();
+    if (run == 0)
+        return 0;
+    char both[16];
+    put64(both, thisMachine());
+    put64(both + 8, run);
+    return checksum(both, sizeof both) | 1;
 }
 
 // Puts the note of units written again into the header of the log open for writing on log (its
@@ -194,8 +218,12 @@ std::optional<WritingAgain> writingAgainOf(const DbFile& log) {
 void writeWritingAgain(DbFile& log, const WritingAgain& note) {
     char b[kHeaderSize] = {};
     log.readAt(0, b);
-    dbf::put32(b + kFlagsAt, dbf::get32(b + kFlagsAt) | kWritingAgain);
+    uint32_t flags = dbf::get32(b + kFlagsAt) & ~(kWritingAgain | kWrittenAgain);
+    dbf::put32(b + kFlagsAt, flags | kWritingAgain | (note.finished ? kWrittenAgain : 0));
+    put64(b + kAgainByAt, note.by);
+    dbf::put32(b + kAgainThroughAt, note.through);
     dbf::put32(b + kAgainCountAt, note.count);
+    dbf::put32(b + kAgainUnitsAt, note.units);
     put64(b + 56, checksum(b, 56));
     log.writeAt(0, {b, sizeof b});
 }
@@ -1973,6 +2001,8 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     ReplayIndexes indexes;
     std::vector<uint64_t> records;
     std::vector<bool> again;  // by record: the rule writes its unit again
+    std::vector<bool> leftUnfinished;  // by record: its station did not finish it
+    std::vector<bool> named;           // by record: the rule writes it again for its writer alone
     std::vector<std::vector<TableRange>> ranges;
     std::vector<std::vector<IndexRange>> indexRangesOf;
     std::vector<std::string> outside;  // indexes this process cannot write
@@ -1998,6 +2028,8 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
                           (loggedLast && rule.stationMayHaveEnded(r.writer));
         again.push_back(rule.writesAgain(r.writer, unfinished));
+        leftUnfinished.push_back(unfinished);
+        named.push_back(rule.writesAgain(r.writer, false));
         // An index in another folder that this process cannot write holds the units of the stations
         // that wrote it, where nothing is written again.
         requirePlaces(tablePath, r.files, path, known, again.back() ? &outside : nullptr);
@@ -2022,9 +2054,33 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                                      std::to_string(durable) + ", which the table's header names");
     if (records.empty() && !table.incomplete)
         return false;
+    // The units up to `through` the rule names for their writers, as a hash of their tags (the note of
+    // units written again keeps it). Not for a unit left unfinished, which is finished once written.
+    auto namedThrough = [&](uint32_t through) {
+        std::string tags;
+        for (size_t i = 0; i < named.size(); ++i)
+            if (uint32_t tag = h.baseTag + uint32_t(i) + 1; named[i] && int32_t(tag - through) <= 0) {
+                char b[4];
+                dbf::put32(b, tag);
+                tags.append(b, sizeof b);
+            }
+        uint64_t sum = checksum(tags.data(), tags.size());
+        return uint32_t(sum ^ (sum >> 32));
+    };
     // A station that wrote units again before and ended before the log was emptied left its note:
-    // what it wrote over and told nobody is told here.
+    // what it wrote over and told nobody is told here. Where it is of this machine in this run and
+    // finished, the units it wrote again are in this kernel's cache, as a finished unit of this run
+    // is, and another program's edit of their values since stays: not written again, unless one is
+    // left unfinished now. Only where the rule names the same units as it did then: one whose station
+    // of another machine was alive then and died since may have been lost with that machine.
     const std::optional<WritingAgain> before = writingAgainOf(log);
+    const uint64_t here = writingAgainHere();
+    const bool finishedHere = before && before->finished && here != 0 && before->by == here &&
+                              namedThrough(before->through) == before->units;
+    if (finishedHere)
+        for (size_t i = 0; i < again.size(); ++i)
+            if (int32_t(h.baseTag + uint32_t(i) + 1 - before->through) <= 0 && !leftUnfinished[i])
+                again[i] = false;
     char header[dbf::kHeaderSize] = {};
     tableFile.readAt(0, header);
     auto fileOf = [&](const std::string& recorded) -> const DbFile* {
@@ -2171,7 +2227,11 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
                 if (e.told)
                     overwritten.explain(overwrittenEntry(e, i));
         }
-        note = WritingAgain{std::max(before ? before->count : 0, overwritten.records())};
+        uint32_t through = *lastAgain;
+        if (finishedHere && int32_t(before->through - through) > 0)
+            through = before->through;
+        note = WritingAgain{here, through, std::max(before ? before->count : 0, overwritten.records()),
+                            namedThrough(through), false};
         // Durable where it counts records: a crash of the machine may keep some of the writes.
         keepNote(*note, note->count > 0);
     }
@@ -2226,6 +2286,12 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
             fail("the index was replaced while the changes of " + name +
                      " were written again; open the table again",
                  x.file.path(), gen::kRead, ESTALE);
+    // Every unit up to the note's tag is in the files at their names now: a station of this run that
+    // comes next leaves them, should this one be killed before the log is emptied.
+    if (writes) {
+        note->finished = true;
+        keepNote(*note, false);
+    }
     tell(note ? note->count : 0, note ? &*note : nullptr);
     return true;
 }

@@ -213,9 +213,10 @@ public:
     // and every file one the log's owner could have written. Answers whether it wrote anything.
     // ownSession: the session lock of the station asking, which is alive.
     // Before its first write it keeps in the log's header how many records it writes over (its note
-    // of units written again): a station killed after leaves the next one the records to tell.
-    // emptiedNext: the caller empties the log right after (the open, a checkpoint), which takes the
-    // note with it; else the count told is taken out of it.
+    // of units written again), and once everything is written that it did: a station killed in
+    // between leaves the next one the records to tell, and, on this machine in this run, the units it
+    // finished, which are then not written again. emptiedNext: the caller empties the log right after
+    // (the open, a checkpoint), which takes the note with it; else the count told is taken out of it.
     static bool recover(DbFile& table, const TableUnits& units, bool lockIndexes,
                         const KnownFiles& known = {}, uint64_t ownSession = 0, bool emptiedNext = false);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced

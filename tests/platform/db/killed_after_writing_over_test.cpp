@@ -1,6 +1,7 @@
 // A station that writes a dead station's units again over another program's values, and is killed
 // before it could tell anybody: the next station tells it, once, with the number of records the
-// killed one wrote over.
+// killed one wrote over; and what the killed one finished writing again on this machine stays as it
+// left it, for another program's later edit of those values too.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/core/value.h"
 #include "platform/db/database.h"
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
@@ -28,6 +31,58 @@ void dieAtOperation(int k) {
             ::raise(SIGKILL);
         return true;
     });
+}
+
+// Kills this process at its first flush after a write of the table: writing units again ends before
+// it, the checkpoint that empties the log begins with it.
+void dieAtTheFirstFlush() {
+    setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
+        tableWritten = tableWritten || (std::string(operation) == "write" && file.ends_with(".dbf"));
+        if (tableWritten && std::string(operation) == "sync")
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
+// A station of this machine in a process of its own that opens SUPPLIER with the index and waits; its
+// step, once let, answers its exit status.
+class WaitingStation {
+public:
+    WaitingStation(const std::string& index, const std::function<bool()>& step) {
+        pid_ = spawn([&] {
+            opened_.closeRead();
+            let_.closeWrite();
+            if (!open("SUPPLIER") || !area().addIndex(index))
+                return false;
+            opened_.put('o');
+            return let_.get() == 'l' && step();
+        });
+        opened_.closeWrite();
+        let_.closeRead();
+        EXPECT_EQ(opened_.get(), 'o');
+    }
+    ~WaitingStation() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForChild(pid_);
+        }
+    }
+    WaitingStation(const WaitingStation&) = delete;
+    WaitingStation& operator=(const WaitingStation&) = delete;
+
+    // Lets it take its step and answers how its process ended.
+    int step() {
+        let_.put('l');
+        return waitForChild(std::exchange(pid_, 0));
+    }
+
+private:
+    Pipe opened_, let_;
+    pid_t pid_ = 0;
+};
+
+bool killed(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 class KilledAfterWritingOverTest : public StationsTest {
@@ -96,6 +151,114 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
         ASSERT_FALSE(byC) << "C's open returned before it emptied the log";
         ASSERT_TRUE(WIFSIGNALED(status)) << "C was not killed";
     }
+}
+
+// Station C writes A's units again, as the first opener or at the last close, and is killed once it
+// has (at the checkpoint's first flush); another program then sets record 10's price again. C's writes
+// are in this machine's cache, not missing from the table: station D leaves the program's 3333 as it
+// is, and tells the records C wrote over, if any, which C could not. So also where C completed a
+// unit a station of this machine left unfinished (B's postcode of record 7) beside A's.
+TEST_F(KilledAfterWritingOverTest, WhatAKilledStationWroteAgainOnThisMachineIsNotWrittenAgain) {
+    struct Case {
+        const char* what;
+        bool atTheLastClose;  // else as the first opener
+        bool programBeforeC;  // another program set record 10's price before C wrote it again
+        bool leftUnfinished;  // station B of this machine was killed in a unit after A's
+    };
+    const Case cases[] = {
+        {"C opens first, nothing written over", false, false, false},
+        {"C opens first, written over", false, true, false},
+        {"C's last close, nothing written over", true, false, false},
+        {"C's last close, written over", true, true, false},
+        {"C opens first after a unit left unfinished", false, true, true},
+        {"C's last close after a unit left unfinished", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        std::optional<WaitingStation> closingC;
+        if (c.atTheLastClose)
+            closingC.emplace(index(), [] {
+                dieAtTheFirstFlush();
+                return db::close();
+            });
+        // B opens before A saves, so that A's units are still in the log when B dies in its own.
+        std::optional<WaitingStation> b;
+        if (c.leftUnfinished)
+            b.emplace(index(), [] {
+                WorkArea& w = area();
+                if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("PLZ", Value("77777")))
+                    return false;
+                dieAtTheFirstTableWriteAfterTheLogs();
+                return w.commit();
+            });
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        if (b) {
+            const std::string plzBefore = recordBytes(table(), 7).substr(kPlzAt, 5);
+            ASSERT_TRUE(killed(b->step())) << "B was not killed in its unit";
+            ASSERT_EQ(recordBytes(table(), 7).substr(kPlzAt, 5), plzBefore) << "B's record reached the table";
+        }
+        if (c.programBeforeC)
+            changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        int status = 0;
+        if (closingC) {
+            status = closingC->step();
+        } else {
+            Pipe told;
+            pid_t openingC = openingStation(told, dieAtTheFirstFlush);
+            told.closeWrite();
+            EXPECT_FALSE(told.getLine()) << "C's open returned";
+            status = waitForChild(openingC);
+        }
+        ASSERT_TRUE(killed(status)) << "C was not killed";
+        ASSERT_EQ(price(10), "  1111.00") << "C did not write A's unit again";
+        ASSERT_EQ(readFile(table())[dbf::kOffIncomplete], '\0') << "C did not finish writing again";
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  3333.00");
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(price(10), "  3333.00") << "what C wrote again was written again over a later edit";
+        EXPECT_EQ(price(3), "   333.00");
+        if (c.leftUnfinished) {
+            EXPECT_EQ(recordBytes(table(), 7).substr(kPlzAt, 5), "77777");
+        }
+        EXPECT_EQ(notices.recordsWrittenOver(), c.programBeforeC ? 1u : 0u);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station B of another machine saves record 5's price and works on; A saves and is killed; station C
+// saves a postcode with a checkpoint at every unit, which writes A's units again (B is alive: its
+// writes are in the files), and is killed once it has. Then B's machine dies, losing its write (the
+// price 9999 in its place). What C wrote again is in this machine's cache, but B's unit was not among
+// it: the next station writes B's unit again, over the 9999, and tells it.
+TEST_F(KilledAfterWritingOverTest, AUnitWhoseStationDiedAfterTheKilledStationWroteOthersAgainIsWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    WaitingStation c(index(), [] {
+        setLogCheckpointSize(1);
+        dieAtTheFirstFlush();
+        WorkArea& w = area();
+        return w.goTo(7) && w.lockRecord(7) && w.fieldPut("PLZ", Value("77777")) && w.commit();
+    });
+    SavingStation b(anotherMachine("B"), index());
+    ASSERT_TRUE(b.save(5, "PREIS", "555"));
+    ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+    ASSERT_TRUE(killed(c.step())) << "C was not killed";
+    ASSERT_EQ(price(10), "  1111.00") << "C did not write A's unit again";
+    ASSERT_EQ(readFile(table())[dbf::kOffIncomplete], '\0') << "C did not finish writing again";
+    b.kill();
+    changeFieldAsAnotherTool(table(), 5, kPreisAt, "  9999.00");
+
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(price(5), "   555.00") << "B's unit, which its machine may have lost, was not written again";
+    EXPECT_EQ(price(10), "  1111.00");
+    EXPECT_EQ(notices.recordsWrittenOver(), 1u);
 }
 
 }  // namespace

@@ -20,17 +20,6 @@
 namespace host::db::test {
 namespace {
 
-// Kills this process at the table's first write after the log's: a unit's record is in the log,
-// synced, and nothing of it in the table; the header still names the unit before.
-void dieAtTheFirstTableWriteAfterTheLogs() {
-    setFaultInjector([logged = false](const char* operation, const std::string& file) mutable {
-        logged = logged || (std::string(operation) == "write" && file.ends_with("-log"));
-        if (logged && std::string(operation) == "write" && file.ends_with(".dbf"))
-            ::raise(SIGKILL);
-        return true;
-    });
-}
-
 using KilledWhileWritingAgainTest = StationsTest;
 
 // Station A saves record 10's price 1111 and closes the table (or is killed after the save); another

@@ -125,6 +125,17 @@ inline void dieAtTheUnitsFirstIndexWrite() {
     });
 }
 
+// Kills this process at the table's first write after the log's: a unit's record is in the log,
+// synced, and nothing of it in the table; the header still names the unit before.
+inline void dieAtTheFirstTableWriteAfterTheLogs() {
+    setFaultInjector([logged = false](const char* operation, const std::string& file) mutable {
+        logged = logged || (std::string(operation) == "write" && file.ends_with("-log"));
+        if (logged && std::string(operation) == "write" && file.ends_with(".dbf"))
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
 // Changes the open table's first record (its field NAME) to name and dies at the unit's first write
 // to an index.
 inline void dieInAChange(const char* name) {
