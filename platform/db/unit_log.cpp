@@ -228,6 +228,23 @@ void writeWritingAgain(DbFile& log, const WritingAgain& note) {
     log.writeAt(0, {b, sizeof b});
 }
 
+// Tells the notice handler, once the engine call ends, that the changes of the log (its file name)
+// written again into the table at tablePath were written over records another program had changed.
+void tellWrittenOver(const std::string& tablePath, const std::string& name, uint32_t records) {
+    Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
+                     " of the table held values that neither the changes of " + name +
+                     " written again nor any before them wrote or found there: another program "
+                     "changed them after those changes were "
+                     "confirmed (or a crash of the machine lost a later change not yet confirmed). "
+                     "Their station ended without closing the table where the table may lack them "
+                     "(a change it left unfinished, or one its machine may have lost: a restart "
+                     "since, or another machine), so the fields those changes wrote were written "
+                     "again over them, each field whole",
+                 tablePath, gen::kForeignChangeReplaced);
+    notice.count = records;
+    notify(std::move(notice));
+}
+
 // The header and, after it, an empty registry of sessions.
 std::string encodeLogHeader(const LogHeader& h) {
     std::string b(kRecordsAt, '\0');
@@ -1110,7 +1127,12 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         // The log does not hold the table's last unit (a program that does not keep the log wrote the
         // table), or is of the format before, whose records no record of this format may follow, or
         // another user's that this station may not write: whatever it holds must reach the files
-        // before a log starts again (another user's, as the rule says: replay_rule.h).
+        // before a log starts again (another user's, as the rule says: replay_rule.h). A checkpoint
+        // killed after its flush and before its new header leaves the table so, and the records a
+        // replay wrote over told nobody where it was killed before its call ended: told here, as the
+        // log is emptied next (a checkpoint that writes again tells them itself).
+        if (std::optional<WritingAgain> note = writingAgainOf(log); writable_ && note && note->count > 0)
+            tellWrittenOver(tablePath_, std::filesystem::path(path_).filename().string(), note->count);
         checkpoint(table, false, !writable_);
         if (header_.baseTag != lastTag || h.previous)
             writeHeader(lastTag, identity, true, true);
@@ -2178,23 +2200,12 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     auto tell = [&](uint32_t records, const WritingAgain* note) {
         if (records == 0)
             return;
-        Error notice(std::to_string(records) + (records == 1 ? " record" : " records") +
-                         " of the table held values that neither the changes of " + name +
-                         " written again nor any before them wrote or found there: another program "
-                         "changed them after those changes were "
-                         "confirmed (or a crash of the machine lost a later change not yet confirmed). "
-                         "Their station ended without closing the table where the table may lack them "
-                         "(a change it left unfinished, or one its machine may have lost: a restart "
-                         "since, or another machine), so the fields those changes wrote were written "
-                         "again over them, each field whole",
-                     tablePath, gen::kForeignChangeReplaced);
-        notice.count = records;
         if (!emptiedNext && note) {
             WritingAgain told = *note;
             told.count = 0;
             keepNote(told, false);
         }
-        notify(std::move(notice));
+        tellWrittenOver(tablePath, name, records);
     };
     if (!writes && !table.incomplete) {
         tell(before ? before->count : 0, before ? &*before : nullptr);

@@ -153,6 +153,55 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
     }
 }
 
+// The same where C writes A's units again in the checkpoint of its own save (a checkpoint at every
+// unit) beside this station, which has the table open and saves after C was killed, at C's every
+// operation until C emptied the log: a kill between the checkpoint's flush and its new header leaves
+// the log to the next unit, which empties it and tells what C wrote over.
+TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOnce) {
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("C killed at its operation " + std::to_string(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        Pipe told;
+        WaitingStation c(index(), [&told, k] {
+            told.closeRead();
+            NoticeLog heard;
+            setLogCheckpointSize(1);
+            dieAtOperation(k);
+            WorkArea& w = area();
+            bool saved = w.goTo(7) && w.lockRecord(7) && w.fieldPut("PLZ", Value("77777")) && w.commit();
+            told.putLine(std::to_string(heard.recordsWrittenOver()));
+            return saved;
+        });
+        int status = c.step();
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        if (!byC && logEmptied(table())) {
+            closeAll();
+            return;
+        }
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        w.unlockAll();
+        ASSERT_TRUE(close());
+        int toldByC = byC ? std::stoi(*byC) : 0;
+        EXPECT_EQ(toldByC + int(notices.recordsWrittenOver()), 2)
+            << "C told " << toldByC << ", this station " << notices.recordsWrittenOver();
+        EXPECT_EQ(price(3), "   333.00");
+        EXPECT_EQ(price(10), "  1111.00");
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        ASSERT_FALSE(HasFailure());
+        ASSERT_FALSE(byC) << "C's save returned before it emptied the log";
+        ASSERT_TRUE(killed(status)) << "C was not killed";
+    }
+}
+
 // Station C writes A's units again, as the first opener or at the last close, and is killed once it
 // has (at the checkpoint's first flush); another program then sets record 10's price again. C's writes
 // are in this machine's cache, not missing from the table: station D leaves the program's 3333 as it
