@@ -12,6 +12,7 @@
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/form_state.h"
 #include "platform/core/literal.h"
+#include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "platform/db/db_file.h"
 #include "platform/threads/sleep.h"
@@ -244,6 +245,22 @@ void LIEFGRP::Auswahl() {
         // An error of a file stopped it: the error handler said so.
         if (!FileOperation::metError())
             ERRORBOX("Kann Satzsperre nicht durchführen!"_cp, "Satzsperre");
+        LiefList();
+        if (progress)
+            progress->Stop();
+        return;
+    }
+    // The lock read the group again. Another station may have deleted it (with its rows) while the
+    // lists were open, or before, with this window still showing it: rows stored for its code would
+    // outlive it and make their suppliers members of a group of that code made later.
+    if (group.isDeleted() || group.fieldGet("CODE") != code) {
+        group.unlockRecord(groupRecord);
+        if (!FileOperation::metError())
+            ERRORBOX("Die Lieferantengruppe \""_cp + host::text::trimRight(code.text()) +
+                         "\" wurde inzwischen an einer anderen Station gelöscht oder geändert.;Die Auswahl "
+                         "der Lieferanten wurde nicht gespeichert."_cp,
+                     "Lieferantenauswahl");
+        host::db::select(dbSelect());
         LiefList();
         if (progress)
             progress->Stop();

@@ -1,0 +1,138 @@
+// Two copies of the real program on one data directory at one desk with a window manager (two
+// stations), each driven by real input through xdotool as its own clerk does it; Perl's XBase reads
+// the tables back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using display_test::Desk;
+using display_test::Program;
+
+class TwoProgramsTest : public ClerkDayTest {
+protected:
+    void SetUp() override {
+        ClerkDayTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+    }
+    // Suppliers ABEL and BAUER, groups G1 and G2, BAUER a member of G1; the indexes built by a start.
+    void suppliersAndGroups() {
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::create_directory(dir + "/data");
+        xbase::writeTable(
+            dir + "/data/LIEF.DBF",
+            {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
+            {{"ABEL", "Abel KG", "", "", "D", "", "Aachen"},
+             {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"}});
+        xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                          {{"G1", "Schrauben", ""}, {"G2", "Muttern", ""}});
+        xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, {{"G1", "BAUER"}});
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    }
+    // Both copies up, side by side, each where the window manager shows it.
+    static void sideBySide(Program& a, Program& b) {
+        for (Program* p : {&a, &b}) {
+            ASSERT_TRUE(p->ready());
+            ASSERT_NE(p->ask("names"), "0");
+            // Only a window the window manager frames stays where the program places it.
+            std::string frame;
+            p->waitUntil([&](const display_test::State&) {
+                frame = p->ask("wmframe main");
+                return frame.rfind("frame=", 0) == 0 && frame.rfind("frame=0 ", 0) != 0;
+            });
+            ASSERT_NE(frame.rfind("frame=0 ", 0), 0u) << frame;
+        }
+        ASSERT_EQ(a.ask("place 0 40 636 980"), "placed");
+        ASSERT_EQ(b.ask("place 642 40 636 980"), "placed");
+        // Until X shows both where their models stand, a click meant for one can land on the other.
+        for (Program* p : {&a, &b})
+            ASSERT_EQ(p->waitScreenMatches(), "same") << p->probeDirectory();
+    }
+    // A click on the copy's status bar makes it the one the window manager gives the keyboard.
+    static void activate(Program& p) {
+        display_test::ScreenRect bar = p.where("statusbar");
+        ASSERT_TRUE(bar.valid());
+        ASSERT_TRUE(p.waitInput("statusbar"));
+        p.clickAt(bar.x + bar.width / 2, bar.y + bar.height / 2);
+        ASSERT_NE(p.waitKeyboard(), "none");
+    }
+    // The supplier-group window opened from the menu, showing G1.
+    static void openGroups(Program& p) {
+        ASSERT_NO_FATAL_FAILURE(activate(p));
+        fileMenu(p, "g");
+        ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+        p.ask("forms");
+        ASSERT_EQ(p.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
+    }
+    // The group shown deleted by the window's delete, answered "Ja".
+    static void deleteGroup(Program& p) {
+        ASSERT_NO_FATAL_FAILURE(activate(p));
+        p.key({"alt+Delete"});
+        ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
+        p.key({"Return"});
+        EXPECT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    }
+};
+
+// Both copies show the group G1. B deletes it, with its memberships, before A's clerk presses
+// "Bearbeiten" or while A's two lists are open; A's clerk then moves ABEL into the group's list and
+// saves. Stored, the row G1|ABEL would outlive its group, and a group G1 made later would have ABEL
+// as a member nobody chose for it: A's choice is refused with a box that says why, and nothing is
+// stored; A's member list shows the group's rows as they are, none.
+TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStored) {
+    for (bool listsOpen : {false, true}) {
+        SCOPED_TRACE(listsOpen ? "deleted while the lists are open" : "deleted before the lists open");
+        ASSERT_NO_FATAL_FAILURE(suppliersAndGroups());
+        Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(sideBySide(a, b));
+        ASSERT_NO_FATAL_FAILURE(openGroups(a));
+        ASSERT_NO_FATAL_FAILURE(openGroups(b));
+        if (!listsOpen) {
+            ASSERT_NO_FATAL_FAILURE(deleteGroup(b));
+        }
+        a.ask("forms");
+        ASSERT_TRUE(a.click("Lieferantengruppen/PBLief", 10, 10));
+        ASSERT_EQ(waitModal(a, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+        a.ask("forms");
+        ASSERT_TRUE(a.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: ABEL
+        ASSERT_TRUE(a.click("Lieferantenauswahl/PBHinz", 10, 10));
+        // Left in the other list: BAUER where the lists were read after the delete, else none.
+        const std::string left = listsOpen ? "0" : "1|BAUER";
+        EXPECT_EQ(a.askUntil("rows Lieferantenauswahl/lbRest",
+                             [&](const std::string& rows) { return rows.substr(0, left.size()) == left; })
+                      .substr(0, left.size()),
+                  left);
+        if (listsOpen) {
+            ASSERT_NO_FATAL_FAILURE(deleteGroup(b));
+        }
+        ASSERT_EQ(readTable("LIEFGRP1.DBF", "CODE"), "G2\n");
+        ASSERT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "");
+        ASSERT_TRUE(a.click("Lieferantenauswahl/PBSave", 10, 10));
+        const std::string told =
+            a.askUntil("boxtext", [](const std::string& text) { return text != "none"; });
+        EXPECT_NE(
+            told.find("Die Lieferantengruppe \"G1\" wurde inzwischen an einer anderen Station gelöscht"),
+            std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Die Auswahl der Lieferanten wurde nicht gespeichert."), std::string::npos)
+            << told;
+        a.key({"Return"});
+        EXPECT_EQ(a.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        EXPECT_EQ(a.askUntil("text Lieferantengruppen/mleLief", ""), "");
+        EXPECT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "");
+    }
+}
+
+}  // namespace
