@@ -275,8 +275,10 @@ bool vkNavigateDB::CheckReadBuffer() {
         const uint32_t recno = area.recno();
         area.goTo(recno);
         // Another station's deletion counts as its change: written, the edits would vanish with
-        // the deleted record while the save reported success.
-        bool changed = area.isDeleted() && !lReadDeleted;
+        // the deleted record while the save reported success. So would they where the record was
+        // read deleted already while deleted records are hidden: the read after the box of that
+        // deletion shows it, and the next save must not go into it either.
+        bool changed = area.isDeleted() && (!lReadDeleted || host::settings::deleted());
         size_t count = std::min(aReadBuffer->size(), size_t(area.fieldCount()));
         for (size_t i = 0; i < count && !changed; ++i)
             changed = !host::nonExactEquals((*aReadBuffer)[i], area.fieldGet(int(i + 1)));

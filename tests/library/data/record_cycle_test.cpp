@@ -256,6 +256,28 @@ TYPED_TEST(RecordCycleTest, AnotherUsersDeletionIsShownInsteadOfSavedIntoTheDele
     EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
 }
 
+// With deleted records hidden, as the program has them, the read after that box shows the deleted
+// record as the form's own: saved again, the edits would vanish with it all the same while the save
+// reported success. Each save is refused with the box.
+TYPED_TEST(RecordCycleTest, AnotherUsersDeletionTakesNoSaveAlsoAfterTheDeletedRecordIsReadAgain) {
+    host::settings::setDeleted(true);
+    auto& form = this->form;
+    this->openForm();
+    this->commitNow(this->otherStation(), [](host::db::WorkArea& theirs) { return theirs.deleteMark(); });
+
+    for (const char* plz : {"999", "888"}) {
+        SCOPED_TRACE(plz);
+        this->boxes.clear();
+        this->typeInto(form.plz, plz);
+        EXPECT_FALSE(form.write());
+        // The one box of a changed record; nothing written, nothing left locked.
+        ASSERT_EQ(this->boxes.size(), 1u);
+        EXPECT_EQ(this->boxes[0].title + "|" + this->boxes[0].text, "Access|" + GETRESMSG(22).text());
+        EXPECT_EQ(this->storedText(1, "PLZ"), "");
+        EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+    }
+}
+
 TYPED_TEST(RecordCycleTest, AChangeCommittedWhileTheSaveWaitsForTheLockIsShownInsteadOfOverwritten) {
     auto& form = this->form;
     this->openForm();

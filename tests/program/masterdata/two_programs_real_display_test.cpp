@@ -135,4 +135,61 @@ TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStor
     }
 }
 
+// Both copies show the supplier ABEL; A's clerk edits its second name line while B's deletes it. A's
+// save is refused with the box of a record changed meanwhile, and the window reads the record again:
+// it still shows ABEL, now a deleted record. Edited and saved again, the save must not go into it:
+// the edit would vanish with the deleted record while the window took it as saved. Each save is
+// refused with the box, and nothing is written into ABEL; the next supplier, BAUER, takes the save.
+TEST_F(TwoProgramsTest, AnEditOfASupplierTheOtherStationDeletedIsNeverTakenAsSaved) {
+    ASSERT_NO_FATAL_FAILURE(suppliersAndGroups());
+    Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_NO_FATAL_FAILURE(sideBySide(a, b));
+    for (Program* p : {&a, &b}) {
+        ASSERT_NO_FATAL_FAILURE(activate(*p));
+        fileMenu(*p, "l");
+        ASSERT_EQ(waitActive(*p, "Lieferanten")["active"], "Lieferanten");
+        p->ask("forms");
+        ASSERT_EQ(p->askUntil("text Lieferanten/Liefname", "ABEL"), "ABEL");
+    }
+    ASSERT_NO_FATAL_FAILURE(activate(a));
+    EXPECT_EQ(typeInto(a, "Lieferanten", "Name2", "Erste", {}, "Lieferanten [geändert]"), "Erste");
+    ASSERT_NO_FATAL_FAILURE(activate(b));
+    b.key({"alt+Delete"});
+    ASSERT_EQ(waitModal(b, "Löschen")["modal"], "Löschen");
+    b.key({"Return"});
+    EXPECT_EQ(b.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    ASSERT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "BAUER\n");
+
+    ASSERT_NO_FATAL_FAILURE(activate(a));
+    for (const char* edit : {"", "Zweite"}) {
+        SCOPED_TRACE(*edit ? "the save after the record was read again" : "the first save");
+        if (*edit) {
+            EXPECT_EQ(typeInto(a, "Lieferanten", "Name2", edit, {}, "Lieferanten [geändert]"), edit);
+        }
+        a.key({"alt+s"});
+        const bool told = waitModal(a, "Access")["modal"] == "Access";
+        EXPECT_TRUE(told) << "the save was taken";
+        if (told) {
+            EXPECT_EQ(a.ask("boxtext"),
+                      "Satzinhalt wurde zwischenzeitlich geändert!|Satz wird neu eingelesen");
+            a.key({"Return"});
+            EXPECT_EQ(a.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"],
+                      "");
+        }
+        EXPECT_EQ(waitActive(a, "Lieferanten")["active"], "Lieferanten");
+        EXPECT_EQ(a.askUntil("text Lieferanten/Name2", ""), "");
+        EXPECT_EQ(xbase::records(dir + "/data/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+                  (std::vector<std::string>{"*ABEL|", "BAUER|"}));
+    }
+    // The window moves on to BAUER, and the next save lands there.
+    a.key({"alt+Next"});
+    EXPECT_EQ(a.askUntil("text Lieferanten/Liefname", "BAUER"), "BAUER");
+    EXPECT_EQ(typeInto(a, "Lieferanten", "Name2", "Dritte", {}, "Lieferanten [geändert]"), "Dritte");
+    a.key({"alt+s"});
+    EXPECT_EQ(waitActive(a, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(xbase::records(dir + "/data/LIEF.DBF", {"LIEFNAME", "NAME2"}),
+              (std::vector<std::string>{"*ABEL|", "BAUER|Dritte"}));
+}
+
 }  // namespace
