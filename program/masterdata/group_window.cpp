@@ -176,6 +176,14 @@ void LIEFGRP::LiefDel() {
         host::db::select(dbSelect());
         return;
     }
+    // Deleted at another station meanwhile, whose delete took its rows: rows of its code now belong
+    // to a group of that code entered since, and stay. The group is gone as asked.
+    if (ok && group.isDeleted()) {
+        group.unlockAll();
+        showNeighbour(group);
+        host::db::select(dbSelect());
+        return;
+    }
     if (ok) {
         host::Value code = group.fieldGet("CODE");
         ok = deleteMatchingRows(host::db::area(membersArea), code, "CODE", code);

@@ -83,6 +83,13 @@ void LIEF::LiefDel() {
         supplier.unlockAll();
         return;
     }
+    // Deleted at another station meanwhile, whose delete took its rows: rows of its short name now
+    // belong to a supplier of that name entered since, and stay. The supplier is gone as asked.
+    if (supplier.isDeleted()) {
+        supplier.unlockAll();
+        showNeighbour(supplier);
+        return;
+    }
     const host::Value name = supplier.fieldGet("LIEFNAME");
     // Order 1 of the membership area is LGRP22.NTX, keyed by the supplier's short name.
     int members = openLookupTable("LIEFGRP2.DBF", {"LGRP22.NTX", "LGRP21.NTX"}, OpenFailure::toldByTheOperation);

@@ -75,8 +75,8 @@ protected:
         p.ask("forms");
         ASSERT_EQ(p.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
     }
-    // The group shown deleted by the window's delete, answered "Ja".
-    static void deleteGroup(Program& p) {
+    // The record shown deleted by the window's delete, answered "Ja".
+    static void deleteShown(Program& p) {
         ASSERT_NO_FATAL_FAILURE(activate(p));
         p.key({"alt+Delete"});
         ASSERT_EQ(waitModal(p, "Löschen")["modal"], "Löschen");
@@ -100,7 +100,7 @@ TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStor
         ASSERT_NO_FATAL_FAILURE(openGroups(a));
         ASSERT_NO_FATAL_FAILURE(openGroups(b));
         if (!listsOpen) {
-            ASSERT_NO_FATAL_FAILURE(deleteGroup(b));
+            ASSERT_NO_FATAL_FAILURE(deleteShown(b));
         }
         a.ask("forms");
         ASSERT_TRUE(a.click("Lieferantengruppen/PBLief", 10, 10));
@@ -115,7 +115,7 @@ TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStor
                       .substr(0, left.size()),
                   left);
         if (listsOpen) {
-            ASSERT_NO_FATAL_FAILURE(deleteGroup(b));
+            ASSERT_NO_FATAL_FAILURE(deleteShown(b));
         }
         ASSERT_EQ(readTable("LIEFGRP1.DBF", "CODE"), "G2\n");
         ASSERT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "");
@@ -154,11 +154,7 @@ TEST_F(TwoProgramsTest, AnEditOfASupplierTheOtherStationDeletedIsNeverTakenAsSav
     }
     ASSERT_NO_FATAL_FAILURE(activate(a));
     EXPECT_EQ(typeInto(a, "Lieferanten", "Name2", "Erste", {}, "Lieferanten [geändert]"), "Erste");
-    ASSERT_NO_FATAL_FAILURE(activate(b));
-    b.key({"alt+Delete"});
-    ASSERT_EQ(waitModal(b, "Löschen")["modal"], "Löschen");
-    b.key({"Return"});
-    EXPECT_EQ(b.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    ASSERT_NO_FATAL_FAILURE(deleteShown(b));
     ASSERT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "BAUER\n");
 
     ASSERT_NO_FATAL_FAILURE(activate(a));
@@ -190,6 +186,91 @@ TEST_F(TwoProgramsTest, AnEditOfASupplierTheOtherStationDeletedIsNeverTakenAsSav
     EXPECT_EQ(waitActive(a, "Lieferanten")["active"], "Lieferanten");
     EXPECT_EQ(xbase::records(dir + "/data/LIEF.DBF", {"LIEFNAME", "NAME2"}),
               (std::vector<std::string>{"*ABEL|", "BAUER|Dritte"}));
+}
+
+// Both copies show the supplier ABEL, or the group G1. B's clerk deletes it and enters a new one of
+// the same key, which B makes a member: ABEL of G1, or the new G1's member ABEL. A's clerk then
+// deletes what A shows, the record B deleted. It is gone already, with its rows: A's delete takes
+// none of the rows of the key, which belong to B's new record now.
+TEST_F(TwoProgramsTest, ADeleteOfARecordTheOtherStationDeletedTakesNoRowsOfTheRecordMadeAgainUnderItsKey) {
+    struct Case {
+        const char* name;
+        const char* menu;
+        const char* title;
+        const char* keyEntry;
+        const char* key;
+        const char* nameEntry;
+        std::vector<std::string> suppliers, groups, members;
+    };
+    const Case cases[] = {
+        {"supplier",
+         "l",
+         "Lieferanten",
+         "Liefname",
+         "ABEL",
+         "Name1",
+         {"*ABEL|Abel KG", "BAUER|Bauer GmbH", "ABEL|Neu"},
+         {"G1", "G2"},
+         {"G1|BAUER", "G1|ABEL"}},
+        {"group",
+         "g",
+         "Lieferantengruppen",
+         "Code",
+         "G1",
+         "Ben1",
+         {"ABEL|Abel KG", "BAUER|Bauer GmbH"},
+         {"*G1", "G2", "G1"},
+         {"*G1|BAUER", "G1|ABEL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(suppliersAndGroups());
+        Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(sideBySide(a, b));
+        const std::string title = c.title, key = std::string(title) + "/" + c.keyEntry;
+        for (Program* p : {&a, &b}) {
+            ASSERT_NO_FATAL_FAILURE(activate(*p));
+            fileMenu(*p, c.menu);
+            ASSERT_EQ(waitActive(*p, title)["active"], title);
+            p->ask("forms");
+            ASSERT_EQ(p->askUntil("text " + key, c.key), c.key);
+        }
+        ASSERT_NO_FATAL_FAILURE(deleteShown(b));
+        b.ask("idle");
+        b.key({"alt+Insert"});
+        ASSERT_EQ(waitActive(b, title + " [neu]")["active"], title + " [neu]");
+        EXPECT_EQ(typeInto(b, title + " [neu]", c.keyEntry, c.key, {}, title + " [neu geändert]"), c.key);
+        b.keyMovingFocus({"Tab"});
+        b.type("Neu");
+        EXPECT_EQ(b.askUntil("text " + title + " [neu geändert]/" + c.nameEntry, "Neu"), "Neu");
+        b.key({"alt+s"});
+        ASSERT_EQ(waitActive(b, title)["active"], title);
+        if (std::string(c.menu) == "l") {
+            fileMenu(b, "g");
+            ASSERT_EQ(waitActive(b, "Lieferantengruppen")["active"], "Lieferantengruppen");
+        }
+        b.ask("forms");
+        ASSERT_EQ(b.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
+        ASSERT_TRUE(b.click("Lieferantengruppen/PBLief", 10, 10));
+        ASSERT_EQ(waitModal(b, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+        b.ask("forms");
+        ASSERT_EQ(b.askUntil("rows Lieferantenauswahl/lbRest",
+                             [](const std::string& rows) { return rows.find("|ABEL ") != std::string::npos; })
+                      .find("|ABEL "),
+                  1u);
+        ASSERT_TRUE(b.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: ABEL
+        ASSERT_TRUE(b.click("Lieferantenauswahl/PBHinz", 10, 10));
+        ASSERT_TRUE(b.click("Lieferantenauswahl/PBSave", 10, 10));
+        EXPECT_EQ(b.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        ASSERT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"),
+                  std::string(c.menu) == "l" ? "G1|BAUER\nG1|ABEL\n" : "G1|ABEL\n");
+
+        ASSERT_NO_FATAL_FAILURE(deleteShown(a));
+        EXPECT_EQ(xbase::records(dir + "/data/LIEF.DBF", {"LIEFNAME", "NAME1"}), c.suppliers);
+        EXPECT_EQ(xbase::records(dir + "/data/LIEFGRP1.DBF", {"CODE"}), c.groups);
+        EXPECT_EQ(xbase::records(dir + "/data/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), c.members);
+    }
 }
 
 }  // namespace
