@@ -17,15 +17,8 @@ namespace {
 using display_test::Desk;
 using display_test::Program;
 
-class TwoProgramsTest : public ClerkDayTest {
+class TwoProgramsTest : public ClerkDayAtAManagedDeskTest {
 protected:
-    void SetUp() override {
-        ClerkDayTest::SetUp();
-        if (IsSkipped())
-            return;
-        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-    }
     // Suppliers ABEL and BAUER, groups G1 and G2, BAUER a member of G1; the indexes built by a start.
     void suppliersAndGroups() {
         std::filesystem::remove_all(dir + "/data");

@@ -194,3 +194,16 @@ for my $i (0 .. $t->last_record) {
         return p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"].empty();
     }
 };
+
+// The clerk's day at a desk whose window manager frames the program's windows (skipped where the
+// manager is not installed).
+class ClerkDayAtAManagedDeskTest : public ClerkDayTest {
+protected:
+    void SetUp() override {
+        ClerkDayTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (auto missing = display_test::missingTools(display_test::Desk::windowManager); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+    }
+};

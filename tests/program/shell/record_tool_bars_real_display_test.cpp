@@ -13,16 +13,8 @@ namespace {
 using display_test::Desk;
 using display_test::ScreenRect;
 
-class RecordToolBarTest : public ClerkDayTest {
+class RecordToolBarTest : public ClerkDayAtAManagedDeskTest {
 protected:
-    void SetUp() override {
-        ClerkDayTest::SetUp();
-        if (IsSkipped())
-            return;
-        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-    }
-
     static std::string text(const ScreenRect& r) {
         return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
                std::to_string(r.height);
