@@ -22,7 +22,12 @@ bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfin
     return mayHaveDied(writer->session);
 }
 
-bool ReplayRule::stationMayHaveEnded(const std::optional<UnitWriter>& writer) const {
+bool ReplayRule::stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag) const {
+    // A note names a unit only once its own station wrote the unit's header, under the header lock it
+    // held from the unit's record on: a header before the unit is another program's, written back.
+    // Whether the unit is written again for its machine's cache is still writesAgain's to say.
+    if (writer && writer->session == 0 && registry_.finished.contains(tag))
+        return false;
     return !writer || mayHaveDied(writer->session);
 }
 

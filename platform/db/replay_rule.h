@@ -53,6 +53,8 @@ struct UnitWriter {
 struct LogRegistry {
     std::set<uint64_t> sessions;
     bool overflow = false;
+    // The last unit each station without a session lock noted it finished (by tag).
+    std::set<uint32_t> finished;
 };
 
 class ReplayRule {
@@ -68,10 +70,12 @@ public:
 
     // Whether the station that wrote a unit may have ended without finishing it: it holds its session
     // lock no more and did not take its entry out of the registry at a clean close, or nothing tells
-    // (no writer named, no session lock, a free one a registry that overflowed has no entry of).
+    // (no writer named, no session lock and no note of the unit, a free one a registry that
+    // overflowed has no entry of).
     // Asked under the header lock, which a station holds from a unit's record to its header: one
-    // alive, or closed, finished it.
-    bool stationMayHaveEnded(const std::optional<UnitWriter>& writer) const;
+    // alive, or closed, finished it. A station without a session lock finished the unit `tag` where
+    // its entry notes it so.
+    bool stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag) const;
 
     // Whether what this machine wrote in run `written` may be missing from its files in run `now`: a
     // restart came between, whose crash may have taken whatever no sync reached, or a run cannot be

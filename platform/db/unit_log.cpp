@@ -84,6 +84,14 @@ constexpr uint32_t kSessionSize = 16;
 constexpr uint32_t kSessionPlaces = uint32_t(kRecordsAt - kSessionsAt) / kSessionSize - 1;
 constexpr uint32_t kOverflowAt = kSessionsAt + kSessionPlaces * kSessionSize;
 constexpr uint64_t kOverflow = ~uint64_t(0);
+// The entry of a station without a session lock names, in place of one, the last unit it finished
+// (its tag in the low 32 bits), rewritten under the header lock after each unit's header: recovery
+// tells by it a unit such a station finished, whose header another program wrote back, from one it
+// did not. Outside the session locks' range, so an engine that knows no such entry takes it for none.
+constexpr uint64_t kFinishedNote = uint64_t(0x80000000) << 32;
+bool finishedNote(uint64_t lock) {
+    return lock >> 32 == kFinishedNote >> 32;
+}
 // A record's body opens with its writer: its machine, the machine's run and its session lock.
 constexpr uint64_t kWriterSize = 24;
 // The file table of a record is read in one piece of this size when the body is larger.
@@ -273,7 +281,7 @@ std::string sessionEntry(uint64_t salt, uint64_t lock) {
 // bytes are no entry of that log, or name no session lock.
 uint64_t sessionOf(std::string_view entry, uint64_t salt) {
     uint64_t lock = get64(entry.data());
-    bool named = lock == kOverflow ||
+    bool named = lock == kOverflow || finishedNote(lock) ||
                  (lock >= dbf::kSessionLocks && lock - dbf::kSessionLocks < dbf::kSessionLockSpan);
     return named && sessionEntry(salt, lock) == entry ? lock : 0;
 }
@@ -299,6 +307,8 @@ LogRegistry registryOf(const DbFile& log, const LogHeader& h) {
         uint64_t lock = sessionOf(sessionPlace(sessions, place), h.salt);
         if (lock == kOverflow)
             registry.overflow = true;
+        else if (finishedNote(lock))
+            registry.finished.insert(uint32_t(lock));
         else if (lock != 0)
             registry.sessions.insert(lock);
     }
@@ -1165,10 +1175,26 @@ void UnitLog::registerSession() {
         registeredSalt_ = header_.salt;
         return;
     }
+    // One without a session lock takes a place for the note of the units it finishes, naming none
+    // yet (the base tag is no unit of this log's); without a place, nothing tells them from units it
+    // did not finish, and the rule takes them all for unfinished, as before.
+    notePlace_.reset();
+    if (session_ == 0 && free) {
+        file_.writeAt(kSessionsAt + *free * kSessionSize,
+                      sessionEntry(header_.salt, kFinishedNote | header_.baseTag));
+        notePlace_ = *free;
+    }
     std::string_view overflow = std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize);
     if (sessionOf(overflow, header_.salt) != kOverflow)
         file_.writeAt(kOverflowAt, sessionEntry(header_.salt, kOverflow));
     registeredSalt_ = header_.salt;
+}
+
+void UnitLog::noteFinished() {
+    // A checkpoint since the unit's record (none comes between them) would have voided the place.
+    if (!notePlace_ || registeredSalt_ != header_.salt)
+        return;
+    file_.writeAt(kSessionsAt + *notePlace_ * kSessionSize, sessionEntry(header_.salt, kFinishedNote | tag_));
 }
 
 void UnitLog::leave() {
@@ -2048,7 +2074,7 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         // rule writes them again all the same.
         bool loggedLast = tag == table.tag + 1 && !unitFollows(log, h, at + r.length, tag + 1);
         bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
-                          (loggedLast && rule.stationMayHaveEnded(r.writer));
+                          (loggedLast && rule.stationMayHaveEnded(r.writer, tag));
         again.push_back(rule.writesAgain(r.writer, unfinished));
         leftUnfinished.push_back(unfinished);
         named.push_back(rule.writesAgain(r.writer, false));

@@ -114,6 +114,10 @@ public:
     // Under the header lock, at a clean close: takes this station's entry out of the registry, its
     // units being in the files. Nothing when a checkpoint emptied the log since.
     void leave();
+    // A station without a session lock, under the header lock once the unit's header is written:
+    // notes in its entry that it finished the unit, which its close leaves standing. Nothing where
+    // the registry had no place for it.
+    void noteFinished();
 
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last
@@ -378,6 +382,8 @@ private:
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t session_ = 0;     // this station's session lock
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
+    // Without a session lock: the place of its note in that registry (none: it found no place).
+    std::optional<uint32_t> notePlace_;
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
     uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint
     // The table's bytes the log's units wrote, as far as this process has read the log: through unit

@@ -210,6 +210,10 @@ void WorkArea::closeUnit(bool durable) {
     // Still under the header lock, the unit whole: a failed flush or checkpoint loses nothing, the log
     // keeps it.
     try {
+        // Another program may write back an older header over the unit's: a station whose session
+        // lock tells it alive or closed is taken to have finished the unit, one without one notes it.
+        if (t.log().session() == 0)
+            t.log().noteFinished();
         // Told once it returns: records written in place before it, whose bytes it may have
         // changed again, must not come back after a crash of the machine.
         if (durable && !t.durableForFieldsAcrossSectors())

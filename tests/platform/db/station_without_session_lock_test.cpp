@@ -1,0 +1,139 @@
+// A station of this machine's run that holds no session lock, because a user who may only read the
+// table holds read locks over every session byte: its finished units stay as they are, whether it is
+// still at work, closed the table or was killed, and another program's later edit of their values
+// stays with them, also where that program wrote back the table's header it had read before. A unit
+// such a station did not finish (killed between its record and its header) is still completed, also
+// where another program wrote back an older header over the unit's mark.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/db/db_file.h"
+#include "platform/db/dbf_format.h"
+#include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/saving_station.h"
+
+namespace host::db::test {
+namespace {
+
+using StationWithoutSessionLockTest = StationsTest;
+
+// A reader holds read locks over the whole span of the session locks; stations K and A open the table
+// (neither gets a session lock); K saves record 2's price. Another program reads the table's header;
+// A commits record 10's price 1111; the program sets that price to 2222 and writes back the header it
+// read (the unit before A's named there). A goes on, closes, or is killed; a third station then opens
+// the table (it sees no session lock, so it writes the log's units again as a first opener would) and
+// commits with a checkpoint. A's unit was finished on this machine in this run: 2222 stays and nobody
+// is told anything. Where A ran before a restart, its commit may have been lost with the machine: it
+// is written again, and told.
+TEST_F(StationWithoutSessionLockTest, AFinishedUnitOfThisMachinesRunStaysUnderAnotherProgramsEdit) {
+    enum class End { StaysOpen, Closes, Killed };
+    struct Case {
+        const char* what;
+        Machine machine;
+        End end;
+        bool writtenAgain;
+    };
+    const Case cases[] = {
+        {"A stays open", thisMachineNow(), End::StaysOpen, false},
+        {"A closes", thisMachineNow(), End::Closes, false},
+        {"A is killed", thisMachineNow(), End::Killed, false},
+        {"A ran before a restart and was killed", thisMachineBeforeARestart(), End::Killed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(reader.held);
+        auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+        ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
+        auto a = std::make_unique<SavingStation>(c.machine, index());
+        const std::string header = readFile(table()).substr(0, 32);
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        DbFile::open(table(), OpenMode::ReadWrite).writeAt(0, header);
+        if (c.end == End::Closes) {
+            EXPECT_EQ(a->close(), 0);
+        }
+        if (c.end == End::Killed)
+            a->kill();
+        NoticeLog notices;
+        ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+        EXPECT_EQ(notices.recordsWrittenOver(), c.writtenAgain ? 1u : 0u);
+        if (c.end == End::StaysOpen) {
+            EXPECT_EQ(a->close(), 0);
+        }
+        EXPECT_EQ(keeper->close(), 0);
+        EXPECT_EQ(fieldOf(10, "PREIS"), c.writtenAgain ? "1111" : "2222");
+        EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+        EXPECT_EQ(fieldOf(5, "PREIS"), "555");
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same reader and stations; A, of this machine's run, first saves record 9's price (a unit it
+// finishes), then changes record 10's name and is killed at the unit's first write to the index: the
+// table holds the new name, the index the old key. Another program then writes back the table's header
+// it had read before that unit, which takes the unit's mark out and names the unit before. Whoever
+// meets the log next (a third station's open, or its checkpoint) completes A's unfinished unit from
+// the log: the index fits its table again, and A's finished unit and K's stay.
+TEST_F(StationWithoutSessionLockTest, AnUnfinishedUnitIsCompletedUnderAnOlderHeaderWrittenBack) {
+    for (bool keeperStays : {true, false}) {
+        SCOPED_TRACE(keeperStays ? "K stays open" : "K closed before");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(reader.held);
+        auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+        ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
+        Pipe opened, go;
+        pid_t a = spawn([&] {
+            opened.closeRead();
+            go.closeWrite();
+            runOn(thisMachineNow());
+            if (!open("SUPPLIER") || !area().addIndex(index()))
+                return false;
+            WorkArea& w = area();
+            if (!w.goTo(9) || !w.lockRecord(9) || !w.fieldPut("PREIS", Value(Number{999, 2})) || !w.commit())
+                return false;
+            w.unlockAll();
+            opened.putLine("saved");
+            if (go.getLine().value_or("") != "go")
+                return false;
+            if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("ZZZ10")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            w.commit();
+            return false;
+        });
+        opened.closeWrite();
+        go.closeRead();
+        ASSERT_EQ(opened.getLine().value_or("gone"), "saved");
+        const std::string header = readFile(table()).substr(0, 32);
+        go.putLine("go");
+        int status = waitForChild(a);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        DbFile::open(table(), OpenMode::ReadWrite).writeAt(0, header);
+        if (!keeperStays) {
+            EXPECT_EQ(keeper->close(), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+        if (keeperStays) {
+            EXPECT_EQ(keeper->close(), 0);
+        }
+        EXPECT_EQ(fieldOf(10, "LIEFNAME"), "ZZZ10");
+        EXPECT_EQ(fieldOf(9, "PREIS"), "999");
+        EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+        EXPECT_EQ(fieldOf(5, "PREIS"), "555");
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace host::db::test
