@@ -281,8 +281,10 @@ void LIEFGRP::Auswahl() {
     // error of a file met on the way drops them all, and the box that the choice was stopped is
     // true. A lock held elsewhere, of any group's row, keeps the file lock from the choice, which
     // then goes row by row: a row locked elsewhere stays as it was, and the others are stored.
+    std::vector<std::string> notAdded;
+    bool stored;
     if (members.lockFile()) {
-        bool stored = applyChoice(code, names, membersShown) && members.commit();
+        stored = applyChoice(code, names, membersShown, notAdded) && members.commit();
         if (!stored)
             members.discardBatch();
         members.unlockAll();
@@ -290,13 +292,33 @@ void LIEFGRP::Auswahl() {
         if (stored && operation)
             operation->done(kChoiceStored);
     } else {
-        applyChoiceRowByRow(code, names, membersShown);
+        stored = applyChoiceRowByRow(code, names, membersShown, notAdded);
     }
+    // The chosen suppliers' locks, held until their rows were written.
+    suppliers.unlockAll();
     group.unlockRecord(groupRecord);
     host::db::select(dbSelect());
     LiefList();
     if (progress)
         progress->Stop();
+    if (stored && !notAdded.empty()) {
+        std::string list;
+        for (const std::string& name : notAdded)
+            list += (list.empty() ? "" : ", ") + host::text::trimRight(name);
+        ERRORBOX(
+            "Nicht zugeordnet, da eine andere Station sie inzwischen gelöscht hat oder gerade "
+            "sperrt: "_cp +
+                list + ".;Die übrige Auswahl wurde gespeichert."_cp,
+            "Lieferantenauswahl");
+    }
+}
+
+bool LIEFGRP::lockChosenSupplier(const std::string& name) {
+    host::db::WorkArea& suppliers = host::db::area(suppliersArea);
+    if (!suppliers.seek(host::Value(name)) || !suppliers.lockRecord())
+        return false;
+    // The lock read the record again: a delete committed between the seek and the lock shows here.
+    return !suppliers.isDeleted() && suppliers.fieldGet("LIEFNAME") == host::Value(name);
 }
 
 bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::string>& names,
@@ -322,7 +344,8 @@ bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::strin
 }
 
 bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
-                                  const std::set<std::string>& membersShown) {
+                                  const std::set<std::string>& membersShown,
+                                  std::vector<std::string>& notAdded) {
     host::db::WorkArea& members = host::db::area(membersArea);
     FileOperation* operation = FileOperation::current();
     // The rows to remove, found before any is written; each is locked on its own (one attempt, as
@@ -367,8 +390,16 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
             continue;
         if (FileOperation::metError())
             return false;
+        if (!lockChosenSupplier(name)) {
+            host::db::area(suppliersArea).unlockAll();
+            if (FileOperation::metError())
+                return false;
+            notAdded.push_back(name);
+            continue;
+        }
         bool appended = members.appendBlank() && members.fieldPut("CODE", code) &&
                         members.fieldPut("LIEFNAME", host::Value(name)) && members.commit();
+        host::db::area(suppliersArea).unlockAll();
         if (FileOperation::metError())
             return false;
         if (!appended) {
@@ -386,7 +417,7 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
 }
 
 bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string>& names,
-                          const std::set<std::string>& membersShown) {
+                          const std::set<std::string>& membersShown, std::vector<std::string>& notAdded) {
     host::db::WorkArea& members = host::db::area(membersArea);
     // Removals first, then additions, of what the user changed against the lists shown: a row that
     // another station wrote for this group meanwhile stays.
@@ -397,6 +428,13 @@ bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string
         if (membersShown.count(name) || members.seek(host::Value(code.text() + name)) ||
             FileOperation::metError())
             continue;
+        // Held until the rows are written: the supplier's delete takes this lock first.
+        if (!lockChosenSupplier(name)) {
+            if (FileOperation::metError())
+                return false;
+            notAdded.push_back(name);
+            continue;
+        }
         if (!members.appendBlank() || !members.fieldPut("CODE", code) ||
             !members.fieldPut("LIEFNAME", host::Value(name)))
             return false;

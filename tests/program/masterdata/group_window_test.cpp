@@ -10,6 +10,7 @@
 #include "platform/db/db_file.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
+#include "program/masterdata/cascade_delete.h"
 #include "program/masterdata/selection_dialog.h"
 #include "program/services/action_registry.h"
 #include "program/shell/error_handler.h"
@@ -284,10 +285,11 @@ TEST_F(GroupWindow, AChoiceThatMeetsADamagedRecordAfterItsFirstRemovalsStoresNot
     EXPECT_TRUE(ends.empty());
 }
 
-// Another program writes over ABEL's supplier record in place while the lists are open, so that
-// its first byte is neither a blank nor "*". The choice of the button (ABEL in, ZINK out) never
-// reads that record; the member list rebuilt after it is stored does. With a row of the memberships
-// locked by another station (0: none), the choice goes row by row. Answers the one box.
+// Another program writes over ABEL's supplier record in place, so that its first byte is neither a
+// blank nor "*", once the choice of the button (ABEL in, ZINK out) has read it under its lock: at the
+// first write of a membership index, that of ABEL's row, after which the choice reads no supplier
+// record; the member list rebuilt after it is stored does. With a row of the memberships locked by
+// another station (0: none), the choice goes row by row. Answers the one box.
 std::string GroupWindow::storeAChoiceWhoseListMeetsADamagedRecord(int lockedRow) {
     std::vector<int> ends;
     vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
@@ -305,15 +307,25 @@ std::string GroupWindow::storeAChoiceWhoseListMeetsADamagedRecord(int lockedRow)
                    host::input::click(d.button("PBEntf"), {5, 5});
                },
                [this](vorovoz::AUSWAHL& d) {
-                   // ABEL is the second supplier; a record of LIEF.DBF is 129 bytes after a header of 257.
-                   std::fstream table(dir + "/LIEF.DBF", std::ios::in | std::ios::out | std::ios::binary);
-                   table.seekp(257 + 1 * 129);
-                   table.put('\x01');
-                   table.close();
+                   host::db::setFaultInjector(
+                       [this, damaged = false](const char* operation, const std::string& path) mutable {
+                           if (!damaged && std::string(operation) == "write" &&
+                               (path.ends_with("LGRP21.NTX") || path.ends_with("LGRP22.NTX"))) {
+                               damaged = true;
+                               // ABEL is the second supplier; a record of LIEF.DBF is 129 bytes after a
+                               // header of 257.
+                               std::fstream table(dir + "/LIEF.DBF",
+                                                  std::ios::in | std::ios::out | std::ios::binary);
+                               table.seekp(257 + 1 * 129);
+                               table.put('\x01');
+                           }
+                           return true;
+                       });
                    host::input::click(d.button("PBSave"), {5, 5});
                },
            },
            true);
+    host::db::setFaultInjector({});
     other.reset();
     EXPECT_TRUE(ends.empty());
     EXPECT_EQ(boxes.size(), 1u);
@@ -343,6 +355,103 @@ TEST_F(GroupWindow, AnErrorOfTheMemberListAfterAChoiceStoredRowByRowSaysThatTheC
     EXPECT_EQ(listedNames(), "ABEL BAUER");
 }
 
+enum class Elsewhere { deleted, deletedAndEnteredAgain, locked };
+struct ElsewhereCase {
+    const char* name;
+    Elsewhere elsewhere;
+    bool rowByRow;
+    friend void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GroupWindowBesideASupplierElsewhere : public GroupWindow,
+                                            public testing::WithParamInterface<ElsewhereCase> {
+protected:
+    // As the supplier window deletes a supplier, at another station: its record locked first, then
+    // its membership rows deleted (all or none), then the record.
+    void deleteSupplierElsewhere(const char* name) {
+        int before = host::db::selected();
+        ASSERT_NO_FATAL_FAILURE(openIndexed("LIEF.DBF"));
+        int suppliers = host::db::selected();
+        host::db::WorkArea& supplier = host::db::area();
+        ASSERT_TRUE(supplier.seek(Value(name)));
+        ASSERT_TRUE(supplier.lockRecord());
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("LIEFGRP2.DBF"));
+        int members = host::db::selected();
+        // By the supplier's short name.
+        ASSERT_TRUE(host::db::area().addIndexes({"LGRP22.NTX", "LGRP21.NTX"}));
+        const Value key = supplier.fieldGet("LIEFNAME");
+        ASSERT_TRUE(vorovoz::deleteMatchingRows(host::db::area(), key, "LIEFNAME", key));
+        host::db::close(members);
+        ASSERT_TRUE(supplier.deleteMark());
+        ASSERT_TRUE(supplier.commit());
+        supplier.unlockAll();
+        host::db::close(suppliers);
+        host::db::select(before);
+    }
+};
+
+// Another station acts on supplier ABEL (the second supplier record) while the lists of G1 are open,
+// after ABEL was moved into the chosen list: it deletes ABEL, or holds ABEL's record locked. A row G1|ABEL
+// stored then would outlive the supplier chosen, and make a supplier ABEL entered later a member of G1 that
+// nobody chose. ABEL gets no row, a box names it, and the rest of the choice (GONE, whose supplier record is
+// gone, out) is stored, under the memberships' file lock or row by row beside another station's lock of
+// ZINK's row. A supplier only held locked is added when chosen again once the lock is gone. Perl's XBase
+// reads the memberships back.
+TEST_P(GroupWindowBesideASupplierElsewhere, TheSupplierGetsNoRowAndABoxNamesIt) {
+    const ElsewhereCase& c = GetParam();
+    const std::string told =
+        "Lieferantenauswahl|Nicht zugeordnet, da eine andere Station sie inzwischen "
+        "gelöscht hat oder gerade sperrt: ABEL.;Die übrige Auswahl wurde gespeichert."_cp;
+    std::optional<LockHolder> zinksRow, abelsRecord;
+    if (c.rowByRow)
+        zinksRow.emplace(dir + "/LIEFGRP2.DBF", 1);
+    auto abelIn = [](vorovoz::AUSWAHL& d) {
+        ASSERT_EQ(list(d, "lbRest")->GetItem(Value(1)).substr(0, 10), "ABEL      ");
+        list(d, "lbRest")->SetData(list(d, "lbRest")->GetItem(Value(1)));
+        host::input::click(d.button("PBHinz"), {5, 5});
+    };
+    boxes.clear();
+    choose({abelIn, [&](vorovoz::AUSWAHL& d) {
+                if (c.elsewhere == Elsewhere::locked) {
+                    abelsRecord.emplace(dir + "/LIEF.DBF", 2);
+                } else {
+                    deleteSupplierElsewhere("ABEL");
+                    if (c.elsewhere == Elsewhere::deletedAndEnteredAgain)
+                        addRecord("LIEF.DBF", {{"LIEFNAME", Value("ABEL")}, {"NAME1", Value("Abel neu")}});
+                }
+                host::input::click(d.button("PBSave"), {5, 5});
+            }});
+    EXPECT_EQ(boxes, std::vector<std::string>{told});
+    const char* abelsRow = c.elsewhere == Elsewhere::locked ? "G2|ABEL" : "*G2|ABEL";
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"G1|ZINK", "G1|BAUER", abelsRow, "*G1|GONE"}));
+    EXPECT_EQ(listedNames(), "BAUER ZINK");
+    // No lock of ABEL's record taken by the choice stays, nor of the one entered again.
+    abelsRecord.reset();
+    zinksRow.reset();
+    for (int record : {2, 4})
+        EXPECT_TRUE(lockableFromOutside(dir + "/LIEF.DBF", record)) << record;
+    // Chosen again once the lock is gone, where the first choice left ABEL out.
+    if (c.elsewhere != Elsewhere::locked || HasFailure())
+        return;
+    boxes.clear();
+    choose({abelIn, [](vorovoz::AUSWAHL& d) { host::input::click(d.button("PBSave"), {5, 5}); }});
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}),
+              (std::vector<std::string>{"G1|ZINK", "G1|BAUER", "G2|ABEL", "*G1|GONE", "G1|ABEL"}));
+    EXPECT_EQ(listedNames(), "ABEL BAUER ZINK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupWindowBesideASupplierElsewhere,
+                         testing::Values(ElsewhereCase{"Deleted", Elsewhere::deleted, false},
+                                         ElsewhereCase{"DeletedRowByRow", Elsewhere::deleted, true},
+                                         ElsewhereCase{"Locked", Elsewhere::locked, false},
+                                         ElsewhereCase{"LockedRowByRow", Elsewhere::locked, true}),
+                         [](const testing::TestParamInfo<ElsewhereCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Another program packs the memberships while the lists are open: Perl's XBase appends ENDX|ZINK,
 // deletes G2|ABEL and packs, the count and length as before, no index touched (1 G1|ZINK, 2 G1|BAUER,
 // 3 G1|GONE, 4 ENDX|ZINK). LGRP21 still files G1|GONE at 4: a walk of the group that took the
@@ -360,7 +469,8 @@ TEST_F(GroupWindow, AChoiceAfterAnotherProgramsPackOfTheMembershipsStoresNothing
     };
     auto saveChoice = [](vorovoz::AUSWAHL& d) { host::input::click(d.button("PBSave"), {5, 5}); };
     auto indexes = [&] {
-        return "LGRP21 " + xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}) +
+        return "LGRP21 " +
+               xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}) +
                ", LGRP22 " + xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP22.NTX", {"LIEFNAME"});
     };
     boxes.clear();
@@ -485,7 +595,8 @@ TEST_F(GroupWindow, DeletingAGroupTakesItsMembershipsAndNoOtherRows) {
 TEST_F(GroupWindow, AGroupDeleteAfterAnotherProgramsPackOfTheMembershipsLeavesNoRowBehind) {
     std::vector<int> ends;
     vorovoz::installStandardErrorHandler([&](int status) { ends.push_back(status); });
-    host::db::test::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEFGRP2.DBF"});
+    host::db::test::runProgram(
+        {"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/LIEFGRP2.DBF"});
     const std::vector<std::string> packed = {"G1|ZINK", "G1|BAUER", "G1|GONE", "ENDX|ZINK"};
     ASSERT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed);
     auto deleteGroup = [&] {
@@ -500,7 +611,8 @@ TEST_F(GroupWindow, AGroupDeleteAfterAnotherProgramsPackOfTheMembershipsLeavesNo
     EXPECT_NE(boxes[1].find("LGRP2"), std::string::npos) << boxes[1];
     EXPECT_EQ(xbase::records(dir + "/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), packed) << "nothing deleted";
     EXPECT_EQ(xbase::records(dir + "/LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"G1", "G2"}));
-    EXPECT_EQ(xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}), "sound");
+    EXPECT_EQ(xbase::indexAgreement(dir + "/LIEFGRP2.DBF", dir + "/LGRP21.NTX", {"CODE", "LIEFNAME"}),
+              "sound");
     EXPECT_EQ(host::text::trimRight(window->sle("Code")->text()), "G1");
 
     deleteGroup();
