@@ -1,6 +1,7 @@
 #include "program/masterdata/group_window.h"
 
 #include <chrono>
+#include <map>
 #include <set>
 
 #include "library/application/message_boxes.h"
@@ -217,6 +218,8 @@ void LIEFGRP::Auswahl() {
     const host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
     host::Array chosen, rest;
     std::set<std::string> membersShown;
+    // The record each supplier line was read from: the supplier the user chose.
+    std::map<std::string, uint32_t> listedFrom;
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
     // A walk that meets a damaged file ends there, and so does the choice: lists of part of the
@@ -226,6 +229,7 @@ void LIEFGRP::Auswahl() {
         std::string line = name.text() + supplierDetails(suppliers);
         bool member = members.seek(host::Value(code.text() + name.text()));
         (member ? chosen : rest).emplace_back(line);
+        listedFrom[name.text()] = suppliers.recno();
         if (member)
             membersShown.insert(name.text());
         return true;
@@ -284,7 +288,7 @@ void LIEFGRP::Auswahl() {
     std::vector<std::string> notAdded;
     bool stored;
     if (members.lockFile()) {
-        stored = applyChoice(code, names, membersShown, notAdded) && members.commit();
+        stored = applyChoice(code, names, membersShown, listedFrom, notAdded) && members.commit();
         if (!stored)
             members.discardBatch();
         members.unlockAll();
@@ -292,7 +296,7 @@ void LIEFGRP::Auswahl() {
         if (stored && operation)
             operation->done(kChoiceStored);
     } else {
-        stored = applyChoiceRowByRow(code, names, membersShown, notAdded);
+        stored = applyChoiceRowByRow(code, names, membersShown, listedFrom, notAdded);
     }
     // The chosen suppliers' locks, held until their rows were written.
     suppliers.unlockAll();
@@ -313,9 +317,13 @@ void LIEFGRP::Auswahl() {
     }
 }
 
-bool LIEFGRP::lockChosenSupplier(const std::string& name) {
+bool LIEFGRP::lockChosenSupplier(const std::string& name, const std::map<std::string, uint32_t>& listedFrom) {
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
-    if (!suppliers.seek(host::Value(name)) || !suppliers.lockRecord())
+    // The record its line was read from: a supplier deleted and entered again under the short name
+    // meanwhile is another supplier, whom nobody chose.
+    auto listed = listedFrom.find(name);
+    if (listed == listedFrom.end() || !suppliers.goTo(listed->second) || suppliers.eof() ||
+        !suppliers.lockRecord())
         return false;
     // The lock read the record again: a delete committed between the seek and the lock shows here.
     return !suppliers.isDeleted() && suppliers.fieldGet("LIEFNAME") == host::Value(name);
@@ -345,6 +353,7 @@ bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::strin
 
 bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
                                   const std::set<std::string>& membersShown,
+                                  const std::map<std::string, uint32_t>& listedFrom,
                                   std::vector<std::string>& notAdded) {
     host::db::WorkArea& members = host::db::area(membersArea);
     FileOperation* operation = FileOperation::current();
@@ -390,7 +399,7 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
             continue;
         if (FileOperation::metError())
             return false;
-        if (!lockChosenSupplier(name)) {
+        if (!lockChosenSupplier(name, listedFrom)) {
             host::db::area(suppliersArea).unlockAll();
             if (FileOperation::metError())
                 return false;
@@ -417,7 +426,9 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
 }
 
 bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string>& names,
-                          const std::set<std::string>& membersShown, std::vector<std::string>& notAdded) {
+                          const std::set<std::string>& membersShown,
+                          const std::map<std::string, uint32_t>& listedFrom,
+                          std::vector<std::string>& notAdded) {
     host::db::WorkArea& members = host::db::area(membersArea);
     // Removals first, then additions, of what the user changed against the lists shown: a row that
     // another station wrote for this group meanwhile stays.
@@ -429,7 +440,7 @@ bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string
             FileOperation::metError())
             continue;
         // Held until the rows are written: the supplier's delete takes this lock first.
-        if (!lockChosenSupplier(name)) {
+        if (!lockChosenSupplier(name, listedFrom)) {
             if (FileOperation::metError())
                 return false;
             notAdded.push_back(name);

@@ -4,7 +4,9 @@
 // LIEF.DBF, the group delete that takes the memberships with it under every lock or not at all, and
 // the membership editing in the two-list selection. Opened by LIEFGRPDLG (registered as an action).
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,19 +56,23 @@ private:
     // the memberships' area under its file lock, nothing written yet: false when an error stopped
     // it (the error handler told the user), and what it changed must then be dropped.
     bool applyChoice(const host::Value& code, const std::vector<std::string>& names,
-                     const std::set<std::string>& membersShown, std::vector<std::string>& notAdded);
+                     const std::set<std::string>& membersShown,
+                     const std::map<std::string, uint32_t>& listedFrom, std::vector<std::string>& notAdded);
     // The same where the file lock cannot be had, row by row, each row under its own lock: a row
     // another station holds stays as it was (a box says that its lock could not be had), and
     // what is stored stays stored. False when an error of a file stopped it (the error handler
     // told the user what of it was stored).
     bool applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,
-                             const std::set<std::string>& membersShown, std::vector<std::string>& notAdded);
-    // Seeks a chosen supplier and locks its record (one attempt, as every lock of the choice): true
-    // when it stands under the lock. A supplier another station deleted, or holds locked (its
-    // delete takes that lock before it removes the supplier's rows), gets no row: the row would
-    // outlive it and make a supplier of that short name made later a member. Both add paths
-    // collect such names in notAdded, and the choice says so once it is stored.
-    bool lockChosenSupplier(const std::string& name);
+                             const std::set<std::string>& membersShown,
+                             const std::map<std::string, uint32_t>& listedFrom,
+                             std::vector<std::string>& notAdded);
+    // Locks a chosen supplier's record, the one its line was read from (listedFrom: by short name),
+    // one attempt, as every lock of the choice: true when it stands under the lock. A supplier
+    // another station deleted (entered again since or not), or holds locked (its delete takes that
+    // lock before it removes the supplier's rows), gets no row: the row would outlive it and make a
+    // supplier of that short name made later a member. Both add paths collect such names in
+    // notAdded, and the choice says so once it is stored.
+    bool lockChosenSupplier(const std::string& name, const std::map<std::string, uint32_t>& listedFrom);
     // Walks the group's rows and calls remove at each one the choice takes out (shown and not chosen
     // now, or its supplier record gone), the row current: false when an error stopped the walk.
     bool walkRemovals(const host::Value& code, const std::vector<std::string>& names,

@@ -392,7 +392,8 @@ protected:
 };
 
 // Another station acts on supplier ABEL (the second supplier record) while the lists of G1 are open,
-// after ABEL was moved into the chosen list: it deletes ABEL, or holds ABEL's record locked. A row G1|ABEL
+// after ABEL was moved into the chosen list: it deletes ABEL, deletes it and enters a new ABEL (the
+// fourth record), or holds ABEL's record locked. A row G1|ABEL
 // stored then would outlive the supplier chosen, and make a supplier ABEL entered later a member of G1 that
 // nobody chose. ABEL gets no row, a box names it, and the rest of the choice (GONE, whose supplier record is
 // gone, out) is stored, under the memberships' file lock or row by row beside another station's lock of
@@ -443,14 +444,15 @@ TEST_P(GroupWindowBesideASupplierElsewhere, TheSupplierGetsNoRowAndABoxNamesIt) 
     EXPECT_EQ(listedNames(), "ABEL BAUER ZINK");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupWindowBesideASupplierElsewhere,
-                         testing::Values(ElsewhereCase{"Deleted", Elsewhere::deleted, false},
-                                         ElsewhereCase{"DeletedRowByRow", Elsewhere::deleted, true},
-                                         ElsewhereCase{"Locked", Elsewhere::locked, false},
-                                         ElsewhereCase{"LockedRowByRow", Elsewhere::locked, true}),
-                         [](const testing::TestParamInfo<ElsewhereCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupWindowBesideASupplierElsewhere,
+    testing::Values(ElsewhereCase{"Deleted", Elsewhere::deleted, false},
+                    ElsewhereCase{"DeletedRowByRow", Elsewhere::deleted, true},
+                    ElsewhereCase{"DeletedAndEnteredAgain", Elsewhere::deletedAndEnteredAgain, false},
+                    ElsewhereCase{"DeletedAndEnteredAgainRowByRow", Elsewhere::deletedAndEnteredAgain, true},
+                    ElsewhereCase{"Locked", Elsewhere::locked, false},
+                    ElsewhereCase{"LockedRowByRow", Elsewhere::locked, true}),
+    [](const testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
 
 // Another program packs the memberships while the lists are open: Perl's XBase appends ENDX|ZINK,
 // deletes G2|ABEL and packs, the count and length as before, no index touched (1 G1|ZINK, 2 G1|BAUER,
