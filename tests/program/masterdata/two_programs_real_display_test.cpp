@@ -128,6 +128,68 @@ TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStor
     }
 }
 
+// A's clerk opens the member choice of G1 and moves ABEL into the group's list; meanwhile B's clerk
+// deletes the supplier ABEL ("Ja"), or deletes it and enters a new ABEL. A's clerk then saves.
+// Stored, the row G1|ABEL would make a supplier ABEL, the new one or one entered later, a member of
+// G1 that nobody chose: A stores no row for ABEL, a box names it and says that the rest of the
+// choice was stored, and A's member list shows BAUER alone.
+TEST_F(TwoProgramsTest, AChoiceOfASupplierTheOtherStationDeletedStoresNoRowForIt) {
+    for (bool enteredAgain : {false, true}) {
+        SCOPED_TRACE(enteredAgain ? "deleted and entered again" : "deleted");
+        ASSERT_NO_FATAL_FAILURE(suppliersAndGroups());
+        Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(sideBySide(a, b));
+        ASSERT_NO_FATAL_FAILURE(openGroups(a));
+        ASSERT_NO_FATAL_FAILURE(activate(b));
+        fileMenu(b, "l");
+        ASSERT_EQ(waitActive(b, "Lieferanten")["active"], "Lieferanten");
+        b.ask("forms");
+        ASSERT_EQ(b.askUntil("text Lieferanten/Liefname", "ABEL"), "ABEL");
+
+        a.ask("forms");
+        ASSERT_TRUE(a.click("Lieferantengruppen/PBLief", 10, 10));
+        ASSERT_EQ(waitModal(a, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+        a.ask("forms");
+        ASSERT_TRUE(a.click("Lieferantenauswahl/lbRest", 20, 8));  // the only one: ABEL
+        ASSERT_TRUE(a.click("Lieferantenauswahl/PBHinz", 10, 10));
+        EXPECT_EQ(a.askUntil("rows Lieferantenauswahl/lbRest",
+                             [](const std::string& rows) { return rows.substr(0, 1) == "0"; })
+                      .substr(0, 1),
+                  "0");
+
+        ASSERT_NO_FATAL_FAILURE(deleteShown(b));
+        if (enteredAgain) {
+            b.ask("idle");
+            b.key({"alt+Insert"});
+            ASSERT_EQ(waitActive(b, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+            EXPECT_EQ(typeInto(b, "Lieferanten [neu]", "Liefname", "ABEL", {}, "Lieferanten [neu geändert]"),
+                      "ABEL");
+            b.keyMovingFocus({"Tab"});
+            b.type("Neu");
+            EXPECT_EQ(b.askUntil("text Lieferanten [neu geändert]/Name1", "Neu"), "Neu");
+            b.key({"alt+s"});
+            ASSERT_EQ(waitActive(b, "Lieferanten")["active"], "Lieferanten");
+        }
+        ASSERT_EQ(readTable("LIEF.DBF", "LIEFNAME NAME1"),
+                  enteredAgain ? "BAUER|Bauer GmbH\nABEL|Neu\n" : "BAUER|Bauer GmbH\n");
+
+        ASSERT_TRUE(a.click("Lieferantenauswahl/PBSave", 10, 10));
+        const std::string told =
+            a.askUntil("boxtext", [](const std::string& text) { return text != "none"; });
+        EXPECT_NE(told.find("gerade sperrt: ABEL."), std::string::npos) << told;
+        EXPECT_NE(told.find("Die übrige Auswahl wurde gespeichert."), std::string::npos) << told;
+        a.key({"Return"});
+        EXPECT_EQ(a.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+        EXPECT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "G1|BAUER\n");
+        const std::string listed = a.askUntil("text Lieferantengruppen/mleLief", [](const std::string& text) {
+            return text.find("ABEL") == std::string::npos && text.find("BAUER") != std::string::npos;
+        });
+        EXPECT_EQ(listed.substr(0, 5), "BAUER") << listed;
+        EXPECT_EQ(listed.find("ABEL"), std::string::npos) << listed;
+    }
+}
+
 // Both copies show the supplier ABEL; A's clerk edits its second name line while B's deletes it. A's
 // save is refused with the box of a record changed meanwhile, and the window reads the record again:
 // it still shows ABEL, now a deleted record. Edited and saved again, the save must not go into it:
