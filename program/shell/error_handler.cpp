@@ -154,7 +154,10 @@ std::string plainReason(const host::Error& error, const FileOperation* operation
             case host::gen::kReadOnly:
                 return std::string("In die Datei kann nicht geschrieben werden");
             case host::gen::kSharing:
-                return std::string("Die Datei wird von einer anderen Station benutzt");
+                // Anyone who may read the file may hold its locks with a tool of their own, not only
+                // a station of the program.
+                return std::string("Die Datei wird von einer anderen Station oder einem anderen Programm "
+                                   "benutzt");
             case host::gen::kFull:
                 return std::string("Die Datei hat die größte Länge erreicht, die ihr Format erlaubt"_cp);
             default:

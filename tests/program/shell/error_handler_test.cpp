@@ -194,9 +194,9 @@ TEST(ErrorText, SaysInPlainGermanWhatFailedWhereWithTheCodesAndNoneOfTheEnginesE
              "andere Station einen Satz der Tabelle gesperrt hält; bis dahin wird kein Satz gesichert, dessen "
              "Schlüssel in sie gehört. Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp},
         {host::Error("table is in use by another station", "/d/LIEF.DBF", 71, EACCES),
-         "Die Datei wird von einer anderen Station benutzt.;Datei: /d/LIEF.DBF;"
-         "Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie es gleich noch "
-         "einmal."_cp},
+         "Die Datei wird von einer anderen Station oder einem anderen Programm benutzt.;"
+         "Datei: /d/LIEF.DBF;Fehlercode: 71;Systemfehler: 13;Es wurde nichts geändert. Bitte versuchen Sie "
+         "es gleich noch einmal."_cp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.description);
@@ -525,7 +525,7 @@ TEST(ErrorText, NamesTheProgramThatHasTheFileAloneAndWhomToAsk) {
              "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal. Bleibt die Datei belegt, "
              "wenden Sie sich an den Benutzer anna."_cp},
         {"none listed", held, std::nullopt,
-         "Die Datei wird von einer anderen Station benutzt."_cp + kCodes +
+         "Die Datei wird von einer anderen Station oder einem anderen Programm benutzt."_cp + kCodes +
              "Es wurde nichts geändert. Bitte versuchen Sie es gleich noch einmal."_cp},
     };
     for (const Case& c : cases) {
