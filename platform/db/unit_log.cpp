@@ -156,6 +156,15 @@ uint64_t checksum(const char* data, size_t n) {
 // go out in pieces of it, so that a unit's record never needs a copy of the whole unit in memory.
 constexpr size_t kRecordPiece = 1 << 20;
 
+// The note of a station that wrote the log's units again (kWritingAgain).
+struct WritingAgain {
+    uint64_t by = 0;
+    uint32_t through = 0;
+    uint32_t count = 0;
+    uint32_t units = 0;
+    bool finished = false;
+};
+
 struct LogHeader {
     uint64_t salt = 0;
     uint32_t baseTag = 0;
@@ -167,15 +176,7 @@ struct LogHeader {
     bool older = false;     // the format of the engine before that: refused while it holds units
     bool sessions = false;  // every station that wrote a unit into it registered first
     bool closed = false;    // the last close kept it: no unit since (kClosed)
-};
-
-// The note of a station that wrote the log's units again (kWritingAgain).
-struct WritingAgain {
-    uint64_t by = 0;
-    uint32_t through = 0;
-    uint32_t count = 0;
-    uint32_t units = 0;
-    bool finished = false;
+    std::optional<WritingAgain> writingAgain = std::nullopt;  // of this format only
 };
 
 // A header of this format or the two before, or (when older is given) of the one before them, whose
@@ -197,17 +198,18 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
     h.run = get64(b + 24);
     h.sessions = (dbf::get32(b + kFlagsAt) & kKeepsSessions) != 0;
     h.closed = h.current && (dbf::get32(b + kFlagsAt) & kClosed) != 0;
+    h.writingAgain.reset();
+    if (h.current && (dbf::get32(b + kFlagsAt) & kWritingAgain) != 0)
+        h.writingAgain = WritingAgain{get64(b + kAgainByAt), dbf::get32(b + kAgainThroughAt),
+                                      dbf::get32(b + kAgainCountAt), dbf::get32(b + kAgainUnitsAt),
+                                      (dbf::get32(b + kFlagsAt) & kWrittenAgain) != 0};
     return true;
 }
 
 // The note of units written again in the header of the log (one of this format that checks out).
 std::optional<WritingAgain> writingAgainOf(const DbFile& log) {
-    char b[kHeaderSize];
-    if (log.readAt(0, b) < kHeaderSize || get64(b + 56) != checksum(b, 56) ||
-        std::memcmp(b, kMagic, sizeof kMagic) != 0 || (dbf::get32(b + kFlagsAt) & kWritingAgain) == 0)
-        return std::nullopt;
-    return WritingAgain{get64(b + kAgainByAt), dbf::get32(b + kAgainThroughAt), dbf::get32(b + kAgainCountAt),
-                        dbf::get32(b + kAgainUnitsAt), (dbf::get32(b + kFlagsAt) & kWrittenAgain) != 0};
+    LogHeader h;
+    return readLogHeader(log, h) ? h.writingAgain : std::nullopt;
 }
 
 // This machine in its run, as the note of units written again names it; 0 where the run cannot be read.
@@ -2121,7 +2123,7 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
     // is, and another program's edit of their values since stays: not written again, unless one is
     // left unfinished now. Only where the rule names the same units as it did then: one whose station
     // of another machine was alive then and died since may have been lost with that machine.
-    const std::optional<WritingAgain> before = writingAgainOf(log);
+    const std::optional<WritingAgain> before = h.writingAgain;
     const uint64_t here = writingAgainHere();
     const bool finishedHere = before && before->finished && here != 0 && before->by == here &&
                               namedThrough(before->through) == before->units;
