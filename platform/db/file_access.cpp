@@ -162,6 +162,21 @@ void giveAccess(int fd, const std::string& path, const AccessList* model) {
     giveMadeFile(fd, path, wanted, from);
 }
 
+namespace {
+
+// Whose the file is and its bits: "owner bob, group einkauf, mode rw-r--r--".
+std::string ownerText(const struct stat& st) {
+    return "owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " + modeText(st.st_mode);
+}
+
+// "user anna (uid 1001) may not " and what, as this process runs.
+std::string mayNotText(const std::string& what) {
+    uid_t uid = ::geteuid();
+    return "user " + userName(uid) + " (uid " + std::to_string(uid) + ") may not " + what;
+}
+
+}  // namespace
+
 std::string refusedAccess(const std::string& path, bool write) {
     struct stat st {};
     bool file = ::stat(path.c_str(), &st) == 0;
@@ -176,10 +191,7 @@ std::string refusedAccess(const std::string& path, bool write) {
         what = unreachable ? "enter" : "create files in";
         object = "its directory";
     }
-    uid_t uid = ::geteuid();
-    return "user " + userName(uid) + " (uid " + std::to_string(uid) + ") may not " + what + " " + object +
-           ": owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " +
-           modeText(st.st_mode);
+    return mayNotText(what + " " + object) + ": " + ownerText(st);
 }
 
 std::string refusedReplacement(const std::string& path) {
@@ -187,10 +199,8 @@ std::string refusedReplacement(const std::string& path) {
     struct stat dir {};
     if (::lstat(path.c_str(), &st) != 0)
         return {};
-    uid_t uid = ::geteuid();
     bool sticky = ::stat(directoryOf(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0;
-    return "user " + userName(uid) + " (uid " + std::to_string(uid) + ") may not replace it: owner " +
-           userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " + modeText(st.st_mode) +
+    return mayNotText("replace it") + ": " + ownerText(st) +
            (sticky ? ", in a folder with the sticky bit, where only its owner or whoever keeps the data "
                      "directory may"
                    : "");
@@ -200,7 +210,7 @@ std::string laidByAnother(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid())
         return {};
-    return "owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid) + ", mode " + modeText(st.st_mode);
+    return ownerText(st);
 }
 
 void failAccess(const std::string& what, const std::string& path, int genCode, int osCode, bool write) {
