@@ -1,5 +1,6 @@
 #include "platform/db/table_state.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -70,6 +71,22 @@ bool publishedAfterLeaseEnd(StateSlot& slot, int64_t changeTime) {
     int64_t shown = changeTime;
     slot.leaseLookRef().compare_exchange_strong(shown, 0);
     return slot.lastWrittenRef().load() == changeTime;
+}
+
+// Whether the record, judged by the table's file system (how fine its change times are, whether a
+// power cut may lose them), tells of the open file too. An index of another folder may lie on another
+// file system: one of whole seconds beside a table of fine times, where a write within the second of
+// the close leaves the change time as recorded; one that keeps times in memory beside a table whose
+// times reach the disk; a network one, whose times are the server's.
+bool judgedAsTable(int fd, int tableFd, std::chrono::nanoseconds tableGranule) {
+    struct stat file {};
+    struct stat table {};
+    if (::fstat(fd, &file) != 0 || ::fstat(tableFd, &table) != 0)
+        return false;
+    if (file.st_dev == table.st_dev)
+        return true;
+    return onLocalFileSystem(fd) && changeTimeGranule(fd) <= tableGranule &&
+           (!keepsChangeTimesInMemory(fd) || keepsChangeTimesInMemory(tableFd));
 }
 
 void atLeast(StateSlot& slot, int64_t changeTime) {
@@ -614,14 +631,14 @@ void TableState::recordAtLastClose(const DbFile& table, const std::vector<const 
             std::string name(s.name, strnlen(s.name, kNameSize));
             // The file the name leads to is the one the next opener takes. An index of another folder
             // is looked up by no name (a path there could lead into a mount that never answers): only
-            // where this station has it open.
+            // where this station has it open, and where its file system keeps times as the table's.
             FileFacts facts;
             if (name.find('/') == std::string::npos) {
                 facts = factsAt((folder_ + "/" + name).c_str());
             } else {
                 auto open = std::find_if(indexes.begin(), indexes.end(),
                                          [&](const DbFile* f) { return nameOf(f->path()) == name; });
-                if (open != indexes.end())
+                if (open != indexes.end() && judgedAsTable((*open)->fd(), table.fd(), granule_))
                     facts = factsOf((*open)->fd());
             }
             if (facts.inode == 0 || facts.inode != s.inodeRef().load() ||
