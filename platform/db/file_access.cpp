@@ -84,6 +84,15 @@ void giveMadeFile(int fd, const std::string& path, const AccessList& wanted, con
          path, gen::kCreate, err);
 }
 
+// The list with every named entry cut to what it grants in effect under the list's mask.
+AccessList heldToMask(const AccessList& list) {
+    std::vector<AccessList::Entry> entries = list.entries();
+    for (AccessList::Entry& e : entries)
+        if (e.kind == AccessList::Kind::User || e.kind == AccessList::Kind::Group)
+            e.perms = list.granted(e);
+    return AccessList(list.owner(), list.group(), std::move(entries));
+}
+
 }  // namespace
 
 bool folderRights(const std::string& path, FolderRights& rights) {
@@ -149,6 +158,10 @@ void giveAccess(int fd, const std::string& path, const AccessList* model) {
                  path, gen::kCreate, errno);
         mode_t mode = wanted.mode();
         if (folder.groupMay & AccessList::kWrite) {
+            // The mask, raised for the group, would raise every user and group the folder's list
+            // names with it: each keeps what that list gives it in effect (a mask narrower than the
+            // group's bits, set to let them only read new files), no more.
+            wanted = heldToMask(wanted);
             mode |= S_IRGRP | S_IWGRP;
             wanted.setGroup(folder.group);
         }

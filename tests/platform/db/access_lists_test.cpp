@@ -76,22 +76,30 @@ TEST_F(AccessListsTest, AFileMadeForATableTakesItsAccessList) {
 // as any file made there, with read and write for the group as the engine gives its tables where
 // the folder lets the group write, and no right to run it for anyone. The mask, not the group's
 // entry, is what the file's bits show: in a folder the group may not write the named colleague
-// keeps the mask's rights.
+// keeps the mask's rights. Where the folder's list holds its named entries to a narrower mask (to
+// read new files only), the group's read and write raise no named entry with the mask.
 TEST_F(AccessListsTest, ANewTableGetsTheListTheFolderGivesNewFiles) {
     struct Case {
         mode_t folder;
+        const char* forNewFiles;  // the folder's list
         const char* made;
     };
     const Case cases[] = {
-        {0770, "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
-        {0750, "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+        {0770, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---",
+         "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+        {0750, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---",
+         "user::rw-\nuser:61004:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"},
+        {0770, "u::rwx,u:61004:rwx,g::rwx,g:61005:rwx,m::r-x,o::---",
+         "user::rw-\nuser:61004:r--\ngroup::rw-\ngroup:61005:r--\nmask::rw-\nother::---\n\n"},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder == 0770 ? "a folder the group may write" : "a folder the group may not write");
-        const std::string folder = path(c.folder == 0770 ? "daten" : "eigen");
+        SCOPED_TRACE(std::string(c.folder == 0770 ? "a folder the group may write" : "a folder the group may not write") +
+                     ", " + c.forNewFiles);
+        const std::string folder = path("daten" + std::to_string(++n));
         ASSERT_TRUE(std::filesystem::create_directory(folder));
         ::chmod(folder.c_str(), c.folder);
-        access_lists::setListForNewFiles(folder, "u::rwx,u:61004:rwx,g::r-x,m::rwx,o::---");
+        access_lists::setListForNewFiles(folder, c.forNewFiles);
         ASSERT_TRUE(createTable(folder + "/NEU", {{"NAME", 'C', 10, 0}}));
         EXPECT_EQ(accessListOf(folder + "/NEU.dbf"), c.made);
     }
