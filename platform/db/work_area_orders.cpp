@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/cp850.h"
@@ -423,9 +424,11 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // With its table's reach, read from the description the table was opened by: whatever
         // stands at either name may be another user's file laid there.
         files::AccessList reach = accessToGive(table().file());
+        std::pair<uint64_t, uint64_t> made;
         replaceWhole(
             path, "cannot create index file",
             [&](DbFile& file) {
+                made = file.identity();
                 NtxOptions options{expression, expr.length(),         expr.decimals(),
                                    unique,     settings::collation(), &table().codePage()};
                 std::unique_ptr<NtxIndex> index = NtxIndex::create(std::move(file), options);
@@ -442,6 +445,12 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // This area's own order on the replaced file goes with it.
         std::erase_if(orders_, [&](const std::unique_ptr<Order>& o) { return o->path() == path; });
         std::unique_ptr<Order> built = Order::open(path, table(), false);
+        // Only the file built is known to fit: another put at the name since the rename (another
+        // program's copy renamed over it) is compared at its next add, as any file found there.
+        if (built->index().file().identity() != made)
+            fail("another file was put at the index's name right after it was built; open the index "
+                 "again, which compares it with the table",
+                 path, gen::kCorruption, ESTALE);
         noteWhenToBuildAgain(built->index(), table());
         table().state().fits(built->index().file(), factsOf(built->index().file().fd()));
         adopt(std::move(built));
