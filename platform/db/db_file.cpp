@@ -614,7 +614,7 @@ void replaceWhole(const std::string& path, const std::string& what,
         }
     }
     try {
-        giveAccess(file.fd(), path, model);
+        giveAccess(file.fd(), path, model, !keepExisting);
         fill(file);
         file.close();
     } catch (...) {

@@ -134,7 +134,7 @@ std::string userName(uid_t uid) {
     return std::to_string(uid);
 }
 
-void giveAccess(int fd, const std::string& path, const AccessList* model) {
+void giveAccess(int fd, const std::string& path, const AccessList* model, bool replaces) {
     // What stands at the name says nothing of a file made for another: any member may have laid it.
     if (model) {
         giveMadeFile(fd, path, *model, "the file it is made for");
@@ -148,7 +148,9 @@ void giveAccess(int fd, const std::string& path, const AccessList* model) {
              gen::kCreate, errno);
     std::string from = "the folder";
     // A link at path is replaced by the rename, never followed: its target is not the file replaced.
-    if (accessAt(path, "the file it replaces", wanted)) {
+    // A file made never to replace one takes nothing of a file there: it is put in place only once
+    // that file is gone, and whoever laid it may have taken it away for just that.
+    if (replaces && accessAt(path, "the file it replaces", wanted)) {
         from = "the file it replaces";
     } else {
         FolderRights folder;

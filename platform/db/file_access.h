@@ -18,7 +18,8 @@ namespace host::db {
 // writing:
 //  - a file made for another (model: an index or a note for its table): that file's access,
 //    whatever stood at path (a member of a group-writable folder may rename any file there);
-//  - a file that replaces another (a regular file at path): that file's access;
+//  - a file that replaces another (a regular file at path, where replaces says it may): that file's
+//    access;
 //  - else what a file made with 0666 gets there (the folder's list for new files, else 0666 less
 //    the umask), with the directory's group and read and write for the group where the directory
 //    is group-writable, and no read or write for others the directory does not grant them.
@@ -28,7 +29,7 @@ namespace host::db {
 // (files::AccessList::forOwner). An access list is kept as it is, never read as permission bits.
 // Throws host::Error (create failed) when the access cannot be read or given (a list on a file
 // system that keeps none): nothing is then to be written.
-void giveAccess(int fd, const std::string& path, const files::AccessList* model);
+void giveAccess(int fd, const std::string& path, const files::AccessList* model, bool replaces = true);
 
 // What the folder at path lets its own group and everyone else do (AccessList::kRead, kWrite,
 // kExecute), read from its access list where it has one: its bits show the list's mask where the

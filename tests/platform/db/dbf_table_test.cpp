@@ -1,6 +1,7 @@
 #include "platform/db/dbf_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,33 @@ TEST_F(DbfTableTest, ANewTableNeverReplacesAFileOfItsName) {
     ASSERT_TRUE(open("SUPPLIER"));
     EXPECT_EQ(area().lastRec(), 0u);
     EXPECT_TRUE(close());
+}
+
+// A file another member laid at the name of a table about to be made, and took away again before the
+// new table was put in place, decides nothing of the new table's access: it replaced nothing, and gets
+// what a new file gets in the folder (no writing for others the folder keeps from writing there).
+TEST_F(DbfTableTest, ANewTableTakesNoAccessFromAFileThatWentFromItsNameMeanwhile) {
+    const std::string folder = path("daten");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string table = folder + "/SUPPLIER.dbf";
+    std::ofstream(table) << "laid";
+    ASSERT_EQ(::chmod(table.c_str(), 0666), 0);
+    bool taken = false;
+    setFaultInjector([&](const char* op, const std::string&) {
+        if (std::string(op) == "sync" && !taken)
+            taken = std::filesystem::remove(table);
+        return true;
+    });
+    const mode_t umask = ::umask(022);
+    const bool made = createNewTable(folder + "/SUPPLIER", supplierFields());
+    ::umask(umask);
+    setFaultInjector({});
+    ASSERT_TRUE(taken) << "the laid file was never taken away";
+    ASSERT_TRUE(made);
+    struct stat st {};
+    ASSERT_EQ(::stat(table.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(DbfTableTest, DamagedFilesGiveAClearError) {
