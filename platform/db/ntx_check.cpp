@@ -19,8 +19,7 @@ namespace {
 
 class Checker {
 public:
-    Checker(NtxPageStore& store, int keyLength, int maxKeys, int itemSize)
-        : store_(store), keyLength_(keyLength), maxKeys_(maxKeys), itemSize_(itemSize) {}
+    Checker(NtxPageStore& store, int keyLength) : store_(store), keyLength_(keyLength) {}
 
     std::string run() {
         uint64_t size = store_.fileSize();
@@ -50,7 +49,7 @@ private:
         int k = get16(d + kCountAt);
         if (k == 0 && depth > 0)
             return "empty page inside the tree" + at(offset);
-        if (std::string fault = checkSlots(d, offset); !fault.empty())
+        if (std::string fault = store_.slotFault(d, offset); !fault.empty())
             return fault;
         auto item = [&](int i) { return d + get16(d + kOffsetsAt + 2 * i); };
         bool leaf = get32(item(0) + kItemChildAt) == 0;
@@ -86,18 +85,6 @@ private:
         return {};
     }
 
-    // Item offsets must name distinct, non-overlapping slots.
-    std::string checkSlots(const char* d, uint32_t offset) {
-        std::vector<uint16_t> slots(size_t(maxKeys_) + 1);
-        for (int i = 0; i <= maxKeys_; ++i)
-            slots[i] = get16(d + kOffsetsAt + 2 * i);
-        std::sort(slots.begin(), slots.end());
-        for (size_t i = 1; i < slots.size(); ++i)
-            if (slots[i] - slots[i - 1] < itemSize_)
-                return "overlapping items" + at(offset);
-        return {};
-    }
-
     std::string checkFreeList() {
         uint32_t offset = store_.freeList();
         while (offset != 0) {
@@ -116,8 +103,6 @@ private:
 
     NtxPageStore& store_;
     int keyLength_;
-    int maxKeys_;
-    int itemSize_;
     std::vector<uint8_t> seen_;  // 1 in the tree, 2 free
     int leafDepth_ = -1;
     bool havePrevious_ = false;
@@ -310,7 +295,7 @@ std::string NtxTree::quickCheck(uint32_t recordCount, bool keysInOrder, bool kee
 
 std::string NtxTree::check() {
     try {
-        return Checker(*store_, keyLength_, maxKeys_, itemSize_).run();
+        return Checker(*store_, keyLength_).run();
     } catch (const Error& e) {
         return faultOrThrow(e);
     }

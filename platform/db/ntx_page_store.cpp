@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -981,6 +982,20 @@ std::string NtxPageStore::pageFault(const char* data, uint32_t offset) const {
         if (child % kPageSize != 0)
             return "child page offset " + std::to_string(child) + where();
     }
+    return {};
+}
+
+std::string NtxPageStore::slotFault(const char* data, uint32_t offset) const {
+    const size_t slots = size_t(layout_.maxKeys) + 1;
+    if (std::memcmp(data + kOffsetsAt, slotOrder_, 2 * slots) == 0)
+        return {};
+    std::array<uint16_t, kMostItems> starts;
+    for (size_t i = 0; i < slots; ++i)
+        starts[i] = get16(data + kOffsetsAt + 2 * i);
+    std::sort(starts.begin(), starts.begin() + slots);
+    for (size_t i = 1; i < slots; ++i)
+        if (starts[i] - starts[i - 1] < layout_.itemSize)
+            return "overlapping items (page at " + std::to_string(offset) + ")";
     return {};
 }
 

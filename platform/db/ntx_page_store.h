@@ -109,6 +109,10 @@ public:
     // What is wrong with the bytes for the checks every page of the tree must pass before its items
     // are used; empty when nothing.
     std::string pageFault(const char* data, uint32_t offset) const;
+    // Where two of the page's item offsets (all of them, the free ones too) name items that overlap:
+    // the next key filed into the page goes into the item of the first free offset, over a key
+    // another offset still names. Empty when none.
+    std::string slotFault(const char* data, uint32_t offset) const;
     // Damage (refused from then on, see damaged) when the keys of the page's bytes are not in this
     // station's order.
     void checkKeyOrder(const char* data, uint32_t offset);

@@ -71,6 +71,10 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
             return "page at " + std::to_string(offset) + " cut short";
         if (std::string fault = pageFault(data, offset); !fault.empty())
             return fault;
+        // Another program's page may name one item twice among its free offsets, which no read
+        // minds; the next key this station files there would go over a key of the tree.
+        if (std::string fault = slotFault(data, offset); !fault.empty())
+            return fault;
         std::string page(data, kPageSize);
         int k = get16(page.data() + kCountAt);
         for (int i = 0; i <= k; ++i) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -234,6 +235,76 @@ TEST_F(WrittenWhileClosedTest, AnIndexBuiltFromAnOlderCopyIsComparedBeforeItIsTa
             if (HasFailure())
                 return;
         }
+}
+
+// Another program writes the index while no station runs, its page's item offsets as it keeps them:
+// its keys' items laid out backwards in the page, which is sound and is taken up (a supplier filed
+// into it afterwards, every name found once, as Perl reads it too); or one of its free offsets naming
+// the item of a key, or a part of one, which no walk of the keys shows: the first, or the fortieth
+// key filed into the page would go over that key's item, and the supplier would be found no more.
+// That index is refused at the first open that may write, noted, and built again it finds everyone.
+TEST_F(WrittenWhileClosedTest, AnIndexWhoseFreeItemOffsetsNameAKeysItemIsRefusedBeforeItIsTakenUp) {
+    using namespace ntx;
+    struct Case {
+        const char* what;
+        // Changes the root page (a leaf of the ten suppliers' keys) of the layout's maximum and item size.
+        std::function<void(char* page, int maxKeys, int itemSize)> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the items laid out backwards",
+         [](char* page, int maxKeys, int itemSize) {
+             const std::string before(page, kPageSize);
+             for (int i = 0; i <= maxKeys; ++i) {
+                 uint16_t to = uint16_t(itemsAt(maxKeys) + (maxKeys - i) * itemSize);
+                 std::memcpy(page + to, before.data() + get16(before.data() + kOffsetsAt + 2 * i), size_t(itemSize));
+                 put16(page + kOffsetsAt + 2 * i, to);
+             }
+         },
+         false},
+        {"the first free offset naming the first key's item",
+         [](char* page, int, int) {
+             put16(page + kOffsetsAt + 2 * (get16(page + kCountAt) + 1), get16(page + kOffsetsAt));
+         },
+         true},
+        {"the first free offset naming a part of the fourth key's item",
+         [](char* page, int, int) {
+             put16(page + kOffsetsAt + 2 * (get16(page + kCountAt) + 1), uint16_t(get16(page + kOffsetsAt + 6) + 6));
+         },
+         true},
+        {"the last free offset naming the third key's item",
+         [](char* page, int maxKeys, int) { put16(page + kOffsetsAt + 2 * maxKeys, get16(page + kOffsetsAt + 4)); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        std::string bytes = readFile(path("BYNAME.ntx"));
+        char* root = &bytes[get32(&bytes[kRootAt])];
+        ASSERT_EQ(get16(root + kCountAt), 10);
+        ASSERT_EQ(get32(root + get16(root + kOffsetsAt) + kItemChildAt), 0u) << "the root is a leaf";
+        c.change(root, get16(&bytes[kMaxKeysAt]), get16(&bytes[kItemSizeAt]));
+        writeFile(path("BYNAME.ntx"), bytes);
+
+        EXPECT_EQ(openError(), c.refused ? refused_ : "");
+        EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")).size(), c.refused ? 1u : 0u);
+        ASSERT_TRUE(open("LIEF"));
+        if (c.refused) {
+            ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        } else {
+            ASSERT_TRUE(area().addIndex("BYNAME"));
+        }
+        // Filed after the keys already there, into the first free item of the page, and before them.
+        for (const char* name : {"ZZZ", "AAA"})
+            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)) && area().commit());
+        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(
+            expectEveryNameOnce("AAA ALPHA BRAUN ENDE FISCH KRAUSE LANGE MEIER OTTO WOLF ZETA ZZZ "));
+        closeAll();
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station killed after its writes, in place or by a commit, also one that wrote before and after
