@@ -419,6 +419,14 @@ void DbFile::startWriteOut() {
         ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void DbFile::writeBackEveryPage() {
+    if (fd_ < 0 || syncError_ != 0)
+        return;
+    if (::sync_file_range(fd_, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        syncError_ = errno;
+}
+
 bool DbFile::flushCarriesDevice() const {
     // ext4 ends every flush of a file, also one with nothing of its own to write, by emptying the
     // disk's cache (unless mounted without barriers, where no flush empties it), and overwrites

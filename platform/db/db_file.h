@@ -87,6 +87,13 @@ public:
     // Has the disk begin writing what this file wrote, without waiting: a sync() that follows then
     // mostly waits for writes already under way. Changes nothing the sync does or tells.
     void startWriteOut();
+    // Writes back every page of the file that anyone left dirty (this description's writes, other
+    // stations', another program's stores through a mapping it keeps) and waits for it. A page
+    // written back is write-protected in every mapping, so that another program's next store through
+    // one faults, which moves the file's change time; a store into a page its mapping made writable
+    // before moves nothing. A change time asked after this call is moved by every later write. A
+    // failure is latched as a failed flush's: the error it met is this description's to tell.
+    void writeBackEveryPage();
     bool unsynced() const { return unsynced_; }
     // The next sync flushes the file even when this description wrote nothing: what other
     // descriptions (other processes) wrote to it must reach the disk too.

@@ -173,6 +173,9 @@ bool NtxPageStore::followReplacement() {
     std::optional<uint32_t> records;
     if (recordCount_)
         records = recordCount_();
+    // Another program's later store through a mapping it made writable before would move no
+    // change time of the file taken up as walked.
+    next.writeBackEveryPage();
     const FileFacts walked = factsOf(next.fd());
     std::string fault;
     uint64_t keys = 0;

@@ -287,6 +287,9 @@ void TableState::watchTable(SoleOpenerLease& lease, bool exclusive) {
     if (!table_)
         return;
     exclusive_ = exclusive;
+    // The table's state for the session, or for the record's judgement: another program's later
+    // store through a mapping it made writable before would move no change time.
+    table_->writeBackEveryPage();
     tableAtWatch_ = factsOf(table_->fd());
     // The record vouched for the table as join found it. A write between (another program's, landing
     // while the open read the header and looked at the log; or a log's units written again) is none of

@@ -115,6 +115,14 @@ bool outsideTableFolder(const std::string& index, const std::string& table) {
     return folder(index) != folder(table);
 }
 
+// The index's facts as its comparison with the table begins (or, taken up at the table's tag, ends),
+// which the session then takes as its state: its pages written back first, so that another program's
+// store through a mapping it made writable before moves the change time too.
+FileFacts comparedFacts(DbFile& index) {
+    index.writeBackEveryPage();
+    return factsOf(index.fd());
+}
+
 // An index opened and given the quick check against its table, ready to join the order list.
 struct OpenedOrder {
     std::string path;
@@ -185,7 +193,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
         // walked: that refusal tells.
         o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file(), tableNow);
         if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
-            o.factsCompared = factsOf(o.order->index().file().fd());
+            o.factsCompared = comparedFacts(o.order->index().file());
             hookRecordKeys(*o.order, table);
             DbfTable::HeadState head = table.headState();
             o.unsettled = head.incomplete;
@@ -312,7 +320,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                             hookRecordKeys(*o.order, table());
                             if (o.order->index().tableFault(table().refreshCount()).empty()) {
                                 o.order->index().catchUp(now);
-                                o.factsCompared = factsOf(o.order->index().file().fd());
+                                o.factsCompared = comparedFacts(o.order->index().file());
                                 o.walked = true;
                                 o.stateFault.clear();
                                 o.fault.clear();
@@ -323,7 +331,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                     // unit was under way.
                     if (o.compared && o.stateFault.empty() && (!o.walked || !o.tableFault.empty())) {
                         if (!o.walked) {
-                            o.factsCompared = factsOf(o.order->index().file().fd());
+                            o.factsCompared = comparedFacts(o.order->index().file());
                             hookRecordKeys(*o.order, table());
                             o.walked = true;
                         }

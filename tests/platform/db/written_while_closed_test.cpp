@@ -6,8 +6,12 @@
 // machine crashing, leaves no record that passes for one.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -300,6 +304,93 @@ TEST_F(WrittenWhileClosedTest, AnIndexWhoseFreeItemOffsetsNameAKeysItemIsRefused
         ASSERT_TRUE(close());
         ASSERT_NO_FATAL_FAILURE(
             expectEveryNameOnce("AAA ALPHA BRAUN ENDE FISCH KRAUSE LANGE MEIER OTTO WOLF ZETA ZZZ "));
+        closeAll();
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another program that keeps the table or the index mapped, shared and writable, in a process of its
+// own: a first store there (an outside field, an unused byte of the index's header) before a station
+// opens the table, which compares the index and finds it fitting; the station closes without a
+// write, and the last close records the files. Then a second store through the same mapping changes a
+// key: a supplier renamed, or two keys' records swapped. A page the kernel has not written back since
+// the first store stays writable in that mapping, and a store into it moves no change time unless the
+// page was written back before the station took the file's change time as its state. The next open
+// refuses the index, notes it, and built again it finds everyone.
+TEST_F(WrittenWhileClosedTest, AStoreThroughAMappingAnotherProgramKeptAcrossTheLastCloseIsFound) {
+    using namespace ntx;
+    struct Case {
+        const char* what;
+        const char* file;
+        // The two stores into the file's bytes as the mapping shows them.
+        std::function<void(char* bytes)> first, second;
+        const char* names;  // every name, once, in the order of BYNAME built again
+    };
+    auto record = [](char* b, uint32_t n) {
+        return b + dbf::get16(b + dbf::kOffHeaderLength) + (n - 1) * dbf::get16(b + dbf::kOffRecordLength);
+    };
+    const Case cases[] = {
+        {"the table: a postcode, then a name",
+         "LIEF.dbf",
+         [&](char* b) { std::memcpy(record(b, 1) + 11, "12345", 5); },
+         [&](char* b) { std::memcpy(record(b, 1) + 1, "AAAA      ", 10); },
+         "AAAA ALPHA BRAUN ENDE FISCH KRAUSE LANGE OTTO WOLF ZETA "},
+        {"the index: an unused byte of its header, then two keys' records swapped",
+         "BYNAME.ntx",
+         [](char* b) { b[600] = 1; },
+         [](char* b) {
+             char* root = b + get32(b + kRootAt);
+             char* first = root + get16(root + kOffsetsAt) + kItemRecnoAt;
+             char* second = root + get16(root + kOffsetsAt + 2) + kItemRecnoAt;
+             uint32_t r = get32(first);
+             put32(first, get32(second));
+             put32(second, r);
+         },
+         "ALPHA BRAUN ENDE FISCH KRAUSE LANGE MEIER OTTO WOLF ZETA "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        const std::string file = path(c.file);
+        int ask[2], told[2];
+        ASSERT_EQ(::pipe(ask), 0);
+        ASSERT_EQ(::pipe(told), 0);
+        pid_t tool = ::fork();
+        if (tool == 0) {
+            int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            struct stat st {};
+            void* map = fd < 0 || ::fstat(fd, &st) != 0
+                            ? MAP_FAILED
+                            : ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (map == MAP_FAILED)
+                ::_exit(1);
+            char step = 0;
+            c.first(static_cast<char*>(map));
+            if (::write(told[1], "1", 1) != 1 || ::read(ask[0], &step, 1) != 1)
+                ::_exit(1);
+            c.second(static_cast<char*>(map));
+            ::_exit(::write(told[1], "2", 1) == 1 ? 0 : 1);
+        }
+        char step = 0;
+        ASSERT_EQ(::read(told[0], &step, 1), 1) << "the first store";
+        ASSERT_TRUE(open("LIEF") && area().addIndex("BYNAME"));
+        ASSERT_TRUE(close());
+        EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "LIEF.dbf BYNAME.ntx");
+        ASSERT_EQ(::write(ask[1], "2", 1), 1);
+        ASSERT_EQ(::read(told[0], &step, 1), 1) << "the second store";
+        int status = waitForChild(tool);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {ask[0], ask[1], told[0], told[1]})
+            ::close(fd);
+
+        EXPECT_EQ(openError(), refused_);
+        EXPECT_EQ(StaleIndexes::read(path("LIEF.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(expectEveryNameOnce(c.names));
         closeAll();
         removeFiles();
         if (HasFailure())
