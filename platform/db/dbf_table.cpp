@@ -774,6 +774,19 @@ void DbfTable::requireUnitFileBeforeHeader() {
         foreignChangeFound(false);
 }
 
+void DbfTable::requireHeaderAsRead() {
+    // A program that takes no header lock may have appended since the unit read the header (a batch
+    // reads it at its first change and writes at the commit): its record lies where this unit's
+    // appended ones go, and its count in the header. Found here, its bytes stay as it wrote them;
+    // found once the unit wrote, the header alone could be told apart from them. The mapping
+    // answers without a system call.
+    char now[sizeof unitBefore_];
+    if (!readWithin(0, now, sizeof now))
+        foreignChangeFound(true);
+    if (std::memcmp(now, unitBefore_, sizeof now) != 0)
+        foreignChangeFound(false);
+}
+
 void DbfTable::requireUnitFileAfterHeader() {
     // A copy or cut that came just before the header's write: the header is this unit's, the file
     // shorter than its count. The size by the description (no file times asked: Locks). While the
@@ -1503,6 +1516,7 @@ void DbfTable::makeInPlaceWritesDurable() {
 }
 
 void DbfTable::writeUnit(bool keysChange) {
+    requireHeaderAsRead();
     // The mark, the unit's tag and where its record lies, in one write. A unit of one write in place
     // before its header needs none: whichever instant its writer dies, the record is old or new, and
     // either is a whole unit.

@@ -308,6 +308,8 @@ private:
     // within the file).
     void requireUnitFileBeforeHeader();
     void requireUnitFileAfterHeader();
+    // writeUnit's check before its first write into the table: the header as the unit read it.
+    void requireHeaderAsRead();
     // Remembers that another program changed the file during a unit (cut: cut it short) and throws
     // its error.
     [[noreturn]] void foreignChangeFound(bool cut);

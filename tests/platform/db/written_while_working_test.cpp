@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -708,6 +709,61 @@ TEST_F(WrittenWhileWorkingTest, AStationKilledBetweenItsWriteAndItsLookHidesNoLa
         EXPECT_EQ(working.ask("close"), "done");
         EXPECT_EQ(working.end(), 0);
         EXPECT_EQ(openError(), refused_) << "the next start";
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// Another program that takes no lock writes the table while a station's batch, under the file lock,
+// gathers its changes for the commit: Perl's XBase appends a supplier while the batch appends one
+// (both at record 11), or sets the postcode of the record whose new name the batch filed (and writes
+// the header's date as it does). The commit is refused (23, ESTALE) before anything of the batch
+// reaches the table: the other program's record and postcode stay as it wrote them, as it reads them
+// back, and nothing of the batch is in the file.
+TEST_F(WrittenWhileWorkingTest, AnotherProgramsWriteDuringABatchStaysAndTheCommitIsRefusedUnwritten) {
+    struct Case {
+        const char* what;
+        std::function<bool()> batch;  // under the file lock, before the other program's write
+        const char* perl;             // the other program's write
+        const char* names;            // every record's name and postcode afterwards, as Perl reads them
+    };
+    const Case cases[] = {
+        {"an append beside the batch's",
+         [] { return area().appendBlank() && area().fieldPut("LIEFNAME", std::string("NEUE")); },
+         "my (undef, @f) = $t->get_record(0); $t->set_record($t->last_record + 1, 'PERL', '11111', @f[2 .. $#f]) "
+         "or die $t->errstr;",
+         "MEIER/,ALPHA/,ZETA/,BRAUN/,OTTO/,KRAUSE/,ENDE/,FISCH/,LANGE/,WOLF/,PERL/11111"},
+        {"a postcode of the record the batch renames",
+         [] { return area().goTo(3) && area().fieldPut("LIEFNAME", std::string("NEUE")) && area().skip(0); },
+         "$t->update_record_hash(2, PLZ => '99999') or die $t->errstr;",
+         "MEIER/,ALPHA/,ZETA/99999,BRAUN/,OTTO/,KRAUSE/,ENDE/,FISCH/,LANGE/,WOLF/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        ASSERT_TRUE(open("LIEF") && area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().lockFile());
+        ASSERT_TRUE(c.batch());
+        runProgram({"perl", "-e",
+                    std::string("use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; ") +
+                        c.perl + " $t->close;",
+                    path("LIEF.dbf")});
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        EXPECT_FALSE(area().commit());
+        setErrorHandler({});
+        area().unlockAll();
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_EQ(log.errors.front().genCode, gen::kRead);
+        EXPECT_EQ(log.errors.front().osCode, ESTALE);
+        closeAll();
+        EXPECT_EQ(runProgram({"perl", "-e",
+                              "use XBase; my $t = XBase->new($ARGV[0]) or die; print join(',', map { "
+                              "my (undef, $n, $p) = $t->get_record($_, 'LIEFNAME', 'PLZ'); \"$n/$p\" } "
+                              "0 .. $t->last_record);",
+                              path("LIEF.dbf")}),
+                  c.names);
         removeFiles();
         if (HasFailure())
             return;
