@@ -44,6 +44,12 @@ std::optional<int> VOROVOZ::drawNumber() {
         ERRORBOX("Die Indexdatei VOROVOZ1.NTX kann nicht geöffnet werden."_cp, "Fehler");
         return std::nullopt;
     }
+    // Another program that appended requests without their keys (an import) left VOROVOZ1.NTX
+    // without them: its last key is then not the highest number, and the number of such a request
+    // would be given a second time. The requests are then read one by one, in no order. The
+    // window's own area, open before that write, tells it; an area opened after it may not.
+    if (host::db::area(own).writtenByOthers() || host::db::area(requests).writtenByOthers())
+        host::db::area(requests).setOrder(0);
     CounterDraw draw = drawFromCounter(host::db::area(counter), host::db::area(requests));
     host::db::close(requests);
     host::db::close(counter);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/core/cp850.h"
+#include "platform/sys/program_run.h"
 #include "program/requests/request_counter.h"
 #include "program/services/action_registry.h"
 #include "tests/platform/db/db_test_support.h"
@@ -54,6 +55,24 @@ protected:
     static void press(const std::shared_ptr<vkPushButton>& b) {
         b->Activate().block()();
         host::test::settle();
+    }
+    // VOROVOZ.DBF and its indexes made anew, without requests.
+    void noRequests() {
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().starts_with("VOROVOZ") &&
+                entry.path().filename() != "VOROVOZ.INI")
+                std::filesystem::remove(entry.path());
+        vorovoz::CHECKINDEX();
+    }
+    // The last number given, as the counter holds it.
+    static void setCounter(int last) {
+        host::db::selectFree();
+        ASSERT_TRUE(host::db::open("ANFRNR.DBF"));
+        ASSERT_TRUE(host::db::area().lockRecord());
+        ASSERT_TRUE(host::db::area().fieldPut("ANFRNR", last));
+        ASSERT_TRUE(host::db::area().commit());
+        host::db::close();
+        host::db::select(1);
     }
 };
 
@@ -283,6 +302,51 @@ TEST_F(RequestWindowTest, ACounterBehindTheRequestsDrawsAfterTheHighestNumber) {
         press(w->button("PBSave"));
         EXPECT_EQ(w->GetChangeState(), 0);
         EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), c.drawn);
+        EXPECT_EQ(counter(), std::stoi(c.drawn));
+        w->EndDialog();
+        host::test::settle();
+    }
+}
+
+// Another program (Perl's XBase) appends a request without its index entry and without raising the
+// counter while the window is open, as an import from another tool does: its number is in the table
+// but not in VOROVOZ1.NTX, whose last key is then not the highest number. The next request saved in
+// the window must not get that number a second time (offers and letters name a request by it): it
+// follows the highest number in the table.
+TEST_F(RequestWindowTest, ARequestAnotherProgramAppendedWithoutItsKeyKeepsItsNumberToItself) {
+    struct Case {
+        const char* name;
+        const char* appended;
+        const char* drawn;
+    } cases[] = {
+        {"the next number", "000003", "000004"},
+        {"a number further on", "000050", "000051"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noRequests();
+        addRequest("000001", "OLD");
+        addRequest("000002", "OLD");
+        ASSERT_NO_FATAL_FAILURE(setCounter(2));
+        auto w = open();
+        ASSERT_TRUE(w);
+        host::ProgramResult appended = host::runProgram(
+            {"perl", "-MXBase", "-e",
+             "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+             "$t->set_record_hash($t->last_record + 1, ANFRNR => $ARGV[1], MATNR => 'IMPORT', MENGE_VGL => 5)"
+             " or die $t->errstr; $t->close;",
+             dir + "/VOROVOZ.DBF", c.appended});
+        ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+
+        key(327725);  // Alt+Ins: a new request
+        fillRequired(*w, "NEW");
+        press(w->button("PBSave"));
+        EXPECT_EQ(w->GetChangeState(), 0) << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(host::text::trimRight(w->sle("Anfrnr")->text()), c.drawn);
+        EXPECT_EQ(records("VOROVOZ.DBF", {"ANFRNR", "MATNR"}),
+                  (std::vector<std::string>{"ANFRNR=000001 MATNR=OLD", "ANFRNR=000002 MATNR=OLD",
+                                            std::string("ANFRNR=") + c.appended + " MATNR=IMPORT",
+                                            std::string("ANFRNR=") + c.drawn + " MATNR=NEW"}));
         EXPECT_EQ(counter(), std::stoi(c.drawn));
         w->EndDialog();
         host::test::settle();
