@@ -165,6 +165,17 @@ bool RecordWindow::recordReadStands() {
     return readRecordAt(area) || area.recordFiled(recno, *aReadBuffer, readIndexFiles);
 }
 
+bool RecordWindow::shownRecordStands() {
+    if (nDbSelect <= 0 || !host::db::used(nDbSelect) || lAppendMode || host::db::area(nDbSelect).eof())
+        return true;
+    if (CheckReadBuffer())
+        return true;
+    // Records another program moved are the error's to tell, and the operation's to mend.
+    if (!lIndexesRefused)
+        readData();
+    return false;
+}
+
 void RecordWindow::deleteShown() {
     if (!recordReadStands())
         return;

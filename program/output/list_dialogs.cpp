@@ -126,18 +126,20 @@ void ListDialog::setActions() {
         const char* button;
         int bitmap;
         std::function<void(const std::shared_ptr<ListDialog>&)> run;
+        bool output;
     };
     const Action actions[] = {
-        {"PBDrucken", picture::kPrint, [](auto& d) { DRUCKE("Liste", d); }},
-        {"PBCB", picture::kCopy, [](auto& d) { CBEDITOR(d, "C"); }},
-        {"PBEdit", picture::kEditor, [](auto& d) { CBEDITOR(d, "E"); }},
-        {"PBCancel", picture::kCancel, [](auto& d) { d->EndDialog(); }},
+        {"PBDrucken", picture::kPrint, [](auto& d) { DRUCKE("Liste", d); }, true},
+        {"PBCB", picture::kCopy, [](auto& d) { CBEDITOR(d, "C"); }, true},
+        {"PBEdit", picture::kEditor, [](auto& d) { CBEDITOR(d, "E"); }, true},
+        {"PBCancel", picture::kCancel, [](auto& d) { d->EndDialog(); }, false},
     };
     for (const auto& a : actions) {
         auto b = button(a.button);
         b->Bitmap(a.bitmap);
         auto run = a.run;
-        b->Activate(host::Value(host::Block([self, run](const host::Args&) {
+        const bool output = a.output;
+        b->Activate(host::Value(host::Block([self, run, output](const host::Args&) {
             auto d = std::dynamic_pointer_cast<ListDialog>(self.lock());
             if (!d)
                 return host::Value();
@@ -145,7 +147,14 @@ void ListDialog::setActions() {
             // replaced or damaged is opened again before the user tries again in this dialog, as the
             // box says, not only once the dialog has ended.
             if (auto window = std::dynamic_pointer_cast<RecordWindow>(d->dataDialog()))
-                window->onFiles(FileOperation::Kind::look, [&] { return run(d), true; });
+                window->onFiles(FileOperation::Kind::look, [&] {
+                    // The letters are of the request the window shows, as the table holds it: one
+                    // another station changed or deleted since the window read it is read again
+                    // first, and nothing goes out until the user has seen it so.
+                    if (output && d->choice().supplierLetter && !window->shownRecordStands())
+                        return false;
+                    return run(d), true;
+                });
             else
                 run(d);
             return host::Value();

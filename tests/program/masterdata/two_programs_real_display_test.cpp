@@ -19,8 +19,9 @@ using display_test::Program;
 
 class TwoProgramsTest : public ClerkDayAtAManagedDeskTest {
 protected:
-    // Suppliers ABEL and BAUER, groups G1 and G2, BAUER a member of G1; the indexes built by a start.
-    void suppliersAndGroups() {
+    // A data directory that holds the suppliers ABEL and BAUER and the groups G1 and G2 with these
+    // memberships; the indexes built by a start once the caller has written the rest.
+    void suppliersInGroups(const std::vector<std::vector<std::string>>& members) {
         std::filesystem::remove_all(dir + "/data");
         std::filesystem::create_directory(dir + "/data");
         xbase::writeTable(
@@ -30,7 +31,22 @@ protected:
              {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"}});
         xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
                           {{"G1", "Schrauben", ""}, {"G2", "Muttern", ""}});
-        xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, {{"G1", "BAUER"}});
+        xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, members);
+    }
+    // Suppliers ABEL and BAUER, groups G1 and G2, BAUER a member of G1; the indexes built by a start.
+    void suppliersAndGroups() {
+        ASSERT_NO_FATAL_FAILURE(suppliersInGroups({{"G1", "BAUER"}}));
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    }
+    // Suppliers ABEL (of group G1) and BAUER (of G2); the requests 000001 to G1 and 000002 to G2; the
+    // indexes built by a start.
+    void requestsToGroups() {
+        ASSERT_NO_FATAL_FAILURE(suppliersInGroups({{"G1", "ABEL"}, {"G2", "BAUER"}}));
+        xbase::writeTable(
+            dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+            {{"000001", "20261201", "", "P1", "20270101", "M-1", "Deckel", "", "", "100", "G1", ""},
+             {"000002", "20261202", "", "P2", "20270102", "M-2", "Boden", "", "", "200", "G2", ""}});
+        xbase::writeTable(dir + "/data/ANFRNR.DBF", {"ANFRNR N 6"}, {{"2"}});
         ASSERT_NO_FATAL_FAILURE(startAndEnd());
     }
     // Both copies up, side by side, each where the window manager shows it.
@@ -67,6 +83,17 @@ protected:
         ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
         p.ask("forms");
         ASSERT_EQ(p.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
+    }
+    // The window of the file menu's letter opened in each copy, showing the value in the entry.
+    static void openInBoth(Program& a, Program& b, const std::string& letter, const std::string& title,
+                           const std::string& entry, const std::string& value) {
+        for (Program* p : {&a, &b}) {
+            ASSERT_NO_FATAL_FAILURE(activate(*p));
+            fileMenu(*p, letter);
+            ASSERT_EQ(waitActive(*p, title)["active"], title);
+            p->ask("forms");
+            ASSERT_EQ(p->askUntil("text " + title + "/" + entry, value), value);
+        }
     }
     // The record shown deleted by the window's delete, answered "Ja".
     static void deleteShown(Program& p) {
@@ -325,6 +352,78 @@ TEST_F(TwoProgramsTest, ADeleteOfARecordTheOtherStationDeletedTakesNoRowsOfTheRe
         EXPECT_EQ(xbase::records(dir + "/data/LIEF.DBF", {"LIEFNAME", "NAME1"}), c.suppliers);
         EXPECT_EQ(xbase::records(dir + "/data/LIEFGRP1.DBF", {"CODE"}), c.groups);
         EXPECT_EQ(xbase::records(dir + "/data/LIEFGRP2.DBF", {"CODE", "LIEFNAME"}), c.members);
+    }
+}
+
+// Both copies show the request 000001, addressed to the group G1 (the supplier ABEL). B's clerk
+// deletes it, or addresses it to G2 (BAUER) and saves. A's window still shows it as it read it, and
+// A's clerk prints its letters ("aktuelle Vorovoz an Lieferanten"). Printed from what A read, a letter
+// would go to ABEL for a request nobody has any more, or for one addressed to G2 now, reported as
+// printed: A's print says instead that the request was changed meanwhile and reads it again, and
+// nothing is printed. Printed again, the deleted request gives the same box again; the one
+// addressed to G2 goes to BAUER alone, as it is stored.
+TEST_F(TwoProgramsTest, ARequestsLettersGoOutOnlyAsTheRequestIsStoredAfterTheOtherStationsChange) {
+    struct Case {
+        const char* name;
+        bool deleted;
+        const char* codeShown;  // in A's window once it read the request again
+    };
+    const Case cases[] = {{"deleted", true, "G1"}, {"addressed to another group", false, "G2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(requestsToGroups());
+        Program a({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        Program b({VOROVOZ_PROBED}, {}, Desk::windowManager);
+        ASSERT_NO_FATAL_FAILURE(sideBySide(a, b));
+        ASSERT_NO_FATAL_FAILURE(openInBoth(a, b, "v", "Vorovozn", "Anfrnr", "000001"));
+        for (Program* p : {&a, &b})
+            ASSERT_EQ(p->askUntil("text Vorovozn/Code", "G1"), "G1");
+        if (c.deleted) {
+            ASSERT_NO_FATAL_FAILURE(deleteShown(b));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(activate(b));
+            clickInto(b, "Vorovozn/Code");
+            b.key({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+            b.type("G2");
+            EXPECT_EQ(b.askUntil("text Vorovozn [geändert]/Code", "G2"), "G2");
+            b.keyMovingFocus({"Tab"});
+            b.key({"alt+s"});
+            ASSERT_EQ(waitActive(b, "Vorovozn")["active"], "Vorovozn");
+        }
+        ASSERT_EQ(readTable("VOROVOZ.DBF", "ANFRNR CODE"), c.deleted ? "000002|G2\n" : "000001|G2\n000002|G2\n");
+
+        ASSERT_NO_FATAL_FAILURE(activate(a));
+        a.key({"F4"});
+        ASSERT_EQ(waitModal(a, "Vorovozn")["modal"], "Vorovozn");
+        bool told = true;
+        for (int attempt = 1; attempt <= 2 && told; ++attempt) {
+            SCOPED_TRACE(attempt);
+            a.ask("forms");
+            EXPECT_EQ(a.askUntil("enabled Vorovozn/PBDrucken", "1"), "1");
+            a.key({"alt+d"});
+            if (attempt == 2 && !c.deleted)
+                break;
+            told = a.waitUntil([&](const display_test::State& s) {
+                        return s["modal"] == "Access" || !printedFiles().empty();
+                    })["modal"] == "Access";
+            if (!told) {
+                ADD_FAILURE() << "printed without a word:\n" << pdfText();
+                break;
+            }
+            EXPECT_EQ(a.ask("boxtext"), "Satzinhalt wurde zwischenzeitlich geändert!|Satz wird neu eingelesen");
+            a.key({"Return"});
+            EXPECT_EQ(waitModal(a, "Vorovozn")["modal"], "Vorovozn");
+            EXPECT_EQ(a.askUntil("text Vorovozn/Code", c.codeShown), c.codeShown);
+            EXPECT_TRUE(printedFiles().empty());
+        }
+        if (told && !c.deleted) {
+            waitPrinted(a);
+            const std::string letter = pdfText();
+            EXPECT_NE(letter.find("Bauer GmbH"), std::string::npos) << letter;
+            EXPECT_EQ(letter.find("Abel KG"), std::string::npos) << letter;
+        }
+        ASSERT_TRUE(leaveListDialog(a));
+        EXPECT_TRUE(printedFiles().empty());
     }
 }
 
