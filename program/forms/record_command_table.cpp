@@ -125,6 +125,10 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .groups = {kGroupBrowse},
      .action =
          [](RecordWindow& w) {
+             // A copy of the record as stored: one another station changed or deleted since the
+             // window read it is read again first.
+             if (!w.shownRecordStands())
+                 return;
              AreaBracket area(w.dbSelect());
              w.runShared("HARDCOPYCB", {windowValue(w)});
          }},
@@ -136,6 +140,8 @@ const std::vector<RecordCommand> RecordWindow::kCommands{
      .groups = {kGroupBrowse},
      .action =
          [](RecordWindow& w) {
+             if (!w.shownRecordStands())
+                 return;
              AreaBracket area(w.dbSelect());
              w.runShared("DRUCKE", {"Satz", windowValue(w)});
          }},

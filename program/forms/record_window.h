@@ -112,12 +112,12 @@ public:
     // Whether the window refuses every write since a table or index it works on could not be opened
     // again (see onFiles).
     bool refusesWrites() const { return !lostTable_.empty(); }
-    // Before an output of the record the window shows (a request's letters): whether the table still
-    // holds it as the window read it. Where another station changed or deleted it since, the output
-    // would go out as the record no longer stands (a letter to the suppliers of a group the request
-    // no longer names, or of a request nobody has any more): the box of a record changed meanwhile
-    // says so and the window reads it again, and the answer is false. False too where the engine
-    // cannot tell (its error says so). True for a window on no record.
+    // Before an output of the record the window shows (its sheet, its text, a request's letters):
+    // whether the table still holds it as the window read it. Where another station changed or
+    // deleted it since, the output would show the record as it no longer stands (a letter to the
+    // suppliers of a group the request no longer names, or of a request nobody has any more): the
+    // box of a record changed meanwhile says so and the window reads it again, and the answer is
+    // false. False too where the engine cannot tell (its error says so). True on no record.
     bool shownRecordStands();
     // The window's variable that holds the number of this work area, its own table's or a lookup's,
     // which onFiles sets anew when it opens the table again; null for an area the window does not

@@ -239,6 +239,67 @@ TEST_F(LookupAndOutputTest, TheOutputKeysWorkOnlyOnAStoredRecord) {
     host::setDefaultPdfFile({});
 }
 
+// Another station changes the material number of the record the window shows (M-4711 to M-9999,
+// its request or offer saved so), or deletes it. F2 and F3 give a copy and a sheet of the record:
+// made from what the window read, they would show the record as it no longer stands, or one
+// nobody has any more. The key says instead that the record was changed meanwhile, the window
+// reads it again, and nothing is copied or printed; pressed again, the changed record is copied
+// or printed as stored, and the deleted one gives the box again.
+TEST_F(LookupAndOutputTest, TheRecordKeysGiveNoCopyOfARecordTheOtherStationChangedOrDeleted) {
+    host::testing::FakePrintSystem printers;
+    std::string pdf = dir + "/satz.pdf";
+    host::setDefaultPdfFile(pdf);
+    // The other station writes the first record of the table, with every index of it.
+    auto otherStation = [&](const char* table, const std::function<bool(host::db::WorkArea&)>& write) {
+        int before = host::db::selected();
+        ASSERT_NO_FATAL_FAILURE(openIndexed(table));
+        host::db::WorkArea& area = host::db::area();
+        ASSERT_TRUE(area.goTo(1) && area.lockRecord() && write(area) && area.commit());
+        host::db::close();
+        host::db::select(before);
+    };
+    for (const auto& [opener, table] : {std::pair{"VOROVOZDLG", "VOROVOZ.DBF"}, {"ANGEBOTDLG", "ANGEBOT.DBF"}})
+        for (bool deleted : {false, true})
+            for (int outputKey : {kF2, kF3}) {
+                SCOPED_TRACE(std::string(opener) + (deleted ? " deleted" : " changed") +
+                             (outputKey == kF2 ? " F2" : " F3"));
+                otherStation(table, [](host::db::WorkArea& a) { return a.recall() && a.fieldPut("MATNR", "M-4711"); });
+                vorovoz::runAction(opener);
+                host::test::settle();
+                auto w = frontWindow<vorovoz::RecordWindow>();
+                ASSERT_TRUE(w);
+                ASSERT_EQ(shown(w->sle("Matnr")), "M-4711");
+                otherStation(table, [&](host::db::WorkArea& a) {
+                    return deleted ? a.deleteMark() : a.fieldPut("MATNR", "M-9999");
+                });
+                for (int attempt = 1; attempt <= 2; ++attempt) {
+                    SCOPED_TRACE(attempt);
+                    host::ScopedMemoryClipboard clipboard;
+                    std::filesystem::remove(pdf);
+                    boxes.clear();
+                    key(outputKey);
+                    const std::string made =
+                        outputKey == kF2 ? host::cp850::toUtf8((*clipboard).text().value_or(""))
+                        : std::filesystem::exists(pdf) ? host::runProgram({"pdftotext", "-layout", pdf, "-"}).output
+                                                       : std::string();
+                    if (attempt == 1 || deleted) {
+                        EXPECT_EQ(boxes, std::vector<std::string>{"Access|Satzinhalt wurde zwischenzeitlich "
+                                                                  "geändert!\rSatz wird neu eingelesen"_cp});
+                        EXPECT_EQ(made, "");
+                    } else {
+                        EXPECT_EQ(boxes, std::vector<std::string>{});
+                        EXPECT_NE(made.find("M-9999"), std::string::npos) << made;
+                        EXPECT_EQ(made.find("M-4711"), std::string::npos) << made;
+                    }
+                    EXPECT_EQ(shown(w->sle("Matnr")), deleted ? "M-4711" : "M-9999");
+                    EXPECT_EQ(w->GetChangeState(), 0);
+                }
+                w->EndDialog();
+                host::test::settle();
+            }
+    host::setDefaultPdfFile({});
+}
+
 }  // namespace
 
 namespace {
