@@ -1,10 +1,17 @@
 // The price comparison of the offers for one request or one material number, printed and as text.
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "program/output/list_bodies.h"
 #include "program/output/lookup_table.h"
 #include "program/output/output_values.h"
+#include "program/services/tables.h"
 #include "program/services/table_walk.h"
 
 namespace vorovoz::output {
@@ -61,6 +68,45 @@ bool inSelection(const Selection& s) {
     return !host::db::area().eof() && fieldText(s.field) == s.key;
 }
 
+// Runs `each` on every offer of the choice's key, standing on it, in the order of the key's index.
+// Another program that appended offers without their keys (an import) left the index without them,
+// and a comparison walked along it would leave out offers the table holds, the cheapest perhaps,
+// without a word: then the offers are read from the table in the order of their records and put in
+// the index's order.
+void forEachOffer(const OutputChoice& choice, const std::function<void()>& each) {
+    auto& a = host::db::area();
+    Selection s = position(choice);
+    const IndexDefinition* index =
+        indexDefinition(std::filesystem::path(a.orderFile(a.order())).filename().string());
+    if (!index || !a.writtenByOthers()) {
+        walkRecords(a, [&] {
+            if (!inSelection(s))
+                return false;
+            each();
+            return true;
+        });
+        return;
+    }
+    std::vector<std::pair<std::string, uint32_t>> offers;
+    const int order = a.order();
+    a.setOrder(0);
+    bool whole = walkFromTop(a, [&] {
+        if (fieldText(s.field) == s.key)
+            offers.emplace_back(indexKey(*index, host::db::selected()), a.recno());
+        return true;
+    });
+    a.setOrder(order);
+    if (!whole)
+        return;
+    std::stable_sort(offers.begin(), offers.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& offer : offers) {
+        if (!a.goTo(offer.second))
+            return;
+        each();
+    }
+}
+
 // The supplier's two name lines, when the supplier is found.
 bool supplierNames(LookupTable& suppliers, std::string& name1, std::string& name2) {
     if (!suppliers.seek(fieldText("LIEFNAME")))
@@ -87,10 +133,7 @@ void printPriceComparison(PrintPage& page, const OutputChoice& choice) {
     page.stepText(50, 50, kHeading1);
     page.stepText(40, 50, kHeading2);
     page.y -= 50;
-    Selection s = position(choice);
-    walkRecords(host::db::area(), [&] {
-        if (!inSelection(s))
-            return false;
+    forEachOffer(choice, [&] {
         page.record();
         // An offer's block is its row and the supplier's two names: never split across pages.
         if (page.needsPage(120)) {
@@ -111,7 +154,6 @@ void printPriceComparison(PrintPage& page, const OutputChoice& choice) {
             page.stepText(40, 50, name2);
         }
         page.y -= 50;
-        return true;
     });
 }
 
@@ -128,10 +170,7 @@ void textPriceComparison(TextList& out, const OutputChoice& choice) {
     out.line(kHeading1);
     out.line(kHeading2);
     out.line();
-    Selection s = position(choice);
-    walkRecords(host::db::area(), [&] {
-        if (!inSelection(s))
-            return false;
+    forEachOffer(choice, [&] {
         out.record();
         out.line(offerRow(quantity));
         std::string name1, name2;
@@ -140,7 +179,6 @@ void textPriceComparison(TextList& out, const OutputChoice& choice) {
             out.line(name2);
         }
         out.line();
-        return true;
     });
 }
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "output_fixture.h"
+#include "platform/core/text.h"
+#include "platform/sys/program_run.h"
 #include "program/output/output_values.h"
 #include "program/output/print_job.h"
 #include "program/output/text_output.h"
@@ -92,6 +94,50 @@ TEST_F(PriceComparisonTest, ByMaterialEveryRequestAndOffersWithoutOneAppear) {
             if (l.starts_with(s))
                 order.push_back(s);
     EXPECT_EQ(order, (std::vector<std::string>{"ALPHA", "BETA ", "DELTA", "GAMMA"}));
+}
+
+// Another program (Perl's XBase) appends offers without their index entries while the offer window
+// has the table open, as an import from another tool does: the indexes the comparison walks lack
+// them. Compared along the index alone, the imported offers, the cheapest among them, would be left
+// out without a word: each offer of the key is compared, in the order of the short names, and an
+// imported offer of another key is not.
+TEST_F(PriceComparisonTest, OffersAnotherProgramAppendedWithoutTheirKeysAreCompared) {
+    host::ProgramResult imported = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+         "for (['000042', '4711', 'CARO', 0.5], ['000042', '4711', 'AAAA', 3], ['000077', '9999', 'OMEGA', 1]) {"
+         "  $t->set_record_hash($t->last_record + 1, ANFRNR => $_->[0], MATNR => $_->[1], LIEFNAME => $_->[2],"
+         "    PREIS => $_->[3], MENGE_VGL => 12) or die $t->errstr; }"
+         "$t->close;",
+         dir + "/ANGEBOT.DBF"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    struct Case {
+        const char* name;
+        bool byRequest;
+        std::vector<std::string> suppliers;
+    } cases[] = {
+        {"by request", true, {"AAAA", "ALPHA", "BETA", "CARO"}},
+        {"by material", false, {"AAAA", "ALPHA", "BETA", "CARO", "DELTA", "GAMMA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::db::select(offerArea);
+        host::db::area().setOrder(1);
+        ASSERT_TRUE(host::db::area().goTo(record));
+        output::OutputChoice choice = byRequest(host::Value("12"));
+        choice.byRequest = c.byRequest;
+        choice.byMaterial = !c.byRequest;
+        auto text = output::listText(choice, {});
+        ASSERT_TRUE(text);
+        std::vector<std::string> suppliers;
+        for (const auto& line : crlfLines(*text))
+            for (const char* name : {"AAAA ", "ALPHA", "BETA ", "CARO ", "DELTA", "GAMMA", "OMEGA", "ZETA "})
+                if (line.starts_with(name))
+                    suppliers.push_back(host::text::trimRight(name));
+        EXPECT_EQ(suppliers, c.suppliers) << *text;
+        EXPECT_EQ(host::db::area().recno(), record) << "the window's record";
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(PriceComparisonTest, ACostTooLargeForItsColumnShowsAsAsterisks) {
