@@ -1,12 +1,14 @@
 // The single-line entry's keyboard editing, marking and clipboard.
 
 #include <algorithm>
+#include <string_view>
 
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_host.h"
+#include "platform/core/picture.h"
 #include "platform/core/settings.h"
 #include "platform/events/key_codes.h"
 #include "platform/gui/clipboard.h"
@@ -23,6 +25,48 @@ constexpr int kBackspace = 8, kCtrlBackspace = 127;
 
 bool isShiftMarking(int key) {
     return key == kShiftRight || key == kShiftLeft || key == kShiftEnd || key == kShiftHome;
+}
+
+bool allDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a text is a number as the notation writes it, with at most `decimals` decimals: blanks
+// around it, a "-" before it, digits (grouped by three with the thousands separator, or not) and
+// the decimals after the decimal separator.
+bool writtenAsNumber(std::string_view text, int decimals) {
+    const bool german = host::settings::notation() == host::Notation::German;
+    const char thousands = german ? '.' : ',', point = german ? ',' : '.';
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    std::string_view whole = text, fraction;
+    if (std::size_t at = text.find(point); at != std::string_view::npos) {
+        whole = text.substr(0, at);
+        fraction = text.substr(at + 1);
+        if (fraction.empty() || int(fraction.size()) > decimals || !allDigits(fraction))
+            return false;
+    }
+    if (whole.empty())
+        return !fraction.empty();
+    if (whole.find(thousands) == std::string_view::npos)
+        return allDigits(whole);
+    std::size_t first = whole.find(thousands);
+    if (first == 0 || first > 3 || !allDigits(whole.substr(0, first)))
+        return false;
+    for (std::size_t at = first; at < whole.size(); at += 4)
+        if (whole[at] != thousands || at + 4 > whole.size() || !allDigits(whole.substr(at + 1, 3)))
+            return false;
+    return true;
+}
+
+// The decimals the number the entry edits has: those its picture lays out.
+int decimalsOf(const host::Get& get) {
+    host::BufferLayout layout = host::bufferLayout(get.original(), get.picture());
+    return layout.decimalPos > 0 ? layout.length() - layout.decimalPos : 0;
 }
 
 }  // namespace
@@ -289,13 +333,19 @@ void vkSLE::PasteMarked() {
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
     // A text with a character the field cannot store is not pasted at all: pasted without it, it
     // would be another text than the one copied.
-    if (lost || !fieldHolds(text)) {
+    InvisibleGet& get = editor();
+    // A number is pasted only as it is written in the entry's notation ("1.234,56"): put into the
+    // buffer as it stands, "1234.56", "12,5" in a field of whole numbers or a word would be read as
+    // another amount (123.456,00, 13, 0) without a word, where typed, each key that does not fit
+    // is refused with the tone.
+    const bool notANumber = get.type() == 'N' && text.find_first_not_of(' ') != std::string::npos &&
+                            !writtenAsNumber(text, decimalsOf(get));
+    if (lost || notANumber || !fieldHolds(text)) {
         controlTone(880);
         UpdateBuffer();
         runCutPaste();
         return;
     }
-    InvisibleGet& get = editor();
     get.setPos(marked[0]);
     int count = marked[1] - marked[0] <= 1 ? 0 : std::min(int(text.size()), marked[1] - marked[0]);
     // Whatever of the text, or of the field's own text pushed on by it, the field cannot hold is

@@ -731,6 +731,44 @@ TEST_F(SleCasesTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
     }
 }
 
+// A number pasted into a number entry is taken only as the entry's notation writes it (German:
+// "." between thousands, "," before the decimals). Put into the buffer as it stands, a price copied
+// in another notation ("1234.56"), more decimals than the field holds, a decimal part in a field of
+// whole numbers or a word would be read as another amount (123.456,00, a rounded one, 0) without a
+// word, where typed, each key that does not fit sounds the tone: such a text is not pasted at all,
+// and the tone says so.
+TEST_F(SleCasesTest, ANumberIsPastedOnlyAsItsNotationWritesIt) {
+    struct Case {
+        const char* picture;
+        const char* clip;
+        double value;  // what the entry reads afterwards
+        std::size_t tones;
+    } cases[] = {
+        {"999,999.99", "1.234,56", 1234.56, 0},
+        {"999,999.99", "1234,56", 1234.56, 0},
+        {"999,999.99", "0,49", 0.49, 0},
+        {"999,999.99", " -5 ", -5, 0},
+        {"999,999.99", "1234.56", 0, 1},
+        {"999,999.99", "12,345", 0, 1},
+        {"999,999.99", "1.23,5", 0, 1},
+        {"999,999.99", "abc", 0, 1},
+        {"999,999.99", "12abc", 0, 1},
+        {"9,999,999,999", "1.000", 1000, 0},
+        {"9,999,999,999", "12,5", 0, 1},
+        {"9,999,999,999", "1e3", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.picture) + " pasting " + c.clip;
+        remake(c.picture, host::Value(0.0), false);
+        host::copyText(c.clip);
+        tones.clear();
+        host::input::key(kCtrlV);
+        drain();
+        EXPECT_EQ(field->GetData(host::Value(false)), host::Value(c.value)) << what << ": " << field->text();
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
 // An entry whose field cannot store some characters (a table in code page 437 has no "Ø" and no
 // "§") refuses them where they are typed or pasted, with the tone of a key the picture refuses:
 // nothing of the text changes, a marking included, and a text pasted with one of them is not

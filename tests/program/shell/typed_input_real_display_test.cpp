@@ -212,6 +212,41 @@ TEST_F(TypedInputTest, NumbersAndDatesKeepWhatWasTypedOrRefuseItAudibly) {
               "000001|ABEL|1.23|5000|12.34\n");
 }
 
+// A price copied from another program's text is pasted into the offer's price: written in another
+// notation ("1234.56", as an English text has it), the entry would read it as 123.456,00 without a
+// word; it is refused with the tone and the price stays as it was. Written as the entry writes
+// numbers ("1.234,56"), it is taken, and stored as shown.
+TEST_F(TypedInputTest, APriceCopiedInAnotherNotationIsRefusedAndOneInTheFieldsIsTaken) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_NO_FATAL_FAILURE(saveSupplierAndRequest(p));
+        ASSERT_NO_FATAL_FAILURE(startOffer(p));
+        const std::string offer = kChangedOffer;
+        auto copy = [&](const std::string& text) {
+            clickInto(p, offer + "/Bem");
+            p.key({"shift+End", "Delete"});
+            p.type(text);
+            EXPECT_EQ(p.askUntil("text " + offer + "/Bem", text), text);
+            p.key({"shift+Home", "ctrl+c"});
+            EXPECT_EQ(p.askUntil("clipboard", text), text);
+        };
+        copy("1234.56");
+        clickInto(p, offer + "/Preis");
+        const std::string before = p.ask("text " + offer + "/Preis");
+        EXPECT_EQ(refusing(p, offer + "/Preis", before, 1, [&] { p.key({"ctrl+v"}); }), before);
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Preis", "0,00"), "0,00");
+
+        copy("1.234,56");
+        clickInto(p, offer + "/Preis");
+        p.key({"ctrl+v"});
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + offer + "/Preis", "1.234,56"), "1.234,56");
+        saveAsShown(p, "Angebote");
+    }
+    EXPECT_EQ(readTable("ANGEBOT.DBF", "ANFRNR LIEFNAME PREIS"), "000001|ABEL|1234.56\n");
+}
+
 // An offer whose amounts are typed after a click to the right of the "0,00" a number field shows:
 // the caret there stood behind the decimals, where no digit is taken, and a price came out as a
 // cent or not at all. A click anywhere leaves the field ready for an amount typed from its start,
