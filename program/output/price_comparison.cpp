@@ -1,17 +1,12 @@
 // The price comparison of the offers for one request or one material number, printed and as text.
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <utility>
-#include <vector>
 
 #include "platform/core/text.h"
 #include "platform/db/database.h"
 #include "program/output/list_bodies.h"
 #include "program/output/lookup_table.h"
 #include "program/output/output_values.h"
-#include "program/services/tables.h"
 #include "program/services/table_walk.h"
 
 namespace vorovoz::output {
@@ -68,43 +63,11 @@ bool inSelection(const Selection& s) {
     return !host::db::area().eof() && fieldText(s.field) == s.key;
 }
 
-// Runs `each` on every offer of the choice's key, standing on it, in the order of the key's index.
-// Another program that appended offers without their keys (an import) left the index without them,
-// and a comparison walked along it would leave out offers the table holds, the cheapest perhaps,
-// without a word: then the offers are read from the table in the order of their records and put in
-// the index's order.
+// Runs `each` on every offer of the choice's key, standing on it, in the order of the key's index,
+// also on offers another program appended without their keys.
 void forEachOffer(const OutputChoice& choice, const std::function<void()>& each) {
-    auto& a = host::db::area();
     Selection s = position(choice);
-    const IndexDefinition* index =
-        indexDefinition(std::filesystem::path(a.orderFile(a.order())).filename().string());
-    if (!index || !a.writtenByOthers()) {
-        walkRecords(a, [&] {
-            if (!inSelection(s))
-                return false;
-            each();
-            return true;
-        });
-        return;
-    }
-    std::vector<std::pair<std::string, uint32_t>> offers;
-    const int order = a.order();
-    a.setOrder(0);
-    bool whole = walkFromTop(a, [&] {
-        if (fieldText(s.field) == s.key)
-            offers.emplace_back(indexKey(*index, host::db::selected()), a.recno());
-        return true;
-    });
-    a.setOrder(order);
-    if (!whole)
-        return;
-    std::stable_sort(offers.begin(), offers.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& offer : offers) {
-        if (!a.goTo(offer.second))
-            return;
-        each();
-    }
+    walkInOrder(host::db::area(), [&] { return inSelection(s); }, each);
 }
 
 // The supplier's two name lines, when the supplier is found.

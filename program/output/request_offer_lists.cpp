@@ -44,7 +44,8 @@ void printList(PrintPage& page, const std::string& title, const std::string& hea
     page.pageNumber(50);
     page.stepText(100, 50, heading);
     page.y -= 50;
-    walkRecords(a, [&] {
+    // Also the records another program appended without their keys.
+    walkInOrder(a, [] { return true; }, [&] {
         page.record();
         if (page.needsPage(50)) {
             page.newPage();
@@ -53,7 +54,6 @@ void printList(PrintPage& page, const std::string& title, const std::string& hea
             page.y -= 50;
         }
         page.stepText(50, 50, row());
-        return true;
     });
 }
 
@@ -65,10 +65,9 @@ void textList(TextList& out, const std::string& title, const std::string& headin
     out.line();
     out.line(heading);
     out.line();
-    walkRecords(a, [&] {
+    walkInOrder(a, [] { return true; }, [&] {
         out.record();
         out.line(row());
-        return true;
     });
 }
 

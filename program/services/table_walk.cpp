@@ -1,5 +1,13 @@
 #include "program/services/table_walk.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program/services/tables.h"
+
 namespace vorovoz {
 
 bool walkRecords(host::db::WorkArea& area, const std::function<bool()>& step) {
@@ -14,6 +22,38 @@ bool walkRecords(host::db::WorkArea& area, const std::function<bool()>& step) {
 
 bool walkFromTop(host::db::WorkArea& area, const std::function<bool()>& step) {
     return area.goTop() && walkRecords(area, step);
+}
+
+bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
+                 const std::function<void()>& step) {
+    const int order = area.order();
+    const IndexDefinition* index =
+        order > 0 ? indexDefinition(std::filesystem::path(area.orderFile(order)).filename().string()) : nullptr;
+    if (!index || !area.writtenByOthers())
+        return walkRecords(area, [&] {
+            if (!belongs())
+                return false;
+            step();
+            return true;
+        });
+    std::vector<std::pair<std::string, uint32_t>> records;
+    area.setOrder(0);
+    const bool whole = walkFromTop(area, [&] {
+        if (belongs())
+            records.emplace_back(indexKey(*index, area.number()), area.recno());
+        return true;
+    });
+    area.setOrder(order);
+    if (!whole)
+        return false;
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& record : records) {
+        if (!area.goTo(record.second))
+            return false;
+        step();
+    }
+    return true;
 }
 
 }  // namespace vorovoz

@@ -17,4 +17,13 @@ bool walkRecords(host::db::WorkArea& area, const std::function<bool()>& step);
 // The same from the first record of the controlling order.
 bool walkFromTop(host::db::WorkArea& area, const std::function<bool()>& step);
 
+// From the current record on in the controlling order, `step` on every record while `belongs`
+// holds for it (a key's records, or every record). Another program that appended records without
+// their keys (an import) left the index without them, and a walk along it would leave them out
+// without a word: where the area tells another program's write, the table is read in the order of
+// its records instead, and the records `belongs` takes are put in the order of the index. Answers
+// false when a move failed and ended the walk (nothing is stepped on in the second way then).
+bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
+                 const std::function<void()>& step);
+
 }  // namespace vorovoz

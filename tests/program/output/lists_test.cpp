@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "output_fixture.h"
+#include "platform/sys/program_run.h"
 #include "program/output/group_work_areas.h"
 #include "program/output/output_values.h"
 #include "program/output/print_job.h"
@@ -250,6 +251,46 @@ TEST_F(ListsTest, TheRequestAndOfferListsKeepTheirColumns) {
     EXPECT_EQ(lines[4],
               "4711        000002          1,000 ALPHA      " + host::cp850::toUtf8(host::dateToText({})) +
                   "      12.50           100         300.00 " + host::cp850::toUtf8(host::dateToText({})));
+}
+
+// Another program (Perl's XBase) appends a request and an offer without their index entries while
+// their windows have the tables open, as an import from another tool does. Walked along the index
+// alone, the complete lists would leave them out without a word: they list every record, in the
+// order of the index, printed and as text.
+TEST_F(ListsTest, TheCompleteListsHoldWhatAnotherProgramAppendedWithoutItsKeys) {
+    add("VOROVOZ", {{{"ANFRNR", "000001"}, {"MATNR", "4711"}}, {{"ANFRNR", "000003"}, {"MATNR", "4713"}}});
+    add("ANGEBOT", {{{"MATNR", "4711"}, {"ANFRNR", "000001"}, {"LIEFNAME", "ALPHA"}},
+                    {{"MATNR", "4713"}, {"ANFRNR", "000003"}, {"LIEFNAME", "ALPHA"}}});
+    struct Case {
+        const char* table;
+        const char* list;
+        const char* appended;  // Perl: the hash of the record appended
+        std::vector<std::string> keys;  // the rows' first columns, in the order listed
+    } cases[] = {
+        {"VOROVOZ", "AFLISTE", "ANFRNR => '000002', MATNR => 'IMPORT'", {"000001", "000002", "000003"}},
+        {"ANGEBOT", "AGLISTE", "MATNR => '4712', ANFRNR => '000002', LIEFNAME => 'BETA'", {"4711", "4712", "4713"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int area = openTable(c.table);
+        host::ProgramResult imported = host::runProgram(
+            {"perl", "-MXBase", "-e",
+             std::string("my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                         "$t->set_record_hash($t->last_record + 1, ") +
+                 c.appended + ") or die $t->errstr; $t->close;",
+             dir + "/" + c.table + ".DBF"});
+        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+        host::db::select(area);
+        std::vector<std::string> keys;
+        for (const std::string& line : textOf(choice(c.list)))
+            if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+                keys.push_back(line.substr(0, line.find(' ')));
+        EXPECT_EQ(keys, c.keys);
+        ASSERT_TRUE(print(choice(c.list)));
+        for (const std::string& key : c.keys)
+            EXPECT_THAT(pageText(), HasSubstr(key)) << key;
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
 }
 
 TEST_F(ListsTest, EveryListPutsTheWorkAreaBackAndHoldsItsNotifications) {
