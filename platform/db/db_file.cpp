@@ -51,6 +51,8 @@ std::pair<uint64_t, uint64_t> deviceAndInode(int dirFd, const char* path, int fl
     return {uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino)};
 }
 
+constexpr const char* kWaitTimedOut = "lock wait timed out: another station holds the lock";
+
 [[noreturn]] void failOs(const std::string& what, const std::string& path, int genCode, int osCode) {
     fail(what + ": " + std::strerror(osCode), path, genCode, osCode);
 }
@@ -568,9 +570,14 @@ void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
     if (err == 0)
         noteLocked(offset, length);
     if (err == EWOULDBLOCK)
-        failOs("lock wait timed out: another station holds the lock", path_, gen::kSharing, EAGAIN);
+        failOs(kWaitTimedOut, path_, gen::kSharing, EAGAIN);
     if (err != 0)
         failOs("cannot lock file", path_, gen::kSharing, err);
+}
+
+void DbFile::lockOnceMore(uint64_t offset, uint64_t length) {
+    if (!tryLock(offset, length))
+        failOs(kWaitTimedOut, path_, gen::kSharing, EAGAIN);
 }
 
 void DbFile::unlock(uint64_t offset, uint64_t length) {

@@ -135,6 +135,9 @@ public:
     // Waits until the range is free, at most lockWaitLimit(); then throws the retryable sharing error
     // (generic code 71).
     void lock(uint64_t offset, uint64_t length, bool exclusive = true);
+    // An exclusive lock whose wait reached the limit before: only tried once more, and where another
+    // holder still has it, the same error as that wait's.
+    void lockOnceMore(uint64_t offset, uint64_t length);
     void unlock(uint64_t offset, uint64_t length);
     // Whether another holder (another description) has any lock in the range, or with exclusive an
     // exclusive one; takes none.

@@ -275,7 +275,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
     if (!readOnly)
-        table->joinWriters(logLeft, &tableAccess);
+        table->headerWaitSpent_ = !table->joinWriters(logLeft, &tableAccess);
     table->readHeader();
     if (atLogName == UnitLog::AtName::Kept && table->units().at == 0 && !table->units().incomplete)
         table->keptLogTag_ = table->unitTag();
@@ -289,6 +289,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         table->noteHead();
     if (serialized)
         table->file_.unlock(dbf::kReplayLock, 1);
+    table->headerWaitSpent_ = false;
     if (!readOnly) {
         table->state_.watchTable(table->lease_, exclusive);
         // Also where opened exclusively: the lock keeps other stations out, but only the lease keeps
@@ -305,7 +306,7 @@ DbfTable::~DbfTable() {
     unmap();
 }
 
-void DbfTable::joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess) {
+bool DbfTable::joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess) {
     // Serialized with the other writers' opens and closes: an opener meeting a closer finds it either
     // still there or gone with its record written. Held past the wait (a batch of another station, a
     // reader's lock on the header byte), the open goes on unserialized, as nothing a reader can lock
@@ -331,6 +332,19 @@ void DbfTable::joinWriters(bool logLeft, std::optional<files::AccessList>* table
     }
     if (locked)
         unlockHeader();
+    return locked;
+}
+
+void DbfTable::lockHeaderInOpen() {
+    if (!headerWaitSpent_ || exclusive_ || headerLocked_) {
+        lockHeader();
+        return;
+    }
+    // The join waited the whole limit for it already, in vain (a reader may hold it for as long as it
+    // likes): only tried again, so that the opener meets the sharing error after one wait, not two.
+    forgetMoveLook();
+    file_.lockOnceMore(dbf::kHeaderLock, 1);
+    headerLocked_ = true;
 }
 
 bool DbfTable::othersWrite() const {
@@ -479,7 +493,7 @@ void DbfTable::replayLog() {
                  path(), gen::kOpen);
         return;
     }
-    lockHeader();
+    lockHeaderInOpen();
     try {
         readHead();
         // The last writers ended without closing the table (killed, or with their machines): what the
@@ -1157,8 +1171,11 @@ void DbfTable::completeUnit(bool waitForLock) {
         if (!taken && !waitForLock &&
             (readOnly() || file_.heldByOthers(dbf::kHeaderLock, 1, /*exclusive=*/true)))
             return;
-        if (!taken)
+        if (!taken && headerWaitSpent_) {
+            lockHeaderInOpen();
+        } else if (!taken) {
             file_.lock(dbf::kHeaderLock, 1);
+        }
     }
     headerLocked_ = true;
     try {

@@ -343,8 +343,11 @@ private:
     // At open, for a description that may write, under the header lock (a bounded wait): whether
     // another station that may write has the table open, then the session lock (dbf::kSessionLocks)
     // the log's registry names this station by, then its part in the record of the table's files
-    // (logLeft: a log lay beside the table at the open).
-    void joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess);
+    // (logLeft: a log lay beside the table at the open). Answers whether it got the header lock
+    // (false: the wait reached the limit, and the join went on without it).
+    bool joinWriters(bool logLeft, std::optional<files::AccessList>* tableAccess);
+    // The header lock for a step of the open after the join (the replay, a unit left unfinished).
+    void lockHeaderInOpen();
     // closeLog's header lock where it stayed taken past the wait: taken for reading, at once, where
     // nobody holds it for writing (readers alone). Answers whether it was.
     bool lockHeaderForReading();
@@ -439,6 +442,8 @@ private:
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;
+    // While opening: the join's wait for the header lock reached the limit.
+    bool headerWaitSpent_ = false;
     // The table's tag at the open, where a log the last close kept lay beside it, nothing since.
     std::optional<uint32_t> keptLogTag_;
     // The count and unit tag last seen in a whole header (at the open, under the header lock, or

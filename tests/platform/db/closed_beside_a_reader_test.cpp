@@ -3,6 +3,7 @@
 // for one that died (its units written again over another program's later edit); the last to close
 // still ends the session, so that no program that only reads is refused the table afterwards.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,71 @@ TEST_F(ClosedBesideAReaderTest, TheLastCloseBesideAReaderEndsTheSessionForProgra
         ASSERT_TRUE(area().goTo(4));
         EXPECT_EQ(shownText(area().fieldGet("PREIS")), "44");
         ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station D ended without finishing what it wrote: it saved record 4 and was killed (its commit, which
+// its machine may have lost, to be written again by the next station that may write), or it was killed
+// in the middle of changing record 4's name while station B works on (the unit to be completed). Either
+// is done under the header lock, which a reader holds for reading past the lock wait: the open ends in
+// the sharing error after that one wait, not after waiting the limit again for the same lock. Once the
+// reader goes, the open does what it could not.
+TEST_F(ClosedBesideAReaderTest, AnOpenBesideAReaderOfTheHeaderByteWaitsTheLockWaitOnce) {
+    struct Case {
+        const char* what;
+        bool inTheMiddle;
+    };
+    const Case cases[] = {
+        {"D saved and was killed", false},
+        {"D was killed in the middle of a change beside station B", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        std::unique_ptr<SavingStation> b;
+        if (c.inTheMiddle) {
+            b = std::make_unique<SavingStation>(anotherMachine("B"), index());
+            pid_t d = spawn([&] {
+                WorkArea& a = area();
+                if (!open("SUPPLIER") || !a.addIndex(index()) || !a.goTo(4) || !a.lockRecord(4) ||
+                    !a.fieldPut("LIEFNAME", Value("DIED4")))
+                    return false;
+                dieAtTheUnitsFirstIndexWrite();
+                a.commit();
+                return false;
+            });
+            ASSERT_EQ(exitStatus(d), -1);
+        } else {
+            auto d = std::make_unique<SavingStation>(anotherMachine("D"), index());
+            ASSERT_TRUE(d->save(4, "LIEFNAME", "SAVED4"));
+            d->kill();
+        }
+        auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+        {
+            LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+            ASSERT_TRUE(reader.held);
+            int waits = 0;
+            setFaultInjector([&](const char* operation, const std::string& file) {
+                waits += std::string(operation) == "wait" && file == table();
+                return true;
+            });
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            EXPECT_FALSE(open("SUPPLIER"));
+            setErrorHandler({});
+            setFaultInjector({});
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_EQ(errors.errors.front().genCode, gen::kSharing) << errors.errors.front().description;
+            EXPECT_EQ(errors.errors.front().osCode, EAGAIN);
+            EXPECT_EQ(waits, 1);
+        }
+        setLockWaitLimit(limit);
+        EXPECT_EQ(fieldOf(4, "LIEFNAME"), c.inTheMiddle ? "DIED4" : "SAVED4");
+        if (b) {
+            EXPECT_EQ(b->close(), 0);
+        }
         if (HasFailure())
             return;
     }
