@@ -404,13 +404,44 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             state_.recordAtLastClose(file_, indexes);
     };
     bool last = false;
+    bool replayLocked = false;
     try {
         // The log stays while another station that may write has the table open (its units are what
         // a crash of the machine needs); the last one flushes the files and takes it away. A station
         // the log's registry names takes its entry out: left there, with its session lock gone, it
         // would have the next checkpoint write its units again over what another program changed
         // since.
+        const bool lockless = sessionLock_ == 0;
         last = !othersWrite();
+        if (forReading) {
+            // Another station may be closing under the lock held for reading at this very moment,
+            // and see this one as this one sees it: neither would be the last, and the log would keep
+            // its units, every program that only reads refused the table. So one that finds others
+            // leaves first (its entry out, then its session lock) and looks again. Two that then find
+            // nobody, or two without a session lock (each unseen by the other), are told apart by the
+            // replay byte: the one that takes it is the last (tried, never waited for: held, by the
+            // other closer or an opener, the log stays as it does for a station not the last). A
+            // reader's lock there decides nothing: one without a session lock that found nobody is
+            // the last beside it, and one that found another at first is not.
+            const bool lookedAgain = !last;
+            if (lookedAgain) {
+                log_.leave();
+                releaseSessionLock();
+                last = !othersWrite();
+            }
+            if (last && (lockless || lookedAgain)) {
+                replayLocked = file_.tryLock(dbf::kReplayLock, 1);
+                last = replayLocked ||
+                       (!lookedAgain && !file_.heldByOthers(dbf::kReplayLock, 1, /*exclusive=*/true));
+            }
+            // The last after all: its entry stands again until its checkpoint has made its units
+            // durable, as a last close's does, so that where its machine goes down meanwhile (its
+            // writes in that machine's cache) they are written again. Its session lock is free by
+            // then, as a dead station's: nobody else reads the registry meanwhile (every other
+            // checkpoint waits for the header lock, and no other closer holds the replay byte).
+            if (last && lookedAgain)
+                log_.standAgain();
+        }
         if (!last) {
             log_.leave();
             state_.leave();
@@ -437,11 +468,15 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         }
     } catch (...) {
         releaseSessionLock();
+        if (replayLocked)
+            file_.unlock(dbf::kReplayLock, 1);
         if (!locked)
             unlockHeader();
         throw;
     }
     releaseSessionLock();
+    if (replayLocked)
+        file_.unlock(dbf::kReplayLock, 1);
     if (!locked)
         unlockHeader();
     if (!last)

@@ -1216,8 +1216,20 @@ void UnitLog::leave() {
     for (uint32_t place = 0; place < kSessionPlaces; ++place)
         if (sessionOf(sessionPlace(sessions, place), salt) == session_) {
             file_.writeAt(kSessionsAt + place * kSessionSize, std::string(kSessionSize, '\0'));
+            leftPlace_ = {place, salt};
             return;
         }
+}
+
+void UnitLog::standAgain() {
+    const std::optional<std::pair<uint32_t, uint64_t>> left = std::exchange(leftPlace_, std::nullopt);
+    if (!left || !file_.isOpen())
+        return;
+    LogHeader h;
+    if (!readLogHeader(file_, h) || h.salt != left->second)
+        return;
+    file_.writeAt(kSessionsAt + left->first * kSessionSize, sessionEntry(left->second, session_));
+    registeredSalt_ = left->second;
 }
 
 const std::string& UnitLog::recordedName(const DbFile& file, LogFile kind) {

@@ -114,6 +114,10 @@ public:
     // Under the header lock, at a clean close: takes this station's entry out of the registry, its
     // units being in the files. Nothing when a checkpoint emptied the log since.
     void leave();
+    // Puts back the entry leave() took out, where no checkpoint emptied the log since: a station that
+    // left so that another closing at the same instant could be the last, and then is the last itself,
+    // stands in the registry until its checkpoint has made its units durable.
+    void standAgain();
     // A station without a session lock, under the header lock once the unit's header is written:
     // notes in its entry that it finished the unit, which its close leaves standing. Nothing where
     // the registry had no place for it.
@@ -384,6 +388,8 @@ private:
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // Without a session lock: the place of its note in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;
+    // Where leave() took the entry out, and the salt of the log it stood in.
+    std::optional<std::pair<uint32_t, uint64_t>> leftPlace_;
     uint64_t ownSalt_ = 0;     // the salt of the log the units this process wrote are in
     uint32_t ownUnits_ = 0;    // how many of them since that log's checkpoint
     // The table's bytes the log's units wrote, as far as this process has read the log: through unit

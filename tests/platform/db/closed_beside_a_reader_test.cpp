@@ -6,8 +6,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -20,7 +22,30 @@
 namespace host::db::test {
 namespace {
 
-using ClosedBesideAReaderTest = StationsTest;
+class ClosedBesideAReaderTest : public StationsTest {
+protected:
+    struct Shown {
+        uint32_t recno;
+        const char* field;
+        const char* text;
+    };
+    // The session ended: no log with units is left, and a program that only reads opens the table at
+    // once, its index fitting, each record's field as given.
+    void expectEndedForReaders(std::initializer_list<Shown> fields) {
+        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        bool opened = open("SUPPLIER", OpenOptions().setReadOnly(true)) && area().addIndex(index());
+        setErrorHandler({});
+        ASSERT_TRUE(opened) << (errors.errors.empty() ? "" : errors.errors.front().description);
+        EXPECT_EQ(area().checkOrders(), "");
+        for (const Shown& f : fields) {
+            ASSERT_TRUE(area().goTo(f.recno));
+            EXPECT_EQ(shownText(area().fieldGet(f.field)), f.text);
+        }
+        ASSERT_TRUE(close());
+    }
+};
 
 // Stations A and B run on two other machines. A commits record 10's price 1111 and closes while a
 // reader holds the table's header byte for reading, past A's wait for it; another program then sets
@@ -85,21 +110,117 @@ TEST_F(ClosedBesideAReaderTest, TheLastCloseBesideAReaderEndsTheSessionForProgra
         ASSERT_TRUE(reader.held);
         EXPECT_EQ(a->close(), 1);
         setLockWaitLimit(limit);
-        EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
-        ErrorLog errors;
-        setErrorHandler(errors.handler());
-        bool opened = open("SUPPLIER", OpenOptions().setReadOnly(true)) && area().addIndex(index());
-        setErrorHandler({});
-        ASSERT_TRUE(opened) << (errors.errors.empty() ? "" : errors.errors.front().description);
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(area().goTo(10));
-        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "1111");
-        ASSERT_TRUE(area().goTo(4));
-        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "44");
-        ASSERT_TRUE(close());
+        expectEndedForReaders({{10, "PREIS", "1111"}, {4, "PREIS", "44"}});
         if (HasFailure())
             return;
     }
+}
+
+// Stations A (this process, this machine) and B (another machine) save a record each and close at the
+// same instant while a reader holds the header byte for reading past their waits: B closes while A is
+// in the middle of its close, both under the lock held for reading, each finding the other's session
+// lock at first. One of them is still the last: the log keeps no unit, and a program that only reads
+// opens the table at once, finding both saves.
+TEST_F(ClosedBesideAReaderTest, TwoClosingAtOnceBesideAReaderStillEndTheSession) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+    auto b = std::make_unique<SavingStation>(anotherMachine("B"), index());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(10) && a.lockRecord(10) && a.fieldPut("PREIS", Value(Number{1111, 2})) && a.commit());
+    a.unlockAll();
+    ASSERT_TRUE(b->save(3, "PLZ", "Q3"));
+    {
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(reader.held);
+        // B closes once A writes its log in its close, under the lock held for reading.
+        int bClosed = -2;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (bClosed == -2 && std::string(operation) == "write" && file == path("SUPPLIER.dbf-log"))
+                bClosed = b->close();
+            return true;
+        });
+        EXPECT_TRUE(close());
+        setFaultInjector({});
+        EXPECT_EQ(bClosed, 0);
+    }
+    setLockWaitLimit(limit);
+    expectEndedForReaders({{10, "PREIS", "1111"}, {3, "PLZ", "Q3"}});
+}
+
+// The same two closing at once, A now on another machine too and in a process of its own, killed at
+// the first flush of its checkpoint as the last: its machine may have gone down with it, its save in
+// that machine's cache, and its entry stands in the log's registry as a last close's does until that
+// checkpoint ends. The next open writes A's commit again over another program's price, and says so.
+TEST_F(ClosedBesideAReaderTest, TheLastOfTwoClosingAtOnceKilledInItsCheckpointHasItsUnitWrittenAgain) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+    auto b = std::make_unique<SavingStation>(anotherMachine("B"), index());
+    Pipe said, told;
+    pid_t a = spawn([&] {
+        said.closeRead();
+        told.closeWrite();
+        runOn(anotherMachine("A"));
+        WorkArea& w = area();
+        if (!open("SUPPLIER") || !w.addIndex(index()) || !w.goTo(10) || !w.lockRecord(10) ||
+            !w.fieldPut("PREIS", Value(Number{1111, 2})) || !w.commit())
+            return false;
+        w.unlockAll();
+        said.put('s');
+        if (told.get() != 'c')
+            return false;
+        // B closes once A writes its log in its close; A is killed at the flush after that.
+        setFaultInjector([&, left = false](const char* operation, const std::string& file) mutable {
+            if (!left && std::string(operation) == "write" && file.ends_with("-log")) {
+                left = true;
+                said.put('l');
+                return told.get() == 'g';
+            }
+            if (left && std::string(operation) == "sync")
+                ::raise(SIGKILL);
+            return true;
+        });
+        return db::close();
+    });
+    said.closeWrite();
+    told.closeRead();
+    ASSERT_EQ(said.get(), 's');
+    ASSERT_TRUE(b->save(3, "PLZ", "Q3"));
+    {
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(reader.held);
+        told.put('c');
+        ASSERT_EQ(said.get(), 'l');
+        EXPECT_EQ(b->close(), 0);
+        told.put('g');
+        int status = waitForChild(a);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    setLockWaitLimit(limit);
+    changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+    NoticeLog notices;
+    EXPECT_EQ(fieldOf(10, "PREIS"), "1111");
+    EXPECT_EQ(notices.recordsWrittenOver(), 1u);
+    expectEndedForReaders({{10, "PREIS", "1111"}, {3, "PLZ", "Q3"}});
+}
+
+// A station without a session lock (a reader holds the whole span of the session locks) saves record
+// 10's price and closes, the only one, while readers hold the header byte and the replay byte for
+// reading: a reader's lock on the replay byte, by which two closing at once beside such a reader tell
+// the last, decides nothing, and the close still ends the session.
+TEST_F(ClosedBesideAReaderTest, ALastCloseWithoutASessionLockBesideReadersOfHeaderAndReplayBytesEndsTheSession) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+    LockHolder span(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+    ASSERT_TRUE(span.held);
+    auto a = std::make_unique<SavingStation>(thisMachineNow(), index());
+    ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+    LockHolder header(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+    LockHolder replay(table(), O_RDONLY, F_RDLCK, dbf::kReplayLock, 1);
+    ASSERT_TRUE(header.held && replay.held);
+    EXPECT_EQ(a->close(), 0);
+    setLockWaitLimit(limit);
+    expectEndedForReaders({{10, "PREIS", "1111"}});
 }
 
 // Station D ended without finishing what it wrote: it saved record 4 and was killed (its commit, which
