@@ -1161,6 +1161,7 @@ void UnitLog::registerSession() {
         return;
     std::string sessions = readSessions(file_);
     std::optional<uint32_t> free;
+    std::optional<uint32_t> noted;
     for (uint32_t place = 0; place < kSessionPlaces; ++place) {
         uint64_t lock = sessionOf(sessionPlace(sessions, place), header_.salt);
         if (lock != 0 && lock == session_) {
@@ -1169,6 +1170,8 @@ void UnitLog::registerSession() {
         }
         if (lock == 0 && !free)
             free = place;
+        if (finishedNote(lock) && !noted)
+            noted = place;
     }
     // Without a place (or without a session lock of its own) the station marks the registry as one
     // that cannot tell: every checkpoint until the next one writes the units again.
@@ -1178,13 +1181,19 @@ void UnitLog::registerSession() {
         return;
     }
     // One without a session lock takes a place for the note of the units it finishes, naming none
-    // yet (the base tag is no unit of this log's); without a place, nothing tells them from units it
-    // did not finish, and the rule takes them all for unfinished, as before.
+    // yet (the base tag is no unit of this log's). Where none is free, it shares the place of another
+    // such station's note: a note tells only that the unit it names was finished, which matters for
+    // the log's last unit alone (one followed by another was finished, whoever wrote it), and this
+    // station's next note names a unit logged after the one noted there. Shared, it is written nothing
+    // now: it may name the log's last unit. Without either, nothing tells its units from ones it did
+    // not finish, and the rule takes them all for unfinished, as before.
     notePlace_.reset();
     if (session_ == 0 && free) {
         file_.writeAt(kSessionsAt + *free * kSessionSize,
                       sessionEntry(header_.salt, kFinishedNote | header_.baseTag));
         notePlace_ = *free;
+    } else if (session_ == 0) {
+        notePlace_ = noted;
     }
     std::string_view overflow = std::string_view(sessions).substr(kOverflowAt - kSessionsAt, kSessionSize);
     if (sessionOf(overflow, header_.salt) != kOverflow)

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
@@ -128,6 +129,53 @@ TEST_F(StationWithoutSessionLockTest, AnUnfinishedUnitIsCompletedUnderAnOlderHea
         }
         EXPECT_EQ(fieldOf(10, "LIEFNAME"), "ZZZ10");
         EXPECT_EQ(fieldOf(9, "PREIS"), "999");
+        EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+        EXPECT_EQ(fieldOf(5, "PREIS"), "555");
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same reader; K and 26 stations more, of this machine's run, each save a record, which takes
+// every place of the log's registry for their notes. A, of this machine's run too, finds none free
+// when it saves record 10's price 1111 as before; another program sets it to 2222 and writes back the
+// header it read before A's save. A stays open or is killed; a third station opens and commits with a
+// checkpoint. A's unit was finished on this machine in this run: 2222 stays, nobody is told, and the
+// others' saves are there.
+TEST_F(StationWithoutSessionLockTest, AFinishedUnitStaysWhereTheRegistryHadNoFreePlace) {
+    constexpr int kOthers = 26;
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "A is killed" : "A stays open");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(reader.held);
+        // Each opens before any saves: an opener that sees no session lock takes itself for the first
+        // and empties the log, its registry with it.
+        auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+        std::vector<std::unique_ptr<SavingStation>> others;
+        for (int i = 1; i <= kOthers; ++i)
+            others.push_back(std::make_unique<SavingStation>(thisMachineNow(), index()));
+        auto a = std::make_unique<SavingStation>(thisMachineNow(), index());
+        ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
+        for (int i = 1; i <= kOthers; ++i)
+            ASSERT_TRUE(others[i - 1]->save(3, "PREIS", std::to_string(i)));
+        const std::string header = readFile(table()).substr(0, 32);
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        DbFile::open(table(), OpenMode::ReadWrite).writeAt(0, header);
+        if (killed)
+            a->kill();
+        NoticeLog notices;
+        ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+        if (!killed) {
+            EXPECT_EQ(a->close(), 0);
+        }
+        for (auto& other : others)
+            EXPECT_EQ(other->close(), 0);
+        EXPECT_EQ(keeper->close(), 0);
+        EXPECT_EQ(fieldOf(10, "PREIS"), "2222");
+        EXPECT_EQ(fieldOf(3, "PREIS"), std::to_string(kOthers));
         EXPECT_EQ(fieldOf(2, "PREIS"), "22");
         EXPECT_EQ(fieldOf(5, "PREIS"), "555");
         if (HasFailure())
