@@ -511,7 +511,15 @@ void DbfTable::replayLog() {
     // last close write again what the files may lack. Told by the session locks they hold for writing,
     // never by a lock a reader may hold too (the presence byte), which would have the opener skip it.
     // The log the last close kept, nothing written since: the table names no unit since either.
-    // Looked at again: a station may have written into it since the open looked.
+    // Looked at again: a station may have written into it since the open looked. One the open found
+    // left may have been kept since by another station's last close, which the join did not wait
+    // for where a reader held the header lock past the wait: it holds nothing either, and waiting for
+    // the lock to write nothing again would only end the open in the sharing error.
+    if (!keptLogTag_ && headerWaitSpent_ && UnitLog::lookAt(path()) == UnitLog::AtName::Kept) {
+        readHead();
+        if (units().at == 0 && !units().incomplete)
+            keptLogTag_ = unitTag();
+    }
     if ((keptLogTag_ && UnitLog::lookAt(path()) == UnitLog::AtName::Kept) || !log_.exists() ||
         (!exclusive_ && file_.heldByOthers(dbf::kSessionLocks, dbf::kSessionLockSpan, /*exclusive=*/true)))
         return;

@@ -288,5 +288,42 @@ TEST_F(ClosedBesideAReaderTest, AnOpenBesideAReaderOfTheHeaderByteWaitsTheLockWa
     }
 }
 
+// Station A, on another machine, saved record 10's price 1111, so that a log with its unit lies beside
+// the table when this station begins to open it, while a reader holds the header byte for reading.
+// A closes the table, the last, as this station begins its wait for the header lock: its close keeps
+// the log, holding nothing. This station's join goes on after its wait, and its open writes nothing
+// again, so it needs the lock no more: it opens, and saves.
+TEST_F(ClosedBesideAReaderTest, AnOpenMeetingTheLastCloseBesideAReaderOpens) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+    auto a = std::make_unique<SavingStation>(anotherMachine("A"), index());
+    ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+    {
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(reader.held);
+        int aTold = -1;
+        setFaultInjector([&](const char* operation, const std::string& file) {
+            if (aTold == -1 && std::string(operation) == "wait" && file == table())
+                aTold = a->close();
+            return true;
+        });
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        bool opened = open("SUPPLIER") && area().addIndex(index());
+        setErrorHandler({});
+        setFaultInjector({});
+        EXPECT_EQ(aTold, 0);
+        ASSERT_TRUE(opened) << (errors.errors.empty() ? "" : errors.errors.front().description);
+        setLockWaitLimit(limit);
+    }
+    WorkArea& e = area();
+    ASSERT_TRUE(e.goTo(3) && e.lockRecord(3) && e.fieldPut("PLZ", Value("E3")) && e.commit());
+    e.unlockAll();
+    NoticeLog notices;
+    ASSERT_TRUE(close());
+    EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+    expectEndedForReaders({{10, "PREIS", "1111"}, {3, "PLZ", "E3"}});
+}
+
 }  // namespace
 }  // namespace host::db::test
