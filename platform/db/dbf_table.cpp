@@ -377,8 +377,10 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
     // would leave this station's entry in the registry with its session lock gone, which a later
     // checkpoint of a station of another machine takes for a station that died, writing its finished
     // units again over what another program changed since; and, the last to close, a log holding
-    // units, which every program that only reads is then refused. Only the record is left: an opener
-    // that did not get the lock may be joining the session meanwhile. Held for writing past the wait
+    // units, which every program that only reads is then refused. The record is taken only where no
+    // other description has the table open (the presence byte, which every opener holds from before
+    // its join): an opener that did not get the lock may be joining the session meanwhile. Held for
+    // writing past the wait
     // (a batch of another station): the log stays, and the registry's entry; nothing is recorded,
     // and the next opener compares.
     bool locked = headerLocked_;
@@ -398,7 +400,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
         }
     }
     auto record = [&] {
-        if (forReading)
+        if (forReading && file_.heldByOthers(dbf::kPresenceLock, 1))
             state_.leave();
         else
             state_.recordAtLastClose(file_, indexes);

@@ -18,6 +18,7 @@
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
+#include "tests/platform/db/state_record.h"
 
 namespace host::db::test {
 namespace {
@@ -111,6 +112,35 @@ TEST_F(ClosedBesideAReaderTest, TheLastCloseBesideAReaderEndsTheSessionForProgra
         EXPECT_EQ(a->close(), 1);
         setLockWaitLimit(limit);
         expectEndedForReaders({{10, "PREIS", "1111"}, {4, "PREIS", "44"}});
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station A, on another machine, saves record 10's price and closes the table, the last, while a
+// reader holds the header byte for reading past A's wait. Nobody else has the table open: A's close
+// records the table's files, as without the reader, so that the next start takes the index without
+// comparing it. Where a program that only reads has the table open (as an opener joining the session
+// would, which holds the table open from before its join), nothing is recorded.
+TEST_F(ClosedBesideAReaderTest, TheLastCloseBesideAReaderRecordsTheFilesWhereNobodyElseHasTheTableOpen) {
+    for (bool readerOpen : {false, true}) {
+        SCOPED_TRACE(readerOpen ? "a program that only reads has the table open" : "nobody else");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+        auto a = std::make_unique<SavingStation>(anotherMachine("A"), index());
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        if (readerOpen) {
+            ASSERT_TRUE(open("SUPPLIER", OpenOptions().setReadOnly(true)));
+        }
+        {
+            LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+            ASSERT_TRUE(reader.held);
+            EXPECT_EQ(a->close(), 0);
+        }
+        setLockWaitLimit(limit);
+        closeAll();
+        EXPECT_EQ(recordedFiles(table()), readerOpen ? "" : "SUPPLIER.dbf BYNAME.ntx");
+        expectEndedForReaders({{10, "PREIS", "1111"}});
         if (HasFailure())
             return;
     }
