@@ -468,21 +468,38 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             }
             record();
         }
+    } catch (const Error& e) {
+        // A lock another holder kept past the wait (a reader's on an index, which it may hold for as
+        // long as it likes) stopped the last close from writing the log's units again or emptying
+        // it: the log stays for the next station that may write, as beside a station at work, and
+        // this station leaves it as such a one does, its entry out (its units are in the files).
+        // Left standing beside its session lock let go, the entry would have the next checkpoint
+        // take it for a station that died, and write its finished units again over what another
+        // program changed since.
+        try {
+            if (e.genCode == gen::kSharing)
+                log_.leave();
+        } catch (...) {
+            releaseCloseLocks(locked, replayLocked);
+            throw;
+        }
+        releaseCloseLocks(locked, replayLocked);
+        throw;
     } catch (...) {
-        releaseSessionLock();
-        if (replayLocked)
-            file_.unlock(dbf::kReplayLock, 1);
-        if (!locked)
-            unlockHeader();
+        releaseCloseLocks(locked, replayLocked);
         throw;
     }
+    releaseCloseLocks(locked, replayLocked);
+    if (!last)
+        log_.sync();
+}
+
+void DbfTable::releaseCloseLocks(bool headerWasLocked, bool replayLocked) {
     releaseSessionLock();
     if (replayLocked)
         file_.unlock(dbf::kReplayLock, 1);
-    if (!locked)
+    if (!headerWasLocked)
         unlockHeader();
-    if (!last)
-        log_.sync();
 }
 
 bool DbfTable::lockHeaderForReading() {

@@ -351,6 +351,9 @@ private:
     // closeLog's header lock where it stayed taken past the wait: taken for reading, at once, where
     // nobody holds it for writing (readers alone). Answers whether it was.
     bool lockHeaderForReading();
+    // The end of closeLog: the session lock, the replay byte where it took it, and the header lock
+    // where the close took it itself.
+    void releaseCloseLocks(bool headerWasLocked, bool replayLocked);
     // At the last close: whether the log the last close kept is as it was at the open, nobody having
     // written a unit since (keptLogTag_), so that nothing is to be done to it.
     bool keptLogUntouched();

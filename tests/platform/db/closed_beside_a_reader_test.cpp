@@ -11,10 +11,12 @@
 #include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
@@ -232,6 +234,44 @@ TEST_F(ClosedBesideAReaderTest, TheLastOfTwoClosingAtOnceKilledInItsCheckpointHa
     EXPECT_EQ(fieldOf(10, "PREIS"), "1111");
     EXPECT_EQ(notices.recordsWrittenOver(), 1u);
     expectEndedForReaders({{10, "PREIS", "1111"}, {3, "PLZ", "Q3"}});
+}
+
+// Station D, on another machine, changed record 4's name and was killed; station A, on another machine
+// too, saved record 10's price and closes the table, the last, while a reader holds the index's lock
+// byte for reading (and, in one case, the table's header byte too): A's close cannot write D's change
+// again into the index. A closed all the same: its entry goes out of the log's registry, so that the
+// next open, which writes D's change again, does not take A for a station that died and write its
+// price again over another program's edit made since.
+TEST_F(ClosedBesideAReaderTest, ALastCloseKeptFromTheIndexByAReaderHasNothingOfItsOwnWrittenAgain) {
+    for (bool headerToo : {false, true}) {
+        SCOPED_TRACE(headerToo ? "the reader holds the header byte too" : "the reader holds the index's byte");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+        auto a = std::make_unique<SavingStation>(anotherMachine("A"), index());
+        auto d = std::make_unique<SavingStation>(anotherMachine("D"), index());
+        ASSERT_TRUE(d->save(4, "LIEFNAME", "DIED4"));
+        d->kill();
+        ASSERT_TRUE(a->save(10, "PREIS", "1111"));
+        {
+            LockHolder reader(index(), O_RDONLY, F_RDLCK, ntx::kLockOffset, 1);
+            ASSERT_TRUE(reader.held);
+            std::optional<LockHolder> header;
+            if (headerToo) {
+                header.emplace(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+                ASSERT_TRUE(header->held);
+            }
+            a->order("close");
+            a->kill();
+        }
+        setLockWaitLimit(limit);
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        NoticeLog notices;
+        EXPECT_EQ(fieldOf(10, "PREIS"), "2222");
+        EXPECT_EQ(fieldOf(4, "LIEFNAME"), "DIED4");
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+        if (HasFailure())
+            return;
+    }
 }
 
 // A station without a session lock (a reader holds the whole span of the session locks) saves record
