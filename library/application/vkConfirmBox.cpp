@@ -3,6 +3,8 @@
 #include "library/application/vkConfirmBox.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 #include "library/application/vkConfirmBox_layout.h"
@@ -28,6 +30,10 @@ constexpr const char* kFont = "8.Helvetica";
 constexpr int kAltKey = 0x50000;
 constexpr double kGap = 5;
 constexpr double kMargin = 18;
+// The longest line the box shows as it is given. The texts written for it lay their lines out by
+// hand at up to about this many characters (the product information), and keep them; a longer line
+// (a list of names, a path, a sentence of 190 characters) is more than the eye follows in one go.
+constexpr int kReadingChars = 100;
 
 // The state one call shares with the callables of its box.
 struct BoxState {
@@ -357,6 +363,10 @@ public:
         double rw = count * (buttonSize_.width + kGap);
         ps_->setFontCompoundName(kFont);
         host::SizeF textSize = PREPARETEXT(ps_, *record_, request_.text);
+        // A line longer than a person reads, or than the screen holds (a list of names, a path),
+        // breaks, so that the box lies whole on the screen and every word of it can be read.
+        if (double room = textRoom(); textSize.width > room)
+            textSize = fitLines(*record_, room);
         double tw = textSize.width;
         double th = textSize.height;
         if (icon_)
@@ -366,6 +376,9 @@ public:
         std::array<double, 4> outer = box_->calcFrameRect({0, 0, w, h});
         box_->setSize({outer[2], outer[3]});
         MOVETOOWNER(box_);
+        // Centred over an owner near the screen's edge, or larger than it, the box would reach past
+        // the edge.
+        keepOnDesktop(box_);
         host::SizeF drawn = area_->currentSize();
 
         host::PointF origin;
@@ -472,6 +485,18 @@ public:
     }
 
 private:
+    // The widest the text may be: the longest line a person follows, and no wider than the desktop
+    // leaves beside the box's frame, margin and icon.
+    double textRoom() const {
+        static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+        double reading = kReadingChars * measureText(*ps_, kAlphabet).width / double(kAlphabet.size());
+        std::array<double, 4> frame = box_->calcFrameRect({0, 0, 0, 0});
+        double screen = host::AppDesktop()->currentSize().width - frame[2] - kMargin -
+                        (icon_ ? 1.75 * iconSize_.width : 0);
+        // On a screen too narrow even for that, a few words a line still read.
+        return std::max(std::min(reading, screen), reading / 4);
+    }
+
     void pressHotKey(const host::Event& event) {
         if (event.code != host::event::kKeyboard || !event.mp1.isNumber())
             return;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "library/application/vkConfirmBox_layout.h"
 #include "library/base/native_functions.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/text_wrap.h"
 
 host::SizeF measureText(const host::PS& ps, const std::string& text) {
     host::TextBox box = ps.queryTextBox(text);
@@ -36,16 +38,69 @@ host::SizeF PREPARETEXT(const std::shared_ptr<host::PS>& ps, ConfirmText& record
     double widest = 0;
     double total = 0;
     std::vector<ConfirmLine> lines;
+    std::vector<std::string> textLines;
     for (std::string& line : texts) {
         if (line.find_first_not_of(' ') == std::string::npos)
             line = " ";
         host::SizeF size = measureText(*ps, line);
         lines.push_back({{0, 0}, line, size.width, size.height});
+        textLines.push_back(line);
         widest = std::max(widest, size.width);
         total += size.height + 2;
     }
-    record = ConfirmText{ps, 0, std::move(lines), std::move(attrs)};
+    record = ConfirmText{ps, 0, std::move(lines), std::move(attrs), std::move(textLines)};
     return {widest, total};
+}
+
+host::SizeF fitLines(ConfirmText& record, double width) {
+    if (!record.ps)
+        return {};
+    const host::PS& ps = *record.ps;
+    // Rounded up: a line the wrap takes as fitting is never wider than the width once drawn.
+    auto measure = [&ps](std::string_view piece) {
+        return piece.empty() ? 0 : int(std::ceil(measureText(ps, std::string(piece)).width));
+    };
+    std::vector<ConfirmLine> fitted;
+    double widest = 0;
+    double total = 0;
+    auto add = [&](ConfirmLine line) {
+        widest = std::max(widest, line.width);
+        total += line.height + 2;
+        fitted.push_back(std::move(line));
+    };
+    for (const ConfirmLine& line : record.lines) {
+        if (line.width <= width) {
+            add(line);
+            continue;
+        }
+        host::TextWrap wrap(line.text, true, std::max(1, int(width)), measure);
+        for (const host::TextWrap::Line& l : wrap.lines()) {
+            std::string piece = line.text.substr(std::size_t(l.start - 1), std::size_t(l.length));
+            piece.erase(piece.find_last_not_of(' ') + 1);
+            // A break at a blank that did not fit leaves it at the next piece's start.
+            if (l.start > 1)
+                piece.erase(0, std::min(piece.find_first_not_of(' '), piece.size()));
+            if (piece.empty())
+                piece = " ";
+            host::SizeF size = measureText(ps, piece);
+            add({{0, 0}, piece, size.width, size.height});
+        }
+    }
+    record.lines = std::move(fitted);
+    return {widest, total};
+}
+
+void keepOnDesktop(const std::shared_ptr<host::Dialog>& box) {
+    std::shared_ptr<host::Window> desktop = box->parent();
+    if (!desktop)
+        return;
+    host::SizeF room = desktop->currentSize();
+    host::SizeF size = box->currentSize();
+    host::PointF at = box->currentPos();
+    at.x = std::max(0.0, std::min(at.x, room.width - size.width));
+    // Positions count from the bottom: the top edge, with the title bar, comes first.
+    at.y = std::min(std::max(at.y, 0.0), room.height - size.height);
+    box->setPos(at);
 }
 
 void ADJUSTPOS(host::PointF origin, host::SizeF size, ConfirmText& record, const host::Value& icon) {

@@ -31,6 +31,8 @@ struct ConfirmText {
     int segment = 0;
     std::vector<ConfirmLine> lines;  // top line first
     host::Array attrs;               // the string attributes: colour 1, the rest the host's defaults
+    // The text's own lines, as PREPARETEXT made them; `lines` may break the wider ones (fitLines).
+    std::vector<std::string> textLines;
 };
 
 // The width and height of a text in the presentation space's current font.
@@ -40,6 +42,14 @@ host::SizeF measureText(const host::PS& ps, const std::string& text);
 // an array of lines, or anything else (no lines). Blank lines become " ". Answers {widest line,
 // sum of the line heights plus 2 each}.
 host::SizeF PREPARETEXT(const std::shared_ptr<host::PS>& ps, ConfirmText& record, const host::Value& text);
+// Breaks each line wider than `width` after its last blank that fits, inside a word only where the
+// word alone is wider, the blanks at a break left out; the text's own lines stay in textLines.
+// Answers {widest line, sum of the line heights plus 2 each}, as PREPARETEXT does. A record without
+// a presentation space is left as it is.
+host::SizeF fitLines(ConfirmText& record, double width);
+// Moves a box on the desktop so that it lies whole within it where it can: a box taller than the
+// desktop keeps its title bar in sight.
+void keepOnDesktop(const std::shared_ptr<host::Dialog>& box);
 // Places the lines: the bottom line at the origin's y, each above it its height + 2 higher; centred
 // within the text width when the icon argument is nothing, else left-aligned at the origin's x.
 void ADJUSTPOS(host::PointF origin, host::SizeF size, ConfirmText& record, const host::Value& icon);

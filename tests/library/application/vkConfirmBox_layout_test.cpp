@@ -10,6 +10,7 @@
 #include "platform/core/literal.h"
 #include "platform/gfx/palette.h"
 #include "platform/gfx/ps.h"
+#include "platform/gui/desktop.h"
 #include "platform/qt/display.h"
 #include "platform/qt/raster_canvas.h"
 #include "tests/library/application/confirm_box_fixture.h"
@@ -24,6 +25,7 @@ struct Shot {
     host::SizeF button;
     std::vector<host::PointF> buttonPos;
     std::vector<ConfirmLine> lines;
+    std::vector<std::string> textLines;
     host::PointF iconPos;
     host::SizeF iconSize;
     host::PointF boxPos;
@@ -52,6 +54,7 @@ protected:
                 s.buttonPos.push_back(b->currentPos());
             }
             s.lines = ConfirmBoxText()->lines;
+            s.textLines = ConfirmBoxText()->textLines;
             for (auto& child : box->drawingArea()->childList())
                 if (auto st = std::dynamic_pointer_cast<host::Static>(child);
                     st && st->type() == host::kStaticSystemIcon) {
@@ -143,6 +146,76 @@ TEST_F(LayoutTest, TheBoxIsCentredOverItsOwnerFollowingTheParentsToTheDesktop) {
     EXPECT_DOUBLE_EQ(big.boxPos.x, std::trunc((60 - big.boxSize.width) / 2) + 300 + quarter(*small));
     small->destroy();
     main->destroy();
+}
+
+// A line longer than a person follows (about 100 characters), or than the screen holds, breaks
+// after its last blank that fits (inside a word only where the word alone is wider), and the box,
+// however far its owner stands past the screen's edge, lies whole on the desktop; the text's own
+// lines stay as they were given, and every character of them is shown in order, a blank left out
+// only where a line breaks. Text that fits keeps its lines.
+TEST_F(LayoutTest, ALongTextBreaksAndTheBoxLiesWholeOnTheDesktop) {
+    const std::string sentence =
+        "Nicht zugeordnet, da eine andere Station sie inzwischen gelöscht hat oder gerade sperrt: "
+        "ALPHA, BETA, GAMMA, DELTA, EPSILON, ZETA, ETA, THETA, IOTA, KAPPA, LAMBDA, MY, NY, XI."_cp;
+    const std::string path = "Der Editor /daten/" + std::string(160, 'x') + "/editor fehlt";
+    struct Case {
+        const char* what;
+        host::SizeF desktop;
+        host::PointF owner;  // a dialog of 300 x 200 there, the box centred over it
+        std::string text;
+        Value icon;
+        std::vector<std::string> own;  // the text's own lines
+        std::size_t leastLines;
+    } cases[] = {
+        {"a long sentence",
+         {1280, 1024},
+         {400, 400},
+         sentence + ";Die übrige Auswahl wurde gespeichert."_cp,
+         48,
+         {sentence, "Die übrige Auswahl wurde gespeichert."_cp},
+         3},
+        {"on a narrow screen", {320, 480}, {0, 100}, sentence, Value(), {sentence}, 4},
+        {"a word longer than the line", {1024, 768}, {900, 600}, path, 16, {path}, 2},
+        {"an owner past the left edge",
+         {1024, 768},
+         {-500, -150},
+         "Vor dem Schließen sichern?"_cp,
+         32,
+         {"Vor dem Schließen sichern?"_cp},
+         1},
+    };
+    const double aLetter = measure("abcdefghijklmnopqrstuvwxyz").width / 26;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::test::setDesktopSize(c.desktop);
+        auto owner = host::make<host::Dialog>();
+        owner->init({}, {}, c.owner, {300, 200});
+        owner->create();
+        Shot s = show(Value(owner), c.text, 4, c.icon);
+        owner->destroy();
+        EXPECT_GE(s.boxPos.x, 0);
+        EXPECT_GE(s.boxPos.y, 0);
+        EXPECT_LE(s.boxPos.x + s.boxSize.width, c.desktop.width);
+        EXPECT_LE(s.boxPos.y + s.boxSize.height, c.desktop.height);
+        EXPECT_EQ(s.textLines, c.own);
+        EXPECT_GE(s.lines.size(), c.leastLines);
+        std::size_t at = 0;
+        for (const std::string& own : c.own) {
+            std::string rest = own;
+            do {
+                ASSERT_LT(at, s.lines.size()) << "missing: " << rest;
+                const ConfirmLine& line = s.lines[at++];
+                EXPECT_GE(line.pos.x, 0) << line.text;
+                EXPECT_LE(line.pos.x + line.width, s.area.width) << line.text;
+                EXPECT_LE(line.width, 101 * aLetter) << line.text;
+                ASSERT_EQ(rest.substr(0, line.text.size()), line.text);
+                rest.erase(0, line.text.size());
+                rest.erase(0, rest.find_first_not_of(' '));
+            } while (!rest.empty());
+        }
+        EXPECT_EQ(at, s.lines.size());
+    }
+    host::test::setDesktopSize({1024, 768});
 }
 
 TEST_F(LayoutTest, TheTextIsDrawnOnceAndReplayed) {

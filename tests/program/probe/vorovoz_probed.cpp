@@ -16,9 +16,10 @@
 //   setclipboard <text>  puts the text (UTF-8) on the display's clipboard, as another program does
 //   boxtext          the text of the alert box in front, else of the library's confirmation box in
 //                    front, in UTF-8, lines joined by "|"; or "none"
-//   boxlines         the lines the alert box in front shows, as the user reads them: how many of
-//                    them are wider than the place the box gives them (cut at its edge), then each
-//                    line in UTF-8, "|" between; or "none"
+//   boxlines         the lines the alert box in front (else the library's confirmation box in
+//                    front) shows, as the user reads them: how many of them are wider than the
+//                    place the box gives them (cut at its edge), then each line in UTF-8, "|"
+//                    between; or "none"
 //   status           the status bar's message in UTF-8, or "none"
 //   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"
@@ -54,6 +55,7 @@
 #include <string>
 
 #include "library/application/vkApp.h"
+#include "library/application/vkConfirmBox.h"
 #include "library/application/vkConfirmBox_layout.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
@@ -254,8 +256,20 @@ std::string shownRows(const std::string& name) {
 
 std::string boxLines() {
     auto box = host::MessageBoxWindow::current();
-    if (!box)
-        return "none";
+    if (!box) {
+        auto confirm = ConfirmBoxWindow();
+        auto text = ConfirmBoxText();
+        if (!confirm || !text)
+            return "none";
+        const double room = confirm->drawingArea()->currentSize().width;
+        int cut = 0;
+        std::string lines;
+        for (const ConfirmLine& line : text->lines) {
+            cut += line.pos.x < 0 || line.pos.x + line.width > room;
+            lines += "|" + host::cp850::toUtf8(line.text);
+        }
+        return std::to_string(cut) + lines;
+    }
     int cut = 0;
     std::string lines;
     for (const auto& child : box->drawingArea()->childList()) {
@@ -342,8 +356,8 @@ int main() {
             if (auto box = host::MessageBoxWindow::current()) {
                 text = host::cp850::toUtf8(box->request().text);
             } else if (auto confirm = ConfirmBoxText()) {
-                for (const ConfirmLine& line : confirm->lines)
-                    text += (text.empty() ? "" : "|") + host::cp850::toUtf8(line.text);
+                for (const std::string& line : confirm->textLines)
+                    text += (text.empty() ? "" : "|") + host::cp850::toUtf8(line);
             } else {
                 return std::string("none");
             }

@@ -1,12 +1,14 @@
 // The longest boxes the program shows, at a real X server of 1,280 x 1,024 pixels as a buyer meets
 // them: the box after a save another program's pack refused, and the box after a "Neu" that met an
-// index another tool rewrote. Each lies whole on the screen, measured against it, and its lines
-// are as long as a person reads at a glance: every word of the text is there, each line the text
-// breaks stays one, and no line is cut at the box's edge.
+// index another tool rewrote; and the library's own boxes, of long paths or over a window partly off
+// the screen. Each lies whole on the screen, measured against it, and its lines are as long as a
+// person reads at a glance: every word of the text is there, each line the text breaks stays one,
+// and no line is cut at the box's edge.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -25,6 +27,9 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // About 65 characters make a line a person reads at a glance; a line of longer words may reach a
 // few more.
 constexpr std::size_t kLongestLine = 75;
+// The library's box keeps the lines its texts were laid out in by hand, of up to about 100
+// characters of ordinary width; only longer ones break.
+constexpr std::size_t kLongestLibraryLine = 115;
 
 std::vector<std::string> split(const std::string& text, char at) {
     std::vector<std::string> pieces;
@@ -43,11 +48,13 @@ std::size_t characters(const std::string& utf8) {
 
 class BoxesOnScreenTest : public ClerkDayTest {
 protected:
-    // The box in front, of that title: on the screen whole, as the model draws it, its text in lines
-    // a person reads, none cut. Enter answers it.
-    static void measureBox(display_test::Program& p, const std::string& title, const std::string& says) {
+    // The box in front, of that title: on the screen whole, as the model draws it, its lines none
+    // longer than `longest` characters and none cut. Answers the text's own lines ("|" between) in
+    // `text` and the lines shown in `shown`.
+    static void measureWhole(display_test::Program& p, const std::string& title, const std::string& says,
+                             std::size_t longest, std::string& text, std::vector<std::string>& shown) {
         ASSERT_EQ(waitModal(p, title)["modal"], title);
-        const std::string text = askUntilHolding(p, "boxtext", says);
+        text = askUntilHolding(p, "boxtext", says);
         // The window system shows the box a moment after the program made it.
         p.askUntil("where " + title, [](const std::string& answer) { return answer != "none"; });
         display_test::ScreenRect box = p.where(title);
@@ -58,12 +65,20 @@ protected:
         EXPECT_LE(box.y + box.height, kScreenHeight) << "y " << box.y << ", " << box.height << " px high";
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
 
-        std::vector<std::string> shown = split(p.ask("boxlines"), '|');
+        shown = split(p.ask("boxlines"), '|');
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front(), "0") << "lines cut at the box's edge";
         shown.erase(shown.begin());
         for (const std::string& line : shown)
-            EXPECT_LE(characters(line), kLongestLine) << line;
+            EXPECT_LE(characters(line), longest) << line;
+    }
+
+    // The box in front, of that title: on the screen whole, as the model draws it, its text in lines
+    // a person reads, none cut. Enter answers it.
+    static void measureBox(display_test::Program& p, const std::string& title, const std::string& says) {
+        std::string text;
+        std::vector<std::string> shown;
+        ASSERT_NO_FATAL_FAILURE(measureWhole(p, title, says, kLongestLine, text, shown));
         // Each of the text's own lines begins a shown line and runs on over the next ones, its words
         // as they stand.
         std::size_t at = 0;
@@ -76,6 +91,28 @@ protected:
         EXPECT_EQ(at, shown.size()) << p.ask("boxlines");
         p.key({"Return"});
         p.waitUntil([&](const display_test::State& s) { return s["modal"] != title; });
+    }
+
+    // The library's box in front, of that title: on the screen whole, as the model draws it, its
+    // text in lines a person follows, none cut; every character of its text is there in order, a
+    // line broken only where the next line goes on. The box stays open.
+    static void measureLibraryBox(display_test::Program& p, const std::string& title,
+                                  const std::string& says) {
+        std::string text;
+        std::vector<std::string> shown;
+        ASSERT_NO_FATAL_FAILURE(measureWhole(p, title, says, kLongestLibraryLine, text, shown));
+        auto withoutLeadingBlanks = [](std::string s) { return s.erase(0, s.find_first_not_of(' ')); };
+        std::size_t at = 0;
+        for (const std::string& own : split(text, '|')) {
+            std::string rest = withoutLeadingBlanks(own);
+            do {
+                ASSERT_LT(at, shown.size()) << "missing: " << rest;
+                const std::string line = withoutLeadingBlanks(shown[at++]);
+                ASSERT_EQ(rest.substr(0, line.size()), line) << p.ask("boxlines");
+                rest = withoutLeadingBlanks(rest.substr(line.size()));
+            } while (!rest.empty());
+        }
+        EXPECT_EQ(at, shown.size()) << p.ask("boxlines");
     }
 };
 
@@ -135,6 +172,63 @@ TEST_F(BoxesOnScreenTest, TheLongestBoxesLieWholeOnTheScreenInLinesAPersonReads)
         ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
         EXPECT_EQ(confirmUntilExit(p), 0);
     }
+}
+
+// The library's own boxes (an error told by the output, the question before a window closes) at
+// the same screen: a text of two paths of 200 characters, wider than any screen, and a question
+// centred over a window whose main window stands partly off the screen's left edge. Each lies whole
+// on the screen, in lines a person reads, every character of its text there in order.
+TEST_F(BoxesOnScreenTest, TheLibrarysBoxesLieWholeOnTheScreenInLinesAPersonReads) {
+    // Paths of folders the user may well have: deep in an archive, each name of 49 characters.
+    std::string deep = dir;
+    for (int i = 0; i < 5; ++i)
+        deep += "/einkauf_abteilung_archiv_" + std::to_string(2020 + i) + "_lieferanten_und_angebot";
+    ASSERT_GE(deep.size() - dir.size(), 200u);
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n[EXE]\r\nEDITOR=" << deep << "/bin/editor\r\n";
+    xbase::writeTable(
+        dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+        {{"000001", "20261212", "", "", "20270108", "M-4711", "Deckel", "", "", "1000", "", ""}});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED}, {"XDG_CACHE_HOME=" + deep + "/cache"});
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+
+    // The list's "Editor" with an editor the settings name that is not there.
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    p.key({"F4"});
+    ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+    p.ask("forms");
+    for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
+        p.keyMovingFocus({"Tab"});
+    ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
+    p.key({"Return"});
+    ASSERT_NO_FATAL_FAILURE(measureLibraryBox(p, "Error", "/bin/editor ist nicht zu finden"));
+    p.key({"Return"});
+    EXPECT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+    p.key({"alt+b"});
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    closeWindow(p, "Vorovozn");
+
+    // The question before a window with unsaved edits closes, its main window 600 pixels past the
+    // screen's left edge.
+    ASSERT_EQ(p.ask("place -600 100 1100 800"), "placed");
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    // The date, where the window puts the focus, lies off the screen too: a key typed there edits.
+    EXPECT_EQ(p.ask("record"), "Vorovozn");
+    ASSERT_EQ(
+        p.waitUntil([](const display_test::State& s) { return s["focus"] == "Vorovozn/Datum"; })["focus"],
+        "Vorovozn/Datum");
+    p.type("2");
+    ASSERT_EQ(waitActive(p, "Vorovozn [geändert]")["active"], "Vorovozn [geändert]");
+    p.key({"ctrl+F4"});
+    ASSERT_NO_FATAL_FAILURE(measureLibraryBox(p, "Fenster schließen", "Vor dem Schließen sichern?"));
+    p.key({"n"});
+    p.waitUntil([](const display_test::State& s) { return s["active"] != "Vorovozn [geändert]"; });
+    ASSERT_EQ(p.ask("place 0 0 1100 800"), "placed");
+    EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
 }  // namespace
