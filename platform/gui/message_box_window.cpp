@@ -136,6 +136,10 @@ void MessageBoxWindow::answer(int button) {
 
 int MessageBoxWindow::exec() {
     border(4);
+    // The box holds the whole program until it is answered: minimised it would leave the screen and
+    // the program taking no input with no reason shown; maximised, a few lines in a screen's corner.
+    minButton(false);
+    maxButton(false);
     SizeF desk = AppDesktop()->currentSize();
     auto frame = calcFrameRect({0, 0, 0, 0});
     SizeF frameExtra{frame[2], frame[3]};

@@ -1,5 +1,6 @@
 #include "platform/gui/message_box_window.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "platform/events/event_queue.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/input.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/push_button.h"
@@ -235,6 +238,60 @@ TEST_F(MessageBoxWindowTest, ATextTallerThanTheScreenScrollsInAFieldAboveTheButt
         EXPECT_TRUE(shown.field->vertBar());
         EXPECT_GT(topAtEnd, 1) << "the last lines are scrolled into sight";
         EXPECT_TRUE(shown.lines.empty());
+    }
+}
+
+// The box holds the whole program until it is answered, so nothing on its frame takes it out of
+// sight or changes its shape: minimised, it vanished from the screen and left a program that took
+// no input and showed no reason; maximised, it covered the screen with a few lines in a corner.
+TEST_F(MessageBoxWindowTest, NothingOnItsFrameTakesTheBoxOutOfSight) {
+    auto clickButton = [](Dialog::FrameButton which) {
+        return [which](const std::shared_ptr<MessageBoxWindow>& box) {
+            Rect r = box->frameButtonRect(which);
+            if (!r.isEmpty())
+                input::click(box, {double(r.x1 + 2), double(r.y1 + 2)});
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::shared_ptr<MessageBoxWindow>&)> act;
+    } cases[] = {
+        {"the minimise button", clickButton(Dialog::FrameButton::minimize)},
+        {"the maximise button", clickButton(Dialog::FrameButton::maximize)},
+        {"a double click on the title bar",
+         [](const std::shared_ptr<MessageBoxWindow>& box) {
+             Rect bar = box->titleBarRect();
+             input::doubleClick(box, {double(box->systemIconRect().x2 + 20), double(bar.y1 + 4)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool acted = false, showing = false;
+        int state = 0;
+        PointF posBefore, posAfter;
+        SizeF sizeBefore, sizeAfter;
+        idleAction() = [&] {
+            auto box = MessageBoxWindow::current();
+            if (!box || acted)
+                return;
+            acted = true;
+            posBefore = box->currentPos();
+            sizeBefore = box->currentSize();
+            c.act(box);
+            test::settle();
+            showing = box->isShowing();
+            state = box->getFrameState();
+            posAfter = box->currentPos();
+            sizeAfter = box->currentSize();
+            box->answer(1);
+        };
+        EXPECT_EQ(alertBox(nullptr, "Die Indexdatei LIEF3.NTX fehlt.", {"OK"}, "Indexdateien"), 1);
+        EXPECT_TRUE(showing);
+        EXPECT_EQ(state, kFrameNormal);
+        EXPECT_EQ(posAfter.x, posBefore.x);
+        EXPECT_EQ(posAfter.y, posBefore.y);
+        EXPECT_EQ(sizeAfter.width, sizeBefore.width);
+        EXPECT_EQ(sizeAfter.height, sizeBefore.height);
     }
 }
 
