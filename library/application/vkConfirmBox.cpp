@@ -21,6 +21,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/message_box_window.h"
+#include "platform/gui/mle.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/static.h"
 
@@ -34,6 +35,8 @@ constexpr double kMargin = 18;
 // hand at up to about this many characters (the product information), and keep them; a longer line
 // (a list of names, a path, a sentence of 190 characters) is more than the eye follows in one go.
 constexpr int kReadingChars = 100;
+// Beside a scrolled text: its scroll bar and the field's margins.
+constexpr double kScrollBarRoom = 24;
 
 // The state one call shares with the callables of its box.
 struct BoxState {
@@ -260,6 +263,21 @@ std::shared_ptr<const ConfirmText> ConfirmBoxText() {
 
 namespace {
 
+// The text of a box taller than the screen, read-only and scrolled. Enter and Esc typed in it
+// answer the box as they do on its buttons: Enter presses the default button, Esc closes the box.
+class BoxText : public host::Mle {
+public:
+    std::weak_ptr<host::Window> defaultButton;
+
+protected:
+    bool useKey(int key) override {
+        if (key != host::key::kEnter && key != host::key::kEsc)
+            return host::Mle::useKey(key);
+        KEYHANDLER(key, defaultButton.lock());
+        return true;
+    }
+};
+
 // The arguments as the box uses them, every default applied.
 struct ConfirmRequest {
     host::ObjectRef owner;
@@ -369,6 +387,17 @@ public:
             textSize = fitLines(*record_, room);
         double tw = textSize.width;
         double th = textSize.height;
+        // A text taller than the screen scrolls in a read-only field above the buttons, which stay
+        // in sight.
+        double tallest = host::AppDesktop()->currentSize().height - box_->calcFrameRect({0, 0, 0, 0})[3] -
+                         2 * bh - kMargin;
+        bool scrolled = th > tallest;
+        if (scrolled) {
+            double line = record_->lines.empty() ? 0 : record_->lines.front().height + 2;
+            th = std::max(3 * line, tallest);
+            tw += kScrollBarRoom;
+        }
+        host::SizeF field{tw, th};
         if (icon_)
             tw += 1.75 * iconSize_.width;
         double w = std::max(rw + kMargin, tw + kMargin);
@@ -392,6 +421,8 @@ public:
         ADJUSTPOS(origin, {tw, th}, *record_, request_.icon);
         if (icon_)
             icon_->setPos({iconSize_.width / 3, drawn.height - 1.5 * iconSize_.height});
+        if (scrolled)
+            makeTextField(origin, field);
         std::weak_ptr<ConfirmText> weakRecord = record_;
         area_->setSlot(host::Slot::paint, host::Block([weakRecord](const host::Args&) {
                            if (auto r = weakRecord.lock())
@@ -447,6 +478,8 @@ public:
                 button->Disable();
             buttons_.push_back(button);
         }
+        if (field_)
+            field_->defaultButton = buttons_[std::size_t(request_.defaultButton - 1)];
         std::vector<std::weak_ptr<host::Window>> ring(buttons_.begin(), buttons_.end());
         box_->setSlot(host::Slot::keyboard, host::Block([ring](const host::Args& args) {
                           moveInGroup(ring, int(host::arg(args, 0).number()));
@@ -485,6 +518,22 @@ public:
     }
 
 private:
+    // The text's own lines in a read-only field that scrolls, instead of drawn lines.
+    void makeTextField(host::PointF pos, host::SizeF size) {
+        std::string text;
+        for (const std::string& line : record_->textLines)
+            text += (text.empty() ? "" : "\r\n") + line;
+        record_->lines.clear();
+        field_ = host::make<BoxText>();
+        field_->init(area_, {}, pos, size);
+        field_->setFontCompoundName(kFont);
+        field_->editable(false);
+        field_->wordWrap(true);
+        field_->vertScroll(true);
+        field_->create();
+        field_->setData(host::Value(text));
+    }
+
     // The widest the text may be: the longest line a person follows, and no wider than the desktop
     // leaves beside the box's frame, margin and icon.
     double textRoom() const {
@@ -520,6 +569,7 @@ private:
     host::SizeF buttonSize_{0, 0};
     host::PointF row_;
     std::vector<std::shared_ptr<vkPushButton>> buttons_;
+    std::shared_ptr<BoxText> field_;  // only for a text taller than the screen
 };
 
 }  // namespace

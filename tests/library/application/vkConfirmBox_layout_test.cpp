@@ -8,11 +8,14 @@
 
 #include "library/controls/vkPbInnerStatic.h"
 #include "platform/core/literal.h"
+#include "platform/events/key_codes.h"
 #include "platform/gfx/palette.h"
 #include "platform/gfx/ps.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/mle.h"
 #include "platform/qt/display.h"
 #include "platform/qt/raster_canvas.h"
+#include "platform/threads/settle.h"
 #include "tests/library/application/confirm_box_fixture.h"
 
 namespace {
@@ -214,6 +217,64 @@ TEST_F(LayoutTest, ALongTextBreaksAndTheBoxLiesWholeOnTheDesktop) {
             } while (!rest.empty());
         }
         EXPECT_EQ(at, s.lines.size());
+    }
+    host::test::setDesktopSize({1024, 768});
+}
+
+// A text taller than the screen scrolls in a read-only field above the buttons: the box fits, the
+// field holds the whole text and scrolls to its last line, and Enter and Esc typed in it still
+// answer the box as on its buttons.
+TEST_F(LayoutTest, ATextTallerThanTheScreenScrollsInAFieldAboveTheButtons) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += std::string(text.empty() ? "" : ";") + "Nicht zugeordnet: LIEFER" + std::to_string(i);
+    struct Case {
+        int key;
+        int answer;
+    } cases[] = {{host::key::kEnter, 1}, {host::key::kEsc, 0}};
+    host::test::setDesktopSize({640, 300});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Shot s;
+        std::string fieldText;
+        bool bar = false;
+        int topAtEnd = 0;
+        double buttonsTop = 0, fieldBottom = -1;
+        then([&] {
+            auto box = ConfirmBoxWindow();
+            s.boxPos = box->currentPos();
+            s.boxSize = box->currentSize();
+            s.lines = ConfirmBoxText()->lines;
+            std::shared_ptr<host::Mle> field;
+            for (auto& child : box->drawingArea()->childList())
+                if (auto f = std::dynamic_pointer_cast<host::Mle>(child))
+                    field = f;
+            if (!field) {
+                host::input::key(host::key::kEsc);
+                return;
+            }
+            fieldText = field->text();
+            bar = bool(field->vertBar());
+            fieldBottom = field->currentPos().y;
+            for (auto& b : boxButtons())
+                buttonsTop = std::max(buttonsTop, b->currentPos().y + b->currentSize().height);
+            host::input::click(field, {10, 10});
+            host::input::key(host::key::kCtrl + host::key::kEnd);
+            host::test::settle();
+            topAtEnd = field->topLine();
+            host::input::key(c.key);
+        });
+        EXPECT_EQ(VKCONFIRMBOX({}, text, "Lieferantenauswahl", Value::array({"&Ja", "&Nein"})), c.answer);
+        EXPECT_GE(s.boxPos.y, 0);
+        EXPECT_LE(s.boxPos.y + s.boxSize.height, 300);
+        EXPECT_TRUE(s.lines.empty()) << "the text is drawn besides the field";
+        std::string expected = text;
+        for (std::size_t at = expected.find(';'); at != std::string::npos; at = expected.find(';', at))
+            expected.replace(at, 1, "\r\n");
+        EXPECT_EQ(fieldText, expected);
+        EXPECT_TRUE(bar);
+        EXPECT_GT(topAtEnd, 1) << "the last lines are scrolled into sight";
+        EXPECT_GE(fieldBottom, buttonsTop) << "the field lies above the buttons";
     }
     host::test::setDesktopSize({1024, 768});
 }
