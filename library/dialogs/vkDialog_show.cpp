@@ -1,5 +1,7 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
+#include <algorithm>
+
 #include "library/dialogs/app_window.h"
 #include "library/dialogs/bar_places.h"
 #include "library/dialogs/edit_protocol.h"
@@ -91,6 +93,18 @@ void vkDialog::makeScrollArea() {
             (*size.array())[i] = n(max, i) + 15;
             needScroll = true;
         }
+    // A window made lower than its form before its first show (opened maximised in a small main
+    // window) kept its controls at their distance from its top edge, and the lower ones lie below
+    // the drawing area: the client area reaches down to them, with room for the horizontal scroll
+    // bar, or they could never be scrolled into sight.
+    double below = 0;
+    for (const host::ObjectRef& control : formControls(aControls, drawingArea()))
+        below = std::max(below, -n(windowPos(control), 1));
+    if (below > 0) {
+        below += 15;
+        (*size.array())[1] = n(size, 1) + below;
+        needScroll = true;
+    }
     aClientSize = size;
     auto area =
         host::make<vkClientArea>(host::Value(drawingArea()), host::Value(), host::Value::array({0, 0}), size);
@@ -98,8 +112,16 @@ void vkDialog::makeScrollArea() {
     area->Create();
     oClientArea = area;
     for (const host::ObjectRef& control : aControls)
-        if (hostParent(control) == host::ObjectRef(drawingArea()))
+        if (hostParent(control) == host::ObjectRef(drawingArea())) {
             asWindow(control)->setParent(area);
+            if (below > 0) {
+                host::Value pos = windowPos(control);
+                setWindowPos(control, host::Value::array({n(pos, 0), n(pos, 1) + below}));
+            }
+        }
+    // Every control stays where it was on the screen until the scroll bars come.
+    if (below > 0)
+        setWindowPos(oClientArea, host::Value::array({0, -below}));
     nFormBottom = lowestEdge();
     if (needScroll)
         postEvent(kDialogScroll, true, 0, self());

@@ -3,6 +3,7 @@
 // between its bars and shows its form from the top, as in its normal size, and the bars stand inside
 // the main window's border.
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -130,6 +131,39 @@ TEST_F(MaximisedWindowsTest, AMaximisedOfferWindowFillsTheMainWindowMaximisedAnd
             order["normal"] = restored;
     }
     EXPECT_EQ(seen["offer first"], seen["main first"]);
+}
+
+// "Datenfenster maximiert öffnen" in a main window lower than the record window's form (a small
+// screen): the window opens maximised with scroll bars, and its buttons at the form's foot are
+// scrolled into sight. The window shrank before its first show, its controls kept their distance
+// from its top, and the scrolling area was made without the lower ones: the scroll bar's range was
+// a few pixels and "Sichern" stayed below the window's edge for good.
+TEST_F(MaximisedWindowsTest, ARecordWindowOpenedMaximisedInASmallMainWindowScrollsToItsButtons) {
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMAL=ON\r\n";
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    // As on a screen of 800 x 600.
+    ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
+    const std::string window = "Vorovozn [neu]";
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, window)["active"], window);
+    ASSERT_EQ(p.askUntil("framestate " + window, "maximised"), "maximised");
+    EXPECT_EQ(p.ask("record"), window);
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_EQ(p.ask("scrollbars " + window), "2");
+    ScreenRect client;
+    std::istringstream(p.ask("client " + window)) >> client.x >> client.y >> client.width >> client.height;
+    ASSERT_TRUE(client.valid());
+    for (const char* button : {"PBSave", "PBCancel"}) {
+        ScreenRect at = p.where(window + "/" + button);
+        ASSERT_TRUE(at.valid()) << button;
+        EXPECT_GE(at.y, client.y) << button;
+        EXPECT_LE(at.y + at.height, client.y + client.height)
+            << button << " at " << text(at) << ", the window's room " << text(client);
+    }
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
 }  // namespace
