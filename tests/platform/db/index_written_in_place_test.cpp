@@ -299,5 +299,63 @@ TEST_F(IndexWrittenInPlaceTest, AFileTakenUpAndThenWrittenOverAgainGetsNothingOf
     }
 }
 
+// A station alone with its table (its lease held, or opened exclusively) opens and reads the index,
+// saves a change of no key of it or not, and then another program writes the index in place (the
+// lease is the table's, not the index's: that program opens the index alone): built again with a
+// header of its own, built again keeping the bytes it does not know, or an older copy of the
+// stations' own file put back. The station's next save changes no key of the index either. Its unit
+// leaves the program's file as it is, byte for byte: the binding goes only into a header the
+// station finds, at that save, to be one it may bind. The next read of the index of a station that
+// shares the table is refused, and an older copy of the stations' own file is noted to be built
+// again.
+TEST_F(IndexWrittenInPlaceTest, ASaveOfNoKeyAfterAnotherProgramWroteTheIndexLeavesItsFileAsItIs) {
+    enum class Writes { ToolsOwnHeader, ToolKeepingBytes, OlderCopy };
+    const std::pair<Writes, const char*> writes[] = {
+        {Writes::ToolsOwnHeader, "a tool's header of its own"},
+        {Writes::ToolKeepingBytes, "a tool keeping the bytes it does not know"},
+        {Writes::OlderCopy, "an older copy of the station's own file"}};
+    for (bool exclusive : {false, true})
+        for (bool savedBefore : {false, true})
+            for (auto [how, what] : writes) {
+                SCOPED_TRACE(std::string(what) + (exclusive ? "; opened exclusively" : "; alone, shared") +
+                             (savedBefore ? "; a save before the program's write" : ""));
+                ASSERT_NO_FATAL_FAILURE(makeTable());
+                // Made before the station opens: the tool reads the table through an open of its own,
+                // which would end the station's lease.
+                const std::string older = readFile(index_);
+                const std::string written =
+                    how == Writes::OlderCopy ? older : rewriteAsATool(how == Writes::ToolKeepingBytes);
+                writeFile(index_, older);
+                {
+                    // The copy becomes an older one: a change of the index after it.
+                    Station before(path("SUPPLIER.dbf"), index_);
+                    ASSERT_TRUE(before.opened());
+                    EXPECT_EQ(before.ask("rename 1 ANNA"), "done");
+                    before.ask("close");
+                    EXPECT_EQ(before.end(), 0);
+                }
+                Station station(path("SUPPLIER.dbf"), index_, exclusive);
+                ASSERT_TRUE(station.opened());
+                EXPECT_EQ(station.ask("walk"), "done");
+                if (savedBefore) {
+                    EXPECT_EQ(station.ask("price 2"), "done");
+                }
+                writeFile(index_, written);
+                EXPECT_EQ(station.ask("price 3"), "done");
+                EXPECT_TRUE(readFile(index_) == written) << "the save wrote into the file the program wrote";
+                if (!exclusive) {
+                    EXPECT_NE(station.ask("seek ANNA"), "done");
+                }
+                station.ask("close");
+                EXPECT_EQ(station.end(), 0);
+                EXPECT_TRUE(readFile(index_) == written) << "the close wrote into the file the program wrote";
+                if (how == Writes::OlderCopy) {
+                    EXPECT_EQ(StaleIndexes::read(path("SUPPLIER.dbf")), std::vector<std::string>{"BYNAME.ntx"});
+                }
+                if (HasFailure())
+                    return;
+            }
+}
+
 }  // namespace
 }  // namespace host::db::test
