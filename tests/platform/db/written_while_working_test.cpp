@@ -1,6 +1,7 @@
 // Another program's write of a table while stations work with it is found at the next open that may
 // write, whoever opened first: a reader opening first changes nothing, a station that may write
-// opening while another works takes no index unchecked, and a pack with a station's save after it is
+// opening while another works takes no index unchecked (also once the stations' session began, and
+// from a second area of the same process), and a pack with a station's save after it is
 // found once the stations closed. Nothing a user who may only read can lock turns any of it off; a
 // write within the time stamp's granule of the last close is not taken for none; and the first commit
 // after an open writes and syncs no index it does not change.
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +165,85 @@ TEST_F(WrittenWhileWorkingTest, AStationThatMayWriteOpeningWhileAnotherWorksTake
         EXPECT_EQ(first.ask("close"), "done");
         EXPECT_EQ(first.end(), 0);
         EXPECT_EQ(recordedFiles(path("LIEF.dbf")), "") << "the table as another program left it recorded";
+        removeFiles();
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same once the stations' session has begun (the first station saved before the other program's
+// write), and from a second area of this very process as well as from another station: Perl's XBase
+// appends a supplier without its key, or renames one in place with the header put back, and the
+// first station may have looked (a walk, a seek) since. A second area that may write, opened then,
+// compares the index before it takes it up and refuses it, and tells the other program's write: what
+// the session knew to fit says nothing of a table another program wrote since.
+TEST_F(WrittenWhileWorkingTest, AnOpenThatMayWriteAfterTheStationsBeganTakesNoIndexUnchecked) {
+    struct Case {
+        const char* name;
+        bool inThisProcess;
+        bool saved;
+        bool looked;
+        bool append;
+    } cases[] = {
+        {"this process, saved, an append", true, true, false, true},
+        {"this process, saved, an append, looked at since", true, true, true, true},
+        {"this process, saved, a rename", true, true, false, false},
+        {"this process, nothing saved, an append", true, false, false, true},
+        {"another station, saved, an append, looked at since", false, true, true, true},
+        {"another station, saved, a rename", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeSuppliers());
+        std::optional<Station> station;
+        if (c.inThisProcess) {
+            select(1);
+            ASSERT_TRUE(open("LIEF", OpenOptions().setNewArea(false)) && area().addIndex("BYNAME"));
+            if (c.saved) {
+                ASSERT_TRUE(area().goTo(2) && area().lockRecord(2) &&
+                            area().fieldPut("PREIS", Value(Number{2.0, 2})) && area().commit());
+                area().unlockAll();
+            }
+        } else {
+            station.emplace(path("LIEF.dbf"), "BYNAME");
+            ASSERT_TRUE(station->opened());
+            if (c.saved) {
+                EXPECT_EQ(station->ask("price 2"), "done");
+            }
+        }
+        if (c.append)
+            runProgram({"perl", "-e",
+                        "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                        "my (undef, @f) = $t->get_record(0); "
+                        "$t->set_record($t->last_record + 1, 'FREMD', @f[1 .. $#f]) or die $t->errstr; $t->close;",
+                        path("LIEF.dbf")});
+        else
+            renameFifthByPerlKeepingTheHeader(path("LIEF.dbf"));
+        // The look may meet the write or not: what it finds is the first station's.
+        if (c.looked && c.inThisProcess) {
+            area().goTop();
+            area().skip();
+            area().seek(Value(std::string("WOLF")));
+        } else if (c.looked) {
+            EXPECT_NE(station->ask("walk"), "gone");
+            EXPECT_NE(station->ask("seek WOLF"), "gone");
+        }
+        ErrorLog log;
+        setErrorHandler(log.handler());
+        select(2);
+        EXPECT_TRUE(open("LIEF", OpenOptions().setNewArea(false)));
+        EXPECT_FALSE(area().addIndex("BYNAME")) << "the index taken up without a comparison";
+        EXPECT_TRUE(area().writtenByOthers());
+        setErrorHandler({});
+        EXPECT_EQ(log.errors.empty() ? std::string("no error")
+                                     : std::to_string(log.errors.front().genCode) + " " +
+                                           std::to_string(log.errors.front().osCode),
+                  refused_);
+        closeAll();
+        if (station) {
+            EXPECT_EQ(station->ask("close"), "done");
+            EXPECT_EQ(station->end(), 0);
+        }
         removeFiles();
         if (HasFailure())
             return;
