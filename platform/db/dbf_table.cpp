@@ -1660,8 +1660,20 @@ void DbfTable::finishUnit() {
 void DbfTable::checkpointIfDue() {
     // A checkpoint flushes every file the log names; between two of them a commit flushes nothing
     // but the log.
-    if (log_.end() > logCheckpointSize())
+    if (log_.end() <= logCheckpointSize())
+        return;
+    // The unit is committed by now: a lock another holds past the wait (a reader of an index that
+    // units of a station that died are written again into) leaves the checkpoint to the next unit or
+    // the close, and the log keeps every unit meanwhile. Told as a failure, the save would be made
+    // again by a user who believes it lost. Where writing again stopped, what it wrote holds the
+    // newest images only, and the table keeps the mark that has the next holder of the header lock
+    // finish it (this station's next unit included) before anything else.
+    try {
         checkpointLog();
+    } catch (const Error& e) {
+        if (e.genCode != gen::kSharing)
+            throw;
+    }
 }
 
 void DbfTable::checkpointLog(bool writeAgain, bool closing) {

@@ -163,7 +163,8 @@ public:
     // finishUnit, the table holds that program's bytes: only the header bytes this unit wrote and
     // the file still holds are written back, no record.
     void rollBackUnit();
-    // Inside a unit, after finishUnit: a checkpoint when the log has grown past its limit.
+    // Inside a unit, after finishUnit: a checkpoint when the log has grown past its limit. One that a
+    // lock held past the wait keeps from its end is left to the next unit or the close.
     void checkpointIfDue();
     void endUnit();
     // Drops what the unit would have written (the staged records included), reads the header again
