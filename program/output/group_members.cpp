@@ -22,21 +22,23 @@ bool forEachMember(const OutputChoice& choice, const std::string& code, const st
     if (s > 0)
         suppliers.emplace(s);
     auto& area = host::db::area(m);
-    if (!area.seek(host::Value(code), false))
+    // Rows another program appended without their keys (an import) are not in the index: where the
+    // area tells such a write, a seek that finds none is no answer, and the walk reads every row.
+    if (!area.seek(host::Value(code), false) && !area.writtenByOthers())
         return false;
-    first();
-    walkRecords(area, [&] {
-        if (fieldText("CODE", m) != code)
-            return false;
+    bool any = false;
+    walkInOrder(area, [&] { return fieldText("CODE", m) == code; }, [&] {
+        if (!any)
+            first();
+        any = true;
         std::string name = fieldText("LIEFNAME", m);
         std::string text = name;
         if (s > 0 && host::db::area(s).seek(host::Value(name), false))
             text += " " + fieldText("NAME1", s) + " " + fieldText("NAME2", s) + " " + fieldText("LKZ", s) +
                     "-" + fieldText("PLZ", s) + " " + fieldText("ORT", s);
         line(text);
-        return true;
     });
-    return true;
+    return any;
 }
 
 }  // namespace vorovoz::output

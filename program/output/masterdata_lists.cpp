@@ -1,5 +1,7 @@
 // The lists of users, suppliers and supplier groups, printed and as text.
 
+#include <functional>
+
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
 #include "program/output/group_members.h"
@@ -55,10 +57,13 @@ void continuation(PrintPage& page, const std::string& heading, double gap) {
     page.y -= gap;
 }
 
-void topOfOrderOne() {
+// `step` on every record of the list's table in its first order, also on the records another
+// program appended without their keys, which the index lacks.
+void walkEvery(const std::function<void()>& step) {
     auto& a = host::db::area();
     a.setOrder(1);
-    a.goTop();
+    if (a.goTop())
+        walkInOrder(a, [] { return true; }, step);
 }
 
 }  // namespace
@@ -66,27 +71,23 @@ void topOfOrderOne() {
 void printUserList(PrintPage& page) {
     firstHeadings(page, kUserTitle, kUserHeading, kUserWidth);
     page.y -= 50;
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         page.record();
         if (page.needsPage(50))
             continuation(page, kUserHeading, 50);
         page.stepText(50, 50, userRow());
-        return true;
     });
 }
 
 void printSupplierList(PrintPage& page) {
     firstHeadings(page, kSupplierTitle, kSupplierHeading, kSupplierWidth);
     page.y -= 50;
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         page.record();
         if (page.needsPage(80))
             continuation(page, kSupplierHeading, 50);
         page.stepText(50, 50, supplierFirst());
         page.stepText(30, 50, supplierSecond());
-        return true;
     });
 }
 
@@ -95,14 +96,13 @@ void printGroupList(PrintPage& page, const OutputChoice& choice) {
     firstHeadings(page, kGroupTitle, kGroupHeading, withMembers ? kMemberWidth : kGroupWidth);
     page.y -= 50;
     std::string repeated = kGroupHeading;
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         page.record();
         if (page.needsPage(50))
             continuation(page, repeated, 0);
         page.stepText(50, 50, groupRow());
         if (!withMembers)
-            return true;
+            return;
         auto heading = [&] {
             page.stepText(100, 50, kMemberHeading);
             page.y -= 50;
@@ -115,7 +115,6 @@ void printGroupList(PrintPage& page, const OutputChoice& choice) {
         });
         repeated = kGroupHeading;
         page.y = 0;  // the next group begins a page of its own
-        return true;
     });
 }
 
@@ -124,11 +123,9 @@ void textUserList(TextList& out) {
     out.line();
     out.line(kUserHeading);
     out.line();
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         out.record();
         out.line(userRow());
-        return true;
     });
 }
 
@@ -137,13 +134,11 @@ void textSupplierList(TextList& out) {
     out.line();
     out.line(kSupplierHeading);
     out.line();
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         out.record();
         out.line(supplierFirst());
         out.line(supplierSecond());
         out.line();
-        return true;
     });
 }
 
@@ -151,8 +146,7 @@ void textGroupList(TextList& out, const OutputChoice& choice) {
     bool withMembers = choice.withMembers && choice.memberArea > 0;
     out.line(kGroupTitle);
     bool first = true;
-    topOfOrderOne();
-    walkRecords(host::db::area(), [&] {
+    walkEvery([&] {
         out.record();
         if (withMembers || first) {
             out.line();
@@ -163,14 +157,13 @@ void textGroupList(TextList& out, const OutputChoice& choice) {
         }
         out.line(groupRow());
         if (!withMembers)
-            return true;
+            return;
         auto heading = [&] {
             out.line();
             out.line(kMemberHeading);
             out.line();
         };
         forEachMember(choice, f("CODE"), heading, [&](const std::string& line) { out.line(line); });
-        return true;
     });
 }
 

@@ -293,6 +293,59 @@ TEST_F(ListsTest, TheCompleteListsHoldWhatAnotherProgramAppendedWithoutItsKeys) 
     }
 }
 
+// The same for the master-data lists: a user, a supplier and a group another program appended
+// without their index entries while the windows held the tables, and membership rows it appended
+// so, one to a group that had members and one to a group that had none. Each list holds them, in
+// the order of the index (the appended name sorts first), printed and as text.
+TEST_F(ListsTest, TheMasterDataListsHoldWhatAnotherProgramAppendedWithoutItsKeys) {
+    addSuppliersAndGroups();
+    add("USER", {{{"NAME", "Zeller"}, {"ANREDE", "Herr"}}});
+    auto append = [&](const std::string& table, const std::vector<std::string>& records) {
+        std::string script = "my $t = XBase->new($ARGV[0]) or die XBase->errstr;";
+        for (const std::string& record : records)
+            script += "$t->set_record_hash($t->last_record + 1, " + record + ") or die $t->errstr;";
+        host::ProgramResult imported =
+            host::runProgram({"perl", "-MXBase", "-e", script + "$t->close;", dir + "/" + table + ".DBF"});
+        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    };
+    const int members = openTable("LIEFGRP2");
+    const int suppliers = openTable("LIEF");
+    const int users = openTable("USER");
+    const int groups = openTable("LIEFGRP1");
+    append("USER", {"NAME => 'Abel', ANREDE => 'Frau'"});
+    append("LIEF", {"LIEFNAME => 'AAAA', NAME1 => 'Aaaa Import'"});
+    append("LIEFGRP1", {"CODE => 'G0', BEN1 => 'Importiert'"});
+    append("LIEFGRP2", {"CODE => 'G1', LIEFNAME => 'AAAA'", "CODE => 'G2', LIEFNAME => 'BETA'"});
+    struct Case {
+        int area;
+        const char* list;
+        std::vector<std::string> starts;  // the beginnings of the rows looked for, in the order listed
+    } cases[] = {
+        {users, "USLISTE", {"Frau   Abel", "Herr   Zeller"}},
+        {suppliers, "LILISTE", {"AAAA       Aaaa Import", "ALPHA", "BETA       Beta Federn"}},
+        // Group G1's members begin with the appended AAAA; G2 has the appended BETA alone.
+        {groups, "LGLISTE", {"G0   Importiert", "G1   Federn", "AAAA", "ALPHA", "BETA",
+                             "G2   Drehteile", "BETA       Beta Federn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        host::db::select(c.area);
+        output::OutputChoice listed = choice(c.list);
+        listed.withMembers = true;
+        listed.memberArea = members;
+        listed.supplierArea = suppliers;
+        std::vector<std::string> lines = textOf(listed), found;
+        for (const std::string& line : lines)
+            if (found.size() < c.starts.size() && line.rfind(c.starts[found.size()], 0) == 0)
+                found.push_back(c.starts[found.size()]);
+        EXPECT_EQ(found, c.starts) << ::testing::PrintToString(lines);
+        ASSERT_TRUE(print(listed));
+        for (const std::string& start : c.starts)
+            EXPECT_THAT(pageText(), HasSubstr(start.substr(0, start.find(' ')))) << start;
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
 TEST_F(ListsTest, EveryListPutsTheWorkAreaBackAndHoldsItsNotifications) {
     addSuppliersAndGroups();
     openTable("LIEF");
