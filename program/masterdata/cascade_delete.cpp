@@ -1,5 +1,6 @@
 #include "program/masterdata/cascade_delete.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "program/services/file_operation.h"
@@ -11,20 +12,31 @@ bool deleteMatchingRows(host::db::WorkArea& rows, const host::Value& seekKey, st
                         const host::Value& value) {
     // A seek that failed found nothing for all anyone knows: the rows it did not see would outlive
     // what they belong to.
-    if (!rows.seek(seekKey))
+    const bool found = rows.seek(seekKey);
+    if (!found && (FileOperation::metError() || !rows.writtenByOthers()))
         return !FileOperation::metError();
     // Exactly the rows locked are deleted: a row another station adds between the two passes is
     // neither locked by us nor ours to delete.
     std::vector<std::uint32_t> locked;
     bool held = true;
-    // A walk ended by an error has not seen every row: nothing is deleted.
-    bool walked = walkRecords(rows, [&] {
-        if (rows.fieldGet(field) != value)
-            return false;
+    auto lock = [&] {
         held = rows.lockRecord();
         locked.push_back(rows.recno());
         return held;
-    });
+    };
+    // A walk ended by an error has not seen every row: nothing is deleted.
+    bool walked = !found || walkRecords(rows, [&] { return rows.fieldGet(field) == value && lock(); });
+    // Rows another program appended without their keys (an import) are not in the index, and would
+    // outlive what they belong to: where the area tells such a write, the table is read as well.
+    if (walked && held && rows.writtenByOthers()) {
+        const int order = rows.order();
+        rows.setOrder(0);
+        walked = walkFromTop(rows, [&] {
+            return rows.fieldGet(field) != value ||
+                   std::find(locked.begin(), locked.end(), rows.recno()) != locked.end() || lock();
+        });
+        rows.setOrder(order);
+    }
     if (!walked || !held) {
         rows.unlockAll();
         return false;

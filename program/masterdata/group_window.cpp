@@ -154,13 +154,11 @@ void LIEFGRP::LiefList() {
     host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
     std::string text;
     host::db::WorkArea& members = host::db::area(membersArea);
-    if (members.seek(code))
-        walkRecords(members, [&] {
-            if (members.fieldGet("CODE") != code)
-                return false;
-            text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n";
-            return true;
-        });
+    // Rows another program appended without their keys are not in the index: where the area tells
+    // such a write, a seek that finds none is no answer, and the walk reads every row.
+    if (members.seek(code) || members.writtenByOthers())
+        walkInOrder(members, [&] { return members.fieldGet("CODE") == code; },
+                    [&] { text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n"; });
     mle("mleLief")->SetData(host::Value(text));
     host::db::select(dbSelect());
 }

@@ -625,6 +625,26 @@ TEST_F(GroupWindow, AGroupDeleteAfterAnotherProgramsPackOfTheMembershipsLeavesNo
     EXPECT_TRUE(ends.empty());
 }
 
+// Another program (Perl's XBase, an import) appends a row of G1 without its index entries while
+// the window holds the memberships. The member list shows it, and the group's delete takes it with
+// the others: left behind, it would make ABEL a member of a group of that code made later.
+TEST_F(GroupWindow, ARowAnotherProgramAppendedWithoutItsKeysIsListedAndGoesWithTheGroup) {
+    host::db::test::runProgram({"perl", "-MXBase", "-e",
+                                "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                "$t->set_record_hash($t->last_record + 1, CODE => 'G1', LIEFNAME => 'ABEL')"
+                                " or die $t->errstr; $t->close;",
+                                dir + "/LIEFGRP2.DBF"});
+    window->LiefList();
+    EXPECT_EQ(listedNames(), "ABEL BAUER GONE ZINK");
+    boxes.clear();
+    answers = {1};
+    window->LiefDel();
+    host::test::settle();
+    EXPECT_EQ(boxes.size(), 1u);  // the question alone
+    EXPECT_EQ(records("LIEFGRP1.DBF", {"CODE"}), (std::vector<std::string>{"CODE=G2"}));
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G2 LIEFNAME=ABEL"}));
+}
+
 TEST_F(GroupWindow, AMembersLockHeldElsewhereRefusesTheWholeDeleteUntilItIsFree) {
     std::string members = dir + "/LIEFGRP2.DBF";
     LockHolder other(members, 2);  // BAUER's row of the group G1
