@@ -1,8 +1,10 @@
 #include "program/masterdata/group_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "library/application/message_boxes.h"
 #include "library/application/vkConfirmBox.h"
@@ -220,12 +222,20 @@ void LIEFGRP::Auswahl() {
     std::map<std::string, uint32_t> listedFrom;
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     host::db::WorkArea& members = host::db::area(membersArea);
+    // Rows another program appended without their keys (an import) are not in the index: where the
+    // area tells such a write, the group's rows are read from the table as well. Shown among the
+    // others, such a member would be appended a second time when chosen, and stay when left out.
+    std::set<std::string> appendedByOthers;
+    if (members.writtenByOthers() && (members.seek(code) || !FileOperation::metError()))
+        walkInOrder(members, [&] { return members.fieldGet("CODE") == code; },
+                    [&] { appendedByOthers.insert(members.fieldGet("LIEFNAME").text()); });
     // A walk that meets a damaged file ends there, and so does the choice: lists of part of the
     // suppliers, or of members not found, would have the choice remove members it never showed.
-    bool walked = walkFromTop(suppliers, [&] {
+    bool walked = !FileOperation::metError() && walkFromTop(suppliers, [&] {
         host::Value name = suppliers.fieldGet("LIEFNAME");
         std::string line = name.text() + supplierDetails(suppliers);
-        bool member = members.seek(host::Value(code.text() + name.text()));
+        bool member =
+            members.seek(host::Value(code.text() + name.text())) || appendedByOthers.count(name.text());
         (member ? chosen : rest).emplace_back(line);
         listedFrom[name.text()] = suppliers.recno();
         if (member)
@@ -334,11 +344,9 @@ bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::strin
     auto chosenNow = [&](const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    // A row whose supplier record is gone could not be shown and goes. A seek that failed found
-    // nothing for all anyone knows: its row is not taken for gone.
-    return !members.seek(code) || walkRecords(members, [&] {
-        if (members.fieldGet("CODE") != code)
-            return false;
+    std::vector<uint32_t> seen;
+    auto visit = [&] {
+        seen.push_back(members.recno());
         std::string name = members.fieldGet("LIEFNAME").text();
         bool gone = !suppliers.seek(host::Value(name));
         if (FileOperation::metError())
@@ -346,7 +354,23 @@ bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::strin
         if ((membersShown.count(name) && !chosenNow(name)) || gone)
             remove();
         return true;
-    });
+    };
+    // A row whose supplier record is gone could not be shown and goes. A seek that failed found
+    // nothing for all anyone knows: its row is not taken for gone.
+    bool walked = !members.seek(code) ||
+                  walkRecords(members, [&] { return members.fieldGet("CODE") == code && visit(); });
+    // Rows another program appended without their keys are not in the index: where the area tells
+    // such a write, the table is read as well, after the walk along the index.
+    if (walked && !FileOperation::metError() && members.writtenByOthers()) {
+        const int order = members.order();
+        members.setOrder(0);
+        walked = walkFromTop(members, [&] {
+            return members.fieldGet("CODE") != code ||
+                   std::find(seen.begin(), seen.end(), members.recno()) != seen.end() || visit();
+        });
+        members.setOrder(order);
+    }
+    return walked;
 }
 
 bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std::string>& names,

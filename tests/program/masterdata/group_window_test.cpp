@@ -146,6 +146,59 @@ TEST_F(GroupWindow, AMemberAddedElsewhereWhileTheListsAreOpenStays) {
                                                        "CODE=G1 LIEFNAME=ABEL"}));
 }
 
+// Another program (Perl's XBase, an import) appends the row G1|ABEL without its index entries while
+// the window holds the memberships. The selection shows ABEL among the chosen: shown among the rest
+// and chosen, it would be appended a second time. Left chosen, its row stays as it is; moved out in
+// a second choice, its row goes.
+TEST_F(GroupWindow, AMemberAnotherProgramAppendedWithoutItsKeysIsShownChosenAndGoesWhenMovedOut) {
+    host::db::test::runProgram({"perl", "-MXBase", "-e",
+                                "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                "$t->set_record_hash($t->last_record + 1, CODE => 'G1', LIEFNAME => 'ABEL')"
+                                " or die $t->errstr; $t->close;",
+                                dir + "/LIEFGRP2.DBF"});
+    auto shown = [&](vorovoz::AUSWAHL& d, const char* name) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= list(d, name)->numItems(); ++i)
+            names.push_back(host::text::trimRight(list(d, name)->GetItem(Value(i)).substr(0, 10)));
+        return names;
+    };
+    // Moves the chosen supplier `name` out, where it is shown among the chosen.
+    auto moveOut = [&](vorovoz::AUSWAHL& d, const std::string& name) {
+        const std::vector<std::string> chosen = shown(d, "lbWahl");
+        const auto at = std::find(chosen.begin(), chosen.end(), name);
+        if (at == chosen.end())
+            return;
+        list(d, "lbWahl")->SetData(list(d, "lbWahl")->GetItem(Value(int(at - chosen.begin()) + 1)));
+        host::input::click(d.button("PBEntf"), {5, 5});
+    };
+    // A choice the lists do not let be saved is cancelled: the dialog ends either way.
+    auto saveOrCancel = [](vorovoz::AUSWAHL& d) {
+        host::input::click(d.button(d.button("PBSave")->isEnabled() ? "PBSave" : "PBCancel"), {5, 5});
+    };
+    std::vector<std::string> chosenAtStart, restAtStart;
+    choose({
+        [&](vorovoz::AUSWAHL& d) {
+            chosenAtStart = shown(d, "lbWahl");
+            restAtStart = shown(d, "lbRest");
+            moveOut(d, "ZINK");
+        },
+        saveOrCancel,
+    });
+    EXPECT_EQ(chosenAtStart, (std::vector<std::string>{"ABEL", "BAUER", "ZINK"}));
+    EXPECT_EQ(restAtStart, (std::vector<std::string>{}));
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL",
+                                                       "CODE=G1 LIEFNAME=ABEL"}));
+    choose({
+        [&](vorovoz::AUSWAHL& d) {
+            EXPECT_EQ(shown(d, "lbWahl"), (std::vector<std::string>{"ABEL", "BAUER"}));
+            moveOut(d, "ABEL");
+        },
+        saveOrCancel,
+    });
+    EXPECT_EQ(memberships(), (std::vector<std::string>{"CODE=G1 LIEFNAME=BAUER", "CODE=G2 LIEFNAME=ABEL"}));
+    EXPECT_EQ(listedNames(), "BAUER");
+}
+
 // The choice of the button (an operation of the window) meets a failed write of the memberships
 // after its first removal: nothing of it is stored, neither that removal nor the others nor the
 // addition, the one box says that it was stopped, and no row stays locked. Chosen again, it is
