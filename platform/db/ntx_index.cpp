@@ -121,8 +121,15 @@ bool NtxIndex::erase(std::string_view key, uint32_t recno) {
     return tree_->store().write([&] { return tree_->erase(k.data(), recno); });
 }
 
+bool NtxIndex::holdsKey(std::string_view key) {
+    std::string k = fit(key);
+    IndexEntry entry;
+    return seek(k, false, entry) && entry.key == k;
+}
+
 void NtxIndex::changeKey(std::string_view oldKey, std::string_view newKey, uint32_t recno) {
-    if (!erase(oldKey, recno)) {
+    // A unique index files a key once, under one of its records: the others have no entry to take out.
+    if (!erase(oldKey, recno) && !(unique_ && holdsKey(oldKey))) {
         std::string what = "damaged index file: the key record " + std::to_string(recno) +
                            " had is not in it (an older copy of the index, or a record another program "
                            "changed); create the index again";

@@ -96,10 +96,12 @@ public:
     void insertInUnit(std::string_view key, uint32_t recno);
     // Removes the entry; false when it is not there.
     bool erase(std::string_view key, uint32_t recno);
+    // Whether an entry of the key is there, of any record.
+    bool holdsKey(std::string_view key);
     // Files the record under its new key in place of its old one. The old entry not there is damage
     // (host::Error, gen::kCorruption; see unfit): the index does not hold what its table does (an
     // older copy written back over it, a record changed by another program), and the new key would
-    // be the record's second.
+    // be the record's second; in a unique index only where no record has the old key filed.
     void changeKey(std::string_view oldKey, std::string_view newKey, uint32_t recno);
 
     // Walks in key order. next/prev take any entry (also one no longer in the index) and answer

@@ -283,7 +283,8 @@ public:
     // The whole tree compared with its table in one pass, right after the open (the check lock
     // held: no writer of the index between its records and its keys): keys in this station's order,
     // each the key its record gives (the record key hook), each record once, as many keys as the
-    // table counts records. Empty when it fits, else the first fault found.
+    // table counts records (a unique index: as its records give keys). Empty when it fits, else the
+    // first fault found.
     std::string tableFault(uint32_t records);
 
     // A change unit of the table (docs/database-files.md, "Change units"): the lock is taken shared
@@ -372,7 +373,12 @@ private:
     // order: a page that is no page of the layout, or keys out of this station's order; else empty,
     // and keys holds how many keys the tree holds. With a record count (not null) and the record key
     // hook, a key that is not its record's too (of a record past the count: any key).
+    // A unique index holds no key twice.
     std::string orderFault(const DbFile& file, const char* h, uint64_t& keys, const uint32_t* records) const;
+    // The fault of a tree of keys entries (its order walked, each key its record's) over a table of
+    // records: as many keys as records, or, in a unique index, as the records give keys (one entry
+    // a key, so that each record's key is there); empty when it fits.
+    std::string countFault(uint64_t keys, uint32_t records) const;
     // The file's mapping given up (a file taken up in its place is mapped afresh).
     void unmap();
     void dropCache();

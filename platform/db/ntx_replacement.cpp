@@ -89,7 +89,10 @@ std::string NtxPageStore::orderFault(const DbFile& file, const char* h, uint64_t
             int c = previous.empty() ? -1 : collation_->compare(previous.data(), key, size_t(layout_.keyLength));
             if (c > 0)
                 return "keys out of this station's order in page at " + std::to_string(offset);
-            // Equal keys in any order of their records, as other tools file them, but each record once.
+            // Equal keys in any order of their records, as other tools file them, but each record once;
+            // in a unique index each key once.
+            if (c == 0 && h[kUniqueAt] != 0)
+                return "a key twice in a unique index in page at " + std::to_string(offset);
             if (c < 0)
                 recordsOfKey.clear();
             if (!recordsOfKey.insert(recno).second)
@@ -186,9 +189,9 @@ bool NtxPageStore::followReplacement() {
     }
     if (!fault.empty())
         refuseToBuildAgain("an index that does not fit this station (" + fault + ")");
-    if (records && keys != *records)
-        refuseToBuildAgain("an index of another state of the table (" + std::to_string(keys) + " keys for " +
-                           std::to_string(*records) + " records)");
+    if (records)
+        if (std::string fault = countFault(keys, *records); !fault.empty())
+            refuseToBuildAgain("an index of another state of the table (" + fault + ")");
     unmap();
     file_ = std::move(next);
     if (held == LockState::None)
@@ -214,9 +217,28 @@ std::string NtxPageStore::tableFault(uint32_t records) {
             throw;
         fault = e.description;
     }
-    if (fault.empty() && keys != records)
-        fault = std::to_string(keys) + " keys for " + std::to_string(records) + " records";
+    if (fault.empty())
+        fault = countFault(keys, records);
     return fault;
+}
+
+std::string NtxPageStore::countFault(uint64_t keys, uint32_t records) const {
+    uint64_t wanted = records;
+    if (layout_.unique && recordKey_ && keys != records) {
+        // Records of one key have one entry: as many entries as the records give keys, each a
+        // record's own (walked), none twice, is every key the records give.
+        std::unordered_set<std::string> given;
+        std::string key;
+        for (uint32_t r = 1; r <= records; ++r) {
+            recordKey_(r, key);
+            given.insert(key);
+        }
+        wanted = given.size();
+    }
+    if (keys == wanted)
+        return {};
+    return std::to_string(keys) + " keys for " + std::to_string(records) + " records" +
+           (wanted != records ? " of " + std::to_string(wanted) + " keys" : "");
 }
 
 void NtxPageStore::unmap() {

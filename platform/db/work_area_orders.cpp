@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
 #include "platform/db/key_encoding.h"
+#include "platform/db/ntx_format.h"
 #include "platform/db/ntx_open_prefetch.h"
 #include "platform/db/ntx_page_store.h"
 #include "platform/db/work_area.h"
@@ -57,6 +59,42 @@ void noteToBuildAgain(NtxIndex& index, DbfTable& table, int osCode) {
 void noteWhenToBuildAgain(NtxIndex& index, DbfTable& table) {
     // The index owns the hook, and a hook of two references is held without an allocation.
     index.setBuildAgainHook([&table, &index](int osCode) { noteToBuildAgain(index, table, osCode); });
+}
+
+// The key expression of the index a build replaces (old, opened to retire it) as its maker wrote it,
+// where that is an index of the very expression the build is given (letters in any case, blanks
+// around it), and whether its maker laid it unique. Another program that built an index unique
+// relies on one entry a key; its key expression it reads back as it wrote it.
+struct LaidIndex {
+    std::string expression;
+    bool unique = false;
+};
+std::optional<LaidIndex> laidIndexOf(const DbFile& old, const std::string& expression) {
+    if (!old.isOpen())
+        return std::nullopt;
+    char h[ntx::kUniqueAt + 1];
+    try {
+        if (old.readAt(0, {h, sizeof h}) < sizeof h)
+            return std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    uint16_t signature = ntx::get16(h + ntx::kSignatureAt);
+    if (signature != ntx::kSignature && signature != ntx::kOldSignature)
+        return std::nullopt;
+    const char* text = h + ntx::kExpressionAt;
+    std::string laid(text, strnlen(text, ntx::kExpressionSize - 1));
+    auto bare = [](std::string e) {
+        e.erase(0, std::min(e.find_first_not_of(' '), e.size()));
+        e.erase(e.find_last_not_of(' ') + 1);
+        for (char& c : e)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        return e;
+    };
+    if (laid.empty() || bare(laid) != bare(expression))
+        return std::nullopt;
+    return LaidIndex{laid, h[ntx::kUniqueAt] != 0};
 }
 
 // The key of each record, as the file holds it, for a walk of the index against its table.
@@ -429,6 +467,11 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // The index appears whole under its name or not at all.
         // Stations that have the index open go on using it; they must learn that it was replaced.
         DbFile old = NtxPageStore::openToRetire(path);
+        // Built again in place of an index of the same key, the file stays what its maker laid: unique
+        // where it was (one entry a key, the first record of each), its expression as written.
+        const std::optional<LaidIndex> laid = laidIndexOf(old, expression);
+        const std::string& keyText = laid ? laid->expression : expression;
+        unique = unique || (laid && laid->unique);
         // With its table's reach, read from the description the table was opened by: whatever
         // stands at either name may be another user's file laid there.
         files::AccessList reach = accessToGive(table().file());
@@ -437,8 +480,8 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
             path, "cannot create index file",
             [&](DbFile& file) {
                 made = file.identity();
-                NtxOptions options{expression, expr.length(),         expr.decimals(),
-                                   unique,     settings::collation(), &table().codePage()};
+                NtxOptions options{keyText, expr.length(),         expr.decimals(),
+                                   unique,  settings::collation(), &table().codePage()};
                 std::unique_ptr<NtxIndex> index = NtxIndex::create(std::move(file), options);
                 index->build(std::move(keys));
                 // Of the table's state now: the file lock keeps every other station's unit out.
@@ -677,14 +720,19 @@ std::string WorkArea::verify(Order& order) {
     // record read, and an index it leaves unfit is then built again without a walk that reads
     // every record in the order of its keys, as long as the build.
     std::vector<char> seen(count + 1, 0);
-    for (auto e = index.first(); e; e = index.next(*e)) {
+    std::optional<IndexEntry> previous;
+    for (auto e = index.first(); e; previous = e, e = index.next(*e)) {
         if (e->recno < 1 || e->recno > count)
             return order.tag() + ": key of record " + std::to_string(e->recno) + ", which the table lacks";
         if (seen[e->recno]++)
             return order.tag() + ": record " + std::to_string(e->recno) + " has two keys";
+        if (index.unique() && previous && previous->key == e->key)
+            return order.tag() + ": records " + std::to_string(previous->recno) + " and " +
+                   std::to_string(e->recno) + " under one key of a unique index";
     }
+    // A unique index files a key once, under one of its records: the others of that key have none.
     for (uint32_t r = 1; r <= count; ++r)
-        if (!seen[r])
+        if (!seen[r] && !index.unique())
             return order.tag() + ": record " + std::to_string(r) + " has no key";
     std::string bytes;
     for (auto e = index.first(); e; e = index.next(*e)) {
@@ -692,6 +740,14 @@ std::string WorkArea::verify(Order& order) {
         if (order.keyOf(bytes) != e->key)
             return order.tag() + ": record " + std::to_string(e->recno) + " is filed under a wrong key";
     }
+    if (index.unique())
+        for (uint32_t r = 1; r <= count; ++r) {
+            if (seen[r])
+                continue;
+            table().readRecord(r, bytes);
+            if (!index.holdsKey(order.keyOf(bytes)))
+                return order.tag() + ": record " + std::to_string(r) + " has no key";
+        }
     return {};
 }
 

@@ -1,0 +1,232 @@
+// A unique index another program laid over a table (one entry a key, the first record of each) that
+// this engine builds again, because that program appended records without it or for any other fault,
+// stays the index that program laid: unique, one entry a key, its key expression as it wrote it.
+// Otherwise the other program's next seek of a key finds whichever record of it the build filed
+// first, and its next insert of a key already there adds a second entry its own checks refuse.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "tests/platform/db/db_test_support.h"
+
+namespace host::db::test {
+namespace {
+
+// python3 -c kLayUniqueIndex TABLE INDEX EXPRESSION [twice]: another program's unique NTX index on
+// the table's first field (ten characters), one leaf: each key once, under the first record that has
+// it, in byte order; no byte of the header beyond what that program knows. With "twice", a damaged
+// one: every record under its key, the last key left out.
+constexpr const char* kLayUniqueIndex = R"PY(
+import struct, sys
+table, index, expression = sys.argv[1], sys.argv[2], sys.argv[3]
+b = open(table, 'rb').read()
+count = struct.unpack_from('<I', b, 4)[0]
+header, length = struct.unpack_from('<HH', b, 8)
+first = {}
+every = []
+for r in range(1, count + 1):
+    key = b[header + (r - 1) * length + 1:header + (r - 1) * length + 11]
+    first.setdefault(key, r)
+    every.append((key, r))
+keys = sorted(first.items())
+if sys.argv[4:] == ['twice']:
+    keys = [e for e in sorted(every) if e[0] != keys[-1][0]]
+size = 18
+most = 1022 // (10 + 10) - 1
+if most % 2 and most > 2:
+    most -= 1
+h = bytearray(1024)
+struct.pack_into('<HHIIHHHHH', h, 0, 6, 1, 1024, 0, size, 10, 0, most, most // 2)
+h[22:22 + len(expression)] = expression.encode()
+h[278] = 1
+p = bytearray(1024)
+struct.pack_into('<H', p, 0, len(keys))
+items = 2 + 2 * (most + 1)
+for i in range(most + 1):
+    struct.pack_into('<H', p, 2 + 2 * i, items + i * size)
+for i, (key, r) in enumerate(keys):
+    struct.pack_into('<II', p, items + i * size, 0, r)
+    p[items + i * size + 8:items + i * size + 18] = key
+open(index, 'wb').write(bytes(h) + bytes(p))
+)PY";
+
+// python3 -c kHeaderAsRead INDEX: the unique flag and the key expression as another program reads
+// them from the header ("unique EXPRESSION").
+constexpr const char* kHeaderAsRead = R"PY(
+import sys
+h = open(sys.argv[1], 'rb').read(1024)
+print(h[278], h[22:278].split(b'\0')[0].decode(), end='')
+)PY";
+
+// perl -e kEntriesAsRead INDEX: every entry of the index in its order, as Perl's XBase walks it
+// ("KEY=RECNO ...").
+constexpr const char* kEntriesAsRead = R"PERL(
+use strict; use XBase::Index;
+my $x = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;
+$x->prepare_select or die $x->errstr;
+my @entries;
+while (my ($k, $n) = $x->fetch) { $k =~ s/ +$//; push @entries, "$k=$n"; }
+print join(' ', @entries);
+)PERL";
+
+// perl -e kAppendAsPerl TABLE NAME...: appends a supplier of each name, the other fields those of
+// the first record, and touches no index.
+constexpr const char* kAppendAsPerl = R"PERL(
+use strict; use XBase;
+my $t = XBase->new(shift @ARGV) or die XBase->errstr;
+my (undef, @first) = $t->get_record(0);
+$t->set_record($t->last_record + 1, $_, @first[1 .. $#first]) or die $t->errstr for @ARGV;
+$t->close or die $t->errstr;
+)PERL";
+
+class UniqueIndexBuiltAgainTest : public DbTest {
+protected:
+    // LIEF with MEIER, ALPHA, MEIER, ZETA, closed; BYNAME laid over it by another program, unique
+    // on LIEFNAME (damaged: MEIER twice, ZETA left out).
+    void makeSuppliersWithAnotherProgramsIndex(bool damaged = false) {
+        ASSERT_TRUE(createTable("LIEF", supplierFields()));
+        ASSERT_TRUE(open("LIEF"));
+        for (const char* name : {"MEIER", "ALPHA", "MEIER", "ZETA"})
+            ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
+        ASSERT_TRUE(area().commit() && close());
+        runProgram({"/usr/bin/python3", "-c", kLayUniqueIndex, path("LIEF.dbf"), path("BYNAME.ntx"), "LIEFNAME",
+                    damaged ? "twice" : "once"});
+        ASSERT_EQ(headerAsRead(), "1 LIEFNAME");
+        ASSERT_EQ(entriesAsRead(), damaged ? "ALPHA=2 MEIER=1 MEIER=3" : "ALPHA=2 MEIER=1 ZETA=4");
+    }
+
+    // The same, and then that program appends ALPHA and BRAUN without the index; the index, refused,
+    // is built again here as the program builds it (no word of uniqueness from the caller).
+    void buildAgainAfterAnotherProgramsAppend() {
+        ASSERT_NO_FATAL_FAILURE(makeSuppliersWithAnotherProgramsIndex());
+        runProgram({"perl", "-e", kAppendAsPerl, path("LIEF.dbf"), "ALPHA", "BRAUN"});
+        EXPECT_NE(openWithIndexError("LIEF", "BYNAME"), "") << "the appended records have no keys";
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        ASSERT_TRUE(close());
+    }
+
+    // Record recno renamed and committed in the current work area.
+    static bool rename(uint32_t recno, const char* name) {
+        WorkArea& a = area();
+        bool saved = a.goTo(recno) && a.lockRecord(recno) && a.fieldPut("LIEFNAME", std::string(name)) && a.commit();
+        a.unlockAll();
+        return saved;
+    }
+
+    std::string headerAsRead() const {
+        return runProgram({"/usr/bin/python3", "-c", kHeaderAsRead, path("BYNAME.ntx")});
+    }
+    std::string entriesAsRead() const { return runProgram({"perl", "-e", kEntriesAsRead, path("BYNAME.ntx")}); }
+
+    // Each key once, under the first record of it, walked by the engine along the index.
+    static std::string walked() {
+        std::string names;
+        int steps = 0;
+        for (area().goTop(); !area().eof() && ++steps < 50; area().skip()) {
+            std::string name = area().fieldGet("LIEFNAME").text();
+            names += name.substr(0, name.find_last_not_of(' ') + 1) + "=" + std::to_string(area().recno()) + " ";
+        }
+        return names;
+    }
+};
+
+// Built again where the open refused it: the file keeps the flag and the expression the other
+// program wrote, holds each key once under its first record, as that program and Perl's XBase read
+// it, and is taken up as it is at the next open. This engine's saves keep it so: a record of a key
+// already there gets no entry, and one renamed that had none (its key filed under another record)
+// gets its new key.
+TEST_F(UniqueIndexBuiltAgainTest, AnotherProgramsUniqueIndexStaysUniqueWhenBuiltAgain) {
+    ASSERT_NO_FATAL_FAILURE(buildAgainAfterAnotherProgramsAppend());
+    EXPECT_EQ(headerAsRead(), "1 LIEFNAME");
+    EXPECT_EQ(entriesAsRead(), "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4");
+
+    EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), "");
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().addIndex("BYNAME"));
+    EXPECT_EQ(walked(), "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4 ");
+    ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string("MEIER")) && area().commit());
+    EXPECT_TRUE(rename(3, "MUELLER"));
+    EXPECT_TRUE(area().seek(Value(std::string("MEIER"))));
+    EXPECT_EQ(area().recno(), 1u);
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(headerAsRead(), "1 LIEFNAME");
+    EXPECT_EQ(entriesAsRead(), "ALPHA=2 BRAUN=6 MEIER=1 MUELLER=3 ZETA=4");
+    EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), "");
+}
+
+// The other program's unique index, where it fits the table (every key the records give, once, under
+// a record of it), is taken up at the first open as that program laid it: nothing built again. One
+// that holds a key twice and lacks another, as many entries as keys all the same, is refused.
+TEST_F(UniqueIndexBuiltAgainTest, AnotherProgramsUniqueIndexIsTakenUpWhereItFits) {
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a key twice, another left out" : "every key once");
+        ASSERT_NO_FATAL_FAILURE(makeSuppliersWithAnotherProgramsIndex(damaged));
+        const std::string laid = readFile(path("BYNAME.ntx"));
+        if (damaged) {
+            EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"),
+                      std::to_string(gen::kCorruption) + " " + std::to_string(ESTALE));
+        } else {
+            EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), "");
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().addIndex("BYNAME"));
+            EXPECT_EQ(walked(), "ALPHA=2 MEIER=1 ZETA=4 ");
+            EXPECT_EQ(area().checkOrders(), "");
+            ASSERT_TRUE(close());
+            EXPECT_EQ(readFile(path("BYNAME.ntx")).substr(0, 960), laid.substr(0, 960));
+            EXPECT_EQ(entriesAsRead(), "ALPHA=2 MEIER=1 ZETA=4");
+        }
+        closeAll();
+        for (const char* f : {"LIEF.dbf", "BYNAME.ntx", "LIEF.dbf-stale", "LIEF.dbf-state", "LIEF.dbf-log"})
+            std::filesystem::remove(path(f));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A station that has the unique index open while another builds it again takes up the new file at its
+// next read, and finds every key in it.
+TEST_F(UniqueIndexBuiltAgainTest, AStationHoldingTheIndexTakesUpTheOneBuiltAgain) {
+    ASSERT_NO_FATAL_FAILURE(buildAgainAfterAnotherProgramsAppend());
+    select(2);
+    ASSERT_TRUE(open("LIEF", OpenOptions().setNewArea(false)) && area().addIndex("BYNAME"));
+    EXPECT_EQ(walked(), "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4 ");
+    select(1);
+    ASSERT_TRUE(open("LIEF", OpenOptions().setNewArea(false)));
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    select(2);
+    ErrorLog errors;
+    setErrorHandler(errors.handler());
+    EXPECT_TRUE(area().seek(Value(std::string("BRAUN"))));
+    EXPECT_EQ(area().recno(), 6u);
+    EXPECT_EQ(walked(), "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4 ");
+    setErrorHandler({});
+    EXPECT_TRUE(errors.errors.empty()) << errors.errors.front().description;
+    closeAll();
+    EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), "");
+    EXPECT_EQ(entriesAsRead(), "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4");
+}
+
+// An index this engine laid without the flag stays without it when built again: a key of two records
+// keeps both.
+TEST_F(UniqueIndexBuiltAgainTest, AnIndexWithoutTheFlagStaysWithoutIt) {
+    ASSERT_TRUE(createTable("LIEF", supplierFields()));
+    ASSERT_TRUE(open("LIEF"));
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    for (const char* name : {"MEIER", "ALPHA", "MEIER"})
+        ASSERT_TRUE(area().appendBlank() && area().fieldPut("LIEFNAME", std::string(name)));
+    ASSERT_TRUE(area().commit());
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+    EXPECT_EQ(walked(), "ALPHA=2 MEIER=1 MEIER=3 ");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(headerAsRead(), "0 LIEFNAME");
+}
+
+}  // namespace
+}  // namespace host::db::test
