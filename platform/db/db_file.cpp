@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <tuple>
+#include <utility>
 
 #include "platform/core/error.h"
 #include "platform/db/db_error.h"
@@ -80,6 +81,8 @@ namespace {
 
 std::atomic<int64_t> lockWaitMs{5000};
 
+thread_local bool lockWaitSpent = false;
+
 }  // namespace
 
 std::chrono::milliseconds lockWaitLimit() {
@@ -88,6 +91,12 @@ std::chrono::milliseconds lockWaitLimit() {
 
 std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit) {
     return std::chrono::milliseconds(lockWaitMs.exchange(limit.count(), std::memory_order_relaxed));
+}
+
+LockWaitSpent::LockWaitSpent() : before_(std::exchange(lockWaitSpent, true)) {}
+
+LockWaitSpent::~LockWaitSpent() {
+    lockWaitSpent = before_;
 }
 
 namespace {
@@ -559,6 +568,8 @@ bool DbFile::heldByOthers(uint64_t offset, uint64_t length, bool exclusive) cons
 void DbFile::lock(uint64_t offset, uint64_t length, bool exclusive) {
     if (tryLock(offset, length, exclusive))
         return;
+    if (lockWaitSpent)
+        failOs(kWaitTimedOut, path_, gen::kSharing, EAGAIN);
     // Tests hear that this description is about to wait for another holder.
     checkFault("wait", path_);
     struct flock fl {};

@@ -207,6 +207,21 @@ void syncTogether(const std::vector<DbFile*>& files);
 std::chrono::milliseconds lockWaitLimit();
 std::chrono::milliseconds setLockWaitLimit(std::chrono::milliseconds limit);
 
+// While one lives, the lock waits of this thread are spent: DbFile::lock only tries the lock, as
+// lockOnceMore does, and where another holder has it throws the error of a wait that reached its
+// limit. For the steps that follow a wait of their own that ran out (a reader may hold a lock as
+// long as it likes): the user meets the sharing error after one lock wait, not after one a lock.
+class LockWaitSpent {
+public:
+    LockWaitSpent();
+    ~LockWaitSpent();
+    LockWaitSpent(const LockWaitSpent&) = delete;
+    LockWaitSpent& operator=(const LockWaitSpent&) = delete;
+
+private:
+    bool before_;
+};
+
 // Opens path with the open flags given (O_NOFOLLOW among them or not) without hanging on what the
 // name leads to: a pipe or a device answers at once (its caller refuses it), and a table whose lease
 // another station holds (sole_opener_lease.h) is waited for at most lockWaitLimit(), then refused

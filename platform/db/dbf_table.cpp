@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -399,6 +400,11 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             }
         }
     }
+    // The wait for the header lock ran out: the locks the close takes next (an index's, to write a
+    // dead station's units again) are only tried, so that it ends after one lock wait, not two.
+    std::optional<LockWaitSpent> waitSpent;
+    if (forReading)
+        waitSpent.emplace();
     auto record = [&] {
         if (forReading && file_.heldByOthers(dbf::kPresenceLock, 1))
             state_.leave();

@@ -274,6 +274,56 @@ TEST_F(ClosedBesideAReaderTest, ALastCloseKeptFromTheIndexByAReaderHasNothingOfI
     }
 }
 
+// The same close as above, station A in this process: beside a reader of the index's lock byte alone,
+// or of the table's header byte too, it ends in the sharing error after one lock wait, not after the
+// whole wait for the header byte and then the whole wait again for the index's. Once the reader goes,
+// the next open writes D's change again.
+TEST_F(ClosedBesideAReaderTest, ALastCloseBesideAReaderOfTheHeaderAndTheIndexWaitsTheLockWaitOnce) {
+    for (bool headerToo : {false, true}) {
+        SCOPED_TRACE(headerToo ? "the reader holds the header byte too" : "the reader holds the index's byte");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        auto limit = setLockWaitLimit(std::chrono::milliseconds(300));
+        auto d = std::make_unique<SavingStation>(anotherMachine("D"), index());
+        runOn(anotherMachine("A"));
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        ASSERT_TRUE(d->save(4, "LIEFNAME", "DIED4"));
+        d->kill();
+        WorkArea& a = area();
+        ASSERT_TRUE(a.goTo(10) && a.lockRecord(10) && a.fieldPut("PREIS", Value(Number{1111, 2})) && a.commit());
+        a.unlockAll();
+        {
+            LockHolder reader(index(), O_RDONLY, F_RDLCK, ntx::kLockOffset, 1);
+            ASSERT_TRUE(reader.held);
+            std::optional<LockHolder> header;
+            if (headerToo) {
+                header.emplace(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+                ASSERT_TRUE(header->held);
+            }
+            int waits = 0;
+            setFaultInjector([&](const char* operation, const std::string&) {
+                waits += std::string(operation) == "wait";
+                return true;
+            });
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            EXPECT_FALSE(close());
+            setErrorHandler({});
+            setFaultInjector({});
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_EQ(errors.errors.front().genCode, gen::kSharing) << errors.errors.front().description;
+            EXPECT_EQ(errors.errors.front().osCode, EAGAIN);
+            EXPECT_EQ(waits, 1);
+        }
+        closeAll();
+        setLockWaitLimit(limit);
+        runOn(thisMachineNow());
+        EXPECT_EQ(fieldOf(4, "LIEFNAME"), "DIED4");
+        EXPECT_EQ(fieldOf(10, "PREIS"), "1111");
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station without a session lock (a reader holds the whole span of the session locks) saves record
 // 10's price and closes, the only one, while readers hold the header byte and the replay byte for
 // reading: a reader's lock on the replay byte, by which two closing at once beside such a reader tell
