@@ -13,6 +13,8 @@ namespace vorovoz::output {
 namespace {
 
 constexpr int kMemberWidth = 103;
+// Where the names looked up in another table begin on a request's or an offer's sheet.
+constexpr double kLookupColumn = 700;
 
 std::string f(const char* name, int area = 0) {
     return fieldText(name, area);
@@ -88,8 +90,15 @@ void requestSheet(PrintPage& page) {
     valuePass(page, 550, lines);
     {
         LookupTable groups("LIEFGRP1.DBF", "LGRP11.NTX");
-        if (groups.seek(f("CODE")))
-            page.text(700, page.y, f("BEN1", groups.area()) + "  " + f("BEN2", groups.area()));
+        if (groups.seek(f("CODE"))) {
+            // The two names of full width reach past the printable edge in the values' size: a long
+            // pair is set smaller, whole.
+            std::string names =
+                host::text::trimRight(f("BEN1", groups.area()) + "  " + f("BEN2", groups.area()));
+            page.fittingFontFor("Courier New", 12, names, kLookupColumn, page.right());
+            page.text(kLookupColumn, page.y, names);
+            page.font("12.Courier New");
+        }
     }
     page.y -= 80;
     for (const auto& l : remarkLines(f("BEM"))) {
@@ -130,8 +139,14 @@ void offerSheet(PrintPage& page) {
     {
         LookupTable suppliers("LIEF.DBF", "LIEF1.NTX");
         if (suppliers.seek(f("LIEFNAME"))) {
-            page.text(700, page.y, f("NAME1", suppliers.area()));
-            page.stepText(60, 700, f("NAME2", suppliers.area()));
+            // A short name of more than five characters reaches past the names' column: the names
+            // then begin a blank after it instead of being printed over it.
+            double x = kLookupColumn;
+            if (double end = 550 + page.ps().queryTextBox(host::text::trimRight(f("LIEFNAME")))[2].x;
+                end > kLookupColumn)
+                x = end + page.ps().queryTextBox(" ")[2].x;
+            page.text(x, page.y, f("NAME1", suppliers.area()));
+            page.stepText(60, x, f("NAME2", suppliers.area()));
         } else {
             page.y -= 60;
         }

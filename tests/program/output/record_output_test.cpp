@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "output_fixture.h"
@@ -153,6 +154,76 @@ TEST_F(RecordOutputTest, TheGroupSheetListsItsMembersWithAPageNumber) {
         EXPECT_LE(w.xMax, points(paper[4])) << w.text << " runs past the printable right edge";
     }
     EXPECT_GE(wide, 3);
+}
+
+// Every character field full to its width with a text of its own name ("LIEFNAMELI",
+// "NAME1NAME1..."), so that the same key stands in every table and each value is a word of its own;
+// every number at the most its field holds. A request's remark is the seven lines of forty
+// characters the request window stores at the most.
+Fields fullRecord(const std::string& table) {
+    Fields record;
+    for (const auto& f : programTable(table).fields) {
+        if (f.name == "BEM" && f.width > 200) {
+            std::string remark;
+            for (int i = 1; i <= 7; ++i)
+                remark += std::to_string(i) + std::string(39, 'B') + "\r\n";
+            record.push_back({f.name, remark});
+        } else if (f.type == 'C') {
+            std::string text;
+            while (text.size() < f.width)
+                text += f.name;
+            record.push_back({f.name, text.substr(0, f.width)});
+        } else if (f.type == 'N') {
+            record.push_back({f.name, std::pow(10.0, double(f.width - f.decimals - (f.decimals > 0))) - 1});
+        } else {
+            record.push_back({f.name, date(2000, 12, 28)});
+        }
+    }
+    return record;
+}
+
+// The sheets of records whose every field is full, their short names and group codes found in the
+// tables looked up: every value stands inside the printable area, and none is printed over another.
+// An offer's supplier name stood over a short name of more than five characters, and a request's
+// two group names of full width ran off the sheet.
+TEST_F(RecordOutputTest, NoValueOfASheetIsPrintedOverAnotherOrPastTheEdge) {
+    for (const char* table : {"USER", "LIEF", "LIEFGRP1", "LIEFGRP2", "VOROVOZ", "ANGEBOT"})
+        add(table, {fullRecord(table)});
+    const int members = openTable("LIEFGRP2");
+    const int suppliers = openTable("LIEF");
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    struct Case {
+        const char* className;
+        const char* table;
+        const char* key;  // of the table's first order
+    };
+    for (const Case& c : {Case{"USER", "USER", "NAME"},
+                          {"LIEF", "LIEF", "LIEFNAME"},
+                          {"LIEFGRP", "LIEFGRP1", "CODE"},
+                          {"VOROVOZ", "VOROVOZ", "ANFRNR"},
+                          {"ANGEBOT", "ANGEBOT", "MATNR"}}) {
+        SCOPED_TRACE(c.className);
+        const auto [className, table] = std::pair{c.className, c.table};
+        openTable(table);
+        auto& a = host::db::area();
+        ASSERT_TRUE(a.seek(fullRecord(table)[a.fieldPos(c.key) - 1].second, false));
+        ASSERT_TRUE(printSheet(host::make<FakeRecordWindow>(className, "Satz", members, suppliers)));
+        std::vector<Word> found = words();
+        int full = 0;
+        for (const Word& w : found) {
+            full += w.text.size() >= 10;
+            EXPECT_LE(w.xMax, points(paper[4]) + 0.01) << w.text << " runs past the printable right edge";
+        }
+        EXPECT_GE(full, 4) << "the full values are printed";
+        for (std::size_t i = 0; i < found.size(); ++i)
+            for (std::size_t j = i + 1; j < found.size(); ++j) {
+                const Word &u = found[i], &v = found[j];
+                bool sameLine = u.page == v.page && u.yMin < v.yMax - 1 && v.yMin < u.yMax - 1;
+                EXPECT_FALSE(sameLine && u.xMin < v.xMax && v.xMin < u.xMax)
+                    << u.text << " and " << v.text << " are printed over each other";
+            }
+        host::db::close();
+    }
 }
 
 TEST_F(RecordOutputTest, TheRequestSheetPrintsEveryRemarkLine) {
