@@ -148,10 +148,13 @@ void ListDialog::setActions() {
             // box says, not only once the dialog has ended.
             if (auto window = std::dynamic_pointer_cast<RecordWindow>(d->dataDialog()))
                 window->onFiles(FileOperation::Kind::look, [&] {
-                    // The letters are of the request the window shows, as the table holds it: one
-                    // another station changed or deleted since the window read it is read again
-                    // first, and nothing goes out until the user has seen it so.
-                    if (output && d->choice().supplierLetter && !window->shownRecordStands())
+                    // The letters and the price comparison are of the request or offer the window
+                    // shows, as the table holds it: one another station changed or deleted since the
+                    // window read it is read again first, and nothing goes out until the user has
+                    // seen it so. The other lists are of the whole table.
+                    const output::OutputChoice choice = d->choice();
+                    const bool ofShownRecord = choice.supplierLetter || choice.byRequest || choice.byMaterial;
+                    if (output && ofShownRecord && !window->shownRecordStands())
                         return false;
                     return run(d), true;
                 });

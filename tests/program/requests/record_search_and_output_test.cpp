@@ -3,6 +3,7 @@
 // and F4: in state 0 they copy, print and list the record; while a record is edited they do
 // nothing.
 
+#include "library/controls/vkRadiobutton.h"
 #include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
 #include "platform/events/event_codes.h"
@@ -301,6 +302,96 @@ TEST_F(LookupAndOutputTest, TheRecordKeysGiveNoCopyOfARecordTheOtherStationChang
 }
 
 }  // namespace
+
+// Another station moves the offer the window shows to another request and material number
+// (000001 and M-4711 to 000002 and M-9999), or deletes it. The price comparison by request or by
+// material number is of the offer the window shows: made from what the window read, it compared the
+// offers of a request and a material the offer no longer belongs to, itself left out, under their
+// numbers. The list dialog's buttons say instead that the record was changed meanwhile, the window
+// reads it again, and nothing is copied or printed; pressed again, the comparison is of the offer as
+// stored, and the deleted offer gives the box again.
+TEST_F(LookupAndOutputTest, ThePriceComparisonIsOfTheOfferAsTheOtherStationLeftIt) {
+    host::testing::FakePrintSystem printers;
+    std::string pdf = dir + "/vergleich.pdf";
+    host::setDefaultPdfFile(pdf);
+    addRecord("ANGEBOT.DBF", {{"ANFRNR", "000001"}, {"MATNR", "M-4711"}, {"LIEFNAME", "BETA"}});
+    addRecord("ANGEBOT.DBF", {{"ANFRNR", "000002"}, {"MATNR", "M-9999"}, {"LIEFNAME", "BETA"}});
+    auto otherStation = [&](const std::function<bool(host::db::WorkArea&)>& write) {
+        int before = host::db::selected();
+        ASSERT_NO_FATAL_FAILURE(openIndexed("ANGEBOT.DBF"));
+        host::db::WorkArea& area = host::db::area();
+        ASSERT_TRUE(area.goTo(1) && area.lockRecord() && write(area) && area.commit());
+        host::db::close();
+        host::db::select(before);
+    };
+    struct Case {
+        const char* option;
+        const char* button;
+        const char* stale;   // the number of the offer as the window read it
+        const char* stored;  // and as the other station left it
+    };
+    for (bool deleted : {false, true})
+        for (const Case& c : {Case{"rbAnfrnr", "PBCB", "000001", "000002"},
+                              Case{"rbMatnr", "PBDrucken", "M-4711", "M-9999"}}) {
+            SCOPED_TRACE(std::string(c.option) + (deleted ? " deleted" : " changed"));
+            otherStation([](host::db::WorkArea& a) {
+                return a.recall() && a.fieldPut("ANFRNR", "000001") && a.fieldPut("MATNR", "M-4711");
+            });
+            auto w = openWindow<vorovoz::RecordWindow>("ANGEBOTDLG");
+            ASSERT_TRUE(w);
+            ASSERT_EQ(shown(w->sle("Matnr")), "M-4711");
+            host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(w->GetFirstEditCtrl()));
+            host::test::settle();
+            otherStation([&](host::db::WorkArea& a) {
+                return deleted ? a.deleteMark()
+                               : a.fieldPut("ANFRNR", "000002") && a.fieldPut("MATNR", "M-9999");
+            });
+            host::ScopedMemoryClipboard clipboard;
+            std::filesystem::remove(pdf);
+            std::vector<std::string> made, told;
+            auto press = [&](vorovoz::ListDialog& d) {
+                boxes.clear();
+                host::input::click(d.button(c.button), {5, 5});
+                host::test::settle();
+                std::string out = std::filesystem::exists(pdf)
+                                      ? host::runProgram({"pdftotext", "-layout", pdf, "-"}).output
+                                      : host::cp850::toUtf8((*clipboard).text().value_or(""));
+                made.push_back(out);
+                told.push_back(boxes.empty() ? "" : boxes.front());
+                (*clipboard).clear();
+                std::filesystem::remove(pdf);
+            };
+            withDialogSteps<vorovoz::ListDialog>(
+                {[&](vorovoz::ListDialog& d) {
+                     std::dynamic_pointer_cast<vkRadiobutton>(d.control(c.option))->SetData(Value(true));
+                 },
+                 press, press,
+                 [](vorovoz::ListDialog& d) {
+                     host::input::click(d.button("PBCancel"), {5, 5});
+                 }},
+                [&] { key(kF4); });
+            ASSERT_EQ(made.size(), 2u);
+            const std::string changedBox =
+                "Access|Satzinhalt wurde zwischenzeitlich geändert!\rSatz wird neu eingelesen"_cp;
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                SCOPED_TRACE(attempt);
+                const std::string& out = made[attempt - 1];
+                if (attempt == 1 || deleted) {
+                    EXPECT_EQ(told[attempt - 1], changedBox);
+                    EXPECT_EQ(out, "");
+                } else {
+                    EXPECT_EQ(told[attempt - 1], "");
+                    EXPECT_NE(out.find(c.stored), std::string::npos) << out;
+                    EXPECT_EQ(out.find(c.stale), std::string::npos) << out;
+                    EXPECT_NE(out.find("ACME"), std::string::npos) << out;  // the offer shown is compared
+                }
+            }
+            EXPECT_EQ(shown(w->sle("Matnr")), deleted ? "M-4711" : "M-9999");
+            w->EndDialog();
+            host::test::settle();
+        }
+    host::setDefaultPdfFile({});
+}
 
 namespace {
 
