@@ -20,14 +20,23 @@ namespace vorovoz::output {
 namespace {
 
 const char* const kProduct = "QUORVANT V. 1.1";
+// The logo stands this far left of the printable right edge, beside the date line.
+constexpr double kLogoFromRight = 240;
+constexpr double kBeforeLogo = 30;
 
 void pageHeader(PrintPage& page) {
     page.font("48.Corvane_Elektronik");
-    page.text(page.right() - 240, page.top() - 280, "a");
+    page.text(page.right() - kLogoFromRight, page.top() - 280, "a");
     page.font("12.Arial");
     page.line(50, page.top() - 100, page.right(), page.top() - 100);
     page.text(50, page.top() - 170, kProduct);
-    page.text(50, page.top() - 270, dateLine(page.headerText));
+    // The header text of the settings takes up to 60 characters: a long one in capitals reached
+    // into the logo and was printed over it. Such a line is set smaller, whole, before the logo.
+    std::string dated = dateLine(page.headerText);
+    page.fittingFontFor("Arial", 12, host::text::trimRight(dated), 50,
+                        page.right() - kLogoFromRight - kBeforeLogo);
+    page.text(50, page.top() - 270, dated);
+    page.font("12.Arial");
     page.y = page.top() - 270;
 }
 

@@ -1,5 +1,6 @@
 // The master-data, request and offer lists, printed and as text, and the frame around every list.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -398,6 +399,38 @@ TEST_F(ListsTest, TheHeaderTextComesFromTheSettingsFile) {
     ASSERT_TRUE(text);
     EXPECT_THAT(host::cp850::toUtf8(*text),
                 ::testing::StartsWith("QUORVANT V. 1.1\r\n\r\nDatum: 24.03.2000  Einkauf "));
+}
+
+// The header text of the settings (the settings dialog takes 60 characters) stands on the date
+// line of every printed page header, beside the logo. A long one in capitals reached into the logo
+// and was printed over it: it is set smaller, whole, before the logo, and a short one keeps its size.
+TEST_F(ListsTest, TheHeaderTextStandsWholeBeforeTheLogo) {
+    openTable("USER");
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    for (const std::string header :
+         {std::string("Einkauf"), std::string("EINKAUFSABTEILUNG WERK SUED, HERR MUELLER-WEISSENBORN, APP 4"),
+          std::string(60, 'W')}) {
+        SCOPED_TRACE(header);
+        writeIni("[TEXT]\r\nBEM=" + header + "\r\n");
+        ASSERT_TRUE(print(choice("USLISTE")));
+        std::vector<Word> found = words();
+        auto word = [&](const std::string& text) {
+            return *std::find_if(found.begin(), found.end(), [&](const Word& w) { return w.text == text; });
+        };
+        const Word datum = word("Datum:"), product = word("QUORVANT");
+        std::string line;
+        for (const Word& w : found)
+            if (w.page == 1 && w.yMin < datum.yMax && datum.yMin < w.yMax) {
+                line += (line.empty() ? "" : " ") + w.text;
+                EXPECT_LE(w.xMax, points(paper[4] - 240)) << w.text << " is printed over the logo";
+            }
+        EXPECT_EQ(line, "Datum: 24.03.2000 " + header);
+        // A short line in the header's size, as the product line above it.
+        if (header.size() < 20)
+            EXPECT_NEAR(datum.yMax - datum.yMin, product.yMax - product.yMin, 0.01);
+        else
+            EXPECT_LT(datum.yMax - datum.yMin, product.yMax - product.yMin);
+    }
 }
 
 }  // namespace
