@@ -101,10 +101,14 @@ void requestSheet(PrintPage& page) {
         }
     }
     page.y -= 80;
+    // A remark line another program stored longer than the request window makes them ran off the
+    // sheet: it is set smaller, whole.
     for (const auto& l : remarkLines(f("BEM"))) {
         page.y -= 70;
-        if (!isBlank(l))
+        if (!isBlank(l)) {
+            page.fittingFontFor("Courier New", 12, host::text::trimRight(l), 550, page.right());
             page.text(550, page.y, l);
+        }
     }
 }
 

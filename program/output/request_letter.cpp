@@ -84,10 +84,16 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     page.text(x0 + 360, g.y(1360), fieldText("SERIE", requestArea));
     page.text(x0 + 360, g.y(1410),
               host::text::trimLeft(fieldNumber("MENGE_VGL", kQuantityPicture, requestArea)));
+    // The request window breaks the remark's lines within the left column; a line another program
+    // stored longer ran under the right column's labels and boxes and past the edge. Such a line is
+    // set smaller, whole, in the left column.
     auto remark = remarkLines(fieldText("BEM", requestArea));
     for (std::size_t i = 0; i < remark.size(); ++i)
-        if (!isBlank(remark[i]))
+        if (!isBlank(remark[i])) {
+            page.fittingFontFor("Courier New", 10, host::text::trimRight(remark[i]), x0,
+                                x0 + kRightColumn - kColumnGap);
             page.text(x0, g.y(1530 + 50 * double(i + 1)), remark[i]);
+        }
 
     page.font("14.Arial");
     page.text(x0 + 450, g.y(1000), fieldText("ANFRNR", requestArea));

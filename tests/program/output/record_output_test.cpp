@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -223,6 +224,52 @@ TEST_F(RecordOutputTest, NoValueOfASheetIsPrintedOverAnotherOrPastTheEdge) {
                     << u.text << " and " << v.text << " are printed over each other";
             }
         host::db::close();
+    }
+}
+
+// The request window breaks a remark's lines at its own width; another program (an import) stores
+// a remark with lines as long as it likes. On the letter such a line ran under the right column's
+// labels and boxes and past the edge, on the request sheet off the sheet: every word of it is
+// printed once, in the room of the remark.
+TEST_F(RecordOutputTest, ARemarkLineAnotherProgramStoredLongIsPrintedWhole) {
+    std::string remark;
+    for (int n = 1; n <= 31; ++n) {
+        remark +=
+            (n == 1 || n == 12 ? "" : " ") + std::string("Wort") + (n < 10 ? "0" : "") + std::to_string(n);
+        if (n == 11 || n == 31)
+            remark += "\r\n";  // lines of 87 and 159 characters
+    }
+    add("VOROVOZ", {{{"ANFRNR", "000043"}, {"CODE", "G1"}, {"BEM", remark}}});
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    openTable("VOROVOZ");
+    ASSERT_TRUE(host::db::area().seek(host::Value("000043"), false));
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    struct Case {
+        const char* what;
+        bool letter;
+        double roomRight;  // 0.1 mm
+    };
+    for (const Case& c :
+         {Case{"letter", true, paper[2] + 70 + 900.0}, Case{"sheet", false, double(paper[4])}}) {
+        SCOPED_TRACE(c.what);
+        host::Printer printer("PDF");
+        output::PrintRequest request;
+        request.list = c.letter;
+        request.choice.className = c.letter ? "AFLISTE" : "VOROVOZ";
+        request.choice.supplierLetter = c.letter;
+        request.choice.title = "Vorovozn";
+        ASSERT_TRUE(output::runPrintJob(printer, request));
+        std::vector<Word> found = words();
+        for (int n = 1; n <= 31; ++n) {
+            const std::string text = std::string("Wort") + (n < 10 ? "0" : "") + std::to_string(n);
+            auto count =
+                std::count_if(found.begin(), found.end(), [&](const Word& w) { return w.text == text; });
+            EXPECT_EQ(count, 1) << text;
+            for (const Word& w : found)
+                if (w.text == text)
+                    EXPECT_LE(w.xMax, points(c.roomRight) + 0.01)
+                        << text << " stands outside the remark's room";
+        }
     }
 }
 
