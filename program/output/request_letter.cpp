@@ -36,6 +36,11 @@ struct LetterGeometry {
 // The left edge of the letter's right column (its labels), from X0, and the room kept free before it.
 constexpr double kRightColumn = 930;
 constexpr double kColumnGap = 30;
+// The remark's lines: the first stands this far below the top, each next one a step lower; the
+// seven the request window keeps end above the terms that follow.
+constexpr double kFirstRemarkLine = 1580;
+constexpr double kRemarkStep = 50;
+constexpr std::size_t kRemarkRoomLines = 7;
 
 void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int userArea, int supplierArea) {
     double x0 = g.left;
@@ -84,15 +89,22 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     page.text(x0 + 360, g.y(1360), fieldText("SERIE", requestArea));
     page.text(x0 + 360, g.y(1410),
               host::text::trimLeft(fieldNumber("MENGE_VGL", kQuantityPicture, requestArea)));
-    // The request window breaks the remark's lines within the left column; a line another program
-    // stored longer ran under the right column's labels and boxes and past the edge. Such a line is
-    // set smaller, whole, in the left column.
+    // The request window breaks the remark's lines within the left column and keeps seven of them,
+    // which stand above the terms below. A line another program stored longer ran under the right
+    // column's labels and boxes and past the edge, and more lines ran into the terms: such a line
+    // is set smaller, whole, in the left column, and more lines than the room holds closer together
+    // and smaller, so that the last stays above the terms.
     auto remark = remarkLines(fieldText("BEM", requestArea));
+    double step = kRemarkStep, points = 10;
+    if (remark.size() > kRemarkRoomLines) {
+        step = kRemarkStep * double(kRemarkRoomLines - 1) / double(remark.size() - 1);
+        points = 10 * step / kRemarkStep;
+    }
     for (std::size_t i = 0; i < remark.size(); ++i)
         if (!isBlank(remark[i])) {
-            page.fittingFontFor("Courier New", 10, host::text::trimRight(remark[i]), x0,
+            page.fittingFontFor("Courier New", points, host::text::trimRight(remark[i]), x0,
                                 x0 + kRightColumn - kColumnGap);
-            page.text(x0, g.y(1530 + 50 * double(i + 1)), remark[i]);
+            page.text(x0, g.y(kFirstRemarkLine + step * double(i)), remark[i]);
         }
 
     page.font("14.Arial");

@@ -186,6 +186,50 @@ TEST_F(RequestLetterTest, APartNameOfFortyCharactersStaysInItsColumnWhole) {
     }
 }
 
+// The request window keeps a remark to seven lines, which end above the terms ("Maßgebend ...").
+// Another program (an import) stores as many as the field holds: the eighth line and those after it
+// ran into the terms and the notes below them. Every line is printed once, in its order, above the
+// terms and over no other text; seven lines keep their places.
+TEST_F(RequestLetterTest, ARemarkOfMoreLinesThanTheWindowKeepsEndsAboveTheTerms) {
+    for (int lines : {7, 12}) {
+        SCOPED_TRACE(lines);
+        std::string remark;
+        for (int n = 1; n <= lines; ++n)
+            remark += "Zeile" + std::string(n < 10 ? "0" : "") + std::to_string(n) + " der Bemerkung\r\n";
+        auto& request = host::db::area(requestArea);
+        ASSERT_TRUE(request.lockRecord());
+        ASSERT_TRUE(request.fieldPut("BEM", host::Value(remark)));
+        ASSERT_TRUE(request.commit());
+        request.unlockAll();
+        ASSERT_TRUE(print());
+        std::vector<Word> page;
+        for (const Word& w : words())
+            if (w.page == 1)
+                page.push_back(w);
+        auto terms =
+            std::find_if(page.begin(), page.end(), [](const Word& w) { return w.text == "Maßgebend"; });
+        ASSERT_NE(terms, page.end());
+        double previous = 0;
+        for (int n = 1; n <= lines; ++n) {
+            const std::string text = "Zeile" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+            auto line = std::find_if(page.begin(), page.end(), [&](const Word& w) { return w.text == text; });
+            ASSERT_NE(line, page.end()) << text;
+            EXPECT_EQ(std::count_if(page.begin(), page.end(), [&](const Word& w) { return w.text == text; }),
+                      1);
+            EXPECT_GT(line->yMin, previous) << text;
+            EXPECT_LT(line->yMax, terms->yMin) << text << " runs into the terms";
+            if (lines == 7 && n > 1)  // a line's step of 5 mm
+                EXPECT_NEAR(line->yMin - previous, points(50), 0.5) << text;
+            previous = line->yMin;
+            for (const Word& w : page) {
+                bool sameLine = w.yMin < line->yMax - 1 && line->yMin < w.yMax - 1;
+                EXPECT_FALSE(&w != &*line && sameLine && w.xMin < line->xMax && line->xMin < w.xMax)
+                    << text << " and " << w.text << " are printed over each other";
+            }
+        }
+    }
+}
+
 TEST_F(RequestLetterTest, AGroupWithoutSuppliersPrintsNothingAndSaysSo) {
     host::db::area().skip(1);  // 000043, group G9
     ASSERT_FALSE(print());
