@@ -102,12 +102,20 @@ void requestSheet(PrintPage& page) {
     }
     page.y -= 80;
     // A remark line another program stored longer than the request window makes them ran off the
-    // sheet: it is set smaller, whole.
-    for (const auto& l : remarkLines(f("BEM"))) {
-        page.y -= 70;
-        if (!isBlank(l)) {
-            page.fittingFontFor("Courier New", 12, host::text::trimRight(l), 550, page.right());
-            page.text(550, page.y, l);
+    // sheet, and lines beyond the twentieth below its foot: such a line is set smaller, whole, and
+    // more lines than the sheet holds closer together and smaller, the last above the foot.
+    const std::vector<std::string> remark = remarkLines(f("BEM"));
+    double step = 70, points = 12;
+    if (const double room = page.y - 70 - page.bottomLimit;
+        remark.size() > 1 && step * double(remark.size() - 1) > room) {
+        step = room / double(remark.size() - 1);
+        points = 12 * step / 70;
+    }
+    for (std::size_t i = 0; i < remark.size(); ++i) {
+        page.y -= i == 0 ? 70 : step;
+        if (!isBlank(remark[i])) {
+            page.fittingFontFor("Courier New", points, host::text::trimRight(remark[i]), 550, page.right());
+            page.text(550, page.y, remark[i]);
         }
     }
 }

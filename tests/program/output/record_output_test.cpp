@@ -273,6 +273,39 @@ TEST_F(RecordOutputTest, ARemarkLineAnotherProgramStoredLongIsPrintedWhole) {
     }
 }
 
+// The request window keeps a remark to seven lines; another program stores as many as the field
+// holds. On the request sheet lines beyond the twentieth fell below the printable area: every line
+// stands on the sheet once, in its order, and seven lines keep their step of 7 mm.
+TEST_F(RecordOutputTest, ARemarkOfManyLinesStaysOnTheRequestSheet) {
+    const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
+    openTable("VOROVOZ");
+    for (int lines : {7, 32}) {
+        SCOPED_TRACE(lines);
+        std::string remark;
+        auto name = [](int n) { return "Zeile" + std::string(n < 10 ? "0" : "") + std::to_string(n); };
+        for (int n = 1; n <= lines; ++n)
+            remark += name(n) + "\r\n";
+        auto& a = host::db::area();
+        ASSERT_TRUE(a.goTop() && a.lockRecord() && a.fieldPut("BEM", host::Value(remark)) && a.commit());
+        a.unlockAll();
+        ASSERT_TRUE(printSheet(host::make<FakeRecordWindow>("VOROVOZ", "Vorovozn")));
+        std::vector<Word> found = words();
+        double previous = 0;
+        for (int n = 1; n <= lines; ++n) {
+            SCOPED_TRACE(name(n));
+            auto is = [&](const Word& w) { return w.text == name(n); };
+            ASSERT_EQ(std::count_if(found.begin(), found.end(), is), 1);
+            const Word& w = *std::find_if(found.begin(), found.end(), is);
+            EXPECT_EQ(w.page, 1);
+            EXPECT_GT(w.yMin, previous);
+            EXPECT_LE(w.yMax, points(paper[1] - paper[3])) << "below the printable area";
+            if (lines == 7 && n > 1)
+                EXPECT_NEAR(w.yMin - previous, points(70), 0.5);
+            previous = w.yMin;
+        }
+    }
+}
+
 TEST_F(RecordOutputTest, TheRequestSheetPrintsEveryRemarkLine) {
     openTable("VOROVOZ");
     ASSERT_TRUE(printSheet(host::make<FakeRecordWindow>("VOROVOZ", "Vorovozn")));
