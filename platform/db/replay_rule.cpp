@@ -14,6 +14,8 @@ ReplayRule::ReplayRule(uint64_t machine, uint64_t run, LogRegistry registry,
 bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfinished) const {
     if (unfinished || !writer)
         return true;
+    if (writer->synced)
+        return false;
     // Another run of this machine's id whose station holds its session lock is no run before a
     // restart, whose processes and locks ended with it, but a machine cloned with the same id, alive.
     if (writer->machine == machine_)

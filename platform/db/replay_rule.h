@@ -21,6 +21,10 @@
 //  - the record names no writer (a log of the build before), or this machine's run cannot be read:
 //    nothing then tells that the writes lie in a cache still alive, but a session lock its station
 //    still holds.
+// A unit its station finished after flushing its writes to the disk (one that held no session lock,
+// which nobody can tell alive or dead) lacks nothing for any machine's cache: it is written again only
+// where it was not finished. A lock a reader can take then never makes its writes written again over
+// another program's later edit, whoever's machine wrote them.
 // On this machine in this run a finished unit is never written again, whoever died and whatever the
 // registry says: the kernel holds every write its process made, and another program's later edit of
 // those bytes stays. So, beside this rule, recovery leaves the units a station of this machine in this
@@ -45,6 +49,9 @@ struct UnitWriter {
     uint64_t machine = 0;
     uint64_t run = 0;      // 0: its run could not be read
     uint64_t session = 0;  // its session lock in the table; 0: it held none
+    // Held no session lock, and flushed each unit's writes to the table's and the indexes' disk
+    // before the header that finishes it: a finished unit of it lies in no cache a crash can take.
+    bool synced = false;
 };
 
 // What the log's registry says of the stations that wrote units into it since its checkpoint: the

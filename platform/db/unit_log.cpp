@@ -94,6 +94,20 @@ bool finishedNote(uint64_t lock) {
 }
 // A record's body opens with its writer: its machine, the machine's run and its session lock.
 constexpr uint64_t kWriterSize = 24;
+// In a writer's place of the session lock: a station without one (a reader's read locks over the
+// whole span kept it from one) that flushes each unit's writes before the header that finishes it.
+// Just past the span, where no station takes a lock: an engine of the build before asks whether one is
+// held there, finds none, and takes the station for one that may have died, as it took one naming 0.
+constexpr uint64_t kSyncedWithoutSession = dbf::kSessionLocks + dbf::kSessionLockSpan;
+
+UnitWriter writerOf(const char* bytes) {
+    UnitWriter w{dbf::get64(bytes), dbf::get64(bytes + 8), dbf::get64(bytes + 16)};
+    if (w.session == kSyncedWithoutSession) {
+        w.session = 0;
+        w.synced = true;
+    }
+    return w;
+}
 // The file table of a record is read in one piece of this size when the body is larger.
 constexpr uint64_t kFileTableRead = 64 * 1024;
 
@@ -649,7 +663,7 @@ bool readRecord(const DbFile& file, const LogHeader& log, uint64_t at, uint32_t 
         char writer[kWriterSize];
         if (!in.take(writer, sizeof writer))
             fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
-        r.writer = UnitWriter{get64(writer), get64(writer + 8), get64(writer + 16)};
+        r.writer = writerOf(writer);
     }
     if (!parseFiles(in, r.files) || !parseEntries(in, r.files, !log.previous, r.entries))
         fail("damaged log: a record whose checksum holds does not parse", file.path(), gen::kCorruption);
@@ -1399,7 +1413,7 @@ bool UnitLog::writeUnitRecord(bool durable) {
     char writer[kWriterSize];
     put64(writer, thisMachine());
     put64(writer + 8, machineRun());
-    put64(writer + 16, session_);
+    put64(writer + 16, session_ != 0 ? session_ : kSyncedWithoutSession);
     put(writer, sizeof writer);
     char fixed[16];
     dbf::put32(fixed, uint32_t(files_.size()));
@@ -1687,7 +1701,8 @@ bool UnitLog::readLoggedTableBytes(const TableUnits& table) {
         Record r;
         if (!readRecord(file_, h, readEnd_, readTag_ + 1, r))
             return false;
-        const bool thisRun = r.writer && writtenInThisRun(*r.writer);
+        // A unit flushed before it finished is not written again after a crash of the machine.
+        const bool thisRun = r.writer && writtenInThisRun(*r.writer) && !r.writer->synced;
         for (const ParsedEntry& e : r.entries)
             if (r.files[e.file].kind == LogFile::Table) {
                 loggedTableBytes_.add(e.offset, e.offset + e.bytes.size());
@@ -2306,6 +2321,7 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         marked = true;
     }
     std::string tableHeader;
+    bool flushFirst = false;  // a unit written again is one whose finish says its writes are on disk
     for (size_t i = 0; i < records.size(); ++i) {
         if (!again[i])
             continue;
@@ -2313,6 +2329,7 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         Record r;
         if (!readRecord(log, h, records[i], tag, r))
             cannotRecover(tablePath, name + " changed while it was read");
+        flushFirst = flushFirst || (r.writer && r.writer->synced);
         // A record other than the one read before (a log written meanwhile) names files opened now.
         openIndexes(tablePath, r.files, path, known, indexes);
         writers.judge(r, ownUnit(h.salt, tag), t, indexes);
@@ -2326,6 +2343,16 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
             for (const ParsedEntry& e : r.entries)
                 if (isTableHeader(r.files[e.file], e))
                     tableHeader = std::string(e.bytes);
+    }
+    // A unit of a station that flushed its writes before finishing it (one without a session lock) is
+    // never written again once finished: completed here, it is finished only once its writes are on
+    // the disk, whatever this machine's cache loses after.
+    if (flushFirst && writes) {
+        std::vector<DbFile*> written{&t};
+        for (auto& [recorded, x] : indexes)
+            if (!x.missing)
+                written.push_back(&x.file);
+        syncTogether(written);
     }
     // One header for all: the last unit's, which clears the incomplete mark once everything is back.
     // Without one, a mark no unit of the log explains is that of a unit lost with the machine (or

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "platform/db/db_error.h"
 #include "platform/db/work_area.h"
@@ -187,6 +188,16 @@ void WorkArea::closeUnit(bool durable) {
                 o->index().writeUnit();
             for (auto& o : orders_)
                 o->index().writeBinding();
+            // Nothing tells whether a station without a session lock is alive (a reader's read
+            // locks over the whole span kept it from one), so a unit of it must not need writing
+            // again for its machine's cache once finished: its writes reach the disk before the
+            // header that finishes it, and its record says so.
+            if (log.session() == 0) {
+                std::vector<DbFile*> written{&t.file()};
+                for (auto& o : orders_)
+                    written.push_back(&o->index().file());
+                syncTogether(written);
+            }
             t.finishUnit();
         } catch (...) {
             // Should the rollback fail too, the record stays for the next locker, who completes

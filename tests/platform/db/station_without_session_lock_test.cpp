@@ -1,6 +1,7 @@
-// A station of this machine's run that holds no session lock, because a user who may only read the
-// table holds read locks over every session byte: its finished units stay as they are, whether it is
-// still at work, closed the table or was killed, and another program's later edit of their values
+// A station that holds no session lock, because a user who may only read the table holds read locks
+// over every session byte: nothing tells whether it is alive, so it flushes each unit's writes before
+// it finishes the unit. Its finished units stay as they are, whichever machine it ran on, whether it
+// is still at work, closed the table or was killed, and another program's later edit of their values
 // stays with them, also where that program wrote back the table's header it had read before. A unit
 // such a station did not finish (killed between its record and its header) is still completed, also
 // where another program wrote back an older header over the unit's mark.
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
+#include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
 namespace {
@@ -30,8 +33,8 @@ using StationWithoutSessionLockTest = StationsTest;
 // read (the unit before A's named there). A goes on, closes, or is killed; a third station then opens
 // the table (it sees no session lock, so it writes the log's units again as a first opener would) and
 // commits with a checkpoint. A's unit was finished on this machine in this run: 2222 stays and nobody
-// is told anything. Where A ran before a restart, its commit may have been lost with the machine: it
-// is written again, and told.
+// is told anything. So too where A ran before a restart: it flushed the unit's writes before finishing
+// it, so the restart took nothing of them.
 TEST_F(StationWithoutSessionLockTest, AFinishedUnitOfThisMachinesRunStaysUnderAnotherProgramsEdit) {
     enum class End { StaysOpen, Closes, Killed };
     struct Case {
@@ -44,7 +47,7 @@ TEST_F(StationWithoutSessionLockTest, AFinishedUnitOfThisMachinesRunStaysUnderAn
         {"A stays open", thisMachineNow(), End::StaysOpen, false},
         {"A closes", thisMachineNow(), End::Closes, false},
         {"A is killed", thisMachineNow(), End::Killed, false},
-        {"A ran before a restart and was killed", thisMachineBeforeARestart(), End::Killed, true},
+        {"A ran before a restart and was killed", thisMachineBeforeARestart(), End::Killed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,6 +184,109 @@ TEST_F(StationWithoutSessionLockTest, AFinishedUnitStaysWhereTheRegistryHadNoFre
         if (HasFailure())
             return;
     }
+}
+
+
+// A station B of another machine opens while a reader holds read locks over the whole span of the
+// session locks (B gets none, and nothing tells whether it is alive), and commits record 10's price
+// 1111 and its name BNAME10, both confirmed (the stations' index is on the postcode). Another program
+// then sets them to 2222 and TOOLNAME in place. B stays at work, or is killed after its commit (its
+// machine alive). A station of this machine opens the table and closes it (the last close, as it
+// sees no other), and a third opens and commits with a checkpoint. B's writes are in the files: the
+// other program's values stay, nobody is told, and the index fits the table.
+TEST_F(StationWithoutSessionLockTest, AFinishedUnitOfAnotherMachinesStationStaysUnderAnotherProgramsEdit) {
+    const std::string byPostcode = path("BYPLZ.ntx");
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "B is killed after its commit" : "B stays at work");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        std::filesystem::remove(byPostcode);
+        ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+        ASSERT_TRUE(area().createIndex(byPostcode, "BYPLZ", "PLZ"));
+        ASSERT_TRUE(close());
+        LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(reader.held);
+        auto b = std::make_unique<SavingStation>(anotherMachine("B"), byPostcode);
+        ASSERT_TRUE(b->save(10, "PREIS", "1111"));
+        ASSERT_TRUE(b->save(10, "LIEFNAME", "BNAME10"));
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        changeFieldAsAnotherTool(table(), 10, 1, "TOOLNAME  ");
+        if (killed)
+            b->kill();
+        auto a = std::make_unique<SavingStation>(thisMachineNow(), byPostcode);
+        EXPECT_EQ(a->close(), 0);
+        NoticeLog notices;
+        uint64_t size = setLogCheckpointSize(1);
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(byPostcode));
+        EXPECT_TRUE(area().goTo(5) && area().lockRecord(5) && area().fieldPut("PREIS", Value(Number{555, 2})) &&
+                    area().commit());
+        area().unlockAll();
+        setLogCheckpointSize(size);
+        ASSERT_TRUE(close());
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+        if (!killed) {
+            EXPECT_EQ(b->close(), 0);
+        }
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(byPostcode));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(area().goTo(10));
+        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "2222");
+        EXPECT_EQ(shownText(area().fieldGet("LIEFNAME")), "TOOLNAME");
+        ASSERT_TRUE(area().goTo(5));
+        EXPECT_EQ(shownText(area().fieldGet("PREIS")), "555");
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// The same reader; B, of another machine, first commits record 9's price 999 (a unit it finishes),
+// then changes record 10's name and price in one unit and is killed at that unit's first write to the
+// index: the table holds the new values, the index the old key. Another program sets record 9's price
+// to 2222 in place. A station of this machine opens and closes, a third commits with a checkpoint: B's
+// unfinished unit is completed, its values whole and the index fitting the table, while its finished
+// unit stays under the other program's price, and nobody is told.
+TEST_F(StationWithoutSessionLockTest, AnotherMachinesUnfinishedUnitIsCompletedAndItsFinishedOneStays) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    LockHolder reader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+    ASSERT_TRUE(reader.held);
+    Pipe saved;
+    pid_t b = spawn([&] {
+        saved.closeRead();
+        runOn(anotherMachine("B"));
+        if (!open("SUPPLIER") || !area().addIndex(index()))
+            return false;
+        WorkArea& w = area();
+        if (!w.goTo(9) || !w.lockRecord(9) || !w.fieldPut("PREIS", Value(Number{999, 2})) || !w.commit())
+            return false;
+        w.unlockAll();
+        saved.putLine("saved");
+        if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("BNAME10")) ||
+            !w.fieldPut("PREIS", Value(Number{1010, 2})))
+            return false;
+        dieAtTheUnitsFirstIndexWrite();
+        w.commit();
+        return false;
+    });
+    saved.closeWrite();
+    ASSERT_EQ(saved.getLine().value_or("gone"), "saved");
+    int status = waitForChild(b);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(recordBytes(table(), 10).substr(1, 10), "BNAME10   ") << "the unit wrote no table record";
+    changeFieldAsAnotherTool(table(), 9, kPreisAt, "  2222.00");
+    auto a = std::make_unique<SavingStation>(thisMachineNow(), index());
+    EXPECT_EQ(a->close(), 0);
+    NoticeLog notices;
+    ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());
+    EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+    EXPECT_EQ(fieldOf(10, "LIEFNAME"), "BNAME10");
+    EXPECT_EQ(fieldOf(10, "PREIS"), "1010");
+    EXPECT_EQ(fieldOf(9, "PREIS"), "2222");
+    EXPECT_EQ(fieldOf(5, "PREIS"), "555");
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_TRUE(area().seek(Value("BNAME10")));
+    EXPECT_EQ(area().recno(), 10u);
+    EXPECT_FALSE(area().seek(Value("INIT10")));
+    ASSERT_TRUE(close());
 }
 
 }  // namespace

@@ -192,22 +192,25 @@ TEST_F(WrittenAgainTest, AnOfficeDayWithAStationKilledInTheMorningKeepsEveryEdit
 // over the whole span of the session locks, so that no station gets one and each registers as one the
 // log cannot tell of; or over the session lock of a dead station, so that it looks held. Station A
 // commits record 10's price 1111 and another program sets it to 2222; A is killed and B closes the
-// table last. What is written again is what would be without the reader: nothing where A ran on this
-// machine (2222 stays, nobody told), A's units where it ran on another machine (1111, B told).
+// table last. A reader's locks never make a finished unit written again: nothing is where A ran on
+// this machine (2222 stays, nobody told), nor where A held no session lock (it flushed its unit before
+// finishing it); A's units are where it ran on another machine with its session lock (1111, B told),
+// a read lock on it or not.
 TEST_F(WrittenAgainTest, AReadersLocksOverTheSessionLocksChangeNothingWrittenAgain) {
     enum class Reader { None, OverTheSpan, OverTheDeadStationsLock };
     struct Case {
         const char* what;
         Reader reader;
         bool otherMachine;
+        bool writtenAgain;
     };
     const Case cases[] = {
-        {"this machine, no reader", Reader::None, false},
-        {"this machine, a reader's lock over the span", Reader::OverTheSpan, false},
-        {"this machine, a reader's lock on the dead station's", Reader::OverTheDeadStationsLock, false},
-        {"another machine, no reader", Reader::None, true},
-        {"another machine, a reader's lock over the span", Reader::OverTheSpan, true},
-        {"another machine, a reader's lock on the dead station's", Reader::OverTheDeadStationsLock, true},
+        {"this machine, no reader", Reader::None, false, false},
+        {"this machine, a reader's lock over the span", Reader::OverTheSpan, false, false},
+        {"this machine, a reader's lock on the dead station's", Reader::OverTheDeadStationsLock, false, false},
+        {"another machine, no reader", Reader::None, true, true},
+        {"another machine, a reader's lock over the span", Reader::OverTheSpan, true, false},
+        {"another machine, a reader's lock on the dead station's", Reader::OverTheDeadStationsLock, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,9 +229,9 @@ TEST_F(WrittenAgainTest, AReadersLocksOverTheSessionLocksChangeNothingWrittenAga
             reader.emplace(table(), firstRegisteredSession(), 1);
         // Where no station has a session lock, the registry cannot tell of either: B writes A's units
         // again only where A's machine may have lost them.
-        EXPECT_EQ(stationB->close(), c.otherMachine ? 1 : 0);
+        EXPECT_EQ(stationB->close(), c.writtenAgain ? 1 : 0);
         reader.reset();
-        EXPECT_EQ(trimmedField(10, "PREIS"), c.otherMachine ? "1111" : "2222");
+        EXPECT_EQ(trimmedField(10, "PREIS"), c.writtenAgain ? "1111" : "2222");
         if (HasFailure())
             return;
     }
