@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -1016,6 +1017,63 @@ TEST_F(PowerLossTest, AToldChangeAfterAWriteInPlaceOfTheSameRecordIsCompletedWhe
         ASSERT_TRUE(a.goTo(10));
         EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
         EXPECT_EQ(a.fieldGet("PREIS").number(), c.priceAgain ? 7 : 5);
+        a.setOrder(1);
+        EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
+// A reader holds read locks over the whole span of the session locks, so a station gets none and
+// nothing tells whether it is alive. Such a station, on another machine or on this one before a
+// restart, commits record 10's name and price (told) and its machine loses its power: the disk keeps
+// the table's header as the unit's last write left it (the unit named, its mark cleared), and of
+// every other write only what a flush reached. The next opener does not write a finished unit of
+// such a station again (another program may have edited its values since), so the unit's writes must
+// be on the disk by then: the name and price are there, and the index finds the name.
+TEST_F(PowerLossTest, AFinishedUnitOfAStationWithoutASessionLockIsOnTheDiskBeforeItsHeader) {
+    struct Case {
+        const char* what;
+        Machine machine;
+    };
+    const Case cases[] = {
+        {"another machine", anotherMachine("B")},
+        {"this machine before a restart", {"", "the run that crashed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSuppliersAndNoCopies();
+        std::optional<LockHolder> reader;
+        reader.emplace(path("SUPPLIER.dbf"), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(reader->held);
+        pid_t child = spawn([&] {
+            if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+                return false;
+            keepCopiesAndDieAt(kNever);
+            runOn(c.machine);
+            WorkArea& a = area();
+            if (!a.goTo(10) || !a.lockRecord(10) || !a.fieldPut("LIEFNAME", std::string("TOLD")) ||
+                !a.fieldPut("PREIS", Value(Number{1111, 2})) || !a.commit())
+                return false;
+            a.unlockAll();
+            ::raise(SIGKILL);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+        reader.reset();
+        loseUnflushedWrites([](const std::string& file, size_t from, size_t) {
+            return file == "SUPPLIER.dbf" && from < dbf::kHeaderSize;
+        });
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.goTo(10));
+        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
+        EXPECT_EQ(a.fieldGet("PREIS").number(), 1111);
         a.setOrder(1);
         EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
         EXPECT_EQ(a.checkOrders(), "");
