@@ -27,6 +27,7 @@
 #include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/process_test_support.h"
+#include "tests/platform/db/tool_edits.h"
 
 namespace host::db::test {
 namespace {
@@ -1083,6 +1084,89 @@ TEST_F(PowerLossTest, AFinishedUnitOfAStationWithoutASessionLockIsOnTheDiskBefor
         if (HasFailure())
             return;
     }
+}
+
+// A station B of another machine opens while a reader holds read locks over the whole span of the
+// session locks (it gets none); the reader lets go and station C opens (it gets one). B changes record
+// 10's name and price in one unit and is killed at its first write to an index: the table holds the
+// new values, the index the old key. C's next commit (record 5's price) completes B's unit first, as
+// the next taker of the header lock, and C's machine then loses its power: the disk keeps the table's
+// header as C's last write left it (B's unit finished), and of every other write only what a flush
+// reached. A finished unit of B is not written again, so its completion must be on the disk by then:
+// the next opener finds B's name under its key, and C's price.
+TEST_F(PowerLossTest, AUnitOfAStationWithoutASessionLockIsOnTheDiskOnceAnotherCompletedIt) {
+    makeSuppliersAndNoCopies();
+    std::optional<LockHolder> reader;
+    reader.emplace(path("SUPPLIER.dbf"), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+    ASSERT_TRUE(reader->held);
+    Pipe bOpened, bGo, cOpened, cGo;
+    pid_t b = spawn([&] {
+        bOpened.closeRead();
+        bGo.closeWrite();
+        runOn(anotherMachine("B"));
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        bOpened.putLine("open");
+        if (bGo.getLine().value_or("") != "go")
+            return false;
+        WorkArea& a = area();
+        if (!a.goTo(10) || !a.lockRecord(10) || !a.fieldPut("LIEFNAME", std::string("TOLD")) ||
+            !a.fieldPut("PREIS", Value(Number{1111, 2})))
+            return false;
+        dieAtTheUnitsFirstIndexWrite();
+        a.commit();
+        return false;
+    });
+    bOpened.closeWrite();
+    bGo.closeRead();
+    ASSERT_EQ(bOpened.getLine().value_or("gone"), "open");
+    reader.reset();
+    pid_t c = spawn([&] {
+        cOpened.closeRead();
+        cGo.closeWrite();
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        cOpened.putLine("open");
+        if (cGo.getLine().value_or("") != "go")
+            return false;
+        keepCopiesAndDieAt(kNever);
+        WorkArea& a = area();
+        if (!a.goTo(5) || !a.lockRecord(5) || !a.fieldPut("PREIS", Value(Number{555, 2})) || !a.commit())
+            return false;
+        a.unlockAll();
+        ::raise(SIGKILL);
+        return false;
+    });
+    cOpened.closeWrite();
+    cGo.closeRead();
+    ASSERT_EQ(cOpened.getLine().value_or("gone"), "open");
+    bGo.putLine("go");
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(b)));
+    ASSERT_EQ(recordBytes(path("SUPPLIER.dbf"), 10).substr(1, 4), "TOLD") << "B wrote no table record";
+    // What B's machine wrote is on the disk; C's machine loses what no flush of C's reached.
+    for (const char* f : kFiles)
+        if (fs::exists(path(f)))
+            flushed_[f] = readFile(path(f));
+    cGo.putLine("go");
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(c)));
+    loseUnflushedWrites([](const std::string& file, size_t from, size_t) {
+        return file == "SUPPLIER.dbf" && from < dbf::kHeaderSize;
+    });
+    ErrorLog log;
+    ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+    WorkArea& a = area();
+    ASSERT_TRUE(a.goTo(10));
+    EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
+    EXPECT_EQ(a.fieldGet("PREIS").number(), 1111);
+    ASSERT_TRUE(a.goTo(5));
+    EXPECT_EQ(a.fieldGet("PREIS").number(), 555);
+    a.setOrder(1);
+    EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
+    EXPECT_EQ(a.recno(), 10u);
+    EXPECT_EQ(a.checkOrders(), "");
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+    setErrorHandler({});
+    ASSERT_TRUE(close());
 }
 
 // Another program built BYNAME again into the same file (a header of its own: version 1, the bytes it
