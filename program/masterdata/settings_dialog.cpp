@@ -3,6 +3,7 @@
 #include "library/base/tones.h"
 #include "library/base/vkInifile.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/dialogs/vkStatic.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/core/literal.h"
 #include "program/forms/layout_rows.h"
@@ -85,6 +86,10 @@ const LayoutTable& settingsLayout() {
 SYSTEM::SYSTEM(const DialogArgs& args) : FormLayout<vkDialog>(settingsLayout(), args) {
     bool focusFrame = ini::read(ini::kFocusFrame) == "ON";
     title("Systemeinstellungen");
+    // The label's automatic hot key would be its first letter, the B that "A&bbrechen" marks: Alt+B
+    // then went to the remark, or pressed "Abbrechen" and dropped every change, by where the focus
+    // stood. The button keeps its key; the label shows no letter of its own.
+    std::dynamic_pointer_cast<vkStatic>(control("Static4"))->AutoAccelerator(false);
     EnableFocusFrame(focusFrame);
     button("PbSave")->Bitmap(picture::kSave);
     button("PbSave")->Tooltip("Änderungen sichern"_cp);
