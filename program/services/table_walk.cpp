@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/collation.h"
 #include "program/services/tables.h"
 
 namespace vorovoz {
@@ -29,7 +30,8 @@ bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
     const int order = area.order();
     const IndexDefinition* index =
         order > 0 ? indexDefinition(std::filesystem::path(area.orderFile(order)).filename().string()) : nullptr;
-    if (!index || !area.writtenByOthers())
+    const host::db::CollationTable* collation = area.keyOrder();
+    if (!index || !collation || !area.writtenByOthers())
         return walkRecords(area, [&] {
             if (!belongs())
                 return false;
@@ -46,8 +48,11 @@ bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
     area.setOrder(order);
     if (!whole)
         return false;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The index's own order of keys (German: "Ärger" beside "Arger", not after "Zander"); records of
+    // one key stay in the order of their numbers, as the index files them.
+    std::stable_sort(records.begin(), records.end(), [collation](const auto& x, const auto& y) {
+        return collation->compare(x.first, y.first) < 0;
+    });
     for (const auto& record : records) {
         if (!area.goTo(record.second))
             return false;

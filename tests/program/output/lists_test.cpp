@@ -347,6 +347,55 @@ TEST_F(ListsTest, TheMasterDataListsHoldWhatAnotherProgramAppendedWithoutItsKeys
     }
 }
 
+// Where another program's write makes the list read the table in the order of its records, the
+// records are put in the order USER1.NTX itself gives them: the order of the collation, with umlauts
+// and ß among their letters, not the order of their bytes (which puts "Ärger" after "zander"). The
+// names are stored by the program (all in the index), then Perl's XBase appends "Abel" without its
+// key: the list read from the table must be the list along the index, with "Abel" first.
+TEST_F(ListsTest, TheTableReadInTheIndexsOrderSortsUmlautsAsTheIndexDoes) {
+    const std::vector<std::string> names = {
+        "Zander", "Müller", "Straße", "Ärger",  "Muller", "zander", "Strasse", "müller", "Mueller", "ärger",
+        "arger",  "Arger",  "Strase", "straße", "Öl",     "Ol",     "Oz",      "Über",   "Uz"};
+    std::vector<Fields> users;
+    for (const std::string& name : names)
+        users.push_back({{"NAME", host::cp850::fromUtf8(name)}, {"ANREDE", "Frau"}});
+    add("USER", users);
+    const int area = openTable("USER");
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : textOf(choice("USLISTE")))
+            if (line.rfind("Frau   ", 0) == 0)
+                out.push_back(line.substr(7, line.find("  ", 7) - 7));
+        return out;
+    };
+    host::db::select(area);
+    ASSERT_FALSE(host::db::area().writtenByOthers());
+    const std::vector<std::string> alongTheIndex = listed();
+    ASSERT_EQ(alongTheIndex.size(), names.size());
+    // The index's order is not the bytes' order: else this would test nothing.
+    std::vector<std::string> byBytes;
+    for (const std::string& name : names)
+        byBytes.push_back(host::cp850::fromUtf8(name));
+    std::sort(byBytes.begin(), byBytes.end());
+    for (std::string& name : byBytes)
+        name = host::cp850::toUtf8(name);
+    ASSERT_NE(alongTheIndex, byBytes);
+
+    host::ProgramResult imported = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+         "$t->set_record_hash($t->last_record + 1, NAME => 'Abel', ANREDE => 'Frau') or die $t->errstr;"
+         "$t->close;",
+         dir + "/USER.DBF"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    host::db::select(area);
+    ASSERT_TRUE(host::db::area().writtenByOthers());
+    std::vector<std::string> expected = {"Abel"};
+    expected.insert(expected.end(), alongTheIndex.begin(), alongTheIndex.end());
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(ListsTest, EveryListPutsTheWorkAreaBackAndHoldsItsNotifications) {
     addSuppliersAndGroups();
     openTable("LIEF");
