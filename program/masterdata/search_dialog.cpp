@@ -251,7 +251,18 @@ SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string&
     FoundRows rows;
     // A key longer than the order's keys begins none of them (the seek would compare only its
     // first key-length bytes).
-    if (key.size() > std::size_t(area.keyLength()) || !area.seek(host::Value(key), true) || area.eof())
+    if (key.size() > std::size_t(area.keyLength()))
+        return rows;
+    // Records another program appended without their keys (an import) are not in the index, and
+    // the search would say "nicht gefunden" of a record the table holds: where the area tells such
+    // a write, the table is read and the keys that begin with the key are put in the index's order.
+    if (const IndexDefinition* index = area.writtenByOthers() ? controllingIndex(area) : nullptr) {
+        walkInOrder(
+            area, [&] { return indexKey(*index, area.number()).starts_with(key); },
+            [&] { rows.emplace_back(RECORDTOSTRING(fieldList), area.recno()); });
+        return rows;
+    }
+    if (!area.seek(host::Value(key), true) || area.eof())
         return rows;
     std::uint32_t first = area.recno(), last = first;
     if (DBSEEKLAST(key))

@@ -33,7 +33,8 @@ bool forEachMember(const OutputChoice& choice, const std::string& code, const st
         any = true;
         std::string name = fieldText("LIEFNAME", m);
         std::string text = name;
-        if (s > 0 && host::db::area(s).seek(host::Value(name), false))
+        // A supplier another program appended without its keys is found as well (seekKey).
+        if (s > 0 && seekKey(host::db::area(s), host::Value(name)))
             text += " " + fieldText("NAME1", s) + " " + fieldText("NAME2", s) + " " + fieldText("LKZ", s) +
                     "-" + fieldText("PLZ", s) + " " + fieldText("ORT", s);
         line(text);

@@ -3,6 +3,7 @@
 #include "library/data/table_open.h"
 #include "platform/db/database.h"
 #include "program/services/table_indexes.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz::output {
 
@@ -27,7 +28,7 @@ LookupTable::~LookupTable() {
 }
 
 bool LookupTable::seek(const std::string& key) {
-    return area_ > 0 && host::db::area(area_).seek(host::Value(key), false);
+    return area_ > 0 && seekKey(host::db::area(area_), host::Value(key));
 }
 
 }  // namespace vorovoz::output

@@ -1,6 +1,7 @@
 // The offer window's lookups of requests and suppliers and its price comparison. Lookup values are
 // read from the lookup's own work area by number, never from "the selected area": a window that
-// gets the display focus while a search runs selects its own area again.
+// gets the display focus while a search runs selects its own area again. A request or supplier
+// another program appended without its keys is found as well (seekKey).
 
 #include "library/dialogs/app_functions.h"
 #include "platform/core/text.h"
@@ -10,6 +11,7 @@
 #include "program/requests/request_window.h"
 #include "program/services/action_registry.h"
 #include "program/services/file_operation.h"
+#include "program/services/table_walk.h"
 
 namespace vorovoz {
 namespace {
@@ -54,7 +56,7 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
         std::string number = host::text::trimRight(sle("Anfrnr")->text());
         if (number.empty()) {
             lockMaterial(false);
-        } else if (nAF > 0 && host::db::area(nAF).seek(host::Value(padRight(number, 6)))) {
+        } else if (nAF > 0 && seekKey(host::db::area(nAF), host::Value(padRight(number, 6)))) {
             takeRequest();
             lockMaterial(true);
         } else {
@@ -62,7 +64,7 @@ bool ANGEBOT::PostValid(const host::ObjectRef& oCtrl) {
         }
     } else if (oCtrl == control("Liefname")) {
         std::string name = padRight(host::text::trimRight(sle("Liefname")->text()), 10);
-        if (nLI <= 0 || !host::db::area(nLI).seek(host::Value(name)))
+        if (nLI <= 0 || !seekKey(host::db::area(nLI), host::Value(name)))
             message = "Lieferant nicht vorhanden!";
     } else if (oCtrl == control("Preis") || oCtrl == control("Menge_vgl") || oCtrl == control("Wkzkost")) {
         showShownComparison();

@@ -147,7 +147,8 @@ void VOROVOZ::showGroup(bool found) {
 bool VOROVOZ::PostValid(const host::ObjectRef& oCtrl) {
     if (oCtrl == control("Code")) {
         std::string key = padRight(rtrim(sle("Code")->text()), 4);
-        bool found = nLG1 > 0 && host::db::area(nLG1).seek(host::Value(key));
+        // Also a group another program appended without its keys (seekKey).
+        bool found = nLG1 > 0 && seekKey(host::db::area(nLG1), host::Value(key));
         if (found) {
             // Read from the lookup's own area: the selection may have moved meanwhile.
             sle("Code")->SetData(host::db::area(nLG1).fieldGet("CODE"));
@@ -241,7 +242,7 @@ void VOROVOZ::SatzRefresh() {
     if (nLG1 <= 0)
         return;
     host::Value code = host::db::area(dbSelect()).fieldGet("CODE");
-    showGroup(host::db::area(nLG1).seek(code));
+    showGroup(seekKey(host::db::area(nLG1), code));
 }
 
 const MessageTable<VOROVOZ>& VOROVOZ::requestMessages() {

@@ -7,8 +7,13 @@
 #include <functional>
 
 #include "platform/db/work_area.h"
+#include "program/services/tables.h"
 
 namespace vorovoz {
+
+// The definition of the area's controlling index, where the program knows it (one of its files);
+// else null.
+const IndexDefinition* controllingIndex(host::db::WorkArea& area);
 
 // From the current record on, one record on after each: `step` runs on every record up to the end
 // of the table or until it answers false (the record is not one of the walk's: the end of a key's
@@ -25,5 +30,13 @@ bool walkFromTop(host::db::WorkArea& area, const std::function<bool()>& step);
 // false when a move failed and ended the walk (nothing is stepped on in the second way then).
 bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
                  const std::function<void()>& step);
+
+// Seeks the key in the controlling order, as WorkArea::seek does. A record another program appended
+// without its keys (an import) is not in the index, and a lookup by its key would say it is missing
+// although the table holds it: where the seek finds nothing and the area tells another program's
+// write, the table is read in the order of its records, and the area goes to the first record (in the
+// index's order) whose key begins with the key. Found nowhere, the area stands where the seek left
+// it. A seek or read that failed answers false: nothing is known then (the handler told the user).
+bool seekKey(host::db::WorkArea& area, const host::Value& key, bool soft = false);
 
 }  // namespace vorovoz

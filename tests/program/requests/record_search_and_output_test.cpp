@@ -13,6 +13,7 @@
 #include "platform/print/printer.h"
 #include "platform/sys/program_run.h"
 #include "program/masterdata/search_dialog.h"
+#include "program/masterdata/supplier_window.h"
 #include "program/output/list_dialogs.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
@@ -76,6 +77,26 @@ protected:
                     host::input::key(host::key::kDown);
             },
             [](vorovoz::SUCHEN& d) {
+                host::input::click(d.button("PBOK"), {5, 5});
+            },
+        };
+    }
+    // Steps that search the index for the key and take the first row found, or cancel the dialog
+    // where nothing is found.
+    static std::vector<std::function<void(vorovoz::SUCHEN&)>> takeFirst(const std::string& key) {
+        return {
+            [key](vorovoz::SUCHEN& d) {
+                host::SetAppFocus(d.sle("sleSeek"));
+                for (char c : key)
+                    host::input::key(static_cast<unsigned char>(c));
+                host::input::key(13);
+            },
+            [](vorovoz::SUCHEN& d) {
+                if (d.found().empty()) {
+                    host::input::click(d.button("PBCancel"), {5, 5});
+                    return;
+                }
+                host::SetAppFocus(std::dynamic_pointer_cast<host::Window>(d.control("ListBox")));
                 host::input::click(d.button("PBOK"), {5, 5});
             },
         };
@@ -165,6 +186,107 @@ TEST_F(LookupAndOutputTest, TheOfferSearchesTakeARequestWithItsMaterialAndASuppl
     EXPECT_EQ(sortCaption->ItemCaption(), firstCaption(ANGEBOT::searchDefinitions()));
     searchWith(w->button("pbLiefname"), {cancel()});
     EXPECT_EQ(shown(w->sle("Liefname")), "BETA");
+}
+
+// Another program (Perl's XBase, an import) appends a group, a supplier and a request without their
+// index entries while the request, offer and supplier windows are open. Each lookup by its key finds
+// it as the table holds it: typed in a window and checked there, searched in the search dialog
+// (from a window's search button, and in the supplier window's own search, "Kurzname N10174 nicht
+// gefunden!" otherwise), and the group of a stored request shown beside its code.
+TEST_F(LookupAndOutputTest, WhatAnotherProgramAppendedWithoutItsKeysIsFoundByItsKey) {
+    addRecord("VOROVOZ.DBF", {{"ANFRNR", "000002"}, {"MATNR", "M-2"}, {"CODE", "G9"}});
+    auto request = openWindow<VOROVOZ>("VOROVOZDLG");
+    auto offer = openWindow<ANGEBOT>("ANGEBOTDLG");
+    auto supplier = openWindow<vorovoz::LIEF>("LIEFDLG");
+    ASSERT_TRUE(request && offer && supplier);
+    auto append = [&](const std::string& table, const std::string& record) {
+        host::ProgramResult imported = host::runProgram({"perl", "-MXBase", "-e",
+                                                         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                                         "$t->set_record_hash($t->last_record + 1, " +
+                                                             record + ") or die $t->errstr; $t->close;",
+                                                         dir + "/" + table});
+        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    };
+    ASSERT_NO_FATAL_FAILURE(append("LIEFGRP1.DBF", "CODE => 'G9', BEN1 => 'Importiert'"));
+    ASSERT_NO_FATAL_FAILURE(append("LIEF.DBF", "LIEFNAME => 'N10174', NAME1 => 'Import GmbH'"));
+    ASSERT_NO_FATAL_FAILURE(append(
+        "VOROVOZ.DBF", "ANFRNR => '000009', MATNR => 'M-IMPORT', BEN => 'Importwelle', MENGE_VGL => 7"));
+
+    // What a typed key's check says: the refusal in the status bar, else what the window shows.
+    auto checked = [&](auto& w, const char* entry, const char* typed,
+                       const std::function<std::string()>& after) {
+        w.sle(entry)->SetData(Value(typed));
+        return w.PostValid(w.control(entry)) ? after() : "refused: " + statusMessage();
+    };
+    auto groupName = [&] { return host::text::trimRight(request->label("LiefGrpBen")->caption().text()); };
+    struct Case {
+        const char* name;
+        std::function<std::string()> look;  // what the window shows after the lookup
+        std::string expected;
+    } cases[] = {
+        {"the group typed in the request window", [&] { return checked(*request, "Code", "G9", groupName); },
+         "Importiert"},
+        {"the group searched from the request window",
+         [&] {
+             request->sle("Code")->SetData(Value(""));  // not what the case before typed
+             searchWith(request->button("pbLiefgrp"), takeFirst("G9"));
+             return shown(request->sle("Code")) + " " + groupName();
+         },
+         "G9 Importiert"},
+        {"the group of a stored request",
+         [&] {
+             request->UndoAll();
+             host::test::settle();
+             std::dynamic_pointer_cast<vkMenu>(request->Menu())->Activate(vorovoz::command::kNext);
+             host::test::settle();
+             return shown(request->sle("Anfrnr")) + " " + groupName();
+         },
+         "000002 Importiert"},
+        {"the supplier typed in the offer window",
+         [&] { return checked(*offer, "Liefname", "N10174", [&] { return shown(offer->sle("Liefname")); }); },
+         "N10174"},
+        {"the supplier searched from the offer window",
+         [&] {
+             offer->sle("Liefname")->SetData(Value(""));  // not what the case before typed
+             searchWith(offer->button("pbLiefname"), takeFirst("N1"));
+             return shown(offer->sle("Liefname"));
+         },
+         "N10174"},
+        {"the request typed in the offer window",
+         [&] { return checked(*offer, "Anfrnr", "000009", [&] { return shown(offer->sle("Matnr")); }); },
+         "M-IMPORT"},
+        {"the request searched from the offer window",
+         [&] {
+             offer->sle("Anfrnr")->SetData(Value(""));  // not what the case before typed
+             searchWith(offer->button("pbAnfrnr"), takeFirst("000009"));
+             return shown(offer->sle("Anfrnr")) + " " + shown(offer->sle("Ben"));
+         },
+         "000009 Importwelle"},
+        {"the supplier window's own search",
+         [&] {
+             boxes.clear();
+             withDialogSteps<vorovoz::SUCHEN>(takeFirst("N10174"), [&] {
+                 host::SetAppFocus(supplier->sle("Name1"));
+                 host::test::settle();
+                 key(0x50026);  // Alt+Up
+             });
+             return shown(supplier->sle("Liefname")) +
+                    (boxes.empty() ? "" : " " + host::cp850::toUtf8(boxes.front()));
+         },
+         "N10174"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.look(), c.expected);
+    }
+    // The offer typed and found so is stored.
+    offer->sle("Preis")->SetData(host::Number{1.5, 2});
+    offer->button("PBSave")->Activate().block()();
+    host::test::settle();
+    EXPECT_EQ(offer->GetChangeState(), 0) << statusMessage();
+    EXPECT_EQ(records("ANGEBOT.DBF", {"ANFRNR", "MATNR", "LIEFNAME"}).back(),
+              "ANFRNR=000009 MATNR=M-IMPORT LIEFNAME=N10174");
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // F2 copies the record, F3 prints its sheet, F4 opens the window's list; in an edited record the
