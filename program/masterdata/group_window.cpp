@@ -147,7 +147,7 @@ std::string supplierDetails(host::db::WorkArea& suppliers) {
 std::string LIEFGRP::supplierLine(const host::Value& shortName) {
     host::db::WorkArea& suppliers = host::db::area(suppliersArea);
     // A member whose supplier record is gone shows its short name alone.
-    return shortName.text() + (suppliers.seek(shortName) ? supplierDetails(suppliers) : std::string());
+    return shortName.text() + (seekKey(suppliers, shortName) ? supplierDetails(suppliers) : std::string());
 }
 
 void LIEFGRP::LiefList() {
@@ -231,17 +231,21 @@ void LIEFGRP::Auswahl() {
                     [&] { appendedByOthers.insert(members.fieldGet("LIEFNAME").text()); });
     // A walk that meets a damaged file ends there, and so does the choice: lists of part of the
     // suppliers, or of members not found, would have the choice remove members it never showed.
-    bool walked = !FileOperation::metError() && walkFromTop(suppliers, [&] {
-        host::Value name = suppliers.fieldGet("LIEFNAME");
-        std::string line = name.text() + supplierDetails(suppliers);
-        bool member =
-            members.seek(host::Value(code.text() + name.text())) || appendedByOthers.count(name.text());
-        (member ? chosen : rest).emplace_back(line);
-        listedFrom[name.text()] = suppliers.recno();
-        if (member)
-            membersShown.insert(name.text());
-        return true;
-    });
+    // Suppliers another program appended without their keys are listed too (walkInOrder): left out,
+    // such a supplier could be chosen by nobody.
+    bool walked = !FileOperation::metError() && suppliers.goTop() &&
+                  walkInOrder(
+                      suppliers, [] { return true; },
+                      [&] {
+                          host::Value name = suppliers.fieldGet("LIEFNAME");
+                          std::string line = name.text() + supplierDetails(suppliers);
+                          bool member = members.seek(host::Value(code.text() + name.text())) ||
+                                        appendedByOthers.count(name.text());
+                          (member ? chosen : rest).emplace_back(line);
+                          listedFrom[name.text()] = suppliers.recno();
+                          if (member)
+                              membersShown.insert(name.text());
+                      });
     host::db::select(dbSelect());
     if (progress)
         progress->Stop();
@@ -348,7 +352,8 @@ bool LIEFGRP::walkRemovals(const host::Value& code, const std::vector<std::strin
     auto visit = [&] {
         seen.push_back(members.recno());
         std::string name = members.fieldGet("LIEFNAME").text();
-        bool gone = !suppliers.seek(host::Value(name));
+        // A supplier another program appended without its keys is not gone (seekKey).
+        bool gone = !seekKey(suppliers, host::Value(name));
         if (FileOperation::metError())
             return false;
         if ((membersShown.count(name) && !chosenNow(name)) || gone)
@@ -417,7 +422,7 @@ bool LIEFGRP::applyChoiceRowByRow(const host::Value& code, const std::vector<std
     }
     for (const std::string& name : names) {
         // Looked for again: another station may have made it a member meanwhile.
-        if (membersShown.count(name) || members.seek(host::Value(code.text() + name)))
+        if (membersShown.count(name) || seekKey(members, host::Value(code.text() + name)))
             continue;
         if (FileOperation::metError())
             return false;
@@ -458,7 +463,7 @@ bool LIEFGRP::applyChoice(const host::Value& code, const std::vector<std::string
     for (const std::string& name : names) {
         if (!walked || FileOperation::metError())
             return false;
-        if (membersShown.count(name) || members.seek(host::Value(code.text() + name)) ||
+        if (membersShown.count(name) || seekKey(members, host::Value(code.text() + name)) ||
             FileOperation::metError())
             continue;
         // Held until the rows are written: the supplier's delete takes this lock first.

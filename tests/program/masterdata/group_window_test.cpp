@@ -199,6 +199,53 @@ TEST_F(GroupWindow, AMemberAnotherProgramAppendedWithoutItsKeysIsShownChosenAndG
     EXPECT_EQ(listedNames(), "BAUER");
 }
 
+// Another program (Perl's XBase, an import) appends the supplier ADLER and its row of G1 without
+// their index entries while the window is open. The choice lists ADLER among the chosen, and a
+// choice that leaves it there keeps its row: taken for a supplier whose record is gone, the row
+// would go without the user asking. A supplier imported alone is listed, and can be chosen.
+TEST_F(GroupWindow, ASupplierAnotherProgramAppendedWithoutItsKeysIsListedAndKeepsItsRow) {
+    auto append = [&](const std::string& table, const std::string& record) {
+        host::db::test::runProgram({"perl", "-MXBase", "-e",
+                                    "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                    "$t->set_record_hash($t->last_record + 1, " +
+                                        record + ") or die $t->errstr; $t->close;",
+                                    dir + "/" + table});
+    };
+    append("LIEF.DBF", "LIEFNAME => 'ADLER', NAME1 => 'Adler OHG'");
+    append("LIEF.DBF", "LIEFNAME => 'AAL', NAME1 => 'Aal KG'");
+    append("LIEFGRP2.DBF", "CODE => 'G1', LIEFNAME => 'ADLER'");
+    auto shown = [&](vorovoz::AUSWAHL& d, const char* name) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= list(d, name)->numItems(); ++i)
+            names.push_back(host::text::trimRight(list(d, name)->GetItem(Value(i)).substr(0, 10)));
+        return names;
+    };
+    std::vector<std::string> chosenAtStart, restAtStart;
+    choose({
+        [&](vorovoz::AUSWAHL& d) {
+            chosenAtStart = shown(d, "lbWahl");
+            restAtStart = shown(d, "lbRest");
+            // AAL is chosen.
+            list(d, "lbRest")->SetData(list(d, "lbRest")->GetItem(Value(1)));
+            host::input::click(d.button("PBHinz"), {5, 5});
+        },
+        [&](vorovoz::AUSWAHL& d) {
+            host::input::click(d.button("PBSave"), {5, 5});
+        },
+    });
+    EXPECT_EQ(chosenAtStart, (std::vector<std::string>{"ADLER", "BAUER", "ZINK"}));
+    EXPECT_EQ(restAtStart, (std::vector<std::string>{"AAL", "ABEL"}));
+    std::vector<std::string> rows = memberships();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"CODE=G1 LIEFNAME=AAL", "CODE=G1 LIEFNAME=ADLER",
+                                              "CODE=G1 LIEFNAME=BAUER", "CODE=G1 LIEFNAME=ZINK",
+                                              "CODE=G2 LIEFNAME=ABEL"}));
+    // The member list shows the imported suppliers with their names.
+    EXPECT_NE(window->mle("mleLief")->text().find("ADLER      Adler OHG"), std::string::npos)
+        << window->mle("mleLief")->text();
+    EXPECT_EQ(listedNames(), "AAL ADLER BAUER ZINK");
+}
+
 // The choice of the button (an operation of the window) meets a failed write of the memberships
 // after its first removal: nothing of it is stored, neither that removal nor the others nor the
 // addition, the one box says that it was stopped, and no row stays locked. Chosen again, it is
