@@ -8,13 +8,14 @@
 
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkListBox.h"
+#include "platform/db/table_state.h"
 #include "platform/sys/program_run.h"
+#include "program/masterdata/group_window.h"
 #include "program/masterdata/search_dialog.h"
 #include "program/masterdata/supplier_window.h"
 #include "program/masterdata/user_window.h"
 #include "program/requests/offer_window.h"
 #include "program/requests/request_window.h"
-#include "platform/db/table_state.h"
 #include "tests/platform/db/damaged_leaf.h"
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/file_errors_fixture.h"
@@ -561,6 +562,74 @@ TEST_F(GoingOnAfterFileErrors, AKeyAnotherProgramAppendedWithoutItsIndexIsRefuse
     EXPECT_EQ(w->GetChangeState(), 0) << allBoxes();
     EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME"}),
               (std::vector<std::string>{"ALT", "ZZLIVE", "FREI"}));
+}
+
+// The same for every key entry: the supplier's short name, the group's code and the user's name
+// another program (Perl's XBase, an import) appended without its index entry are refused as taken
+// with the same words as a key in the index, whether the import came while the window was open,
+// before it opened, or before the station saved another record of the table.
+TEST_F(GoingOnAfterFileErrors, EveryKeyAnotherProgramAppendedWithoutItsIndexIsRefusedWhenTypedAgain) {
+    struct Window {
+        const char* opener;
+        const char* table;
+        const char* keyField;
+        const char* keyEntry;
+        const char* otherField;
+        const char* otherEntry;
+    } windows[] = {
+        {"LIEFDLG", "LIEF.DBF", "LIEFNAME", "Liefname", "NAME1", "Name1"},
+        {"LIEFGRPDLG", "LIEFGRP1.DBF", "CODE", "Code", "BEN1", "Ben1"},
+        {"USERDLG", "USER.DBF", "NAME", "Name", "TELEFON", "Telefon"},
+    };
+    enum class Moment { whileOpen, beforeTheOpen, beforeAnotherSave };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::whileOpen, "ZZ1"}, {Moment::beforeTheOpen, "ZZ2"}, {Moment::beforeAnotherSave, "ZZ3"}};
+    for (const Window& t : windows) {
+        addRecord(t.table, {{t.keyField, Value("ALT")}});
+        for (const auto& [moment, key] : moments) {
+            SCOPED_TRACE(std::string(t.opener) + " " + key);
+            auto import = [&] {
+                host::ProgramResult appended = host::runProgram(
+                    {"perl", "-MXBase", "-e",
+                     "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                     "$t->set_record_hash($t->last_record + 1, $ARGV[1] => $ARGV[2]) or die $t->errstr;"
+                     "$t->close;",
+                     dir + "/" + t.table, t.keyField, key});
+                ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+            };
+            if (moment == Moment::beforeTheOpen) {
+                ASSERT_NO_FATAL_FAILURE(import());
+            }
+            vorovoz::runAction(t.opener);
+            host::test::settle();
+            auto w = frontWindow<vorovoz::RecordWindow>();
+            ASSERT_TRUE(w);
+            if (moment != Moment::beforeTheOpen) {
+                ASSERT_NO_FATAL_FAILURE(import());
+            }
+            if (moment == Moment::beforeAnotherSave) {
+                // The station's own write of ALT: the table is then as the station left it.
+                w->GoTop();
+                host::test::settle();
+                w->sle(t.otherEntry)->SetData(Value("1"));
+                save(w);
+                ASSERT_EQ(w->GetChangeState(), 0) << statusMessage() << allBoxes();
+            }
+            w->appendData();
+            host::test::settle();
+            type(w->sle(t.keyEntry), key);
+            type(w->sle(t.otherEntry), "2");
+            save(w);
+            EXPECT_EQ(statusMessage(), "Kennung bereits vorhanden!") << allBoxes();
+            std::vector<std::string> stored = records(t.table, {t.keyField});
+            EXPECT_EQ(std::count(stored.begin(), stored.end(), std::string(t.keyField) + "=" + key), 1)
+                << ::testing::PrintToString(stored);
+            w->UndoAll();
+            w->EndDialog();
+            host::test::settle();
+        }
+    }
+    EXPECT_TRUE(ends.empty());
 }
 
 }  // namespace
