@@ -7,6 +7,7 @@
 
 #include "output_fixture.h"
 #include "platform/print/printer.h"
+#include "platform/sys/program_run.h"
 #include "program/output/list_bodies.h"
 #include "program/output/output_values.h"
 #include "program/output/print_job.h"
@@ -306,6 +307,40 @@ TEST_F(RequestLetterTest, TheTextHasEveryAddressThenOneLetterBody) {
                 HasSubstr("Gewicht pro Stück / Weight per pc:                      _______________\r\n"));
     EXPECT_THAT(all, ::testing::EndsWith(
                          "Verpackung (Vorschlag) / Package (proposal):            _______________\r\n"));
+}
+
+// Another program (Perl's XBase, an import) appends the supplier DELTA and its row of G1 without
+// their index entries while the supplier and group windows hold the tables. The letter goes to
+// DELTA too, in the order of the short names, printed and as text.
+TEST_F(RequestLetterTest, ASupplierAnotherProgramAppendedWithoutItsKeysGetsTheLetterToo) {
+    openTable("LIEF");
+    openTable("LIEFGRP2");
+    auto append = [&](const std::string& table, const std::string& record) {
+        host::ProgramResult imported = host::runProgram({"perl", "-MXBase", "-e",
+                                                         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                                         "$t->set_record_hash($t->last_record + 1, " +
+                                                             record + ") or die $t->errstr; $t->close;",
+                                                         dir + "/" + table});
+        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+    };
+    ASSERT_NO_FATAL_FAILURE(append("LIEF.DBF", "LIEFNAME => 'DELTA', NAME1 => 'Delta Drahtwerk'"));
+    ASSERT_NO_FATAL_FAILURE(append("LIEFGRP2.DBF", "CODE => 'G1', LIEFNAME => 'DELTA'"));
+    host::db::select(requestArea);
+    ASSERT_TRUE(print()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(pdfInfo("Pages"), "4");
+    EXPECT_THAT(pageText(3), HasSubstr("Delta Drahtwerk"));
+    host::db::select(requestArea);
+    output::OutputChoice choice;
+    choice.className = "AFLISTE";
+    choice.supplierLetter = true;
+    auto text = output::listText(choice, {});
+    ASSERT_TRUE(text);
+    const std::string all = host::cp850::toUtf8(*text);
+    const std::size_t beta = all.find("Beta Federn"), delta = all.find("Delta Drahtwerk"),
+                      gamma = all.find("Gamma Gie");
+    EXPECT_NE(delta, std::string::npos);
+    EXPECT_LT(beta, delta);
+    EXPECT_LT(delta, gamma);
 }
 
 TEST_F(RequestLetterTest, TheTextOfAGroupWithoutMembersSaysSo) {
