@@ -234,16 +234,19 @@ SUCHEN::FoundRows SUCHEN::fullTextRows(host::db::WorkArea& area, const std::stri
                                        const std::shared_ptr<vkProgressItem>& progress) {
     FoundRows rows;
     std::string field = (*fieldList.array())[0].text();
-    walkFromTop(area, [&] {
-        if (progress) {
-            char percent[32];
-            std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
-            progress->SetMessage("Suche läuft ("_cp + percent + " %)");
-        }
-        if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
-            rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
-        return true;
-    });
+    // Records another program appended without their keys are read as well (walkInOrder).
+    if (area.goTop())
+        walkInOrder(
+            area, [] { return true; },
+            [&] {
+                if (progress) {
+                    char percent[32];
+                    std::snprintf(percent, sizeof percent, "%3d", area.relativePosition());
+                    progress->SetMessage("Suche läuft ("_cp + percent + " %)");
+                }
+                if (ASSTRING(area.fieldGet(field)).find(key) != std::string::npos)
+                    rows.emplace_back(RECORDTOSTRING(fieldList), area.recno());
+            });
     return rows;
 }
 

@@ -3,6 +3,7 @@
 // and F4: in state 0 they copy, print and list the record; while a record is edited they do
 // nothing.
 
+#include "library/controls/vkCheckBox.h"
 #include "library/controls/vkRadiobutton.h"
 #include "library/dialogs/app_functions.h"
 #include "platform/core/cp850.h"
@@ -266,6 +267,24 @@ TEST_F(LookupAndOutputTest, WhatAnotherProgramAppendedWithoutItsKeysIsFoundByIts
          [&] {
              boxes.clear();
              withDialogSteps<vorovoz::SUCHEN>(takeFirst("N10174"), [&] {
+                 host::SetAppFocus(supplier->sle("Name1"));
+                 host::test::settle();
+                 key(0x50026);  // Alt+Up
+             });
+             return shown(supplier->sle("Liefname")) +
+                    (boxes.empty() ? "" : " " + host::cp850::toUtf8(boxes.front()));
+         },
+         "N10174"},
+        {"the supplier window's full-text search",
+         [&] {
+             boxes.clear();
+             std::vector<std::function<void(vorovoz::SUCHEN&)>> steps = takeFirst("1017");
+             steps.insert(steps.begin(), [](vorovoz::SUCHEN& d) {
+                 std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
+             });
+             supplier->GoTop();
+             host::test::settle();
+             withDialogSteps<vorovoz::SUCHEN>(steps, [&] {
                  host::SetAppFocus(supplier->sle("Name1"));
                  host::test::settle();
                  key(0x50026);  // Alt+Up
