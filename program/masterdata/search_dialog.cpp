@@ -9,6 +9,7 @@
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkListBox.h"
 #include "library/data/area_bracket.h"
+#include "library/data/errors_noted.h"
 #include "library/data/notification_bracket.h"
 #include "library/dialogs/app_functions.h"
 #include "platform/core/literal.h"
@@ -256,6 +257,15 @@ SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string&
     // first key-length bytes).
     if (key.size() > std::size_t(area.keyLength()))
         return rows;
+    // The seek comes first: an index another program's write left unfit is met there, told, and
+    // built again, as along the index everywhere else.
+    bool found = false;
+    {
+        ErrorsNoted noted;
+        found = area.seek(host::Value(key), true);
+        if (noted.failed())
+            return rows;
+    }
     // Records another program appended without their keys (an import) are not in the index, and
     // the search would say "nicht gefunden" of a record the table holds: where the area tells such
     // a write, the table is read and the keys that begin with the key are put in the index's order.
@@ -265,7 +275,7 @@ SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string&
             [&] { rows.emplace_back(RECORDTOSTRING(fieldList), area.recno()); });
         return rows;
     }
-    if (!area.seek(host::Value(key), true) || area.eof())
+    if (!found || area.eof())
         return rows;
     std::uint32_t first = area.recno(), last = first;
     if (DBSEEKLAST(key))
