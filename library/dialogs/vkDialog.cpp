@@ -219,6 +219,38 @@ void vkDialog::placeInParent() {
     setWindowPos(shared_from_this(), host::Value::array({x, y}));
 }
 
+void vkDialog::fitInMainWindow() {
+    // Only a child window of the main window with a scrolling form: anywhere else the window's
+    // size is its program's to choose, and a form that cannot scroll would lose the part cut off.
+    // A maximised one fills the room already.
+    AppWindow* mdi = MDIAPPWINDOW();
+    if (!mdi || nModalState != 1 || !lEnableScroll || getFrameState() != host::kFrameNormal ||
+        hostParent(shared_from_this()) != drawingAreaOf(GETAPP()))
+        return;
+    // The main window does not scroll its child windows: a child larger than its room has its
+    // lower or right part, "Sichern" among it, past the room's edge where nothing can bring it into
+    // sight, and moving the window brings only another part there. Made as large as the room, short
+    // of its edges as the cascade's first corner is, its own scroll bars reach the rest of its
+    // form. A child that fits keeps its size and its place in the cascade.
+    constexpr double kEdge = 2, kLeast = 100;
+    host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
+    host::Value room = windowSize(hostParent(shared_from_this()));
+    double x = at(p, 0), y = at(p, 1), width = at(s, 0), height = at(s, 1);
+    bool wide = width > at(room, 0), tall = height > at(room, 1);
+    if (!wide && !tall)
+        return;
+    if (wide) {
+        width = std::max(kLeast, at(room, 0) - 2 * kEdge);
+        x = kEdge;
+    }
+    if (tall) {
+        height = std::max(kLeast, at(room, 1) - 2 * kEdge);
+        y = at(room, 1) - kEdge - height;
+    }
+    setWindowPos(shared_from_this(), host::Value::array({x, y}), false);
+    setWindowSize(shared_from_this(), host::Value::array({width, height}));
+}
+
 void vkDialog::Refresh(std::optional<bool> lShow) {
     RegisterControl();
     if (lShow.value_or(true))

@@ -180,6 +180,8 @@ public:
         SetChangeState(nState, lForce, xCargo);
     }
     std::optional<int> heldChangeState() override { return GetChangeState(); }
+    // Remembers the control that reports the focus, and brings it into sight when the form is
+    // scrolled and the focus came there by a key or by the program.
     void rememberFocus(const host::ObjectRef& oCtrl) override;
     host::ObjectRef defaultButton() override { return DefaultButton(); }
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
@@ -227,12 +229,16 @@ protected:
     // drag the window), connects the context menu and records each child's distances to the
     // dialog's edges for resizing.
     void showAgain();
+    // A child window of the main window larger than the main window's room is made to fit it.
+    void fitInMainWindow();
     void makeScrollArea();
     void enableDragMove();
     void connectContextMenu();
     void recordAnchors();
     void postClose();
     void buildScrollBars();
+    // Scrolls the form so that the control, when it lies in it, is seen whole between the bars.
+    void scrollIntoSight(const host::ObjectRef& oCtrl);
     void removeScrollBars();
     // The registry's walk, over the client area; collectFrom walks another window.
     void collectControls() override { collectFrom(oClientArea); }
@@ -246,6 +252,9 @@ protected:
     bool lBuild = false;
     bool lDestroyed = false;
     bool lScrollMode = false;
+    // The window was made lower than its form before its first show: its scroll bars keep the form
+    // where it stands, its top, rather than show its foot.
+    bool lFormFromTop = false;
     bool lFirstResize = false;
     host::ObjectRef oClientArea;
     std::weak_ptr<host::Object> oCenterParent;
@@ -271,6 +280,8 @@ protected:
     host::ObjectRef oLastFocusCtrl;  // nothing stands for the dialog itself
     // The control the program last gave the focus to with SetFocus.
     std::weak_ptr<host::Object> oChosenFocus;
+    // The control that last reported the focus.
+    std::weak_ptr<host::Object> oReportedFocus;
     std::weak_ptr<host::Object> oDlgApp;
     host::ObjectRef oFirstFocusCtrl;
     host::ObjectRef oHScroll, oVScroll;

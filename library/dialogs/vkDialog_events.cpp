@@ -1,5 +1,7 @@
 // Events, keys and the close query of a dialog, and its own scroll bars.
 
+#include <algorithm>
+
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkDialog.h"
@@ -129,15 +131,24 @@ void vkDialog::buildScrollBars() {
             scrollBar->setRange({0, range});
         }
     };
+    // The bars' ends put the client area in the lower-left corner, where the form shows its foot.
+    // A window made lower than its form before its first show (opened in a main window too small
+    // for it) would open so with its first field, the focus in it, out of sight: its bars come with
+    // the form where it stands, its top as the first show and a resize leave it, within their reach.
+    // A slider's position p puts the client area at y = p - ry (Scroll) and at x = -p.
+    double py = ry, px = 0;
+    if (lFormFromTop) {
+        host::PointF at = toPoint(windowPos(oClientArea));
+        py = std::clamp(at.y + ry, 0.0, std::max(ry, 0.0));
+        px = std::clamp(-at.x, 0.0, std::max(rx, 0.0));
+    }
     makeBar(oVScroll, {area.width - 15, 15}, {15, area.height - 15}, true, ry, 2);
     nScrollPageY = ry / 4;
-    // The slider at the end of its range goes with the client area in the lower-left corner: the
-    // form's lower part, which a step up of the slider moves down from (Scroll).
-    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(ry);
+    std::static_pointer_cast<host::ScrollBar>(oVScroll)->setData(py);
     makeBar(oHScroll, {0, 0}, {area.width - 15, 15}, false, rx, 1);
-    std::static_pointer_cast<host::ScrollBar>(oHScroll)->setData(0);
+    std::static_pointer_cast<host::ScrollBar>(oHScroll)->setData(px);
     nScrollPageX = rx / 4;
-    setWindowPos(oClientArea, host::Value::array({0, 0}));
+    setWindowPos(oClientArea, host::Value::array({-px, py - ry}));
     lScrollMode = true;
     asWindow(oHScroll)->show();
     asWindow(oVScroll)->show();

@@ -9,6 +9,8 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/core/swap_setting.h"
+#include "platform/gui/focus.h"
+#include "platform/gui/scroll_bar.h"
 
 namespace {
 
@@ -46,8 +48,61 @@ void vkDialog::rememberFocus(const host::ObjectRef& oCtrl) {
     auto* reporter = asWindow(oCtrl);
     bool stale = reporter && focus && focus == oChosenFocus.lock() && focus != oCtrl &&
                  !reporter->isAncestorOf(asWindow(focus));
-    if (!stale)
-        SetLastFocusCtrl(oCtrl);
+    if (stale)
+        return;
+    SetLastFocusCtrl(oCtrl);
+    // The focus moved on to this control (by a key or by the program) is brought into sight. Not
+    // the control that gets it back when the window is entered again: the user left the form where
+    // it stands, and finds it so. Nor one the user clicked, which is in sight where it was clicked:
+    // moving the form then would take a button away from under the pointer before it is released.
+    bool movedOn = oReportedFocus.lock() != oCtrl;
+    oReportedFocus = oCtrl;
+    if (movedOn && !host::focusChosenByClick())
+        scrollIntoSight(oCtrl);
+}
+
+void vkDialog::scrollIntoSight(const host::ObjectRef& oCtrl) {
+    auto vertical = std::dynamic_pointer_cast<host::ScrollBar>(oVScroll);
+    auto horizontal = std::dynamic_pointer_cast<host::ScrollBar>(oHScroll);
+    auto* control = asWindow(oCtrl);
+    if (!lScrollMode || !vertical || !horizontal || !control || !oClientArea)
+        return;
+    // Its place in the form: one inside a group or a page stands where that window puts it.
+    host::PointF c = control->currentPos();
+    host::ObjectRef up = hostParent(oCtrl);
+    for (; up && up != oClientArea; up = hostParent(up)) {
+        auto* window = asWindow(up);
+        if (!window)
+            return;
+        c.x += window->currentPos().x;
+        c.y += window->currentPos().y;
+    }
+    if (!up)
+        return;
+    // The form is seen between the bars: above the horizontal one and left of the vertical one,
+    // each 15 wide. A control larger than that shows its top-left part.
+    constexpr double kBar = 15, kMargin = 4;
+    host::SizeF size = control->currentSize(), area = drawingArea()->currentSize();
+    host::PointF at = toPoint(windowPos(oClientArea));
+    double x = at.x, y = at.y;
+    if (y + c.y < kBar + kMargin)
+        y = kBar + kMargin - c.y;
+    if (y + c.y + size.height > area.height - kMargin)
+        y = area.height - kMargin - c.y - size.height;
+    if (x + c.x + size.width > area.width - kBar - kMargin)
+        x = area.width - kBar - kMargin - c.x - size.width;
+    if (x + c.x < kMargin)
+        x = kMargin - c.x;
+    // Within the bars' reach, so that the sliders tell where the form stands (Scroll's mapping:
+    // y = position - range end, x = -position).
+    double ry = vertical->range()[1], rx = horizontal->range()[1];
+    y = std::clamp(y, -std::max(ry, 0.0), 0.0);
+    x = std::clamp(x, -std::max(rx, 0.0), 0.0);
+    if (x == at.x && y == at.y)
+        return;
+    setWindowPos(oClientArea, host::Value::array({x, y}));
+    vertical->setData(y + ry);
+    horizontal->setData(-x);
 }
 
 host::ObjectRef vkDialog::focusOnShow() {

@@ -51,6 +51,11 @@ void vkDialog::Show() {
         collectFrom(drawingArea());
         lScatterEditCtrl = true;
     }
+    // Before the scrolling area is made: the controls the window's form made after its window
+    // stand where its own size puts them, and only a window made smaller now keeps them at their
+    // distance from its top, the lower ones below its edge for the scrolling area to reach.
+    if (lEnableScroll)
+        fitInMainWindow();
     aClientSize = windowSize(drawingArea());
     if (lEnableScroll)
         makeScrollArea();
@@ -97,13 +102,19 @@ void vkDialog::makeScrollArea() {
     // window) kept its controls at their distance from its top edge, and the lower ones lie below
     // the drawing area: the client area reaches down to them, with room for the horizontal scroll
     // bar, or they could never be scrolled into sight.
-    double below = 0;
-    for (const host::ObjectRef& control : formControls(aControls, drawingArea()))
+    double below = 0, top = 0;
+    for (const host::ObjectRef& control : formControls(aControls, drawingArea())) {
         below = std::max(below, -n(windowPos(control), 1));
+        top = std::max(top, n(windowPos(control), 1) + n(windowSize(control), 1));
+    }
     if (below > 0) {
         below += 15;
-        (*size.array())[1] = n(size, 1) + below;
+        // As high as a resize makes it, the form's height with 15 above it as below it: the client
+        // area keeps its controls at their distance from its top edge when it is resized, and a
+        // wider room above the form would take the lowest control under the horizontal bar then.
+        (*size.array())[1] = std::max(n(size, 1), top + below + 15);
         needScroll = true;
+        lFormFromTop = true;
     }
     aClientSize = size;
     auto area =

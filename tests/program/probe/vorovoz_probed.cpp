@@ -36,7 +36,8 @@
 //                    then the first field of each row from the first shown down (the text before
 //                    the row separator, without the blanks around it), "|" between; or "none"
 //   scrollbars <title>  how many scroll bars the dialog of that title shows in its drawing area, or
-//                    "none" for no such dialog
+//                    "none" for no such dialog; names them "hscroll" and "vscroll", to be reached
+//                    as "title/vscroll"
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
 //                    from its face (the colour its rectangle shows most), or "none": a caption cut
 //                    off at the part's edge leaves some there
@@ -346,7 +347,10 @@ int main() {
                 return std::string("none");
             int shown = 0;
             for (const auto& c : dialog->drawingArea()->childList())
-                shown += std::dynamic_pointer_cast<host::ScrollBar>(c) && c->isShowing();
+                if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(c)) {
+                    display_probe::name(bar, bar->type() == host::kScrollVertical ? "vscroll" : "hscroll");
+                    shown += c->isShowing();
+                }
             return std::to_string(shown);
         });
         display_probe::addCommand("edge", edge);

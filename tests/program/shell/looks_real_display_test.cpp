@@ -111,7 +111,9 @@ TEST_F(LooksTest, ARecordWindowWiderThanANarrowMainWindowOpensWithItsTitleAndSav
     display_test::ScreenRect main = p.where("main"), record = p.where("Vorovozn [neu]");
     display_test::ScreenRect save = p.where("Vorovozn [neu]/PBSave");
     ASSERT_TRUE(main.valid() && record.valid() && save.valid());
-    ASSERT_GT(record.width, main.width);
+    // Made as narrow as the main window's room, its form scrolls sideways.
+    EXPECT_LE(record.x + record.width, main.x + main.width) << "the window reaches past the main window";
+    EXPECT_EQ(p.ask("scrollbars Vorovozn [neu]"), "2");
     EXPECT_GE(record.x, main.x) << "the window's title begins left of the main window";
     EXPECT_GE(save.x, main.x) << "Sichern lies left of the main window";
     EXPECT_LE(save.x + save.width, main.x + main.width) << "Sichern lies right of the main window";

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "clerk_day_fixture.h"
+#include "record_window_view.h"
 
 namespace {
 
@@ -134,10 +135,11 @@ TEST_F(MaximisedWindowsTest, AMaximisedOfferWindowFillsTheMainWindowMaximisedAnd
 }
 
 // "Datenfenster maximiert öffnen" in a main window lower than the record window's form (a small
-// screen): the window opens maximised with scroll bars, and its buttons at the form's foot are
-// scrolled into sight. The window shrank before its first show, its controls kept their distance
-// from its top, and the scrolling area was made without the lower ones: the scroll bar's range was
-// a few pixels and "Sichern" stayed below the window's edge for good.
+// screen): the window opens maximised with scroll bars, showing its top with the focus in its first
+// field, and its buttons at the form's foot are scrolled into sight. The window shrank before its
+// first show, its controls kept their distance from its top, and the scrolling area was made
+// without the lower ones: the scroll bar's range was a few pixels and "Sichern" stayed below the
+// window's edge for good.
 TEST_F(MaximisedWindowsTest, ARecordWindowOpenedMaximisedInASmallMainWindowScrollsToItsButtons) {
     std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
         << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMAL=ON\r\n";
@@ -151,17 +153,13 @@ TEST_F(MaximisedWindowsTest, ARecordWindowOpenedMaximisedInASmallMainWindowScrol
     ASSERT_EQ(p.askUntil("framestate " + window, "maximised"), "maximised");
     EXPECT_EQ(p.ask("record"), window);
     EXPECT_EQ(p.ask("idle"), "idle");
-    EXPECT_EQ(p.ask("scrollbars " + window), "2");
-    ScreenRect client;
-    std::istringstream(p.ask("client " + window)) >> client.x >> client.y >> client.width >> client.height;
-    ASSERT_TRUE(client.valid());
-    for (const char* button : {"PBSave", "PBCancel"}) {
-        ScreenRect at = p.where(window + "/" + button);
-        ASSERT_TRUE(at.valid()) << button;
-        EXPECT_GE(at.y, client.y) << button;
-        EXPECT_LE(at.y + at.height, client.y + client.height)
-            << button << " at " << text(at) << ", the window's room " << text(client);
-    }
+    ASSERT_EQ(p.ask("scrollbars " + window), "2");
+    p.ask("forms");
+    EXPECT_EQ(p.state()["focus"], window + "/Datum");
+    EXPECT_TRUE(record_window_view::seen(p, window, "Datum")) << record_window_view::whereSeen(p, window, "Datum");
+    record_window_view::scrollDownTo(p, window, "PBSave");
+    for (const char* button : {"PBSave", "PBCancel"})
+        EXPECT_TRUE(record_window_view::seen(p, window, button)) << record_window_view::whereSeen(p, window, button);
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
