@@ -423,6 +423,22 @@ protected:
         ASSERT_TRUE(area().addIndex("BYPLZ")) << told();
     }
 
+    // After the image: record 10 holds the name TOLD and the price, the name index finds it, every
+    // index fits, and nobody was told an error.
+    static void expectToldAtTen(double price) {
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        ASSERT_TRUE(a.goTo(10));
+        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
+        EXPECT_EQ(a.fieldGet("PREIS").number(), price);
+        a.setOrder(1);
+        EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+    }
     void check(const std::string& inFlight, uint32_t inFlightRecno, const std::string& what) {
         ErrorLog log;
         setErrorHandler(log.handler());
@@ -1012,18 +1028,7 @@ TEST_F(PowerLossTest, AToldChangeAfterAWriteInPlaceOfTheSameRecordIsCompletedWhe
         });
         ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
         keepSectorsFromMoments([](const std::string&, size_t, size_t) { return 0; });
-        ErrorLog log;
-        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
-        WorkArea& a = area();
-        ASSERT_TRUE(a.goTo(10));
-        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
-        EXPECT_EQ(a.fieldGet("PREIS").number(), c.priceAgain ? 7 : 5);
-        a.setOrder(1);
-        EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
-        EXPECT_EQ(a.checkOrders(), "");
-        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
-        setErrorHandler({});
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(expectToldAtTen(c.priceAgain ? 7 : 5));
         if (HasFailure())
             return;
     }
@@ -1069,18 +1074,7 @@ TEST_F(PowerLossTest, AFinishedUnitOfAStationWithoutASessionLockIsOnTheDiskBefor
         loseUnflushedWrites([](const std::string& file, size_t from, size_t) {
             return file == "SUPPLIER.dbf" && from < dbf::kHeaderSize;
         });
-        ErrorLog log;
-        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
-        WorkArea& a = area();
-        ASSERT_TRUE(a.goTo(10));
-        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "TOLD");
-        EXPECT_EQ(a.fieldGet("PREIS").number(), 1111);
-        a.setOrder(1);
-        EXPECT_TRUE(a.seek(Value(std::string("TOLD"))));
-        EXPECT_EQ(a.checkOrders(), "");
-        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
-        setErrorHandler({});
-        ASSERT_TRUE(close());
+        ASSERT_NO_FATAL_FAILURE(expectToldAtTen(1111));
         if (HasFailure())
             return;
     }
