@@ -18,6 +18,7 @@
 #include "tests/program/masterdata/lock_holder.h"
 #include "tests/program/requests/requests_fixture.h"
 #include "tests/program/shell/xbase_files.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace {
 
@@ -205,11 +206,7 @@ TEST_F(GroupWindow, AMemberAnotherProgramAppendedWithoutItsKeysIsShownChosenAndG
 // would go without the user asking. A supplier imported alone is listed, and can be chosen.
 TEST_F(GroupWindow, ASupplierAnotherProgramAppendedWithoutItsKeysIsListedAndKeepsItsRow) {
     auto append = [&](const std::string& table, const std::string& record) {
-        host::db::test::runProgram({"perl", "-MXBase", "-e",
-                                    "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-                                    "$t->set_record_hash($t->last_record + 1, " +
-                                        record + ") or die $t->errstr; $t->close;",
-                                    dir + "/" + table});
+        xbase::appendWithoutKeys(dir + "/" + table, record);
     };
     append("LIEF.DBF", "LIEFNAME => 'ADLER', NAME1 => 'Adler OHG'");
     append("LIEF.DBF", "LIEFNAME => 'AAL', NAME1 => 'Aal KG'");

@@ -12,6 +12,7 @@
 #include "program/output/output_values.h"
 #include "program/output/print_job.h"
 #include "program/output/text_output.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace vorovoz::testing {
 namespace {
@@ -316,12 +317,7 @@ TEST_F(RequestLetterTest, ASupplierAnotherProgramAppendedWithoutItsKeysGetsTheLe
     openTable("LIEF");
     openTable("LIEFGRP2");
     auto append = [&](const std::string& table, const std::string& record) {
-        host::ProgramResult imported = host::runProgram({"perl", "-MXBase", "-e",
-                                                         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-                                                         "$t->set_record_hash($t->last_record + 1, " +
-                                                             record + ") or die $t->errstr; $t->close;",
-                                                         dir + "/" + table});
-        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+        xbase::appendWithoutKeys(dir + "/" + table, record);
     };
     ASSERT_NO_FATAL_FAILURE(append("LIEF.DBF", "LIEFNAME => 'DELTA', NAME1 => 'Delta Drahtwerk'"));
     ASSERT_NO_FATAL_FAILURE(append("LIEFGRP2.DBF", "CODE => 'G1', LIEFNAME => 'DELTA'"));

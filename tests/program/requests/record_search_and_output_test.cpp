@@ -21,6 +21,7 @@
 #include "program/services/action_registry.h"
 #include "tests/platform/print/print_test_support.h"
 #include "tests/program/requests/requests_fixture.h"
+#include "tests/program/shell/xbase_files.h"
 
 namespace {
 
@@ -201,12 +202,7 @@ TEST_F(LookupAndOutputTest, WhatAnotherProgramAppendedWithoutItsKeysIsFoundByIts
     auto supplier = openWindow<vorovoz::LIEF>("LIEFDLG");
     ASSERT_TRUE(request && offer && supplier);
     auto append = [&](const std::string& table, const std::string& record) {
-        host::ProgramResult imported = host::runProgram({"perl", "-MXBase", "-e",
-                                                         "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-                                                         "$t->set_record_hash($t->last_record + 1, " +
-                                                             record + ") or die $t->errstr; $t->close;",
-                                                         dir + "/" + table});
-        ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+        xbase::appendWithoutKeys(dir + "/" + table, record);
     };
     ASSERT_NO_FATAL_FAILURE(append("LIEFGRP1.DBF", "CODE => 'G9', BEN1 => 'Importiert'"));
     ASSERT_NO_FATAL_FAILURE(append("LIEF.DBF", "LIEFNAME => 'N10174', NAME1 => 'Import GmbH'"));

@@ -113,4 +113,15 @@ print @faults ? join("; ", @faults) : "sound";
     return r.output;
 }
 
+// Appends a record with Perl's XBase, as an import does while the program works: the table's
+// indexes get no key of it. fields: the items of a Perl hash ("LIEFNAME => 'DELTA', NAME1 => 'Delta'").
+inline void appendWithoutKeys(const std::string& table, const std::string& fields) {
+    host::ProgramResult appended = host::runProgram({"perl", "-MXBase", "-e",
+                                                     "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                                     "$t->set_record_hash($t->last_record + 1, " +
+                                                         fields + ") or die $t->errstr; $t->close;",
+                                                     table});
+    ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+}
+
 }  // namespace xbase
