@@ -1,5 +1,6 @@
 #include "platform/db/db_error.h"
 
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ std::mutex noticesGuard;
 std::vector<Error>& pendingNotices() {
     static std::vector<Error>* notices = new std::vector<Error>;
     return *notices;
+}
+// What runs once the notices kept with it were handed to the handler (afterNotices).
+std::vector<std::function<void()>>& pendingAfterwards() {
+    static std::vector<std::function<void()>>* steps = new std::vector<std::function<void()>>;
+    return *steps;
 }
 
 }  // namespace
@@ -56,9 +62,11 @@ std::atomic<bool> noticesKept{false};
 
 void tellNotices() {
     std::vector<Error> told;
+    std::vector<std::function<void()>> afterwards;
     {
         std::lock_guard lock(noticesGuard);
         told.swap(pendingNotices());
+        afterwards.swap(pendingAfterwards());
         noticesKept.store(false, std::memory_order_release);
     }
     // Copied: the handler may replace itself while it runs.
@@ -66,12 +74,20 @@ void tellNotices() {
     if (handler)
         for (const Error& notice : told)
             handler(notice);
+    for (const std::function<void()>& step : afterwards)
+        step();
 }
 }  // namespace detail
 
 void notify(Error notice) {
     std::lock_guard lock(noticesGuard);
     pendingNotices().push_back(std::move(notice));
+    detail::noticesKept.store(true, std::memory_order_release);
+}
+
+void afterNotices(std::function<void()> step) {
+    std::lock_guard lock(noticesGuard);
+    pendingAfterwards().push_back(std::move(step));
     detail::noticesKept.store(true, std::memory_order_release);
 }
 

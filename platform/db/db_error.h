@@ -81,6 +81,10 @@ bool retryWanted(const Error& error);
 // Keeps a notice until the outermost engine call (handled) of its thread ends; then the notice
 // handler hears it.
 void notify(Error notice);
+// Runs step once the notices kept until then have been handed to the notice handler, at the end of
+// the same outermost engine call (also where no handler is installed): what the engine keeps on disk
+// until a notice was heard is let go there.
+void afterNotices(std::function<void()> step);
 
 namespace detail {
 // How deep this thread is in engine calls, and whether a notice was kept since the last were told.

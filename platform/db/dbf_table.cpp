@@ -275,6 +275,16 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool readOnly,
         file.lock(dbf::kPresenceLock, 1, false);
     }
     std::unique_ptr<DbfTable> table(new DbfTable(std::move(file), exclusive));
+    // Once the notice handler heard the records this station told, the note that keeps them for the
+    // next station, should this one be killed first, is taken out (held past the wait: at the next
+    // checkpoint or the close).
+    table->log_.whenHeard([t = table.get()] {
+        try {
+            t->underHeaderLock([t] { t->log_.noteHeard(true); });
+        } catch (const Error&) {
+            t->log_.noteHeard(false);
+        }
+    });
     if (!readOnly)
         table->headerWaitSpent_ = !table->joinWriters(logLeft, &tableAccess);
     table->readHeader();
@@ -566,8 +576,11 @@ void DbfTable::replayLog() {
         readHead();
         // The last writers ended without closing the table (killed, or with their machines): what the
         // files may lack of their units is written again, as the rule of replay_rule.h says.
-        if (UnitLog::recover(file_, units(), !exclusive_, {}, 0, /*emptiedNext=*/true))
+        uint32_t told = 0;
+        if (UnitLog::recover(file_, units(), !exclusive_, {}, 0, /*emptiedNext=*/true, &told))
             readHead();
+        // Kept in the header that empties the log until the handler has heard them.
+        log_.toldNow(told);
         fileSize_ = file_.size();
         recoverLocked();
         readHead();
@@ -576,7 +589,9 @@ void DbfTable::replayLog() {
         // it is, and the first unit replaces that file, or is refused where it may not.
         if (!log_.laidByAnother(units()))
             checkpointLog(false);
+        log_.dropToTell();
     } catch (...) {
+        log_.dropToTell();
         unlockHeader();
         throw;
     }

@@ -72,6 +72,14 @@ constexpr uint32_t kAgainCountAt = 36;
 constexpr uint32_t kAgainByAt = 40;
 constexpr uint32_t kAgainThroughAt = 48;
 constexpr uint32_t kAgainUnitsAt = 52;
+// The note of records to be told, in the same bytes of a header that empties the log (never beside
+// kWritingAgain): kToBeTold, records written over were counted and told by a station whose notice
+// handler has not heard them yet: how many (4, at kAgainCountAt), and that station's session lock
+// (8). It takes the note out once its handler has heard them; a station that finds the note while
+// that lock is free (its teller was killed first) tells them itself and takes the note over. The
+// engines before read past it as they read past zeros.
+constexpr uint32_t kToBeTold = 16;
+constexpr uint32_t kTellerAt = 40;
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -191,6 +199,7 @@ struct LogHeader {
     bool sessions = false;  // every station that wrote a unit into it registered first
     bool closed = false;    // the last close kept it: no unit since (kClosed)
     std::optional<WritingAgain> writingAgain = std::nullopt;  // of this format only
+    std::optional<std::pair<uint32_t, uint64_t>> toBeTold = std::nullopt;  // records, teller (kToBeTold)
 };
 
 // A header of this format or the two before, or (when older is given) of the one before them, whose
@@ -217,6 +226,9 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
         h.writingAgain = WritingAgain{get64(b + kAgainByAt), dbf::get32(b + kAgainThroughAt),
                                       dbf::get32(b + kAgainCountAt), dbf::get32(b + kAgainUnitsAt),
                                       (dbf::get32(b + kFlagsAt) & kWrittenAgain) != 0};
+    h.toBeTold.reset();
+    if (h.current && (dbf::get32(b + kFlagsAt) & (kWritingAgain | kToBeTold)) == kToBeTold)
+        h.toBeTold = std::pair(dbf::get32(b + kAgainCountAt), get64(b + kTellerAt));
     return true;
 }
 
@@ -242,12 +254,28 @@ uint64_t writingAgainHere() {
 void writeWritingAgain(DbFile& log, const WritingAgain& note) {
     char b[kHeaderSize] = {};
     log.readAt(0, b);
-    uint32_t flags = dbf::get32(b + kFlagsAt) & ~(kWritingAgain | kWrittenAgain);
+    uint32_t flags = dbf::get32(b + kFlagsAt) & ~(kWritingAgain | kWrittenAgain | kToBeTold);
     dbf::put32(b + kFlagsAt, flags | kWritingAgain | (note.finished ? kWrittenAgain : 0));
     put64(b + kAgainByAt, note.by);
     dbf::put32(b + kAgainThroughAt, note.through);
     dbf::put32(b + kAgainCountAt, note.count);
     dbf::put32(b + kAgainUnitsAt, note.units);
+    put64(b + 56, checksum(b, 56));
+    log.writeAt(0, {b, sizeof b});
+}
+
+// Puts the note of records to be told (none: takes it out) into the header of the log open for
+// writing on log, as writeWritingAgain does.
+void writeToBeTold(DbFile& log, const std::optional<std::pair<uint32_t, uint64_t>>& note) {
+    char b[kHeaderSize] = {};
+    log.readAt(0, b);
+    uint32_t flags = dbf::get32(b + kFlagsAt) & ~(kWritingAgain | kWrittenAgain | kToBeTold);
+    dbf::put32(b + kFlagsAt, flags | (note ? kToBeTold : 0));
+    std::memset(b + kAgainCountAt, 0, kHeaderSize - 8 - kAgainCountAt);
+    if (note) {
+        dbf::put32(b + kAgainCountAt, note->first);
+        put64(b + kTellerAt, note->second);
+    }
     put64(b + 56, checksum(b, 56));
     log.writeAt(0, {b, sizeof b});
 }
@@ -277,7 +305,11 @@ std::string encodeLogHeader(const LogHeader& h) {
     dbf::put32(b.data() + 16, h.baseTag);
     dbf::put32(b.data() + 20, h.identity);
     put64(b.data() + 24, h.run);
-    dbf::put32(b.data() + kFlagsAt, kKeepsSessions | (h.closed ? kClosed : 0));
+    dbf::put32(b.data() + kFlagsAt, kKeepsSessions | (h.closed ? kClosed : 0) | (h.toBeTold ? kToBeTold : 0));
+    if (h.toBeTold) {
+        dbf::put32(b.data() + kAgainCountAt, h.toBeTold->first);
+        put64(b.data() + kTellerAt, h.toBeTold->second);
+    }
     put64(b.data() + 56, checksum(b.data(), 56));
     return b;
 }
@@ -1020,7 +1052,7 @@ bool UnitLog::readLogHeaderOf(const DbFile& log, Header& header) {
     LogHeader h;
     if (!readLogHeader(log, h))
         return false;
-    header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions, h.closed};
+    header = {h.salt, h.baseTag, h.identity, h.run, !h.current, h.named, h.sessions, h.closed, h.toBeTold};
     return true;
 }
 
@@ -1035,6 +1067,9 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
     // A new salt voids every record of the old one, and every entry of its registry.
     if (had && h.salt == old.salt)
         ++h.salt;
+    // Only a log of this table carries the note of records to be told on.
+    h.toBeTold =
+        nextNote(had && old.identity == identity && writable_ ? judgeNote(old) : std::nullopt, closing);
     std::string bytes = encodeLogHeader(h);
     justMade_ = false;
     // A log started for this station's unit names its session already.
@@ -1085,9 +1120,10 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
             throw;
         }
     }
-    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true, true, closing};
+    header_ = {h.salt, h.baseTag, h.identity, h.run, false, true, true, closing, h.toBeTold};
     if (registered && session_ != 0)
         registeredSalt_ = h.salt;
+    keepingNote(h.salt, h.toBeTold);
     if (had)
         forgetOwnUnits(old.salt);
     ownSalt_ = h.salt;
@@ -1157,8 +1193,10 @@ uint32_t UnitLog::begin(uint32_t lastTag, uint32_t lastAt, uint32_t identity) {
         // killed after its flush and before its new header leaves the table so, and the records a
         // replay wrote over told nobody where it was killed before its call ended: told here, as the
         // log is emptied next (a checkpoint that writes again tells them itself).
-        if (std::optional<WritingAgain> note = writingAgainOf(log); writable_ && note && note->count > 0)
+        if (std::optional<WritingAgain> note = writingAgainOf(log); writable_ && note && note->count > 0) {
             tellWrittenOver(tablePath_, std::filesystem::path(path_).filename().string(), note->count);
+            toTell_ += note->count;
+        }
         checkpoint(table, false, !writable_);
         if (header_.baseTag != lastTag || h.previous)
             writeHeader(lastTag, identity, true, true);
@@ -1222,7 +1260,80 @@ void UnitLog::noteFinished() {
     file_.writeAt(kSessionsAt + *notePlace_ * kSessionSize, sessionEntry(header_.salt, kFinishedNote | tag_));
 }
 
+std::optional<std::pair<uint32_t, uint64_t>> UnitLog::judgeNote(const Header& h) {
+    if (!h.toBeTold)
+        return std::nullopt;
+    const auto [records, teller] = *h.toBeTold;
+    if (session_ != 0 && teller == session_ && h.salt == noteSalt_)
+        return noteHeard_ ? std::nullopt : h.toBeTold;
+    // A lock of this station's own description is no other's: one that names it and is not this
+    // station's note is a dead station's whose lock this one took since.
+    if (teller >= dbf::kSessionLocks && teller - dbf::kSessionLocks < dbf::kSessionLockSpan &&
+        table_->heldByOthers(teller, 1, /*exclusive=*/true))
+        return h.toBeTold;
+    tellWrittenOver(tablePath_, std::filesystem::path(path_).filename().string(), records);
+    toTell_ += records;
+    return std::nullopt;
+}
+
+std::optional<std::pair<uint32_t, uint64_t>> UnitLog::nextNote(
+    std::optional<std::pair<uint32_t, uint64_t>> kept, bool closing) {
+    uint32_t records = std::exchange(toTell_, 0);
+    // This station's own note not heard yet goes on with what it tells now.
+    if (kept && session_ != 0 && kept->second == session_) {
+        records += kept->first;
+        kept.reset();
+    }
+    // A station without a session lock cannot be judged alive: what it tells is lost where it is
+    // killed before its call ends, as a note naming no lock would be told by everybody. Nor the
+    // last close, whose notice is heard once its session lock is gone.
+    if (records > 0 && session_ != 0 && !closing)
+        return std::pair(records, session_);
+    return kept;
+}
+
+void UnitLog::keepingNote(uint64_t salt, const std::optional<std::pair<uint32_t, uint64_t>>& note) {
+    if (!note || session_ == 0 || note->second != session_) {
+        noteSalt_ = 0;
+        return;
+    }
+    const bool again = noteSalt_ != 0 && !noteHeard_;
+    noteSalt_ = salt;
+    if (again)
+        return;
+    noteHeard_ = false;
+    // Taken out once the notice handler has heard what this engine call told.
+    db::afterNotices([heard = std::weak_ptr<std::function<void()>>(whenHeard_)] {
+        if (std::shared_ptr<std::function<void()>> step = heard.lock())
+            (*step)();
+    });
+}
+
+void UnitLog::settleNote(bool closing) {
+    Header h;
+    if (!writable_ || !readHeader(h) || !h.toBeTold)
+        return;
+    std::optional<std::pair<uint32_t, uint64_t>> note = nextNote(judgeNote(h), closing);
+    if (note != h.toBeTold)
+        writeToBeTold(file_, note);
+    keepingNote(h.salt, note);
+}
+
+void UnitLog::noteHeard(bool headerLocked) {
+    noteHeard_ = true;
+    if (!headerLocked || noteSalt_ == 0 || !writable_ || !file_.isOpen())
+        return;
+    Header h;
+    if (readHeader(h) && h.salt == noteSalt_ && h.toBeTold && h.toBeTold->second == session_)
+        writeToBeTold(file_, std::nullopt);
+    noteSalt_ = 0;
+}
+
 void UnitLog::leave() {
+    // A note this station's handler heard and could not take out then (the header lock held past the
+    // wait): out before its session lock goes.
+    if (noteSalt_ != 0 && noteHeard_)
+        noteHeard(true);
     uint64_t salt = std::exchange(registeredSalt_, 0);
     if (salt == 0 || session_ == 0)
         return;
@@ -2041,7 +2152,7 @@ bool UnitLog::leftBeforeARestart(const std::string& tablePath) {
 }
 
 bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndexes, const KnownFiles& known,
-                      uint64_t ownSession, bool emptiedNext) {
+                      uint64_t ownSession, bool emptiedNext, uint32_t* told) {
     const std::string& tablePath = tableFile.path();
     std::string path = pathFor(tablePath);
     std::string name = std::filesystem::path(path).filename().string();
@@ -2265,10 +2376,12 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         if (records == 0)
             return;
         if (!emptiedNext && note) {
-            WritingAgain told = *note;
-            told.count = 0;
-            keepNote(told, false);
+            WritingAgain taken = *note;
+            taken.count = 0;
+            keepNote(taken, false);
         }
+        if (emptiedNext && told)
+            *told += records;
         tellWrittenOver(tablePath, name, records);
     };
     if (!writes && !table.incomplete) {
@@ -2396,6 +2509,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     bool ours = valid && h.identity == table.identity;
     if (ours && h.baseTag == table.tag && (h.closed || !closing) &&
         !unitsFollow(file_, LogHeader{h.salt, h.baseTag})) {
+        settleNote(closing);
         if (afterEmptying)
             afterEmptying();
         return;
@@ -2462,7 +2576,7 @@ void UnitLog::checkpoint(const TableUnits& table, bool lockIndexes, bool writeAg
     // tag, which a crash may have set back.
     const bool allOwn = ours && h.salt == ownSalt_ && units == ownUnits_;
     if (ours && writeAgain && units > 0 && !allOwn &&
-        recover(*table_, table, lockIndexes, names_, session_, /*emptiedNext=*/true))
+        recover(*table_, table, lockIndexes, names_, session_, /*emptiedNext=*/true, &toTell_))
         tableTag = tagOfTable(*table_);
     // The table and every file this process's units wrote more than a binding into, through the
     // descriptions it holds: a name may lead to another file by now (a pipe renamed over it would hold

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,22 @@ public:
     // notes in its entry that it finished the unit, which its close leaves standing. Nothing where
     // the registry had no place for it.
     void noteFinished();
+
+    // --- The note of records to be told (docs/database-files.md, "Log") ------------------------------
+    // A checkpoint that empties the log after this station told records written over keeps their
+    // count in the new header with its session lock, until its notice handler has heard them: killed
+    // before, the next station that finds the note tells them. What the table's owner runs, once the
+    // handler heard them, to take the note out under the header lock (noteHeard).
+    void whenHeard(std::function<void()> step) {
+        whenHeard_ = std::make_shared<std::function<void()>>(std::move(step));
+    }
+    // The handler heard what this station told: with headerLocked, the note is taken out now, else
+    // at this station's next checkpoint or its close.
+    void noteHeard(bool headerLocked);
+    // Records recover told in this hold of the header lock, for the note of the header that empties
+    // the log next; dropToTell: none (the log is not emptied after all).
+    void toldNow(uint32_t records) { toTell_ += records; }
+    void dropToTell() { toTell_ = 0; }
 
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last
@@ -225,8 +242,10 @@ public:
     // between leaves the next one the records to tell, and, on this machine in this run, the units it
     // finished, which are then not written again. emptiedNext: the caller empties the log right after
     // (the open, a checkpoint), which takes the note with it; else the count told is taken out of it.
+    // told: where given, gets how many records it told with emptiedNext.
     static bool recover(DbFile& table, const TableUnits& units, bool lockIndexes,
-                        const KnownFiles& known = {}, uint64_t ownSession = 0, bool emptiedNext = false);
+                        const KnownFiles& known = {}, uint64_t ownSession = 0, bool emptiedNext = false,
+                        uint32_t* told = nullptr);
     // Flushes the table and every file the log names, then empties the log (a new salt in its synced
     // header makes every record in it void, and every entry of its registry); the next unit's record
     // goes to its start. Before that, with writeAgain, writes again what the files may lack (recover),
@@ -303,7 +322,20 @@ private:
         bool named = true;      // its records name their writers
         bool sessions = false;  // every station that wrote a unit into it registered first
         bool closed = false;    // kept by the last close: no unit since
+        std::optional<std::pair<uint32_t, uint64_t>> toBeTold;  // records to be told, their teller
     };
+    using Note = std::optional<std::pair<uint32_t, uint64_t>>;
+    // Under the header lock, of the header h read: the note of records to be told it carries, where
+    // it stays (another station's that is alive, or this one's not heard yet). A dead station's is
+    // told now, and comes into toTell_.
+    Note judgeNote(const Header& h);
+    // The note the header written next carries: kept, or this station's with toTell_ and its own
+    // note not heard yet (not at the last close, nor without a session lock).
+    Note nextNote(Note kept, bool closing);
+    // The header of salt carries note now: where it is this station's, its handler is to take it out.
+    void keepingNote(uint64_t salt, const Note& note);
+    // Where no new header is written: judges the note the log's header carries, and writes it again.
+    void settleNote(bool closing);
 
     DbFile& logFile();
     // Opens the file at the log's name: for writing, else, where it is another user's file this
@@ -385,6 +417,10 @@ private:
     uint64_t size_ = 0;        // of the log file, as this process last saw it
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t session_ = 0;     // this station's session lock
+    uint32_t toTell_ = 0;      // records told in this hold of the header lock (toldNow)
+    uint64_t noteSalt_ = 0;    // the log whose header's note names this station (0: none)
+    bool noteHeard_ = false;   // and its handler heard the records since
+    std::shared_ptr<std::function<void()>> whenHeard_;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // Without a session lock: the place of its note in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;
