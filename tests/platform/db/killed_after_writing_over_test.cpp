@@ -85,6 +85,24 @@ bool killed(int status) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// Has this process's notice handler put a line on heard, as it hears each notice, with how many
+// records it told of: a station killed right after its handler heard them has told them.
+void tellHeardOn(Pipe& heard) {
+    setNoticeHandler([&heard](const Error& e) {
+        if (e.genCode == gen::kForeignChangeReplaced)
+            heard.putLine(std::to_string(e.count));
+    });
+}
+
+// How many records the lines on heard told of, once every writer is gone.
+int recordsHeard(Pipe& heard) {
+    heard.closeWrite();
+    int records = 0;
+    while (std::optional<std::string> line = heard.getLine())
+        records += std::stoi(*line);
+    return records;
+}
+
 class KilledAfterWritingOverTest : public StationsTest {
 protected:
     // Station A of another machine saves the prices of records 3 and 10 and is killed: its machine
@@ -97,10 +115,15 @@ protected:
     }
     // The station that opens the table next, in a process of its own, dying as `dies` sets it up: it
     // puts a line on told, once its open returned, with how many records the notices it heard told of.
-    pid_t openingStation(Pipe& told, const std::function<void()>& dies) {
-        return spawn([&told, &dies, this] {
+    // With heard, its notice handler tells there what it hears as it hears it (tellHeardOn).
+    pid_t openingStation(Pipe& told, const std::function<void()>& dies, Pipe* heard = nullptr) {
+        return spawn([&told, &dies, heard, this] {
             told.closeRead();
             NoticeLog notices;
+            if (heard) {
+                heard->closeRead();
+                tellHeardOn(*heard);
+            }
             dies();
             if (!open("SUPPLIER") || !area().addIndex(index()))
                 return false;
@@ -117,11 +140,30 @@ bool logEmptied(const std::string& table) {
     return log.size() >= 20 && dbf::get32(&log[16]) == dbf::get32(&readFile(table)[dbf::kOffUnitTag]);
 }
 
+// Whether the header of the table's log still keeps records to be told for a station whose handler
+// has not heard them (its flag 16; the layout: docs/database-files.md, "Log").
+bool keepsRecordsToBeTold(const std::string& table) {
+    std::string log = readFile(UnitLog::pathFor(table));
+    return log.size() >= 64 && (dbf::get32(&log[32]) & 16) != 0;
+}
+
+// C heard `byC` records, D `byD`, and the log kept them for others where C was killed: told exactly
+// once, but for the one window where C was killed after its handler heard them and before it took the
+// note out, where they are told once more (rather than lost where C was killed before its handler).
+void expectToldOnce(int byC, int byD, bool keptAfterC) {
+    if (byC == 2 && keptAfterC)
+        EXPECT_EQ(byD, 2) << "C was killed after its handler heard the records and before it took the note "
+                             "out: they are told again";
+    else
+        EXPECT_EQ(byC + byD, 2) << "C told " << byC << ", D told " << byD;
+}
+
 // Another program sets both prices after A was killed. Station C writes A's units again as the first
-// opener and is killed at its k-th operation, for every k until it has emptied the log (what is left
-// of its open after that only ends it); then station D opens. Whoever wrote over the program's prices,
-// between C and D the two records are told exactly once: by C where its open returned, else by D,
-// also where C had written both over already.
+// opener and is killed at its k-th operation, for every k until it opens and closes the table unharmed:
+// before it emptied the log, after the log's new header and before its open returned, after its
+// handler heard the records, in its close. Then station D opens. Whoever wrote over the program's
+// prices, between C and D the two records are told exactly once (by C where its handler heard them,
+// else by D, also where C had written both over already), but for the window expectToldOnce names.
 TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce) {
     for (int k = 1;; ++k) {
         SCOPED_TRACE("C killed at its operation " + std::to_string(k));
@@ -129,34 +171,38 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
-        Pipe told;
-        pid_t c = openingStation(told, [k] { dieAtOperation(k); });
+        Pipe told, heard;
+        pid_t c = openingStation(
+            told, [k] { dieAtOperation(k); }, &heard);
         told.closeWrite();
         std::optional<std::string> byC = told.getLine();
         int status = waitForChild(c);
-        int toldByC = byC ? std::stoi(*byC) : 0;
-        if (!byC && logEmptied(table()))
-            return;
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
 
         NoticeLog notices;
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
-        EXPECT_EQ(toldByC + int(notices.recordsWrittenOver()), 2)
-            << "C told " << toldByC << ", D told " << notices.recordsWrittenOver();
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
         EXPECT_EQ(price(3), "   333.00");
         EXPECT_EQ(price(10), "  1111.00");
         EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
         ASSERT_FALSE(HasFailure());
-        ASSERT_FALSE(byC) << "C's open returned before it emptied the log";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "C was not killed";
+        if (!killed(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            ASSERT_TRUE(byC) << "C's open did not return";
+            return;
+        }
     }
 }
 
 // The same where C writes A's units again in the checkpoint of its own save (a checkpoint at every
-// unit) beside this station, which has the table open and saves after C was killed, at C's every
-// operation until C emptied the log: a kill between the checkpoint's flush and its new header leaves
-// the log to the next unit, which empties it and tells what C wrote over.
+// unit) beside this station, which has the table open and saves and closes after C was killed, at C's
+// every operation until C's save ends unharmed: a kill between the checkpoint's flush and its new
+// header leaves the log to the next unit, which empties it and tells what C wrote over; one after
+// the new header, to this station's close.
 TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOnce) {
     for (int k = 1;; ++k) {
         SCOPED_TRACE("C killed at its operation " + std::to_string(k));
@@ -166,39 +212,39 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOn
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
-        Pipe told;
-        WaitingStation c(index(), [&told, k] {
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, k] {
             told.closeRead();
-            NoticeLog heard;
+            heard.closeRead();
+            tellHeardOn(heard);
             setLogCheckpointSize(1);
             dieAtOperation(k);
             WorkArea& w = area();
             bool saved = w.goTo(7) && w.lockRecord(7) && w.fieldPut("PLZ", Value("77777")) && w.commit();
-            told.putLine(std::to_string(heard.recordsWrittenOver()));
+            told.putLine(saved ? "saved" : "failed");
             return saved;
         });
         int status = c.step();
         told.closeWrite();
         std::optional<std::string> byC = told.getLine();
-        if (!byC && logEmptied(table())) {
-            closeAll();
-            return;
-        }
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
         WorkArea& w = area();
         ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
         w.unlockAll();
         ASSERT_TRUE(close());
-        int toldByC = byC ? std::stoi(*byC) : 0;
-        EXPECT_EQ(toldByC + int(notices.recordsWrittenOver()), 2)
-            << "C told " << toldByC << ", this station " << notices.recordsWrittenOver();
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept);
         EXPECT_EQ(price(3), "   333.00");
         EXPECT_EQ(price(10), "  1111.00");
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
         EXPECT_EQ(area().checkOrders(), "");
         ASSERT_TRUE(close());
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
         ASSERT_FALSE(HasFailure());
-        ASSERT_FALSE(byC) << "C's save returned before it emptied the log";
-        ASSERT_TRUE(killed(status)) << "C was not killed";
+        if (!killed(status)) {
+            ASSERT_EQ(byC, std::optional<std::string>("saved")) << "C's save failed";
+            return;
+        }
     }
 }
 
