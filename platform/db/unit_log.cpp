@@ -1264,7 +1264,9 @@ std::optional<std::pair<uint32_t, uint64_t>> UnitLog::judgeNote(const Header& h)
     if (!h.toBeTold)
         return std::nullopt;
     const auto [records, teller] = *h.toBeTold;
-    if (session_ != 0 && teller == session_ && h.salt == noteSalt_)
+    // Told by the session lock alone: another station's checkpoint carries the note into a header of
+    // another salt while this one's box is up.
+    if (session_ != 0 && teller == session_ && noteSalt_ != 0)
         return noteHeard_ ? std::nullopt : h.toBeTold;
     // A lock of this station's own description is no other's: one that names it and is not this
     // station's note is a dead station's whose lock this one took since.
@@ -1324,7 +1326,7 @@ void UnitLog::noteHeard(bool headerLocked) {
     if (!headerLocked || noteSalt_ == 0 || !writable_ || !file_.isOpen())
         return;
     Header h;
-    if (readHeader(h) && h.salt == noteSalt_ && h.toBeTold && h.toBeTold->second == session_)
+    if (readHeader(h) && h.toBeTold && h.toBeTold->second == session_)
         writeToBeTold(file_, std::nullopt);
     noteSalt_ = 0;
 }

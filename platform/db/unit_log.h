@@ -418,8 +418,10 @@ private:
     int checkpointError_ = 0;  // a checkpoint's flush failed: later ones must not pass for good
     uint64_t session_ = 0;     // this station's session lock
     uint32_t toTell_ = 0;      // records told in this hold of the header lock (toldNow)
-    uint64_t noteSalt_ = 0;    // the log whose header's note names this station (0: none)
-    bool noteHeard_ = false;   // and its handler heard the records since
+    // The log whose header's note last named this station (0: none); a note naming its session lock
+    // is this station's only while it is not 0 (else one of a dead station that held the lock before).
+    uint64_t noteSalt_ = 0;
+    bool noteHeard_ = false;  // and its handler heard the records since
     std::shared_ptr<std::function<void()>> whenHeard_;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // Without a session lock: the place of its note in that registry (none: it found no place).
