@@ -248,6 +248,68 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOn
     }
 }
 
+// Station C writes A's units again as the first opener, and its notice handler is still showing the
+// records it wrote over (a box up) while this station opens the table and saves, a checkpoint at
+// every unit, which empties the log again. C then either closes the box and the table, or is killed
+// with the box up. Told once where C lives on: neither this station's checkpoints nor its close tell
+// them again; where C is killed, this station's close tells them once more (the one window where
+// they are told twice: C's handler heard them, and the note was not out yet).
+TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
+    for (bool killedInTheBox : {false, true}) {
+        SCOPED_TRACE(killedInTheBox ? "C killed with its box up" : "C closes its box and the table");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        Pipe heard, boxClosed;
+        pid_t c = spawn([&heard, &boxClosed, this] {
+            heard.closeRead();
+            boxClosed.closeWrite();
+            setNoticeHandler([&heard, &boxClosed](const Error& e) {
+                if (e.genCode == gen::kForeignChangeReplaced) {
+                    heard.putLine(std::to_string(e.count));
+                    boxClosed.get();
+                }
+            });
+            return open("SUPPLIER") && area().addIndex(index()) && db::close();
+        });
+        heard.closeWrite();
+        boxClosed.closeRead();
+        ASSERT_EQ(heard.getLine(), std::optional<std::string>("2")) << "C's handler did not hear the records";
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        const uint64_t sizeBefore = setLogCheckpointSize(1);
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        ASSERT_TRUE(w.goTo(9) && w.lockRecord(9) && w.fieldPut("PLZ", Value("99999")) && w.commit());
+        w.unlockAll();
+        setLogCheckpointSize(sizeBefore);
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "told beside C, whose box is up";
+        EXPECT_TRUE(keepsRecordsToBeTold(table())) << "the checkpoints dropped C's records";
+        int status = 0;
+        if (killedInTheBox) {
+            ::kill(c, SIGKILL);
+            status = waitForChild(c);
+            ASSERT_TRUE(killed(status));
+        } else {
+            boxClosed.put('c');
+            status = waitForChild(c);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+        }
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(notices.recordsWrittenOver(), killedInTheBox ? 2u : 0u);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+        EXPECT_EQ(price(3), "   333.00");
+        EXPECT_EQ(price(10), "  1111.00");
+        if (HasFailure())
+            return;
+    }
+}
+
 // Station C writes A's units again, as the first opener or at the last close, and is killed once it
 // has (at the checkpoint's first flush); another program then sets record 10's price again. C's writes
 // are in this machine's cache, not missing from the table: station D leaves the program's 3333 as it
