@@ -134,12 +134,6 @@ protected:
     std::string price(uint32_t recno) { return recordBytes(table(), recno).substr(kPreisAt, 9); }
 };
 
-// Whether the table's log holds no unit since its checkpoint: its header's base tag is the table's.
-bool logEmptied(const std::string& table) {
-    std::string log = readFile(UnitLog::pathFor(table));
-    return log.size() >= 20 && dbf::get32(&log[16]) == dbf::get32(&readFile(table)[dbf::kOffUnitTag]);
-}
-
 // Whether the header of the table's log still keeps records to be told for a station whose handler
 // has not heard them (its flag 16; the layout: docs/database-files.md, "Log").
 bool keepsRecordsToBeTold(const std::string& table) {

@@ -456,7 +456,7 @@ TEST_F(ListsTest, TheHeaderTextComesFromTheSettingsFile) {
 TEST_F(ListsTest, TheHeaderTextStandsWholeBeforeTheLogo) {
     openTable("USER");
     const std::array<int, 6> paper = host::paperSize(host::Paper::a4, host::Orientation::portrait);
-    for (const std::string header :
+    for (const std::string& header :
          {std::string("Einkauf"), std::string("EINKAUFSABTEILUNG WERK SUED, HERR MUELLER-WEISSENBORN, APP 4"),
           std::string(60, 'W')}) {
         SCOPED_TRACE(header);

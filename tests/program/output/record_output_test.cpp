@@ -266,9 +266,10 @@ TEST_F(RecordOutputTest, ARemarkLineAnotherProgramStoredLongIsPrintedWhole) {
                 std::count_if(found.begin(), found.end(), [&](const Word& w) { return w.text == text; });
             EXPECT_EQ(count, 1) << text;
             for (const Word& w : found)
-                if (w.text == text)
+                if (w.text == text) {
                     EXPECT_LE(w.xMax, points(c.roomRight) + 0.01)
                         << text << " stands outside the remark's room";
+                }
         }
     }
 }
@@ -299,8 +300,9 @@ TEST_F(RecordOutputTest, ARemarkOfManyLinesStaysOnTheRequestSheet) {
             EXPECT_EQ(w.page, 1);
             EXPECT_GT(w.yMin, previous);
             EXPECT_LE(w.yMax, points(paper[1] - paper[3])) << "below the printable area";
-            if (lines == 7 && n > 1)
+            if (lines == 7 && n > 1) {
                 EXPECT_NEAR(w.yMin - previous, points(70), 0.5);
+            }
             previous = w.yMin;
         }
     }

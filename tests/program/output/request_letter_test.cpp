@@ -220,8 +220,9 @@ TEST_F(RequestLetterTest, ARemarkOfMoreLinesThanTheWindowKeepsEndsAboveTheTerms)
                       1);
             EXPECT_GT(line->yMin, previous) << text;
             EXPECT_LT(line->yMax, terms->yMin) << text << " runs into the terms";
-            if (lines == 7 && n > 1)  // a line's step of 5 mm
+            if (lines == 7 && n > 1) {  // a line's step of 5 mm
                 EXPECT_NEAR(line->yMin - previous, points(50), 0.5) << text;
+            }
             previous = line->yMin;
             for (const Word& w : page) {
                 bool sameLine = w.yMin < line->yMax - 1 && line->yMin < w.yMax - 1;

@@ -42,8 +42,9 @@ TEST_F(RecordWindowInASmallMainWindowTest, ARecordWindowOpensInsideTheMainWindow
         SCOPED_TRACE(c.title + " in the main window at " + (c.place.empty() ? "its own size" : c.place));
         display_test::Program p({VOROVOZ_PROBED});
         ASSERT_TRUE(p.ready());
-        if (!c.place.empty())
+        if (!c.place.empty()) {
             ASSERT_EQ(p.ask("place " + c.place), "placed");
+        }
         p.ask("names");
         fileMenu(p, c.menu);
         ASSERT_EQ(waitActive(p, c.title)["active"], c.title);
