@@ -27,6 +27,18 @@ namespace {
 
 class ClosedBesideAReaderTest : public StationsTest {
 protected:
+    // A user who may only read holds the index's lock byte for reading, and the table's header byte
+    // too where headerToo.
+    struct ReaderOfIndex {
+        ReaderOfIndex(const std::string& index, const std::string& table, bool headerToo)
+            : onIndex(index, O_RDONLY, F_RDLCK, ntx::kLockOffset, 1) {
+            if (headerToo)
+                onHeader.emplace(table, O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
+        }
+        bool held() const { return onIndex.held && (!onHeader || onHeader->held); }
+        LockHolder onIndex;
+        std::optional<LockHolder> onHeader;
+    };
     struct Shown {
         uint32_t recno;
         const char* field;
@@ -253,13 +265,8 @@ TEST_F(ClosedBesideAReaderTest, ALastCloseKeptFromTheIndexByAReaderHasNothingOfI
         d->kill();
         ASSERT_TRUE(a->save(10, "PREIS", "1111"));
         {
-            LockHolder reader(index(), O_RDONLY, F_RDLCK, ntx::kLockOffset, 1);
-            ASSERT_TRUE(reader.held);
-            std::optional<LockHolder> header;
-            if (headerToo) {
-                header.emplace(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
-                ASSERT_TRUE(header->held);
-            }
+            ReaderOfIndex reader(index(), table(), headerToo);
+            ASSERT_TRUE(reader.held());
             a->order("close");
             a->kill();
         }
@@ -292,13 +299,8 @@ TEST_F(ClosedBesideAReaderTest, ALastCloseBesideAReaderOfTheHeaderAndTheIndexWai
         ASSERT_TRUE(a.goTo(10) && a.lockRecord(10) && a.fieldPut("PREIS", Value(Number{1111, 2})) && a.commit());
         a.unlockAll();
         {
-            LockHolder reader(index(), O_RDONLY, F_RDLCK, ntx::kLockOffset, 1);
-            ASSERT_TRUE(reader.held);
-            std::optional<LockHolder> header;
-            if (headerToo) {
-                header.emplace(table(), O_RDONLY, F_RDLCK, dbf::kHeaderLock, 1);
-                ASSERT_TRUE(header->held);
-            }
+            ReaderOfIndex reader(index(), table(), headerToo);
+            ASSERT_TRUE(reader.held());
             int waits = 0;
             setFaultInjector([&](const char* operation, const std::string&) {
                 waits += std::string(operation) == "wait";

@@ -216,6 +216,18 @@ TEST_F(LookupAndOutputTest, WhatAnotherProgramAppendedWithoutItsKeysIsFoundByIts
         return w.PostValid(w.control(entry)) ? after() : "refused: " + statusMessage();
     };
     auto groupName = [&] { return host::text::trimRight(request->label("LiefGrpBen")->caption().text()); };
+    // The supplier window's search opened by Alt+Up from its name, the dialog's steps taken: the
+    // short name the window then shows, and the box it said, if any.
+    auto supplierSearch = [&](const std::vector<std::function<void(vorovoz::SUCHEN&)>>& steps) {
+        boxes.clear();
+        withDialogSteps<vorovoz::SUCHEN>(steps, [&] {
+            host::SetAppFocus(supplier->sle("Name1"));
+            host::test::settle();
+            key(0x50026);  // Alt+Up
+        });
+        return shown(supplier->sle("Liefname")) +
+               (boxes.empty() ? "" : " " + host::cp850::toUtf8(boxes.front()));
+    };
     struct Case {
         const char* name;
         std::function<std::string()> look;  // what the window shows after the lookup
@@ -259,34 +271,16 @@ TEST_F(LookupAndOutputTest, WhatAnotherProgramAppendedWithoutItsKeysIsFoundByIts
              return shown(offer->sle("Anfrnr")) + " " + shown(offer->sle("Ben"));
          },
          "000009 Importwelle"},
-        {"the supplier window's own search",
-         [&] {
-             boxes.clear();
-             withDialogSteps<vorovoz::SUCHEN>(takeFirst("N10174"), [&] {
-                 host::SetAppFocus(supplier->sle("Name1"));
-                 host::test::settle();
-                 key(0x50026);  // Alt+Up
-             });
-             return shown(supplier->sle("Liefname")) +
-                    (boxes.empty() ? "" : " " + host::cp850::toUtf8(boxes.front()));
-         },
-         "N10174"},
+        {"the supplier window's own search", [&] { return supplierSearch(takeFirst("N10174")); }, "N10174"},
         {"the supplier window's full-text search",
          [&] {
-             boxes.clear();
              std::vector<std::function<void(vorovoz::SUCHEN&)>> steps = takeFirst("1017");
              steps.insert(steps.begin(), [](vorovoz::SUCHEN& d) {
                  std::dynamic_pointer_cast<vkCheckBox>(d.control("volltext"))->selection(true);
              });
              supplier->GoTop();
              host::test::settle();
-             withDialogSteps<vorovoz::SUCHEN>(steps, [&] {
-                 host::SetAppFocus(supplier->sle("Name1"));
-                 host::test::settle();
-                 key(0x50026);  // Alt+Up
-             });
-             return shown(supplier->sle("Liefname")) +
-                    (boxes.empty() ? "" : " " + host::cp850::toUtf8(boxes.front()));
+             return supplierSearch(steps);
          },
          "N10174"},
     };

@@ -98,15 +98,7 @@ protected:
 
         // The library's error box: the list's "Editor" with an editor the settings name that is
         // not there.
-        fileMenu(p, "v");
-        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
-        p.key({"F4"});
-        ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
-        p.ask("forms");
-        for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
-            p.keyMovingFocus({"Tab"});
-        ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
-        p.key({"Return"});
+        ASSERT_NO_FATAL_FAILURE(pressListEditor(p));
         // Its owner is the list's dialog, which stands where the library centres a dialog: the box
         // comes up on the monitor of that dialog.
         ScreenRect owner = display_test::shownWindow(desk, "Vorovozn");

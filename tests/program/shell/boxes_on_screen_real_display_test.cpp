@@ -195,15 +195,7 @@ TEST_F(BoxesOnScreenTest, TheLibrarysBoxesLieWholeOnTheScreenInLinesAPersonReads
     EXPECT_EQ(p.ask("idle"), "idle");
 
     // The list's "Editor" with an editor the settings name that is not there.
-    fileMenu(p, "v");
-    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
-    p.key({"F4"});
-    ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
-    p.ask("forms");
-    for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
-        p.keyMovingFocus({"Tab"});
-    ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
-    p.key({"Return"});
+    ASSERT_NO_FATAL_FAILURE(pressListEditor(p));
     ASSERT_NO_FATAL_FAILURE(measureLibraryBox(p, "Error", "/bin/editor ist nicht zu finden"));
     p.key({"Return"});
     EXPECT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");

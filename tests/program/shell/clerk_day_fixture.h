@@ -117,6 +117,20 @@ for my $i (0 .. $t->last_record) {
         p.key({letter});
     }
 
+    // The request list's dialog opened from the file menu with F4, and its "Editor" button pressed by
+    // Tab and Return.
+    static void pressListEditor(display_test::Program& p) {
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+        p.ask("forms");
+        for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
+        p.key({"Return"});
+    }
+
     // Clicks into a control ("title/name") near its top-left corner and waits until it has the focus
     // with nothing left to handle: a focus the program moves on its own meanwhile (a window just
     // opened puts it on its first control) discards the keys typed ahead of the move, as a Tab does.
