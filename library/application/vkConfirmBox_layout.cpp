@@ -90,12 +90,16 @@ host::SizeF fitLines(ConfirmText& record, double width) {
     return {widest, total};
 }
 
-void keepOnDesktop(const std::shared_ptr<host::Dialog>& box, const host::ScreenRectF& work) {
+void keepOnDesktop(const std::shared_ptr<host::Dialog>& box) {
+    std::shared_ptr<host::Window> desktop = box->parent();
+    if (!desktop)
+        return;
+    host::SizeF room = desktop->currentSize();
     host::SizeF size = box->currentSize();
     host::PointF at = box->currentPos();
-    at.x = std::max(work.pos.x, std::min(at.x, work.right() - size.width));
+    at.x = std::max(0.0, std::min(at.x, room.width - size.width));
     // Positions count from the bottom: the top edge, with the title bar, comes first.
-    at.y = std::min(std::max(at.y, work.pos.y), work.top() - size.height);
+    at.y = std::min(std::max(at.y, 0.0), room.height - size.height);
     box->setPos(at);
 }
 

@@ -11,7 +11,6 @@
 #include "platform/gui/mle.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
-#include "platform/gui/screen_areas.h"
 #include "platform/gui/static.h"
 #include "platform/gui/text_wrap.h"
 #include "platform/sys/message_box.h"
@@ -141,10 +140,7 @@ int MessageBoxWindow::exec() {
     // the program taking no input with no reason shown; maximised, a few lines in a screen's corner.
     minButton(false);
     maxButton(false);
-    // The work area of the monitor its window lies on: the box comes up where the user looks, and
-    // no panel covers its buttons.
-    ScreenRectF work = screenAreaOf(owner()).work;
-    SizeF desk = work.size;
+    SizeF desk = AppDesktop()->currentSize();
     auto frame = calcFrameRect({0, 0, 0, 0});
     SizeF frameExtra{frame[2], frame[3]};
     double buttonsWidth = request_.buttons.size() * (kButtonWidth + kMargin) - kMargin;
@@ -164,10 +160,8 @@ int MessageBoxWindow::exec() {
         textHeight = std::max(3 * kLineHeight, tallest);
     double innerH = textHeight + otherHeight;
     SizeF size{innerW + frameExtra.width, innerH + frameExtra.height};
-    // Centred; one higher than the work area shows its title bar, one wider its left edge.
     init({}, owner(),
-         {work.pos.x + std::max(0.0, (desk.width - size.width) / 2),
-          work.top() - size.height - std::max(0.0, (desk.height - size.height) / 2)},
+         {std::max(0.0, (desk.width - size.width) / 2), std::max(0.0, (desk.height - size.height) / 2)},
          size);
     title(request_.title);
     create();
