@@ -17,6 +17,7 @@
 // released, a commit, the close, an append or the next change of keys. Every write is a change unit
 // (docs/database-files.md): whole or not at all, whichever process dies.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/core/value.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dbf_table.h"
+#include "platform/db/file_facts.h"
 #include "platform/db/order.h"
 #include "platform/db/record_set.h"
 
@@ -245,6 +247,12 @@ public:
     // indexes may then lack keys of records it wrote. False for a table opened read-only, where nothing
     // tells.
     bool writtenByOthers();
+    // What the kernel records of the table's file, asked through this area's own open description
+    // (file_facts.h), and how long after a change another may leave its change time as it was
+    // (changeTimeGranule): what a reader keeps of the table is the table's as long as they are as
+    // they were. Zeros for a free area or where they cannot be asked.
+    FileFacts tableFacts() const;
+    std::chrono::nanoseconds tableChangeTimeGranule() const;
 
     // --- Changes and locks ----------------------------------------------------------------------
     // Appends a blank record, which becomes current and locked by this

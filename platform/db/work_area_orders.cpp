@@ -21,6 +21,7 @@
 #include "platform/db/db_path.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/file_access.h"
+#include "platform/db/file_facts.h"
 #include "platform/db/key_encoding.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/ntx_open_prefetch.h"
@@ -761,6 +762,14 @@ std::string WorkArea::checkOrders() {
 bool WorkArea::writtenByOthers() {
     bool written = false;
     return used() && handled([&] { written = table().writtenByOthers(); }) && written;
+}
+
+FileFacts WorkArea::tableFacts() const {
+    return used() ? factsOf(table().file().fd()) : FileFacts{};
+}
+
+std::chrono::nanoseconds WorkArea::tableChangeTimeGranule() const {
+    return used() ? changeTimeGranule(table().file().fd()) : std::chrono::nanoseconds(0);
 }
 
 std::vector<std::string> WorkArea::checkEachOrder() {
