@@ -159,7 +159,7 @@ void LIEFGRP::LiefList() {
     // Rows another program appended without their keys are not in the index: where the area tells
     // such a write, a seek that finds none is no answer, and the walk reads every row.
     if (members.seek(code) || members.writtenByOthers())
-        walkInOrder(members, [&] { return members.fieldGet("CODE") == code; },
+        walkInOrder(members, code.text(), [&] { return members.fieldGet("CODE") == code; },
                     [&] { text += supplierLine(members.fieldGet("LIEFNAME")) + "\r\n"; });
     mle("mleLief")->SetData(host::Value(text));
     host::db::select(dbSelect());
@@ -227,7 +227,7 @@ void LIEFGRP::Auswahl() {
     // others, such a member would be appended a second time when chosen, and stay when left out.
     std::set<std::string> appendedByOthers;
     if (members.writtenByOthers() && (members.seek(code) || !FileOperation::metError()))
-        walkInOrder(members, [&] { return members.fieldGet("CODE") == code; },
+        walkInOrder(members, code.text(), [&] { return members.fieldGet("CODE") == code; },
                     [&] { appendedByOthers.insert(members.fieldGet("LIEFNAME").text()); });
     // A walk that meets a damaged file ends there, and so does the choice: lists of part of the
     // suppliers, or of members not found, would have the choice remove members it never showed.

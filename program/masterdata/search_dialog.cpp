@@ -271,7 +271,7 @@ SUCHEN::FoundRows SUCHEN::indexRows(host::db::WorkArea& area, const std::string&
     // a write, the table is read and the keys that begin with the key are put in the index's order.
     if (const IndexDefinition* index = area.writtenByOthers() ? controllingIndex(area) : nullptr) {
         walkInOrder(
-            area, [&] { return indexKey(*index, area.number()).starts_with(key); },
+            area, key, [&] { return indexKey(*index, area.number()).starts_with(key); },
             [&] { rows.emplace_back(RECORDTOSTRING(fieldList), area.recno()); });
         return rows;
     }

@@ -27,7 +27,7 @@ bool forEachMember(const OutputChoice& choice, const std::string& code, const st
     if (!area.seek(host::Value(code), false) && !area.writtenByOthers())
         return false;
     bool any = false;
-    walkInOrder(area, [&] { return fieldText("CODE", m) == code; }, [&] {
+    walkInOrder(area, code, [&] { return fieldText("CODE", m) == code; }, [&] {
         if (!any)
             first();
         any = true;

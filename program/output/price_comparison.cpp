@@ -67,7 +67,7 @@ bool inSelection(const Selection& s) {
 // also on offers another program appended without their keys.
 void forEachOffer(const OutputChoice& choice, const std::function<void()>& each) {
     Selection s = position(choice);
-    walkInOrder(host::db::area(), [&] { return inSelection(s); }, each);
+    walkInOrder(host::db::area(), s.key, [&] { return inSelection(s); }, each);
 }
 
 // The supplier's two name lines, when the supplier is found.

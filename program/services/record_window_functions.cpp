@@ -108,22 +108,6 @@ void LISTE(const host::ObjectRef& oWindow) {
 
 namespace {
 
-// Whether a record of the table itself, walked in the order of its records, has the key of the
-// order: for a table another program wrote while the window is open, which may have appended
-// records without their keys.
-bool keyInTable(host::db::WorkArea& area, int order, const std::string& key) {
-    const IndexDefinition* index = indexDefinition(std::filesystem::path(area.orderFile(order)).filename().string());
-    if (!index)
-        return false;
-    bool found = false;
-    area.setOrder(0);
-    walkFromTop(area, [&] {
-        found = indexKey(*index, area.number()).starts_with(key);
-        return !found;
-    });
-    return found;
-}
-
 }  // namespace
 
 bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
@@ -139,10 +123,9 @@ bool ISINDEXUNIQUE(int nOrder, const host::Value& xKey) {
         // key of an order the area does not have (an index that could not be added): nothing tells.
         ErrorsNoted noted;
         bool ordered = area.setOrder(nOrder);
-        free = ordered && !area.seek(xKey, false);
-        // Another program that appended a record without its keys left the index without them.
-        if (free && xKey.isText() && area.writtenByOthers())
-            free = !keyInTable(area, nOrder, xKey.text());
+        // Another program that appended a record without its keys left the index without them:
+        // the table is looked in as well (seekKey).
+        free = ordered && !seekKey(area, xKey);
         area.setOrder(order);
         goBack(area, record, atEnd);
         free = free && !noted.failed();

@@ -5,6 +5,7 @@
 // there instead; the error handler has told the user. GUI thread only.
 
 #include <functional>
+#include <string>
 
 #include "platform/db/work_area.h"
 #include "program/services/tables.h"
@@ -30,6 +31,11 @@ bool walkFromTop(host::db::WorkArea& area, const std::function<bool()>& step);
 // false when a move failed and ended the walk (nothing is stepped on in the second way then).
 bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
                  const std::function<void()>& step);
+// The same, where every record `belongs` takes has a key of the controlling index that begins with
+// keyBegins (a request's offers, a group's rows): read from the table, only such records are read
+// again for `belongs` and `step`.
+bool walkInOrder(host::db::WorkArea& area, const std::string& keyBegins, const std::function<bool()>& belongs,
+                 const std::function<void()>& step);
 
 // Seeks the key in the controlling order, as WorkArea::seek does. A record another program appended
 // without its keys (an import) is not in the index, and a lookup by its key would say it is missing
@@ -38,5 +44,16 @@ bool walkInOrder(host::db::WorkArea& area, const std::function<bool()>& belongs,
 // index's order) whose key begins with the key. Found nowhere, the area stands where the seek left
 // it. A seek or read that failed answers false: nothing is known then (the handler told the user).
 bool seekKey(host::db::WorkArea& area, const host::Value& key, bool soft = false);
+
+// Where the table is read so, what the read found of the records' keys is kept for the area and
+// that index, and the next lookup or walk takes it instead of reading the table again, as long as
+// the kernel's record of the table's file (inode, size, change time, through the area's own open
+// description) is as it was when the read began, and that read began out of the change time's
+// granule after the last change: a write within it could have left the change time as it was. A
+// record found so is read and checked before it is taken (its key, the deletion mark).
+//
+// How often the table's keys were read whole since the program started (a series of lookups after
+// an import reads them once).
+unsigned long tableKeysReads();
 
 }  // namespace vorovoz
