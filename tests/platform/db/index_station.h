@@ -22,7 +22,8 @@ namespace host::db::test {
 // what each command line asks, answering "done" or the first error's generic and OS code:
 // "save R NAME" (record R renamed NAME and a record NAMEX appended, committed), "rename R NAME" (the
 // first alone, one change of the index), "price R" (record R's price changed, committed: no key),
-// "note R" (the same ended by the unlock, no commit), "others" (answering "written" or "as left":
+// "note R" (the same ended by the unlock, no commit), "delete R" and "recall R" (record R's deletion
+// mark set or taken away, committed), "others" (answering "written" or "as left":
 // whether the table is not as the stations' own writes left it), "walk" (every record along the index), "seek NAME", "find NAME" (a seek, answering "found" or
 // "missing" when nothing went wrong), "reopen" (the table closed and opened again with the index, as
 // the program opens a window's files again after an error), "build" (the index built again),
@@ -69,6 +70,12 @@ public:
                     WorkArea& a = area();
                     a.goTo(recno) && a.lockRecord(recno) &&
                         a.fieldPut("PREIS", Value(Number{double(recno) + 0.5, 2}));
+                    a.unlockAll();
+                } else if (command == "delete" || command == "recall") {
+                    words >> recno;
+                    WorkArea& a = area();
+                    a.goTo(recno) && a.lockRecord(recno) && (command == "delete" ? a.deleteMark() : a.recall()) &&
+                        a.commit();
                     a.unlockAll();
                 } else if (command == "others") {
                     bool written = area().writtenByOthers();

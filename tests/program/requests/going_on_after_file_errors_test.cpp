@@ -632,4 +632,45 @@ TEST_F(GoingOnAfterFileErrors, EveryKeyAnotherProgramAppendedWithoutItsIndexIsRe
     EXPECT_TRUE(ends.empty());
 }
 
+// A short name an import appended is refused each time it is typed, also where the table's read
+// for it is taken again; a second import's name as well, and a name another program deleted since
+// is taken, and stored once.
+TEST_F(GoingOnAfterFileErrors, AShortNameAnImportAppendedIsRefusedEachTimeItIsTyped) {
+    addRecord("LIEF.DBF", {{"LIEFNAME", Value("ALT")}});
+    vorovoz::runAction("LIEFDLG");
+    host::test::settle();
+    auto w = frontWindow<vorovoz::RecordWindow>();
+    ASSERT_TRUE(w);
+    ASSERT_NO_FATAL_FAILURE(xbase::appendWithoutKeys(dir + "/LIEF.DBF", "LIEFNAME => 'ZZ1'"));
+    // What the save of a new supplier of the name says: "" where it is stored.
+    auto typed = [&](const std::string& name) {
+        w->appendData();
+        host::test::settle();
+        type(w->sle("Liefname"), name);
+        type(w->sle("Name1"), "Neu");
+        save(w);
+        std::string said = w->GetChangeState() == 0 ? "" : statusMessage();
+        w->UndoAll();
+        host::test::settle();
+        return said;
+    };
+    EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
+    EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
+    ASSERT_NO_FATAL_FAILURE(xbase::appendWithoutKeys(dir + "/LIEF.DBF", "LIEFNAME => 'ZZ2'"));
+    EXPECT_EQ(typed("ZZ2"), "Kennung bereits vorhanden!") << allBoxes();
+    EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
+    host::ProgramResult deleted = host::runProgram(
+        {"perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; $t->delete_record(1) or die $t->errstr; $t->close;",
+         dir + "/LIEF.DBF"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.errors;
+    EXPECT_EQ(typed("ZZ1"), "") << allBoxes();
+    std::vector<std::string> stored = records("LIEF.DBF", {"LIEFNAME"});
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "LIEFNAME=ZZ1"), 1) << ::testing::PrintToString(stored);
+    EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
+    w->EndDialog();
+    host::test::settle();
+    EXPECT_TRUE(ends.empty());
+}
+
 }  // namespace
