@@ -210,9 +210,9 @@ bool seekKey(host::db::WorkArea& area, const host::Value& key, bool soft) {
                     break;
                 continue;
             }
-            if (!area.goTo(r->second) || area.eof() || area.recno() != r->second)
+            if (!area.goTo(r->second))
                 return false;
-            if (indexKey(*index, area.number()) != r->first)
+            if (area.eof() || area.recno() != r->second || indexKey(*index, area.number()) != r->first)
                 stale = true;
             else if (!passedOver(area))
                 return true;
