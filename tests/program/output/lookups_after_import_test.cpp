@@ -194,7 +194,9 @@ TEST_F(LookupsAfterImportTest, TheComparisonAndTheListTakeEachImportInOrder) {
     };
     auto listed = [&] {
         host::db::select(suppliers);
-        auto text = output::listText(output::OutputChoice{.className = "LILISTE"}, {});
+        output::OutputChoice choice;
+        choice.className = "LILISTE";
+        auto text = output::listText(choice, {});
         std::vector<std::string> names;
         if (!text)
             return names;
