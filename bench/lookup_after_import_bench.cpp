@@ -121,12 +121,11 @@ struct Environment {
         for (const auto& [table, fields] :
              {std::pair<std::string, std::string>{"LIEF.DBF", "LIEFNAME => 'IMPORT1', NAME1 => 'Import'"},
               {"ANGEBOT.DBF", "ANFRNR => '004711', LIEFNAME => 'IMPORT1', PREIS => 1, MENGE_VGL => 1"}}) {
-            host::ProgramResult r = host::runProgram(
-                {"perl", "-MXBase", "-e",
-                 "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-                 "$t->set_record_hash($t->last_record + 1, " +
-                     fields + ") or die $t->errstr; $t->close;",
-                 dir + "/" + table});
+            host::ProgramResult r = host::runProgram({"perl", "-MXBase", "-e",
+                                                      "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+                                                      "$t->set_record_hash($t->last_record + 1, " +
+                                                          fields + ") or die $t->errstr; $t->close;",
+                                                      dir + "/" + table});
             check(r.exitCode == 0, "the other program's append");
         }
         imported = true;

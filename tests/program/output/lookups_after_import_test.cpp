@@ -42,10 +42,8 @@ protected:
     // Perl's XBase runs the script on the table (its path; the script closes $t), as another program
     // writes it while the program works.
     void perl(const std::string& table, const std::string& script) {
-        host::ProgramResult r =
-            host::runProgram({"perl", "-MXBase", "-e",
-                              "my $t = XBase->new($ARGV[0]) or die XBase->errstr; " + script,
-                              table});
+        host::ProgramResult r = host::runProgram(
+            {"perl", "-MXBase", "-e", "my $t = XBase->new($ARGV[0]) or die XBase->errstr; " + script, table});
         ASSERT_EQ(r.exitCode, 0) << r.errors;
     }
 };
@@ -71,7 +69,8 @@ TEST_F(LookupsAfterImportTest, EachLookupFindsWhatTheTableHoldsAfterAnotherProgr
         {"", {{"IMP1", "IMP1"}, {"IMP2", "IMP2"}, {"NEU", ""}, {"ALPHA", "ALPHA"}}},
         {"$t->set_record_hash($t->last_record + 1, LIEFNAME => 'NEU') or die $t->errstr; $t->close;",
          {{"NEU", "NEU"}, {"IMP1", "IMP1"}, {"GIBTS", ""}}},
-        {"$t->delete_record(2) or die $t->errstr; $t->close;", {{"IMP1", ""}, {"IMP2", "IMP2"}, {"NEU", "NEU"}}},
+        {"$t->delete_record(2) or die $t->errstr; $t->close;",
+         {{"IMP1", ""}, {"IMP2", "IMP2"}, {"NEU", "NEU"}}},
         {"$t->update_record_hash(3, LIEFNAME => 'UMB') or die $t->errstr; $t->close;",
          {{"UMB", "UMB"}, {"IMP2", ""}, {"NEU", "NEU"}}},
         {"$t->update_record_hash(3, LIEFNAME => 'IMP1') or die $t->errstr; $t->close;",
@@ -99,7 +98,8 @@ TEST_F(LookupsAfterImportTest, EachLookupFindsWhatTheTableHoldsAfterAnotherProgr
                 if (coarse) {
                     host::test::coarseChangeTimes(std::chrono::seconds(1));
                     ASSERT_NO_FATAL_FAILURE(
-                        perl(data + "/LIEF.DBF", "$t->update_record_hash(0, NAME1 => 'Alpha') or die; $t->close;"));
+                        perl(data + "/LIEF.DBF",
+                             "$t->update_record_hash(0, NAME1 => 'Alpha') or die; $t->close;"));
                 }
                 ASSERT_TRUE(lookUp(area, "GIBTS").empty());
                 ASSERT_NO_FATAL_FAILURE(perl(data + "/LIEF.DBF", step.change));

@@ -659,14 +659,15 @@ TEST_F(GoingOnAfterFileErrors, AShortNameAnImportAppendedIsRefusedEachTimeItIsTy
     ASSERT_NO_FATAL_FAILURE(xbase::appendWithoutKeys(dir + "/LIEF.DBF", "LIEFNAME => 'ZZ2'"));
     EXPECT_EQ(typed("ZZ2"), "Kennung bereits vorhanden!") << allBoxes();
     EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
-    host::ProgramResult deleted = host::runProgram(
-        {"perl", "-MXBase", "-e",
-         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; $t->delete_record(1) or die $t->errstr; $t->close;",
-         dir + "/LIEF.DBF"});
+    host::ProgramResult deleted = host::runProgram({"perl", "-MXBase", "-e",
+                                                    "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                                                    "$t->delete_record(1) or die $t->errstr; $t->close;",
+                                                    dir + "/LIEF.DBF"});
     ASSERT_EQ(deleted.exitCode, 0) << deleted.errors;
     EXPECT_EQ(typed("ZZ1"), "") << allBoxes();
     std::vector<std::string> stored = records("LIEF.DBF", {"LIEFNAME"});
-    EXPECT_EQ(std::count(stored.begin(), stored.end(), "LIEFNAME=ZZ1"), 1) << ::testing::PrintToString(stored);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "LIEFNAME=ZZ1"), 1)
+        << ::testing::PrintToString(stored);
     EXPECT_EQ(typed("ZZ1"), "Kennung bereits vorhanden!") << allBoxes();
     w->EndDialog();
     host::test::settle();
