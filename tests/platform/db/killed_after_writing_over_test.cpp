@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +17,9 @@
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/unit_log.h"
+#include "platform/sys/program_run.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
 #include "tests/platform/db/tool_edits.h"
@@ -410,6 +413,73 @@ TEST_F(KilledAfterWritingOverTest, AUnitWhoseStationDiedAfterTheKilledStationWro
     EXPECT_EQ(price(5), "   555.00") << "B's unit, which its machine may have lost, was not written again";
     EXPECT_EQ(price(10), "  1111.00");
     EXPECT_EQ(notices.recordsWrittenOver(), 1u);
+}
+
+// Station C writes A's units again as the first opener, and its notice handler shows the records it
+// wrote over (a box up), which the log's header keeps to be told; meanwhile another program packs the
+// table (Perl's XBase: record 3 deleted, the rest moved up, the file a record shorter). C then closes
+// its box, or is killed with it up. The records are told once all the same (by C, or by the next
+// station where C was killed), the pack is found (the index no longer fits: refused, to be built
+// again) and the note does not outlive the next station.
+TEST_F(KilledAfterWritingOverTest, RecordsToBeToldAreToldOnceAcrossAPackByAnotherProgram) {
+    for (bool killedInTheBox : {false, true}) {
+        SCOPED_TRACE(killedInTheBox ? "C killed with its box up" : "C closes its box and the table");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        Pipe heard, boxClosed, indexAdded;
+        pid_t c = spawn([&heard, &boxClosed, &indexAdded, this] {
+            heard.closeRead();
+            boxClosed.closeWrite();
+            indexAdded.closeRead();
+            setErrorHandler([](const Error&) { return false; });
+            setNoticeHandler([&heard, &boxClosed](const Error& e) {
+                if (e.genCode == gen::kForeignChangeReplaced) {
+                    heard.putLine(std::to_string(e.count));
+                    boxClosed.get();
+                }
+            });
+            bool opened = open("SUPPLIER");
+            indexAdded.putLine(opened && area().addIndex(index()) ? "added" : "refused");
+            return opened && db::close();
+        });
+        heard.closeWrite();
+        boxClosed.closeRead();
+        indexAdded.closeWrite();
+        ASSERT_EQ(heard.getLine(), std::optional<std::string>("2")) << "C's handler did not hear the records";
+        ASSERT_TRUE(keepsRecordsToBeTold(table()));
+        host::ProgramResult packed = host::runProgram({"perl", "-e", kPerlAppendDeleteAndPack, table(), "shorter"});
+        ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+        if (killedInTheBox) {
+            ::kill(c, SIGKILL);
+            ASSERT_TRUE(killed(waitForChild(c)));
+        } else {
+            boxClosed.put('c');
+            EXPECT_EQ(indexAdded.getLine().value_or("gone"), "refused") << "C took the packed table's index";
+            int status = waitForChild(c);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        NoticeLog notices;
+        ErrorLog errors;
+        setErrorHandler(errors.handler());
+        ASSERT_TRUE(open("SUPPLIER"));
+        EXPECT_FALSE(area().addIndex(index())) << "the packed table's index was taken up";
+        ASSERT_TRUE(close());
+        setErrorHandler({});
+        ASSERT_FALSE(errors.errors.empty());
+        EXPECT_EQ(errors.errors.front().genCode, gen::kCorruption);
+        EXPECT_EQ(errors.errors.front().osCode, ESTALE);
+        EXPECT_EQ(notices.recordsWrittenOver(), killedInTheBox ? 2u : 0u);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+        ASSERT_TRUE(open("SUPPLIER"));
+        ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+        EXPECT_EQ(area().checkOrders(), "");
+        EXPECT_EQ(area().lastRec(), 9u);
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace
