@@ -332,6 +332,10 @@ private:
     // abandonUnit after a failure.
     void openUnit();
     void changeKeys(uint32_t recno, const std::string& before, const std::string& after, bool added);
+    // Files each key the unit took out of a unique index with the record that held its entry under
+    // the first other record that gives it, as the unit leaves the records (a build files a key
+    // so): else that record would be found by no seek, and the index would lack a key of its table.
+    void fileKeysTakenOut();
     // Puts the keys of the record as last written into the indexes when they are still pending, for
     // a count or position that must include the current record.
     void placePendingKeys();
@@ -441,6 +445,8 @@ private:
     bool keysPending_ = false;
     bool unitOpen_ = false;
     std::vector<Order*> unitOrders_;   // the indexes the open unit changes
+    // Keys the open unit took out of a unique index with their entry's record (fileKeysTakenOut).
+    std::vector<std::pair<Order*, std::string>> keysTakenOut_;
     std::optional<IndexEntry> entry_;  // the current record's entry in the controlling order, if known
     IndexEntry sought_;                // the entry a seek found (seekEntry), whose key keeps its memory
     std::string seekKey_;              // the key a seek looks for, likewise

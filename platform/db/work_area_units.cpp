@@ -30,6 +30,7 @@ void WorkArea::flush(bool keysAtOnce) {
             changeKeys(recno_, disk_, record_, appended);
             if (changed)
                 table().stageRecord(recno_, record_);
+            fileKeysTakenOut();
         } else {
             table().stageRecord(recno_, record_);
             // A change of keys is written at once, so that this area's own seeks and walks see it;
@@ -114,10 +115,48 @@ void WorkArea::changeKeys(uint32_t recno, const std::string& before, const std::
             o->index().beginUnit();
             unitOrders_.push_back(o.get());
         }
+        NtxIndex& index = o->index();
         if (added) {
-            o->index().insertInUnit(keyBuffer_, recno);
+            index.insertInUnit(keyBuffer_, recno);
+        } else if (!index.unique()) {
+            index.changeKey(oldKey, keyBuffer_, recno);
         } else {
-            o->index().changeKey(oldKey, keyBuffer_, recno);
+            const std::pair<Order*, std::string> taken{o.get(), oldKey};
+            const bool takenBefore =
+                std::find(keysTakenOut_.begin(), keysTakenOut_.end(), taken) != keysTakenOut_.end();
+            // A record of a key this unit took out with another record's entry has none to take out
+            // (the key goes to a record still giving it once the unit's records are changed).
+            if (takenBefore && !index.holdsKey(oldKey)) {
+                index.insert(keyBuffer_, recno);
+            } else {
+                index.changeKey(oldKey, keyBuffer_, recno);
+                if (!takenBefore && !index.holdsKey(oldKey))
+                    keysTakenOut_.push_back(taken);
+            }
+        }
+    }
+}
+
+void WorkArea::fileKeysTakenOut() {
+    if (keysTakenOut_.empty())
+        return;
+    std::vector<std::pair<Order*, std::string>> taken = std::exchange(keysTakenOut_, {});
+    DbfTable& t = table();
+    std::string record, key;
+    for (const auto& [order, wanted] : taken) {
+        NtxIndex& index = order->index();
+        if (index.holdsKey(wanted))
+            continue;
+        // Every record, the deleted ones too, as a build files them; a changed or appended one as
+        // the unit writes it.
+        const uint32_t count = t.recordCount();
+        for (uint32_t r = 1; r <= count; ++r) {
+            t.readRecord(r, record);
+            order->keyOf(record, key);
+            if (key == wanted) {
+                index.insert(wanted, r);
+                break;
+            }
         }
     }
 }
@@ -252,6 +291,7 @@ void WorkArea::abandonUnit() {
     for (Order* o : unitOrders_)
         o->index().abortUnit();
     unitOrders_.clear();
+    keysTakenOut_.clear();
     unitOpen_ = false;
     keysPending_ = false;
     table().abortUnit();
@@ -287,6 +327,7 @@ uint32_t WorkArea::writeUnit(bool durable, const std::string* append,
                 appended(recno);
             changeKeys(recno, {}, *append, true);
         }
+        fileKeysTakenOut();
     } catch (...) {
         abandonUnit();
         throw;

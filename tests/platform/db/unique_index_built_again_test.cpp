@@ -228,5 +228,69 @@ TEST_F(UniqueIndexBuiltAgainTest, AnIndexWithoutTheFlagStaysWithoutIt) {
     EXPECT_EQ(headerAsRead(), "0 LIEFNAME");
 }
 
+// A save that renames the record a key of the unique index is filed under, where another record
+// still gives that key (MEIER: record 1 holds the entry, record 3 has none), files the key under that
+// other record, as a build files it under the first record that gives it: the other supplier is still
+// found by its name, walked in the index's order, and the index fits its table. Record 3 renamed too,
+// in a save of its own or in one unit with record 1 under the file lock, takes the key out. (Before,
+// the key went with the entry: "MEIER" was not found although record 3 gives it, the engine's own
+// check refused the index it had just written, "record 3 has no key", and record 3's rename was
+// refused as a save into a damaged index, "the key record 3 had is not in it".)
+TEST_F(UniqueIndexBuiltAgainTest, ARecordOfAKeyWhoseEntryWasRenamedAwayIsFiledUnderItsKey) {
+    enum class Renamed { One, BothOneByOne, BothInOneUnit };
+    struct Case {
+        const char* what;
+        Renamed renamed;
+        const char* walked;
+        const char* rebuilt;  // walked once built again after another program's append
+    };
+    const Case cases[] = {
+        {"the record holding the entry renamed", Renamed::One, "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4 ",
+         "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZANDER=7 ZETA=4 "},
+        {"then the other record of the key renamed", Renamed::BothOneByOne,
+         "ALPHA=2 BRAUN=6 MOSER=3 MUELLER=1 ZETA=4 ", "ALPHA=2 BRAUN=6 MOSER=3 MUELLER=1 ZANDER=7 ZETA=4 "},
+        {"both records of the key renamed in one unit", Renamed::BothInOneUnit,
+         "ALPHA=2 BRAUN=6 MOSER=3 MUELLER=1 ZETA=4 ", "ALPHA=2 BRAUN=6 MOSER=3 MUELLER=1 ZANDER=7 ZETA=4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"LIEF.dbf", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state", "BYNAME.ntx"})
+            std::filesystem::remove(path(f));
+        ASSERT_NO_FATAL_FAILURE(buildAgainAfterAnotherProgramsAppend());
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        WorkArea& a = area();
+        if (c.renamed == Renamed::BothInOneUnit) {
+            ASSERT_TRUE(a.lockFile());
+            EXPECT_TRUE(a.goTo(1) && a.fieldPut("LIEFNAME", std::string("MUELLER")));
+            EXPECT_TRUE(a.goTo(3) && a.fieldPut("LIEFNAME", std::string("MOSER")) && a.commit());
+            a.unlockAll();
+        } else {
+            EXPECT_TRUE(rename(1, "MUELLER"));
+            if (c.renamed == Renamed::BothOneByOne) {
+                EXPECT_TRUE(rename(3, "MOSER"));
+            }
+        }
+        const bool meierLeft = c.renamed == Renamed::One;
+        EXPECT_EQ(a.seek(Value(std::string("MEIER"))), meierLeft);
+        EXPECT_EQ(a.eof() ? 0u : a.recno(), meierLeft ? 3u : 0u);
+        EXPECT_EQ(walked(), c.walked);
+        EXPECT_EQ(a.checkOrders(), "");
+        ASSERT_TRUE(close());
+        // As another program reads it: the walk's entries, still unique.
+        std::string entries = c.walked;
+        entries.pop_back();
+        EXPECT_EQ(entriesAsRead(), entries);
+        EXPECT_EQ(headerAsRead(), "1 LIEFNAME");
+        // Another program's append has the next open compare the index whole with its table.
+        runProgram({"perl", "-e", kAppendAsPerl, path("LIEF.dbf"), "ZANDER"});
+        EXPECT_NE(openWithIndexError("LIEF", "BYNAME"), "") << "the appended record has no key";
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
+        EXPECT_EQ(walked(), c.rebuilt);
+        ASSERT_TRUE(close());
+    }
+}
+
 }  // namespace
 }  // namespace host::db::test
