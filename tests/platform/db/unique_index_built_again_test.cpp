@@ -5,6 +5,7 @@
 // first, and its next insert of a key already there adds a second entry its own checks refuse.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 
 namespace host::db::test {
 namespace {
@@ -289,6 +291,43 @@ TEST_F(UniqueIndexBuiltAgainTest, ARecordOfAKeyWhoseEntryWasRenamedAwayIsFiledUn
         ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME"));
         EXPECT_EQ(walked(), c.rebuilt);
         ASSERT_TRUE(close());
+    }
+}
+
+// Another station renames the record holding MEIER's entry while this one has the index open, or is
+// killed at that unit's first write to the index (its record in the log): this station finds MEIER
+// under record 3 all the same, and the index fits its table.
+TEST_F(UniqueIndexBuiltAgainTest, AnotherStationsRenameOfTheKeysHolderFilesItsKeyUnderTheOtherRecord) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed at its first index write" : "the station saves");
+        for (const char* f : {"LIEF.dbf", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state", "BYNAME.ntx"})
+            std::filesystem::remove(path(f));
+        ASSERT_NO_FATAL_FAILURE(buildAgainAfterAnotherProgramsAppend());
+        ASSERT_TRUE(open("LIEF"));
+        ASSERT_TRUE(area().addIndex("BYNAME"));
+        ASSERT_TRUE(area().seek(Value(std::string("MEIER"))));
+        ASSERT_EQ(area().recno(), 1u);
+        pid_t station = spawn([&] {
+            if (!open("LIEF") || !area().addIndex("BYNAME"))
+                return false;
+            if (killed)
+                dieAtTheUnitsFirstIndexWrite();
+            return rename(1, "MUELLER") && db::close();
+        });
+        int status = waitForChild(station);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_TRUE(area().seek(Value(std::string("MEIER"))));
+        EXPECT_EQ(area().eof() ? 0u : area().recno(), 3u);
+        EXPECT_EQ(walked(), "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4 ");
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(entriesAsRead(), "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4");
+        if (HasFailure())
+            return;
     }
 }
 
